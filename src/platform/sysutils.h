@@ -1,0 +1,219 @@
+// Basic run-time services: exceptions, number and text conversion, dates and
+// times, file names and the program's directories.
+//
+// Numbers never depend on the user's locale: "." is always the decimal
+// separator, and no routine here calls strtod, printf or iostreams.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kardeno {
+
+using Extended = long double;
+using TDateTime = double; // days since 1899-12-30, time as the fraction
+
+// ---------------------------------------------------------------- exceptions
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+    virtual const char* ClassName() const { return "Exception"; }
+    std::string Message;
+};
+
+#define KARDENO_EXCEPTION(Name, Base)                                                              \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        const char* ClassName() const override { return #Name; }                                   \
+    };
+
+KARDENO_EXCEPTION(EConvertError, Exception)
+KARDENO_EXCEPTION(ERangeError, Exception)
+KARDENO_EXCEPTION(EListError, Exception)
+KARDENO_EXCEPTION(EIniFileException, Exception)
+KARDENO_EXCEPTION(EInvalidGraphic, Exception)
+KARDENO_EXCEPTION(EResNotFound, Exception)
+KARDENO_EXCEPTION(EInvalidOperation, Exception)
+KARDENO_EXCEPTION(EPrinter, Exception)
+
+// File errors carry the framework's error code: 2 file not found, 3 path not
+// found, 5 access denied, 32 sharing violation, 103 file not open, 104 file
+// not open for input.
+class EInOutError : public Exception {
+public:
+    EInOutError(std::string message, int errorCode)
+        : Exception(std::move(message)), ErrorCode(errorCode) {}
+    const char* ClassName() const override { return "EInOutError"; }
+    int ErrorCode;
+};
+
+// Maps an errno value to the framework's file error code.
+int InOutErrorCodeFromErrno(int err);
+// Throws EInOutError for errno err, naming the file.
+[[noreturn]] void RaiseInOutError(int err, const std::string& fileName);
+
+// ------------------------------------------------------------------- numbers
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed };
+
+// ffGeneral, 15 significant digits, no trailing zeros; scientific below
+// 0.00001 in magnitude or with more than 15 integer digits ("2.5E-6", "1E15").
+std::string FloatToStr(Extended value);
+// precision: significant digits (at most 18); digits: decimals for ffFixed,
+// least exponent width for the scientific forms.
+std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
+// Blanks, sign, digits with one optional ".", optional exponent with digits.
+// Anything else, or a value out of range, raises EConvertError.
+Extended StrToFloat(std::string_view text);
+// Like StrToFloat, returning false instead of raising.
+bool TextToFloat(std::string_view text, Extended& value);
+std::string IntToStr(int64_t value);
+// Decimal with sign, "$" or "0x" hexadecimal; 32 bits. EConvertError else.
+int32_t StrToInt(std::string_view text);
+int32_t StrToIntDef(std::string_view text, int32_t defaultValue);
+bool TryStrToInt(std::string_view text, int32_t& value);
+
+// Round half to even; both raise ERangeError for NaN, infinities or values
+// beyond 64 bits.
+int64_t Round(Extended value);
+int64_t Trunc(Extended value);
+Extended Frac(Extended value);
+
+template <typename T> T CheckedRange(int64_t v) {
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
+        throw ERangeError("Range check error");
+    return static_cast<T>(v);
+}
+// Round or Trunc into the integer type T, raising ERangeError outside it.
+template <typename T> T RoundTo(Extended value) { return CheckedRange<T>(Round(value)); }
+template <typename T> T TruncTo(Extended value) { return CheckedRange<T>(Trunc(value)); }
+
+// ---------------------------------------------------------------------- text
+
+// Text is UTF-8 std::string throughout.
+std::string UpperCase(std::string_view s); // ASCII only
+std::string LowerCase(std::string_view s); // ASCII only
+bool SameText(std::string_view a, std::string_view b);
+std::string Trim(std::string_view s); // blanks and control characters
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// Cuts s to at most n characters (not bytes), like assigning to a short string.
+std::string CutChars(std::string_view s, size_t n);
+// Number of characters (code points) in UTF-8 text.
+size_t CharLength(std::string_view s);
+bool IsValidUtf8(std::string_view s);
+// Windows-1252 bytes to UTF-8, and back where every character has a byte
+// (returns false, leaving out unchanged, when one has none).
+std::string Cp1252ToUtf8(std::string_view s);
+bool Utf8ToCp1252(std::string_view s, std::string& out);
+// Valid UTF-8 stays; otherwise the bytes are taken as Windows-1252.
+std::string ToUtf8Lenient(std::string_view s);
+
+// Command line: ParamStr(0) is the program, ParamCount() the arguments.
+void SetCommandLine(int argc, char** argv);
+std::string ParamStr(int index);
+int ParamCount();
+
+// ------------------------------------------------------------ dates and times
+
+TDateTime EncodeDate(int year, int month, int day);                  // EConvertError if invalid
+TDateTime EncodeTime(int hour, int minute, int second, int msec);    // EConvertError if invalid
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result);
+void DecodeDate(TDateTime date, int& year, int& month, int& day);
+void DecodeTime(TDateTime time, int& hour, int& minute, int& second, int& msec);
+int DayOfWeek(TDateTime date); // 1 = Sunday ... 7 = Saturday
+// The current local date and time, from the program's time source.
+TDateTime Now();
+
+struct TFormatSettings {
+    char DateSeparator = '/';
+    char TimeSeparator = ':';
+    std::string ShortDateFormat = "d/mm/yyyy";
+    std::string LongDateFormat = "dddd, d mmmm yyyy";
+    std::string ShortTimeFormat = "h:nn";
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    std::string ShortMonthNames[12];
+    std::string LongMonthNames[12];
+    std::string ShortDayNames[7]; // Sunday first
+    std::string LongDayNames[7];
+    TFormatSettings();            // English names, the defaults above
+};
+// The process-wide settings, read once from the user's LC_TIME at first use;
+// tests and the language loader change them.
+TFormatSettings& FormatSettings();
+// Reads FormatSettings() from the user's LC_TIME again.
+void LoadFormatSettingsFromLocale();
+
+// Tokens: c, d, dd, ddd, dddd, ddddd, dddddd, m, mm, mmm, mmmm, y/yy (two
+// digits), yyy/yyyy (four), h, hh, n, nn, s, ss, z, zzz, t, tt, am/pm, a/p,
+// ampm, "/", ":", quoted text. An "m" run after an "h" is minutes.
+std::string FormatDateTime(std::string_view format, TDateTime value);
+std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& fs);
+
+// The program's one clock. The system source reads the real clocks; tests
+// install a manual source (see timer.h) that moves only when told.
+class TTimeSource {
+public:
+    virtual ~TTimeSource() = default;
+    virtual uint64_t TickMs() = 0;       // monotonic milliseconds
+    virtual TDateTime LocalNow() = 0;    // local date and time
+    virtual void Wait(uint64_t ms) = 0;  // blocks (or moves the clock) ms milliseconds
+};
+TTimeSource& TimeSource();
+// Installs source (not owned); nullptr restores the system source.
+void SetTimeSource(TTimeSource* source);
+
+// Monotonic milliseconds, from the program's time source.
+uint64_t GetTickCount64();
+uint32_t GetTickCount();
+
+// ------------------------------------------------------------ files and paths
+
+bool FileExists(const std::string& fileName); // regular files only
+bool DirectoryExists(const std::string& dir);
+bool DeleteFile(const std::string& fileName);
+bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
+std::string ExtractFilePath(const std::string& fileName); // with trailing "/"
+std::string ExtractFileName(const std::string& fileName);
+std::string ExtractFileExt(const std::string& fileName);  // with the "."
+// Replaces what follows the last "." of the last component; appends when none.
+std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
+std::string IncludeTrailingPathDelimiter(const std::string& dir);
+std::string ExpandFileName(const std::string& fileName);
+// Finds name in dir without regard to case; returns the full path of the
+// entry as it is spelled on disk, or "" when there is none.
+std::string FindFileNoCase(const std::string& dir, const std::string& name);
+// Free bytes on the file system holding path, -1 when unknown.
+int64_t DiskFree(const std::string& path);
+// Reads or writes a whole file; RaiseInOutError on failure.
+std::string ReadFileBytes(const std::string& fileName);
+// Writes through a temporary file in the same directory, fsync and rename, so
+// that a failure keeps the old file.
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
+
+// The executable's directory, with a trailing "/".
+std::string ProgramDir();
+// $XDG_CONFIG_HOME/kardeno/, else ~/.config/kardeno/.
+std::string UserConfigDir();
+// $XDG_STATE_HOME/kardeno/, else ~/.local/state/kardeno/.
+std::string UserStateDir();
+// ProgramDir() + "Velmor.ini" when that file exists and both it and the
+// directory are writable; else UserConfigDir() + "Velmor.ini".
+std::string ProgramIniFileName();
+// The directory of ProgramIniFileName(), where user files live.
+std::string UserDataDir();
+// Tests point the program directory elsewhere ("" restores the real one).
+void SetProgramDirForTesting(const std::string& dir);
+
+} // namespace kardeno
