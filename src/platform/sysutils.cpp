@@ -11,24 +11,6 @@
 
 namespace kardeno {
 
-int InOutErrorCodeFromErrno(int err) {
-    switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS: return 5;
-    case EBUSY:
-    case ETXTBSY: return 32;
-    default: return 103;
-    }
-}
-
-void RaiseInOutError(int err, const std::string& fileName) {
-    int code = InOutErrorCodeFromErrno(err);
-    throw EInOutError("I/O error " + std::to_string(code) + ": " + fileName, code);
-}
-
 std::string FloatToStr(Extended value) { return FloatToStrF(value, ffGeneral, 15, 0); }
 
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits) {
