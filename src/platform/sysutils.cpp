@@ -170,7 +170,7 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
 
     switch (format) {
     case ffGeneral:
-        if (rec.exponent > precision || rec.exponent < -3) {
+        if (rec.exponent > precision || rec.exponent < -4) {
             out += digit();
             if (next < rec.count) {
                 out += '.';

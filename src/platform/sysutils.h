@@ -70,11 +70,11 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed };
 
 // ffGeneral, 15 significant digits, no trailing zeros, no "+" in the
 // exponent: "0.2", "50000000"; scientific with more than 15 integer digits or
-// below 0.0001 in magnitude ("1E15", "5E-5", "2.5E-6").
+// below 0.00001 in magnitude ("1E15", "5E-6", "2.5E-6").
 std::string FloatToStr(Extended value);
 // precision: significant digits (2..18).
 // ffGeneral: fixed notation without trailing zeros while the integer digits
-//   fit the precision and the value is at least 0.0001, else scientific.
+//   fit the precision and the value is at least 0.00001, else scientific.
 // ffExponent: "-d.ddd…E+dd" with precision digits in all.
 // ffFixed: "-ddd.ddd" with digits decimals (0..18); scientific as ffGeneral
 //   when the integer digits exceed the precision.
