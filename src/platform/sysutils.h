@@ -63,25 +63,41 @@ int InOutErrorCodeFromErrno(int err);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed };
 
-// ffGeneral, 15 significant digits, no trailing zeros; scientific below
-// 0.00001 in magnitude or with more than 15 integer digits ("2.5E-6", "1E15").
+// Digits are made as the framework always made them: the 18 most significant
+// digits of the exact value, then rounded half away from zero to the
+// precision and decimals asked. NaN and infinities give "NAN", "INF", "-INF".
+// A value that rounds to zero has no sign.
+
+// ffGeneral, 15 significant digits, no trailing zeros, no "+" in the
+// exponent: "0.2", "50000000"; scientific with more than 15 integer digits or
+// below 0.00001 in magnitude ("1E15", "5E-6", "2.5E-6").
 std::string FloatToStr(Extended value);
-// precision: significant digits (at most 18); digits: decimals for ffFixed,
-// least exponent width for the scientific forms.
+// precision: significant digits (2..18).
+// ffGeneral: fixed notation without trailing zeros while the integer digits
+//   fit the precision and the value is at least 0.00001, else scientific.
+// ffExponent: "-d.ddd…E+dd" with precision digits in all.
+// ffFixed: "-ddd.ddd" with digits decimals (0..18); scientific as ffGeneral
+//   when the integer digits exceed the precision.
+// digits: the least exponent width (0..4) in both scientific forms.
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
-// Blanks, sign, digits with one optional ".", optional exponent with digits.
-// Anything else, or a value out of range, raises EConvertError.
+// Blanks, sign, digits with one optional ".", optional exponent ("E" or "e",
+// sign, digits), blanks; at least one digit before the exponent. Anything
+// else ("INF", "NAN", hex, ","), or a value beyond the long double range,
+// raises EConvertError. Values below the normal range keep what precision
+// they can (to a unit in the last place); below the smallest, zero.
 Extended StrToFloat(std::string_view text);
 // Like StrToFloat, returning false instead of raising.
 bool TextToFloat(std::string_view text, Extended& value);
+Extended StrToFloatDef(std::string_view text, Extended defaultValue);
 std::string IntToStr(int64_t value);
-// Decimal with sign, "$" or "0x" hexadecimal; 32 bits. EConvertError else.
+// Leading blanks, sign, then decimal (the signed 32-bit range) or "$"/"0x"
+// hexadecimal (any 32-bit pattern: "$FFFFFFFF" is -1). EConvertError else.
 int32_t StrToInt(std::string_view text);
 int32_t StrToIntDef(std::string_view text, int32_t defaultValue);
 bool TryStrToInt(std::string_view text, int32_t& value);
 
-// Round half to even; both raise ERangeError for NaN, infinities or values
-// beyond 64 bits.
+// Round is half to even (0.5 -> 0, 1.5 -> 2, -2.5 -> -2); both raise
+// ERangeError for NaN, infinities or results beyond 64 bits.
 int64_t Round(Extended value);
 int64_t Trunc(Extended value);
 Extended Frac(Extended value);
@@ -93,8 +109,12 @@ template <typename T> T CheckedRange(int64_t v) {
     return static_cast<T>(v);
 }
 // Round or Trunc into the integer type T, raising ERangeError outside it.
-template <typename T> T RoundTo(Extended value) { return CheckedRange<T>(Round(value)); }
-template <typename T> T TruncTo(Extended value) { return CheckedRange<T>(Trunc(value)); }
+template <typename T> T RoundTo(Extended value) {
+    return CheckedRange<T>(Round(value));
+}
+template <typename T> T TruncTo(Extended value) {
+    return CheckedRange<T>(Trunc(value));
+}
 
 // ---------------------------------------------------------------------- text
 
@@ -105,7 +125,9 @@ bool SameText(std::string_view a, std::string_view b);
 std::string Trim(std::string_view s); // blanks and control characters
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
-// Cuts s to at most n characters (not bytes), like assigning to a short string.
+// Cuts s to at most n characters (not bytes), like assigning to a short
+// string; never splits a character. A byte that is not part of valid UTF-8
+// counts as one character, here and in CharLength.
 std::string CutChars(std::string_view s, size_t n);
 // Number of characters (code points) in UTF-8 text.
 size_t CharLength(std::string_view s);
@@ -117,17 +139,22 @@ bool Utf8ToCp1252(std::string_view s, std::string& out);
 // Valid UTF-8 stays; otherwise the bytes are taken as Windows-1252.
 std::string ToUtf8Lenient(std::string_view s);
 
-// Command line: ParamStr(0) is the program, ParamCount() the arguments.
+// Command line: ParamStr(0) is the program, ParamCount() the arguments. Until
+// SetCommandLine is called they come from the process's own command line.
 void SetCommandLine(int argc, char** argv);
 std::string ParamStr(int index);
 int ParamCount();
 
 // ------------------------------------------------------------ dates and times
 
-TDateTime EncodeDate(int year, int month, int day);                  // EConvertError if invalid
-TDateTime EncodeTime(int hour, int minute, int second, int msec);    // EConvertError if invalid
+// Before 1899-12-30 the whole days count down while the fraction still
+// counts the time forward: -1.25 is 1899-12-29 06:00.
+TDateTime EncodeDate(int year, int month, int day);               // EConvertError if invalid
+TDateTime EncodeTime(int hour, int minute, int second, int msec); // EConvertError if invalid
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result);
+// Both round the value to whole milliseconds first (so 23:59:59.9999 is the
+// next day's midnight); a value outside years 1..9999 decodes as zeros.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& minute, int& second, int& msec);
 int DayOfWeek(TDateTime date); // 1 = Sunday ... 7 = Saturday
@@ -147,17 +174,24 @@ struct TFormatSettings {
     std::string LongMonthNames[12];
     std::string ShortDayNames[7]; // Sunday first
     std::string LongDayNames[7];
-    TFormatSettings();            // English names, the defaults above
+    TFormatSettings(); // English names, the defaults above
 };
-// The process-wide settings, read once from the user's LC_TIME at first use;
-// tests and the language loader change them.
+// The process-wide settings, read once from the user's LC_TIME at first use
+// (names, AM/PM, the short date and long time patterns with their
+// separators; a C or POSIX locale keeps the English defaults); tests and the
+// language loader change them.
 TFormatSettings& FormatSettings();
 // Reads FormatSettings() from the user's LC_TIME again.
 void LoadFormatSettingsFromLocale();
 
-// Tokens: c, d, dd, ddd, dddd, ddddd, dddddd, m, mm, mmm, mmmm, y/yy (two
-// digits), yyy/yyyy (four), h, hh, n, nn, s, ss, z, zzz, t, tt, am/pm, a/p,
-// ampm, "/", ":", quoted text. An "m" run after an "h" is minutes.
+// Tokens, in either case: c (short date, and long time unless midnight), d,
+// dd, ddd/dddd (day names), ddddd (short date), dddddd (long date), m, mm,
+// mmm, mmmm, y/yy (two digits), yyy/yyyy (four), h, hh, n, nn, s, ss, z, zzz,
+// t (short time), tt (long time), am/pm and a/p (the letters as written),
+// ampm (TimeAMString/TimePMString), "/" and ":" (the separators), text in '…'
+// or "…". A token is a run of one same character. An "m" run right after an
+// "h" token is minutes with at most two digits; an am/pm token after "h"
+// makes it a 12-hour clock (0 -> 12). An empty format is "c".
 std::string FormatDateTime(std::string_view format, TDateTime value);
 std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& fs);
 
@@ -166,9 +200,9 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
 class TTimeSource {
 public:
     virtual ~TTimeSource() = default;
-    virtual uint64_t TickMs() = 0;       // monotonic milliseconds
-    virtual TDateTime LocalNow() = 0;    // local date and time
-    virtual void Wait(uint64_t ms) = 0;  // blocks (or moves the clock) ms milliseconds
+    virtual uint64_t TickMs() = 0;      // monotonic milliseconds
+    virtual TDateTime LocalNow() = 0;   // local date and time
+    virtual void Wait(uint64_t ms) = 0; // blocks (or moves the clock) ms milliseconds
 };
 TTimeSource& TimeSource();
 // Installs source (not owned); nullptr restores the system source.
