@@ -1,27 +1,448 @@
 // Files, paths, the program's directories and 8-bit text conversion.
-// Provisional: replaced with the full implementation.
 #include "platform/sysutils.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace kardeno {
 
+// ------------------------------------------------------------------ errors
+
 int InOutErrorCodeFromErrno(int err) {
     switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+        return 2; // file not found
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 3; // path not found
     case EACCES:
     case EPERM:
-    case EROFS: return 5;
+    case EROFS:
+    case EISDIR:
+        return 5; // access denied
     case EBUSY:
-    case ETXTBSY: return 32;
-    default: return 103;
+    case ETXTBSY:
+    case EAGAIN:
+    case EDEADLK:
+        return 32; // sharing violation (busy or locked)
+    case EBADF:
+        return 103; // file not open
+    case EMFILE:
+    case ENFILE:
+        return 4; // too many open files
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return 101; // disk write error
+    default:
+        return 100; // disk read error, the catch-all
     }
 }
 
 void RaiseInOutError(int err, const std::string& fileName) {
     int code = InOutErrorCodeFromErrno(err);
-    throw EInOutError("I/O error " + std::to_string(code) + ": " + fileName, code);
+    // A missing directory on the way is "path not found", as the framework reports it.
+    if (err == ENOENT) {
+        std::string dir = ExtractFilePath(fileName);
+        if (!dir.empty() && !DirectoryExists(dir)) code = 3;
+    }
+    const char* text = strerrordesc_np(err);
+    throw EInOutError("I/O error " + std::to_string(code) + " (" + (text ? text : "unknown error") +
+                          "): " + fileName,
+                      code);
+}
+
+// ----------------------------------------------------------- names and paths
+
+bool FileExists(const std::string& fileName) {
+    struct stat st;
+    return !fileName.empty() && stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dir) {
+    struct stat st;
+    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& fileName) {
+    struct stat st;
+    if (fileName.empty() || lstat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(fileName.c_str()) == 0;
+}
+
+bool ForceDirectories(const std::string& dir, unsigned mode) {
+    if (dir.empty()) return false;
+    if (DirectoryExists(dir)) return true;
+    // Create each missing component from the top down.
+    for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
+        std::string part = dir.substr(0, pos);
+        if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), mode) != 0 &&
+            errno != EEXIST)
+            return false;
+        if (pos == std::string::npos) break;
+    }
+    return DirectoryExists(dir);
+}
+
+std::string ExtractFilePath(const std::string& fileName) {
+    size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& fileName) {
+    size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// Position of the "." that starts the extension of the last component, or npos.
+static size_t ExtensionDot(const std::string& fileName) {
+    size_t dot = fileName.rfind('.');
+    size_t slash = fileName.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string::npos;
+    return dot;
+}
+
+std::string ExtractFileExt(const std::string& fileName) {
+    size_t dot = ExtensionDot(fileName);
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& ext) {
+    size_t dot = ExtensionDot(fileName);
+    return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ext;
+}
+
+// An empty directory stays empty: "" + name is a name in the current directory,
+// never one in the root.
+std::string IncludeTrailingPathDelimiter(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + '/';
+}
+
+std::string ExpandFileName(const std::string& fileName) {
+    if (fileName.empty()) return std::string();
+    std::string path = fileName;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return fileName;
+        path = IncludeTrailingPathDelimiter(cwd) + path;
+    }
+    // Collapse "//", "." and ".." without touching the file system.
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string result;
+    for (const auto& p : parts)
+        result += '/' + p;
+    if (result.empty() || path.back() == '/') result += '/';
+    return result;
+}
+
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return std::string();
+    std::string prefix = IncludeTrailingPathDelimiter(dir);
+    struct stat st;
+    if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::string();
+    std::string best;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        // Among several spellings the smallest wins, so the answer does not
+        // depend on the directory's order.
+        if (SameText(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    closedir(d);
+    return best.empty() ? std::string() : prefix + best;
+}
+
+int64_t DiskFree(const std::string& path) {
+    struct statvfs vfs;
+    if (path.empty() || statvfs(path.c_str(), &vfs) != 0) return -1;
+    return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+}
+
+// ---------------------------------------------------------- whole-file I/O
+
+std::string ReadFileBytes(const std::string& fileName) {
+    if (fileName.empty()) RaiseInOutError(ENOENT, fileName);
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseInOutError(errno, fileName);
+    std::string data;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            RaiseInOutError(err, fileName);
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return data;
+}
+
+static bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
+    if (fileName.empty()) RaiseInOutError(ENOENT, fileName);
+    if (fileName.back() == '/') RaiseInOutError(EISDIR, fileName);
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::string target = fileName;
+    struct stat st;
+    bool exists = false;
+    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(fileName.c_str(), nullptr);
+        if (real) {
+            target = real;
+            free(real);
+        }
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) RaiseInOutError(EISDIR, fileName);
+        exists = true;
+    }
+
+    std::string dir = ExtractFilePath(target);
+    std::string base = ExtractFileName(target);
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(counter++) +
+               ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) RaiseInOutError(errno, fileName);
+
+    int err = 0;
+    if (exists && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && !WriteAll(fd, bytes)) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        RaiseInOutError(err, fileName);
+    }
+    // Make the rename itself durable; the new content is in place already, so
+    // a failure here is not reported.
+    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+// --------------------------------------------------- the program's directories
+
+namespace {
+std::mutex g_dirMutex;
+std::string g_programDirOverride;
+
+std::string HomeDir() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return std::string();
+}
+
+// $variable/kardeno/ when it holds an absolute path, else ~/fallback/kardeno/.
+std::string XdgDir(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return IncludeTrailingPathDelimiter(value) + "kardeno/";
+    std::string home = HomeDir();
+    if (home.empty()) return ProgramDir();
+    return IncludeTrailingPathDelimiter(home) + fallback + "/kardeno/";
+}
+} // namespace
+
+std::string ProgramDir() {
+    {
+        std::lock_guard lock(g_dirMutex);
+        if (!g_programDirOverride.empty()) return g_programDirOverride;
+    }
+    static const std::string dir = [] {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) return ExtractFilePath(std::string(buf, static_cast<size_t>(n)));
+        std::string arg0 = ParamStr(0);
+        if (arg0.find('/') != std::string::npos) return ExtractFilePath(ExpandFileName(arg0));
+        return IncludeTrailingPathDelimiter(ExpandFileName("."));
+    }();
+    return dir;
+}
+
+void SetProgramDirForTesting(const std::string& dir) {
+    std::lock_guard lock(g_dirMutex);
+    g_programDirOverride = dir.empty() ? std::string() : IncludeTrailingPathDelimiter(dir);
+}
+
+std::string UserConfigDir() {
+    return XdgDir("XDG_CONFIG_HOME", ".config");
+}
+
+std::string UserStateDir() {
+    return XdgDir("XDG_STATE_HOME", ".local/state");
+}
+
+std::string ProgramIniFileName() {
+    std::string dir = ProgramDir();
+    std::string beside = dir + "Velmor.ini";
+    if (FileExists(beside) && access(beside.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK) == 0)
+        return beside;
+    return UserConfigDir() + "Velmor.ini";
+}
+
+std::string UserDataDir() {
+    return ExtractFilePath(ProgramIniFileName());
+}
+
+// ------------------------------------------------------------ 8-bit text
+
+namespace {
+// Windows-1252 0x80..0x9F; the five bytes without a character map to the C1
+// control of the same number, so every byte converts and converts back.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 character at s[pos], advancing pos; false for anything
+// that is not strict UTF-8 (overlong forms, surrogates, beyond U+10FFFF).
+bool NextUtf8(std::string_view s, size_t& pos, char32_t& c) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = byte(pos);
+    int len;
+    char32_t min;
+    if (b < 0x80) {
+        c = b;
+        ++pos;
+        return true;
+    } else if ((b & 0xE0) == 0xC0) {
+        len = 2, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        len = 3, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        len = 4, c = b & 0x07, min = 0x10000;
+    } else {
+        return false;
+    }
+    if (pos + len > s.size()) return false;
+    for (int i = 1; i < len; ++i) {
+        unsigned char t = byte(pos + i);
+        if ((t & 0xC0) != 0x80) return false;
+        c = (c << 6) | (t & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    pos += len;
+    return true;
+}
+
+bool Utf8Valid(std::string_view s) {
+    size_t pos = 0;
+    char32_t c;
+    while (pos < s.size())
+        if (!NextUtf8(s, pos, c)) return false;
+    return true;
+}
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (char ch : s) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out += ch;
+        else if (b < 0xA0)
+            AppendUtf8(out, kCp1252High[b - 0x80]);
+        else
+            AppendUtf8(out, b);
+    }
+    return out;
+}
+
+bool Utf8ToCp1252(std::string_view s, std::string& out) {
+    std::string result;
+    result.reserve(s.size());
+    size_t pos = 0;
+    while (pos < s.size()) {
+        char32_t c;
+        if (!NextUtf8(s, pos, c)) return false;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            result += static_cast<char>(c);
+            continue;
+        }
+        const char32_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+        if (hit == std::end(kCp1252High)) return false;
+        result += static_cast<char>(0x80 + (hit - kCp1252High));
+    }
+    out = std::move(result);
+    return true;
+}
+
+std::string ToUtf8Lenient(std::string_view s) {
+    return Utf8Valid(s) ? std::string(s) : Cp1252ToUtf8(s);
 }
 
 } // namespace kardeno

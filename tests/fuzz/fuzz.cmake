@@ -1,1 +1,2 @@
 kardeno_add_fuzz(fuzz_numbers kplatform)
+kardeno_add_fuzz(fuzz_inifile kplatform)

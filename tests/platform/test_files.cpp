@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/sysutils.h"
+#include "temp_dir.h"
+
+using namespace kardeno;
+
+namespace {
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Limits the size of files this process may write, so that a write fails even
+// for root.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+int ErrorCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(FileNames, PartsOfAName) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* file;
+        const char* ext;
+        const char* changed; // ChangeFileExt(name, ".set")
+    } cases[] = {
+        {"/data/log.txt", "/data/", "log.txt", ".txt", "/data/log.set"},
+        {"log.txt", "", "log.txt", ".txt", "log.set"},
+        {"/a.d/log", "/a.d/", "log", "", "/a.d/log.set"},
+        {"/a/b.tar.gz", "/a/", "b.tar.gz", ".gz", "/a/b.tar.set"},
+        {"/a/b.", "/a/", "b.", ".", "/a/b.set"},
+        {"/a/.hidden", "/a/", ".hidden", ".hidden", "/a/.set"},
+        {"/a/dir/", "/a/dir/", "", "", "/a/dir/.set"},
+        {"", "", "", "", ".set"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+        EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+        EXPECT_EQ(ChangeFileExt(c.name, ".set"), c.changed) << c.name;
+    }
+    EXPECT_EQ(ChangeFileExt("/x/a.b", ""), "/x/a");
+}
+
+TEST(FileNames, DelimiterAndExpansion) {
+    EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(""), ""); // never the root by accident
+
+    EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+    EXPECT_EQ(ExpandFileName("/a//b/"), "/a/b/");
+    EXPECT_EQ(ExpandFileName("/../x"), "/x");
+    EXPECT_EQ(ExpandFileName("/"), "/");
+    EXPECT_EQ(ExpandFileName(""), "");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(ExpandFileName("x/y"), IncludeTrailingPathDelimiter(ExpandFileName(cwd)) + "x/y");
+}
+
+TEST(FileErrors, CodesFromErrno) {
+    struct Case {
+        int err, code;
+    } cases[] = {{ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EACCES, 5},   {EPERM, 5},
+                 {EROFS, 5},   {EISDIR, 5},   {EBUSY, 32},       {ETXTBSY, 32}, {EAGAIN, 32},
+                 {EBADF, 103}, {ENOSPC, 101}, {EFBIG, 101},      {EMFILE, 4},   {EIO, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(InOutErrorCodeFromErrno(c.err), c.code) << c.err;
+}
+
+class Files : public TempDirTest {};
+
+TEST_F(Files, ExistenceAndDeletion) {
+    Put(Path("f"), "x");
+    ASSERT_EQ(mkdir(Path("d").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(Path("f").c_str(), Path("link").c_str()), 0);
+    EXPECT_TRUE(FileExists(Path("f")));
+    EXPECT_TRUE(FileExists(Path("link")));
+    EXPECT_FALSE(FileExists(Path("d")));
+    EXPECT_FALSE(FileExists(Path("none")));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_TRUE(DirectoryExists(Path("d")));
+    EXPECT_FALSE(DirectoryExists(Path("f")));
+
+    EXPECT_FALSE(DeleteFile(Path("d")));
+    EXPECT_FALSE(DeleteFile(Path("none")));
+    EXPECT_TRUE(DeleteFile(Path("link")));
+    EXPECT_TRUE(FileExists(Path("f")));
+    EXPECT_TRUE(DeleteFile(Path("f")));
+    EXPECT_FALSE(FileExists(Path("f")));
+}
+
+TEST_F(Files, ForceDirectoriesCreatesThePathPrivately) {
+    mode_t old = umask(022);
+    EXPECT_TRUE(ForceDirectories(Path("a/b//c/")));
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(Path("a/b/c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(Path("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(ForceDirectories(Path("a/b")));
+
+    Put(Path("file"), "");
+    EXPECT_FALSE(ForceDirectories(Path("file/sub")));
+    EXPECT_FALSE(ForceDirectories(""));
+}
+
+TEST_F(Files, FindFileNoCase) {
+    Put(Path("Velmor.INI"), "");
+    Put(Path("data.set"), "");
+    Put(Path("DATA.SET"), "");
+    EXPECT_EQ(FindFileNoCase(dir, "velmor.ini"), Path("Velmor.INI"));
+    EXPECT_EQ(FindFileNoCase(dir.substr(0, dir.size() - 1), "VELMOR.ini"), Path("Velmor.INI"));
+    EXPECT_EQ(FindFileNoCase(dir, "data.set"), Path("data.set")); // exact spelling first
+    EXPECT_EQ(FindFileNoCase(dir, "Data.Set"), Path("DATA.SET")); // then the smallest name
+    EXPECT_EQ(FindFileNoCase(dir, "none.ini"), "");
+    EXPECT_EQ(FindFileNoCase(dir, ""), "");
+    EXPECT_EQ(FindFileNoCase(Path("nodir"), "velmor.ini"), "");
+}
+
+TEST_F(Files, DiskFree) {
+    EXPECT_GT(DiskFree(dir), 0);
+    EXPECT_EQ(DiskFree(Path("none/x")), -1);
+}
+
+TEST_F(Files, ReadErrorsCarryTheirCodes) {
+    Put(Path("f"), std::string("a\0b", 3));
+    EXPECT_EQ(ReadFileBytes(Path("f")), std::string("a\0b", 3));
+    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("none")); }), 2);
+    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("nodir/f")); }), 3);
+    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("f/x")); }), 3);
+    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(dir); }), 5);
+    try {
+        ReadFileBytes(Path("none"));
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message.find(Path("none")), std::string::npos) << e.Message;
+    }
+}
+
+TEST_F(Files, WriteFileAtomicReplacesKeepingModeAndLinks) {
+    WriteFileAtomic(Path("new"), "one");
+    EXPECT_EQ(Get(Path("new")), "one");
+
+    ASSERT_EQ(chmod(Path("new").c_str(), 0640), 0);
+    WriteFileAtomic(Path("new"), "two");
+    EXPECT_EQ(Get(Path("new")), "two");
+    struct stat st;
+    ASSERT_EQ(stat(Path("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_EQ(symlink("new", Path("link").c_str()), 0);
+    WriteFileAtomic(Path("link"), "three");
+    ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Get(Path("new")), "three");
+    EXPECT_EQ(Entries(), 2u); // no temporary file left
+}
+
+TEST_F(Files, FailedWriteKeepsTheOldFile) {
+    Put(Path("keep"), "old content");
+    {
+        ScopedFileSizeLimit limit(16);
+        EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("keep"), std::string(100, 'x')); }), 101);
+    }
+    EXPECT_EQ(Get(Path("keep")), "old content");
+    EXPECT_EQ(Entries(), 1u);
+
+    EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("nodir/f"), "x"); }), 3);
+    ASSERT_EQ(mkdir(Path("d").c_str(), 0755), 0);
+    EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("d"), "x"); }), 5);
+    EXPECT_TRUE(DirectoryExists(Path("d")));
+}
+
+TEST_F(Files, WriteIntoReadOnlyDirectoryFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    ASSERT_EQ(mkdir(Path("ro").c_str(), 0755), 0);
+    Put(Path("ro/f"), "old");
+    ASSERT_EQ(chmod(Path("ro").c_str(), 0555), 0);
+    EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("ro/f"), "new"); }), 5);
+    EXPECT_EQ(Get(Path("ro/f")), "old");
+}
+
+class ProgramDirs : public TempDirTest {
+protected:
+    void TearDown() override {
+        SetProgramDirForTesting("");
+        TempDirTest::TearDown();
+    }
+};
+
+TEST_F(ProgramDirs, ProgramDirIsTheExecutablesDirectory) {
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(ProgramDir(), ExtractFilePath(exe));
+    SetProgramDirForTesting(Path("prog"));
+    EXPECT_EQ(ProgramDir(), Path("prog/"));
+    SetProgramDirForTesting("");
+    EXPECT_EQ(ProgramDir(), ExtractFilePath(exe));
+}
+
+TEST_F(ProgramDirs, UserDirectoriesFollowXdgThenHome) {
+    ScopedEnv home("HOME", "/home/tester");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+        ScopedEnv state("XDG_STATE_HOME", "/st/");
+        EXPECT_EQ(UserConfigDir(), "/cfg/kardeno/");
+        EXPECT_EQ(UserStateDir(), "/st/kardeno/");
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv state("XDG_STATE_HOME", "relative/dir"); // not absolute: ignored
+        EXPECT_EQ(UserConfigDir(), "/home/tester/.config/kardeno/");
+        EXPECT_EQ(UserStateDir(), "/home/tester/.local/state/kardeno/");
+    }
+}
+
+TEST_F(ProgramDirs, IniBesideTheProgramOnlyWhenWritable) {
+    ScopedEnv config("XDG_CONFIG_HOME", Path("cfg").c_str());
+    ASSERT_EQ(mkdir(Path("prog").c_str(), 0755), 0);
+    SetProgramDirForTesting(Path("prog"));
+
+    EXPECT_EQ(ProgramIniFileName(), Path("cfg/kardeno/Velmor.ini"));
+    EXPECT_EQ(UserDataDir(), Path("cfg/kardeno/"));
+
+    Put(Path("prog/Velmor.ini"), "");
+    EXPECT_EQ(ProgramIniFileName(), Path("prog/Velmor.ini"));
+    EXPECT_EQ(UserDataDir(), Path("prog/"));
+
+    if (geteuid() == 0) return; // root passes every write-permission check
+    ASSERT_EQ(chmod(Path("prog/Velmor.ini").c_str(), 0444), 0);
+    EXPECT_EQ(ProgramIniFileName(), Path("cfg/kardeno/Velmor.ini"));
+    ASSERT_EQ(chmod(Path("prog/Velmor.ini").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(Path("prog").c_str(), 0555), 0);
+    EXPECT_EQ(ProgramIniFileName(), Path("cfg/kardeno/Velmor.ini"));
+}
+
+TEST(Text8Bit, Windows1252Conversion) {
+    EXPECT_EQ(Cp1252ToUtf8("\x80\xB5\xE9\x9F"), "€µéŸ");
+    EXPECT_EQ(Cp1252ToUtf8("\x81\x8D"), "\xC2\x81\xC2\x8D"); // unassigned bytes: C1 controls
+    std::string out = "unchanged";
+    EXPECT_TRUE(Utf8ToCp1252("€µ a", out));
+    EXPECT_EQ(out, "\x80\xB5 a");
+    out = "unchanged";
+    EXPECT_FALSE(Utf8ToCp1252("µΩ", out));           // Ω has no byte
+    EXPECT_FALSE(Utf8ToCp1252("\xC2\x80", out));     // U+0080 has none either
+    EXPECT_FALSE(Utf8ToCp1252("a\xB5", out));        // not UTF-8
+    EXPECT_FALSE(Utf8ToCp1252("\xC0\xAF", out));     // overlong
+    EXPECT_FALSE(Utf8ToCp1252("\xED\xA0\x80", out)); // surrogate
+    EXPECT_EQ(out, "unchanged");
+
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    ASSERT_TRUE(Utf8ToCp1252(Cp1252ToUtf8(all), out));
+    EXPECT_EQ(out, all);
+}
+
+TEST(Text8Bit, LenientUtf8) {
+    EXPECT_EQ(ToUtf8Lenient("Grüße €"), "Grüße €");
+    EXPECT_EQ(ToUtf8Lenient("Gr\xFC\xDF"
+                            "e"),
+              "Grüße");
+    EXPECT_EQ(ToUtf8Lenient("\xC0\xAF"), "À¯");
+    EXPECT_EQ(ToUtf8Lenient("\xF4\x90\x80\x80"), "ô\xC2\x90€€"); // beyond U+10FFFF
+    EXPECT_EQ(ToUtf8Lenient("\xE2\x82"), "â\xE2\x80\x9A");       // cut short
+}
