@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/object.h"
+#include "platform/stringlist.h"
 
 #include <string>
 #include <type_traits>
