@@ -1,0 +1,1 @@
+kardeno_add_fuzz(fuzz_bmp kplatform)
