@@ -1,0 +1,145 @@
+#include "platform/filelisting.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kardeno {
+
+namespace {
+
+char Fold(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Glob match with "*" and "?", iterative with one back-track point.
+bool MatchOne(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool LessWithoutCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = Fold(a[i]), y = Fold(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+template <class Keep> std::vector<std::string> List(const std::string& dir, Keep keep) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code statError;
+        auto status = it->status(statError); // follows links
+        if (statError) continue;
+        if (keep(name, status)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), LessWithoutCase);
+    return names;
+}
+
+} // namespace
+
+bool MatchesFileMask(std::string_view name, std::string_view masks) {
+    if (Trim(masks).empty()) return true;
+    while (true) {
+        size_t cut = masks.find(';');
+        std::string_view mask = Trim(masks.substr(0, cut));
+        if (!mask.empty() && (mask == "*.*" || MatchOne(name, mask))) return true;
+        if (cut == std::string_view::npos) return false;
+        masks.remove_prefix(cut + 1);
+    }
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, std::string_view masks) {
+    return List(dir, [masks](const std::string& name, const std::filesystem::file_status& s) {
+        return std::filesystem::is_regular_file(s) && MatchesFileMask(name, masks);
+    });
+}
+
+std::vector<std::string> ListSubdirectories(const std::string& dir) {
+    return List(dir, [](const std::string&, const std::filesystem::file_status& s) {
+        return std::filesystem::is_directory(s);
+    });
+}
+
+std::string NormalizeDirectory(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        std::error_code ec;
+        std::string cwd = std::filesystem::current_path(ec).string();
+        if (ec) cwd = "/";
+        full = cwd + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t end = full.find('/', pos);
+        if (end == std::string::npos) end = full.size();
+        std::string part = full.substr(pos, end - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    std::string result;
+    for (const auto& part : parts)
+        result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+std::vector<TDirectoryLine> DirectoryLines(const std::string& root, const std::string& dir) {
+    std::string r = NormalizeDirectory(root);
+    std::string d = NormalizeDirectory(dir);
+    bool under = d == r || r == "/" ||
+                 (d.size() > r.size() && d.compare(0, r.size(), r) == 0 && d[r.size()] == '/');
+    if (!under) r = "/";
+    std::vector<TDirectoryLine> lines;
+    lines.push_back({r, r, 0, true});
+    size_t pos = r == "/" ? 1 : r.size() + 1;
+    int level = 1;
+    while (pos < d.size()) {
+        size_t end = d.find('/', pos);
+        if (end == std::string::npos) end = d.size();
+        lines.push_back({d.substr(pos, end - pos), d.substr(0, end), level++, true});
+        pos = end + 1;
+    }
+    std::string prefix = d == "/" ? "" : d;
+    for (const auto& name : ListSubdirectories(d))
+        lines.push_back({name, prefix + "/" + name, level, false});
+    return lines;
+}
+
+} // namespace kardeno
