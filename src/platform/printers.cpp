@@ -386,8 +386,7 @@ int TPrinter::JobsLeft() {
     if (found == FJobs.end() || found->second.empty()) return 0;
     std::vector<TPrintJobStatus> known = FSpooler->Jobs(queue);
     std::vector<int> left;
-    int failed = 0;
-    TPrintJobState failedState = jsAborted;
+    std::string failed; // "12 (aborted), 14 (cancelled)"
     for (int id : found->second) {
         const TPrintJobStatus* status = nullptr;
         for (const auto& s : known)
@@ -395,18 +394,15 @@ int TPrinter::JobsLeft() {
         // A job the spooler no longer knows has left its history: done.
         if (!status || status->State == jsCompleted) continue;
         if (status->State == jsCanceled || status->State == jsAborted) {
-            if (!failed) {
-                failed = id;
-                failedState = status->State;
-            }
+            if (!failed.empty()) failed += ", ";
+            failed +=
+                std::to_string(id) + (status->State == jsCanceled ? " (cancelled)" : " (aborted)");
             continue;
         }
         left.push_back(id);
     }
     found->second = left;
-    if (failed)
-        throw EPrinter("The print job " + std::to_string(failed) + " on " + queue + " was " +
-                       (failedState == jsCanceled ? "cancelled" : "aborted"));
+    if (!failed.empty()) throw EPrinter("Print jobs on " + queue + " did not finish: " + failed);
     return static_cast<int>(left.size());
 }
 
