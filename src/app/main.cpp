@@ -1,15 +1,23 @@
 // Program entry.
-#include <QApplication>
-#include <QWidget>
-
+#include "platform/application.h"
+#include "platform/forms.h"
 #include "platform/sysutils.h"
 
+using namespace kardeno;
+
 int main(int argc, char** argv) {
-    kardeno::SetCommandLine(argc, argv);
-    QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle("Velmor software");
-    w.resize(400, 120);
-    w.show();
-    return app.exec();
+    SetCommandLine(argc, argv);
+    auto scope = InitApplication(argc, argv);
+    try {
+        Application.SetTitle("Velmor software");
+        TForm* mainWindow = nullptr;
+        Application.CreateForm(mainWindow);
+        mainWindow->SetCaption("Velmor software");
+        mainWindow->SetBounds(100, 100, 640, 400);
+        Application.Run();
+    } catch (...) {
+        Application.HandleException(nullptr, "start-up");
+        return 1;
+    }
+    return 0;
 }

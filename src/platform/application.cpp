@@ -1,0 +1,272 @@
+#include "platform/application.h"
+
+#include "platform/crashlog.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/messages.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <memory>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace kardeno {
+
+namespace {
+
+// Made by InitApplication, freed by its scope object at the end of main.
+std::unique_ptr<QApplication> g_qtApp;
+int g_argc = 0;
+std::vector<char*> g_argv;
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string r = status == 0 && d ? d : name;
+    free(d);
+    // Our own classes go by their plain names.
+    for (size_t p; (p = r.find("kardeno::")) != std::string::npos;)
+        r.erase(p, 9);
+    return r;
+}
+
+void ConnectActivation() {
+    static bool connected = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (connected || !app || QThread::currentThread() != app->thread()) return;
+    connected = true;
+    QObject::connect(
+        app, &QGuiApplication::applicationStateChanged, app,
+        [](Qt::ApplicationState state) { Application.SetActive(state == Qt::ApplicationActive); });
+}
+
+} // namespace
+
+TApplication Application;
+
+TApplication::TApplication() {
+    SetName("Application");
+}
+
+TApplication::~TApplication() {
+    // Widgets cannot outlive Qt: without it, what is left is not freed.
+    if (!QCoreApplication::instance()) {
+        while (ComponentCount() > 0)
+            RemoveComponent(Components(ComponentCount() - 1));
+    }
+}
+
+std::string DescribeObject(const TObject* object) {
+    if (!object) return std::string();
+    std::string cls = Demangle(typeid(*object).name());
+    auto* c = dynamic_cast<const TComponent*>(object);
+    if (c && !c->Name().empty()) return c->Name() + " (" + cls + ")";
+    return cls;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    detail::EnsureMessagePump();
+    ConnectActivation();
+    if (!FMainForm) FMainForm = form;
+    form->AfterConstruction();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove && component == FMainForm) {
+        FMainForm = nullptr;
+        if (FRunning) Terminate(); // the program ends with its main form
+    }
+    TComponent::Notification(component, operation);
+}
+
+void TApplication::Run() {
+    if (FRunning) return;
+    FRunning = true;
+    detail::EnsureMessagePump();
+    ConnectActivation();
+    if (FMainForm && !FTerminated) {
+        Guarded(FMainForm, "Show", [&] { FMainForm->Show(); });
+        while (!FTerminated)
+            HandleMessage();
+    }
+    FRunning = false;
+    DestroyComponents();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void TApplication::ProcessMessages() {
+    detail::EnsureMessagePump();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DispatchPostedMessages();
+}
+
+void TApplication::HandleMessage() {
+    detail::EnsureMessagePump();
+    if (!QCoreApplication::instance() || PostedMessageCount() > 0) {
+        ProcessMessages();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    DispatchPostedMessages();
+}
+
+void TApplication::SetActive(bool active) {
+    if (active == FActive) return;
+    FActive = active;
+    Guarded(this, active ? "OnActivate" : "OnDeactivate", [&] {
+        const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
+        if (handler) handler(this);
+    });
+    // Copy: a handler may free a form.
+    std::vector<HWND> handles;
+    for (TForm* f : detail::AllForms())
+        handles.push_back(f->Handle());
+    for (HWND h : handles)
+        SendMessage(h, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void TApplication::HandleException(TObject* sender, std::string_view event) noexcept {
+    if (!std::current_exception()) return;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        // A class of the program that does not name itself goes by its type.
+        std::string cls = e.ClassName();
+        std::string type = Demangle(typeid(e).name());
+        Report(sender, event, cls == "Exception" ? type : cls, e);
+    } catch (const std::exception& e) {
+        Exception wrapped(e.what());
+        Report(sender, event, Demangle(typeid(e).name()), wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        Report(sender, event, "unknown", wrapped);
+    }
+}
+
+void TApplication::Report(TObject* sender, std::string_view event, const std::string& cls,
+                          const Exception& e) noexcept {
+    try {
+        std::string what = DescribeObject(sender);
+        if (!what.empty() && !event.empty()) what += ".";
+        what += event;
+        WriteCrashLogEntry(what, cls, e.Message);
+    } catch (...) {
+    }
+    try {
+        if (OnException)
+            OnException(sender, e);
+        else
+            ShowException(e);
+    } catch (...) {
+        WriteCrashLogEntry("exception report", "unknown", "the report itself failed");
+    }
+}
+
+void TApplication::ShowException(const Exception& e) {
+    DialogService().MessageBox(e.Message, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::RequestClose() {
+    ++FCloseRequests;
+    if (FCloseRequests == 1 && FMainForm && FRunning && !FTerminated)
+        PostMessage(FMainForm->Handle(), WM_CLOSE);
+    else
+        Terminate();
+}
+
+void TApplication::ResetForTesting() {
+    DestroyComponents();
+    FMainForm = nullptr;
+    FTerminated = false;
+    FRunning = false;
+    FActive = false;
+    FCloseRequests = 0;
+    FTitle.clear();
+    OnException = nullptr;
+    OnActivate = nullptr;
+    OnDeactivate = nullptr;
+}
+
+// ------------------------------------------------------------------- signals
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void TerminationHandler(int sig) {
+    int saved = errno;
+    char c = static_cast<char>(sig);
+    if (write(g_signalPipe[1], &c, 1) < 0) {
+        // Nothing to do: the pipe is full, a request is already waiting.
+    }
+    errno = saved;
+}
+
+} // namespace
+
+void InstallTerminationSignalHandlers() {
+    if (g_signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char buf[64];
+        int n = 0;
+        ssize_t r;
+        while ((r = read(g_signalPipe[0], buf, sizeof buf)) > 0)
+            n += static_cast<int>(r);
+        for (int i = 0; i < n; ++i)
+            Guarded(&Application, "close request", [] { Application.RequestClose(); });
+    });
+    struct sigaction sa {};
+    sa.sa_handler = TerminationHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+TApplicationScope InitApplication(int argc, char** argv) {
+    TApplicationScope scope;
+    if (g_qtApp) return scope;
+    scope.FActive = true;
+    if (!getenv("QT_ENABLE_HIGHDPI_SCALING")) setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    const char* display = getenv("DISPLAY");
+    if (display && *display && !getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt keeps argc and argv for its lifetime.
+    g_argc = argc;
+    g_argv.assign(argv, argv + argc);
+    g_argv.push_back(nullptr);
+    g_qtApp = std::make_unique<QApplication>(g_argc, g_argv.data());
+    setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle("Fusion");
+    detail::EnsureMessagePump();
+    ConnectActivation();
+    InstallTerminationSignalHandlers();
+    InstallFatalSignalHandlers();
+    return scope;
+}
+
+TApplicationScope::~TApplicationScope() {
+    if (!FActive) return;
+    Application.DestroyComponents();
+    g_qtApp.reset();
+}
+
+} // namespace kardeno

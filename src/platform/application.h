@@ -1,0 +1,148 @@
+// The application object: the forms, the message loop, the exception
+// boundary, and the process set-up (Qt, signals, crash log).
+//
+// Exception boundary: every call the framework makes into program code (a
+// timer tick, a posted or sent message, an event handler, OnCreate ...) runs
+// inside Guarded() or an equivalent try block. An exception ends that handler
+// only: Application.HandleException writes one crash-log entry (time, event,
+// class, message), then gives the exception to OnException or, without one,
+// shows its message in a message box through the dialog service; the program
+// goes on.
+#pragma once
+
+#include "platform/classes.h"
+#include "platform/sysutils.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kardeno {
+
+class TForm;
+
+using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+    const char* ClassName() const override { return "TApplication"; }
+
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& title) { FTitle = title; }
+    // The first form made by CreateForm; nullptr once it is freed (freeing it
+    // while Run runs terminates).
+    TForm* MainForm() const { return FMainForm; }
+
+    // Makes a form owned by the application: constructs it (hidden), stores it
+    // in reference, makes the first one MainForm, then runs its OnCreate
+    // (after the derived constructor).
+    template <class T> void CreateForm(T*& reference) {
+        T* form = new T(this);
+        reference = form;
+        FormCreated(form);
+    }
+
+    // Shows the main form and runs the message loop until Terminated; then
+    // frees the application's forms, the last created first. Returns at once
+    // (freeing the forms) when Terminate came first or there is no main form.
+    void Run();
+    // Sets Terminated; the caller's code goes on, and the loops then end.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Delivers everything pending (events, posted messages, timers that are
+    // due, paints) and returns; handlers may call it again inside.
+    void ProcessMessages();
+    // Waits for at least one event, delivers what is pending and returns: one
+    // turn of a message loop (Run, modal loops).
+    void HandleMessage();
+    // True while one of the program's windows has the input focus.
+    bool Active() const { return FActive; }
+
+    // Reports the exception being handled: call it only inside a catch block.
+    // sender and event name what was running ("OnTimer", "message 1036").
+    void HandleException(TObject* sender, std::string_view event) noexcept;
+    // The default report: the message in an error box captioned Title.
+    void ShowException(const Exception& e);
+
+    // SIGTERM/SIGINT: the first asks the main form to close (WM_CLOSE), a
+    // further one (or one without a running main form) terminates.
+    void RequestClose();
+
+    // Tests: frees the forms and clears Terminated, Title, handlers.
+    void ResetForTesting();
+
+    TExceptionEvent OnException;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+    // The platform calls this when the program's windows gain or lose the
+    // input focus: fires OnActivate or OnDeactivate and sends WM_ACTIVATEAPP
+    // to every form.
+    void SetActive(bool active);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void FormCreated(TForm* form);
+    void Report(TObject* sender, std::string_view event, const std::string& cls,
+                const Exception& e) noexcept;
+
+    std::string FTitle;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    bool FRunning = false;
+    bool FActive = false;
+    int FCloseRequests = 0;
+};
+
+extern TApplication Application;
+
+// Runs f as handler code: an exception ends it and is reported through
+// Application.HandleException. Returns false when one did.
+template <class F> bool Guarded(TObject* sender, std::string_view event, F&& f) noexcept {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        Application.HandleException(sender, event);
+        return false;
+    }
+}
+
+// Ends what InitApplication began, when main's scope ends: frees the forms
+// still alive, then the Qt application object (which must go before the
+// program's static objects do).
+class TApplicationScope {
+public:
+    TApplicationScope() = default;
+    TApplicationScope(TApplicationScope&& other) noexcept : FActive(other.FActive) {
+        other.FActive = false;
+    }
+    TApplicationScope& operator=(TApplicationScope&&) = delete;
+    ~TApplicationScope();
+
+private:
+    friend TApplicationScope InitApplication(int argc, char** argv);
+    bool FActive = false;
+};
+
+// The process set-up for the program: Qt high-DPI scaling off
+// (QT_ENABLE_HIGHDPI_SCALING=0 unless set), the xcb platform when DISPLAY is
+// set and QT_QPA_PLATFORM is not, the Qt application object (C numeric
+// locale, Fusion style, no quit on the last window), the SIGTERM/SIGINT close
+// request and the fatal-signal crash log. Call once, first thing in main, and
+// keep the result until main returns:
+//     auto scope = InitApplication(argc, argv);
+[[nodiscard]] TApplicationScope InitApplication(int argc, char** argv);
+
+// SIGTERM and SIGINT become Application.RequestClose() on the GUI thread
+// (self-pipe and socket notifier). Needs the Qt application object.
+void InstallTerminationSignalHandlers();
+
+// "Name (TClass)", or the class alone for an unnamed object.
+std::string DescribeObject(const TObject* object);
+
+} // namespace kardeno

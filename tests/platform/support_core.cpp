@@ -1,0 +1,57 @@
+#include "support_core.h"
+
+#include "platform/application.h"
+#include "platform/crashlog.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+void kardeno_test_EnsureCoreApp() {
+    if (QCoreApplication::instance()) return;
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    static int argc = 1;
+    static char name[] = "kardeno-test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv); // lives for the process
+    QApplication::setQuitOnLastWindowClosed(false);
+    (void)app;
+}
+
+namespace kardeno::test {
+
+void CoreFixture::SetUp() {
+    kardeno_test_EnsureCoreApp();
+    char tmpl[] = "/tmp/kardeno-core-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    TempDir = tmpl;
+    CrashLog = TempDir + "/state/crash.log";
+    SetCrashLogPath(CrashLog);
+    Clock.Install();
+    SetDialogService(&Dialogs);
+    Application.ResetForTesting();
+}
+
+void CoreFixture::TearDown() {
+    Application.ResetForTesting();
+    Application.ProcessMessages();
+    SetDialogService(nullptr);
+    SetTimeSource(nullptr);
+    SetCrashLogPath("");
+    std::error_code ec;
+    std::filesystem::remove_all(TempDir, ec);
+}
+
+std::vector<std::string> CoreFixture::CrashLogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(CrashLog);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace kardeno::test
