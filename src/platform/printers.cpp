@@ -2,6 +2,8 @@
 // them from the spooler.
 #include "platform/printers.h"
 
+#include "platform/painter.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QMarginsF>
@@ -118,7 +120,7 @@ struct TPrinter::TJob {
 
 TPrinter::TPrinter(std::unique_ptr<TPrintSpooler> spooler)
     : FSpooler(std::move(spooler)), FEntries(std::make_unique<TStringList>()),
-      FCanvas(std::make_unique<TCanvas>()) {}
+      FCanvas(std::make_unique<TPainterCanvas>(nullptr)) {}
 
 TPrinter::~TPrinter() {
     DiscardJob();
@@ -328,6 +330,7 @@ void TPrinter::BeginDoc() {
         throw EPrinter("Cannot start the print job " + Title);
     }
     FPdfFileName = job->Keep ? job->Path : std::string();
+    FCanvas->SetPainter(&job->Painter);
     FJob = std::move(job);
     FAborted = false;
     FPageNumber = 1;
@@ -344,6 +347,7 @@ void TPrinter::NewPage() {
 
 void TPrinter::EndDoc() {
     CheckPrinting();
+    FCanvas->SetPainter(nullptr);
     std::unique_ptr<TJob> job = std::move(FJob);
     bool ok = job->Finish();
     if (!ok) {
@@ -372,6 +376,7 @@ void TPrinter::Abort() {
 
 void TPrinter::DiscardJob() {
     if (!FJob) return;
+    FCanvas->SetPainter(nullptr);
     std::unique_ptr<TJob> job = std::move(FJob);
     job->Finish();
     job->Remove();

@@ -23,6 +23,8 @@
 
 namespace kardeno {
 
+class TPainterCanvas;
+
 enum TPrinterOrientation { poPortrait, poLandscape };
 
 // GetDeviceCaps indices.
@@ -212,7 +214,7 @@ private:
     bool FAborted = false;
     int FPageNumber = 0;
     std::unique_ptr<TJob> FJob;
-    std::unique_ptr<TCanvas> FCanvas;
+    std::unique_ptr<TPainterCanvas> FCanvas;
     // Job ids handed to each queue and not yet seen finished.
     std::map<std::string, std::vector<int>> FJobs;
 };

@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/printers.h"
+#include "support_qtapp.h"
 #include "temp_dir.h"
 
-#include <QGuiApplication>
-
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 using namespace kardeno;
 
 namespace {
-
-void EnsureGuiApp() {
-    static int argc = 1;
-    static char arg0[] = "test_printers";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-}
 
 // A clock standing still at 2024-03-05 14:07:09.
 class TFixedTime : public TTimeSource {
@@ -77,17 +71,36 @@ struct TPdfPages {
     int pageObjects = 0;
 };
 
+size_t SkipBlanks(const std::string& s, size_t i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
+    return i;
+}
+
+// Qt writes the page objects uncompressed: "/Type /Page" and
+// "/MediaBox [x0 y0 x1 y1]" in each.
 TPdfPages ReadPdf(const std::string& bytes) {
     TPdfPages pdf;
-    static const std::regex box(
-        R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])");
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), box);
-         it != std::sregex_iterator(); ++it)
-        pdf.mediaBoxes.push_back(
-            {std::stod((*it)[3]) - std::stod((*it)[1]), std::stod((*it)[4]) - std::stod((*it)[2])});
-    static const std::regex page(R"(/Type\s*/Page\b)");
-    pdf.pageObjects = static_cast<int>(std::distance(
-        std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
+    for (size_t at = bytes.find("/MediaBox"); at != std::string::npos;
+         at = bytes.find("/MediaBox", at + 1)) {
+        size_t i = SkipBlanks(bytes, at + 9);
+        if (i >= bytes.size() || bytes[i] != '[') continue;
+        double v[4] = {};
+        for (double& x : v) {
+            i = SkipBlanks(bytes, i + 1);
+            auto [end, ec] = std::from_chars(bytes.data() + i, bytes.data() + bytes.size(), x);
+            if (ec != std::errc()) break;
+            i = static_cast<size_t>(end - bytes.data()) - 1;
+        }
+        pdf.mediaBoxes.push_back({v[2] - v[0], v[3] - v[1]});
+    }
+    for (size_t at = bytes.find("/Type"); at != std::string::npos;
+         at = bytes.find("/Type", at + 1)) {
+        size_t i = SkipBlanks(bytes, at + 5);
+        if (bytes.compare(i, 5, "/Page") == 0 &&
+            (i + 5 >= bytes.size() || !std::isalnum(static_cast<unsigned char>(bytes[i + 5]))))
+            ++pdf.pageObjects;
+    }
     return pdf;
 }
 
@@ -103,7 +116,7 @@ class PrinterTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        EnsureGuiApp();
+        kardeno_test_EnsureQtApp();
         SetTimeSource(&clock_);
     }
     void TearDown() override {
@@ -292,6 +305,35 @@ TEST_F(PrinterTest, LandscapeJobWritesOnePdfPerJob) {
     EXPECT_EQ(Get(OutDir() + "Report_20240305_140709.pdf"), bytes);
     TPdfPages second = ReadPdf(Get(printer->PdfFileName()));
     EXPECT_EQ(second.pageObjects, 1);
+}
+
+TEST_F(PrinterTest, CanvasDrawsOnThePage) {
+    auto printer = MakePrinter();
+    printer->Title = "Empty";
+    printer->BeginDoc();
+    printer->EndDoc();
+    std::string empty = Get(printer->PdfFileName());
+
+    printer->Title = "Text";
+    printer->BeginDoc();
+    TCanvas* canvas = printer->Canvas();
+    EXPECT_EQ(canvas->PixelsPerInch(), 600);
+    EXPECT_EQ(canvas->ClipRect(), Rect(0, 0, printer->PageWidth(), printer->PageHeight()));
+    canvas->Font->SetSize(8);
+    EXPECT_EQ(canvas->Font->Height(), -67); // 8 points at 600 dpi
+    canvas->TextOut(100, 100, "Kardeno 50.00MHz");
+    canvas->Rectangle(50, 50, 4000, 400);
+    printer->NewPage();
+    canvas->TextOut(100, 100, "page 2"); // the state goes on to the next page
+    printer->EndDoc();
+    std::string text = Get(printer->PdfFileName());
+    EXPECT_GT(text.size(), empty.size() + 1000);
+    EXPECT_NE(text.find("/FontFile"), std::string::npos); // the font is embedded
+    EXPECT_EQ(empty.find("/FontFile"), std::string::npos);
+
+    // Outside a job the canvas draws nothing and keeps its font.
+    canvas->TextOut(0, 0, "nowhere");
+    EXPECT_EQ(canvas->Font->Size(), 8);
 }
 
 TEST_F(PrinterTest, NeverOverwritesOrFollowsLinks) {
