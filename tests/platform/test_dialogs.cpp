@@ -446,7 +446,7 @@ TEST_F(RealDialogs, SaveDialogAsksBeforeReplacingTheFinalName) {
     EXPECT_EQ(dialog.FilterIndex, 1);
 }
 
-// The names the dialog lists in dir, in the order shown.
+// The names the dialog lists in dir, sorted (the model sorts later, on its own).
 QStringList Listed(QFileDialog* fd, const QString& dir) {
     auto* proxy = fd->proxyModel();
     auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
@@ -454,6 +454,7 @@ QStringList Listed(QFileDialog* fd, const QString& dir) {
     QStringList names;
     for (int row = 0; row < proxy->rowCount(parent); ++row)
         names << proxy->index(row, 0, parent).data().toString();
+    names.sort();
     return names;
 }
 
@@ -464,9 +465,9 @@ TEST_F(RealDialogs, OpenDialogListsByTheSelectedMasksWithoutCase) {
     PutFile(dir + "/a.SET", "");
     PutFile(dir + "/b.txt", "");
     TOpenDialog dialog;
-    dialog.Filter = "Settings|*.set|Text|*.TXT";
+    dialog.Filter = "Settings (*.set)|*.set|Text|*.TXT";
     dialog.InitialDir = dir;
-    QStringList first, second;
+    QStringList first, second, shown;
     WhenShown<QFileDialog>([&](QFileDialog* fd) {
         auto* files = qobject_cast<QFileSystemModel*>(fd->proxyModel()->sourceModel());
         ASSERT_NE(files, nullptr);
@@ -476,13 +477,17 @@ TEST_F(RealDialogs, OpenDialogListsByTheSelectedMasksWithoutCase) {
         while (files->rowCount(index) < 3)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         first = Listed(fd, QString::fromStdString(dir));
-        fd->findChild<QComboBox*>("fileTypeCombo")->setCurrentIndex(1);
+        auto* combo = fd->findChild<QComboBox*>("fileTypeCombo");
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        combo->setCurrentIndex(1);
         second = Listed(fd, QString::fromStdString(dir));
         fd->reject();
     });
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(first, (QStringList{"sub", "a.SET"}));
-    EXPECT_EQ(second, (QStringList{"sub", "b.txt"}));
+    EXPECT_EQ(first, (QStringList{"a.SET", "sub"}));
+    EXPECT_EQ(second, (QStringList{"b.txt", "sub"}));
+    EXPECT_EQ(shown, (QStringList{"Settings (*.set)", "Text"}));
 }
 
 TEST_F(RealDialogs, OpenDialogRefusesAMissingFileAndStaysOpen) {
