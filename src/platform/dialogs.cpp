@@ -4,6 +4,7 @@
 #include "platform/controls_qt.h"
 #include "platform/filefilter.h"
 #include "platform/fonts.h"
+#include "platform/printers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -640,6 +641,22 @@ bool TColorDialog::Execute() {
     TColor chosen = Color;
     if (!DialogService().ColorDialog(chosen, Options)) return false;
     Color = chosen;
+    return true;
+}
+
+bool TPrinterSetupDialog::Execute() {
+    TPrinter* printer = Printer();
+    TPrinterSetupChoice choice;
+    const TStrings* entries = printer->Printers();
+    for (int i = 0; i < entries->Count(); ++i)
+        choice.Printers.push_back(entries->Strings(i));
+    choice.PrinterIndex = printer->PrinterIndex();
+    choice.Landscape = printer->Orientation() == poLandscape;
+    if (!DialogService().PrinterSetupDialog(choice)) return false;
+    if (choice.PrinterIndex != printer->PrinterIndex())
+        printer->SetPrinterIndex(choice.PrinterIndex);
+    TPrinterOrientation orientation = choice.Landscape ? poLandscape : poPortrait;
+    if (orientation != printer->Orientation()) printer->SetOrientation(orientation);
     return true;
 }
 

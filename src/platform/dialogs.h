@@ -369,7 +369,8 @@ public:
 };
 
 // Execute offers Printer()'s entries with the selected one and the
-// orientation; on OK it sets Printer()'s PrinterIndex and Orientation.
+// orientation; on OK it sets Printer()'s PrinterIndex and Orientation (which
+// raise EPrinter during a print job, or for an index outside the list).
 class TPrinterSetupDialog : public TComponent {
 public:
     explicit TPrinterSetupDialog(TComponent* AOwner = nullptr) : TComponent(AOwner) {}

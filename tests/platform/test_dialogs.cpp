@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/filefilter.h"
+#include "platform/printers.h"
 #include "platform/sysutils.h"
 
 #include <QAbstractButton>
@@ -355,6 +356,27 @@ TEST_F(DialogCalls, ColorDialogReturnsTheChosenColour) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Color, clBlue);
     EXPECT_EQ(calls[0].Flags, TColorDialogOptions{cdPreventFullOpen}.Bits());
+}
+
+TEST_F(DialogCalls, PrinterSetupSetsThePrinterOnOk) {
+    struct Restore {
+        std::unique_ptr<TPrinter> Old = SetPrinter(std::make_unique<TPrinter>(nullptr));
+        ~Restore() { SetPrinter(std::move(Old)); }
+    } restore;
+    TPrinterSetupDialog dialog;
+    EXPECT_FALSE(dialog.Execute()); // cancelled
+    Dialogs.PrinterAnswers.push_back(TRecordingDialogService::TPrinterAnswer{0, true});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(Printer()->Orientation(), poLandscape);
+    auto calls = Dialogs.CallsOf(TRecordingDialogService::kPrinterSetup);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].Setup,
+              (TPrinterSetupChoice{{PDF_PRINTER_ENTRY}, 0, false})); // PDF printer only
+    EXPECT_FALSE(calls[1].Setup.Landscape);                          // the cancel changed nothing
+
+    // An answer outside the list is refused loudly.
+    Dialogs.PrinterAnswers.push_back(TRecordingDialogService::TPrinterAnswer{5, true});
+    EXPECT_THROW(dialog.Execute(), EPrinter);
 }
 
 // ---------------------------------------------- the real Qt dialogs, offscreen
