@@ -65,6 +65,9 @@ public:
     void HandleException(TObject* sender, std::string_view event) noexcept;
     // The default report: the message in an error box captioned Title.
     void ShowException(const Exception& e);
+    // A message box through the dialog service (dialogs.h): flags MB_* give
+    // the buttons and the icon; returns the ID* of the button chosen.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags = 0);
 
     // SIGTERM/SIGINT: the first asks the main form to close (WM_CLOSE), a
     // further one (or one without a running main form) terminates.
