@@ -2,37 +2,37 @@
 
 namespace kardeno {
 
-void TControlStrings::Check(int index) const {
+void TControlStrings::CheckIndex(int index) const {
     if (index < 0 || index >= Count()) IndexError(index);
 }
 
 std::string TControlStrings::Get(int index) const {
-    Check(index);
+    CheckIndex(index);
     return FItems[static_cast<size_t>(index)];
 }
 
 void TControlStrings::Put(int index, const std::string& s) {
-    Check(index);
+    CheckIndex(index);
     FItems[static_cast<size_t>(index)] = s;
-    Report(Replaced, index);
+    Report(TItemsChange::Put, index);
 }
 
 void TControlStrings::Insert(int index, const std::string& s) {
     if (index < 0 || index > Count()) IndexError(index);
     FItems.insert(FItems.begin() + index, s);
-    Report(Inserted, index);
+    Report(TItemsChange::Inserted, index);
 }
 
 void TControlStrings::Delete(int index) {
-    Check(index);
+    CheckIndex(index);
     FItems.erase(FItems.begin() + index);
-    Report(Deleted, index);
+    Report(TItemsChange::Deleted, index);
 }
 
 void TControlStrings::Clear() {
     if (FItems.empty()) return;
     FItems.clear();
-    Report(Cleared, -1);
+    Report(TItemsChange::Reset, -1);
 }
 
 int TControlStrings::Add(const std::string& s) {

@@ -6,14 +6,18 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kardeno {
 
+// What changed in a TControlStrings.
+enum class TItemsChange { Inserted, Deleted, Put, Reset };
+
 class TControlStrings : public TStrings {
 public:
-    enum TChange { Inserted, Deleted, Replaced, Cleared };
-
+    using TChangeEvent = std::function<void(TItemsChange change, int index)>;
+    explicit TControlStrings(TChangeEvent onChange) : FOnChange(std::move(onChange)) {}
     const char* ClassName() const override { return "TControlStrings"; }
 
     int Count() const override { return static_cast<int>(FItems.size()); }
@@ -23,16 +27,15 @@ public:
     void Delete(int index) override;
     void Clear() override;
     int Add(const std::string& s) override;
-
-    // Index is the line concerned (Cleared: -1).
-    std::function<void(TChange change, int index)> OnChange;
+    const std::vector<std::string>& Items() const { return FItems; }
 
 private:
-    void Check(int index) const;
-    void Report(TChange change, int index) {
-        if (OnChange) OnChange(change, index);
+    void CheckIndex(int index) const;
+    void Report(TItemsChange change, int index) {
+        if (FOnChange) FOnChange(change, index);
     }
     std::vector<std::string> FItems;
+    TChangeEvent FOnChange;
 };
 
 } // namespace kardeno

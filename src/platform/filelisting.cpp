@@ -1,5 +1,7 @@
 #include "platform/filelisting.h"
 
+#include "platform/filefilter.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -7,39 +9,16 @@ namespace kardeno {
 
 namespace {
 
-char Fold(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Glob match with "*" and "?", iterative with one back-track point.
-bool MatchOne(std::string_view name, std::string_view mask) {
-    size_t n = 0, m = 0;
-    size_t starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
-}
-
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
+}
+
+char Fold(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool LessWithoutCase(const std::string& a, const std::string& b) {
@@ -70,20 +49,21 @@ template <class Keep> std::vector<std::string> List(const std::string& dir, Keep
 
 } // namespace
 
-bool MatchesFileMask(std::string_view name, std::string_view masks) {
-    if (Trim(masks).empty()) return true;
+std::vector<std::string> SplitFileMasks(std::string_view masks) {
+    std::vector<std::string> list;
     while (true) {
         size_t cut = masks.find(';');
         std::string_view mask = Trim(masks.substr(0, cut));
-        if (!mask.empty() && (mask == "*.*" || MatchOne(name, mask))) return true;
-        if (cut == std::string_view::npos) return false;
+        if (!mask.empty()) list.emplace_back(mask);
+        if (cut == std::string_view::npos) return list;
         masks.remove_prefix(cut + 1);
     }
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view masks) {
-    return List(dir, [masks](const std::string& name, const std::filesystem::file_status& s) {
-        return std::filesystem::is_regular_file(s) && MatchesFileMask(name, masks);
+    std::vector<std::string> list = SplitFileMasks(masks);
+    return List(dir, [&list](const std::string& name, const std::filesystem::file_status& s) {
+        return std::filesystem::is_regular_file(s) && MatchesFileMasks(name, list);
     });
 }
 

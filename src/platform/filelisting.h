@@ -1,11 +1,11 @@
 // Directory listing and file masks for the file controls (filectrl.h), free
 // of widgets.
 //
-// Masks are Windows-style: several masks separated by ";", "*" any run of
-// characters, "?" exactly one; letters match without regard to ASCII case, so
-// "*.SET" takes "a.set". "*.*" takes every name, also one without a dot; an
-// empty mask counts as "*". Names starting with "." are hidden and never
-// listed. Lists are sorted without regard to ASCII case.
+// Masks are Windows-style, several separated by ";", each matched as
+// MatchesFileMask does (filefilter.h): without regard to ASCII case, so
+// "*.SET" takes "a.set", and "*.*" takes every name; no mask at all takes
+// every name. Names starting with "." are hidden and never listed. Lists are
+// sorted without regard to ASCII case.
 #pragma once
 
 #include <string>
@@ -14,9 +14,8 @@
 
 namespace kardeno {
 
-// Whether name matches one of the ";"-separated masks (blanks around each
-// mask are ignored).
-bool MatchesFileMask(std::string_view name, std::string_view masks);
+// The masks of "*.SET; *.DAT": blanks around each trimmed, empty ones dropped.
+std::vector<std::string> SplitFileMasks(std::string_view masks);
 
 // The regular files in dir (links to regular files too) whose names match
 // masks; empty when dir cannot be read.

@@ -373,50 +373,43 @@ TGridCoord TGridLayout::MoveTarget(int key, TShiftState shift, TGridCoord curren
 
 // ----------------------------------------------------------------- TGridCells
 
-void TGridCells::SetSize(int cols, int rows) {
-    cols = std::max(cols, 0);
-    rows = std::max(rows, 0);
-    FText.resize(static_cast<size_t>(cols));
-    for (auto& column : FText)
-        column.resize(static_cast<size_t>(rows));
-    if (!FObjects.empty()) {
-        FObjects.resize(static_cast<size_t>(cols));
-        for (auto& column : FObjects)
-            column.resize(static_cast<size_t>(rows), nullptr);
-    }
-    FCols = cols;
-    FRows = rows;
+uint64_t TGridCells::Key(int col, int row) {
+    if (col < 0 || row < 0) throw EInvalidGridOperation("Grid index out of range");
+    return static_cast<uint64_t>(col) << 32 | static_cast<uint32_t>(row);
 }
 
 const std::string& TGridCells::Get(int col, int row) const {
     static const std::string empty;
-    if (col < 0 || row < 0 || col >= FCols || row >= FRows) return empty;
-    return FText[static_cast<size_t>(col)][static_cast<size_t>(row)];
+    if (col < 0 || row < 0) return empty;
+    auto it = FText.find(Key(col, row));
+    return it == FText.end() ? empty : it->second;
 }
 
 TObject* TGridCells::Object(int col, int row) const {
-    if (FObjects.empty() || col < 0 || row < 0 || col >= FCols || row >= FRows) return nullptr;
-    return FObjects[static_cast<size_t>(col)][static_cast<size_t>(row)];
-}
-
-void TGridCells::Check(int col, int row) const {
-    if (col < 0 || row < 0 || col >= FCols || row >= FRows)
-        throw EInvalidGridOperation("Grid index out of range");
+    if (col < 0 || row < 0) return nullptr;
+    auto it = FObjects.find(Key(col, row));
+    return it == FObjects.end() ? nullptr : it->second;
 }
 
 void TGridCells::Set(int col, int row, const std::string& text) {
-    Check(col, row);
-    FText[static_cast<size_t>(col)][static_cast<size_t>(row)] = text;
+    uint64_t key = Key(col, row);
+    if (text.empty())
+        FText.erase(key);
+    else
+        FText[key] = text;
 }
 
 void TGridCells::SetObject(int col, int row, TObject* object) {
-    Check(col, row);
-    if (FObjects.empty()) {
-        if (!object) return;
-        FObjects.assign(static_cast<size_t>(FCols),
-                        std::vector<TObject*>(static_cast<size_t>(FRows), nullptr));
-    }
-    FObjects[static_cast<size_t>(col)][static_cast<size_t>(row)] = object;
+    uint64_t key = Key(col, row);
+    if (!object)
+        FObjects.erase(key);
+    else
+        FObjects[key] = object;
+}
+
+void TGridCells::Clear() {
+    FText.clear();
+    FObjects.clear();
 }
 
 } // namespace kardeno

@@ -15,7 +15,9 @@
 #include "platform/sysutils.h"
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kardeno {
@@ -164,25 +166,23 @@ private:
     int FTopRow = 1;
 };
 
-// The texts and objects of the cells; resizing keeps what stays inside.
+// The texts and objects of the cells, kept apart from the counts: a cell
+// written outside the grid's current counts keeps its text, and changing the
+// counts never loses one.
 class TGridCells {
 public:
-    void SetSize(int cols, int rows);
-    // "" and nullptr outside the store.
+    // "" and nullptr where nothing was written.
     const std::string& Get(int col, int row) const;
     TObject* Object(int col, int row) const;
-    // EInvalidGridOperation outside the store.
+    // EInvalidGridOperation for negative indices. "" (nullptr) frees the entry.
     void Set(int col, int row, const std::string& text);
     void SetObject(int col, int row, TObject* object);
-    int Cols() const { return FCols; }
-    int Rows() const { return FRows; }
+    void Clear();
 
 private:
-    void Check(int col, int row) const;
-    int FCols = 0;
-    int FRows = 0;
-    std::vector<std::vector<std::string>> FText; // [col][row]
-    std::vector<std::vector<TObject*>> FObjects; // [col][row], empty until used
+    static uint64_t Key(int col, int row);
+    std::unordered_map<uint64_t, std::string> FText;
+    std::unordered_map<uint64_t, TObject*> FObjects;
 };
 
 } // namespace kardeno

@@ -1,6 +1,6 @@
-#include "platform/filelisting.h"
-
 #include "temp_dir.h"
+
+#include "platform/filelisting.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,9 @@ namespace {
 
 // ------------------------------------------------------------ masks, listing
 
-TEST(FileMask, WindowsMasksWithoutCase) {
-    struct Case {
-        const char* name;
-        const char* masks;
-        bool match;
-    } cases[] = {
-        {"a.set", "*.SET;*.DAT", true},    {"B.Dat", "*.SET;*.DAT", true},
-        {"c.txt", "*.SET;*.DAT", false},   {"a.set.bak", "*.SET", false},
-        {"README", "*.*", true},           {"x.gif", "", true},
-        {"abc.gif", "a?c.*", true},        {"ac.gif", "a?c.*", false},
-        {"data.set", " *.dat ; d*", true}, {"data", "*.", false},
-        {"aXbXc", "a*b*c", true},          {"aXbXd", "a*b*c", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesFileMask(c.name, c.masks), c.match) << c.name << " / " << c.masks;
+TEST(FileMask, ListsOfMasks) {
+    EXPECT_EQ(SplitFileMasks(" *.SET ;;*.DAT;"), (std::vector<std::string>{"*.SET", "*.DAT"}));
+    EXPECT_TRUE(SplitFileMasks("").empty());
 }
 
 class FileListing : public TempDirTest {
@@ -53,6 +41,7 @@ TEST_F(FileListing, FilesByMaskSortedWithoutCase) {
     EXPECT_EQ(ListFiles(root, "*.SET;*.DAT"),
               (std::vector<std::string>{"a.set", "b.SET", "c.dat", "link.set"}));
     EXPECT_EQ(ListFiles(root, "*.txt"), (std::vector<std::string>{"notes.txt"}));
+    EXPECT_EQ(ListFiles(root, "").size(), 5u); // every file, hidden ones apart
     EXPECT_TRUE(ListFiles(root + "/nothing-here", "*.*").empty());
 }
 

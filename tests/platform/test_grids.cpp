@@ -157,25 +157,21 @@ TEST(GridLayout, KeyboardTargets) {
         EXPECT_EQ(g.MoveTarget(c.key, c.shift, c.from, c.tabs), c.to) << c.key;
 }
 
-TEST(GridCells, ResizingKeepsWhatStaysInside) {
+TEST(GridCells, KeptApartFromTheCounts) {
     TGridCells cells;
-    cells.SetSize(3, 3);
     cells.Set(2, 2, "corner");
-    cells.Set(0, 1, "a");
-    cells.SetSize(5, 4);
+    cells.Set(700, 90000, "far out");
     EXPECT_EQ(cells.Get(2, 2), "corner");
-    EXPECT_EQ(cells.Get(4, 3), "");
-    cells.SetSize(2, 2);
-    EXPECT_EQ(cells.Get(0, 1), "a");
-    cells.SetSize(3, 3);
-    EXPECT_EQ(cells.Get(2, 2), ""); // cut off before
-    EXPECT_EQ(cells.Get(7, 7), "");
-    EXPECT_THROW(cells.Set(3, 0, "x"), EInvalidGridOperation);
+    EXPECT_EQ(cells.Get(700, 90000), "far out");
+    EXPECT_EQ(cells.Get(3, 2), "");
+    EXPECT_EQ(cells.Get(-1, 0), "");
+    EXPECT_THROW(cells.Set(-1, 0, "x"), EInvalidGridOperation);
+    cells.Set(2, 2, "");
+    EXPECT_EQ(cells.Get(2, 2), "");
     TObject marker;
     cells.SetObject(1, 1, &marker);
-    cells.SetSize(4, 4);
     EXPECT_EQ(cells.Object(1, 1), &marker);
-    EXPECT_EQ(cells.Object(3, 3), nullptr);
+    EXPECT_EQ(cells.Object(1, 2), nullptr);
 }
 
 } // namespace
