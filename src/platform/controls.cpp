@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/controls_qt.h"
+#include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/raster.h"
 #include "platform/sysutils.h"
@@ -20,51 +21,9 @@ namespace kardeno {
 // ------------------------------------------------------------------- colours
 
 uint32_t ColorToQRgb(TColor color) {
-    uint32_t c = static_cast<uint32_t>(color);
-    auto grey = [](uint32_t n) { return 0xFF000000u | n << 16 | n << 8 | n; };
-    auto rgb = [](uint32_t r, uint32_t g, uint32_t b) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-    };
-    if (c & 0xFF000000u) {
-        // System colours by their index in the low byte.
-        switch (c & 0xFF) {
-        case 0:
-            return grey(200); // ScrollBar
-        case 2:
-            return rgb(153, 180, 209); // ActiveCaption
-        case 3:
-            return rgb(191, 205, 219); // InactiveCaption
-        case 4:
-            return grey(240); // Menu
-        case 5:
-            return grey(255); // Window
-        case 12:
-            return grey(171); // AppWorkSpace
-        case 13:
-            return rgb(51, 153, 255); // Highlight
-        case 14:
-            return grey(255); // HighlightText
-        case 15:
-            return grey(240); // BtnFace
-        case 16:
-            return grey(160); // BtnShadow
-        case 17:
-            return grey(109); // GrayText
-        case 19:
-            return rgb(67, 78, 84); // InactiveCaptionText
-        case 20:
-            return grey(255); // BtnHighlight
-        case 21:
-            return grey(105); // 3DDkShadow
-        case 22:
-            return grey(227); // 3DLight
-        case 24:
-            return rgb(255, 255, 225); // InfoBk
-        default:
-            return grey(0);
-        }
-    }
-    return rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    TColor c = ColorToRGB(color);
+    return 0xFF000000u | static_cast<uint32_t>(GetRValue(c)) << 16 |
+           static_cast<uint32_t>(GetGValue(c)) << 8 | static_cast<uint32_t>(GetBValue(c));
 }
 
 // ---------------------------------------------------------------- paint queue
@@ -136,8 +95,32 @@ TPopupMenuHook PopupMenuHook;
 
 // ------------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
     detail::ControlCreated(this);
+    FFont->OnChange = [this](TObject*) { FontObjectChanged(); };
+}
+
+void TControl::FontObjectChanged() {
+    if (!FTakingParentFont) FParentFont = false;
+    if (Destroying()) return;
+    FontChanged();
+    Guarded(this, "CM_FONTCHANGED", [&] { Perform(CM_FONTCHANGED); });
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (int i = 0; i < win->ControlCount(); ++i)
+            win->Controls(i)->ParentFontChanged();
+}
+
+void TControl::SetParentFont(bool value) {
+    if (value == FParentFont) return;
+    FParentFont = value;
+    if (value) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont || !FParent) return;
+    FTakingParentFont = true;
+    FFont->Assign(*FParent->Font());
+    FTakingParentFont = false;
 }
 
 TControl::~TControl() {
@@ -421,6 +404,9 @@ void TControl::WndProc(TMessage& Message) {
     case CM_PARENTSHOWHINTCHANGED:
         ParentShowHintChanged();
         return;
+    case CM_PARENTFONTCHANGED:
+        ParentFontChanged();
+        return;
     default:
         DefaultHandler(Message);
     }
@@ -573,7 +559,9 @@ void TGraphicControl::BindCanvas() {
     FBoundBits = store ? store->constBits() : nullptr;
     FBoundGeneration = FParent ? FParent->FStoreGeneration : 0;
     FBoundRect = r;
-    RebindCanvas(*FCanvas, FImage.get());
+    FCanvas->SetImage(FImage.get());
+    // Logical (0, 0) is the control's corner, also when it lies outside.
+    FCanvas->SetOrigin(TPoint(std::min(r.Left, 0), std::min(r.Top, 0)));
 }
 
 TCanvas* TGraphicControl::Canvas() {
@@ -692,6 +680,7 @@ void TWinControl::InsertControl(TControl* control) {
     }
     if (control->Destroying()) return;
     control->ParentColorChanged();
+    control->ParentFontChanged();
     control->ParentShowHintChanged();
     if (control->FAlign != alNone) AlignControl(control);
 }
@@ -1065,9 +1054,10 @@ QWidget* TWinControl::CreateWidget() {
 void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FParent->FWidget) FWidget->setParent(FParent->FWidget);
     ApplyGeometry();
-    if (IsTopLevel()) FWidget->setWindowTitle(QtText(FCaption));
+    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
     FWidget->setEnabled(FEnabled);
     ApplyCursorToWidget();
+    if (WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
     for (size_t i = 0; i < FWinControls.size(); ++i)
         static_cast<TWinControl*>(FWinControls[i])->Widget();
     if (!IsTopLevel() && FParent && FVisible) {
@@ -1209,7 +1199,7 @@ void TWinControl::ResizeStore() {
         std::memcpy(fresh.scanLine(y), FStore->constScanLine(y), static_cast<size_t>(cw) * 4);
     *FStore = std::move(fresh); // the same QImage object: canvases keep their pointer
     ++FStoreGeneration;
-    RebindCanvas(*FCanvas, FStore.get());
+    FCanvas->SetImage(FStore.get());
     for (TControl* c : FControls)
         if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->BindCanvas();
 }
@@ -1243,11 +1233,16 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::CaptionChanged() {
-    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(QtText(FCaption));
+    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
 }
 
 void TWinControl::CursorChanged() {
     ApplyCursorToWidget();
+}
+
+void TWinControl::FontChanged() {
+    if (FWidget && WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
+    Invalidate();
 }
 
 void TWinControl::ApplyCursorToWidget() {

@@ -241,6 +241,13 @@ public:
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool value);
 
+    // The font: a change clears ParentFont; with ParentFont the control
+    // takes its parent's font, now and on every change. SetFont copies.
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont& value) { FFont->Assign(value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+
     // Hint "short|long"; ShowHint shows the short part as a tooltip. Setting
     // ShowHint clears ParentShowHint; with ParentShowHint it follows the parent.
     const std::string& Hint() const { return FHint; }
@@ -322,6 +329,8 @@ protected:
     virtual void CaptionChanged() {}
     virtual void ColorChanged() { Invalidate(); }
     virtual void CursorChanged() {}
+    // After Font changed (windowed controls give it to their widget).
+    virtual void FontChanged() { Invalidate(); }
     // After the fields changed: steps of a move or resize.
     virtual void BoundsChanged(bool moved, bool sized);
     // Between WM_SIZE and Resize (windowed controls align their children).
@@ -365,6 +374,8 @@ protected:
     bool FShowHint = false;
     bool FParentShowHint = true;
     TCursor FCursor = crDefault;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
     TSizeConstraints FConstraints;
     unsigned FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     unsigned FControlState = 0;
@@ -375,6 +386,10 @@ private:
     void MouseMessage(TMessage& Message);
     void ParentColorChanged();
     void ParentShowHintChanged();
+    void ParentFontChanged();
+    void FontObjectChanged();
+
+    bool FTakingParentFont = false;
 
     bool FBoundsFromWindow = false;
     TPopupMenu* FPopupMenu = nullptr;
@@ -545,6 +560,7 @@ protected:
     void EnabledChanged() override;
     void CaptionChanged() override;
     void CursorChanged() override;
+    void FontChanged() override;
     void BoundsChanged(bool moved, bool sized) override;
     void BoundsRejected() override;
     void SizeChanged() override;

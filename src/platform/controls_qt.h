@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/qtstring.h"
 
 #include <QCursor>
 #include <QImage>
@@ -18,12 +19,13 @@
 
 namespace kardeno {
 
-// Text across the Qt boundary (our text is UTF-8).
+// Text across the Qt boundary (qtstring.h; kept under these names for the
+// platform's sources).
 inline QString QtText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return ToQString(s);
 }
 inline std::string FromQtText(const QString& s) {
-    return s.toUtf8().toStdString();
+    return FromQString(s);
 }
 
 // The back link from a widget to its control; cleared before the control goes.
@@ -96,12 +98,7 @@ inline TWinControl* ControlOfWidget(QObject* widget) {
     return link ? link->Control : nullptr;
 }
 
-// The RGB (0xFFRRGGBB) a TColor shows as.
+// The RGB (0xFFRRGGBB) a TColor shows as (ColorToRGB).
 uint32_t ColorToQRgb(TColor color);
-
-// Points a canvas at another image (after a store was reallocated).
-template <class C> void RebindCanvas(C& canvas, QImage* image) {
-    if constexpr (requires { canvas.SetImage(image); }) canvas.SetImage(image);
-}
 
 } // namespace kardeno

@@ -376,7 +376,7 @@ bool RouteToolTip(TWinControl* host, QWidget* hostWidget, QWidget* receiver, QHe
     QRect area =
         hit ? QRect(hit->Left(), hit->Top() + host->ClientOffsetY(), hit->Width(), hit->Height())
             : hostWidget->rect();
-    QToolTip::showText(he->globalPos(), QtText(text), hostWidget, area);
+    QToolTip::showText(he->globalPos(), ToQString(text), hostWidget, area);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // TScreen, pointer shapes, system metrics and the pointer position.
 #include "platform/application.h"
+#include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
 
@@ -96,13 +97,11 @@ HCURSOR StandardCursor(TCursor shape) {
 HCURSOR LoadCursorFromResource(const std::string& name, int hotX, int hotY) {
     if (!HaveGuiApp() || name.empty()) return 0;
     QImage image;
-    for (const char* ext : {"", ".png", ".bmp", ".cur", ".PNG", ".BMP", ".CUR"}) {
-        for (const QString& n : {QtText(name), QtText(name).toLower(), QtText(name).toUpper()}) {
-            if (image.load(":/res/" + n + ext)) break;
-        }
-        if (!image.isNull()) break;
+    try {
+        image = LoadResourceImage(name);
+    } catch (const Exception&) {
+        return 0; // no such image: the caller keeps its shape
     }
-    if (image.isNull()) return 0;
     LoadedCursors().emplace_back(QPixmap::fromImage(image), hotX, hotY);
     return static_cast<HCURSOR>(LoadedCursors().size());
 }
@@ -188,7 +187,7 @@ const TStrings& TScreen::Fonts() {
         FFonts->SetDuplicates(dupIgnore);
         if (HaveGuiApp())
             for (const QString& family : QFontDatabase::families())
-                FFonts->Add(FromQtText(family));
+                FFonts->Add(FromQString(family));
         for (const char* mapped :
              {"Arial", "Arial Cyr", "Courier New", "Courier New Cyr", "MS Sans Serif", "System"})
             FFonts->Add(mapped);
