@@ -312,7 +312,7 @@ void TControl::SetCursor(TCursor value) {
     if (FParent && detail::MouseControl() == this) detail::ApplyPointerShape(FParent, this);
 }
 
-void TControl::SetPopupMenuComponent(TPopupMenu* menu, TComponent* component) {
+void TControl::SetPopupMenu(TPopupMenu* menu, TComponent* component) {
     if (menu == FPopupMenu) return;
     if (FPopupMenuComponent) FPopupMenuComponent->RemoveFreeNotification(this);
     FPopupMenu = menu;
@@ -953,14 +953,14 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         auto key = static_cast<uint16_t>(Message.WParam);
-        Message.Result = DoKeyDown(key, CurrentShiftState()) ? 1 : 0;
+        Message.Result = DoKeyDown(key, KeyShiftState()) ? 1 : 0;
         Message.WParam = key;
         return;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         auto key = static_cast<uint16_t>(Message.WParam);
-        Message.Result = DoKeyUp(key, CurrentShiftState()) ? 1 : 0;
+        Message.Result = DoKeyUp(key, KeyShiftState()) ? 1 : 0;
         Message.WParam = key;
         return;
     }

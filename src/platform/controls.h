@@ -179,6 +179,8 @@ std::string GetLongHint(const std::string& hint);
 int16_t GetKeyState(int vk);
 // The modifiers and mouse buttons held, as of the input event being handled.
 TShiftState CurrentShiftState();
+// The modifiers alone (Shift, Alt, Ctrl): the shift state of key events.
+TShiftState KeyShiftState();
 
 class TControl : public TComponent {
 public:
@@ -264,8 +266,11 @@ public:
     // The menu a right press pops up (through PopupMenuHook). The control is
     // told when the menu is freed and forgets it.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    template <class M> void SetPopupMenu(M* menu) { SetPopupMenuComponent(menu, menu); }
-    void SetPopupMenu(std::nullptr_t) { SetPopupMenuComponent(nullptr, nullptr); }
+    template <class M> void SetPopupMenu(M* menu) { SetPopupMenu(menu, menu); }
+    void SetPopupMenu(std::nullptr_t) { SetPopupMenu(nullptr, nullptr); }
+    // The same with the menu's component side given apart (menus.h's
+    // TPopupMenu is one).
+    void SetPopupMenu(TPopupMenu* menu, TComponent* component);
 
     unsigned ControlStyle() const { return FControlStyle; }
     void SetControlStyle(unsigned value) { FControlStyle = value; }
@@ -382,7 +387,6 @@ protected:
 
 private:
     friend class TWinControl;
-    void SetPopupMenuComponent(TPopupMenu* menu, TComponent* component);
     void MouseMessage(TMessage& Message);
     void ParentColorChanged();
     void ParentShowHintChanged();

@@ -214,46 +214,50 @@ void TForm::SetActiveControl(TWinControl* control) {
 bool TForm::FocusControl(TWinControl* control) {
     if (control == this) control = nullptr;
     if (control && GetParentForm(control) != this) return false;
-    if (control == FActiveControl) {
-        if (control && control->WidgetIfMade()) detail::GiveQtFocus(control->WidgetIfMade());
-        return true;
-    }
     uint64_t count = ++FFocusCount;
-    TWinControl* old = FActiveControl;
     FActiveControl = control;
     HWND self = Handle();
     auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };
-    // Out of the controls left, innermost first.
-    for (TWinControl* x = old; x && x != this && !(control && x->ContainsControl(control));) {
-        TWinControl* next = x->Parent();
+    // Out of the controls left, innermost first. FFocusedControl follows the
+    // events, so that a handler moving the focus starts from where they are.
+    while (FFocusedControl && !(control && FFocusedControl->ContainsControl(control))) {
+        TWinControl* x = FFocusedControl;
+        TWinControl* up = x->Parent();
+        FFocusedControl = up == this ? nullptr : up;
         if (detail::ControlAlive(x) && !x->Destroying())
             Guarded(x, "OnExit", [&] { x->Perform(CM_EXIT); });
         if (!stillOurs()) return false;
-        x = next;
     }
     // Into those entered, outermost first.
-    std::vector<TWinControl*> chain;
-    for (TWinControl* x = control; x && x != this && !(old && x->ContainsControl(old));
-         x = x->Parent())
-        chain.push_back(x);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        TWinControl* x = *it;
-        if (detail::ControlAlive(x)) Guarded(x, "OnEnter", [&] { x->Perform(CM_ENTER); });
+    while (control && FFocusedControl != control) {
+        TWinControl* from = FFocusedControl ? FFocusedControl : this;
+        if (!from->ContainsControl(control)) break; // moved away meanwhile
+        TWinControl* x = control;
+        while (x->Parent() != from)
+            x = x->Parent();
+        FFocusedControl = x;
+        Guarded(x, "OnEnter", [&] { x->Perform(CM_ENTER); });
         if (!stillOurs()) return false;
     }
-    if (FActiveControl && FActiveControl->WidgetIfMade() && Showing())
-        detail::GiveQtFocus(FActiveControl->WidgetIfMade());
-    else if (!FActiveControl && WidgetIfMade() && Showing())
-        detail::GiveQtFocus(WidgetIfMade());
+    if (Showing()) {
+        if (FActiveControl && FActiveControl->WidgetIfMade())
+            detail::GiveQtFocus(FActiveControl->WidgetIfMade());
+        else if (!FActiveControl && WidgetIfMade())
+            detail::GiveQtFocus(WidgetIfMade());
+    }
     return true;
 }
 
 void TForm::ControlRemoving(TControl* control) {
-    if (!FActiveControl || !control) return;
     auto* win = dynamic_cast<TWinControl*>(control);
-    bool holds = control == FActiveControl || (win && win->ContainsControl(FActiveControl));
-    if (!holds) return;
-    if (control->Destroying() || Destroying() || !detail::ControlAlive(FActiveControl))
+    if (!win) return;
+    bool freeing = control->Destroying() || Destroying();
+    if (FFocusedControl && win->ContainsControl(FFocusedControl) && freeing) {
+        TWinControl* up = win->Parent();
+        FFocusedControl = up && up != this && ContainsControl(up) ? up : nullptr;
+    }
+    if (!FActiveControl || !win->ContainsControl(FActiveControl)) return;
+    if (freeing)
         FActiveControl = nullptr; // nothing may run for a control being freed
     else
         FocusControl(nullptr);
@@ -332,7 +336,7 @@ void TForm::WndProc(TMessage& Message) {
 
 void TForm::DialogKey(TMessage& Message) {
     auto key = static_cast<uint16_t>(Message.WParam);
-    TShiftState shift = CurrentShiftState();
+    TShiftState shift = KeyShiftState();
     if (!shift.Contains(ssAlt)) {
         if (key == VK_TAB && !shift.Contains(ssCtrl)) {
             SelectNext(FActiveControl, !shift.Contains(ssShift), true);

@@ -220,6 +220,7 @@ private:
     void ReadWindowState();
 
     TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr; // where OnEnter has reached
     uint64_t FFocusCount = 0;
     bool FActive = false;
     bool FKeyPreview = false;
@@ -422,5 +423,9 @@ void DeleteObject(HRGN region);
 // window takes the region over. Returns false for an unknown handle (the
 // region is freed anyway).
 bool SetWindowRgn(HWND window, HRGN region, bool redraw);
+
+// The control's client area as the window shows it (pending paints done
+// first, windowed children included) into bitmap, which takes its size.
+void PaintTo(TWinControl* control, TBitmap* bitmap);
 
 } // namespace kardeno

@@ -504,6 +504,10 @@ TShiftState CurrentShiftState() {
     return ShiftStateFromQt(static_cast<int>(in.Modifiers), static_cast<int>(in.Buttons));
 }
 
+TShiftState KeyShiftState() {
+    return ShiftStateFromQt(static_cast<int>(Input().Modifiers));
+}
+
 namespace detail {
 
 void InstallInputRouter() {

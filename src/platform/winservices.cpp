@@ -1,4 +1,5 @@
 // Window services: shaped windows and images of a window's client area.
+#include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
 
@@ -120,6 +121,15 @@ QImage ClientAreaImage(TWinControl* control) {
     w->render(&image, QPoint(0, 0), QRegion(0, control->ClientOffsetY(), cw, ch),
               QWidget::DrawChildren);
     return image;
+}
+
+void PaintTo(TWinControl* control, TBitmap* bitmap) {
+    if (!bitmap) return;
+    QImage image = ClientAreaImage(control);
+    if (image.isNull())
+        bitmap->SetSize(0, 0);
+    else
+        bitmap->SetImage(image);
 }
 
 } // namespace kardeno
