@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 
 namespace kardeno {
 
@@ -424,8 +425,42 @@ void TForm::PlaceForShow() {
     SetBounds(x, y, FWidth, FHeight);
 }
 
+namespace {
+// The frame the window system gave each border style last: a form shown for
+// the first time takes it in advance, so that its outer size is right when
+// it is placed.
+struct TFrameExtents {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+std::map<int, TFrameExtents>& LearnedFrames() {
+    static auto* frames = new std::map<int, TFrameExtents>;
+    return *frames;
+}
+} // namespace
+
+void TForm::LearnFrame() {
+    if (!IsTopLevel()) return;
+    LearnedFrames()[FBorderStyle] =
+        TFrameExtents{FFrameLeft, FFrameTop, FFrameWidth, FFrameHeight - ClientOffsetY()};
+}
+
+void TForm::TakeLearnedFrame() {
+    if (FShownBefore || !IsTopLevel()) return;
+    auto& frames = LearnedFrames();
+    auto it = frames.find(FBorderStyle);
+    if (it == frames.end()) return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    FFrameLeft = it->second.Left;
+    FFrameTop = it->second.Top;
+    FFrameWidth = it->second.Width;
+    FFrameHeight = it->second.Height + ClientOffsetY();
+    FWidth = cw + FFrameWidth;
+    FHeight = ch + FFrameHeight;
+}
+
 void TForm::VisibleChanged() {
     if (FVisible) {
+        TakeLearnedFrame();
         PlaceForShow();
         QWidget* w = Widget();
         if (!Parent()) {
@@ -740,7 +775,10 @@ bool TForm::WidgetEvent(QEvent* e) {
         break;
     }
     bool taken = TCustomControl::WidgetEvent(e);
-    if (e->type() == QEvent::Show) ApplyWidgetSizeLimits();
+    if (e->type() == QEvent::Show) {
+        ApplyWidgetSizeLimits();
+        LearnFrame();
+    }
     return taken;
 }
 

@@ -218,6 +218,8 @@ private:
     void ApplyTransientParent();
     void LayoutMenuBar();
     void ReadWindowState();
+    void LearnFrame();
+    void TakeLearnedFrame();
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr; // where OnEnter has reached

@@ -167,8 +167,8 @@ HCURSOR TScreen::Cursors(TCursor index) const {
     auto& table = CursorTable();
     auto it = table.find(index);
     if (it != table.end() && it->second != 0) return it->second;
-    if (index == crDefault) return StandardCursor(crArrow);
-    return StandardCursor(index);
+    HCURSOR standard = StandardCursor(index);
+    return standard != 0 ? standard : StandardCursor(crArrow);
 }
 
 void TScreen::SetCursors(TCursor index, HCURSOR shape) {
