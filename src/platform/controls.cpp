@@ -1080,9 +1080,10 @@ void TWinControl::ApplyGeometry() {
 void TWinControl::SetClientOffsetY(int value) {
     if (value == FClientOffsetY) return;
     int delta = value - FClientOffsetY;
+    int clientHeight = ClientHeight();
     FClientOffsetY = value;
-    if (IsTopLevel()) FFrameHeight += delta; // the client area keeps its size
-    FHeight = ClientHeight() + FFrameHeight;
+    FFrameHeight += delta; // the client area keeps its size
+    FHeight = clientHeight + FFrameHeight;
     ApplyGeometry();
     for (TControl* c : FWinControls)
         static_cast<TWinControl*>(c)->ApplyGeometry();

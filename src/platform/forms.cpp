@@ -213,6 +213,7 @@ void TForm::SetActiveControl(TWinControl* control) {
 }
 
 bool TForm::FocusControl(TWinControl* control) {
+    if (Destroying()) return false;
     if (control == this) control = nullptr;
     if (control && GetParentForm(control) != this) return false;
     uint64_t count = ++FFocusCount;

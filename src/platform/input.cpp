@@ -449,7 +449,8 @@ private:
         case QEvent::FocusIn: {
             if (detail::SettingQtFocus()) return false;
             TForm* form = GetParentForm(host);
-            if (form && host != form && form->ActiveControl() != host && host->CanFocus())
+            if (form && !form->Destroying() && host != form && form->ActiveControl() != host &&
+                host->CanFocus())
                 form->FocusControl(host);
             return false;
         }

@@ -7,6 +7,7 @@
 #include "platform/forms.h"
 
 #include <QImage>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,36 @@ TEST_F(Controls, EnabledReachesTheWidgets) {
     EXPECT_FALSE(inner->CanFocus());
     panel->SetEnabled(true);
     EXPECT_TRUE(inner->CanFocus());
+    form->Free();
+}
+
+TEST_F(Controls, AMenuBarLiesAboveTheClientArea) {
+    TForm* form = NewForm(200, 100);
+    form->Show();
+    int outer = form->Height();
+    auto* bar = new QMenuBar;
+    bar->addMenu("&File");
+    form->SetMenuBarWidget(bar);
+    int h = form->ClientOffsetY();
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(form->ClientHeight(), 100); // the client area keeps its size
+    EXPECT_EQ(form->Height(), outer + h);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 200, h));
+    auto* panel = new TTestPanel(form, "P");
+    panel->SetBounds(10, 20, 30, 30);
+    EXPECT_EQ(panel->Widget()->geometry(), QRect(10, 20 + h, 30, 30));
+    EXPECT_EQ(panel->ClientOrigin().Y - form->ClientOrigin().Y, 20);
+    std::vector<std::string> log;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        log.push_back(std::to_string(x) + "," + std::to_string(y));
+    };
+    ClickAt(form, TPoint(100, 5)); // client (100, 5)
+    SendMouse(bar, QEvent::MouseButtonPress, QPoint(150, 2), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, QPoint(150, 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, std::vector<std::string>{"100,5"}); // the bar's input is its own
+    form->SetMenuBarWidget(nullptr);
+    EXPECT_EQ(form->ClientOffsetY(), 0);
+    EXPECT_EQ(form->Height(), outer);
     form->Free();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 
+#include <QLineEdit>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -522,6 +523,68 @@ TEST_F(Input, AnExitHandlerMovingTheFocusBackWins) {
     f.Plain->SetFocus();
     EXPECT_EQ(f.FocusName(), "E");
     EXPECT_EQ(f.log, (Log{"E exit", "E enter"}));
+}
+
+// An edit on Qt's own line edit: the keys the handlers leave reach it.
+class TLineEdit : public TWinControl {
+public:
+    explicit TLineEdit(TWinControl* parent) : TWinControl(parent) {
+        SetParent(parent);
+        SetTabStop(true);
+        SetBounds(10, 10, 120, 22);
+    }
+    QLineEdit* Line() { return static_cast<QLineEdit*>(Widget()); }
+    bool WidgetTakesInput() const override { return true; }
+
+protected:
+    QWidget* CreateWidget() override { return new TControlWidget<QLineEdit>(); }
+    LRESULT DefaultDialogCode() const override { return DLGC_WANTARROWS; }
+};
+
+TEST_F(Input, NativeWidgetsGetTheKeysTheHandlersLeave) {
+    TForm* form = ShownForm();
+    auto* edit = new TLineEdit(form);
+    edit->SetFocus();
+    QWidget* w = form->Widget();
+    edit->OnKeyPress = [](TObject*, char& k) {
+        if (k == 'x') k = 0;   // refused
+        if (k == 'a') k = 'A'; // changed
+    };
+    PressKey(w, Qt::Key_A, {}, "a");
+    PressKey(w, Qt::Key_X, {}, "x");
+    PressKey(w, Qt::Key_B, {}, "b");
+    EXPECT_EQ(edit->Line()->text(), "Ab");
+    PressKey(w, Qt::Key_Left); // wanted: it moves the text cursor
+    EXPECT_EQ(edit->Line()->cursorPosition(), 1);
+    edit->OnKeyDown = [](TObject*, uint16_t& k, TShiftState) {
+        if (k == VK_HOME) k = 0;
+    };
+    PressKey(w, Qt::Key_Home); // taken by the handler: the cursor stays
+    EXPECT_EQ(edit->Line()->cursorPosition(), 1);
+    PressKey(w, Qt::Key_End);
+    EXPECT_EQ(edit->Line()->cursorPosition(), 2);
+    // A click on it reaches Qt's widget after the control's handlers.
+    int downs = 0;
+    edit->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    ClickAt(form, TPoint(12, 15));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(edit->Line()->cursorPosition(), 0);
+    form->Free();
+}
+
+TEST_F(Input, TabOrderDecidesTheTabSequence) {
+    KeyForm f;
+    f.Cancel->SetTabOrder(0);
+    EXPECT_EQ(f.Cancel->TabOrder(), 0);
+    EXPECT_EQ(f.Edit->TabOrder(), 1);
+    f.Ok->SetTabStop(false);
+    f.Cancel->SetFocus();
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        PressKey(f.W(), Qt::Key_Tab, {}, "\t");
+        order.push_back(f.FocusName());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"E", "B", "Cancel", "E"}));
 }
 
 } // namespace
