@@ -117,6 +117,46 @@ bool TForm::WidgetEvent(QEvent* e) {
         Close();
         return true;
     }
+    QWidget* w = WidgetIfMade();
+    if (w && IsTopLevel() && !w->isWindow()) {
+        // The widget is the client area of a window that holds the menu bar
+        // too (menus_qt.h): place and frame are the window's.
+        QWidget* window = w->window();
+        auto readFrame = [&] {
+            if (!window->isVisible()) return;
+            QRect frame = window->frameGeometry();
+            int fw = std::max(frame.width() - w->width(), 0);
+            int fh = std::max(frame.height() - w->height(), 0);
+            if (fw == FFrameWidth && fh == FFrameHeight) return;
+            int cw = ClientWidth(), ch = ClientHeight();
+            FFrameWidth = fw;
+            FFrameHeight = fh;
+            FWidth = cw + fw;
+            FHeight = ch + fh;
+        };
+        switch (e->type()) {
+        case QEvent::Move: {
+            readFrame();
+            QPoint p = window->pos();
+            if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
+            return true;
+        }
+        case QEvent::Resize: {
+            readFrame();
+            QSize s = w->size();
+            if (s.width() != ClientWidth() || s.height() != ClientHeight())
+                UpdateBounds(FLeft, FTop, s.width() + FFrameWidth, s.height() + FFrameHeight, true);
+            return false;
+        }
+        case QEvent::Show: {
+            bool taken = TCustomControl::WidgetEvent(e);
+            readFrame();
+            return taken;
+        }
+        default:
+            break;
+        }
+    }
     return TCustomControl::WidgetEvent(e);
 }
 

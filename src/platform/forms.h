@@ -17,6 +17,8 @@
 
 namespace kardeno {
 
+class TMainMenu;
+
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -54,6 +56,9 @@ public:
 
     void WndProc(TMessage& Message) override;
 
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* menu);
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
@@ -72,6 +77,9 @@ protected:
 
     bool FModal = false;
     TModalResult FModalResult = mrNone;
+
+private:
+    TMainMenu* FMenu = nullptr;
 };
 
 namespace detail {
