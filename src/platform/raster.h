@@ -1,19 +1,71 @@
-// The raster canvas: draws at once into a QImage (RGB32).
+// The raster canvas: draws at once into a QImage (format RGB32) with the
+// program's own rasteriser. One-pixel lines and rectangles are plain integer
+// code (Bresenham without the end pixel, vertical runs, clipped to the image
+// and ClipRect); curves and wide pens go through an unantialiased QPainter
+// coverage mask, and the pen mode is then applied to each covered pixel once.
 #pragma once
 
 #include "platform/graphics.h"
+
+#include <memory>
 
 class QImage;
 
 namespace kardeno {
 
+class TFontCache;
+
 class TRasterCanvas : public TCanvas {
 public:
-    explicit TRasterCanvas(QImage* image) : FImage(image) {}
+    // Draws into image (not owned; may be nullptr, then nothing is drawn).
+    // An image of another format is converted to RGB32 in place.
+    explicit TRasterCanvas(QImage* image);
+    ~TRasterCanvas() override;
+    const char* ClassName() const override { return "TRasterCanvas"; }
+
     QImage* Image() const { return FImage; }
+    // Points the canvas at another image (after a resize, say); drawing state
+    // (pen, brush, font, PenPos, clip, origin) stays.
+    void SetImage(QImage* image);
+
+    // The union of the device areas drawn since the last ResetChangedRect,
+    // for a window that blits its store after drawing.
+    TRect ChangedRect() const { return FChanged; }
+    void ResetChangedRect() { FChanged = TRect(); }
+
+protected:
+    TRect DeviceRect() const override;
+    const QImage* SourceImage() const override { return FImage; }
+
+    void DoLineTo(TPoint from, TPoint to) override;
+    void DoPolyline(const TPoint* points, int count) override;
+    void DoPolygon(const TPoint* points, int count) override;
+    void DoRectangle(const TRect& r) override;
+    void DoFillRect(const TRect& r) override;
+    void DoFrameRect(const TRect& r) override;
+    void DoRoundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
+    void DoEllipse(const TRect& r) override;
+    void DoArc(TArcKind kind, const TRect& r, TPoint start, TPoint end) override;
+    void DoTextOut(int x, int y, const std::string& text) override;
+    void DoTextRect(const TRect& r, int x, int y, const std::string& text) override;
+    TSize DoTextExtent(const std::string& text) override;
+    TColor DoGetPixel(int x, int y) override;
+    void DoSetPixel(int x, int y, TColor color) override;
+    void DoCopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) override;
+    void DoStretchDraw(const TRect& dest, const TBitmap& bitmap) override;
 
 private:
+    bool Ready();
+    TRect DeviceBox(const TRect& r) const;
+    void Touch(const TRect& deviceArea);
+    enum class TShape { Ellipse, RoundRect, Arc, Pie, Chord };
+    void DrawCurve(TShape shape, const TRect& r, int cornerWidth, int cornerHeight, TPoint start,
+                   TPoint end);
+    void DrawText(const TRect* box, int x, int y, const std::string& text);
+
     QImage* FImage;
+    TRect FChanged;
+    std::unique_ptr<TFontCache> FFonts;
 };
 
 } // namespace kardeno

@@ -1,2 +1,3 @@
 kardeno_add_fuzz(fuzz_numbers kplatform)
 kardeno_add_fuzz(fuzz_inifile kplatform)
+kardeno_add_fuzz(fuzz_bmp kplatform)

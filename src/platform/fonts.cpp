@@ -1,0 +1,57 @@
+// Fonts across the Qt boundary.
+#include "platform/fonts.h"
+
+#include "platform/qtstring.h"
+#include "platform/sysutils.h"
+
+#include <QGuiApplication>
+
+namespace kardeno {
+
+void RequireGuiApplication() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw EInvalidOperation("Text drawing needs a QGuiApplication");
+}
+
+QFont ToQFont(const TFont& f) {
+    RequireGuiApplication();
+    QFont q(ToQString(MapFontName(f.Name())));
+    q.setPixelSize(std::max(1, f.PixelSize()));
+    TFontStyles s = f.Style();
+    q.setBold(s.Contains(fsBold));
+    q.setItalic(s.Contains(fsItalic));
+    q.setUnderline(s.Contains(fsUnderline));
+    q.setStrikeOut(s.Contains(fsStrikeOut));
+    q.setKerning(false);
+    q.setHintingPreference(QFont::PreferFullHinting);
+    return q;
+}
+
+void TFontCache::Update(const TFont& f) {
+    if (FFont && FSource == &f && FGeneration == f.Generation()) return;
+    FFont = ToQFont(f);
+    FMetrics.reset();
+    if (FDevice)
+        FMetrics.emplace(*FFont, FDevice);
+    else
+        FMetrics.emplace(*FFont);
+    FSource = &f;
+    FGeneration = f.Generation();
+}
+
+const QFont& TFontCache::Font(const TFont& f) {
+    Update(f);
+    return *FFont;
+}
+
+const QFontMetrics& TFontCache::Metrics(const TFont& f) {
+    Update(f);
+    return *FMetrics;
+}
+
+TSize TFontCache::Extent(const TFont& f, const QString& text) {
+    const QFontMetrics& m = Metrics(f);
+    return TSize{m.horizontalAdvance(text), m.height()};
+}
+
+} // namespace kardeno
