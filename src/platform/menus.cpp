@@ -292,15 +292,63 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
 
 // ------------------------------------------------------------------ TMainMenu
 
-TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+namespace {
+// The bar each form shows.
+std::unordered_map<TForm*, TMainMenu*>& FormMenus() {
+    static auto* menus = new std::unordered_map<TForm*, TMainMenu*>; // lives for the process
+    return *menus;
+}
+} // namespace
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {
+    // Tests may reset the hooks or put their own in; a new menu brings ours
+    // back where none is.
+    if (!FormMenuHook) FormMenuHook = &TMainMenu::FormMenuSet;
+    if (!FormShortCutHook) {
+        FormShortCutHook = [](TForm* form, uint16_t key, TShiftState shift) {
+            TMainMenu* menu = form->Menu();
+            return menu && menu->IsShortCut(kardeno::ShortCut(key, shift));
+        };
+    }
+}
 
 TMainMenu::~TMainMenu() {
-    if (FForm) FForm->SetMenu(nullptr);
+    if (TForm* form = FForm) {
+        Detach();
+        if (form->Menu() == this) form->SetMenu(nullptr);
+    }
+}
+
+void TMainMenu::FormMenuSet(TForm* form, TMainMenu* menu) {
+    auto& menus = FormMenus();
+    auto it = menus.find(form);
+    TMainMenu* old = it == menus.end() ? nullptr : it->second;
+    if (old == menu) return;
+    if (old) old->Detach();
+    if (!menu) return;
+    if (TForm* other = menu->FForm) {
+        menu->Detach();
+        if (other->Menu() == menu) other->SetMenu(nullptr);
+    }
+    menus[form] = menu;
+    menu->FForm = form;
+    menu->FreeNotification(form);
+    if (!form->Destroying()) detail::ShowFormMenuBar(form, menu);
+}
+
+void TMainMenu::Detach() {
+    TForm* form = FForm;
+    if (!form) return;
+    FForm = nullptr;
+    FormMenus().erase(form);
+    RemoveFreeNotification(form);
+    detail::HideFormMenuBar(form, this);
 }
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component == FForm && FForm) {
-        // The form is going (its window with it): forget both.
+    if (operation == opRemove && component && component == FForm) {
+        // The form is going, its window and bar with it.
+        FormMenus().erase(FForm);
         FForm = nullptr;
         SetView(nullptr);
     }
@@ -309,7 +357,15 @@ void TMainMenu::Notification(TComponent* component, TOperation operation) {
 
 // ----------------------------------------------------------------- TPopupMenu
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {
+    if (!PopupMenuHook) {
+        PopupMenuHook = [](TPopupMenu* menu, TPoint screenPos, TControl* sender) {
+            if (!menu->AutoPopup()) return;
+            menu->SetPopupComponent(sender);
+            menu->Popup(screenPos.X, screenPos.Y);
+        };
+    }
+}
 
 TPopupMenu::~TPopupMenu() = default;
 
@@ -328,24 +384,6 @@ void TPopupMenu::Notification(TComponent* component, TOperation operation) {
 void TPopupMenu::Popup(int x, int y) {
     if (OnPopup) OnPopup(this);
     detail::ExecPopupMenu(this, x, y);
-}
-
-// ---------------------------------------------------------------- form glue
-
-void TForm::SetMenu(TMainMenu* menu) {
-    if (menu == FMenu) return;
-    if (TMainMenu* old = FMenu) {
-        FMenu = nullptr;
-        old->FForm = nullptr;
-        old->RemoveFreeNotification(this);
-        old->SetView(nullptr); // the bar leaves the window
-    }
-    if (!menu) return;
-    if (menu->FForm) menu->FForm->SetMenu(nullptr);
-    FMenu = menu;
-    menu->FForm = this;
-    menu->FreeNotification(this);
-    if (IsTopLevel() && !Destroying()) detail::ShowFormMenuBar(this, menu);
 }
 
 } // namespace kardeno

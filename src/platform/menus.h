@@ -160,10 +160,11 @@ public:
     // Something in the menu's tree changed.
     virtual void ModelChanged() = 0;
 };
-// The Qt side (menus_qt.cpp): puts menu's bar into form's window; shows a
+// The Qt side (menus_qt.cpp): gives form menu's bar, takes it away; shows a
 // popup at (x, y) until it closes, then posts the chosen click; posts an
 // item's click.
 void ShowFormMenuBar(TForm* form, TMainMenu* menu);
+void HideFormMenuBar(TForm* form, TMainMenu* menu);
 void ExecPopupMenu(TPopupMenu* menu, int x, int y);
 void PostMenuCommand(HMENU item);
 } // namespace detail
@@ -198,8 +199,9 @@ private:
     std::unique_ptr<detail::TMenuViewBase> FView;
 };
 
-// A form's menu bar: TForm::SetMenu shows it in the form's window (a Qt menu
-// bar of its own, never the desktop's global one).
+// A form's menu bar: TForm::SetMenu shows it above the form's client area (a
+// Qt menu bar of the window's own, never the desktop's global one); one form
+// at a time, the last one set. Its items' shortcuts work in that form.
 class TMainMenu : public TMenu {
 public:
     explicit TMainMenu(TComponent* AOwner);
@@ -213,7 +215,10 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    friend class TForm;
+    // FormMenuHook (forms.h): form now shows menu (nullptr: none).
+    static void FormMenuSet(TForm* form, TMainMenu* menu);
+    void Detach();
+
     TForm* FForm = nullptr;
 };
 

@@ -8,12 +8,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QVariant>
 
 #include <algorithm>
@@ -34,11 +32,6 @@ HWND CommandWindow() {
         Guarded(item, "OnClick", [&] { item->Click(); });
     });
     return window;
-}
-
-QString LongHint(const std::string& hint) {
-    size_t bar = hint.find('|');
-    return QtText(bar == std::string::npos ? hint : hint.substr(bar + 1));
 }
 
 bool HasWidgetsApp() {
@@ -73,7 +66,7 @@ void PostMenuCommand(HMENU item) {
 TMenuView::TMenuView(TMenu* menu, TKind kind) : FMenu(menu), FKind(kind) {
     CommandWindow(); // made on the GUI thread, before the first choice
     if (kind == vkBar) {
-        FBar = new QMenuBar; // a form's window takes it in (TMenuFrame)
+        FBar = new QMenuBar; // the form takes it in (TForm::SetMenuBarWidget)
         FBar->setNativeMenuBar(false);
     } else {
         FPopup = new QMenu;
@@ -93,11 +86,9 @@ TMenuView::~TMenuView() {
         menu->deleteLater();
     }
     FSubmenus.clear();
-    if (FBar) {
-        if (auto* frame = dynamic_cast<TMenuFrame*>(FBar->parentWidget())) frame->SetBar(nullptr);
-        FBar->hide();
-        FBar->deleteLater();
-    }
+    // A form deletes the bar it was given (TForm::SetMenuBarWidget), or its
+    // window does; one that never got a place goes here.
+    if (FBar && !FBar->parentWidget()) FBar->deleteLater();
     if (FPopup) {
         FPopup->hide();
         FPopup->deleteLater();
@@ -142,6 +133,11 @@ void TMenuView::Sync() {
     DropStale();
     if (QWidget* top = FKind == vkBar ? static_cast<QWidget*>(FBar) : FPopup)
         SyncWidget(top, FMenu->Items());
+    if (FKind == vkBar && FBar) {
+        // Items shown, hidden or re-captioned may change the bar's height.
+        TForm* form = static_cast<TMainMenu*>(FMenu)->Form();
+        if (form && form->MenuBarWidget() == FBar) form->MenuBarChanged();
+    }
     // Open submenus follow at once; closed ones are filled when they open.
     const auto submenus = FSubmenus;
     for (auto it = submenus.begin(); it != submenus.end(); ++it) {
@@ -224,7 +220,7 @@ void TMenuView::Apply(QAction* action, TMenuItem* item) {
         font.setBold(item->Default());
         action->setFont(font);
     }
-    action->setStatusTip(LongHint(item->Hint()));
+    action->setStatusTip(QtText(GetLongHint(item->Hint())));
     QMenu* submenu = item->Count() > 0 && !line ? EnsureSubmenu(item) : nullptr;
     if (action->menu<QMenu*>() != submenu) action->setMenu(submenu);
 }
@@ -287,149 +283,23 @@ QMenuBar* FormMenuBar(TForm* form) {
     return view ? view->Bar() : nullptr;
 }
 
-// ----------------------------------------------------------------- TMenuFrame
-
-TMenuFrame::TMenuFrame(QWidget* client, QMenuBar* bar) : FClient(client), FBar(bar) {
-    bool visible = client->isVisible();
-    setWindowFlags(client->windowFlags() | Qt::Window);
-    setWindowTitle(client->windowTitle());
-    setWindowIcon(client->windowIcon());
-    setWindowModality(client->windowModality());
-    client->setParent(this);
-    // Shown to the frame only when it was shown: the form's next Show or
-    // Hide must reach the client as a change (ShowToParent, HideToParent).
-    if (visible) client->show();
-    if (bar) {
-        bar->setParent(this);
-        bar->show();
-    }
-    client->installEventFilter(this);
-    // Only the form deletes its widget; the frame goes with it.
-    connect(client, &QObject::destroyed, this, [this] {
-        hide();
-        deleteLater();
-    });
-    FollowForm();
-    if (visible) show();
-}
-
-int TMenuFrame::BarHeight(int width) const {
-    if (!FBar || FBar->isHidden()) return 0;
-    int h = FBar->heightForWidth(width);
-    return h > 0 ? h : FBar->sizeHint().height();
-}
-
-void TMenuFrame::SetBar(QMenuBar* bar) {
-    if (bar == FBar) return;
-    if (FBar && FBar->parentWidget() == this) FBar->hide();
-    FBar = bar;
-    if (bar) {
-        if (bar->parentWidget() != this) bar->setParent(this);
-        bar->show();
-    }
-    FollowForm();
-}
-
-void TMenuFrame::Arrange() {
-    bool saved = FArranging;
-    FArranging = true;
-    int bh = BarHeight(width());
-    if (FBar && !FBar->isHidden()) FBar->setGeometry(0, 0, width(), bh);
-    if (FClient) FClient->setGeometry(0, bh, width(), std::max(height() - bh, 1));
-    FArranging = saved;
-}
-
-void TMenuFrame::FollowForm() {
-    TWinControl* form = FClient ? ControlOfWidget(FClient) : nullptr;
-    if (!form || FArranging) return;
-    FArranging = true;
-    int w = std::max(form->ClientWidth(), 1);
-    QSize wanted(w, std::max(form->ClientHeight(), 1) + BarHeight(w));
-    if (pos() != QPoint(form->Left(), form->Top())) move(form->Left(), form->Top());
-    if (size() != wanted) resize(wanted);
-    FArranging = false;
-    Arrange();
-}
-
-bool TMenuFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (watched != FClient || FForwarding) return QWidget::eventFilter(watched, e);
-    switch (e->type()) {
-    case QEvent::Move:
-        // The client's place is fixed; a move asks the window to follow the
-        // form's bounds. The form never sees its place inside the frame.
-        if (!FArranging) FollowForm();
-        return true;
-    case QEvent::Resize:
-        if (!FArranging) FollowForm();
-        return false;
-    case QEvent::ShowToParent:
-        FollowForm();
-        show();
-        return false;
-    case QEvent::HideToParent:
-        hide();
-        return false;
-    case QEvent::WindowTitleChange:
-        setWindowTitle(FClient->windowTitle());
-        return false;
-    case QEvent::WindowIconChange:
-        setWindowIcon(FClient->windowIcon());
-        return false;
-    default:
-        return QWidget::eventFilter(watched, e);
-    }
-}
-
-bool TMenuFrame::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::Resize: {
-        bool r = QWidget::event(e);
-        Arrange();
-        return r;
-    }
-    case QEvent::Move:
-        // The form reads its place from the window.
-        if (FClient) {
-            FForwarding = true;
-            QMoveEvent move(FClient->pos(), FClient->pos());
-            QCoreApplication::sendEvent(FClient, &move);
-            FForwarding = false;
-        }
-        return QWidget::event(e);
-    case QEvent::Close:
-        // The form decides (and hides itself, the frame with it).
-        e->ignore();
-        if (FClient) {
-            QCloseEvent close;
-            QCoreApplication::sendEvent(FClient, &close);
-        }
-        return true;
-    case QEvent::LayoutRequest:
-        // The bar's height may have changed: the client area takes it.
-        Arrange();
-        return QWidget::event(e);
-    default:
-        return QWidget::event(e);
-    }
-}
-
 // ---------------------------------------------------------------- form glue
 
 namespace detail {
 
 void ShowFormMenuBar(TForm* form, TMainMenu* menu) {
     if (!HasWidgetsApp()) return;
-    QWidget* client = form->Widget();
-    if (!client) return;
-    auto* frame = dynamic_cast<TMenuFrame*>(client->parentWidget());
-    if (!frame && !client->isWindow()) return; // not a window of its own
     auto view = std::make_unique<TMenuView>(menu, TMenuView::vkBar);
     view->Sync();
-    if (frame)
-        frame->SetBar(view->Bar());
-    else
-        new TMenuFrame(client, view->Bar()); // goes with the client widget
+    form->SetMenuBarWidget(view->Bar()); // the form owns the bar from now on
     menu->SetView(std::move(view));
+}
+
+void HideFormMenuBar(TForm* form, TMainMenu* menu) {
+    TMenuView* view = MenuViewOf(menu);
+    if (view && view->Bar() && form->MenuBarWidget() == view->Bar())
+        form->SetMenuBarWidget(nullptr);
+    menu->SetView(nullptr);
 }
 
 void ExecPopupMenu(TPopupMenu* menu, int x, int y) {

@@ -8,12 +8,9 @@
 // rebuilt that did not change. The actions' check marks only mirror the
 // model: a click does not toggle them.
 //
-// A form with a menu bar gets a window of its own making (TMenuFrame): the
-// bar on top and the form's widget, its client area, below. The window
-// follows the form's bounds, shows and hides with it, carries its caption and
-// hands the close box to it; the form reads its place and frame from the
-// window (TForm::WidgetEvent). Code that acts on the form's window (flags,
-// state, activation, modality, masks) uses Widget()->window().
+// A form's bar goes to the form (TForm::SetMenuBarWidget), which puts it
+// above its client area and deletes it when it is replaced or the window
+// goes; the view keeps a guarded pointer.
 #pragma once
 
 #include "platform/menus.h"
@@ -75,35 +72,6 @@ private:
     QHash<HMENU, QPointer<QMenu>> FSubmenus;
     HMENU FChosen = 0;
     bool FSyncQueued = false;
-};
-
-// The window of a form with a menu bar: the bar on top, the form's widget
-// below (see above).
-class TMenuFrame : public QWidget {
-public:
-    // Takes client (a top-level widget) and bar in, keeping the client's
-    // caption and visibility and its form's bounds; the frame goes when client
-    // is destroyed.
-    TMenuFrame(QWidget* client, QMenuBar* bar);
-
-    // Puts bar on top (nullptr: none); the client area keeps its size.
-    void SetBar(QMenuBar* bar);
-    QMenuBar* Bar() const { return FBar; }
-    QWidget* Client() const { return FClient; }
-
-protected:
-    bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    int BarHeight(int width) const;
-    void Arrange();
-    void FollowForm();
-
-    QPointer<QWidget> FClient;
-    QPointer<QMenuBar> FBar;
-    bool FArranging = false;
-    bool FForwarding = false;
 };
 
 // The view of menu, nullptr while it has none.

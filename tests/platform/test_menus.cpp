@@ -1,3 +1,4 @@
+#include "support_controls.h"
 #include "support_core.h"
 
 #include "platform/application.h"
@@ -363,70 +364,105 @@ TEST_F(Menus, BarSubmenusAskTheFormFirstThenClickThenShowTheModel) {
     form->Free();
 }
 
-TEST_F(Menus, TheBarSitsAboveTheClientAreaOfTheFormsWindow) {
+TEST_F(Menus, TheBarSitsAboveTheClientAreaAndItsShortCutsWork) {
     auto* form = Create<MenuForm>(nullptr);
     form->SetBounds(40, 30, 300, 200);
+    int clientHeight = form->ClientHeight();
     auto* bar = new TMainMenu(form);
-    NewItem(bar, bar->Items(), "&File");
+    TMenuItem* file = NewItem(bar, bar->Items(), "&File");
+    TMenuItem* save = NewItem(bar, file, "&Save");
+    int saves = 0;
+    save->OnClick = [&](TObject*) { ++saves; };
+    save->SetShortCut(ShortCut('S', ssCtrl));
     form->SetMenu(bar);
     EXPECT_EQ(bar->Form(), form);
     form->Show();
     Application.ProcessMessages();
 
-    QWidget* client = form->Widget();
-    QWidget* window = client->window();
     QMenuBar* qbar = FormMenuBar(form);
-    ASSERT_NE(window, client);
-    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(qbar, nullptr);
     EXPECT_FALSE(qbar->isNativeMenuBar());
-    EXPECT_EQ(qbar->parentWidget(), window);
-    int bh = qbar->height();
-    EXPECT_GT(bh, 0);
-    EXPECT_EQ(qbar->geometry(), QRect(0, 0, 300, bh));
-    EXPECT_EQ(client->geometry(), QRect(0, bh, 300, 200));
-    EXPECT_EQ(window->pos(), QPoint(40, 30));
-    // The bar is part of the frame: the client area keeps its size.
-    EXPECT_EQ(form->ClientWidth(), 300);
-    EXPECT_EQ(form->ClientHeight(), 200);
-    EXPECT_EQ(form->Height() - form->ClientHeight(), window->frameGeometry().height() - 200);
+    EXPECT_EQ(qbar->parentWidget(), form->Widget());
+    EXPECT_TRUE(qbar->isVisible());
+    EXPECT_GT(form->ClientOffsetY(), 0);
+    EXPECT_EQ(qbar->geometry(), QRect(0, 0, form->ClientWidth(), form->ClientOffsetY()));
+    EXPECT_EQ(form->ClientHeight(), clientHeight);
+    EXPECT_EQ(save->Caption(), "&Save");
 
-    // Code moves and sizes the window; the window system's changes come back.
-    form->SetBounds(60, 50, form->Width() + 20, form->Height());
-    EXPECT_EQ(window->pos(), QPoint(60, 50));
-    EXPECT_EQ(client->size(), QSize(320, 200));
-    window->move(70, 80);
+    // The shortcut, from the form's keys.
+    test::PressKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    test::PressKey(form->Widget(), Qt::Key_S);
+    EXPECT_EQ(saves, 1);
+
+    // A bar item shown or hidden lays the bar out again.
+    file->SetVisible(false);
     Application.ProcessMessages();
-    EXPECT_EQ(form->Left(), 70);
-    EXPECT_EQ(form->Top(), 80);
-    window->resize(250, bh + 150);
-    Application.ProcessMessages();
-    EXPECT_EQ(form->ClientWidth(), 250);
-    EXPECT_EQ(form->ClientHeight(), 150);
-    EXPECT_EQ(client->geometry(), QRect(0, bh, 250, 150));
+    EXPECT_FALSE(qbar->actions()[0]->isVisible());
 
-    // Caption, hiding, the close box.
-    form->SetCaption("Scope");
-    EXPECT_EQ(window->windowTitle(), "Scope");
-    TCloseAction seen = caNone;
-    form->OnClose = [&](TObject*, TCloseAction& action) { seen = action; };
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window, &close);
-    EXPECT_EQ(seen, caHide);
-    EXPECT_FALSE(form->Visible());
-    EXPECT_FALSE(window->isVisible());
-    form->Show();
-    EXPECT_TRUE(window->isVisible());
-
-    // Without a menu the window keeps the client area alone.
+    // Without a menu the client area keeps its size and moves up.
     form->SetMenu(nullptr);
     EXPECT_EQ(bar->Form(), nullptr);
     EXPECT_EQ(FormMenuBar(form), nullptr);
-    Application.ProcessMessages();
-    EXPECT_EQ(client->pos(), QPoint(0, 0));
-    EXPECT_EQ(form->ClientHeight(), 150);
-    EXPECT_EQ(window->size(), QSize(250, 150));
+    EXPECT_EQ(form->MenuBarWidget(), nullptr);
+    EXPECT_EQ(form->ClientOffsetY(), 0);
+    EXPECT_EQ(form->ClientHeight(), clientHeight);
+    test::PressKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
     form->SetMenu(bar);
-    EXPECT_EQ(FormMenuBar(form)->parentWidget(), window);
+    EXPECT_EQ(FormMenuBar(form)->parentWidget(), form->Widget());
+    form->Free();
+}
+
+TEST_F(Menus, ARightPressPopsUpTheControlsMenuForIt) {
+    auto* form = Create<MenuForm>(nullptr);
+    form->SetBounds(0, 0, 200, 150);
+    form->SetName("F");
+    auto* panel = new test::TTestPanel(form, "P");
+    panel->SetBounds(10, 10, 50, 50);
+    auto* popup = new TPopupMenu(form);
+    TMenuItem* item = NewItem(popup, popup->Items(), "Zoom");
+    std::vector<std::string> log;
+    popup->OnPopup = [&](TObject*) {
+        auto* c = dynamic_cast<TComponent*>(popup->PopupComponent());
+        log.push_back("OnPopup " + (c ? c->Name() : std::string("-")));
+    };
+    item->OnClick = [&](TObject*) { log.push_back("Zoom"); };
+    panel->SetPopupMenu(popup);
+    form->Show();
+    QTimer::singleShot(0, [&] {
+        if (QWidget* open = QApplication::activePopupWidget()) {
+            SendKey(open, Qt::Key_Down);
+            SendKey(open, Qt::Key_Return);
+        }
+    });
+    test::ClickAt(form, TPoint(20, 20), Qt::RightButton);
+    Application.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"OnPopup P", "Zoom"}));
+    EXPECT_EQ(popup->PopupComponent(), panel);
+
+    // The same menu serves another form's control.
+    auto* other = Create<MenuForm>(nullptr);
+    other->SetBounds(300, 0, 100, 100);
+    auto* panel2 = new test::TTestPanel(other, "Q");
+    panel2->SetBounds(0, 0, 50, 50);
+    panel2->SetPopupMenu(popup);
+    other->Show();
+    log.clear();
+    QTimer::singleShot(0, [&] {
+        if (QWidget* open = QApplication::activePopupWidget()) SendKey(open, Qt::Key_Escape);
+    });
+    test::ClickAt(other, TPoint(5, 5), Qt::RightButton);
+    Application.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"OnPopup Q"});
+    EXPECT_EQ(popup->PopupComponent(), panel2);
+    other->Free();
+    EXPECT_EQ(popup->PopupComponent(), nullptr);
+
+    popup->SetAutoPopup(false);
+    log.clear();
+    test::ClickAt(form, TPoint(20, 20), Qt::RightButton);
+    EXPECT_TRUE(log.empty());
     form->Free();
 }
 
