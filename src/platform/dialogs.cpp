@@ -1,86 +1,386 @@
 #include "platform/dialogs.h"
 
+#include "platform/application.h"
 #include "platform/controls_qt.h"
+#include "platform/filefilter.h"
+#include "platform/fonts.h"
+#include "platform/printers.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+#include <array>
 
 namespace kardeno {
 
 namespace {
 
+// The window a dialog is modal over: the active one, else the modal one.
+QWidget* DialogParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return QApplication::activeModalWidget();
+}
+
+int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                   unsigned flags) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    struct TButton {
+        const char* Text;
+        int Result;
+        QMessageBox::ButtonRole Role;
+    };
+    std::vector<TButton> buttons;
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        buttons = {{"OK", IDOK, QMessageBox::AcceptRole},
+                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{"&Abort", IDABORT, QMessageBox::RejectRole},
+                   {"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                   {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{"&Yes", IDYES, QMessageBox::YesRole},
+                   {"&No", IDNO, QMessageBox::NoRole},
+                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    case MB_YESNO:
+        buttons = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    default:
+        buttons = {{"OK", IDOK, QMessageBox::AcceptRole}};
+        break;
+    }
+    QMessageBox box(icon, QtText(caption), QtText(text), QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> made;
+    for (const TButton& b : buttons)
+        made.push_back(box.addButton(b.Text, b.Role));
+    box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    // Escape and the close box: Cancel where there is one, else the only button.
+    QAbstractButton* escape = made.size() == 1 ? made.front() : nullptr;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].Result == IDCANCEL) escape = made[i];
+    if (escape) box.setEscapeButton(escape);
+    box.exec();
+    // Closed without a click (close box, Escape): the escape button's result.
+    QAbstractButton* clicked = box.clickedButton() ? box.clickedButton() : escape;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked) return buttons[i].Result;
+    return DefaultButtonResult(flags);
+}
+
+// Lists directories and the files that the current filter entry's masks
+// match, without regard to case. Sorting stays with the file system model
+// (directories first).
+class TMaskProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetMasks(std::vector<std::string> masks) {
+        FMasks = std::move(masks);
+        invalidateFilter();
+    }
+    void sort(int column, Qt::SortOrder order) override {
+        if (sourceModel()) sourceModel()->sort(column, order);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model) return true;
+        QModelIndex index = model->index(row, 0, parent);
+        if (model->isDir(index)) return true;
+        return MatchesFileMasks(FromQtText(model->fileName(index)), FMasks);
+    }
+
+private:
+    std::vector<std::string> FMasks;
+};
+
+// Qt's own file dialog with the Windows filter, the default extension and
+// the option checks applied to the final names before it closes.
+class TFileDialogWidget : public QFileDialog {
+public:
+    TFileDialogWidget(QWidget* parent, const TFileDialogRequest& request)
+        : QFileDialog(parent), FRequest(request), FEntries(ParseFileFilter(request.Filter)) {
+        bool save = request.Kind == TFileDialogKind::Save;
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(request.Options.Contains(ofAllowMultiSelect) && !save
+                        ? QFileDialog::ExistingFiles
+                        : QFileDialog::AnyFile);
+        if (!request.Title.empty()) setWindowTitle(QtText(request.Title));
+
+        FProxy = new TMaskProxy(this);
+        setProxyModel(FProxy);
+        FIndex = ValidFilterIndex(request.FilterIndex, static_cast<int>(FEntries.size()));
+        if (!FEntries.empty()) {
+            // Qt filters nothing ("*"); the proxy applies the masks.
+            QStringList names;
+            for (const TFileFilterEntry& e : FEntries)
+                names << QtText(e.Description) + " (*)";
+            setNameFilters(names);
+            FCombo = findChild<QComboBox*>("fileTypeCombo");
+            if (FCombo) {
+                FCombo->setCurrentIndex(FIndex - 1);
+                connect(FCombo, &QComboBox::currentIndexChanged, this,
+                        [this](int i) { SelectEntry(i + 1); });
+            } else {
+                selectNameFilter(names[FIndex - 1]);
+                connect(this, &QFileDialog::filterSelected, this,
+                        [this, names](const QString& f) { SelectEntry(names.indexOf(f) + 1); });
+            }
+            FProxy->SetMasks(FEntries[FIndex - 1].Masks);
+        }
+
+        TFileDialogStart start =
+            FileDialogStart(request.FileName, request.InitialDir, FromQtText(QDir::currentPath()));
+        setDirectory(QtText(start.Dir));
+        if (!start.Name.empty()) selectFile(QtText(start.Name));
+    }
+
+    std::vector<std::string> Chosen;
+    int FilterIndex() const { return FEntries.empty() ? FRequest.FilterIndex : FIndex; }
+
+    void accept() override {
+        QStringList files = selectedFiles();
+        // No name, or a directory: Qt's own handling (it opens the directory).
+        if (files.isEmpty() || QFileInfo(files.first()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        bool save = FRequest.Kind == TFileDialogKind::Save;
+        const TOpenOptions& o = FRequest.Options;
+        TFileCheckOptions checks;
+        checks.ForSave = save;
+        checks.PathMustExist = o.Contains(ofPathMustExist);
+        checks.FileMustExist = o.Contains(ofFileMustExist) && !save;
+        checks.CreatePrompt = o.Contains(ofCreatePrompt);
+        checks.NoReadOnlyReturn = o.Contains(ofNoReadOnlyReturn);
+        checks.OverwritePrompt = o.Contains(ofOverwritePrompt);
+        std::string caption = FromQtText(windowTitle());
+        std::vector<std::string> finals;
+        for (const QString& file : files) {
+            std::string name = ChosenFileName(FromQtText(file), FRequest.DefaultExt, save);
+            TFileCheck check = CheckChosenFile(name, checks);
+            if (check.Action == TFileCheck::Refuse) {
+                ShowMessageBox(this, check.Message, caption, MB_OK | MB_ICONWARNING);
+                return;
+            }
+            if (check.Action == TFileCheck::Ask &&
+                ShowMessageBox(this, check.Message, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
+                return;
+            finals.push_back(name);
+        }
+        Chosen = std::move(finals);
+        QDialog::accept(); // past QFileDialog's own checks, done above
+    }
+
+private:
+    void SelectEntry(int index) {
+        if (index < 1 || index > static_cast<int>(FEntries.size())) return;
+        FIndex = index;
+        FProxy->SetMasks(FEntries[index - 1].Masks);
+    }
+
+    TFileDialogRequest FRequest;
+    std::vector<TFileFilterEntry> FEntries;
+    TMaskProxy* FProxy = nullptr;
+    QComboBox* FCombo = nullptr;
+    int FIndex = 0;
+};
+
+// The colours the font dialog's colour box offers, as the original did.
+struct TNamedColor {
+    const char* Name;
+    TColor Color;
+};
+constexpr std::array<TNamedColor, 16> kFontColors{{
+    {"Black", clBlack},
+    {"Maroon", clMaroon},
+    {"Green", clGreen},
+    {"Olive", clOlive},
+    {"Navy", clNavy},
+    {"Purple", clPurple},
+    {"Teal", clTeal},
+    {"Gray", clGray},
+    {"Silver", clSilver},
+    {"Red", clRed},
+    {"Lime", clLime},
+    {"Yellow", clYellow},
+    {"Blue", clBlue},
+    {"Fuchsia", clFuchsia},
+    {"Aqua", clAqua},
+    {"White", clWhite},
+}};
+
+QColor ToQColor(TColor color) {
+    TColor rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor FromQColor(const QColor& color) {
+    return RGB(color.red(), color.green(), color.blue());
+}
+
+// Adds a colour box to the font dialog's effects group; nullptr when the
+// dialog has no such group.
+QComboBox* AddFontColorBox(QFontDialog& dialog, TColor color) {
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (box->findChild<QCheckBox*>() && box->layout()) effects = box;
+    if (!effects) return nullptr;
+    auto* combo = new QComboBox(effects);
+    combo->setObjectName("kardenoFontColor");
+    TColor rgb = ColorToRGB(color);
+    int current = -1;
+    for (const TNamedColor& c : kFontColors) {
+        QPixmap swatch(12, 12);
+        swatch.fill(ToQColor(c.Color));
+        combo->addItem(QIcon(swatch), c.Name, QVariant(static_cast<int>(c.Color)));
+        if (c.Color == rgb) current = combo->count() - 1;
+    }
+    if (current < 0) {
+        QPixmap swatch(12, 12);
+        swatch.fill(ToQColor(color));
+        combo->addItem(QIcon(swatch), "Custom", QVariant(static_cast<int>(color)));
+        current = combo->count() - 1;
+    }
+    combo->setCurrentIndex(current);
+    effects->layout()->addWidget(combo);
+    return combo;
+}
+
 class TQtDialogService : public TDialogService {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        switch (flags & MB_ICONMASK) {
-        case MB_ICONERROR:
-            icon = QMessageBox::Critical;
-            break;
-        case MB_ICONQUESTION:
-            icon = QMessageBox::Question;
-            break;
-        case MB_ICONEXCLAMATION:
-            icon = QMessageBox::Warning;
-            break;
-        case MB_ICONINFORMATION:
-            icon = QMessageBox::Information;
-            break;
-        default:
-            break;
-        }
-        struct TButton {
-            const char* Text;
-            int Result;
-            QMessageBox::ButtonRole Role;
-        };
-        std::vector<TButton> buttons;
-        switch (flags & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-            buttons = {{"OK", IDOK, QMessageBox::AcceptRole},
-                       {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
-            break;
-        case MB_ABORTRETRYIGNORE:
-            buttons = {{"&Abort", IDABORT, QMessageBox::RejectRole},
-                       {"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                       {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
-            break;
-        case MB_YESNOCANCEL:
-            buttons = {{"&Yes", IDYES, QMessageBox::YesRole},
-                       {"&No", IDNO, QMessageBox::NoRole},
-                       {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
-            break;
-        case MB_YESNO:
-            buttons = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
-            break;
-        case MB_RETRYCANCEL:
-            buttons = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                       {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
-            break;
-        default:
-            buttons = {{"OK", IDOK, QMessageBox::AcceptRole}};
-            break;
-        }
-        QMessageBox box(icon, QtText(caption), QtText(text), QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        std::vector<QAbstractButton*> made;
-        for (const TButton& b : buttons)
-            made.push_back(box.addButton(b.Text, b.Role));
-        box.setDefaultButton(static_cast<QPushButton*>(made.front()));
-        // Escape and the close box: Cancel where there is one, else the only button.
-        QAbstractButton* escape = made.size() == 1 ? made.front() : nullptr;
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].Result == IDCANCEL) escape = made[i];
-        if (escape) box.setEscapeButton(escape);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        for (size_t i = 0; i < made.size(); ++i)
-            if (made[i] == clicked) return buttons[i].Result;
-        return escape ? IDCANCEL : DefaultButtonResult(flags);
+        return ShowMessageBox(DialogParent(), text, caption, flags);
     }
 
     void MessageBeep(unsigned) override { QApplication::beep(); }
+
+    std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& request) override {
+        TFileDialogWidget dialog(DialogParent(), request);
+        if (dialog.exec() != QDialog::Accepted || dialog.Chosen.empty()) return std::nullopt;
+        return TFileDialogResult{dialog.Chosen, dialog.FilterIndex()};
+    }
+
+    bool FontDialog(TFontChoice& font, TFontDialogOptions options) override {
+        std::string family = MapFontName(font.Name);
+        QFont initial(QtText(family));
+        if (font.Size > 0) initial.setPointSize(font.Size);
+        initial.setBold(font.Style.Contains(fsBold));
+        initial.setItalic(font.Style.Contains(fsItalic));
+        initial.setUnderline(font.Style.Contains(fsUnderline));
+        initial.setStrikeOut(font.Style.Contains(fsStrikeOut));
+        QFontDialog dialog(initial, DialogParent());
+        QFontDialog::FontDialogOptions qOptions = QFontDialog::DontUseNativeDialog;
+        if (options.Contains(fdFixedPitchOnly)) qOptions |= QFontDialog::MonospacedFonts;
+        if (options.Contains(fdScalableOnly) || options.Contains(fdTrueTypeOnly))
+            qOptions |= QFontDialog::ScalableFonts;
+        dialog.setOptions(qOptions);
+        dialog.setWindowTitle("Font");
+        QComboBox* colors =
+            options.Contains(fdEffects) ? AddFontColorBox(dialog, font.Color) : nullptr;
+        if (dialog.exec() != QDialog::Accepted) return false;
+        QFont chosen = dialog.selectedFont();
+        std::string chosenFamily = FromQtText(chosen.family());
+        // A mapped name the user left alone stays as the program wrote it.
+        if (!SameText(chosenFamily, family)) font.Name = chosenFamily;
+        if (chosen.pointSize() > 0) font.Size = chosen.pointSize();
+        TFontStyles style;
+        if (chosen.bold()) style.Include(fsBold);
+        if (chosen.italic()) style.Include(fsItalic);
+        if (chosen.underline()) style.Include(fsUnderline);
+        if (chosen.strikeOut()) style.Include(fsStrikeOut);
+        font.Style = style;
+        if (colors) font.Color = static_cast<TColor>(colors->currentData().toInt());
+        return true;
+    }
+
+    bool ColorDialog(TColor& color, TColorDialogOptions) override {
+        QColorDialog dialog(ToQColor(color), DialogParent());
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.setWindowTitle("Color");
+        if (dialog.exec() != QDialog::Accepted) return false;
+        color = FromQColor(dialog.selectedColor());
+        return true;
+    }
+
+    bool PrinterSetupDialog(TPrinterSetupChoice& choice) override {
+        QDialog dialog(DialogParent());
+        dialog.setWindowTitle("Print Setup");
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* printerBox = new QGroupBox("Printer", &dialog);
+        auto* form = new QFormLayout(printerBox);
+        auto* printers = new QComboBox(printerBox);
+        printers->setObjectName("printers");
+        for (const std::string& entry : choice.Printers)
+            printers->addItem(QtText(entry));
+        if (choice.PrinterIndex >= 0 && choice.PrinterIndex < printers->count())
+            printers->setCurrentIndex(choice.PrinterIndex);
+        form->addRow("&Name:", printers);
+        layout->addWidget(printerBox);
+        auto* orientationBox = new QGroupBox("Orientation", &dialog);
+        auto* orientationLayout = new QVBoxLayout(orientationBox);
+        auto* portrait = new QRadioButton("P&ortrait", orientationBox);
+        auto* landscape = new QRadioButton("&Landscape", orientationBox);
+        landscape->setObjectName("landscape");
+        orientationLayout->addWidget(portrait);
+        orientationLayout->addWidget(landscape);
+        (choice.Landscape ? landscape : portrait)->setChecked(true);
+        layout->addWidget(orientationBox);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+        buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        choice.PrinterIndex = printers->currentIndex();
+        choice.Landscape = landscape->isChecked();
+        return true;
+    }
 };
 
 TQtDialogService g_qtService;
@@ -109,13 +409,255 @@ int DefaultButtonResult(unsigned flags) {
     }
 }
 
+// ------------------------------------------------------------ message boxes
+
+unsigned MessageDlgFlags(TMsgDlgType type, TMsgDlgButtons buttons) {
+    buttons.Exclude(mbHelp);
+    unsigned flags = 0;
+    if (buttons == TMsgDlgButtons{mbOK})
+        flags = MB_OK;
+    else if (buttons == mbOKCancel)
+        flags = MB_OKCANCEL;
+    else if (buttons == mbYesNo)
+        flags = MB_YESNO;
+    else if (buttons == mbYesNoCancel)
+        flags = MB_YESNOCANCEL;
+    else if (buttons == mbAbortRetryIgnore)
+        flags = MB_ABORTRETRYIGNORE;
+    else if (buttons == mbRetryCancel)
+        flags = MB_RETRYCANCEL;
+    else
+        throw EInvalidOperation("MessageDlg: no message box has this set of buttons");
+    switch (type) {
+    case mtWarning:
+        return flags | MB_ICONWARNING;
+    case mtError:
+        return flags | MB_ICONERROR;
+    case mtInformation:
+        return flags | MB_ICONINFORMATION;
+    case mtConfirmation:
+        return flags | MB_ICONQUESTION;
+    case mtCustom:
+        break;
+    }
+    return flags;
+}
+
+std::string MessageDlgCaption(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning:
+        return "Warning";
+    case mtError:
+        return "Error";
+    case mtInformation:
+        return "Information";
+    case mtConfirmation:
+        return "Confirm";
+    case mtCustom:
+        break;
+    }
+    return Application.Title();
+}
+
+int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+    unsigned flags = MessageDlgFlags(type, buttons);
+    return DialogService().MessageBox(msg, MessageDlgCaption(type), flags);
+}
+
+void ShowMessage(const std::string& msg) {
+    DialogService().MessageBox(msg, Application.Title(), MB_OK);
+}
+
+void MessageBeep(unsigned type) {
+    DialogService().MessageBeep(type);
+}
+
+void Beep() {
+    DialogService().MessageBeep(0);
+}
+
+// ------------------------------------------------------------ recording fake
+
+std::vector<TRecordingDialogService::TCall> TRecordingDialogService::CallsOf(TKind kind) const {
+    std::vector<TCall> calls;
+    for (const TCall& call : Calls)
+        if (call.Kind == kind) calls.push_back(call);
+    return calls;
+}
+
 int TRecordingDialogService::MessageBox(const std::string& text, const std::string& caption,
                                         unsigned flags) {
     Boxes.push_back(TBoxCall{text, caption, flags});
+    TCall call;
+    call.Kind = kMessageBox;
+    call.Caption = caption;
+    call.Text = text;
+    call.Flags = flags;
+    Calls.push_back(std::move(call));
     if (Answers.empty()) return DefaultButtonResult(flags);
     int answer = Answers.front();
     Answers.pop_front();
     return answer;
+}
+
+void TRecordingDialogService::MessageBeep(unsigned type) {
+    Beeps.push_back(type);
+    TCall call;
+    call.Kind = kBeep;
+    call.Flags = type;
+    Calls.push_back(std::move(call));
+}
+
+namespace {
+// The next scripted answer into out; false for Cancel or none.
+template <class T> bool TakeAnswer(std::deque<std::optional<T>>& queue, T& out) {
+    if (queue.empty()) return false;
+    bool given = queue.front().has_value();
+    if (given) out = *queue.front();
+    queue.pop_front();
+    return given;
+}
+} // namespace
+
+std::optional<TFileDialogResult>
+TRecordingDialogService::FileDialog(const TFileDialogRequest& request) {
+    TCall call;
+    call.Kind = request.Kind == TFileDialogKind::Save ? kSaveFile : kOpenFile;
+    call.Caption = request.Title;
+    call.Flags = request.Options.Bits();
+    call.File = request;
+    Calls.push_back(std::move(call));
+    TFileDialogResult result;
+    if (!TakeAnswer(FileAnswers, result)) return std::nullopt;
+    return result;
+}
+
+bool TRecordingDialogService::FontDialog(TFontChoice& font, TFontDialogOptions options) {
+    TCall call;
+    call.Kind = kFont;
+    call.Flags = options.Bits();
+    call.Font = font;
+    Calls.push_back(std::move(call));
+    return TakeAnswer(FontAnswers, font);
+}
+
+bool TRecordingDialogService::ColorDialog(TColor& color, TColorDialogOptions options) {
+    TCall call;
+    call.Kind = kColor;
+    call.Flags = options.Bits();
+    call.Color = color;
+    Calls.push_back(std::move(call));
+    return TakeAnswer(ColorAnswers, color);
+}
+
+bool TRecordingDialogService::PrinterSetupDialog(TPrinterSetupChoice& choice) {
+    TCall call;
+    call.Kind = kPrinterSetup;
+    call.Setup = choice;
+    Calls.push_back(std::move(call));
+    TPrinterAnswer answer;
+    if (!TakeAnswer(PrinterAnswers, answer)) return false;
+    choice.PrinterIndex = answer.PrinterIndex;
+    choice.Landscape = answer.Landscape;
+    return true;
+}
+
+void TRecordingDialogService::Clear() {
+    Calls.clear();
+    Boxes.clear();
+    Beeps.clear();
+    Answers.clear();
+    FileAnswers.clear();
+    FontAnswers.clear();
+    ColorAnswers.clear();
+    PrinterAnswers.clear();
+}
+
+// ---------------------------------------------------------------- components
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TOpenDialog(AOwner, TFileDialogKind::Open) {}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner, TFileDialogKind kind)
+    : TComponent(AOwner), FKind(kind), FFiles(std::make_unique<TStringList>()) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+bool TOpenDialog::Execute() {
+    TFileDialogRequest request;
+    request.Kind = FKind;
+    request.Title = Title;
+    request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
+    request.InitialDir = InitialDir;
+    request.FileName = FileName;
+    request.DefaultExt = DefaultExt;
+    request.Options = Options;
+    std::optional<TFileDialogResult> result = DialogService().FileDialog(request);
+    if (!result || result->FileNames.empty()) return false;
+    bool save = FKind == TFileDialogKind::Save;
+    FFiles->Clear();
+    for (const std::string& name : result->FileNames)
+        FFiles->Add(ChosenFileName(name, DefaultExt, save));
+    FileName = FFiles->Strings(0);
+    FilterIndex = result->FilterIndex;
+    std::string_view wanted = DefaultExt;
+    if (!wanted.empty() && wanted.front() == '.') wanted.remove_prefix(1);
+    std::string ext = ExtractFileExt(FileName);
+    if (!ext.empty()) ext.erase(0, 1);
+    if (!wanted.empty() && !SameText(ext, wanted))
+        Options.Include(ofExtensionDifferent);
+    else
+        Options.Exclude(ofExtensionDifferent);
+    return true;
+}
+
+TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner, TFileDialogKind::Save) {}
+
+TFontDialog::TFontDialog(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+
+TFontDialog::~TFontDialog() = default;
+
+void TFontDialog::SetFont(const TFont& font) {
+    FFont->Assign(font);
+}
+
+bool TFontDialog::Execute() {
+    TFontChoice choice{FFont->Name(), FFont->Size(), FFont->Style(), FFont->Color()};
+    if (!DialogService().FontDialog(choice, Options)) return false;
+    // Built apart, so that the font reports one change.
+    TFont chosen;
+    chosen.SetPixelsPerInch(FFont->PixelsPerInch());
+    chosen.Assign(*FFont);
+    chosen.SetName(choice.Name);
+    if (choice.Size > 0 && choice.Size != chosen.Size()) chosen.SetSize(choice.Size);
+    chosen.SetStyle(choice.Style);
+    chosen.SetColor(choice.Color);
+    FFont->Assign(chosen);
+    return true;
+}
+
+bool TColorDialog::Execute() {
+    TColor chosen = Color;
+    if (!DialogService().ColorDialog(chosen, Options)) return false;
+    Color = chosen;
+    return true;
+}
+
+bool TPrinterSetupDialog::Execute() {
+    TPrinter* printer = Printer();
+    TPrinterSetupChoice choice;
+    const TStrings* entries = printer->Printers();
+    for (int i = 0; i < entries->Count(); ++i)
+        choice.Printers.push_back(entries->Strings(i));
+    choice.PrinterIndex = printer->PrinterIndex();
+    choice.Landscape = printer->Orientation() == poLandscape;
+    if (!DialogService().PrinterSetupDialog(choice)) return false;
+    if (choice.PrinterIndex != printer->PrinterIndex())
+        printer->SetPrinterIndex(choice.PrinterIndex);
+    TPrinterOrientation orientation = choice.Landscape ? poLandscape : poPortrait;
+    if (orientation != printer->Orientation()) printer->SetOrientation(orientation);
+    return true;
 }
 
 } // namespace kardeno
