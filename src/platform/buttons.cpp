@@ -235,7 +235,7 @@ void TBitBtn::InitWidget() {
 
 void TBitBtn::Click() {
     if (FKind == bkClose)
-        if (TForm* form = ParentFormOf(this)) {
+        if (TForm* form = GetParentForm(this)) {
             form->Close();
             return;
         }
@@ -245,7 +245,8 @@ void TBitBtn::Click() {
 // --------------------------------------------------------------- TSpeedButton
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TStdControl<TGraphicControl>(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    SetControlStyle(ControlStyle() & ~csClickEvents); // the release makes the click
     FGlyph->OnChange = [this](TObject*) { Invalidate(); };
     FGlyph->Canvas->OnChange = [this](TObject*) { Invalidate(); };
     SetBounds(0, 0, 25, 25);
@@ -341,8 +342,9 @@ void TSpeedButton::EnabledChanged() {
     Invalidate();
 }
 
-void TSpeedButton::MouseDown(TMouseButton button, TShiftState, int, int) {
-    if (button != mbLeft || !Enabled()) return;
+void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !Enabled()) return;
     if (!FDown) {
         FState = bsDown;
         Invalidate();
@@ -350,19 +352,21 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState, int, int) {
     FDragging = true;
 }
 
-void TSpeedButton::MouseMove(TShiftState, int x, int y) {
+void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
     if (!FDragging) return;
-    bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
+    bool inside = X >= 0 && X < Width() && Y >= 0 && Y < Height();
     TButtonState state = inside ? (FDown ? bsExclusive : bsDown) : (FDown ? bsExclusive : bsUp);
     if (state == FState) return;
     FState = state;
     Invalidate();
 }
 
-void TSpeedButton::MouseUp(TMouseButton, TShiftState, int x, int y) {
-    if (!FDragging) return;
+void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (!FDragging || Button != mbLeft) return;
     FDragging = false;
-    bool click = x >= 0 && x < Width() && y >= 0 && y < Height();
+    bool click = X >= 0 && X < Width() && Y >= 0 && Y < Height();
     if (FGroupIndex == 0) {
         FState = bsUp;
     } else if (click) {

@@ -29,7 +29,6 @@ namespace kardeno {
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The picture of a glyph cell for a button state, as drawn: the cell itself,
 // or (disabled without its own cell) the embossed form of the up cell.
@@ -91,7 +90,7 @@ private:
 
 // -------------------------------------------------------------- TSpeedButton
 
-class TSpeedButton : public TStdControl<TGraphicControl> {
+class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
     ~TSpeedButton() override;
@@ -124,14 +123,14 @@ public:
     // The face as painted now.
     TButtonState State() const { return FState; }
 
-    // The mouse, in the button's coordinates.
-    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    virtual void MouseMove(TShiftState shift, int x, int y);
-    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
-
     void DrawTo(TCanvas* canvas);
 
 protected:
+    // The mouse, in the button's coordinates: a left press pushes the face in,
+    // the release inside clicks; the events fire as for any control.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Paint() override;
     void EnabledChanged() override;
     void CaptionChanged() override { Invalidate(); }

@@ -55,19 +55,30 @@ void DrawKeyed(QImage* target, const TRect& to, const QImage& source, const TRec
 
 // ---------------------------------------------------------------- TCustomPanel
 
-TCustomPanel::TCustomPanel(TComponent* AOwner) : TStdControl<TCustomControl>(AOwner) {
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
     SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::AdjustClientRect(TRect& rect) const {
+    TCustomControl::AdjustClientRect(rect);
+    int inset = FBorderWidth;
+    if (FBevelOuter != bvNone) inset += FBevelWidth;
+    if (FBevelInner != bvNone) inset += FBevelWidth;
+    rect = Rect(rect.Left + inset, rect.Top + inset, rect.Right - inset, rect.Bottom - inset);
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value) {
     if (value == FBevelOuter) return;
     FBevelOuter = value;
+    Realign();
     Invalidate();
 }
 
 void TCustomPanel::SetBevelInner(TBevelCut value) {
     if (value == FBevelInner) return;
     FBevelInner = value;
+    Realign();
     Invalidate();
 }
 
@@ -75,6 +86,7 @@ void TCustomPanel::SetBevelWidth(int value) {
     value = std::max(value, 1);
     if (value == FBevelWidth) return;
     FBevelWidth = value;
+    Realign();
     Invalidate();
 }
 
@@ -82,6 +94,7 @@ void TCustomPanel::SetBorderWidth(int value) {
     value = std::max(value, 0);
     if (value == FBorderWidth) return;
     FBorderWidth = value;
+    Realign();
     Invalidate();
 }
 
@@ -382,7 +395,7 @@ void TImage::Paint() {
 
 // ------------------------------------------------------------------ TPaintBox
 
-TPaintBox::TPaintBox(TComponent* AOwner) : TStdControl<TGraphicControl>(AOwner) {
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 105, 105);
 }
 
@@ -455,8 +468,6 @@ void TCustomRadioGroup::UpdateButtons() {
     for (size_t i = 0; i < FButtons.size(); ++i) {
         TRadioButton* b = FButtons[i];
         b->SetCaption(FItems->Get(static_cast<int>(i)));
-        b->SetFont(Font());
-        b->SetEnabled(Enabled());
         if (static_cast<int>(i) != FItemIndex) b->SetChecked(false);
     }
     if (FItemIndex >= 0) FButtons[static_cast<size_t>(FItemIndex)]->SetChecked(true);
@@ -492,9 +503,13 @@ void TCustomRadioGroup::Resize() {
 
 void TCustomRadioGroup::FontChanged() {
     TCustomGroupBox::FontChanged();
-    for (TRadioButton* b : FButtons)
-        b->SetFont(Font());
     ArrangeButtons();
+}
+
+void TCustomRadioGroup::Notification(TComponent* component, TOperation operation) {
+    TCustomGroupBox::Notification(component, operation);
+    if (operation == opRemove)
+        FButtons.erase(std::remove(FButtons.begin(), FButtons.end(), component), FButtons.end());
 }
 
 } // namespace kardeno

@@ -29,7 +29,7 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
-class TCustomPanel : public TStdControl<TCustomControl> {
+class TCustomPanel : public TCustomControl {
 public:
     explicit TCustomPanel(TComponent* AOwner);
     const char* ClassName() const override { return "TCustomPanel"; }
@@ -51,6 +51,8 @@ public:
 
     // Draws the panel into canvas as Paint does.
     void DrawTo(TCanvas* canvas);
+    // Aligned children go inside the bevels and the border.
+    void AdjustClientRect(TRect& rect) const override;
 
 protected:
     void Paint() override;
@@ -204,7 +206,7 @@ private:
 
 // Paints through OnPaint: the canvas comes with the box's font and Color as
 // the brush colour; nothing is erased first.
-class TPaintBox : public TStdControl<TGraphicControl> {
+class TPaintBox : public TGraphicControl {
 public:
     explicit TPaintBox(TComponent* AOwner);
     const char* ClassName() const override { return "TPaintBox"; }
@@ -237,6 +239,7 @@ public:
 protected:
     void Resize() override;
     void FontChanged() override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ItemsChanged(TItemsChange change, int index);

@@ -23,17 +23,11 @@
 
 namespace kardeno {
 
-TForm* ParentFormOf(const TControl* control) {
-    if (!control) return nullptr;
-    const TControl* top = control;
-    while (top->Parent())
-        top = top->Parent();
-    return dynamic_cast<TForm*>(const_cast<TControl*>(top));
-}
-
 // ------------------------------------------------------------ TStdWinControl
 
-TStdWinControl::TStdWinControl(TComponent* AOwner) : TStdControl<TWinControl>(AOwner) {}
+TStdWinControl::TStdWinControl(TComponent* AOwner) : TWinControl(AOwner) {
+    SetTabStop(true);
+}
 
 TStdWinControl::~TStdWinControl() {
     FSignals.reset(); // no handler of this control runs from here on
@@ -48,7 +42,6 @@ void TStdWinControl::InitWidget() {
     QWidget* w = WidgetIfMade();
     ApplyAppearance(w);
     ApplyCaption(w);
-    w->setEnabled(Enabled());
     TWinControl::InitWidget();
 }
 
@@ -60,18 +53,13 @@ void TStdWinControl::ApplyAppearance(QWidget* widget) {
 }
 
 void TStdWinControl::FontChanged() {
+    TWinControl::FontChanged();
     if (QWidget* w = WidgetIfMade()) ApplyAppearance(w);
-    Invalidate();
 }
 
 void TStdWinControl::ColorChanged() {
+    TWinControl::ColorChanged();
     if (QWidget* w = WidgetIfMade()) ApplyAppearance(w);
-    Invalidate();
-}
-
-void TStdWinControl::EnabledChanged() {
-    if (QWidget* w = WidgetIfMade()) w->setEnabled(Enabled());
-    Invalidate();
 }
 
 void TStdWinControl::CaptionChanged() {
@@ -295,7 +283,7 @@ int DrawTextLine(TCanvas* canvas, int x, int y, const TTextLine& line) {
 
 // --------------------------------------------------------------- TCustomLabel
 
-TCustomLabel::TCustomLabel(TComponent* AOwner) : TStdControl<TGraphicControl>(AOwner) {
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 65, 17);
 }
 
@@ -349,7 +337,7 @@ void TCustomLabel::SetFocusControl(TWinControl* value) {
 }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
-    TStdControl<TGraphicControl>::Notification(component, operation);
+    TGraphicControl::Notification(component, operation);
     if (operation == opRemove && component == FFocusControl) FFocusControl = nullptr;
 }
 
@@ -437,7 +425,10 @@ void TCustomLabel::Paint() {
 
 // -------------------------------------------------------------------- TButton
 
+// Clicks come from the widget (mouse, space bar, mnemonic); a left press
+// takes the focus first.
 TButton::TButton(TComponent* AOwner) : TStdWinControl(AOwner) {
+    SetControlStyle((ControlStyle() & ~csClickEvents) | csFocusOnClick);
     SetBounds(0, 0, 75, 25);
 }
 
@@ -449,7 +440,7 @@ void TButton::SetDefault(bool value) {
 
 void TButton::Click() {
     if (FModalResult != 0)
-        if (TForm* form = ParentFormOf(this)) form->SetModalResult(FModalResult);
+        if (TForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
     TStdWinControl::Click();
 }
 
@@ -484,6 +475,7 @@ void ApplyTextSide(QWidget* w, TAlignment alignment) {
 } // namespace
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TStdWinControl(AOwner) {
+    SetControlStyle((ControlStyle() & ~csClickEvents) | csFocusOnClick);
     SetBounds(0, 0, 97, 17);
 }
 
@@ -558,12 +550,15 @@ void TCheckBox::ApplyAppearance(QWidget* widget) {
 // --------------------------------------------------------------- TRadioButton
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TStdWinControl(AOwner) {
+    SetControlStyle((ControlStyle() & ~csClickEvents) | csFocusOnClick);
+    SetTabStop(false); // only the checked button of a group is a tab stop
     SetBounds(0, 0, 113, 17);
 }
 
 void TRadioButton::SetChecked(bool value) {
     if (value == FChecked) return;
     FChecked = value;
+    SetTabStop(value);
     PushChecked();
     if (!value) return;
     if (TWinControl* parent = Parent())
@@ -617,8 +612,21 @@ void TRadioButton::ApplyAppearance(QWidget* widget) {
 
 // ------------------------------------------------------------ TCustomGroupBox
 
-TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TStdControl<TCustomControl>(AOwner) {
+TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
     SetBounds(0, 0, 185, 105);
+}
+
+void TCustomGroupBox::AdjustClientRect(TRect& rect) const {
+    TCustomControl::AdjustClientRect(rect);
+    int textHeight;
+    try {
+        TFontCache metrics;
+        textHeight = metrics.Extent(*Font(), QString()).cy;
+    } catch (const EInvalidOperation&) {
+        textHeight = (Font()->PixelSize() * 23 + 10) / 20; // no GUI application
+    }
+    rect = Rect(rect.Left + 2, rect.Top + textHeight + 2, rect.Right - 2, rect.Bottom - 2);
 }
 
 QWidget* TCustomGroupBox::CreateWidget() {
@@ -632,8 +640,7 @@ void TCustomGroupBox::InitWidget() {
     auto* g = static_cast<QGroupBox*>(WidgetIfMade());
     g->setTitle(ToQString(Caption()));
     g->setFont(ToQFont(*Font()));
-    g->setEnabled(Enabled());
-    TStdControl<TCustomControl>::InitWidget();
+    TCustomControl::InitWidget();
 }
 
 void TCustomGroupBox::CaptionChanged() {
@@ -643,12 +650,7 @@ void TCustomGroupBox::CaptionChanged() {
 
 void TCustomGroupBox::FontChanged() {
     if (QWidget* w = WidgetIfMade()) w->setFont(ToQFont(*Font()));
-    Invalidate();
-}
-
-void TCustomGroupBox::EnabledChanged() {
-    if (QWidget* w = WidgetIfMade()) w->setEnabled(Enabled());
-    Invalidate();
+    TCustomControl::FontChanged();
 }
 
 void TCustomGroupBox::Paint() {

@@ -23,6 +23,15 @@
 // Handlers called for the user's actions run inside Application's exception
 // boundary; those called for a change made by code run in the caller.
 //
+// Input. Mouse and keys reach these controls through the framework's input
+// routing (controls.h): the events and OnKeyPress fire first, then the native
+// widget gets what the handlers left. Push buttons, check and radio boxes
+// take the focus on a left press (so the focused control's OnExit runs
+// before their OnClick) and fire OnClick from the widget's click (mouse,
+// space bar, mnemonic), not from the release itself. TButton is the form's
+// push button for Enter and Escape (Default, Cancel). Edits, memos, combo
+// and list boxes and scroll bars keep the arrow keys (memos also Enter).
+//
 // Labels are window-less and painted with the canvas: "&x" shows an
 // underlined x, "&&" an ampersand (ShowAccelChar), LF breaks the line, and
 // AutoSize fits the bounds to the text at once.
@@ -48,57 +57,25 @@ namespace kardeno {
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
-// --------------------------------------------------------- shared features
+// ------------------------------------------------------------ native base
 
-// Font, enabled state and the click event of the standard controls, over a
-// control base class. Changing the font or the enabled state repaints (and
-// reaches the widget of a windowed control).
-template <class Base> class TStdControl : public Base {
-public:
-    explicit TStdControl(TComponent* AOwner) : Base(AOwner), FFont(std::make_unique<TFont>()) {
-        FFont->OnChange = [this](TObject*) { FontChanged(); };
-    }
-
-    TFont* Font() const { return FFont.get(); }
-    void SetFont(const TFont* font) {
-        if (font) FFont->Assign(*font);
-    }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool value) {
-        if (value == FEnabled) return;
-        FEnabled = value;
-        EnabledChanged();
-    }
-
-    // Fires OnClick.
-    virtual void Click() {
-        if (OnClick) OnClick(this);
-    }
-    TNotifyEvent OnClick;
-
-protected:
-    virtual void FontChanged() { this->Invalidate(); }
-    virtual void EnabledChanged() { this->Invalidate(); }
-
-private:
-    std::unique_ptr<TFont> FFont;
-    bool FEnabled = true;
-};
-
-// A windowed standard control with a native widget. Its signal connections
-// end with the control, before the widget goes.
-class TStdWinControl : public TStdControl<TWinControl> {
+// A windowed standard control on a native Qt widget: the widget does its own
+// input after the framework's handlers (WidgetTakesInput), shows the
+// control's font and colours, and its signal connections end with the
+// control, before the widget goes.
+class TStdWinControl : public TWinControl {
 public:
     explicit TStdWinControl(TComponent* AOwner);
     ~TStdWinControl() override;
     const char* ClassName() const override { return "TStdWinControl"; }
+
+    bool WidgetTakesInput() const override { return true; }
 
 protected:
     // The receiver that widget signal connections use as their context.
     QObject* SignalContext();
     void InitWidget() override;
     void FontChanged() override;
-    void EnabledChanged() override;
     void ColorChanged() override;
     void CaptionChanged() override;
     // Pushes font and colours to the widget (default: background = Color in
@@ -174,7 +151,7 @@ int TextLineWidth(TCanvas* canvas, const TTextLine& line);
 // underlined; returns the x after it.
 int DrawTextLine(TCanvas* canvas, int x, int y, const TTextLine& line);
 
-class TCustomLabel : public TStdControl<TGraphicControl> {
+class TCustomLabel : public TGraphicControl {
 public:
     explicit TCustomLabel(TComponent* AOwner);
     ~TCustomLabel() override;
@@ -249,6 +226,10 @@ public:
     // Sets the parent form's ModalResult (when not mrNone), then fires OnClick.
     void Click() override;
 
+    bool IsPushButton() const override { return true; }
+    bool IsDefaultButton() const override { return FDefault; }
+    bool IsCancelButton() const override { return FCancel; }
+
 protected:
     QWidget* CreateWidget() override;
     void InitWidget() override;
@@ -318,10 +299,13 @@ private:
 
 // A frame with a caption around other controls. Window-less children paint
 // inside it.
-class TCustomGroupBox : public TStdControl<TCustomControl> {
+class TCustomGroupBox : public TCustomControl {
 public:
     explicit TCustomGroupBox(TComponent* AOwner);
     const char* ClassName() const override { return "TCustomGroupBox"; }
+
+    // Aligned children go inside the frame, below the caption.
+    void AdjustClientRect(TRect& rect) const override;
 
 protected:
     QWidget* CreateWidget() override;
@@ -329,7 +313,6 @@ protected:
     void Paint() override;
     void CaptionChanged() override;
     void FontChanged() override;
-    void EnabledChanged() override;
 };
 
 class TGroupBox : public TCustomGroupBox {
@@ -372,12 +355,11 @@ public:
 
     TNotifyEvent OnChange;
 
-    void WndProc(TMessage& Message) override;
-
 protected:
     virtual void Change();
     QWidget* CreateWidget() override;
     void InitWidget() override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     void TakeText(const std::string& value, int caret);
@@ -449,12 +431,11 @@ public:
 
     TNotifyEvent OnChange;
 
-    void WndProc(TMessage& Message) override;
-
 protected:
     virtual void Change();
     QWidget* CreateWidget() override;
     void InitWidget() override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     friend class TMemoLines;
@@ -507,12 +488,11 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
 
-    void WndProc(TMessage& Message) override;
-
 protected:
     virtual void Change();
     QWidget* CreateWidget() override;
     void InitWidget() override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     void ItemsChanged(TItemsChange change, int index);
@@ -548,11 +528,10 @@ public:
     void SetSorted(bool value) { FItems->SetSorted(value); }
     void Clear() { FItems->Clear(); }
 
-    void WndProc(TMessage& Message) override;
-
 protected:
     QWidget* CreateWidget() override;
     void InitWidget() override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     void ItemsChanged(TItemsChange change, int index);
@@ -612,13 +591,12 @@ public:
     TNotifyEvent OnChange;
     TScrollEvent OnScroll;
 
-    void WndProc(TMessage& Message) override;
-
 protected:
     virtual void Change();
     QWidget* CreateWidget() override;
     void InitWidget() override;
     bool WidgetEvent(QEvent* e) override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     void PushRange();
@@ -629,9 +607,5 @@ private:
     int FSmallChange = 1;
     int FLargeChange = 1;
 };
-
-// The form a control lies on (the top of its parent chain), or nullptr.
-class TForm;
-TForm* ParentFormOf(const TControl* control);
 
 } // namespace kardeno

@@ -18,8 +18,7 @@ namespace kardeno {
 // ---------------------------------------------------------------------- TEdit
 
 TEdit::TEdit(TComponent* AOwner) : TStdWinControl(AOwner) {
-    FColor = clWindow;
-    Font()->SetColor(clWindowText);
+    SetColor(clWindow);
     SetBounds(0, 0, 121, 21);
 }
 
@@ -161,12 +160,8 @@ void TEdit::InitWidget() {
     TStdWinControl::InitWidget();
 }
 
-void TEdit::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_GETDLGCODE) {
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    }
-    TStdWinControl::WndProc(Message);
+LRESULT TEdit::DefaultDialogCode() const {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
 }
 
 // ----------------------------------------------------------------- TMemoLines
@@ -270,8 +265,7 @@ void TMemoLines::Clear() {
 
 TMemo::TMemo(TComponent* AOwner)
     : TStdWinControl(AOwner), FLines(std::make_unique<TMemoLines>(this)) {
-    FColor = clWindow;
-    Font()->SetColor(clWindowText);
+    SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
 }
 
@@ -430,12 +424,8 @@ void TMemo::InitWidget() {
     TStdWinControl::InitWidget();
 }
 
-void TMemo::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_GETDLGCODE) {
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
-        return;
-    }
-    TStdWinControl::WndProc(Message);
+LRESULT TMemo::DefaultDialogCode() const {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
 }
 
 } // namespace kardeno

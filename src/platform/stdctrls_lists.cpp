@@ -39,8 +39,8 @@ TComboBox::TComboBox(TComponent* AOwner)
     : TStdWinControl(AOwner),
       FItems(std::make_unique<TControlStrings>(
           [this](TItemsChange change, int index) { ItemsChanged(change, index); })) {
-    FColor = clWindow;
-    Font()->SetColor(clWindowText);
+    SetControlStyle(ControlStyle() & ~csClickEvents); // OnClick: a choice of the user
+    SetColor(clWindow);
     SetBounds(0, 0, 145, 21);
 }
 
@@ -191,12 +191,8 @@ void TComboBox::InitWidget() {
     TStdWinControl::InitWidget();
 }
 
-void TComboBox::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_GETDLGCODE) {
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    }
-    TStdWinControl::WndProc(Message);
+LRESULT TComboBox::DefaultDialogCode() const {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
 }
 
 // ------------------------------------------------------------------- TListBox
@@ -205,8 +201,8 @@ TListBox::TListBox(TComponent* AOwner)
     : TStdWinControl(AOwner),
       FItems(std::make_unique<TControlStrings>(
           [this](TItemsChange change, int index) { ItemsChanged(change, index); })) {
-    FColor = clWindow;
-    Font()->SetColor(clWindowText);
+    SetControlStyle(ControlStyle() & ~csClickEvents); // OnClick: a choice of the user
+    SetColor(clWindow);
     SetBounds(0, 0, 121, 97);
 }
 
@@ -349,18 +345,15 @@ void TListBox::InitWidget() {
     TStdWinControl::InitWidget();
 }
 
-void TListBox::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_GETDLGCODE) {
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    }
-    TStdWinControl::WndProc(Message);
+LRESULT TListBox::DefaultDialogCode() const {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
 }
 
 // ----------------------------------------------------------------- TScrollBar
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TStdWinControl(AOwner) {
-    FColor = clScrollBar;
+    SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetColor(clScrollBar);
     SetBounds(0, 0, 121, 16);
 }
 
@@ -480,12 +473,8 @@ bool TScrollBar::WidgetEvent(QEvent* e) {
     return TStdWinControl::WidgetEvent(e);
 }
 
-void TScrollBar::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_GETDLGCODE) {
-        Message.Result = DLGC_WANTARROWS;
-        return;
-    }
-    TStdWinControl::WndProc(Message);
+LRESULT TScrollBar::DefaultDialogCode() const {
+    return DLGC_WANTARROWS;
 }
 
 } // namespace kardeno

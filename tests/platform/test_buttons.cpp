@@ -1,4 +1,5 @@
 // Speed buttons and bitmap buttons.
+#include "support_controls.h"
 #include "support_core.h"
 
 #include "platform/buttons.h"
@@ -23,22 +24,29 @@ protected:
         CoreFixture::SetUp();
         Form = Create<TForm>(nullptr);
         Form->SetBounds(0, 0, 300, 200);
+        Form->Show();
     }
     void TearDown() override {
         Form->Free();
         CoreFixture::TearDown();
     }
+    // Speed buttons side by side, 25 x 25 each.
     TSpeedButton* Speed(int group, TWinControl* parent = nullptr) {
+        parent = parent ? parent : Form;
         auto* b = new TSpeedButton(Form);
-        b->SetParent(parent ? parent : Form);
+        b->SetParent(parent);
+        b->SetLeft(30 * (parent->ControlCount() - 1));
         b->SetGroupIndex(group);
         b->OnClick = [this, b](TObject*) { Clicks.push_back(b); };
         return b;
     }
+    // A press at (5, 5) in the button, a move to (x, y) and the release there,
+    // through the form's input.
     static void ClickOn(TSpeedButton* b, int x = 5, int y = 5) {
-        b->MouseDown(mbLeft, {}, 5, 5);
-        b->MouseMove({}, x, y);
-        b->MouseUp(mbLeft, {}, x, y);
+        TWinControl* parent = b->Parent();
+        test::MouseAt(parent, QEvent::MouseButtonPress, TPoint(b->Left() + 5, b->Top() + 5));
+        test::MoveTo(parent, TPoint(b->Left() + x, b->Top() + y), Qt::LeftButton);
+        test::MouseAt(parent, QEvent::MouseButtonRelease, TPoint(b->Left() + x, b->Top() + y));
     }
     TForm* Form = nullptr;
     std::vector<TSpeedButton*> Clicks;
@@ -78,6 +86,7 @@ TEST_F(Buttons, SpeedButtonGroupRules) {
     for (const Case& c : cases) {
         auto* panel = new TPanel(Form);
         panel->SetParent(Form);
+        panel->SetBounds(0, 100, 200, 40);
         auto* a = Speed(1, panel);
         auto* b = Speed(c.GroupOfB, panel);
         auto* elsewhere = Speed(1); // same group, other parent
@@ -98,14 +107,21 @@ TEST_F(Buttons, SpeedButtonGroupRules) {
 
 TEST_F(Buttons, PressReleasedOutsideOrOnADisabledButtonDoesNothing) {
     auto* b = Speed(1);
-    b->MouseDown(mbLeft, {}, 5, 5);
+    std::vector<std::string> log;
+    b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
+    b->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+    test::MouseAt(Form, QEvent::MouseButtonPress, TPoint(5, 5));
     EXPECT_EQ(b->State(), bsDown);
-    b->MouseMove({}, 40, 5);
+    test::MoveTo(Form, TPoint(40, 5), Qt::LeftButton);
     EXPECT_EQ(b->State(), bsUp);
-    b->MouseUp(mbLeft, {}, 40, 5);
+    test::MoveTo(Form, TPoint(6, 5), Qt::LeftButton);
+    EXPECT_EQ(b->State(), bsDown);
+    test::MoveTo(Form, TPoint(40, 5), Qt::LeftButton);
+    test::MouseAt(Form, QEvent::MouseButtonRelease, TPoint(40, 5));
     EXPECT_FALSE(b->Down());
-    b->MouseDown(mbRight, {}, 5, 5);
-    b->MouseUp(mbRight, {}, 5, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "up"}));
+    test::ClickAt(Form, TPoint(5, 5), Qt::RightButton);
+    EXPECT_FALSE(b->Down());
     b->SetEnabled(false);
     ClickOn(b);
     EXPECT_FALSE(b->Down());

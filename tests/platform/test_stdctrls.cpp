@@ -1,5 +1,6 @@
 // Standard controls: events fired by code and by the user, the widgets
 // following the controls, labels and their captions.
+#include "support_controls.h"
 #include "support_core.h"
 
 #include "platform/fonts.h"
@@ -426,6 +427,54 @@ TEST_F(StdCtrls, ButtonSetsTheModalResultBeforeItsOnClickWhichMayResetIt) {
     ok->OnClick = nullptr;
     ok->Click();
     EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+TEST_F(StdCtrls, AClickedButtonTakesTheFocusBeforeItsOnClick) {
+    auto* edit = Make<TEdit>();
+    auto* button = Make<TButton>();
+    button->SetBounds(100, 100, 75, 25);
+    std::vector<std::string> log;
+    edit->OnExit = [&](TObject*) { log.push_back("edit exit"); };
+    button->OnClick = [&](TObject*) {
+        log.push_back(button->Focused() ? "click, focused" : "click, not focused");
+    };
+    Form->Show();
+    edit->SetFocus();
+    test::ClickAt(Form, TPoint(120, 110));
+    EXPECT_EQ(log, (std::vector<std::string>{"edit exit", "click, focused"}));
+}
+
+TEST_F(StdCtrls, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
+    auto* edit = Make<TEdit>();
+    auto* ok = Make<TButton>();
+    auto* cancel = Make<TButton>();
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    std::vector<std::string> log;
+    ok->OnClick = [&](TObject*) { log.push_back("ok"); };
+    cancel->OnClick = [&](TObject*) { log.push_back("cancel"); };
+    Form->Show();
+    edit->SetFocus();
+    test::PressKey(Form->Widget(), Qt::Key_Return);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    test::PressKey(Form->Widget(), Qt::Key_Escape);
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+    EXPECT_EQ(log, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+TEST_F(StdCtrls, KeysReachTheEditThroughItsOnKeyPress) {
+    auto* edit = Make<TEdit>();
+    edit->OnKeyPress = [](TObject*, char& key) {
+        if (key == 'x') key = 0;   // dropped
+        if (key == 'a') key = 'A'; // changed
+    };
+    Form->Show();
+    edit->SetFocus();
+    for (auto [key, text] : {std::pair{Qt::Key_A, "a"}, {Qt::Key_X, "x"}, {Qt::Key_B, "b"}})
+        test::PressKey(Form->Widget(), key, {}, QString::fromLatin1(text));
+    EXPECT_EQ(edit->Text(), "Ab");
 }
 
 TEST_F(StdCtrls, ButtonUserClickRunsInsideTheExceptionBoundary) {
