@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -216,6 +218,47 @@ TEST_F(Buttons, BitBtnKindSetsCaptionResultAndGlyph) {
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->icon().isNull());
     EXPECT_EQ(w->iconSize(), QSize(4, 4));
+}
+
+// Runs f from a posted message: after ShowModal's loop has started.
+void Later(std::function<void()> f) {
+    static std::vector<std::function<void()>> pending;
+    static HWND h = AllocateHWnd([](TMessage&) {
+        auto run = std::move(pending);
+        pending.clear();
+        for (auto& g : run)
+            g();
+    });
+    pending.push_back(std::move(f));
+    PostMessage(h, WM_USER);
+}
+
+TEST_F(Buttons, KindButtonsEndAModalDialog) {
+    struct Case {
+        const char* What;
+        std::function<void(TForm*)> Act;
+        TModalResult Want;
+    } cases[] = {
+        {"a click on OK", [](TForm* f) { test::ClickAt(f, TPoint(20, 110)); }, mrOk},
+        {"Enter", [](TForm* f) { test::PressKey(f->Widget(), Qt::Key_Return); }, mrOk},
+        {"Escape", [](TForm* f) { test::PressKey(f->Widget(), Qt::Key_Escape); }, mrCancel},
+    };
+    for (const Case& c : cases) {
+        TForm* dialog = Create<TForm>(nullptr);
+        dialog->SetBounds(0, 0, 300, 150);
+        auto* edit = new TEdit(dialog);
+        edit->SetParent(dialog);
+        for (auto [kind, left] : {std::pair{bkOK, 10}, {bkCancel, 100}}) {
+            auto* b = new TBitBtn(dialog);
+            b->SetParent(dialog);
+            b->SetBounds(left, 100, 75, 25);
+            b->SetKind(kind);
+        }
+        dialog->OnShow = [edit](TObject*) { edit->SetFocus(); };
+        Later([&] { c.Act(dialog); });
+        EXPECT_EQ(dialog->ShowModal(), c.Want) << c.What;
+        dialog->Free();
+    }
 }
 
 TEST_F(Buttons, CloseKindClosesTheFormInsteadOfClicking) {
