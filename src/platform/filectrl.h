@@ -28,7 +28,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/controlstrings.h"
+#include "platform/stdctrls.h"
 #include "platform/drives.h"
 #include "platform/filelisting.h"
 

@@ -54,6 +54,7 @@
 
 #include "platform/controls.h"
 #include "platform/gridlayout.h"
+#include "platform/stdctrls.h" // TScrollStyle
 
 #include <cstdint>
 #include <functional>
@@ -64,11 +65,6 @@
 class QScrollBar;
 
 namespace kardeno {
-
-#ifndef KARDENO_SCROLL_STYLE_DEFINED
-#define KARDENO_SCROLL_STYLE_DEFINED
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-#endif
 
 enum TGridOption {
     goFixedVertLine,

@@ -22,7 +22,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/controlstrings.h"
+#include "platform/stdctrls.h"
 
 #include <functional>
 #include <memory>
