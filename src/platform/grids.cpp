@@ -618,11 +618,25 @@ void TStringGrid::Paint() {
     c->SetOrigin(Point(BorderWidth(), BorderWidth()));
     TRect area = Rect(0, 0, FLayout.ClientWidth(), FLayout.ClientHeight());
     c->SetClipRect(area);
+    // The cells shown: the fixed ones, then from LeftCol (TopRow) on while
+    // they start inside the area.
     std::vector<int> cols, rows;
-    for (int i = 0; i < ColCount(); ++i)
-        if (FLayout.ColLeft(i) >= 0) cols.push_back(i);
-    for (int i = 0; i < RowCount(); ++i)
-        if (FLayout.RowTop(i) >= 0) rows.push_back(i);
+    for (int i = 0; i < ColCount(); ++i) {
+        if (i >= FixedCols() && i < LeftCol()) continue;
+        if (FLayout.ColLeft(i) < 0) {
+            if (i >= FixedCols()) break;
+            continue;
+        }
+        cols.push_back(i);
+    }
+    for (int i = 0; i < RowCount(); ++i) {
+        if (i >= FixedRows() && i < TopRow()) continue;
+        if (FLayout.RowTop(i) < 0) {
+            if (i >= FixedRows()) break;
+            continue;
+        }
+        rows.push_back(i);
+    }
     for (int row : rows)
         for (int col : cols)
             DrawLines(CellRect(col, row), col < FixedCols() || row < FixedRows());

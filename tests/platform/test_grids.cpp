@@ -267,6 +267,28 @@ TEST_F(Grid, SelectCellMayRefuseMovesByCodeMouseAndKeys) {
     EXPECT_EQ(grid->Selection(), (TGridRect{2, 3, 2, 3}));
 }
 
+TEST_F(Grid, RangesByDragAndShiftAndWholeRows) {
+    MouseAt(grid, QEvent::MouseButtonPress, At(51 + 5, 21 + 5)); // cell (1, 1)
+    MoveTo(grid, At(3 * 51 + 5, 3 * 21 + 5), Qt::LeftButton);    // to (3, 3)
+    MouseAt(grid, QEvent::MouseButtonRelease, At(3 * 51 + 5, 3 * 21 + 5));
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 3, 3}));
+    EXPECT_EQ(grid->Col(), 1); // the press cell stays current
+    grid->SetFocus();
+    PressKey(form->Widget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 3, 4}));
+    PressKey(form->Widget(), Qt::Key_Down); // without Shift the range collapses
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 2, 1, 2}));
+
+    grid->SetOptions(grid->Options().Include(goRowSelect));
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 2, 4, 2}));
+    grid->SetColCount(9);
+    PressKey(form->Widget(), Qt::Key_Right); // scrolls instead of moving
+    EXPECT_EQ(grid->LeftCol(), 2);
+    EXPECT_EQ(grid->Col(), 1);
+    SendWheel(form->Widget(), QPoint(60, 60), QPoint(0, -120)); // one notch down
+    EXPECT_EQ(grid->Row(), 3);
+}
+
 TEST_F(Grid, ScrollingFiresTopLeftChangedFromCodeKeysAndBars) {
     grid->SetScrollBars(ssBoth);
     grid->SetRowCount(20);
