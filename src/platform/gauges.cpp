@@ -126,7 +126,6 @@ void TGauge::Paint() {
     }
     if (r.IsEmpty()) return;
     int pct = PercentDone();
-    TRect done; // the part in ForeColor, for the text's colours
     c->Brush->Color = FBackColor;
     switch (FKind) {
     case gkText:
@@ -135,12 +134,11 @@ void TGauge::Paint() {
     case gkHorizontalBar:
     case gkVerticalBar: {
         c->FillRect(r);
-        if (FKind == gkHorizontalBar)
-            done = Rect(r.Left, r.Top, r.Left + r.Width() * pct / 100, r.Bottom);
-        else
-            done = Rect(r.Left, r.Bottom - r.Height() * pct / 100, r.Right, r.Bottom);
         c->Brush->Color = FForeColor;
-        c->FillRect(done);
+        if (FKind == gkHorizontalBar)
+            c->FillRect(Rect(r.Left, r.Top, r.Left + r.Width() * pct / 100, r.Bottom));
+        else
+            c->FillRect(Rect(r.Left, r.Bottom - r.Height() * pct / 100, r.Right, r.Bottom));
         break;
     }
     case gkPie: {
@@ -181,25 +179,24 @@ void TGauge::Paint() {
     }
     }
     if (!FShowText) return;
+    // The percentage inverts what lies under it, so it shows on the bar and
+    // beside it alike.
     std::string text = std::to_string(pct) + "%";
-    TSize size = c->TextExtent(text);
-    int x = r.Left + (r.Width() - size.cx) / 2, y = r.Top + (r.Height() - size.cy) / 2;
-    c->Brush->Style = bsClear;
-    if (FKind == gkHorizontalBar || FKind == gkVerticalBar) {
-        // The text shows in BackColor where it lies on the bar.
-        c->Font->SetColor(FForeColor);
-        c->SetClipRect(r);
-        c->TextOut(x, y, text);
-        if (!done.IsEmpty()) {
-            c->Font->SetColor(FBackColor);
-            c->SetClipRect(done);
-            c->TextOut(x, y, text);
-        }
-        c->ResetClipRect();
-    } else {
-        c->TextRect(r, x, y, text);
-    }
-    c->Brush->Style = bsSolid;
+    TBitmap mask(r.Width(), r.Height());
+    TCanvas* m = mask.Canvas;
+    m->Brush->Style = bsSolid;
+    m->Brush->Color = clBlack;
+    m->FillRect(Rect(0, 0, r.Width(), r.Height()));
+    m->Font->Assign(*Font());
+    m->Font->SetColor(clWhite);
+    m->Brush->Style = bsClear;
+    TSize size = m->TextExtent(text);
+    m->TextRect(Rect(0, 0, r.Width(), r.Height()), (r.Width() - size.cx) / 2,
+                (r.Height() - size.cy) / 2, text);
+    TCopyMode mode = c->CopyMode;
+    c->CopyMode = cmSrcInvert;
+    c->Draw(r.Left, r.Top, &mask);
+    c->CopyMode = mode;
 }
 
 // ---------------------------------------------------------------- TSpinButton

@@ -2,7 +2,7 @@
 //
 // TGauge is window-less: it shows Progress between MinValue and MaxValue as
 // a bar (ForeColor on BackColor), a pie, a needle or text only, with the
-// percentage ("37%") when ShowText is set. Progress is held inside
+// percentage ("37%") when ShowText is set, inverting what lies under it. Progress is held inside
 // MinValue..MaxValue; a MinValue above MaxValue (or the reverse) raises
 // EInvalidOperation. A change repaints at once, so that a long operation
 // shows its progress without returning to the message loop.

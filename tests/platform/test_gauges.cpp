@@ -68,7 +68,7 @@ TEST_F(Gauges, BarsFillTheDonePartAtOnce) {
     EXPECT_EQ(FormPixel(10, 31), 0xFFFF0000u);
 }
 
-TEST_F(Gauges, TheTextTakesTheOtherColourOnTheBar) {
+TEST_F(Gauges, TheTextInvertsWhatLiesUnderIt) {
     auto* g = new TGauge(form);
     g->SetParent(form);
     g->SetBounds(10, 10, 102, 42);
@@ -80,6 +80,13 @@ TEST_F(Gauges, TheTextTakesTheOtherColourOnTheBar) {
         for (int x = 11; x < 111; ++x)
             light += qGray(FormPixel(x, y)) > 128;
     EXPECT_GT(light, 10);
+    g->SetProgress(0); // no bar: dark on white
+    int dark = 0;
+    for (int y = 11; y < 51; ++y)
+        for (int x = 11; x < 111; ++x)
+            dark += qGray(FormPixel(x, y)) < 128;
+    EXPECT_GT(dark, 10);
+    g->SetProgress(100);
     g->SetShowText(false);
     light = 0;
     for (int y = 11; y < 51; ++y)
