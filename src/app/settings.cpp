@@ -852,23 +852,4 @@ void TSettings::CopyViewTo(TSettings& Target) const {
     Target.SetbIsolateHarmonics(FbIsolateHarmonics);
 }
 
-// ---------------------------------------------------------------- settings files
-//
-// Placeholders until the settings-file reader and writer are in: both file
-// operations report failure, WriteComments refuses.
-
-bool TSettings::WriteSettingsFile(const std::string& /*name*/) {
-    return false;
-}
-
-bool TSettings::ReadSettingsFile(const std::string& /*name*/, TMeasureMode /*channelSet*/,
-                                 std::vector<std::string>& faultyKeys) {
-    faultyKeys.clear();
-    return false;
-}
-
-void TSettings::WriteComments(const std::string& /*name*/, TDeviceType /*device*/) {
-    throw EInvalidOperation("not available");
-}
-
 } // namespace kardeno

@@ -396,17 +396,28 @@ public:
 
     // ------------------------------------------------------------ settings files
 
-    // Writes the settings as an ini file; false when anything failed. Never
-    // throws.
+    // The settings file (code in settingsfile.cpp).
+    //
+    // Writes the settings as a new ini file: built in memory and put in place
+    // of the old file only when complete, so a failure (false) leaves an
+    // existing file as it was. Never throws.
     bool WriteSettingsFile(const std::string& name);
-    // Reads a settings file; channelSet is a measure mode used as the set of
-    // channel sections to read. False when a value was unusable and replaced;
-    // faultyKeys then lists them as "Section/Key". Never throws.
+    // Reads a settings file between DisableNotification and
+    // EnableNotification, so the whole file is reported as one change;
+    // channelSet is a measure mode used as the set of channel sections to
+    // read (mXY reads none). A missing file, section or key gives the
+    // defaults. A value that cannot be used (not a number, out of its range,
+    // refused by its setter) is replaced by its default and named in
+    // faultyKeys as "Section/Key" (a file that exists but cannot be read is
+    // named by its file name); the result is then false. Never throws itself
+    // (OnSettingChanged may).
     bool ReadSettingsFile(const std::string& name, TMeasureMode channelSet,
                           std::vector<std::string>& faultyKeys);
     // Writes only the three comment lines of one instrument (dtScope,
-    // dtTrans, dtSpectrum) into the file; any other code writes nothing.
-    void WriteComments(const std::string& name, TDeviceType device);
+    // dtTrans, dtSpectrum) into the file, keeping everything else in it; any
+    // other code writes nothing and succeeds. False when the file could not
+    // be written. Never throws.
+    bool WriteComments(const std::string& name, TDeviceType device);
 
 private:
     enum class TRedraw : uint8_t { None, Acquire, Redraw };
