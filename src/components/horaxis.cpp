@@ -1,5 +1,7 @@
 #include "components/horaxis.h"
 
+#include "platform/bitmap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -222,6 +224,476 @@ TXYAxisLabels ComputeXYLabels(const TXYAxisInput& in) {
     r.RightEndLeft = place(rightValue);
     r.LeftEndLeft = place(leftValue);
     return r;
+}
+
+// ------------------------------------------------------------ labels
+
+TSize AxisTextExtent(const TFont& font, const std::string& text) {
+    static TBitmap* measure = new TBitmap(1, 1); // lives for the process
+    measure->Canvas->Font->Assign(font);
+    return measure->Canvas->TextExtent(text);
+}
+
+THorAxisLabel::THorAxisLabel(THorizontalAxis* axis, TComponent* AOwner)
+    : TGraphicControl(AOwner), FAxis(axis) {
+    FFont.SetName("Arial");
+    FFont.SetSize(ScaledFontSizes[8]);
+    FFont.SetStyle({});
+    FFont.OnChange = [this](TObject*) {
+        AdjustSize();
+        Invalidate();
+    };
+}
+
+THorAxisLabel::~THorAxisLabel() {
+    FFont.OnChange = nullptr;
+}
+
+void THorAxisLabel::SetAutoSize(bool value) {
+    if (value == FAutoSize) return;
+    FAutoSize = value;
+    AdjustSize();
+}
+
+void THorAxisLabel::AdjustSize() {
+    if (!FAutoSize || Destroying()) return;
+    const TSize extent = AxisTextExtent(FFont, Caption());
+    SetBounds(Left(), Top(), extent.cx, extent.cy);
+}
+
+void THorAxisLabel::CaptionChanged() {
+    AdjustSize();
+    Invalidate();
+}
+
+void THorAxisLabel::Paint() {
+    TCanvas* c = Canvas();
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = Color();
+    c->FillRect(Rect(0, 0, Width(), Height()));
+    c->Font->Assign(FFont);
+    c->Brush->Style = bsClear;
+    const int tw = c->TextWidth(Caption());
+    c->TextOut((Width() - tw) / 2, 0, Caption());
+}
+
+// ------------------------------------------------------------ the axis
+
+namespace {
+
+constexpr int MinAxisWidth = 100;
+constexpr int MinAxisHeight = 14;
+
+// The first count characters of a UTF-8 text.
+std::string FirstCharacters(const std::string& text, size_t count) {
+    size_t i = 0, n = 0;
+    while (i < text.size() && n < count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        ++n;
+    }
+    return text.substr(0, i);
+}
+
+} // namespace
+
+THorizontalAxis::THorizontalAxis(TComponent* AOwner) : TCustomControl(AOwner) {
+    TCustomControl::SetBounds(Left(), Top(), MinAxisWidth, MinAxisHeight);
+    for (int i = 0; i < AxisLabelCount; ++i) {
+        auto* label = new THorAxisLabel(this, this);
+        label->SetParent(this);
+        label->SetCaption("-100." + std::to_string(i + 30) + "MHz");
+        FLabels[static_cast<size_t>(i)] = label;
+    }
+    FTimeTemplate = L(1)->Width();
+    L(2)->SetCaption("25 sep 1996 23:58:43.00");
+    FRealTimeTemplate = L(2)->Width();
+    L(3)->SetCaption("-0.2000");
+    FXYTemplate = L(3)->Width();
+    for (auto* label : FLabels) {
+        label->SetAutoSize(false); // a linear axis uses the template widths
+        label->SetWidth(FTimeTemplate);
+    }
+    FUnit = "s";
+    FLabelFormat = afSampleTime;
+    FAxisColor = clNone;
+    FBackColor = clNone;
+    SetclBackColor(clBlack);
+    SetclAxisColor(clLime);
+    SetCaption(" ");
+    SetColor(FBackColor);
+    FOffsetStep = FSensitivity / FOffsetSteps;
+    FLargestOffset = FSensitivity * std::max<Extended>(FGain, 1);
+    FSmallestOffset = -FLargestOffset;
+    FConstructing = false;
+    UpdateLayout();
+    FOnChangeEnabled = true;
+}
+
+THorizontalAxis::~THorizontalAxis() = default;
+
+THorAxisLabel* THorizontalAxis::Labels(int i) const {
+    if (i < 0 || i >= AxisLabelCount) throw ERangeError("Range check error");
+    return L(i);
+}
+
+const std::vector<std::string_view>& THorizontalAxis::HiddenPanelProperties() {
+    static const std::vector<std::string_view> names{
+        "Alignment", "BevelInner",  "BevelOuter",  "BevelWidth", "BorderStyle", "BorderWidth",
+        "Caption",   "Color",       "Ctl3D",       "Cursor",     "DragCursor",  "DragMode",
+        "Locked",    "ParentColor", "ParentCtl3D", "TabOrder",   "TabStop"};
+    return names;
+}
+
+std::string THorizontalAxis::HiddenProperty(std::string_view name) {
+    const auto& names = HiddenPanelProperties();
+    return std::find(names.begin(), names.end(), name) != names.end() ? "nvt" : "";
+}
+
+// ------------------------------------------------------------ sizes
+
+void THorizontalAxis::SetBounds(int left, int top, int width, int height) {
+    TCustomControl::SetBounds(left, top, std::max(width, MinAxisWidth),
+                              std::max(height, MinAxisHeight));
+}
+
+void THorizontalAxis::SetWidth(int value) {
+    if (value >= MinAxisWidth) TCustomControl::SetWidth(value);
+}
+
+void THorizontalAxis::SetHeight(int value) {
+    if (value >= MinAxisHeight) TCustomControl::SetHeight(value);
+}
+
+void THorizontalAxis::RecomputeSpan() {
+    nLabelSpan = Width() - (FLabels[1] ? L(1)->Width() : 0);
+}
+
+void THorizontalAxis::Resize() {
+    TCustomControl::Resize();
+    if (FConstructing) return;
+    RecomputeSpan();
+    UpdateLayout();
+    Invalidate();
+}
+
+// ------------------------------------------------------------ time formula
+
+void THorizontalAxis::SetSampleFrequency(Extended value) {
+    if (value == FSampleFrequency) return;
+    FSampleFrequency = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetRecordLength(int32_t value) {
+    if (value == FRecordLength) return;
+    FRecordLength = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetPostSamples(int32_t value) {
+    if (value == FPostSamples) return;
+    FPostSamples = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetHorGain(Extended value) {
+    if (value == FHorGain) return;
+    FHorGain = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetHorOffset(int32_t value) {
+    if (value == FHorOffset) return;
+    FHorOffset = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetStartTime(TDateTime value) {
+    if (value == FStartTime) return;
+    FStartTime = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetrLoFreq(Extended value) {
+    if (value == FLoFreq) return;
+    FLoFreq = value;
+    UpdateTimeLabels();
+}
+
+void THorizontalAxis::SetrHiFreq(Extended value) {
+    if (value == FHiFreq) return;
+    FHiFreq = value;
+    UpdateTimeLabels();
+}
+
+std::string THorizontalAxis::sUnit() const {
+    return FLabelFormat == afRealTime ? std::string() : FUnit;
+}
+
+void THorizontalAxis::SetsUnit(const std::string& value) {
+    const std::string cut = FirstCharacters(value, 2);
+    if (cut == FUnit) return;
+    FUnit = cut;
+    UpdateTimeLabels();
+}
+
+// ------------------------------------------------------------ looks and modes
+
+void THorizontalAxis::SetLabelFormat(THorAxisFormat value) {
+    if (value == FLabelFormat) return;
+    FLabelFormat = value;
+    UpdateLayout();
+}
+
+void THorizontalAxis::SetdisplayMode(TDisplayMode value) {
+    if (value == FDisplayMode) return;
+    FDisplayMode = value;
+    if (value == dmXY) {
+        for (auto* label : FLabels) {
+            label->SetAutoSize(false);
+            label->SetWidth(FXYTemplate);
+        }
+    } else {
+        for (auto* label : FLabels)
+            label->SetAutoSize(true);
+    }
+    UpdateLayout();
+}
+
+void THorizontalAxis::SetatAxisType(TSpectrumAxisType value) {
+    if (value == FAxisType) return;
+    FAxisType = value;
+    for (auto* label : FLabels)
+        label->SetAutoSize(value != atLinear);
+    UpdateLayout();
+}
+
+void THorizontalAxis::SetclAxisColor(TColor value) {
+    if (value == FAxisColor || value == FBackColor) return;
+    FAxisColor = value;
+    for (auto* label : FLabels)
+        label->LabelFont()->SetColor(value);
+    if (FDisplayMode == dmXY) UpdateLayout();
+}
+
+void THorizontalAxis::SetclBackColor(TColor value) {
+    if (value == FBackColor) return;
+    FBackColor = value;
+    SetColor(value);
+    if (!FConstructing) UpdateLayout();
+}
+
+// ------------------------------------------------------------ XY settings
+
+void THorizontalAxis::SetrSensitivity(Extended value) {
+    if (value == FSensitivity) return;
+    FSensitivity = value;
+    FOffsetStep = FSensitivity / FOffsetSteps;
+    UpdateLayout();
+    MarkChange();
+    NotifyChange();
+}
+
+void THorizontalAxis::SetrOffset(Extended value) {
+    if (value == FOffset) return;
+    FOffset = std::clamp(value, FSmallestOffset, std::max(FSmallestOffset, FLargestOffset));
+    UpdateLayout();
+    MarkChange();
+    NotifyChange();
+}
+
+void THorizontalAxis::SetrDClevel(Extended value) {
+    if (value == FDCLevel) return;
+    FDCLevel = value;
+    UpdateLayout();
+    MarkChange();
+    NotifyChange();
+}
+
+void THorizontalAxis::SetrGain(Extended value) {
+    if (value == FGain) return;
+    FGain = std::clamp<Extended>(value, 0.25L, 4.0L);
+    FLargestOffset = FSensitivity * FGain;
+    FSmallestOffset = -FLargestOffset;
+    UpdateLayout();
+    MarkChange();
+    NotifyChange();
+}
+
+void THorizontalAxis::SetInvert(TInvertType value) {
+    if (value == Invert()) return;
+    FInvertFactor = value == itInvertOn ? -1 : 1;
+    UpdateLayout();
+    MarkChange();
+    NotifyChange();
+}
+
+void THorizontalAxis::SetrUnitsOffset(Extended value) {
+    if (value == FUnitsOffset) return;
+    FUnitsOffset = std::clamp<Extended>(value, -1e9L, 1e9L);
+    if (FDisplayMode == dmXY) UpdateLabels();
+}
+
+void THorizontalAxis::SetrUnitsGain(Extended value) {
+    if (value == FUnitsGain) return;
+    value = std::clamp<Extended>(value, -1e9L, 1e9L);
+    if (std::fabs(value) < 1e-4L) value = value < 0 ? -1e-4L : 1e-4L;
+    FUnitsGain = value;
+    if (FDisplayMode == dmXY) UpdateLabels();
+}
+
+void THorizontalAxis::SetNrSignificantFigures(uint8_t value) {
+    if (value == FFigures) return;
+    FFigures = value;
+    if (FDisplayMode == dmXY) UpdateLabels();
+}
+
+void THorizontalAxis::SetnOffsetStep(int32_t value) {
+    FOffsetSteps = std::clamp(value, 1, 1000);
+    FOffsetStep = FSensitivity / FOffsetSteps;
+}
+
+void THorizontalAxis::SetnMouseSense(int32_t value) {
+    FMouseSense = std::clamp(value, 1, 100);
+}
+
+// ------------------------------------------------------------ change protocol
+
+void THorizontalAxis::DisableOnChange() {
+    FOnChangeEnabled = false;
+}
+
+void THorizontalAxis::EnableOnChange() {
+    FOnChangeEnabled = true;
+    NotifyChange();
+}
+
+void THorizontalAxis::NotifyChange() {
+    if (!OnChange || !FOnChangeEnabled || !FChangePending) return;
+    FChangePending = false;
+    OnChange(this);
+}
+
+// ------------------------------------------------------------ layout and texts
+
+void THorizontalAxis::UpdateLayout() {
+    if (FConstructing) return;
+    if (Linear()) {
+        int w = FTimeTemplate;
+        if (FLabelFormat == afRealTime)
+            w = FRealTimeTemplate;
+        else if (FDisplayMode == dmXY)
+            w = FXYTemplate;
+        for (auto* label : FLabels)
+            label->SetWidth(w);
+    }
+    RecomputeSpan();
+    if (FDisplayMode == dmYt) {
+        for (int i = 0; i < AxisLabelCount; ++i)
+            L(i)->SetBounds(SpreadLabelLeft(i, 10, nLabelSpan), 0, L(i)->Width(), L(i)->Height());
+    } else {
+        for (int i = 0; i < XYLabelCount; ++i)
+            L(i)->SetBounds(SpreadLabelLeft(i, 8, nLabelSpan), 0, L(i)->Width(), L(i)->Height());
+    }
+    if (Linear()) {
+        std::array<int, AxisLabelCount> widths;
+        for (int i = 0; i < AxisLabelCount; ++i)
+            widths[static_cast<size_t>(i)] = L(i)->Width();
+        const TLabelThinning thinning = ChooseThinning(widths, Width());
+        for (int i = 0; i < AxisLabelCount; ++i)
+            L(i)->SetVisible(LabelVisible(thinning, i));
+    }
+    if (FDisplayMode == dmYt)
+        UpdateTimeLabels();
+    else
+        UpdateLabels();
+}
+
+void THorizontalAxis::UpdateTimeLabels() {
+    if (FConstructing) return;
+    for (int i = 0; i < AxisLabelCount; ++i) {
+        THorAxisLabel* label = L(i);
+        const double v =
+            TimeLabelValue(i, FRecordLength, FPostSamples, FHorGain, FHorOffset, FSampleFrequency);
+        label->SetCaption(TimeLabelText(v, FLabelFormat, FUnit, DateTimeStyle, FStartTime));
+        label->LabelFont()->SetName(FFontName);
+        label->LabelFont()->SetColor(FAxisColor);
+        label->SetColor(FBackColor);
+    }
+    L(10)->SetLeft(Width() - L(10)->Width());
+    if (FAxisType == atLogarithmic) UpdateLogLabels();
+}
+
+void THorizontalAxis::UpdateLogLabels() {
+    TLogGridPositions positions;
+    positions.Fill(0);
+    const int span = std::clamp(nLabelSpan, 0, 0xFFFF);
+    LogGridPositions(static_cast<uint16_t>(span), positions, FLoFreq, FHiFreq);
+    const auto frequencies = LogLineFrequencies(positions, span, FLoFreq);
+    const auto chosen = ChooseLogLabels(positions, frequencies, span, FLoFreq, FHiFreq);
+    int next = 1;
+    for (const TLogLabel& c : chosen) {
+        L(next)->SetLeft(c.Left);
+        L(next)->SetCaption(FormatSIValue(2, c.Frequency));
+        ++next;
+    }
+    for (; next <= 9; ++next) {
+        L(next)->SetCaption("");
+        L(next)->SetLeft(0);
+    }
+    L(0)->SetCaption(FormatSIValue(2, FLoFreq));
+    L(10)->SetCaption(FormatSIValue(2, FHiFreq));
+    L(0)->SetVisible(true);
+    L(10)->SetVisible(true);
+    std::array<TLabelBox, AxisLabelCount> boxes;
+    for (int i = 0; i < AxisLabelCount; ++i)
+        boxes[static_cast<size_t>(i)] = {L(i)->Left(), L(i)->Width(), L(i)->Visible()};
+    HideOverlappingLogLabels(boxes);
+    for (int i = 1; i <= 9; ++i)
+        L(i)->SetVisible(boxes[static_cast<size_t>(i)].Visible);
+    L(10)->SetLeft(Width() - L(10)->Width());
+}
+
+void THorizontalAxis::UpdateLabels() {
+    if (FConstructing) return;
+    FLargestOffset = FGain > 1 ? FSensitivity * FGain : FSensitivity;
+    FSmallestOffset = -FLargestOffset;
+    if (Showing()) FOffset = std::clamp(FOffset, FSmallestOffset, FLargestOffset);
+
+    TXYAxisInput in;
+    in.Sensitivity = FSensitivity;
+    in.Gain = FGain;
+    in.Offset = FOffset;
+    in.DCLevel = FDCLevel;
+    in.UnitsOffset = FUnitsOffset;
+    in.UnitsGain = FUnitsGain;
+    in.InvertFactor = FInvertFactor;
+    in.Figures = FFigures;
+    in.Span = nLabelSpan;
+    const TXYAxisLabels r = ComputeXYLabels(in);
+    for (int c = 0; c < XYLabelCount; ++c) {
+        const auto i = static_cast<size_t>(c);
+        FXYValues[i] = r.Values[i];
+        L(c)->SetCaption(r.Texts[i]);
+        L(c)->SetVisible(r.Shown[i]);
+        L(c)->SetColor(FBackColor);
+        L(c)->LabelFont()->SetColor(FAxisColor);
+    }
+    L(9)->SetVisible(false);
+    L(10)->SetVisible(false);
+    FLeftEnd = r.LeftEnd;
+    FRightEnd = r.RightEnd;
+    for (int end : {FLeftEnd, FRightEnd}) {
+        L(end)->SetVisible(true);
+        L(end)->SetColor(FAxisColor);
+        L(end)->LabelFont()->SetColor(FBackColor);
+    }
+    L(FRightEnd)->SetCaption(r.RightText);
+    L(FRightEnd)->SetLeft(r.RightEndLeft);
+    L(FLeftEnd)->SetCaption(r.LeftText);
+    L(FLeftEnd)->SetLeft(r.LeftEndLeft);
 }
 
 } // namespace kardeno

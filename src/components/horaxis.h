@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kardeno {
@@ -121,5 +122,201 @@ TXYAxisLabels ComputeXYLabels(const TXYAxisInput& in);
 // The value as an XY label shows it: fixed, precision 8, figures decimals,
 // at most 7 characters.
 std::string XYLabelText(double value, int figures);
+
+// ------------------------------------------------------------ the control
+
+class THorizontalAxis;
+
+// One label of the axis: window-less, its text centred, filled with Color,
+// its own font; with AutoSize its bounds follow the text (the left edge
+// stays).
+class THorAxisLabel : public TGraphicControl {
+public:
+    THorAxisLabel(THorizontalAxis* axis, TComponent* AOwner);
+    ~THorAxisLabel() override;
+    const char* ClassName() const override { return "THorAxisLabel"; }
+
+    TFont* LabelFont() { return &FFont; }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+
+protected:
+    void Paint() override;
+    void CaptionChanged() override;
+
+private:
+    void AdjustSize();
+    THorizontalAxis* FAxis;
+    TFont FFont;
+    bool FAutoSize = true;
+};
+
+// The extent of a text in a font, as the labels measure it.
+TSize AxisTextExtent(const TFont& font, const std::string& text);
+
+class THorizontalAxis : public TCustomControl {
+public:
+    explicit THorizontalAxis(TComponent* AOwner);
+    ~THorizontalAxis() override;
+    const char* ClassName() const override { return "THorizontalAxis"; }
+
+    // Label i (0..10).
+    THorAxisLabel* Labels(int i) const;
+    // The width over which the labels are spread (Width - width of label 1
+    // at the last layout); the composite display gives it to the graph.
+    int32_t nLabelSpan = 0;
+    // The style word for the real-time labels (see FormatDateTimeStyled).
+    uint16_t DateTimeStyle = 0;
+
+    // --- the time formula and the frequency range: relabel when changed
+    Extended SampleFrequency() const { return FSampleFrequency; }
+    void SetSampleFrequency(Extended value);
+    int32_t RecordLength() const { return FRecordLength; }
+    void SetRecordLength(int32_t value);
+    int32_t PostSamples() const { return FPostSamples; }
+    void SetPostSamples(int32_t value);
+    Extended HorGain() const { return FHorGain; }
+    void SetHorGain(Extended value);
+    int32_t HorOffset() const { return FHorOffset; }
+    void SetHorOffset(int32_t value);
+    TDateTime StartTime() const { return FStartTime; }
+    void SetStartTime(TDateTime value);
+    Extended rLoFreq() const { return FLoFreq; }
+    void SetrLoFreq(Extended value);
+    Extended rHiFreq() const { return FHiFreq; }
+    void SetrHiFreq(Extended value);
+    // At most two characters (longer texts are cut); reads "" in afRealTime.
+    std::string sUnit() const;
+    void SetsUnit(const std::string& value);
+
+    // --- looks and modes: lay out again when changed
+    THorAxisFormat LabelFormat() const { return FLabelFormat; }
+    void SetLabelFormat(THorAxisFormat value);
+    TDisplayMode displayMode() const { return FDisplayMode; }
+    void SetdisplayMode(TDisplayMode value);
+    TSpectrumAxisType atAxisType() const { return FAxisType; }
+    void SetatAxisType(TSpectrumAxisType value);
+    // Refused when equal to clBackColor.
+    TColor clAxisColor() const { return FAxisColor; }
+    void SetclAxisColor(TColor value);
+    TColor clBackColor() const { return FBackColor; }
+    void SetclBackColor(TColor value);
+
+    // --- the XY volts axis: these mark a change and notify
+    Extended rSensitivity() const { return FSensitivity; }
+    void SetrSensitivity(Extended value);
+    // Limited to the smallest and largest offset.
+    Extended rOffset() const { return FOffset; }
+    void SetrOffset(Extended value);
+    Extended rDClevel() const { return FDCLevel; }
+    void SetrDClevel(Extended value);
+    // Limited to 0.25 .. 4.
+    Extended rGain() const { return FGain; }
+    void SetrGain(Extended value);
+    TInvertType Invert() const { return FInvertFactor < 0 ? itInvertOn : itInvertOff; }
+    void SetInvert(TInvertType value);
+    // These relabel (in XY mode) without notifying.
+    Extended rUnitsOffset() const { return FUnitsOffset; }
+    void SetrUnitsOffset(Extended value); // -1e9 .. 1e9
+    Extended rUnitsGain() const { return FUnitsGain; }
+    void SetrUnitsGain(Extended value); // -1e9 .. 1e9, magnitude at least 0.0001
+    uint8_t NrSignificantFigures() const { return FFigures; }
+    void SetNrSignificantFigures(uint8_t value);
+    int32_t nOffsetStep() const { return FOffsetSteps; }
+    void SetnOffsetStep(int32_t value); // 1 .. 1000
+    int32_t nMouseSense() const { return FMouseSense; }
+    void SetnMouseSense(int32_t value); // 1 .. 100
+    Extended OffsetStep() const { return FOffsetStep; }
+    Extended LargestOffset() const { return FLargestOffset; }
+    Extended SmallestOffset() const { return FSmallestOffset; }
+    // The value of XY label i (0..8) at the last relabelling.
+    double XYLabelValue(int i) const { return FXYValues[static_cast<size_t>(i)]; }
+    int LeftEndLabel() const { return FLeftEnd; }
+    int RightEndLabel() const { return FRightEnd; }
+
+    // --- sizes: below 100 x 14 are raised; SetWidth/SetHeight refuse them
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetWidth(int value);
+    void SetHeight(int value);
+
+    // The widths measured at construction: time, real-time and XY labels.
+    int TimeTemplateWidth() const { return FTimeTemplate; }
+    int RealTimeTemplateWidth() const { return FRealTimeTemplate; }
+    int XYTemplateWidth() const { return FXYTemplate; }
+
+    // --- the change protocol
+    void DisableOnChange();
+    // Enables and delivers a pending change.
+    void EnableOnChange();
+    // Fires OnChange when assigned, enabled and a change is pending.
+    void NotifyChange();
+    bool ChangePending() const { return FChangePending; }
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnStartAdjust;
+    TNotifyEvent OnStopAdjust;
+
+    // Lays the labels out again (thinning included) and relabels.
+    void UpdateLayout();
+    // The time (or linear frequency) texts, then the logarithmic labels.
+    void UpdateTimeLabels();
+    // The XY labels.
+    void UpdateLabels();
+
+    // The panel properties hidden from the designer read "nvt"; other names
+    // read "".
+    static const std::vector<std::string_view>& HiddenPanelProperties();
+    static std::string HiddenProperty(std::string_view name);
+
+protected:
+    void Resize() override;
+
+private:
+    friend class THorAxisLabel;
+    bool Linear() const { return FAxisType == atLinear; }
+    THorAxisLabel* L(int i) const { return FLabels[static_cast<size_t>(i)]; }
+    void UpdateLogLabels();
+    void MarkChange() { FChangePending = true; }
+    void RecomputeSpan();
+
+    std::array<THorAxisLabel*, AxisLabelCount> FLabels{};
+    std::array<double, XYLabelCount> FXYValues{};
+    TColor FAxisColor = clLime;
+    TColor FBackColor = clBlack;
+    Extended FSampleFrequency = 50000000;
+    int32_t FRecordLength = 132000;
+    int32_t FPostSamples = 12345;
+    Extended FHorGain = 1;
+    int32_t FHorOffset = 10;
+    TSpectrumAxisType FAxisType = atLinear;
+    Extended FLoFreq = 10;
+    Extended FHiFreq = 10000;
+    TDateTime FStartTime = 0;
+    THorAxisFormat FLabelFormat = afSampleTime;
+    TDisplayMode FDisplayMode = dmYt;
+    std::string FUnit = "s";
+    std::string FFontName = "Arial";
+    int FTimeTemplate = 0;
+    int FRealTimeTemplate = 0;
+    int FXYTemplate = 0;
+    bool FChangePending = false;
+    bool FOnChangeEnabled = false;
+    Extended FSensitivity = 8;
+    Extended FOffset = 0;
+    Extended FDCLevel = 0;
+    Extended FGain = 1;
+    Extended FUnitsOffset = 0;
+    Extended FUnitsGain = 1;
+    int32_t FInvertFactor = 1;
+    uint8_t FFigures = 2;
+    int32_t FLeftEnd = 0;
+    int32_t FRightEnd = 8;
+    int32_t FMouseSense = 2;
+    int32_t FOffsetSteps = 100;
+    Extended FOffsetStep = 0.08;
+    Extended FLargestOffset = 8;
+    Extended FSmallestOffset = -8;
+    bool FConstructing = true;
+};
 
 } // namespace kardeno

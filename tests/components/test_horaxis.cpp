@@ -254,3 +254,320 @@ TEST(HorAxisArithmetic, XYLabelsZoomedShiftedInvertedAndInUnits) {
 }
 
 } // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the control
+
+class HorAxis : public test::ComponentFixture {
+protected:
+    THorizontalAxis* MakeAxis(int width) {
+        auto* a = new THorizontalAxis(Host);
+        a->SetParent(Host);
+        a->SetBounds(0, 300, width, 14);
+        Settle();
+        return a;
+    }
+    static std::vector<std::string> Texts(THorizontalAxis* a, int count = AxisLabelCount) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(a->Labels(i)->Caption());
+        return out;
+    }
+    static std::vector<int> VisibleLabels(THorizontalAxis* a) {
+        std::vector<int> out;
+        for (int i = 0; i < AxisLabelCount; ++i)
+            if (a->Labels(i)->Visible()) out.push_back(i);
+        return out;
+    }
+    // Sets the time formula of the first example.
+    static void TimeExample(THorizontalAxis* a) {
+        a->SetSampleFrequency(1000);
+        a->SetRecordLength(1000);
+        a->SetPostSamples(500);
+        a->SetHorGain(1);
+        a->SetHorOffset(0);
+        a->SetsUnit("s");
+    }
+};
+
+TEST_F(HorAxis, ConstructionDefaults) {
+    auto* a = new THorizontalAxis(Host);
+    EXPECT_EQ(a->Width(), 100);
+    EXPECT_EQ(a->Height(), 14);
+    EXPECT_EQ(a->clAxisColor(), clLime);
+    EXPECT_EQ(a->clBackColor(), clBlack);
+    EXPECT_EQ(a->Color(), clBlack);
+    EXPECT_EQ(a->Caption(), " ");
+    EXPECT_EQ(a->LabelFormat(), afSampleTime);
+    EXPECT_EQ(a->displayMode(), dmYt);
+    EXPECT_EQ(a->atAxisType(), atLinear);
+    EXPECT_EQ(a->StartTime(), 0);
+    EXPECT_EQ(a->rLoFreq(), 10);
+    EXPECT_EQ(a->rHiFreq(), 10000);
+    EXPECT_EQ(a->sUnit(), "s");
+    EXPECT_EQ(a->rSensitivity(), 8);
+    EXPECT_EQ(a->rOffset(), 0);
+    EXPECT_EQ(a->rDClevel(), 0);
+    EXPECT_EQ(a->rGain(), 1);
+    EXPECT_EQ(a->Invert(), itInvertOff);
+    EXPECT_EQ(a->rUnitsOffset(), 0);
+    EXPECT_EQ(a->rUnitsGain(), 1);
+    EXPECT_EQ(a->NrSignificantFigures(), 2);
+    EXPECT_EQ(a->nOffsetStep(), 100);
+    EXPECT_EQ(a->nMouseSense(), 2);
+    EXPECT_EQ(a->SampleFrequency(), 50000000);
+    EXPECT_EQ(a->RecordLength(), 132000);
+    EXPECT_EQ(a->PostSamples(), 12345);
+    EXPECT_EQ(a->HorGain(), 1);
+    EXPECT_EQ(a->HorOffset(), 10);
+    // The templates are the widths of their texts in the label font.
+    TFont f;
+    f.SetName("Arial");
+    f.SetSize(ScaledFontSizes[8]);
+    EXPECT_EQ(a->TimeTemplateWidth(), AxisTextExtent(f, "-100.31MHz").cx);
+    EXPECT_EQ(a->RealTimeTemplateWidth(), AxisTextExtent(f, "25 sep 1996 23:58:43.00").cx);
+    EXPECT_EQ(a->XYTemplateWidth(), AxisTextExtent(f, "-0.2000").cx);
+    EXPECT_GT(a->RealTimeTemplateWidth(), a->TimeTemplateWidth());
+    EXPECT_GT(a->TimeTemplateWidth(), a->XYTemplateWidth());
+    for (int i = 0; i < AxisLabelCount; ++i) {
+        EXPECT_EQ(a->Labels(i)->Width(), a->TimeTemplateWidth()) << i;
+        EXPECT_EQ(a->Labels(i)->Parent(), a);
+        EXPECT_EQ(a->Labels(i)->LabelFont()->Color(), clLime);
+        EXPECT_EQ(a->Labels(i)->Color(), clBlack);
+    }
+    EXPECT_EQ(a->nLabelSpan, 100 - a->TimeTemplateWidth());
+    EXPECT_EQ(a->Labels(10)->Left(), 100 - a->TimeTemplateWidth());
+    EXPECT_EQ(THorizontalAxis::HiddenProperty("TabStop"), "nvt");
+    EXPECT_EQ(THorizontalAxis::HiddenProperty("Font"), "");
+    EXPECT_EQ(THorizontalAxis::HiddenPanelProperties().size(), 17u);
+    EXPECT_THROW(a->Labels(11), ERangeError);
+}
+
+TEST_F(HorAxis, TimeLabelsOfTheExamples) {
+    auto* a = MakeAxis(700);
+    TimeExample(a);
+    auto t = Texts(a);
+    EXPECT_EQ(t[0], "-500.00ms");
+    EXPECT_EQ(t[1], "-400.00ms");
+    EXPECT_EQ(t[5], "0s");
+    EXPECT_EQ(t[10], "500.00ms");
+    a->SetHorGain(2);
+    a->SetHorOffset(100);
+    t = Texts(a);
+    EXPECT_EQ(t[0], "-400.00ms");
+    EXPECT_EQ(t[10], "100.00ms");
+    // Labels at the tenths of the span, label 10 flush right.
+    const int w = a->TimeTemplateWidth();
+    EXPECT_EQ(a->nLabelSpan, 700 - w);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a->Labels(i)->Left(), static_cast<int>(std::nearbyint(i * (700.0 - w) / 10)));
+    EXPECT_EQ(a->Labels(10)->Left(), 700 - a->Labels(10)->Width());
+
+    // The unit keeps two characters; the real-time format hides it and shows
+    // dates after the trigger, "0" before it.
+    a->SetsUnit("abc");
+    EXPECT_EQ(a->sUnit(), "ab");
+    EXPECT_EQ(a->Labels(10)->Caption(), "100.00mab");
+    a->SetsUnit("\xC2\xB5V"); // a two-byte character counts once
+    EXPECT_EQ(a->sUnit(), "\xC2\xB5V");
+    a->DateTimeStyle = 0x0800;
+    a->SetStartTime(EncodeDate(2004, 3, 9));
+    a->SetLabelFormat(afRealTime);
+    EXPECT_EQ(a->sUnit(), "");
+    EXPECT_EQ(a->Labels(0)->Caption(), "0");
+    EXPECT_EQ(a->Labels(10)->Caption(),
+              FormatDateTimeStyled(0x0800, EncodeDate(2004, 3, 9) + 0.1 / 86400));
+    EXPECT_EQ(a->Labels(3)->Width(), a->RealTimeTemplateWidth());
+}
+
+TEST_F(HorAxis, ThinningFollowsTheWidth) {
+    auto* a = MakeAxis(700);
+    const int w = a->TimeTemplateWidth();
+    a->SetWidth(11 * w + 10);
+    EXPECT_EQ(VisibleLabels(a).size(), 11u);
+    a->SetWidth(11 * w + 9);
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    a->SetWidth(6 * w + 5);
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    a->SetWidth(std::max(6 * w + 4, 100));
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 5, 10}));
+    // Sizes: below the minimum raised through SetBounds, refused by the setters.
+    a->SetWidth(99);
+    a->SetHeight(13);
+    EXPECT_EQ(a->Height(), 14);
+    EXPECT_GE(a->Width(), 100);
+    a->SetBounds(0, 300, 20, 5);
+    EXPECT_EQ(a->Width(), 100);
+    EXPECT_EQ(a->Height(), 14);
+    EXPECT_EQ(a->nLabelSpan, 100 - w);
+}
+
+TEST_F(HorAxis, LogarithmicAxisLabelsChosenLines) {
+    auto* a = MakeAxis(640);
+    a->SetatAxisType(atLogarithmic);
+    a->SetrLoFreq(10);
+    a->SetrHiFreq(10000);
+    auto t = Texts(a);
+    EXPECT_EQ(t[0], "10.00");
+    EXPECT_EQ(t[1], "30.00");
+    EXPECT_EQ(t[2], "100.00");
+    EXPECT_EQ(t[3], "300.00");
+    EXPECT_EQ(t[4], "1.00k");
+    EXPECT_EQ(t[5], "3.00k");
+    for (int i = 6; i <= 9; ++i) {
+        EXPECT_EQ(t[static_cast<size_t>(i)], "") << i;
+        EXPECT_FALSE(a->Labels(i)->Visible()) << i;
+        EXPECT_EQ(a->Labels(i)->Left(), 0);
+    }
+    EXPECT_EQ(t[10], "10.00k");
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 1, 2, 3, 4, 5, 10}));
+    // Labels stand at their grid lines, in the span of the graph.
+    TLogGridPositions pos;
+    LogGridPositions(static_cast<uint16_t>(a->nLabelSpan), pos, 10, 10000);
+    EXPECT_EQ(a->Labels(1)->Left(), pos[3]);  // 30 Hz
+    EXPECT_EQ(a->Labels(4)->Left(), pos[19]); // 1 kHz
+    EXPECT_EQ(a->Labels(10)->Left(), 640 - a->Labels(10)->Width());
+    // Auto-sized: each label as wide as its text.
+    EXPECT_EQ(a->Labels(4)->Width(), AxisTextExtent(*a->Labels(4)->LabelFont(), "1.00k").cx);
+
+    // Narrow: a label touching its left neighbour is hidden.
+    a->SetWidth(160);
+    std::vector<int> shown = VisibleLabels(a);
+    EXPECT_LT(shown.size(), 7u);
+    for (size_t k = 1; k < shown.size(); ++k) {
+        THorAxisLabel* prev = a->Labels(shown[k - 1]);
+        EXPECT_LT(prev->Left() + prev->Width() + 1, a->Labels(shown[k])->Left() + (shown[k] == 10))
+            << shown[k];
+    }
+    // Back to linear: template widths again.
+    a->SetatAxisType(atLinear);
+    EXPECT_EQ(a->Labels(4)->Width(), a->TimeTemplateWidth());
+}
+
+TEST_F(HorAxis, XYLabelsAndTheirEnds) {
+    auto* a = MakeAxis(500);
+    a->SetdisplayMode(dmXY);
+    const int w = a->XYTemplateWidth();
+    EXPECT_EQ(a->nLabelSpan, 500 - w);
+    auto t = Texts(a, 9);
+    EXPECT_EQ(t, (std::vector<std::string>{"-8.00", "-6.00", "-4.00", "-2.00", "0.00", "2.00",
+                                           "4.00", "6.00", "8.00"}));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(a->XYLabelValue(i), (i - 4) * 2.0);
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(a->LeftEndLabel(), 0);
+    EXPECT_EQ(a->RightEndLabel(), 8);
+    EXPECT_EQ(a->Labels(0)->Left(), 0);
+    EXPECT_EQ(a->Labels(8)->Left(), a->nLabelSpan);
+    // End labels with inverted colours, the others plain.
+    EXPECT_EQ(a->Labels(0)->Color(), clLime);
+    EXPECT_EQ(a->Labels(0)->LabelFont()->Color(), clBlack);
+    EXPECT_EQ(a->Labels(4)->Color(), clBlack);
+    EXPECT_EQ(a->Labels(4)->LabelFont()->Color(), clLime);
+    EXPECT_EQ(a->Labels(4)->Width(), w);
+    EXPECT_EQ(a->Labels(4)->Left(), static_cast<int>(std::nearbyint(4 * a->nLabelSpan / 8.0)));
+
+    // Gain limits; the offset range follows the gain.
+    a->SetrGain(5);
+    EXPECT_EQ(a->rGain(), 4);
+    a->SetrGain(0.1);
+    EXPECT_EQ(a->rGain(), 0.25L);
+    a->SetrGain(2);
+    EXPECT_EQ(a->LargestOffset(), 16);
+    a->SetrOffset(100);
+    EXPECT_EQ(a->rOffset(), 16);
+    a->SetrOffset(-100);
+    EXPECT_EQ(a->rOffset(), -16);
+    a->SetrOffset(0);
+    // Zoomed in: step 1, labels -4 .. 4, all inside the range.
+    EXPECT_EQ(a->Labels(0)->Caption(), "-8.00"); // the left end shows the range end
+    EXPECT_EQ(a->Labels(1)->Caption(), "-3.00");
+    // Units and figures relabel.
+    a->SetrGain(1);
+    a->SetNrSignificantFigures(1);
+    EXPECT_EQ(a->Labels(2)->Caption(), "-4.0");
+    a->SetrUnitsGain(0);
+    EXPECT_EQ(a->rUnitsGain(), 0.0001L);
+    a->SetrUnitsGain(-5e10);
+    EXPECT_EQ(a->rUnitsGain(), -1e9L);
+    a->SetrUnitsOffset(2e9);
+    EXPECT_EQ(a->rUnitsOffset(), 1e9L);
+    a->SetnOffsetStep(0);
+    EXPECT_EQ(a->nOffsetStep(), 1);
+    a->SetnOffsetStep(5000);
+    EXPECT_EQ(a->nOffsetStep(), 1000);
+    EXPECT_EQ(a->OffsetStep(), 8.0L / 1000);
+    a->SetnMouseSense(0);
+    EXPECT_EQ(a->nMouseSense(), 1);
+    a->SetnMouseSense(101);
+    EXPECT_EQ(a->nMouseSense(), 100);
+
+    // Back to Yt: time labels again (thinned to the even ones at this
+    // width), auto-sized.
+    a->SetdisplayMode(dmYt);
+    EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(a->Labels(10)->Caption(), TimeLabelText(TimeLabelValue(10, 132000, 12345, 1, 10, 5e7),
+                                                      afSampleTime, "s", 0, 0));
+    EXPECT_TRUE(a->Labels(3)->AutoSize());
+}
+
+TEST_F(HorAxis, ChangeProtocol) {
+    auto* a = MakeAxis(400);
+    int changes = 0;
+    a->OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, a);
+        ++changes;
+    };
+    a->SetrSensitivity(4);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(a->OffsetStep(), 0.04L);
+    a->SetrSensitivity(4); // unchanged
+    EXPECT_EQ(changes, 1);
+    a->DisableOnChange();
+    a->SetrDClevel(1);
+    a->SetInvert(itInvertOn);
+    a->SetrGain(2);
+    a->SetrOffset(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(a->ChangePending());
+    a->EnableOnChange(); // one notice for the whole batch
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(a->ChangePending());
+    a->EnableOnChange();
+    EXPECT_EQ(changes, 2);
+    // Relabelling setters do not notify.
+    a->SetSampleFrequency(1e6);
+    a->SetrUnitsGain(2);
+    a->SetLabelFormat(afRealTime);
+    a->SetdisplayMode(dmXY);
+    a->SetclAxisColor(clYellow);
+    EXPECT_EQ(changes, 2);
+    // An axis colour equal to the background (or the current one) is refused.
+    a->SetclAxisColor(clBlack);
+    EXPECT_EQ(a->clAxisColor(), clYellow);
+    a->SetclBackColor(clYellow);
+    EXPECT_EQ(a->clBackColor(), clYellow);
+    a->SetclAxisColor(clYellow);
+    EXPECT_EQ(a->clAxisColor(), clYellow);
+}
+
+TEST_F(HorAxis, TheLabelsArePaintedOnTheAxis) {
+    auto* a = MakeAxis(400);
+    TimeExample(a);
+    Settle();
+    // Each visible label fills its box with the background and shows text in
+    // the axis colour.
+    THorAxisLabel* l = a->Labels(5);
+    TCanvas* c = a->Canvas();
+    int ink = 0;
+    for (int y = 0; y < l->Height(); ++y)
+        for (int x = l->Left(); x < l->Left() + l->Width(); ++x)
+            ink += c->Pixels(x, y) != clBlack;
+    EXPECT_GT(ink, 0);
+    a->SetclBackColor(clNavy);
+    Settle();
+    EXPECT_EQ(c->Pixels(l->Left(), 13), clNavy);
+}
+
+} // namespace
