@@ -1,15 +1,18 @@
 #include "platform/application.h"
 
+#include "platform/controls_qt.h"
 #include "platform/crashlog.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
+#include "platform/shell.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -123,6 +126,63 @@ void TApplication::HandleMessage() {
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     DispatchPostedMessages();
+    if (PostedMessageCount() == 0) Idle();
+}
+
+void TApplication::Idle() {
+    detail::UpdateApplicationHint();
+    if (OnIdle) {
+        bool done = true;
+        Guarded(this, "OnIdle", [&] { OnIdle(this, done); });
+    }
+}
+
+void TApplication::SetHint(const std::string& value) {
+    if (value == FHint) return;
+    FHint = value;
+    if (OnHint) Guarded(this, "OnHint", [&] { OnHint(this); });
+}
+
+void TApplication::Minimize() {
+    FMinimized.clear();
+    for (TForm* f : detail::AllForms()) {
+        if (!f->Visible() || f->Parent() || f->WindowState() == wsMinimized) continue;
+        FMinimized.push_back(f);
+        f->SetWindowState(wsMinimized);
+    }
+    if (OnMinimize) Guarded(this, "OnMinimize", [&] { OnMinimize(this); });
+}
+
+void TApplication::Restore() {
+    std::vector<TForm*> forms;
+    forms.swap(FMinimized);
+    const auto& alive = detail::AllForms();
+    for (TForm* f : forms)
+        if (std::find(alive.begin(), alive.end(), f) != alive.end() &&
+            f->WindowState() == wsMinimized)
+            f->SetWindowState(wsNormal);
+    if (OnRestore) Guarded(this, "OnRestore", [&] { OnRestore(this); });
+}
+
+bool TApplication::HelpJump(const std::string& topic) {
+    return kardeno::HelpJump(FHelpFile, topic);
+}
+
+bool TApplication::HelpCommand(uint32_t command, const std::string& topic) {
+    return kardeno::HelpCommand(FHelpFile, command, topic);
+}
+
+void TApplication::HookMainWindow(TWindowHook hook) {
+    if (hook) FHooks.push_back(std::move(hook));
+}
+
+void TApplication::UnhookMainWindow() {
+    if (!FHooks.empty()) FHooks.pop_back();
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    TModalGuard guard;
+    return DialogService().MessageBox(text, caption, flags);
 }
 
 void TApplication::SetActive(bool active) {
@@ -178,6 +238,7 @@ void TApplication::Report(TObject* sender, std::string_view event, const std::st
 }
 
 void TApplication::ShowException(const Exception& e) {
+    // Straight to the service: an activation here could raise the error again.
     DialogService().MessageBox(e.Message, FTitle, MB_OK | MB_ICONSTOP);
 }
 
@@ -201,9 +262,27 @@ void TApplication::ResetForTesting() {
     FActive = false;
     FCloseRequests = 0;
     FTitle.clear();
+    FHint.clear();
+    FShowHint = true;
+    FHelpFile.clear();
+    FHooks.clear();
+    FMinimized.clear();
     OnException = nullptr;
     OnActivate = nullptr;
     OnDeactivate = nullptr;
+    OnHint = nullptr;
+    OnMinimize = nullptr;
+    OnRestore = nullptr;
+    OnIdle = nullptr;
+    Screen.SetCursor(crDefault);
+    Screen.SetMetricsForTesting(nullptr);
+    Screen.OnActiveFormChange = nullptr;
+    for (TCursor id = 1; id <= 32; ++id)
+        Screen.SetCursors(id, 0);
+    PopupMenuHook = nullptr;
+    FormMenuHook = nullptr;
+    FormShortCutHook = nullptr;
+    detail::SetCaptureControl(nullptr);
 }
 
 // ------------------------------------------------------------------- signals

@@ -11,11 +11,13 @@
 #pragma once
 
 #include "platform/classes.h"
+#include "platform/messages.h"
 #include "platform/sysutils.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kardeno {
 
@@ -60,6 +62,37 @@ public:
     // True while one of the program's windows has the input focus.
     bool Active() const { return FActive; }
 
+    // The long part of the hint under the pointer (controls.h); OnHint fires
+    // on every change.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& value);
+    // Tooltips show only while this is set (and the control's ShowHint).
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value) { FShowHint = value; }
+
+    // Minimises every shown form; Restore brings them back.
+    void Minimize();
+    void Restore();
+
+    // The help file HelpJump opens (an HTML file; see shell.h).
+    const std::string& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const std::string& file) { FHelpFile = file; }
+    // Opens HelpFile at topic; false (doing nothing) when the file is
+    // missing or the topic is no topic name.
+    bool HelpJump(const std::string& topic);
+    // HELP_KEY jumps to the topic; HELP_QUIT does nothing.
+    bool HelpCommand(uint32_t command, const std::string& topic = {});
+
+    // A hook on the main window's messages. There is no hidden application
+    // window, so a hook never gets a message; it is kept for the callers.
+    using TWindowHook = std::function<bool(TMessage& Message)>;
+    void HookMainWindow(TWindowHook hook);
+    void UnhookMainWindow();
+
+    // A message box through the dialog service, modal over the active form
+    // (which gets OnActivate again when it closes). Returns ID*.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
     // Reports the exception being handled: call it only inside a catch block.
     // sender and event name what was running ("OnTimer", "message 1036").
     void HandleException(TObject* sender, std::string_view event) noexcept;
@@ -79,6 +112,12 @@ public:
     TExceptionEvent OnException;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    TNotifyEvent OnHint;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+    // After a turn of the message loop that left nothing pending; Done
+    // (true unless set false) is kept for the callers.
+    std::function<void(TObject* Sender, bool& Done)> OnIdle;
 
     // The platform calls this when the program's windows gain or lose the
     // input focus: fires OnActivate or OnDeactivate and sends WM_ACTIVATEAPP
@@ -90,6 +129,7 @@ protected:
 
 private:
     void FormCreated(TForm* form);
+    void Idle();
     void Report(TObject* sender, std::string_view event, const std::string& cls,
                 const Exception& e) noexcept;
 
@@ -99,6 +139,11 @@ private:
     bool FRunning = false;
     bool FActive = false;
     int FCloseRequests = 0;
+    std::string FHint;
+    bool FShowHint = true;
+    std::string FHelpFile;
+    std::vector<TWindowHook> FHooks;
+    std::vector<TForm*> FMinimized;
 };
 
 extern TApplication Application;

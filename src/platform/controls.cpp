@@ -2,6 +2,8 @@
 
 #include "platform/application.h"
 #include "platform/controls_qt.h"
+#include "platform/fonts.h"
+#include "platform/forms.h"
 #include "platform/raster.h"
 #include "platform/sysutils.h"
 
@@ -19,51 +21,9 @@ namespace kardeno {
 // ------------------------------------------------------------------- colours
 
 uint32_t ColorToQRgb(TColor color) {
-    uint32_t c = static_cast<uint32_t>(color);
-    auto grey = [](uint32_t n) { return 0xFF000000u | n << 16 | n << 8 | n; };
-    auto rgb = [](uint32_t r, uint32_t g, uint32_t b) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-    };
-    if (c & 0xFF000000u) {
-        // System colours by their index in the low byte.
-        switch (c & 0xFF) {
-        case 0:
-            return grey(200); // ScrollBar
-        case 2:
-            return rgb(153, 180, 209); // ActiveCaption
-        case 3:
-            return rgb(191, 205, 219); // InactiveCaption
-        case 4:
-            return grey(240); // Menu
-        case 5:
-            return grey(255); // Window
-        case 12:
-            return grey(171); // AppWorkSpace
-        case 13:
-            return rgb(51, 153, 255); // Highlight
-        case 14:
-            return grey(255); // HighlightText
-        case 15:
-            return grey(240); // BtnFace
-        case 16:
-            return grey(160); // BtnShadow
-        case 17:
-            return grey(109); // GrayText
-        case 19:
-            return rgb(67, 78, 84); // InactiveCaptionText
-        case 20:
-            return grey(255); // BtnHighlight
-        case 21:
-            return grey(105); // 3DDkShadow
-        case 22:
-            return grey(227); // 3DLight
-        case 24:
-            return rgb(255, 255, 225); // InfoBk
-        default:
-            return grey(0);
-        }
-    }
-    return rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    TColor c = ColorToRGB(color);
+    return 0xFF000000u | static_cast<uint32_t>(GetRValue(c)) << 16 |
+           static_cast<uint32_t>(GetGValue(c)) << 8 | static_cast<uint32_t>(GetBValue(c));
 }
 
 // ---------------------------------------------------------------- paint queue
@@ -119,11 +79,52 @@ bool RouteWidgetEvent(TWinControl* control, QEvent* e) {
 }
 } // namespace detail
 
+// --------------------------------------------------------------------- hints
+
+std::string GetShortHint(const std::string& hint) {
+    size_t bar = hint.find('|');
+    return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& hint) {
+    size_t bar = hint.find('|');
+    return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
+TPopupMenuHook PopupMenuHook;
+
 // ------------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+    detail::ControlCreated(this);
+    FFont->OnChange = [this](TObject*) { FontObjectChanged(); };
+}
+
+void TControl::FontObjectChanged() {
+    if (!FTakingParentFont) FParentFont = false;
+    if (Destroying()) return;
+    FontChanged();
+    Guarded(this, "CM_FONTCHANGED", [&] { Perform(CM_FONTCHANGED); });
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (int i = 0; i < win->ControlCount(); ++i)
+            win->Controls(i)->ParentFontChanged();
+}
+
+void TControl::SetParentFont(bool value) {
+    if (value == FParentFont) return;
+    FParentFont = value;
+    if (value) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont || !FParent) return;
+    FTakingParentFont = true;
+    FFont->Assign(*FParent->Font());
+    FTakingParentFont = false;
+}
 
 TControl::~TControl() {
+    detail::ControlDestroyed(this);
     if (FParent) FParent->RemoveControl(this);
 }
 
@@ -138,12 +139,33 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     UpdateBounds(left, top, width, height, false);
 }
 
+void TControl::ConstrainSize(int& width, int& height) const {
+    if (FConstraints.MaxWidth > 0) width = std::min(width, FConstraints.MaxWidth);
+    if (FConstraints.MaxHeight > 0) height = std::min(height, FConstraints.MaxHeight);
+    width = std::max(width, FConstraints.MinWidth);
+    height = std::max(height, FConstraints.MinHeight);
+}
+
+void TControl::SetConstraints(const TSizeConstraints& value) {
+    if (value == FConstraints) return;
+    FConstraints = value;
+    ConstraintsChanged();
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
 void TControl::UpdateBounds(int left, int top, int width, int height, bool fromWindow) {
+    int askedWidth = width, askedHeight = height;
+    ConstrainSize(width, height);
     width = std::max(width, 0);
     height = std::max(height, 0);
+    // A window the system sized beyond the limits is put back.
+    if (fromWindow && (width != askedWidth || height != askedHeight)) fromWindow = false;
     bool moved = left != FLeft || top != FTop;
     bool sized = width != FWidth || height != FHeight;
-    if (!moved && !sized) return;
+    if (!moved && !sized) {
+        if (!fromWindow && (width != askedWidth || height != askedHeight)) BoundsRejected();
+        return;
+    }
     FLeft = left;
     FTop = top;
     FWidth = width;
@@ -157,11 +179,14 @@ void TControl::UpdateBounds(int left, int top, int width, int height, bool fromW
 void TControl::BoundsChanged(bool, bool sized) {
     if (Destroying()) return;
     Guarded(this, "WM_WINDOWPOSCHANGED", [&] { Perform(WM_WINDOWPOSCHANGED); });
-    if (!sized) return;
-    auto cw = static_cast<uint16_t>(std::clamp(ClientWidth(), 0, 0xFFFF));
-    auto ch = static_cast<uint16_t>(std::clamp(ClientHeight(), 0, 0xFFFF));
-    Guarded(this, "WM_SIZE", [&] { Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch)); });
-    Guarded(this, "OnResize", [&] { Resize(); });
+    if (sized) {
+        auto cw = static_cast<uint16_t>(std::clamp(ClientWidth(), 0, 0xFFFF));
+        auto ch = static_cast<uint16_t>(std::clamp(ClientHeight(), 0, 0xFFFF));
+        Guarded(this, "WM_SIZE", [&] { Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch)); });
+        SizeChanged();
+        Guarded(this, "OnResize", [&] { Resize(); });
+    }
+    RequestAlign();
 }
 
 void TControl::Resize() {
@@ -175,6 +200,23 @@ void TControl::SetClientHeight(int value) {
     SetHeight(value + (FHeight - ClientHeight()));
 }
 
+void TControl::RequestAlign() {
+    if (FParent && FAlign != alNone && !Destroying()) FParent->AlignControl(this);
+}
+
+void TControl::SetAlign(TAlign value) {
+    if (value == FAlign) return;
+    TAlign old = FAlign;
+    FAlign = value;
+    // Turning between a horizontal and a vertical edge swaps the sides.
+    bool oldVertical = old == alTop || old == alBottom;
+    bool newHorizontal = value == alLeft || value == alRight;
+    if (old != alNone && old != alClient && value != alNone && value != alClient &&
+        oldVertical == newHorizontal)
+        SetBounds(FLeft, FTop, FHeight, FWidth);
+    if (FParent) FParent->AlignControl(this);
+}
+
 bool TControl::Showing() const {
     return FVisible && FParent && FParent->Showing();
 }
@@ -185,6 +227,10 @@ void TControl::SetVisible(bool value) {
     if (FVisible == value) return; // a handler did it
     FVisible = value;
     VisibleChanged();
+    if (!Destroying()) {
+        if (!value) detail::PointerMayHaveLeft(this);
+        if (FParent && FAlign != alNone) FParent->AlignControl(this);
+    }
 }
 
 void TControl::VisibleChanging(bool) {}
@@ -193,16 +239,124 @@ void TControl::VisibleChanged() {
     if (FParent) FParent->Invalidate();
 }
 
+void TControl::SetEnabled(bool value) {
+    if (FEnabled == value) return;
+    FEnabled = value;
+    EnabledChanged();
+    if (!value && !Destroying()) detail::PointerMayHaveLeft(this);
+    if (!Destroying()) Guarded(this, "CM_ENABLEDCHANGED", [&] { Perform(CM_ENABLEDCHANGED); });
+}
+
+void TControl::EnabledChanged() {
+    Invalidate();
+}
+
 void TControl::SetCaption(const std::string& value) {
     if (value == FCaption) return;
     FCaption = value;
     CaptionChanged();
+    if (!Destroying()) Guarded(this, "CM_TEXTCHANGED", [&] { Perform(CM_TEXTCHANGED); });
 }
 
 void TControl::SetColor(TColor value) {
-    if (value == FColor) return;
+    if (value == FColor) {
+        FParentColor = false;
+        return;
+    }
     FColor = value;
+    FParentColor = false;
     ColorChanged();
+    if (auto* win = dynamic_cast<TWinControl*>(this)) {
+        for (int i = 0; i < win->ControlCount(); ++i)
+            win->Controls(i)->ParentColorChanged();
+    }
+}
+
+void TControl::SetParentColor(bool value) {
+    if (value == FParentColor) return;
+    FParentColor = value;
+    if (value) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+    if (!FParentColor || !FParent) return;
+    SetColor(FParent->Color());
+    FParentColor = true;
+}
+
+void TControl::SetShowHint(bool value) {
+    FParentShowHint = false;
+    if (value == FShowHint) return;
+    FShowHint = value;
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (int i = 0; i < win->ControlCount(); ++i)
+            win->Controls(i)->ParentShowHintChanged();
+}
+
+void TControl::SetParentShowHint(bool value) {
+    if (value == FParentShowHint) return;
+    FParentShowHint = value;
+    if (value) ParentShowHintChanged();
+}
+
+void TControl::ParentShowHintChanged() {
+    if (!FParentShowHint || !FParent) return;
+    SetShowHint(FParent->ShowHint());
+    FParentShowHint = true;
+}
+
+void TControl::SetCursor(TCursor value) {
+    if (value == FCursor) return;
+    FCursor = value;
+    CursorChanged();
+    if (FParent && detail::MouseControl() == this) detail::ApplyPointerShape(FParent, this);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu, TComponent* component) {
+    if (menu == FPopupMenu) return;
+    if (FPopupMenuComponent) FPopupMenuComponent->RemoveFreeNotification(this);
+    FPopupMenu = menu;
+    FPopupMenuComponent = component;
+    if (component) component->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove && component && component == FPopupMenuComponent) {
+        FPopupMenu = nullptr;
+        FPopupMenuComponent = nullptr;
+    }
+    TComponent::Notification(component, operation);
+}
+
+void TControl::SetCreating(bool value) {
+    if (value)
+        FControlState |= csCreating;
+    else
+        FControlState &= ~csCreating;
+}
+
+void TControl::BringToFront() {
+    if (FParent) FParent->MoveInZOrder(this, true);
+}
+
+void TControl::SendToBack() {
+    if (FParent) FParent->MoveInZOrder(this, false);
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!FParent) return TPoint(FLeft, FTop);
+    TPoint p = FParent->ClientOrigin();
+    return TPoint(p.X + FLeft, p.Y + FTop);
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.X + o.X, p.Y + o.Y);
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.X - o.X, p.Y - o.Y);
 }
 
 void TControl::Invalidate() {}
@@ -215,9 +369,161 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
-    DefaultHandler(Message);
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        MouseMessage(Message);
+        return;
+    case CM_MOUSEENTER:
+        MouseEnter();
+        return;
+    case CM_MOUSELEAVE:
+        MouseLeave();
+        return;
+    case CM_MOUSEWHEEL: {
+        auto shift = TShiftState::FromBits(static_cast<uint8_t>(LOWORD(Message.WParam)));
+        int delta = static_cast<int16_t>(HIWORD(Message.WParam));
+        TPoint pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        if (DoMouseWheel(shift, delta, pos))
+            Message.Result = 1;
+        else if (FParent)
+            Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+    }
+    case CM_PARENTCOLORCHANGED:
+        ParentColorChanged();
+        return;
+    case CM_PARENTSHOWHINTCHANGED:
+        ParentShowHintChanged();
+        return;
+    case CM_PARENTFONTCHANGED:
+        ParentFontChanged();
+        return;
+    default:
+        DefaultHandler(Message);
+    }
 }
+
 void TControl::DefaultHandler(TMessage&) {}
+
+namespace {
+TShiftState MouseShift(WPARAM keys) {
+    TShiftState s;
+    if (keys & MK_SHIFT) s.Include(ssShift);
+    if (keys & MK_CONTROL) s.Include(ssCtrl);
+    if (keys & MK_LBUTTON) s.Include(ssLeft);
+    if (keys & MK_RBUTTON) s.Include(ssRight);
+    if (keys & MK_MBUTTON) s.Include(ssMiddle);
+    if (GetKeyState(VK_MENU) < 0) s.Include(ssAlt);
+    return s;
+}
+} // namespace
+
+void TControl::MouseMessage(TMessage& Message) {
+    UINT msg = Message.Msg;
+    if (!(FControlStyle & csDoubleClicks) &&
+        (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK))
+        msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    TShiftState shift = MouseShift(Message.WParam);
+    int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+    bool capture = (FControlStyle & csCaptureMouse) != 0;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        MouseMove(shift, x, y);
+        break;
+    case WM_LBUTTONDOWN:
+        if (capture) SetMouseCapture(true);
+        if (FControlStyle & csClickEvents) FControlState |= csClicked;
+        FControlState |= csLButtonDown;
+        MouseDown(mbLeft, shift, x, y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (capture) SetMouseCapture(true);
+        FControlState |= csLButtonDown;
+        if (FControlStyle & csClickEvents) {
+            DblClick();
+            if (!detail::ControlAlive(this)) return;
+        }
+        MouseDown(mbLeft, shift | ssDouble, x, y);
+        break;
+    case WM_LBUTTONUP: {
+        if (capture) SetMouseCapture(false);
+        FControlState &= ~csLButtonDown;
+        if (FControlState & csClicked) {
+            FControlState &= ~csClicked;
+            if (ClientRect().Contains(TPoint(x, y))) {
+                Click();
+                if (!detail::ControlAlive(this)) return;
+            }
+        }
+        MouseUp(mbLeft, shift, x, y);
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (capture) SetMouseCapture(true);
+        MouseDown(msg == WM_RBUTTONDOWN ? mbRight : mbMiddle, shift, x, y);
+        break;
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        if (capture) SetMouseCapture(true);
+        MouseDown(msg == WM_RBUTTONDBLCLK ? mbRight : mbMiddle, shift | ssDouble, x, y);
+        break;
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (capture) SetMouseCapture(false);
+        MouseUp(msg == WM_RBUTTONUP ? mbRight : mbMiddle, shift, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    return handled;
+}
+
+bool TControl::MouseCapture() const {
+    return detail::CaptureControl() == this;
+}
+
+void TControl::SetMouseCapture(bool value) {
+    if (value)
+        detail::SetCaptureControl(this);
+    else if (MouseCapture())
+        detail::SetCaptureControl(nullptr);
+}
 
 // ------------------------------------------------------------ TGraphicControl
 
@@ -253,7 +559,9 @@ void TGraphicControl::BindCanvas() {
     FBoundBits = store ? store->constBits() : nullptr;
     FBoundGeneration = FParent ? FParent->FStoreGeneration : 0;
     FBoundRect = r;
-    RebindCanvas(*FCanvas, FImage.get());
+    FCanvas->SetImage(FImage.get());
+    // Logical (0, 0) is the control's corner, also when it lies outside.
+    FCanvas->SetOrigin(TPoint(std::min(r.Left, 0), std::min(r.Top, 0)));
 }
 
 TCanvas* TGraphicControl::Canvas() {
@@ -275,6 +583,10 @@ void TGraphicControl::Repaint() {
     if (FParent && FVisible) FParent->Repaint();
 }
 
+void TGraphicControl::Update() {
+    if (FParent) FParent->Update();
+}
+
 void TGraphicControl::BoundsChanged(bool moved, bool sized) {
     BindCanvas();
     if (FParent && FVisible) FParent->Invalidate();
@@ -290,6 +602,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 TWinControl::~TWinControl() {
     FDestroyingWindow = true;
     MarkDestroying();
+    detail::WinControlGone(this);
     DeallocateHWnd(FHandle);
     if (FParent) FParent->RemoveControl(this);
     DestroyComponents();
@@ -328,6 +641,15 @@ bool TWinControl::ContainsControl(const TControl* control) const {
     return false;
 }
 
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+    for (size_t i = FControls.size(); i-- > 0;) {
+        TControl* c = FControls[i];
+        if (!c->FVisible || (!c->FEnabled && !allowDisabled)) continue;
+        if (c->BoundsRect().Contains(p)) return c;
+    }
+    return nullptr;
+}
+
 void TWinControl::InsertControl(TControl* control) {
     if (!control || control->FParent == this) return;
     if (control == this || (dynamic_cast<TWinControl*>(control) &&
@@ -337,33 +659,46 @@ void TWinControl::InsertControl(TControl* control) {
     control->FParent = this;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         FWinControls.push_back(control);
-        if (!FWidget) return;
-        if (!win->FWidget) {
-            win->Widget();
-            return;
-        }
-        win->FWidget->setParent(FWidget);
-        win->ApplyGeometry();
-        if (win->FVisible) {
-            win->ShowingChanged();
-            win->FWidget->show();
+        FTabList.push_back(win);
+        if (FWidget) {
+            if (!win->FWidget) {
+                win->Widget();
+            } else {
+                win->FWidget->setParent(FWidget);
+                win->ApplyGeometry();
+                win->FWidget->setEnabled(win->FEnabled);
+                if (win->FVisible) {
+                    win->ShowingChanged();
+                    win->FWidget->show();
+                }
+            }
         }
     } else {
         FControls.push_back(control);
         if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->BindCanvas();
         if (control->FVisible) Invalidate();
     }
+    if (control->Destroying()) return;
+    control->ParentColorChanged();
+    control->ParentFontChanged();
+    control->ParentShowHintChanged();
+    if (control->FAlign != alNone) AlignControl(control);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
     if (!control || control->FParent != this) return;
+    if (!control->Destroying() && !Destroying()) {
+        if (auto* form = GetParentForm(this)) form->ControlRemoving(control);
+        detail::PointerMayHaveLeft(control);
+    }
     control->FParent = nullptr;
-    auto drop = [control](std::vector<TControl*>& v) {
+    auto drop = [control](auto& v) {
         auto it = std::find(v.begin(), v.end(), control);
         if (it == v.end()) return false;
         v.erase(it);
         return true;
     };
+    drop(FTabList);
     if (drop(FWinControls)) {
         auto* win = static_cast<TWinControl*>(control);
         if (win->FWidget && !win->FDestroyingWindow) {
@@ -374,6 +709,38 @@ void TWinControl::RemoveControl(TControl* control) {
         if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->BindCanvas();
         if (control->FVisible && !FDestroyingWindow) Invalidate();
     }
+    if (control->FAlign != alNone && !FDestroyingWindow && !Destroying()) Realign();
+}
+
+void TWinControl::MoveInZOrder(TControl* control, bool toFront) {
+    auto move = [&](std::vector<TControl*>& v) {
+        auto it = std::find(v.begin(), v.end(), control);
+        if (it == v.end()) return false;
+        v.erase(it);
+        if (toFront)
+            v.push_back(control);
+        else
+            v.insert(v.begin(), control);
+        return true;
+    };
+    if (move(FControls)) {
+        if (control->FVisible) Invalidate();
+    } else if (move(FWinControls)) {
+        auto* win = static_cast<TWinControl*>(control);
+        if (win->FWidget) {
+            if (toFront)
+                win->FWidget->raise();
+            else
+                win->FWidget->lower();
+        }
+    }
+}
+
+TPoint TWinControl::ClientOrigin() const {
+    if (IsTopLevel() || !FParent)
+        return TPoint(FLeft + FFrameLeft, FTop + FFrameTop + FClientOffsetY);
+    TPoint p = FParent->ClientOrigin();
+    return TPoint(p.X + FLeft, p.Y + FTop + FClientOffsetY);
 }
 
 bool TWinControl::Showing() const {
@@ -397,12 +764,280 @@ void TWinControl::Repaint() {
     if (FWidget && FWidget->isVisible()) FWidget->repaint();
 }
 
+void TWinControl::Update() {
+    if (FDestroyingWindow || !Showing()) return;
+    if (FNeedsPaint) PaintWindow();
+}
+
+// ------------------------------------------------------------------ alignment
+
+void TWinControl::AdjustClientRect(TRect&) const {}
+
+void TWinControl::AlignControl(TControl* control) {
+    if (FDestroyingWindow || Destroying()) return;
+    if (FAlignLevel != 0) {
+        FControlState |= csAlignmentNeeded;
+        return;
+    }
+    DisableAlign();
+    TRect r = ClientRect();
+    AlignControls(control, r);
+    FControlState &= ~csAlignmentNeeded;
+    EnableAlign();
+}
+
+void TWinControl::Realign() {
+    AlignControl(nullptr);
+}
+
+void TWinControl::DisableAlign() {
+    ++FAlignLevel;
+}
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0) --FAlignLevel;
+    if (FAlignLevel == 0 && (FControlState & csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::AlignControls(TControl* control, TRect& rect) {
+    AdjustClientRect(rect);
+    auto before = [](const TControl* a, const TControl* b, TAlign kind) {
+        switch (kind) {
+        case alTop:
+            return a->FTop < b->FTop;
+        case alBottom:
+            return a->FTop + a->FHeight >= b->FTop + b->FHeight;
+        case alLeft:
+            return a->FLeft < b->FLeft;
+        case alRight:
+            return a->FLeft + a->FWidth >= b->FLeft + b->FWidth;
+        default:
+            return false;
+        }
+    };
+    std::vector<TControl*> all(FControls.begin(), FControls.end());
+    all.insert(all.end(), FWinControls.begin(), FWinControls.end());
+    for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl*> list;
+        if (control && control->FAlign == kind && control->FVisible && control->FParent == this)
+            list.push_back(control);
+        for (TControl* c : all) {
+            if (c == control || c->FAlign != kind || !c->FVisible) continue;
+            size_t j = 0;
+            while (j < list.size() && !before(c, list[j], kind))
+                ++j;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(j), c);
+        }
+        for (TControl* c : list) {
+            if (!detail::ControlAlive(c) || c->FParent != this) continue;
+            int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
+            switch (kind) {
+            case alTop:
+                c->SetBounds(rect.Left, rect.Top, w, c->FHeight);
+                rect.Top += c->FHeight;
+                break;
+            case alBottom:
+                c->SetBounds(rect.Left, rect.Bottom - c->FHeight, w, c->FHeight);
+                rect.Bottom -= c->FHeight;
+                break;
+            case alLeft:
+                c->SetBounds(rect.Left, rect.Top, c->FWidth, h);
+                rect.Left += c->FWidth;
+                break;
+            case alRight:
+                c->SetBounds(rect.Right - c->FWidth, rect.Top, c->FWidth, h);
+                rect.Right -= c->FWidth;
+                break;
+            default:
+                c->SetBounds(rect.Left, rect.Top, w, h);
+                break;
+            }
+        }
+    }
+}
+
+void TWinControl::SizeChanged() {
+    Realign();
+}
+
+// ---------------------------------------------------------- focus and keys
+
+void TWinControl::SetTabStop(bool value) {
+    if (value == FTabStop) return;
+    FTabStop = value;
+    if (!Destroying()) Guarded(this, "CM_TABSTOPCHANGED", [&] { Perform(CM_TABSTOPCHANGED); });
+}
+
+int TWinControl::TabOrder() const {
+    if (!FParent) return -1;
+    auto& list = FParent->FTabList;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+    if (!FParent) return;
+    auto& list = FParent->FTabList;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    size_t place = value < 0 ? list.size() : std::min(static_cast<size_t>(value), list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
+}
+
+bool TWinControl::CanFocus() const {
+    TForm* form = GetParentForm(this);
+    if (!form) return false;
+    for (const TControl* c = this; c && c != form; c = c->FParent)
+        if (!c->FVisible || !c->FEnabled) return false;
+    return true;
+}
+
+bool TWinControl::Focused() const {
+    TForm* form = GetParentForm(this);
+    return form && form != this && form->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+    TForm* form = GetParentForm(this);
+    if (!form || !CanFocus()) return;
+    if (form == this) {
+        form->SetFocus();
+        return;
+    }
+    form->FocusControl(this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+    for (TWinControl* c : FTabList) {
+        list.push_back(c);
+        c->GetTabOrderList(list);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop,
+                                          bool checkParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    auto it = std::find(list.begin(), list.end(), current);
+    size_t start =
+        it != list.end() ? static_cast<size_t>(it - list.begin()) : (forward ? list.size() - 1 : 0);
+    size_t i = start;
+    do {
+        if (forward)
+            i = i + 1 == list.size() ? 0 : i + 1;
+        else
+            i = i == 0 ? list.size() - 1 : i - 1;
+        TWinControl* c = list[i];
+        if (c->CanFocus() && (!checkTabStop || c->FTabStop) && (!checkParent || c->FParent == this))
+            return c;
+    } while (i != start);
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
+    TWinControl* next = FindNextControl(current, forward, checkTabStop, !checkTabStop);
+    if (next) next->SetFocus();
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        Controls(i)->WndProc(Message);
+        if (Message.Result != 0) return;
+    }
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        auto key = static_cast<uint16_t>(Message.WParam);
+        Message.Result = DoKeyDown(key, KeyShiftState()) ? 1 : 0;
+        Message.WParam = key;
+        return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        auto key = static_cast<uint16_t>(Message.WParam);
+        Message.Result = DoKeyUp(key, KeyShiftState()) ? 1 : 0;
+        Message.WParam = key;
+        return;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        char c = static_cast<char>(Message.WParam);
+        Message.Result = DoKeyPress(c) ? 1 : 0;
+        Message.WParam = static_cast<unsigned char>(c);
+        return;
+    }
+    case WM_GETDLGCODE:
+        Message.Result = DefaultDialogCode();
+        return;
+    case CM_ENTER:
+        DoEnter();
+        return;
+    case CM_EXIT:
+        DoExit();
+        return;
+    case CM_DIALOGKEY:
+        Broadcast(Message);
+        return;
+    default:
+        TControl::WndProc(Message);
+    }
+}
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyDown(key, shift)) return true;
+    if (!detail::ControlAlive(this)) return true;
+    KeyDown(key, shift);
+    return key == 0;
+}
+
+bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyUp(key, shift)) return true;
+    if (!detail::ControlAlive(this)) return true;
+    KeyUp(key, shift);
+    return key == 0;
+}
+
+bool TWinControl::DoKeyPress(char& key) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyPress(key)) return true;
+    if (!detail::ControlAlive(this)) return true;
+    KeyPress(key);
+    return key == 0;
+}
+
+void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+void TWinControl::KeyUp(uint16_t& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+void TWinControl::KeyPress(char& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+// ------------------------------------------------------------------- widgets
+
 QWidget* TWinControl::Widget() {
     if (FWidget || FDestroyingWindow) return FWidget;
     if (!IsTopLevel() && FParent) FParent->Widget(); // may make ours on the way
     if (FWidget) return FWidget;
+    detail::InstallInputRouter();
     FWidget = CreateWidget();
     if (auto* link = dynamic_cast<TWidgetLink*>(FWidget)) link->Control = this;
+    FWidget->setMouseTracking(true);
     InitWidget();
     return FWidget;
 }
@@ -419,7 +1054,10 @@ QWidget* TWinControl::CreateWidget() {
 void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FParent->FWidget) FWidget->setParent(FParent->FWidget);
     ApplyGeometry();
-    if (IsTopLevel()) FWidget->setWindowTitle(QtText(FCaption));
+    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
+    FWidget->setEnabled(FEnabled);
+    ApplyCursorToWidget();
+    if (WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
     for (size_t i = 0; i < FWinControls.size(); ++i)
         static_cast<TWinControl*>(FWinControls[i])->Widget();
     if (!IsTopLevel() && FParent && FVisible) {
@@ -432,10 +1070,24 @@ void TWinControl::ApplyGeometry() {
     if (!FWidget) return;
     if (IsTopLevel()) {
         FWidget->move(FLeft, FTop);
-        FWidget->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
+        FWidget->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + FClientOffsetY);
     } else {
-        FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
+        int offset = FParent ? FParent->FClientOffsetY : 0;
+        FWidget->setGeometry(FLeft, FTop + offset, FWidth, FHeight);
     }
+}
+
+void TWinControl::SetClientOffsetY(int value) {
+    if (value == FClientOffsetY) return;
+    int delta = value - FClientOffsetY;
+    int clientHeight = ClientHeight();
+    FClientOffsetY = value;
+    FFrameHeight += delta; // the client area keeps its size
+    FHeight = clientHeight + FFrameHeight;
+    ApplyGeometry();
+    for (TControl* c : FWinControls)
+        static_cast<TWinControl*>(c)->ApplyGeometry();
+    if (FWidget) FWidget->update();
 }
 
 void TWinControl::ReadFrameFromWidget() {
@@ -443,7 +1095,9 @@ void TWinControl::ReadFrameFromWidget() {
     QRect frame = FWidget->frameGeometry();
     QRect client = FWidget->geometry();
     int fw = std::max(frame.width() - client.width(), 0);
-    int fh = std::max(frame.height() - client.height(), 0);
+    int fh = std::max(frame.height() - client.height(), 0) + FClientOffsetY;
+    FFrameLeft = client.x() - frame.x();
+    FFrameTop = client.y() - frame.y();
     if (fw == FFrameWidth && fh == FFrameHeight) return;
     // The client area stays; the outer size takes the frame in.
     int cw = ClientWidth(), ch = ClientHeight();
@@ -468,14 +1122,17 @@ bool TWinControl::WidgetEvent(QEvent* e) {
         FBlitPending = false;
         QPainter p(FWidget);
         QRect r = static_cast<QPaintEvent*>(e)->rect();
-        p.drawImage(r, *FStore, r);
+        QRect client(0, FClientOffsetY, FStore->width(), FStore->height());
+        r = r.intersected(client);
+        if (!r.isEmpty()) p.drawImage(r, *FStore, r.translated(0, -FClientOffsetY));
         return true;
     }
     case QEvent::Resize: {
         ReadFrameFromWidget();
         QSize s = FWidget->size();
-        if (s.width() != ClientWidth() || s.height() != ClientHeight())
-            UpdateBounds(FLeft, FTop, s.width() + FFrameWidth, s.height() + FFrameHeight, true);
+        if (s.width() != ClientWidth() || s.height() - FClientOffsetY != ClientHeight())
+            UpdateBounds(FLeft, FTop, s.width() + FFrameWidth,
+                         s.height() - FClientOffsetY + FFrameHeight, true);
         return false;
     }
     case QEvent::Move: {
@@ -543,7 +1200,7 @@ void TWinControl::ResizeStore() {
         std::memcpy(fresh.scanLine(y), FStore->constScanLine(y), static_cast<size_t>(cw) * 4);
     *FStore = std::move(fresh); // the same QImage object: canvases keep their pointer
     ++FStoreGeneration;
-    RebindCanvas(*FCanvas, FStore.get());
+    FCanvas->SetImage(FStore.get());
     for (TControl* c : FControls)
         if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->BindCanvas();
 }
@@ -562,13 +1219,43 @@ void TWinControl::VisibleChanged() {
         ShowingChanged();
         FWidget->setVisible(true);
     } else {
+        if (!Destroying())
+            if (auto* form = GetParentForm(this); form && form != this) form->ControlRemoving(this);
         if (FWidget) FWidget->setVisible(false);
         FBlitPending = false;
     }
 }
 
+void TWinControl::EnabledChanged() {
+    if (!FEnabled && !Destroying())
+        if (auto* form = GetParentForm(this); form && form != this) form->ControlRemoving(this);
+    if (FWidget) FWidget->setEnabled(FEnabled);
+    Invalidate();
+}
+
 void TWinControl::CaptionChanged() {
-    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(QtText(FCaption));
+    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
+}
+
+void TWinControl::CursorChanged() {
+    ApplyCursorToWidget();
+}
+
+void TWinControl::FontChanged() {
+    if (FWidget && WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
+    Invalidate();
+}
+
+void TWinControl::ApplyCursorToWidget() {
+    if (!FWidget) return;
+    if (FCursor == crDefault)
+        FWidget->unsetCursor();
+    else
+        FWidget->setCursor(detail::CursorShape(FCursor));
+}
+
+void TWinControl::BoundsRejected() {
+    ApplyGeometry();
 }
 
 void TWinControl::BoundsChanged(bool moved, bool sized) {

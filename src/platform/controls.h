@@ -66,9 +66,13 @@
 
 #include "platform/classes.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,11 +83,104 @@ class QWidget;
 
 namespace kardeno {
 
+class TControl;
 class TWinControl;
+class TForm;
 class TRasterCanvas;
+class TPopupMenu; // menus.h
 
 // clBtnFace, the default colour of forms and panels.
 constexpr TColor DefaultControlColor = static_cast<TColor>(0xFF00000F);
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// Border styles: controls use bsNone and bsSingle, forms all of them.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+
+// Limits of a control's outer size; 0 is no limit.
+struct TSizeConstraints {
+    int MinWidth = 0;
+    int MinHeight = 0;
+    int MaxWidth = 0;
+    int MaxHeight = 0;
+    friend bool operator==(const TSizeConstraints&, const TSizeConstraints&) = default;
+};
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Mouse pointer shapes: Screen.Cursors() ids. Negative ids are the standard
+// shapes; positive ones are the program's own (Screen.SetCursors).
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1; // hidden
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSize = -5; // the same shape as crSizeAll
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+// ControlStyle bits.
+enum : unsigned {
+    csAcceptsControls = 1u << 0,
+    csCaptureMouse = 1u << 1, // a press captures the mouse until the release
+    csClickEvents = 1u << 2,  // a left press and release inside make Click()
+    csDoubleClicks = 1u << 3, // double clicks come as such (else as presses)
+    csOpaque = 1u << 4,
+    csFocusOnClick = 1u << 5, // a left press gives a windowed control the focus first
+};
+
+// ControlState bits.
+enum : unsigned {
+    csLButtonDown = 1u << 0,
+    csClicked = 1u << 1, // a left press that may end in Click()
+    csFocusing = 1u << 2,
+    csCreating = 1u << 3, // being built: the control's own code leaves events alone
+    csAlignmentNeeded = 1u << 4,
+};
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                            TPoint MousePos, bool& Handled)>;
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+// The character typed: ASCII, Latin-1 above 127; Backspace 8, Enter 13,
+// Escape 27. Setting it to 0 drops it.
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// Pops up menu at screenPos for sender (the control whose PopupMenu it is);
+// menus.cpp installs it. Unset, a right press shows nothing.
+using TPopupMenuHook = std::function<void(TPopupMenu* menu, TPoint screenPos, TControl* sender)>;
+extern TPopupMenuHook PopupMenuHook;
+
+// A hint is "short|long": the tooltip shows the short part, Application.Hint
+// gets the long one. Without "|" both are the whole text.
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
+
+// The state of a key or mouse button (VK_SHIFT, VK_CONTROL, VK_MENU,
+// VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) as of the input event being handled:
+// negative while down.
+int16_t GetKeyState(int vk);
+// The modifiers and mouse buttons held, as of the input event being handled.
+TShiftState CurrentShiftState();
+// The modifiers alone (Shift, Alt, Ctrl): the shift state of key events.
+TShiftState KeyShiftState();
 
 class TControl : public TComponent {
 public:
@@ -112,6 +209,17 @@ public:
     void SetClientWidth(int value);
     void SetClientHeight(int value);
     TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+    // Limits Width and Height from now on; the current size is put inside
+    // them at once.
+    const TSizeConstraints& Constraints() const { return FConstraints; }
+    void SetConstraints(const TSizeConstraints& value);
+
+    // Where the control sits in its parent's client area: alTop, alBottom,
+    // alLeft, alRight and alClient controls are laid out at once whenever
+    // the parent's size, their own bounds, their visibility or their Align
+    // change (see TWinControl::AlignControls).
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign value);
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
@@ -120,23 +228,101 @@ public:
     // Visible, and so are all parents up to a shown top-level window.
     virtual bool Showing() const;
 
+    // A disabled control gets no mouse or key input; a disabled windowed
+    // control disables its children's windows too.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& value);
+
+    // Color: setting it clears ParentColor; with ParentColor the control
+    // takes its parent's colour, now and on every change.
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
+
+    // The font: a change clears ParentFont; with ParentFont the control
+    // takes its parent's font, now and on every change. SetFont copies.
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont& value) { FFont->Assign(value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+
+    // Hint "short|long"; ShowHint shows the short part as a tooltip. Setting
+    // ShowHint clears ParentShowHint; with ParentShowHint it follows the parent.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& value) { FHint = value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value);
+
+    // The pointer shape over the control (crDefault: the parent's).
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+
+    // The menu a right press pops up (through PopupMenuHook). The control is
+    // told when the menu is freed and forgets it.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    template <class M> void SetPopupMenu(M* menu) { SetPopupMenu(menu, menu); }
+    void SetPopupMenu(std::nullptr_t) { SetPopupMenu(nullptr, nullptr); }
+    // The same with the menu's component side given apart (menus.h's
+    // TPopupMenu is one).
+    void SetPopupMenu(TPopupMenu* menu, TComponent* component);
+
+    unsigned ControlStyle() const { return FControlStyle; }
+    void SetControlStyle(unsigned value) { FControlStyle = value; }
+    unsigned ControlState() const { return FControlState; }
+    void SetControlState(unsigned value) { FControlState = value; }
+    // The "being created" mark (csCreating): set it while building a control
+    // whose own code must not react yet; the framework's events still fire.
+    bool Creating() const { return (FControlState & csCreating) != 0; }
+    void SetCreating(bool value);
+
+    // Z-order among the siblings of the same kind (window-less children stay
+    // below windowed ones).
+    virtual void BringToFront();
+    virtual void SendToBack();
+
+    // The screen position of the client area's top-left corner.
+    virtual TPoint ClientOrigin() const;
+    TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
 
     // Marks the control for painting (coalesced).
     virtual void Invalidate();
     // Paints at once.
     virtual void Repaint();
+    void Refresh() { Repaint(); }
+    // Paints now what is marked for painting.
+    virtual void Update() {}
 
     // Calls WndProc at once and returns Result; exceptions reach the caller.
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Handles the framework's messages (mouse, enter/leave, wheel, parent
+    // changes ...), the rest goes to DefaultHandler. Override to see every
+    // message; call the base for the ones not taken.
     virtual void WndProc(TMessage& Message);
     // Messages WndProc leaves alone; does nothing here.
     virtual void DefaultHandler(TMessage& Message);
 
+    // Fires OnClick (also called by code: a button's click).
+    virtual void Click();
+    // True while a mouse button pressed on this control is held.
+    bool MouseCapture() const;
+    void SetMouseCapture(bool value);
+
     TNotifyEvent OnResize;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     // Fires OnResize; runs after every size change.
@@ -144,14 +330,39 @@ protected:
     // Before Visible changes (forms fire OnShow/OnHide here).
     virtual void VisibleChanging(bool newValue);
     virtual void VisibleChanged();
+    virtual void EnabledChanged();
     virtual void CaptionChanged() {}
     virtual void ColorChanged() { Invalidate(); }
+    virtual void CursorChanged() {}
+    // After Font changed (windowed controls give it to their widget).
+    virtual void FontChanged() { Invalidate(); }
     // After the fields changed: steps of a move or resize.
     virtual void BoundsChanged(bool moved, bool sized);
+    // Between WM_SIZE and Resize (windowed controls align their children).
+    virtual void SizeChanged() {}
     // Sets the fields and runs BoundsChanged; fromWindow: the window system
     // made the change, so nothing is pushed back to the widget.
     void UpdateBounds(int left, int top, int width, int height, bool fromWindow);
     bool BoundsFromWindow() const { return FBoundsFromWindow; }
+    // The parent lays out its aligned children again (this one first).
+    void RequestAlign();
+    // Puts a size inside Constraints.
+    void ConstrainSize(int& width, int& height) const;
+    virtual void ConstraintsChanged() {}
+    // A size asked for lay outside Constraints and nothing changed.
+    virtual void BoundsRejected() {}
+
+    // Mouse and click handlers: they fire the events.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DblClick();
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+    // OnMouseWheel; true when handled.
+    virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+
+    void Notification(TComponent* component, TOperation operation) override;
 
     TWinControl* FParent = nullptr;
     int FLeft = 0;
@@ -159,12 +370,34 @@ protected:
     int FWidth = 0;
     int FHeight = 0;
     bool FVisible = true;
+    bool FEnabled = true;
     std::string FCaption;
     TColor FColor = DefaultControlColor;
+    bool FParentColor = true;
+    TAlign FAlign = alNone;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TCursor FCursor = crDefault;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    TSizeConstraints FConstraints;
+    unsigned FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
+    unsigned FControlState = 0;
 
 private:
     friend class TWinControl;
+    void MouseMessage(TMessage& Message);
+    void ParentColorChanged();
+    void ParentShowHintChanged();
+    void ParentFontChanged();
+    void FontObjectChanged();
+
+    bool FTakingParentFont = false;
+
     bool FBoundsFromWindow = false;
+    TPopupMenu* FPopupMenu = nullptr;
+    TComponent* FPopupMenuComponent = nullptr;
 };
 
 class TGraphicControl : public TControl {
@@ -179,6 +412,7 @@ public:
     QImage* CanvasImage();
     void Invalidate() override;
     void Repaint() override;
+    void Update() override;
 
 protected:
     virtual void Paint() {}
@@ -212,17 +446,75 @@ public:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     bool ContainsControl(const TControl* control) const;
+    // The topmost visible window-less child at p (client coordinates),
+    // skipping disabled ones unless allowDisabled; nullptr when none.
+    TControl* ControlAtPos(TPoint p, bool allowDisabled = false) const;
 
     int ClientWidth() const override { return FWidth - FFrameWidth; }
     int ClientHeight() const override { return FHeight - FFrameHeight; }
+    TPoint ClientOrigin() const override;
     bool Showing() const override;
     void Invalidate() override;
     void Repaint() override;
+    void Update() override;
+
+    // --- alignment
+    // Lays out the aligned children in the client area (after
+    // AdjustClientRect): alTop, alBottom, alLeft, alRight, then alClient.
+    // Within one kind the order is by position (top for alTop, bottom edge
+    // for alBottom ...); the control that asked comes first among equals.
+    void Realign();
+    // Between DisableAlign and the matching EnableAlign no layout runs; the
+    // last EnableAlign runs one when needed.
+    void DisableAlign();
+    void EnableAlign();
+    // The area the aligned children share; panels with borders shrink it.
+    virtual void AdjustClientRect(TRect& rect) const;
+
+    // --- focus and keys
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool value);
+    // The place in the parent's tab order (0 first); out of range: last.
+    int TabOrder() const;
+    void SetTabOrder(int value);
+    // Visible and enabled up to its form.
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    // Gives the control the focus; does nothing where it cannot have it.
+    virtual void SetFocus();
+    // The windowed descendants in tab order, depth first.
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    // The next (or previous) control after current in this control's tab
+    // order list that can take the focus; with checkTabStop only tab stops,
+    // with checkParent only this control's own children. nullptr when none.
+    TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop,
+                                 bool checkParent) const;
+    void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+    // Sends the message to each child until one sets Result.
+    void Broadcast(TMessage& Message);
+
+    // Push buttons (stdctrls) answer these; the form's Enter and Escape
+    // handling uses them: Enter clicks the focused push button, else the
+    // first Default button; Escape the first Cancel button.
+    virtual bool IsPushButton() const { return false; }
+    virtual bool IsDefaultButton() const { return false; }
+    virtual bool IsCancelButton() const { return false; }
+
+    void WndProc(TMessage& Message) override;
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
 
     // --- for the platform's own code
     // The widget, made (with its parent's) when first needed.
     QWidget* Widget();
     QWidget* WidgetIfMade() const { return FWidget; }
+    // Where the client area starts in the widget (a form's menu bar lies
+    // above it); (0, 0) for most controls.
+    int ClientOffsetY() const { return FClientOffsetY; }
     // The backing store; nullptr for controls without one.
     QImage* Store() const { return FStore.get(); }
     uint64_t StoreGeneration() const { return FStoreGeneration; }
@@ -231,6 +523,9 @@ public:
     // Paints into the store now: clear, Paint, window-less children.
     void PaintWindow();
     bool NeedsPaint() const { return FNeedsPaint; }
+    // Whether the widget does its own input (native Qt controls): routed
+    // mouse and key events are handed on to it after the handlers.
+    virtual bool WidgetTakesInput() const { return false; }
 
 protected:
     // Makes the widget; the default is a plain widget showing the store.
@@ -238,7 +533,8 @@ protected:
     // Pushes the control's state (geometry, caption, visibility) to a new
     // widget; the windowed children's widgets follow.
     virtual void InitWidget();
-    // Qt events for the widget; true when taken (Qt does nothing more).
+    // Qt events for the widget other than input (which the application's
+    // input router handles); true when taken (Qt does nothing more).
     virtual bool WidgetEvent(QEvent* e);
     // A window of its own (a form without parent).
     virtual bool IsTopLevel() const { return false; }
@@ -250,20 +546,51 @@ protected:
     TCanvas* StoreCanvas();
     // Showing() may have changed: paint what needs it, tell the children.
     virtual void ShowingChanged();
+    // WM_GETDLGCODE's answer when WndProc does not change it: DLGC_* bits
+    // for the keys the control handles itself (Tab, arrows, Enter, Escape).
+    virtual LRESULT DefaultDialogCode() const { return 0; }
+    // The keys: the form first (KeyPreview), then these, which fire the events.
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyUp(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    // The focus came in (CM_ENTER) or left (CM_EXIT): OnEnter, OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
+    // Lays out the aligned children; control (may be nullptr) comes first
+    // among equals.
+    virtual void AlignControls(TControl* control, TRect& rect);
 
     void VisibleChanged() override;
+    void EnabledChanged() override;
     void CaptionChanged() override;
+    void CursorChanged() override;
+    void FontChanged() override;
     void BoundsChanged(bool moved, bool sized) override;
+    void BoundsRejected() override;
+    void SizeChanged() override;
+    // Sets where the client area starts in the widget (forms' menu bars).
+    void SetClientOffsetY(int value);
 
     // Frame added to the client area (top-level windows only).
     int FFrameWidth = 0;
     int FFrameHeight = 0;
+    // The client area's offset from the frame's top-left corner.
+    int FFrameLeft = 0;
+    int FFrameTop = 0;
 
 private:
     friend struct TPaintQueue;
     friend class TGraphicControl;
+    friend class TControl;
     void ResizeStore();
     void ReadFrameFromWidget();
+    void AlignControl(TControl* control);
+    void MoveInZOrder(TControl* control, bool toFront);
+    bool DoKeyDown(uint16_t& key, TShiftState shift);
+    bool DoKeyUp(uint16_t& key, TShiftState shift);
+    bool DoKeyPress(char& key);
+    void ApplyCursorToWidget();
+    std::vector<TWinControl*>& TabList() { return FTabList; }
 
     HWND FHandle = 0;
     QWidget* FWidget = nullptr;
@@ -271,11 +598,15 @@ private:
     std::unique_ptr<TRasterCanvas> FCanvas;
     uint64_t FStoreGeneration = 0;
     std::vector<TControl*> FControls;    // window-less, z-order
-    std::vector<TControl*> FWinControls; // windowed
+    std::vector<TControl*> FWinControls; // windowed, z-order
+    std::vector<TWinControl*> FTabList;  // windowed, tab order
     bool FNeedsPaint = true;
     bool FPaintQueued = false;
     bool FBlitPending = false;
     bool FDestroyingWindow = false;
+    bool FTabStop = false;
+    int FAlignLevel = 0;
+    int FClientOffsetY = 0;
 
 public:
     // The widget bridge (controls_qt.h) hands Qt events in here.
@@ -289,5 +620,9 @@ public:
     // Draws at once into the backing store.
     TCanvas* Canvas() { return StoreCanvas(); }
 };
+
+// The form a control lies on (the top-level form above it, or itself);
+// nullptr when it is on none.
+TForm* GetParentForm(const TControl* control);
 
 } // namespace kardeno

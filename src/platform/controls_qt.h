@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/qtstring.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -17,12 +19,13 @@
 
 namespace kardeno {
 
-// Text across the Qt boundary (our text is UTF-8).
+// Text across the Qt boundary (qtstring.h; kept under these names for the
+// platform's sources).
 inline QString QtText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return ToQString(s);
 }
 inline std::string FromQtText(const QString& s) {
-    return s.toUtf8().toStdString();
+    return FromQString(s);
 }
 
 // The back link from a widget to its control; cleared before the control goes.
@@ -36,7 +39,46 @@ namespace detail {
 // Gives e to the control's WidgetEvent inside the exception boundary; true
 // when the control took it.
 bool RouteWidgetEvent(TWinControl* control, QEvent* e);
+
+// --- the input router (input.cpp): an application event filter that turns
+// Qt's mouse, wheel, key, focus and tooltip events into the controls'
+// messages, ahead of Qt's own focus handling.
+void InstallInputRouter();
+// Every live control (a handler may free the control it runs for).
+void ControlCreated(const TControl* control);
+void ControlDestroyed(const TControl* control);
+bool ControlAlive(const TControl* control);
+// The control holding the mouse from a press to the release.
+TControl* CaptureControl();
+void SetCaptureControl(TControl* control);
+// The control under the pointer (enter/leave), nullptr outside our windows.
+TControl* MouseControl();
+// A control was hidden, disabled or moved away from the pointer: the
+// pointer leaves it (CM_MOUSELEAVE) when it was over it.
+void PointerMayHaveLeft(TControl* control);
+// Application.Hint from the control under the pointer (after each move and
+// when idle).
+void UpdateApplicationHint();
+// The pointer shape for a cursor id (Screen.Cursors, screen.cpp).
+QCursor CursorShape(TCursor cursor);
+// Sets the pointer shape of host's widget for the control under the pointer.
+void ApplyPointerShape(TWinControl* host, TControl* over);
+// A windowed control is being freed: forms forget it as their focus.
+void WinControlGone(TWinControl* control);
+// True while a modal form (or box) keeps input from form.
+bool InputBlocked(const TForm* form);
+// True while the framework itself moves Qt's focus.
+bool SettingQtFocus();
+void GiveQtFocus(QWidget* widget);
 } // namespace detail
+
+// The control's client area as it paints itself, windowed children
+// included (RGB32); a null image for a control without a window.
+QImage ClientAreaImage(TWinControl* control);
+
+// Marks a child widget whose input stays Qt's own (a form's menu bar): the
+// router leaves its events alone.
+void ExcludeFromInputRouting(QWidget* widget);
 
 template <class Base> class TControlWidget : public Base, public TWidgetLink {
 public:
@@ -56,12 +98,7 @@ inline TWinControl* ControlOfWidget(QObject* widget) {
     return link ? link->Control : nullptr;
 }
 
-// The RGB (0xFFRRGGBB) a TColor shows as.
+// The RGB (0xFFRRGGBB) a TColor shows as (ColorToRGB).
 uint32_t ColorToQRgb(TColor color);
-
-// Points a canvas at another image (after a store was reallocated).
-template <class C> void RebindCanvas(C& canvas, QImage* image) {
-    if constexpr (requires { canvas.SetImage(image); }) canvas.SetImage(image);
-}
 
 } // namespace kardeno

@@ -4,33 +4,90 @@
 #include "platform/controls_qt.h"
 
 #include <QCloseEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <map>
 
 namespace kardeno {
 
+TFormMenuHook FormMenuHook;
+TShortCutHook FormShortCutHook;
+
 namespace {
+
 std::vector<TForm*>& FormList() {
     static auto* forms = new std::vector<TForm*>;
     return *forms;
 }
+
+// The forms running modally, innermost last; nullptr for a message box.
+std::vector<TForm*>& ModalStack() {
+    static auto* stack = new std::vector<TForm*>;
+    return *stack;
+}
+
+bool IsFixedBorder(TFormBorderStyle style) {
+    return style == bsSingle || style == bsDialog || style == bsToolWindow;
+}
+
+// The windowed descendants of control, depth first in Controls[] order.
+template <class F> TWinControl* FindDescendant(TWinControl* control, const F& match) {
+    for (int i = 0; i < control->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(control->Controls(i));
+        if (!w) continue;
+        if (match(w)) return w;
+        if (TWinControl* found = FindDescendant(w, match)) return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace detail {
 const std::vector<TForm*>& AllForms() {
     return FormList();
 }
+
+bool InputBlocked(const TForm* form) {
+    auto& stack = ModalStack();
+    if (stack.empty()) return false;
+    return stack.back() != form;
+}
+
+void WinControlGone(TWinControl* control) {
+    for (TForm* f : FormList())
+        f->ControlRemoving(control);
+}
 } // namespace detail
+
+TForm* GetParentForm(const TControl* control) {
+    if (!control) return nullptr;
+    const TControl* top = control;
+    while (top->Parent())
+        top = top->Parent();
+    return dynamic_cast<TForm*>(const_cast<TControl*>(top));
+}
+
+// ----------------------------------------------------------------- life
 
 TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
     FVisible = false;
+    FParentColor = false;
     FormList().push_back(this);
     SetBounds(0, 0, 320, 240);
 }
 
 TForm::~TForm() {
+    if (FModalAlive) *FModalAlive = false;
     auto& forms = FormList();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    auto& stack = ModalStack();
+    std::replace(stack.begin(), stack.end(), this, static_cast<TForm*>(nullptr));
+    for (TForm* f : forms)
+        if (f->FTransientFor == this) f->FTransientFor = nullptr;
+    Screen.FormGone(this);
 }
 
 void TForm::AfterConstruction() {
@@ -42,6 +99,8 @@ void TForm::BeforeDestruction() {
     TCustomControl::BeforeDestruction();
     if (OnDestroy) Guarded(this, "OnDestroy", [&] { OnDestroy(this); });
 }
+
+// ---------------------------------------------------------------- closing
 
 bool TForm::CloseQuery() {
     bool canClose = true;
@@ -73,7 +132,7 @@ void TForm::Close() {
         Hide();
         break;
     case caMinimize:
-        if (QWidget* w = WidgetIfMade()) w->showMinimized();
+        SetWindowState(wsMinimized);
         break;
     case caFree:
         Release();
@@ -87,6 +146,172 @@ void TForm::Release() {
     PostMessage(Handle(), CM_RELEASE);
 }
 
+void TForm::CloseModal() {
+    TCloseAction action = caNone;
+    bool ok = Guarded(this, "OnClose", [&] {
+        if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+        }
+    });
+    if (!ok || action == caNone) {
+        FModalResult = mrNone;
+        return;
+    }
+    if (action == caFree) Release();
+}
+
+TModalResult TForm::ShowModal() {
+    if (FVisible || !FEnabled || FModal)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    detail::SetCaptureControl(nullptr);
+    bool alive = true;
+    FModalAlive = &alive;
+    FModal = true;
+    FModalResult = mrNone;
+    TModalResult result = mrCancel;
+    {
+        TModalGuard guard(this);
+        FTransientFor = guard.PreviousForm();
+        Widget()->setWindowModality(Qt::ApplicationModal);
+        Show();
+        while (alive) {
+            if (Application.Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            if (FModalResult != mrNone) {
+                CloseModal();
+                if (!alive || FModalResult != mrNone) break;
+            }
+            if (!FVisible) { // hidden by code: the loop has nothing left to show
+                FModalResult = mrCancel;
+                break;
+            }
+            Application.HandleMessage();
+        }
+        if (alive) {
+            result = FModalResult;
+            FModal = false;
+            Hide();
+            if (QWidget* w = WidgetIfMade()) w->setWindowModality(Qt::NonModal);
+            FTransientFor = nullptr;
+        }
+    }
+    if (alive) {
+        FModal = false;
+        FModalAlive = nullptr;
+    }
+    return result;
+}
+
+// ------------------------------------------------------------------ focus
+
+void TForm::SetActiveControl(TWinControl* control) {
+    if (control && (GetParentForm(control) != this || !control->CanFocus())) return;
+    FocusControl(control);
+}
+
+bool TForm::FocusControl(TWinControl* control) {
+    if (Destroying()) return false;
+    if (control == this) control = nullptr;
+    if (control && GetParentForm(control) != this) return false;
+    uint64_t count = ++FFocusCount;
+    FActiveControl = control;
+    HWND self = Handle();
+    auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };
+    // Out of the controls left, innermost first. FFocusedControl follows the
+    // events, so that a handler moving the focus starts from where they are.
+    while (FFocusedControl && !(control && FFocusedControl->ContainsControl(control))) {
+        TWinControl* x = FFocusedControl;
+        TWinControl* up = x->Parent();
+        FFocusedControl = up == this ? nullptr : up;
+        if (detail::ControlAlive(x) && !x->Destroying())
+            Guarded(x, "OnExit", [&] { x->Perform(CM_EXIT); });
+        if (!stillOurs()) return false;
+    }
+    // Into those entered, outermost first.
+    while (control && FFocusedControl != control) {
+        TWinControl* from = FFocusedControl ? FFocusedControl : this;
+        if (!from->ContainsControl(control)) break; // moved away meanwhile
+        TWinControl* x = control;
+        while (x->Parent() != from)
+            x = x->Parent();
+        FFocusedControl = x;
+        Guarded(x, "OnEnter", [&] { x->Perform(CM_ENTER); });
+        if (!stillOurs()) return false;
+    }
+    if (Showing()) {
+        if (FActiveControl && FActiveControl->WidgetIfMade())
+            detail::GiveQtFocus(FActiveControl->WidgetIfMade());
+        else if (!FActiveControl && WidgetIfMade())
+            detail::GiveQtFocus(WidgetIfMade());
+    }
+    return true;
+}
+
+void TForm::ControlRemoving(TControl* control) {
+    auto* win = dynamic_cast<TWinControl*>(control);
+    if (!win) return;
+    bool freeing = control->Destroying() || Destroying();
+    if (FFocusedControl && win->ContainsControl(FFocusedControl) && freeing) {
+        TWinControl* up = win->Parent();
+        FFocusedControl = up && up != this && ContainsControl(up) ? up : nullptr;
+    }
+    if (!FActiveControl || !win->ContainsControl(FActiveControl)) return;
+    if (freeing)
+        FActiveControl = nullptr; // nothing may run for a control being freed
+    else
+        FocusControl(nullptr);
+}
+
+void TForm::SetFocus() {
+    QWidget* w = WidgetIfMade();
+    if (!FVisible || !w) return;
+    w->raise();
+    w->activateWindow();
+    SetActive(true);
+}
+
+void TForm::BringToFront() {
+    if (Parent()) {
+        TCustomControl::BringToFront();
+        return;
+    }
+    SetFocus();
+}
+
+void TForm::SetActive(bool active) {
+    if (active == FActive || Destroying()) return;
+    if (active && !FVisible) return;
+    FActive = active;
+    HWND self = Handle();
+    if (active) {
+        Screen.FormActivated(this);
+        if (!IsWindow(self) || !FActive) return;
+        Guarded(this, "OnActivate", [&] { Perform(CM_ACTIVATE); });
+        if (!IsWindow(self) || !FActive) return;
+        if (!FActiveControl) {
+            if (TWinControl* first = FindNextControl(nullptr, true, true, false))
+                FocusControl(first);
+        } else if (QWidget* w = FActiveControl->WidgetIfMade()) {
+            detail::GiveQtFocus(w);
+        }
+    } else {
+        Guarded(this, "OnDeactivate", [&] { Perform(CM_DEACTIVATE); });
+    }
+}
+
+void TForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+// ----------------------------------------------------------------- messages
+
 void TForm::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_CLOSE:
@@ -95,10 +320,59 @@ void TForm::WndProc(TMessage& Message) {
     case CM_RELEASE:
         Free();
         return; // nothing may touch the form after this
+    case CM_ACTIVATE:
+        Activate();
+        return;
+    case CM_DEACTIVATE:
+        Deactivate();
+        return;
+    case CM_DIALOGKEY:
+        DialogKey(Message);
+        if (Message.Result != 0) return;
+        break;
     default:
-        TCustomControl::WndProc(Message);
+        break;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TForm::DialogKey(TMessage& Message) {
+    auto key = static_cast<uint16_t>(Message.WParam);
+    TShiftState shift = KeyShiftState();
+    if (!shift.Contains(ssAlt)) {
+        if (key == VK_TAB && !shift.Contains(ssCtrl)) {
+            SelectNext(FActiveControl, !shift.Contains(ssShift), true);
+            Message.Result = 1;
+            return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+            if (FActiveControl) {
+                if (TWinControl* parent = FActiveControl->Parent())
+                    parent->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
+                Message.Result = 1;
+            }
+            return;
+        }
+    }
+    if ((key != VK_RETURN && key != VK_ESCAPE) || shift.Contains(ssShift) ||
+        shift.Contains(ssCtrl) || shift.Contains(ssAlt))
+        return;
+    TWinControl* button = nullptr;
+    if (key == VK_RETURN) {
+        if (FActiveControl && FActiveControl->IsPushButton())
+            button = FActiveControl;
+        else
+            button = FindDescendant(this, [](TWinControl* w) { return w->IsDefaultButton(); });
+    } else {
+        button = FindDescendant(this, [](TWinControl* w) { return w->IsCancelButton(); });
+    }
+    if (button && button->CanFocus()) {
+        Message.Result = 1;
+        button->Click();
     }
 }
+
+// ----------------------------------------------------------------- showing
 
 void TForm::Paint() {
     if (OnPaint) OnPaint(this);
@@ -110,14 +384,422 @@ void TForm::VisibleChanging(bool newValue) {
     if (handler) Guarded(this, event, [&] { handler(this); });
 }
 
+void TForm::PlaceForShow() {
+    if (Parent()) return;
+    TRect desk = Screen.DesktopRect();
+    int x = FLeft, y = FTop;
+    auto centreOver = [&](const TRect& area) {
+        x = area.Left + (area.Width() - FWidth) / 2;
+        y = area.Top + (area.Height() - FHeight) / 2;
+    };
+    auto screenCentre = [&] {
+        x = desk.Left + std::max((desk.Width() - FWidth) / 2, 0);
+        y = desk.Top + std::max((desk.Height() - FHeight) / 2, 0);
+    };
+    auto overForm = [&](TForm* over) {
+        if (!over || over == this || !over->Visible()) return false;
+        centreOver(over->BoundsRect());
+        x = std::max(x, desk.Left);
+        y = std::max(y, desk.Top);
+        return true;
+    };
+    switch (FPosition) {
+    case poScreenCenter:
+        screenCentre();
+        break;
+    case poDesktopCenter:
+        centreOver(Screen.VirtualDesktopRect());
+        break;
+    case poOwnerFormCenter:
+        if (overForm(dynamic_cast<TForm*>(Owner()))) break;
+        [[fallthrough]];
+    case poMainFormCenter:
+        if (!overForm(Application.MainForm())) screenCentre();
+        break;
+    case poDefault:
+    case poDefaultPosOnly:
+        FDefaultPlacement = !FShownBefore;
+        return;
+    default:
+        return;
+    }
+    SetBounds(x, y, FWidth, FHeight);
+}
+
+namespace {
+// The frame the window system gave each border style last: a form shown for
+// the first time takes it in advance, so that its outer size is right when
+// it is placed.
+struct TFrameExtents {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+std::map<int, TFrameExtents>& LearnedFrames() {
+    static auto* frames = new std::map<int, TFrameExtents>;
+    return *frames;
+}
+} // namespace
+
+void TForm::LearnFrame() {
+    if (!IsTopLevel()) return;
+    LearnedFrames()[FBorderStyle] =
+        TFrameExtents{FFrameLeft, FFrameTop, FFrameWidth, FFrameHeight - ClientOffsetY()};
+}
+
+void TForm::TakeLearnedFrame() {
+    if (FShownBefore || !IsTopLevel()) return;
+    auto& frames = LearnedFrames();
+    auto it = frames.find(FBorderStyle);
+    if (it == frames.end()) return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    FFrameLeft = it->second.Left;
+    FFrameTop = it->second.Top;
+    FFrameWidth = it->second.Width;
+    FFrameHeight = it->second.Height + ClientOffsetY();
+    FWidth = cw + FFrameWidth;
+    FHeight = ch + FFrameHeight;
+}
+
+void TForm::VisibleChanged() {
+    if (FVisible) {
+        TakeLearnedFrame();
+        PlaceForShow();
+        QWidget* w = Widget();
+        if (!Parent()) {
+            ApplyTransientParent();
+            Qt::WindowStates state = Qt::WindowNoState;
+            if (FWindowState == wsMinimized) state = Qt::WindowMinimized;
+            if (FWindowState == wsMaximized) state = Qt::WindowMaximized;
+            w->setWindowState(state);
+        }
+        TCustomControl::VisibleChanged();
+        FShownBefore = true;
+        FDefaultPlacement = false;
+    } else {
+        SetActive(false);
+        Screen.FormGone(this);
+        TCustomControl::VisibleChanged();
+    }
+}
+
+void TForm::InitWidget() {
+    TCustomControl::InitWidget();
+    ApplyWindowFlags(false);
+    if (FMenuBar) {
+        FMenuBar->setParent(WidgetIfMade());
+        FMenuBar->show();
+        LayoutMenuBar();
+    }
+}
+
+void TForm::ApplyGeometry() {
+    QWidget* w = WidgetIfMade();
+    if (!w) return;
+    if (!IsTopLevel()) {
+        TCustomControl::ApplyGeometry();
+        return;
+    }
+    ApplyWidgetSizeLimits();
+    if (FDefaultPlacement)
+        w->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + ClientOffsetY());
+    else
+        TCustomControl::ApplyGeometry();
+}
+
+void TForm::ApplyWidgetSizeLimits() {
+    QWidget* w = WidgetIfMade();
+    if (!w || !IsTopLevel()) return;
+    int frameW = FFrameWidth, frameH = FFrameHeight - ClientOffsetY();
+    int cw = std::max(ClientWidth(), 1), ch = std::max(ClientHeight(), 1) + ClientOffsetY();
+    if (IsFixedBorder(FBorderStyle)) {
+        w->setMinimumSize(cw, ch);
+        w->setMaximumSize(cw, ch);
+        return;
+    }
+    const TSizeConstraints& c = Constraints();
+    int minW = c.MinWidth > 0 ? std::max(c.MinWidth - frameW, 1) : 0;
+    int minH = c.MinHeight > 0 ? std::max(c.MinHeight - frameH, 1) : 0;
+    int maxW = c.MaxWidth > 0 ? std::max(c.MaxWidth - frameW, 1) : QWIDGETSIZE_MAX;
+    int maxH = c.MaxHeight > 0 ? std::max(c.MaxHeight - frameH, 1) : QWIDGETSIZE_MAX;
+    w->setMinimumSize(minW, minH);
+    w->setMaximumSize(maxW, maxH);
+}
+
+void TForm::ConstraintsChanged() {
+    ApplyWidgetSizeLimits();
+}
+
+void TForm::ApplyTransientParent() {
+    QWidget* w = WidgetIfMade();
+    if (!w || !IsTopLevel()) return;
+    TForm* parent = nullptr;
+    if (FModal && FTransientFor && FTransientFor != this)
+        parent = FTransientFor;
+    else if (!TaskbarEntry()) {
+        auto* owner = dynamic_cast<TForm*>(Owner());
+        parent = owner && owner != this ? owner : Application.MainForm();
+        if (parent == this) parent = nullptr;
+    }
+    QWindow* theirs = nullptr;
+    if (parent && parent->IsTopLevel()) {
+        QWidget* pw = parent->Widget();
+        pw->winId(); // makes its window
+        theirs = pw->windowHandle();
+    }
+    w->winId();
+    if (QWindow* mine = w->windowHandle()) mine->setTransientParent(theirs);
+}
+
+void TForm::ApplyWindowFlags(bool keepShown) {
+    QWidget* w = WidgetIfMade();
+    if (!w || !IsTopLevel()) return;
+    Qt::WindowFlags f;
+    switch (FBorderStyle) {
+    case bsNone:
+        f = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        f = Qt::Dialog;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        f = Qt::Tool;
+        break;
+    default:
+        f = Qt::Window;
+        break;
+    }
+    if (FBorderStyle != bsNone) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (FBorderIcons & biSystemMenu) {
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (FBorderStyle == bsSingle || FBorderStyle == bsSizeable) {
+                if (FBorderIcons & biMinimize) f |= Qt::WindowMinimizeButtonHint;
+                if (FBorderIcons & biMaximize) f |= Qt::WindowMaximizeButtonHint;
+            }
+            if (FBorderIcons & biHelp) f |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() == f) {
+        ApplyWidgetSizeLimits();
+        return;
+    }
+    bool shown = keepShown && w->isVisible();
+    if (!shown) {
+        w->setWindowFlags(f);
+        ApplyTransientParent();
+        ApplyWidgetSizeLimits();
+        return;
+    }
+    // Qt hides the window to change its flags: show it again as it was,
+    // without OnShow/OnHide, in its place, state and focus.
+    FChangingFlags = true;
+    bool wasActive = FActive || w->isActiveWindow();
+    QWidget* focus = w->focusWidget();
+    Qt::WindowStates state = w->windowState();
+    w->setWindowFlags(f);
+    ApplyTransientParent();
+    ApplyWidgetSizeLimits();
+    TCustomControl::ApplyGeometry();
+    w->setWindowState(state);
+    w->show();
+    if (wasActive) w->activateWindow();
+    if (focus) detail::GiveQtFocus(focus);
+    FChangingFlags = false;
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+    if (value == FBorderStyle) return;
+    FBorderStyle = value;
+    ApplyWindowFlags(true);
+}
+
+void TForm::SetBorderIcons(TBorderIcons value) {
+    if (value == FBorderIcons) return;
+    FBorderIcons = value;
+    ApplyWindowFlags(true);
+}
+
+void TForm::SetFormStyle(TFormStyle value) {
+    if (value == FFormStyle) return;
+    FFormStyle = value;
+    ApplyWindowFlags(true);
+}
+
+bool TForm::TaskbarEntry() const {
+    return FTaskbarEntry || Application.MainForm() == this;
+}
+
+void TForm::SetTaskbarEntry(bool value) {
+    if (value == FTaskbarEntry) return;
+    FTaskbarEntry = value;
+    ApplyTransientParent();
+}
+
+// --------------------------------------------------------- state, placement
+
+void TForm::SetWindowState(TWindowState value) {
+    if (value == FWindowState) return;
+    FWindowState = value;
+    QWidget* w = WidgetIfMade();
+    if (!w || !w->isVisible() || !IsTopLevel()) return;
+    switch (value) {
+    case wsMinimized:
+        w->showMinimized();
+        break;
+    case wsMaximized:
+        w->showMaximized();
+        break;
+    default:
+        w->showNormal();
+        SetBoundsRect(FNormalBounds);
+        break;
+    }
+}
+
+void TForm::ReadWindowState() {
+    QWidget* w = WidgetIfMade();
+    if (!w || FChangingFlags) return;
+    Qt::WindowStates s = w->windowState();
+    TWindowState now = wsNormal;
+    if (s & Qt::WindowMinimized)
+        now = wsMinimized;
+    else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        now = wsMaximized;
+    FWindowState = now;
+}
+
+TRect TForm::NormalBounds() const {
+    return FWindowState == wsNormal ? BoundsRect() : FNormalBounds;
+}
+
+void TForm::SetNormalBounds(const TRect& r) {
+    FNormalBounds = r;
+    if (FWindowState == wsNormal) SetBoundsRect(r);
+}
+
+void TForm::BoundsChanged(bool moved, bool sized) {
+    QWidget* w = WidgetIfMade();
+    bool normal = FWindowState == wsNormal &&
+                  !(w && (w->windowState() &
+                          (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
+    if (normal) FNormalBounds = BoundsRect();
+    TCustomControl::BoundsChanged(moved, sized);
+    if (sized) LayoutMenuBar();
+}
+
+bool GetWindowPlacement(HWND window, TWindowPlacement& placement) {
+    auto* form = dynamic_cast<TForm*>(detail::HandleOwner(window));
+    if (!form) return false;
+    placement.NormalRect = form->NormalBounds();
+    placement.State = form->WindowState();
+    return true;
+}
+
+bool SetWindowPlacement(HWND window, const TWindowPlacement& placement) {
+    auto* form = dynamic_cast<TForm*>(detail::HandleOwner(window));
+    if (!form) return false;
+    TWindowState state = placement.State == 1   ? wsMinimized
+                         : placement.State == 2 ? wsMaximized
+                                                : wsNormal;
+    if (state == wsNormal) form->SetWindowState(wsNormal);
+    form->SetNormalBounds(placement.NormalRect);
+    form->SetWindowState(state);
+    return true;
+}
+
+// ----------------------------------------------------------------- menu bar
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu == FMenu) return;
+    FMenu = menu;
+    if (FormMenuHook) Guarded(this, "Menu", [&] { FormMenuHook(this, menu); });
+}
+
+void TForm::SetMenuBarWidget(QWidget* bar) {
+    if (bar == FMenuBar) return;
+    if (FMenuBar) {
+        FMenuBar->hide();
+        FMenuBar->deleteLater();
+    }
+    FMenuBar = bar;
+    if (bar) {
+        ExcludeFromInputRouting(bar);
+        if (QWidget* w = WidgetIfMade()) {
+            bar->setParent(w);
+            bar->show();
+        }
+    }
+    LayoutMenuBar();
+}
+
+void TForm::MenuBarChanged() {
+    LayoutMenuBar();
+}
+
+void TForm::LayoutMenuBar() {
+    int h = 0;
+    if (FMenuBar) {
+        int width = std::max(ClientWidth(), 1);
+        h = FMenuBar->heightForWidth(width);
+        if (h <= 0) h = FMenuBar->sizeHint().height();
+        FMenuBar->setGeometry(0, 0, width, h);
+    }
+    SetClientOffsetY(h);
+}
+
+// ----------------------------------------------------------------- events
+
 bool TForm::WidgetEvent(QEvent* e) {
-    if (e->type() == QEvent::Close) {
+    switch (e->type()) {
+    case QEvent::Close:
         // The window system asks; the form decides (and hides itself).
         e->ignore();
-        Close();
+        if (!detail::InputBlocked(this)) Close();
         return true;
+    case QEvent::WindowActivate:
+        if (!FChangingFlags && FVisible) SetActive(true);
+        return false;
+    case QEvent::WindowDeactivate:
+        if (!FChangingFlags) SetActive(false);
+        return false;
+    case QEvent::WindowStateChange:
+        ReadWindowState();
+        return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (FChangingFlags) return false;
+        break;
+    default:
+        break;
     }
-    return TCustomControl::WidgetEvent(e);
+    bool taken = TCustomControl::WidgetEvent(e);
+    if (e->type() == QEvent::Show) {
+        ApplyWidgetSizeLimits();
+        LearnFrame();
+    }
+    return taken;
+}
+
+// ------------------------------------------------------------ modal guard
+
+TModalGuard::TModalGuard(TForm* modal) : FModal(modal) {
+    FPrevious = Screen.ActiveForm();
+    if (FPrevious && FPrevious != modal) FPrevious->SetActive(false);
+    detail::SetCaptureControl(nullptr);
+    ModalStack().push_back(modal);
+}
+
+TModalGuard::~TModalGuard() {
+    auto& stack = ModalStack();
+    if (!stack.empty()) stack.pop_back();
+    if (!FPrevious || !detail::ControlAlive(FPrevious) || FPrevious->Destroying() ||
+        !FPrevious->Visible())
+        return;
+    if (QWidget* w = FPrevious->WidgetIfMade()) w->activateWindow();
+    FPrevious->SetActive(true);
 }
 
 } // namespace kardeno

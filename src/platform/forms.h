@@ -1,21 +1,58 @@
-// Forms: top-level windows with a backing store (see controls.h).
+// Forms: top-level windows with a backing store (see controls.h), and the
+// screen.
 //
-// A form starts hidden. Show fires OnShow before the window appears (and
-// paints it first); Hide fires OnHide. Close asks OnCloseQuery, then
-// OnClose(Action) with caHide: caNone refuses, caHide hides, caFree releases,
-// and closing the main form terminates the application. The close box and a
-// posted WM_CLOSE call Close. Release frees the form from a posted message,
-// after the handlers running now. OnCreate runs after the derived
+// Showing. A form starts hidden. Show fires OnShow before the window appears
+// (and paints it first); Hide fires OnHide. On each show the form is placed
+// by Position (centred on the screen, over the main form or its owner form;
+// poDefault lets the window manager choose the first time). OnActivate fires
+// on every activation of the window (also when it becomes active again after
+// a modal form or a message box closed), OnDeactivate when it loses it.
+//
+// Closing. Close asks OnCloseQuery, then OnClose(Action) with caHide: caNone
+// refuses, caHide hides, caMinimize minimises, caFree releases, and closing
+// the main form (any action but caNone) terminates the application. The close
+// box and a posted WM_CLOSE call Close. Release frees the form from a posted
+// message, after the handlers running now. OnCreate runs after the derived
 // constructor (Create<T>, Application.CreateForm), OnDestroy in Free before
 // any destructor.
+//
+// Modal forms. ShowModal shows the form (transient for the form active
+// before), keeps input from every other window and runs its own loop on
+// Application.HandleMessage, so timers and posted messages go on inside.
+// When a handler has returned to the loop with ModalResult ≠ 0 the form runs
+// OnCloseQuery and OnClose (caNone sets ModalResult back to 0 and the loop
+// goes on; caFree releases it), then hides, the form active before is
+// activated again and ShowModal returns ModalResult. Application.Terminate
+// ends the loop with mrCancel (no OnClose). Close of a modal form only sets
+// ModalResult := mrCancel. Buttons with a ModalResult set the form's before
+// their OnClick runs (which may set it back to 0).
+//
+// Keys. The form's KeyPreview gives its OnKeyDown, OnKeyPress and OnKeyUp
+// every key before the focused control; setting the key to 0 there stops it.
+// Tab (without Ctrl) and the arrows move the focus and Enter and Escape click
+// the focused push button, the Default or the Cancel button, unless the
+// focused control wants them (WM_GETDLGCODE); then no key-down fires. See
+// the routing notes in controls.h.
+//
+// Window kinds. Instrument windows and the main form have a task-bar entry
+// (TaskbarEntry); other forms are transient for their owner form or the main
+// form, and modal forms for the form active before them. BorderStyle,
+// BorderIcons and FormStyle map to window flags; changing them on a shown
+// window keeps its place, size, state and focus and fires no OnShow/OnHide.
+// Width/Height are the outer frame, Constraints limit it.
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/stringlist.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kardeno {
+
+class TMainMenu; // menus.h
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -32,6 +69,38 @@ constexpr TModalResult mrIgnore = 5;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 
+// BorderIcons bits.
+enum TBorderIcon : unsigned {
+    biSystemMenu = 1u << 0, // the close box
+    biMinimize = 1u << 1,
+    biMaximize = 1u << 2,
+    biHelp = 1u << 3,
+};
+using TBorderIcons = unsigned;
+
+enum TPosition {
+    poDesigned,        // Left/Top as set
+    poDefault,         // the window manager places it (first show)
+    poDefaultPosOnly,  // the same
+    poDefaultSizeOnly, // Left/Top as set
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,  // over the main form (on the screen when none shows)
+    poOwnerFormCenter, // over the owner form (else as poMainFormCenter)
+};
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// The menu a form shows (Menu/SetMenu); menus.cpp installs it and makes the
+// menu bar (SetMenuBarWidget).
+using TFormMenuHook = std::function<void(TForm* form, TMainMenu* menu)>;
+extern TFormMenuHook FormMenuHook;
+// Menu shortcuts: called first for every key-down in a form; true takes the
+// key (no other handler sees it). menus.cpp installs it.
+using TShortCutHook = std::function<bool(TForm* form, uint16_t key, TShiftState shift)>;
+extern TShortCutHook FormShortCutHook;
+
 class TForm : public TCustomControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -46,11 +115,62 @@ public:
     bool CloseQuery();
     // Frees the form once the handlers running now have returned.
     void Release();
+    // Shows the form modally and returns its ModalResult (see above);
+    // EInvalidOperation for a visible or disabled form.
+    TModalResult ShowModal();
 
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult value) { FModalResult = value; }
     // True while the form runs modally (its Close only sets mrCancel).
     bool Modal() const { return FModal; }
+
+    // The control with the focus inside the form (nullptr: the form itself).
+    // Setting a control that cannot have the focus does nothing.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* control);
+    // Moves the focus to control (nullptr: the form): OnExit of the controls
+    // left, then OnEnter of those entered, outermost first. A handler that
+    // moves the focus again ends the rest. False when it was ended.
+    bool FocusControl(TWinControl* control);
+    // Activates the window.
+    void SetFocus() override;
+    // True while the form's window is the active one.
+    bool Active() const { return FActive; }
+
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool value) { FKeyPreview = value; }
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    // A shown window goes to the state at once; a hidden one when shown.
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState value);
+    // Its own task-bar entry (always for the main form); without one the
+    // window is transient for its owner form or the main form.
+    bool TaskbarEntry() const;
+    void SetTaskbarEntry(bool value);
+    // The bounds the window has in the normal state (kept while it is
+    // minimised or maximised).
+    TRect NormalBounds() const;
+    void SetNormalBounds(const TRect& r);
+
+    // Brings the window to the front (and activates it).
+    void BringToFront() override;
+
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* menu);
+    // For menus.cpp: the menu bar widget above the client area (nullptr:
+    // none). The form keeps its client size; the outer height grows.
+    void SetMenuBarWidget(QWidget* bar);
+    QWidget* MenuBarWidget() const { return FMenuBar; }
+    // The bar's height may have changed (items wrapped, shown, hidden).
+    void MenuBarChanged();
 
     void WndProc(TMessage& Message) override;
 
@@ -59,24 +179,255 @@ public:
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TNotifyEvent OnPaint;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+
+    // --- for the platform's own code
+    // A control inside is hidden, disabled or removed: the focus leaves it.
+    void ControlRemoving(TControl* control);
+    // The window became active (true) or stopped being it: OnActivate,
+    // OnDeactivate (once per change).
+    void SetActive(bool active);
 
 protected:
     bool IsTopLevel() const override { return Parent() == nullptr; }
     void Paint() override;
     void VisibleChanging(bool newValue) override;
+    void VisibleChanged() override;
+    void InitWidget() override;
     bool WidgetEvent(QEvent* e) override;
+    void BoundsChanged(bool moved, bool sized) override;
+    void ConstraintsChanged() override;
+    void ApplyGeometry() override;
     // Runs OnClose; Action comes in as caHide.
     virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
 
     bool FModal = false;
     TModalResult FModalResult = mrNone;
+
+private:
+    void CloseModal();
+    void DialogKey(TMessage& Message);
+    void PlaceForShow();
+    void ApplyWindowFlags(bool keepShown);
+    void ApplyWidgetSizeLimits();
+    void ApplyTransientParent();
+    void LayoutMenuBar();
+    void ReadWindowState();
+    void LearnFrame();
+    void TakeLearnedFrame();
+
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr; // where OnEnter has reached
+    uint64_t FFocusCount = 0;
+    bool FActive = false;
+    bool FKeyPreview = false;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
+    TFormStyle FFormStyle = fsNormal;
+    TPosition FPosition = poDesigned;
+    TWindowState FWindowState = wsNormal;
+    bool FTaskbarEntry = false;
+    bool FShownBefore = false;
+    bool FChangingFlags = false;
+    bool FDefaultPlacement = false;
+    TRect FNormalBounds;
+    TMainMenu* FMenu = nullptr;
+    QWidget* FMenuBar = nullptr;
+    TForm* FTransientFor = nullptr;
+    bool* FModalAlive = nullptr;
 };
+
+// While it lives, the program's windows other than modal (nullptr: all)
+// get no input, and the form active before is deactivated; at its end that
+// form is activated again (OnActivate). ShowModal and the message boxes use
+// it; dialogs of other kinds should too.
+class TModalGuard {
+public:
+    explicit TModalGuard(TForm* modal = nullptr);
+    ~TModalGuard();
+    TModalGuard(const TModalGuard&) = delete;
+    TModalGuard& operator=(const TModalGuard&) = delete;
+    // The form active when the guard began.
+    TForm* PreviousForm() const { return FPrevious; }
+
+private:
+    TForm* FPrevious = nullptr;
+    TForm* FModal = nullptr;
+};
+
+// Window placement: the normal rectangle (outer bounds) and the state.
+struct TWindowPlacement {
+    TRect NormalRect;
+    int State = 0; // 0 normal, 1 minimised, 2 maximised
+};
+// False for a handle that is no form.
+bool GetWindowPlacement(HWND window, TWindowPlacement& placement);
+// Applies the rectangle and state to a form (a hidden one takes the state
+// when shown); false for a handle that is no form.
+bool SetWindowPlacement(HWND window, const TWindowPlacement& placement);
 
 namespace detail {
 // Every form alive, in creation order.
 const std::vector<TForm*>& AllForms();
 } // namespace detail
+
+// ---------------------------------------------------------------- the screen
+
+// A pointer shape handle: a standard shape or a loaded image (0: none).
+using HCURSOR = intptr_t;
+// The handle of a standard shape (crArrow ... crSizeAll).
+HCURSOR StandardCursor(TCursor shape);
+// The image resource name (see bitmap.h's resource lookup) as a pointer
+// shape with its hot spot (-1: the middle); 0 when there is no such image.
+HCURSOR LoadCursorFromResource(const std::string& name, int hotX = -1, int hotY = -1);
+
+// What the screen reports; tests set their own.
+struct TScreenMetrics {
+    int PixelsPerInch = 96;
+    int ColorDepth = 32;
+    TRect Desktop;        // the primary screen
+    TRect WorkArea;       // the primary screen without panels
+    TRect VirtualDesktop; // the available area of all screens
+};
+
+class TScreen : public TComponent {
+public:
+    TScreen();
+    ~TScreen() override;
+    const char* ClassName() const override { return "TScreen"; }
+
+    int PixelsPerInch() const { return Metrics().PixelsPerInch; }
+    int Width() const { return Metrics().Desktop.Width(); }
+    int Height() const { return Metrics().Desktop.Height(); }
+    TRect DesktopRect() const { return Metrics().Desktop; }
+    TRect WorkAreaRect() const { return Metrics().WorkArea; }
+    int WorkAreaLeft() const { return Metrics().WorkArea.Left; }
+    int WorkAreaTop() const { return Metrics().WorkArea.Top; }
+    int WorkAreaWidth() const { return Metrics().WorkArea.Width(); }
+    int WorkAreaHeight() const { return Metrics().WorkArea.Height(); }
+    TRect VirtualDesktopRect() const { return Metrics().VirtualDesktop; }
+    // Always 32.
+    int ColorDepth() const { return Metrics().ColorDepth; }
+
+    // Other than crDefault, the pointer takes this shape over every window
+    // (crNone hides it).
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    // The shape of a cursor id: the standard ids have theirs, others are
+    // set by the program (SetCursors); unset ones are the arrow.
+    HCURSOR Cursors(TCursor index) const;
+    void SetCursors(TCursor index, HCURSOR shape);
+
+    // The installed font families and the names the program maps onto them
+    // ("Arial", "Courier New", "MS Sans Serif" ...), sorted.
+    const TStrings& Fonts();
+
+    // The form last activated (nullptr once it is hidden or freed).
+    TForm* ActiveForm() const { return FActiveForm; }
+    TWinControl* ActiveControl() const;
+    int FormCount() const;
+    TForm* Forms(int index) const;
+    TNotifyEvent OnActiveFormChange;
+
+    // Tests: metrics to report instead of the real screen's (nullptr: real).
+    void SetMetricsForTesting(const TScreenMetrics* metrics);
+    TScreenMetrics Metrics() const;
+
+    // --- for the platform's own code
+    void FormActivated(TForm* form);
+    void FormGone(TForm* form);
+
+private:
+    TCursor FCursor = crDefault;
+    std::unique_ptr<TScreenMetrics> FTestMetrics;
+    std::unique_ptr<TStringList> FFonts;
+    TForm* FActiveForm = nullptr;
+    bool FOverrideSet = false;
+};
+
+extern TScreen Screen;
+
+// GetSystemMetrics indices.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CYVTHUMB = 9;
+constexpr int SM_CXHTHUMB = 10;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CXFULLSCREEN = 16; // the work area's width
+constexpr int SM_CYFULLSCREEN = 17; // the work area's height less a caption
+constexpr int SM_MOUSEPRESENT = 19;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_SWAPBUTTON = 23;
+constexpr int SM_CXMIN = 28;
+constexpr int SM_CYMIN = 29;
+constexpr int SM_CXSIZE = 30;
+constexpr int SM_CYSIZE = 31;
+constexpr int SM_CXFRAME = 32;
+constexpr int SM_CYFRAME = 33;
+constexpr int SM_CXMINTRACK = 34;
+constexpr int SM_CYMINTRACK = 35;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_CYSMCAPTION = 51;
+constexpr int SM_CXMAXIMIZED = 61;
+constexpr int SM_CYMAXIMIZED = 62;
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+constexpr int SM_CMONITORS = 80;
+// Sizes from Screen's metrics and the style's; 0 for unknown indices.
+int GetSystemMetrics(int index);
+
+// The pointer position in screen coordinates. SetCursorPos moves the
+// pointer where the window system allows it (X11); GetCursorPos reads it
+// back, or the last position set where the pointer cannot be read.
+TPoint GetCursorPos();
+bool SetCursorPos(int x, int y);
+// The area the pointer may move in: the whole available virtual desktop.
+TRect GetClipCursor();
+
+// ---------------------------------------------------------------- window services
+
+// A region for a window's shape (owned by the caller until SetWindowRgn
+// takes it over; DeleteObject frees one).
+struct TRegionData;
+using HRGN = TRegionData*;
+HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
+// Corners: ellipses of w × h, as RoundRect draws them.
+HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h);
+HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2);
+bool PtInRegion(HRGN region, int x, int y);
+void DeleteObject(HRGN region);
+// Shapes a windowed control to region (window coordinates: for a form the
+// outer frame's, for a child its own); nullptr removes the shape. The
+// window takes the region over. Returns false for an unknown handle (the
+// region is freed anyway).
+bool SetWindowRgn(HWND window, HRGN region, bool redraw);
+
+// The control's client area as the window shows it (pending paints done
+// first, windowed children included) into bitmap, which takes its size.
+void PaintTo(TWinControl* control, TBitmap* bitmap);
 
 } // namespace kardeno

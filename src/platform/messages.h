@@ -52,13 +52,51 @@ constexpr LPARAM MAKELPARAM(uint16_t lo, uint16_t hi) {
 
 // System messages.
 constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_SIZE = 0x0005;             // WParam SIZE_*, LParam MAKELPARAM(cx, cy)
-constexpr UINT WM_CLOSE = 0x0010;            // a request to close (close box, SIGTERM)
-constexpr UINT WM_ACTIVATEAPP = 0x001C;      // WParam 1 activated, 0 deactivated
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;      // WParam SIZE_*, LParam MAKELPARAM(cx, cy)
+constexpr UINT WM_ACTIVATE = 0x0006;  // WParam WA_INACTIVE 0 / WA_ACTIVE 1
+constexpr UINT WM_SETFOCUS = 0x0007;  // a windowed control got the focus
+constexpr UINT WM_KILLFOCUS = 0x0008; // ... and lost it
+constexpr UINT WM_ENABLE = 0x000A;    // WParam 1 enabled, 0 disabled
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010; // a request to close (close box, SIGTERM)
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_ACTIVATEAPP = 0x001C; // WParam 1 activated, 0 deactivated
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_SPOOLERSTATUS = 0x002A;    // LParam low word: jobs left
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047; // after any move or size change
-constexpr UINT WM_GETDLGCODE = 0x0087;       // Result DLGC_* bits
-constexpr UINT WM_INITMENUPOPUP = 0x0117;    // WParam: the submenu's handle
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_GETDLGCODE = 0x0087; // Result DLGC_* bits
+constexpr UINT WM_KEYDOWN = 0x0100;    // WParam key code, LParam key data
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;       // WParam the character
+constexpr UINT WM_SYSKEYDOWN = 0x0104; // with Alt
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_INITMENUPOPUP = 0x0117; // WParam: the submenu's handle
+// Mouse messages: LParam MAKELPARAM(x, y) in the control's client
+// coordinates (signed 16-bit), WParam the MK_* state.
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203; // the second press of a double click
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+// WParam MAKEWPARAM(MK_* state, delta), LParam the screen position.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_DEVICECHANGE = 0x0219;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
@@ -68,15 +106,68 @@ constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
 constexpr WPARAM SIZE_MAXIMIZED = 2;
 
+// WM_ACTIVATE states.
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+constexpr WPARAM WA_CLICKACTIVE = 2;
+
 // WM_GETDLGCODE answers.
 constexpr LRESULT DLGC_WANTARROWS = 1;
 constexpr LRESULT DLGC_WANTTAB = 2;
 constexpr LRESULT DLGC_WANTALLKEYS = 4;
 constexpr LRESULT DLGC_WANTCHARS = 0x80;
 
+// Mouse message key state.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+constexpr WPARAM MAKEWPARAM(uint16_t lo, uint16_t hi) {
+    return static_cast<WPARAM>(static_cast<uint32_t>(lo) | (static_cast<uint32_t>(hi) << 16));
+}
+// The signed coordinates of a mouse message's LParam.
+constexpr int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp)));
+}
+constexpr LPARAM PointToLParam(int x, int y) {
+    return MAKELPARAM(static_cast<uint16_t>(static_cast<int16_t>(x)),
+                      static_cast<uint16_t>(static_cast<int16_t>(y)));
+}
+
 // The framework's own control messages.
 constexpr UINT CM_BASE = 0xB000;
-constexpr UINT CM_RELEASE = CM_BASE + 33; // a form frees itself (TForm::Release)
+constexpr UINT CM_ACTIVATE = CM_BASE + 0;     // a form became the active one
+constexpr UINT CM_DEACTIVATE = CM_BASE + 1;   // ... and stopped being it
+constexpr UINT CM_DIALOGKEY = CM_BASE + 5;    // WParam Tab/arrow/Enter/Escape; Result 1 taken
+constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7; // LParam the control that got the focus
+constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 8;
+constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 9;
+constexpr UINT CM_VISIBLECHANGED = CM_BASE + 11; // WParam the new Visible
+constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 12;
+constexpr UINT CM_COLORCHANGED = CM_BASE + 13;
+constexpr UINT CM_FONTCHANGED = CM_BASE + 14;
+constexpr UINT CM_CURSORCHANGED = CM_BASE + 15;
+constexpr UINT CM_TEXTCHANGED = CM_BASE + 18; // Caption changed
+constexpr UINT CM_MOUSEENTER = CM_BASE + 19;  // the pointer came over the control
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;  // ... and left it
+constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 25;
+constexpr UINT CM_ENTER = CM_BASE + 26;          // the focus came into the control
+constexpr UINT CM_EXIT = CM_BASE + 27;           // ... and left it
+constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 30; // WParam key; Result 1: route it as a key
+constexpr UINT CM_RELEASE = CM_BASE + 33;        // a form frees itself (TForm::Release)
+constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 34;
+constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
+constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 40;
+constexpr UINT CM_CHILDKEY = CM_BASE + 46; // WParam key, LParam the control; 1 taken
+constexpr UINT CM_HINTSHOW = CM_BASE + 48;
+// WParam MAKEWPARAM(shift state bits, delta), LParam the screen position;
+// Result 1 handled. Goes to the focused control, then its parents.
+constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
 
 // The program's private messages.
 constexpr UINT WM_OPENFILEATOM = WM_USER + 1;         // 1025, from another process

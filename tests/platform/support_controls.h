@@ -1,0 +1,161 @@
+// Small controls and synthetic input for the tests of controls and forms.
+// Input goes through QCoreApplication::sendEvent, as the window system's
+// would, so the application's input router sees it first.
+#pragma once
+
+#include "platform/controls_qt.h"
+#include "platform/forms.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace kardeno::test {
+
+// A push button: takes the focus on a left press, Enter clicks it when
+// focused; Default and Cancel make the form's Enter and Escape click it;
+// ModalResult goes to the form before OnClick.
+class TTestButton : public TWinControl {
+public:
+    explicit TTestButton(TWinControl* parent, const std::string& name = "") : TWinControl(parent) {
+        SetName(name);
+        SetParent(parent);
+        SetTabStop(true);
+        SetControlStyle(ControlStyle() | csFocusOnClick);
+        SetBounds(0, 0, 75, 25);
+    }
+    bool Default = false;
+    bool Cancel = false;
+    TModalResult Result = mrNone;
+
+    bool IsPushButton() const override { return true; }
+    bool IsDefaultButton() const override { return Default; }
+    bool IsCancelButton() const override { return Cancel; }
+    void Click() override {
+        if (TForm* form = GetParentForm(this); form && Result != mrNone)
+            form->SetModalResult(Result);
+        TWinControl::Click();
+    }
+};
+
+// An edit: wants the arrows (and all keys with WantAll, as a memo does).
+class TTestEdit : public TWinControl {
+public:
+    explicit TTestEdit(TWinControl* parent, const std::string& name = "") : TWinControl(parent) {
+        SetName(name);
+        SetParent(parent);
+        SetTabStop(true);
+        SetBounds(0, 0, 100, 21);
+    }
+    bool WantAll = false;
+
+protected:
+    LRESULT DefaultDialogCode() const override {
+        return DLGC_WANTARROWS | (WantAll ? DLGC_WANTALLKEYS : 0);
+    }
+};
+
+// A window-less control that fills itself with its colour.
+class TTestShape : public TGraphicControl {
+public:
+    explicit TTestShape(TWinControl* parent, const std::string& name = "")
+        : TGraphicControl(parent) {
+        SetName(name);
+        SetParent(parent);
+    }
+
+protected:
+    void Paint() override {
+        Canvas()->Brush->Color = Color();
+        Canvas()->FillRect(ClientRect());
+    }
+};
+
+// A windowed panel with a backing store in its colour.
+class TTestPanel : public TCustomControl {
+public:
+    explicit TTestPanel(TWinControl* parent, const std::string& name = "")
+        : TCustomControl(parent) {
+        SetName(name);
+        SetParent(parent);
+    }
+};
+
+// --- synthetic input
+
+// The deepest widget of form's window at p (client coordinates) and p in it.
+inline QWidget* WidgetAt(TWinControl* control, QPoint& p) {
+    QWidget* top = control->Widget();
+    QPoint inTop(p.x(), p.y() + control->ClientOffsetY());
+    QWidget* w = top->childAt(inTop);
+    if (!w) w = top;
+    p = w->mapFrom(top, inTop);
+    return w;
+}
+
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QPointF global = QPointF(w->mapToGlobal(local));
+    QMouseEvent e(type, QPointF(local), global, button, buttons, mods);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Mouse input at p in control's client coordinates, to the widget there.
+inline void MouseAt(TWinControl* control, QEvent::Type type, TPoint p,
+                    Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {}) {
+    QPoint q(p.X, p.Y);
+    QWidget* w = WidgetAt(control, q);
+    Qt::MouseButtons held = Qt::NoButton;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held = button;
+    SendMouse(w, type, q, button, held, mods);
+}
+
+// A move to p (client coordinates) with held buttons down.
+inline void MoveTo(TWinControl* control, TPoint p, Qt::MouseButtons held = Qt::NoButton) {
+    QPoint q(p.X, p.Y);
+    QWidget* w = WidgetAt(control, q);
+    SendMouse(w, QEvent::MouseMove, q, Qt::NoButton, held);
+}
+
+inline void ClickAt(TWinControl* control, TPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    MouseAt(control, QEvent::MouseButtonPress, p, button);
+    MouseAt(control, QEvent::MouseButtonRelease, p, button);
+}
+
+// A key press and release at w (the form's widget will do: keys go to the
+// focused control).
+inline void SendKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = {},
+                    const QString& text = {}) {
+    QKeyEvent e(type, key, mods, text);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+inline void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = {},
+                     const QString& text = {}) {
+    SendKey(w, QEvent::KeyPress, key, mods, text);
+    SendKey(w, QEvent::KeyRelease, key, mods, text);
+}
+
+inline void SendWheel(QWidget* w, QPoint local, QPoint angle, Qt::KeyboardModifiers mods = {}) {
+    QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                  mods, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+inline std::string ShiftText(TShiftState s) {
+    std::string r = "[";
+    const char* names[] = {"Shift", "Alt", "Ctrl", "Left", "Right", "Middle", "Double"};
+    for (int i = 0; i < 7; ++i) {
+        if (!s.Contains(static_cast<TShiftStateItem>(i))) continue;
+        if (r.size() > 1) r += ",";
+        r += names[i];
+    }
+    return r + "]";
+}
+
+} // namespace kardeno::test
