@@ -1,5 +1,7 @@
 #include "app/global.h"
 
+#include "platform/forms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -69,7 +71,7 @@ Extended MaxDisplayGain = 4.0L;
 Extended MinDisplayGain = 0.25L;
 uint16_t wInstrumentChannels = 0;
 
-void InitGlobal(const TScreenMetrics& screen) {
+void InitGlobal(const TGlobalScreen& screen) {
     ScreenClipRect = screen.ClipRect;
 
     const int dpi = screen.PixelsPerInch > 0 ? screen.PixelsPerInch : 96;
@@ -359,6 +361,26 @@ TRect CenterRectOverControl(TSize form, const std::optional<TRect>& control, con
             y = clip.Bottom - form.cy;
     }
     return Bounds(x, y, form.cx, form.cy);
+}
+
+void CenterFormOverControl(TControl* control, TForm* form) {
+    if (!form) return;
+    std::optional<TRect> area;
+    TRect clip = ScreenClipRect;
+    if (control) {
+        TPoint p(control->Left(), control->Top());
+        if (control->Parent()) p = control->Parent()->ClientToScreen(p);
+        area = Bounds(p.X, p.Y, control->Width(), control->Height());
+    } else {
+        clip = Screen.DesktopRect();
+    }
+    form->SetPosition(poDesigned);
+    TRect r = CenterRectOverControl(TSize{form->Width(), form->Height()}, area, clip);
+    form->SetBounds(r.Left, r.Top, form->Width(), form->Height());
+}
+
+TGlobalScreen PlatformScreen() {
+    return TGlobalScreen{Screen.PixelsPerInch(), Screen.ColorDepth(), GetClipCursor()};
 }
 
 // ------------------------------------------------------------ maths

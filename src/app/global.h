@@ -24,6 +24,9 @@
 
 namespace kardeno {
 
+class TControl;
+class TForm;
+
 // ------------------------------------------------------------ enumerations
 
 enum TCh2MeasureMode : uint8_t { VoltMeasure, OhmMeasure, AmpMeasure, ScopeMeasure };
@@ -324,7 +327,7 @@ std::string_view ProgramColorWord(TColor color);
 // ------------------------------------------------------------ program-wide values
 
 // What InitGlobal needs from the screen.
-struct TScreenMetrics {
+struct TGlobalScreen {
     int PixelsPerInch = 96;
     int ColorDepth = 24; // bits per pixel
     TRect ClipRect;      // the available virtual desktop
@@ -353,7 +356,10 @@ extern uint16_t wInstrumentChannels;
 
 // Fills the screen-dependent values. Call once after the application object
 // exists and before the first form.
-void InitGlobal(const TScreenMetrics& screen);
+void InitGlobal(const TGlobalScreen& screen);
+// What the platform's screen reports: its resolution and colour depth, and
+// the available virtual desktop as the clip rectangle.
+TGlobalScreen PlatformScreen();
 
 // ------------------------------------------------------------ numbers and texts
 
@@ -419,6 +425,9 @@ bool IsCDRomDrive(char letter, const std::vector<TDrive>& drives);
 // pass an edge. Without a control, centred in clip. Returns the form's
 // rectangle.
 TRect CenterRectOverControl(TSize form, const std::optional<TRect>& control, const TRect& clip);
+// Places form centred over control (absent: in the screen centre), inside
+// ScreenClipRect; the form's position mode becomes designed.
+void CenterFormOverControl(TControl* control, TForm* form);
 
 // ------------------------------------------------------------ maths
 

@@ -1,4 +1,5 @@
 // Program entry.
+#include "app/global.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     auto scope = InitApplication(argc, argv);
     try {
+        InitGlobal(PlatformScreen());
         Application.SetTitle("Velmor software");
         TForm* mainWindow = nullptr;
         Application.CreateForm(mainWindow);

@@ -1,5 +1,6 @@
 #include "app/winset.h"
 
+#include "platform/forms.h"
 #include "platform/sysutils.h"
 
 namespace kardeno {
@@ -39,6 +40,29 @@ void ReadPlacementRecord(TCustomIniFile& ini, TWindowPlacementRec& rec, std::str
     rec.Width = ini.ReadInteger(section, "Width", rec.Width);
     rec.Height = ini.ReadInteger(section, "Height", rec.Height);
     rec.State = WindowStateOfWord(CutChars(ini.ReadString(section, "State", "Normal"), 20));
+}
+
+void SaveFormPlacement(TCustomIniFile& ini, TForm* form, std::string_view section) {
+    if (!form) return;
+    TWindowPlacement placement;
+    if (!GetWindowPlacement(form->Handle(), placement)) return;
+    TWindowPlacementRec rec;
+    rec.Left = placement.NormalRect.Left;
+    rec.Top = placement.NormalRect.Top;
+    rec.Width = placement.NormalRect.Width();
+    rec.Height = placement.NormalRect.Height();
+    switch (form->WindowState()) {
+    case wsMinimized:
+        rec.State = 1;
+        break;
+    case wsMaximized:
+        rec.State = 2;
+        break;
+    default:
+        rec.State = 0;
+        break;
+    }
+    WritePlacementRecord(ini, rec, section);
 }
 
 } // namespace kardeno

@@ -42,4 +42,10 @@ void WritePlacementRecord(TCustomIniFile& ini, const TWindowPlacementRec& rec,
 // maximized. bStartup and bNotApplied are untouched.
 void ReadPlacementRecord(TCustomIniFile& ini, TWindowPlacementRec& rec, std::string_view section);
 
+class TForm;
+// Writes the live placement of form (nothing when it is absent): the restored
+// rectangle, valid also while the window is minimized or maximized, and the
+// word of its window state.
+void SaveFormPlacement(TCustomIniFile& ini, TForm* form, std::string_view section);
+
 } // namespace kardeno

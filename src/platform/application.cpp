@@ -242,10 +242,6 @@ void TApplication::ShowException(const Exception& e) {
     DialogService().MessageBox(e.Message, FTitle, MB_OK | MB_ICONSTOP);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return DialogService().MessageBox(text, caption, flags);
-}
-
 void TApplication::RequestClose() {
     ++FCloseRequests;
     if (FCloseRequests == 1 && FMainForm && FRunning && !FTerminated)

@@ -94,18 +94,18 @@ TEST(IniVocabulary, WordsAndLookup) {
 
 class GlobalInit : public ::testing::Test {
 protected:
-    void TearDown() override { InitGlobal(TScreenMetrics{96, 24, TRect(0, 0, 1920, 1080)}); }
+    void TearDown() override { InitGlobal(TGlobalScreen{96, 24, TRect(0, 0, 1920, 1080)}); }
 };
 
 TEST_F(GlobalInit, ScaledFontSizes) {
-    InitGlobal(TScreenMetrics{96, 24, TRect(0, 0, 1920, 1080)});
+    InitGlobal(TGlobalScreen{96, 24, TRect(0, 0, 1920, 1080)});
     EXPECT_TRUE(bStandardDpi);
     for (int n = 1; n <= 72; ++n)
         EXPECT_EQ(ScaledFontSizes[n], n);
     EXPECT_EQ(ScreenClipRect, TRect(0, 0, 1920, 1080));
     EXPECT_THROW(ScaledFontSizes[73], ERangeError);
 
-    InitGlobal(TScreenMetrics{120, 24, TRect(-1280, 0, 1920, 1200)});
+    InitGlobal(TGlobalScreen{120, 24, TRect(-1280, 0, 1920, 1200)});
     EXPECT_FALSE(bStandardDpi);
     EXPECT_EQ(ScaledFontSizes[9], 7);
     EXPECT_EQ(ScaledFontSizes[8], 6);
@@ -113,7 +113,7 @@ TEST_F(GlobalInit, ScaledFontSizes) {
     EXPECT_EQ(ScreenClipRect, TRect(-1280, 0, 1920, 1200));
 
     // Halves go to the even neighbour; 0 becomes 1.
-    InitGlobal(TScreenMetrics{192, 24, TRect()});
+    InitGlobal(TGlobalScreen{192, 24, TRect()});
     EXPECT_EQ(ScaledFontSizes[1], 1);
     EXPECT_EQ(ScaledFontSizes[3], 2);
     EXPECT_EQ(ScaledFontSizes[5], 2);
@@ -132,7 +132,7 @@ TEST_F(GlobalInit, PanelColorsByDepth) {
         {32, 0x22332B, 0x77A48E, 0x598871},
     };
     for (const Case& c : cases) {
-        InitGlobal(TScreenMetrics{96, c.depth, TRect()});
+        InitGlobal(TGlobalScreen{96, c.depth, TRect()});
         EXPECT_EQ(PanelTextColor, c.text) << c.depth;
         EXPECT_EQ(PanelBackColor, c.back) << c.depth;
         EXPECT_EQ(PanelAltTextColor, c.alt) << c.depth;
@@ -142,7 +142,7 @@ TEST_F(GlobalInit, PanelColorsByDepth) {
 TEST_F(GlobalInit, ResetsMicroPrefixAndVersion) {
     MicroPrefix = "u";
     byWindowsVersion = 10;
-    InitGlobal(TScreenMetrics{});
+    InitGlobal(TGlobalScreen{});
     EXPECT_EQ(MicroPrefix, "\u00B5");
     EXPECT_EQ(byWindowsVersion, 0);
 }
