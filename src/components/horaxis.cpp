@@ -1,6 +1,7 @@
 #include "components/horaxis.h"
 
 #include "platform/bitmap.h"
+#include "platform/forms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,17 +237,11 @@ TSize AxisTextExtent(const TFont& font, const std::string& text) {
 
 THorAxisLabel::THorAxisLabel(THorizontalAxis* axis, TComponent* AOwner)
     : TGraphicControl(AOwner), FAxis(axis) {
-    FFont.SetName("Arial");
-    FFont.SetSize(ScaledFontSizes[8]);
-    FFont.SetStyle({});
-    FFont.OnChange = [this](TObject*) {
-        AdjustSize();
-        Invalidate();
-    };
-}
-
-THorAxisLabel::~THorAxisLabel() {
-    FFont.OnChange = nullptr;
+    Font()->SetName("Arial");
+    Font()->SetSize(ScaledFontSizes[8]);
+    Font()->SetStyle({});
+    SetParentFont(false);
+    SetShowHint(false);
 }
 
 void THorAxisLabel::SetAutoSize(bool value) {
@@ -257,11 +252,16 @@ void THorAxisLabel::SetAutoSize(bool value) {
 
 void THorAxisLabel::AdjustSize() {
     if (!FAutoSize || Destroying()) return;
-    const TSize extent = AxisTextExtent(FFont, Caption());
+    const TSize extent = AxisTextExtent(*Font(), Caption());
     SetBounds(Left(), Top(), extent.cx, extent.cy);
 }
 
 void THorAxisLabel::CaptionChanged() {
+    AdjustSize();
+    Invalidate();
+}
+
+void THorAxisLabel::FontChanged() {
     AdjustSize();
     Invalidate();
 }
@@ -271,10 +271,32 @@ void THorAxisLabel::Paint() {
     c->Brush->Style = bsSolid;
     c->Brush->Color = Color();
     c->FillRect(Rect(0, 0, Width(), Height()));
-    c->Font->Assign(FFont);
+    c->Font->Assign(*Font());
     c->Brush->Style = bsClear;
     const int tw = c->TextWidth(Caption());
     c->TextOut((Width() - tw) / 2, 0, Caption());
+}
+
+void THorAxisLabel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FAxis->MouseDown(Button, Shift, X + Left(), Y);
+}
+
+void THorAxisLabel::MouseMove(TShiftState Shift, int X, int Y) {
+    FAxis->MouseMove(Shift, X + Left(), Y);
+}
+
+void THorAxisLabel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FAxis->MouseUp(Button, Shift, X + Left(), Y);
+}
+
+void THorAxisLabel::MouseEnter() {
+    TGraphicControl::MouseEnter();
+    FAxis->MouseEnter();
+}
+
+void THorAxisLabel::MouseLeave() {
+    TGraphicControl::MouseLeave();
+    FAxis->MouseLeave();
 }
 
 // ------------------------------------------------------------ the axis
@@ -456,6 +478,7 @@ void THorizontalAxis::SetdisplayMode(TDisplayMode value) {
             label->SetWidth(FXYTemplate);
         }
     } else {
+        SetCursor(crArrow);
         for (auto* label : FLabels)
             label->SetAutoSize(true);
     }
@@ -474,7 +497,7 @@ void THorizontalAxis::SetclAxisColor(TColor value) {
     if (value == FAxisColor || value == FBackColor) return;
     FAxisColor = value;
     for (auto* label : FLabels)
-        label->LabelFont()->SetColor(value);
+        label->Font()->SetColor(value);
     if (FDisplayMode == dmXY) UpdateLayout();
 }
 
@@ -618,8 +641,8 @@ void THorizontalAxis::UpdateTimeLabels() {
         const double v =
             TimeLabelValue(i, FRecordLength, FPostSamples, FHorGain, FHorOffset, FSampleFrequency);
         label->SetCaption(TimeLabelText(v, FLabelFormat, FUnit, DateTimeStyle, FStartTime));
-        label->LabelFont()->SetName(FFontName);
-        label->LabelFont()->SetColor(FAxisColor);
+        label->Font()->SetName(FFontName);
+        label->Font()->SetColor(FAxisColor);
         label->SetColor(FBackColor);
     }
     L(10)->SetLeft(Width() - L(10)->Width());
@@ -679,7 +702,7 @@ void THorizontalAxis::UpdateLabels() {
         L(c)->SetCaption(r.Texts[i]);
         L(c)->SetVisible(r.Shown[i]);
         L(c)->SetColor(FBackColor);
-        L(c)->LabelFont()->SetColor(FAxisColor);
+        L(c)->Font()->SetColor(FAxisColor);
     }
     L(9)->SetVisible(false);
     L(10)->SetVisible(false);
@@ -688,12 +711,137 @@ void THorizontalAxis::UpdateLabels() {
     for (int end : {FLeftEnd, FRightEnd}) {
         L(end)->SetVisible(true);
         L(end)->SetColor(FAxisColor);
-        L(end)->LabelFont()->SetColor(FBackColor);
+        L(end)->Font()->SetColor(FBackColor);
+        L(end)->BringToFront();
     }
     L(FRightEnd)->SetCaption(r.RightText);
     L(FRightEnd)->SetLeft(r.RightEndLeft);
     L(FLeftEnd)->SetCaption(r.LeftText);
     L(FLeftEnd)->SetLeft(r.LeftEndLeft);
+}
+
+// ------------------------------------------------------------ pointer and keys
+
+void THorizontalAxis::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (FDisplayMode != dmXY || Button != mbLeft) return;
+    FSavedPopup = PopupMenu();
+    SetPopupMenu(nullptr);
+    if (OnStartAdjust) OnStartAdjust(this);
+    const THorAxisLabel* right = L(FRightEnd);
+    const THorAxisLabel* left = L(FLeftEnd);
+    FDragKind = 0;
+    if (X >= right->Left() && X <= right->Left() + right->Width()) FDragKind = 1;
+    if (X >= left->Left() && X <= left->Left() + left->Width()) FDragKind = 2;
+    if (FDragKind == 0 && X > left->Left() + left->Width() && X < right->Left()) {
+        FDragKind = 3;
+        FGrabOffset = X - (right->Left() + left->Left()) / 2;
+    }
+    FRefX = X;
+    if (FDragKind != 0) Screen.SetCursor(crNone);
+}
+
+void THorizontalAxis::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    if (FDisplayMode != dmXY) return;
+    const THorAxisLabel* right = L(FRightEnd);
+    const THorAxisLabel* left = L(FLeftEnd);
+    if (FDragKind == 0) {
+        const bool onRight = X >= right->Left() && X <= right->Left() + right->Width();
+        const bool onLeft = X >= left->Left() && X <= left->Left() + left->Width();
+        if (onRight || onLeft) {
+            SetCursor(crHSplit);
+        } else if (X > left->Left() + left->Width() && X < right->Left()) {
+            SetCursor(crSizeWE);
+        } else {
+            SetHint("");
+            SetCursor(crArrow);
+        }
+    } else if (std::abs(X - FRefX) > FMouseSense) {
+        const bool toRight = X > FRefX;
+        const Extended gainStep = 1.0L / FOffsetSteps;
+        switch (FDragKind) {
+        case 1:
+            SetrGain(FGain + (toRight ? gainStep : -gainStep));
+            break;
+        case 2:
+            SetrGain(FGain + (toRight ? -gainStep : gainStep));
+            break;
+        default:
+            SetrOffset(FOffset + (toRight ? FOffsetStep : -FOffsetStep));
+            break;
+        }
+        FRefX = X;
+    }
+    KeepPointerInside();
+}
+
+void THorizontalAxis::KeepPointerInside() {
+    const TRect clip = ScreenClipRect;
+    if (clip.IsEmpty()) return;
+    const TPoint p = GetCursorPos();
+    if (p.X <= clip.Left) {
+        SetCursorPos(clip.Left + 3, p.Y);
+        FRefX += 2;
+    } else if (p.X >= clip.Right - 1) {
+        SetCursorPos(clip.Right - 3, p.Y);
+        FRefX -= 2;
+    }
+}
+
+void THorizontalAxis::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+    if (FDisplayMode != dmXY || Button != mbLeft) return;
+    SetPopupMenu(FSavedPopup, nullptr);
+    FSavedPopup = nullptr;
+    if (OnStopAdjust) OnStopAdjust(this);
+    if (FDragKind == 0) return;
+    const THorAxisLabel* right = L(FRightEnd);
+    const THorAxisLabel* left = L(FLeftEnd);
+    TPoint p(0, left->Top() + left->Height() / 2);
+    switch (FDragKind) {
+    case 1:
+        p.X = right->Left() + right->Width() / 2;
+        break;
+    case 2:
+        p.X = left->Left() + left->Width() / 2;
+        break;
+    default:
+        p.X = (right->Left() + left->Left()) / 2 + FGrabOffset;
+        break;
+    }
+    const TPoint s = ClientToScreen(p);
+    SetCursorPos(s.X, s.Y);
+    FDragKind = 0;
+    Screen.SetCursor(crDefault);
+}
+
+bool THorizontalAxis::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+    if (std::abs(WheelDelta) <= FMouseSense) return true;
+    const bool up = WheelDelta > 0;
+    if (Shift.Contains(ssCtrl))
+        SetrGain(FGain + (up ? 1.0L : -1.0L) / FOffsetSteps);
+    else
+        SetrOffset(FOffset + (up ? FOffsetStep : -FOffsetStep));
+    return true;
+}
+
+void THorizontalAxis::MouseEnter() {
+    TCustomControl::MouseEnter();
+    TForm* form = GetParentForm(this);
+    if (form && form->Active() && !Focused() && CanFocus()) SetFocus();
+}
+
+void THorizontalAxis::MouseLeave() {
+    TCustomControl::MouseLeave();
+    TForm* form = GetParentForm(this);
+    if (!form || !form->Active() || !Focused()) return;
+    if (TWinControl* parent = Parent(); parent && parent->CanFocus()) parent->SetFocus();
+}
+
+LRESULT THorizontalAxis::DefaultDialogCode() const {
+    return TCustomControl::DefaultDialogCode() | DLGC_WANTARROWS;
 }
 
 } // namespace kardeno

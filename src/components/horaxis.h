@@ -128,26 +128,30 @@ std::string XYLabelText(double value, int figures);
 class THorizontalAxis;
 
 // One label of the axis: window-less, its text centred, filled with Color,
-// its own font; with AutoSize its bounds follow the text (the left edge
-// stays).
+// its own font (not the parent's); with AutoSize its bounds follow the text
+// (the left edge stays). Its mouse presses, releases and moves, and the
+// pointer's coming and going, are the axis's (x moved by the label's left).
 class THorAxisLabel : public TGraphicControl {
 public:
     THorAxisLabel(THorizontalAxis* axis, TComponent* AOwner);
-    ~THorAxisLabel() override;
     const char* ClassName() const override { return "THorAxisLabel"; }
 
-    TFont* LabelFont() { return &FFont; }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
 
 protected:
     void Paint() override;
     void CaptionChanged() override;
+    void FontChanged() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
 
 private:
     void AdjustSize();
     THorizontalAxis* FAxis;
-    TFont FFont;
     bool FAutoSize = true;
 };
 
@@ -268,8 +272,25 @@ public:
     static const std::vector<std::string_view>& HiddenPanelProperties();
     static std::string HiddenProperty(std::string_view name);
 
+    // The drag going on in XY mode: 0 none, 1 the right end label (gain),
+    // 2 the left end label (gain, the other way), 3 between them (offset).
+    int DragKind() const { return FDragKind; }
+
 protected:
     void Resize() override;
+    // XY mode: a left press starts adjusting (and maybe a drag), moves step
+    // the gain or offset, the release ends it and puts the pointer back on
+    // what was dragged.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The wheel (any mode): offset, with Ctrl the gain; always taken.
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    // The focus comes with the pointer (while the form is active) and goes
+    // to the parent when it leaves.
+    void MouseEnter() override;
+    void MouseLeave() override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     friend class THorAxisLabel;
@@ -278,6 +299,8 @@ private:
     void UpdateLogLabels();
     void MarkChange() { FChangePending = true; }
     void RecomputeSpan();
+    // Keeps the pointer inside the program's clip rectangle during XY use.
+    void KeepPointerInside();
 
     std::array<THorAxisLabel*, AxisLabelCount> FLabels{};
     std::array<double, XYLabelCount> FXYValues{};
@@ -316,6 +339,10 @@ private:
     Extended FOffsetStep = 0.08;
     Extended FLargestOffset = 8;
     Extended FSmallestOffset = -8;
+    int FDragKind = 0;
+    int FRefX = 0;
+    int FGrabOffset = 0;
+    TPopupMenu* FSavedPopup = nullptr;
     bool FConstructing = true;
 };
 

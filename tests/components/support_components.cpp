@@ -2,27 +2,12 @@
 
 #include "platform/application.h"
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <string>
 
 namespace kardeno::test {
 
-void EnsureQtApp() {
-    if (QCoreApplication::instance()) return;
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
-    static int argc = 1;
-    static char name[] = "kardeno-test";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv); // lives for the process
-    QApplication::setQuitOnLastWindowClosed(false);
-    (void)app;
-}
-
 void ComponentFixture::SetUp() {
-    EnsureQtApp();
+    CoreFixture::SetUp();
     Host = Create<TForm>(nullptr);
     Host->SetBounds(20, 20, 800, 500);
     Host->Show();
@@ -33,6 +18,7 @@ void ComponentFixture::TearDown() {
     Settle();
     FreeAndNil(Host);
     Settle();
+    CoreFixture::TearDown();
 }
 
 void ComponentFixture::Settle() {

@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/support_core.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,8 @@
 
 namespace kardeno::test {
 
-// Creates the process's QApplication once (offscreen unless QT_QPA_PLATFORM
-// names a platform).
-void EnsureQtApp();
-
 // Every test gets a shown form to place controls on; it is freed afterwards.
-class ComponentFixture : public ::testing::Test {
+class ComponentFixture : public CoreFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,6 +1,7 @@
 #include "support_components.h"
 
 #include "components/horaxis.h"
+#include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -333,7 +334,7 @@ TEST_F(HorAxis, ConstructionDefaults) {
     for (int i = 0; i < AxisLabelCount; ++i) {
         EXPECT_EQ(a->Labels(i)->Width(), a->TimeTemplateWidth()) << i;
         EXPECT_EQ(a->Labels(i)->Parent(), a);
-        EXPECT_EQ(a->Labels(i)->LabelFont()->Color(), clLime);
+        EXPECT_EQ(a->Labels(i)->Font()->Color(), clLime);
         EXPECT_EQ(a->Labels(i)->Color(), clBlack);
     }
     EXPECT_EQ(a->nLabelSpan, 100 - a->TimeTemplateWidth());
@@ -429,7 +430,7 @@ TEST_F(HorAxis, LogarithmicAxisLabelsChosenLines) {
     EXPECT_EQ(a->Labels(4)->Left(), pos[19]); // 1 kHz
     EXPECT_EQ(a->Labels(10)->Left(), 640 - a->Labels(10)->Width());
     // Auto-sized: each label as wide as its text.
-    EXPECT_EQ(a->Labels(4)->Width(), AxisTextExtent(*a->Labels(4)->LabelFont(), "1.00k").cx);
+    EXPECT_EQ(a->Labels(4)->Width(), AxisTextExtent(*a->Labels(4)->Font(), "1.00k").cx);
 
     // Narrow: a label touching its left neighbour is hidden.
     a->SetWidth(160);
@@ -462,9 +463,9 @@ TEST_F(HorAxis, XYLabelsAndTheirEnds) {
     EXPECT_EQ(a->Labels(8)->Left(), a->nLabelSpan);
     // End labels with inverted colours, the others plain.
     EXPECT_EQ(a->Labels(0)->Color(), clLime);
-    EXPECT_EQ(a->Labels(0)->LabelFont()->Color(), clBlack);
+    EXPECT_EQ(a->Labels(0)->Font()->Color(), clBlack);
     EXPECT_EQ(a->Labels(4)->Color(), clBlack);
-    EXPECT_EQ(a->Labels(4)->LabelFont()->Color(), clLime);
+    EXPECT_EQ(a->Labels(4)->Font()->Color(), clLime);
     EXPECT_EQ(a->Labels(4)->Width(), w);
     EXPECT_EQ(a->Labels(4)->Left(), static_cast<int>(std::nearbyint(4 * a->nLabelSpan / 8.0)));
 
@@ -568,6 +569,183 @@ TEST_F(HorAxis, TheLabelsArePaintedOnTheAxis) {
     a->SetclBackColor(clNavy);
     Settle();
     EXPECT_EQ(c->Pixels(l->Left(), 13), clNavy);
+}
+
+// ------------------------------------------------------------ pointer and wheel
+
+class HorAxisInput : public HorAxis {
+protected:
+    void SetUp() override {
+        HorAxis::SetUp();
+        SavedClip = ScreenClipRect;
+        ScreenClipRect = TRect();
+        Axis = MakeAxis(420);
+        Axis->SetdisplayMode(dmXY);
+        Axis->OnStartAdjust = [this](TObject*) { Log.push_back("start"); };
+        Axis->OnStopAdjust = [this](TObject*) { Log.push_back("stop"); };
+        Axis->OnChange = [this](TObject*) { Log.push_back("change"); };
+        Settle();
+    }
+    void TearDown() override {
+        ScreenClipRect = SavedClip;
+        Screen.SetCursor(crDefault);
+        HorAxis::TearDown();
+    }
+    // Host coordinates of a point of the axis.
+    TPoint At(int x, int y = 7) const {
+        return Host->ScreenToClient(Axis->ClientToScreen(TPoint(x, y)));
+    }
+    void Press(int x) { test::MouseAt(Host, QEvent::MouseButtonPress, At(x)); }
+    void Drag(int x) { test::MoveTo(Host, At(x), Qt::LeftButton); }
+    void Hover(int x) { test::MoveTo(Host, At(x)); }
+    void Release(int x) { test::MouseAt(Host, QEvent::MouseButtonRelease, At(x)); }
+    int Centre(int label) const {
+        return Axis->Labels(label)->Left() + Axis->Labels(label)->Width() / 2;
+    }
+
+    THorizontalAxis* Axis = nullptr;
+    std::vector<std::string> Log;
+    TRect SavedClip;
+};
+
+TEST_F(HorAxisInput, DraggingTheRightEndLabelStepsTheGain) {
+    ASSERT_EQ(Axis->RightEndLabel(), 8);
+    const int x = Centre(8);
+    Press(x);
+    EXPECT_EQ(Axis->DragKind(), 1);
+    EXPECT_EQ(Screen.Cursor(), crNone); // hidden for the whole screen
+    EXPECT_EQ(Log, (std::vector<std::string>{"start"}));
+    Drag(x + 2); // not beyond nMouseSense
+    EXPECT_EQ(Axis->rGain(), 1);
+    Drag(x + 3);
+    EXPECT_NEAR(static_cast<double>(Axis->rGain()), 1.01, 1e-12);
+    Drag(x + 7);
+    EXPECT_NEAR(static_cast<double>(Axis->rGain()), 1.02, 1e-12);
+    Drag(x + 2); // back left: down again
+    EXPECT_NEAR(static_cast<double>(Axis->rGain()), 1.01, 1e-12);
+    Release(x + 2);
+    EXPECT_EQ(Axis->DragKind(), 0);
+    EXPECT_EQ(Screen.Cursor(), crDefault);
+    EXPECT_EQ(Log, (std::vector<std::string>{"start", "change", "change", "change", "stop"}));
+    // The pointer goes back onto the label that was dragged.
+    THorAxisLabel* right = Axis->Labels(Axis->RightEndLabel());
+    EXPECT_EQ(GetCursorPos(), Axis->ClientToScreen(TPoint(Centre(Axis->RightEndLabel()),
+                                                          right->Top() + right->Height() / 2)));
+}
+
+TEST_F(HorAxisInput, TheLeftEndLabelTurnsTheOtherWayAndTheMiddleMovesTheOffset) {
+    const int x = Centre(0);
+    Press(x);
+    EXPECT_EQ(Axis->DragKind(), 2);
+    Drag(x + 5);
+    EXPECT_NEAR(static_cast<double>(Axis->rGain()), 0.99, 1e-12);
+    Release(x + 5);
+
+    Axis->SetrGain(2); // the offset range grows to +-16
+    const int middle =
+        (Axis->Labels(Axis->LeftEndLabel())->Left() + Axis->Labels(Axis->RightEndLabel())->Left()) /
+        2;
+    const int grab = middle + 40;
+    Press(grab);
+    EXPECT_EQ(Axis->DragKind(), 3);
+    Drag(grab - 10);
+    Drag(grab - 20);
+    EXPECT_NEAR(static_cast<double>(Axis->rOffset()), -0.16, 1e-12);
+    Release(grab - 20);
+    // Back to the same grab point between the end labels.
+    const int nowMiddle =
+        (Axis->Labels(Axis->LeftEndLabel())->Left() + Axis->Labels(Axis->RightEndLabel())->Left()) /
+        2;
+    EXPECT_EQ(GetCursorPos().X, Axis->ClientToScreen(TPoint(nowMiddle + 40, 0)).X);
+}
+
+TEST_F(HorAxisInput, PressesOutsideTheEndLabelsOnlyAdjust) {
+    Axis->SetrGain(0.5); // end labels 1 and 7, with room outside them
+    ASSERT_EQ(Axis->LeftEndLabel(), 1);
+    ASSERT_EQ(Axis->RightEndLabel(), 7);
+    const int outside = Axis->Labels(7)->Left() + Axis->Labels(7)->Width() + 5;
+    Log.clear();
+    Press(outside);
+    EXPECT_EQ(Axis->DragKind(), 0);
+    EXPECT_EQ(Screen.Cursor(), crDefault);
+    Drag(outside - 30);
+    Release(outside - 30);
+    EXPECT_EQ(Log, (std::vector<std::string>{"start", "stop"}));
+    // Cursor shapes while hovering.
+    Hover(Centre(7));
+    EXPECT_EQ(Axis->Cursor(), crHSplit);
+    Hover(Centre(1));
+    EXPECT_EQ(Axis->Cursor(), crHSplit);
+    Hover(Centre(4));
+    EXPECT_EQ(Axis->Cursor(), crSizeWE);
+    Axis->SetHint("gain");
+    Hover(outside);
+    EXPECT_EQ(Axis->Cursor(), crArrow);
+    EXPECT_EQ(Axis->Hint(), "");
+    // In Yt mode a press starts nothing.
+    Axis->SetdisplayMode(dmYt);
+    Log.clear();
+    Press(50);
+    Release(50);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(HorAxisInput, ThePointerIsKeptInsideTheClipRectangle) {
+    ScreenClipRect = Rect(0, 0, 1280, 1024);
+    const int x = Centre(8);
+    Press(x);
+    SetCursorPos(0, 500); // at the left edge
+    Drag(x);
+    EXPECT_EQ(GetCursorPos(), TPoint(3, 500));
+    // The reference moved right by 2: a move to x + 4 is not yet a step.
+    Drag(x + 4);
+    EXPECT_EQ(Axis->rGain(), 1);
+    Drag(x + 5);
+    EXPECT_NEAR(static_cast<double>(Axis->rGain()), 1.01, 1e-12);
+    SetCursorPos(1279, 500); // at the right edge - 1
+    Drag(x + 5);
+    EXPECT_EQ(GetCursorPos(), TPoint(1277, 500));
+    Release(x + 5);
+}
+
+TEST_F(HorAxisInput, WheelStepsOffsetOrGainInEveryMode) {
+    auto wheel = [&](int delta, TShiftState shift = {}) {
+        return Axis->Perform(CM_MOUSEWHEEL,
+                             MAKEWPARAM(shift.Bits(), static_cast<uint16_t>(int16_t(delta))), 0);
+    };
+    EXPECT_EQ(wheel(120), 1);
+    EXPECT_NEAR(static_cast<double>(Axis->rOffset()), 0.08, 1e-12);
+    EXPECT_EQ(wheel(-120), 1);
+    EXPECT_EQ(Axis->rOffset(), 0);
+    EXPECT_EQ(wheel(2), 1); // not above nMouseSense: answered, nothing done
+    EXPECT_EQ(Axis->rOffset(), 0);
+    Axis->SetdisplayMode(dmYt);
+    Axis->SetnOffsetStep(4);
+    EXPECT_EQ(wheel(120, ssCtrl), 1);
+    EXPECT_EQ(Axis->rGain(), 1.25L);
+    EXPECT_EQ(wheel(-120, ssCtrl), 1);
+    EXPECT_EQ(Axis->rGain(), 1);
+}
+
+TEST_F(HorAxisInput, FocusFollowsThePointerAndArrowsAreWanted) {
+    EXPECT_NE(Axis->Perform(WM_GETDLGCODE) & DLGC_WANTARROWS, 0);
+    // On a panel, as in the composite display: the panel gets the focus back.
+    auto* panel = new test::TTestPanel(Host, "display");
+    panel->SetBounds(0, 250, 600, 100);
+    Axis->SetParent(panel);
+    Axis->SetBounds(0, 50, 420, 14);
+    Settle();
+    Host->SetActive(true);
+    ASSERT_TRUE(Host->Active());
+    Hover(Axis->Width() / 2 + 3); // between labels or on one: both count
+    EXPECT_TRUE(Axis->Focused());
+    // A routed wheel turn reaches the focused axis.
+    QWidget* w = Host->Widget();
+    test::SendWheel(w, QPoint(At(30).X, At(30).Y), QPoint(0, 120));
+    EXPECT_NEAR(static_cast<double>(Axis->rOffset()), 0.08, 1e-12);
+    test::MoveTo(Host, TPoint(10, 10)); // off the axis
+    EXPECT_FALSE(Axis->Focused());
+    EXPECT_TRUE(panel->Focused());
 }
 
 } // namespace
