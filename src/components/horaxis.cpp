@@ -400,6 +400,11 @@ void THorizontalAxis::Resize() {
     Invalidate();
 }
 
+void THorizontalAxis::Paint() {
+    TCustomControl::Paint();
+    if (FDisplayMode == dmYt && Linear()) UpdateLayout();
+}
+
 // ------------------------------------------------------------ time formula
 
 void THorizontalAxis::SetSampleFrequency(Extended value) {

@@ -278,6 +278,8 @@ public:
 
 protected:
     void Resize() override;
+    // A linear time axis lays its labels out again on every paint.
+    void Paint() override;
     // XY mode: a left press starts adjusting (and maybe a drag), moves step
     // the gain or offset, the release ends it and puts the pointer back on
     // what was dragged.

@@ -569,6 +569,12 @@ TEST_F(HorAxis, TheLabelsArePaintedOnTheAxis) {
     a->SetclBackColor(clNavy);
     Settle();
     EXPECT_EQ(c->Pixels(l->Left(), 13), clNavy);
+    // A paint of the linear time axis puts moved labels back.
+    const int left = a->Labels(3)->Left();
+    a->Labels(3)->SetLeft(0);
+    a->Repaint();
+    EXPECT_EQ(a->Labels(3)->Left(), left);
+    Settle();
 }
 
 // ------------------------------------------------------------ pointer and wheel
