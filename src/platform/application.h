@@ -89,16 +89,16 @@ public:
     void HookMainWindow(TWindowHook hook);
     void UnhookMainWindow();
 
-    // A message box through the dialog service (dialogs.h), modal over the
-    // active form (which gets OnActivate again when it closes): flags MB_*
-    // give the buttons and the icon; returns the ID* of the button chosen.
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags = 0);
-
     // Reports the exception being handled: call it only inside a catch block.
     // sender and event name what was running ("OnTimer", "message 1036").
     void HandleException(TObject* sender, std::string_view event) noexcept;
     // The default report: the message in an error box captioned Title.
     void ShowException(const Exception& e);
+    // A message box through the dialog service (dialogs.h): flags MB_* give
+    // the buttons and the icon; returns the ID* of the button chosen. The
+    // other forms get no input meanwhile, and the active form is activated
+    // again (OnActivate) when it closes (TModalGuard, forms.h).
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags = 0);
 
     // SIGTERM/SIGINT: the first asks the main form to close (WM_CLOSE), a
     // further one (or one without a running main form) terminates.

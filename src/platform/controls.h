@@ -1,13 +1,16 @@
 // Controls: the visual component model.
 //
-// TControl           everything visible: parent, bounds, Visible, Caption,
-//                    Color, Perform/WndProc, Invalidate/Repaint, OnResize.
+// TControl           everything visible: parent, bounds and Align, Visible,
+//                    Enabled, Caption, Color and Font (inherited from the
+//                    parent while ParentColor/ParentFont), Hint/ShowHint,
+//                    Cursor, PopupMenu, z-order, Perform/WndProc, the mouse
+//                    events, Invalidate/Repaint, OnResize.
 //   TGraphicControl  window-less: no handle, no widget; it paints into its
 //                    parent's backing store through its own Canvas.
 //   TWinControl      windowed: a message handle (HWND) from construction to
-//                    destruction, child controls, and one Qt widget, made
-//                    when first needed (CreateWidget) and owned by the
-//                    control alone.
+//                    destruction, child controls, focus, tab order, the key
+//                    events, and one Qt widget, made when first needed
+//                    (CreateWidget) and owned by the control alone.
 //     TCustomControl a windowed control with a backing store and a Canvas;
 //                    TForm (forms.h) is one.
 //
@@ -15,15 +18,28 @@
 // (messages.h) and ends in its destructor, independent of the widget: posting
 // to it works before the window exists, and posts after the control died are
 // refused or dropped. WndProc gets posted, sent and performed messages alike;
-// what it does not handle goes to DefaultHandler.
+// the framework's own (mouse, keys, enter/exit, wheel, parent changes) are
+// handled there and turned into the virtual handlers (MouseDown, KeyDown,
+// DoEnter ...), which fire the events; the rest goes to DefaultHandler.
 //
 // Geometry is ours. Left/Top/Width/Height live in the control and are pushed
 // to the widget; a change made by the window system (a user resizing a
-// window) is read back from the widget. Any change of bounds runs, at once
-// and also when hidden: WM_WINDOWPOSCHANGED, then (size changed) WM_SIZE and
-// Resize/OnResize. For a top-level form Left/Top is the frame's position,
+// window) is read back from the widget. Any change of bounds runs, at once,
+// re-entrantly and also when hidden: Constraints first, then
+// WM_WINDOWPOSCHANGED, then (size changed) WM_SIZE, the layout of the aligned
+// children and Resize/OnResize, and last the parent's layout when the control
+// is aligned. For a top-level form Left/Top is the frame's position,
 // Width/Height the outer size and ClientWidth/ClientHeight the client area;
-// the client area is what is kept when the frame's size becomes known.
+// the client area is what is kept when the frame's size becomes known (and a
+// form shown for the first time takes the frame the window system gave the
+// last form of its border style). A form's menu bar lies above the client
+// area (ClientOffsetY); the outer height takes it in.
+//
+// Alignment. alTop, alBottom, alLeft, alRight and alClient children are laid
+// out in the parent's client area (AdjustClientRect) in that order of kinds;
+// within a kind by position, the control that changed first among equals.
+// Turning alTop/alBottom into alLeft/alRight (or back) swaps width and
+// height. DisableAlign/EnableAlign bracket bulk changes.
 //
 // Backing stores. A windowed control with a canvas (TCustomControl, TForm)
 // keeps a persistent QImage (RGB32) of its client size; drawing happens at
@@ -40,25 +56,70 @@
 //
 // Window-less children. A TGraphicControl's Canvas draws straight into the
 // parent's store through a QImage that shares the store's pixels at the
-// control's rectangle, so drawing lands at once, clipped, and pen modes read
-// what the parent drew. (A control sticking out to the left or top of its
-// parent draws shifted by that amount: the canvas has no origin yet.)
-// Invalidate/Repaint of a window-less control repaint its parent.
+// visible part of the control's rectangle, so drawing lands at once, clipped,
+// and pen modes read what the parent drew. The canvas origin keeps logical
+// (0, 0) at the control's corner, also when it sticks out to the left or top
+// of its parent. Invalidate/Repaint of a window-less control repaint its
+// parent.
 //
 // Children. Controls(i) lists the window-less children first, then the
-// windowed ones, each in insertion order. Windowed children lie above all
-// window-less ones (their widgets are Qt children of the parent's widget).
+// windowed ones, each in z-order (BringToFront/SendToBack move a control
+// among those of its kind). Windowed children lie above all window-less ones
+// (their widgets are Qt children of the parent's widget).
+//
+// Mouse input (routed by input.cpp, an application event filter). Window-less
+// children are hit-tested topmost first, hidden and disabled ones skipped; the
+// control found (else the windowed control) gets WM_LBUTTONDOWN & co. in its
+// own coordinates: a press fires OnMouseDown; a left release inside fires
+// OnClick, then OnMouseUp; the second press of a double click fires
+// OnDblClick, then OnMouseDown with ssDouble, its release OnMouseUp. The
+// pressed control (csCaptureMouse) gets every move and the release, also
+// outside it. A windowed control with csFocusOnClick (push buttons) takes the
+// focus before the press is handled. A right press fires OnMouseDown, then
+// pops up the PopupMenu of the control or its nearest parent with one through
+// PopupMenuHook. CM_MOUSEENTER/CM_MOUSELEAVE (OnMouseEnter/OnMouseLeave)
+// follow the control under the pointer, window-less ones too; its Cursor
+// shows. The wheel (±120 a notch, either axis) goes to the focused control as
+// CM_MOUSEWHEEL, then to its parents until an OnMouseWheel sets Handled.
+// After each move and when idle Application.Hint becomes the long part of the
+// hint of the control under the pointer or its nearest parent with one; a
+// tooltip shows the short part while ShowHint.
+//
+// Key input. Keys go to the focused control of the form (ActiveControl, else
+// the form). Tab (without Ctrl), the arrows, Enter and Escape first ask the
+// control's dialog code (WM_GETDLGCODE, DefaultDialogCode: DLGC_WANTTAB,
+// DLGC_WANTARROWS, DLGC_WANTALLKEYS); when it does not want them the form
+// handles them (CM_DIALOGKEY: Tab moves in tab order, arrows among the
+// siblings, Enter clicks the focused push button or the Default one, Escape
+// the Cancel one) and no key-down or character follows; the key-up still
+// comes. Otherwise WM_KEYDOWN, WM_CHAR, WM_KEYUP: each reaches the form's
+// handler first under KeyPreview, then the control's unless the key became 0.
+// Key codes are virtual-key codes (keys.h). A native widget
+// (WidgetTakesInput) gets the key after the handlers unless they took it.
+//
+// Focus. SetFocus does nothing where the control cannot have the focus (not
+// visible or enabled up to its form, or on no form). A focus change fires
+// OnExit of the controls left, then OnEnter of those entered (containers
+// too), at once; a handler moving the focus again ends the rest. Window-less
+// controls never have the focus. Hiding, disabling or removing the focused
+// control (or one holding it) takes the focus to the form.
 //
 // Extending. Platform code (never program code) includes controls_qt.h. A
 // control backed by a native Qt widget overrides CreateWidget to return a
 // TControlWidget<QSomething> (the bridge that hands every Qt event to
-// WidgetEvent first) and has no store; InitWidget pushes further state;
-// WidgetEvent is the place for mouse, key, focus and activation routing.
-// ControlOfWidget maps a widget back to its control.
+// WidgetEvent first), WidgetTakesInput (true) and has no store; InitWidget
+// pushes further state; WidgetEvent sees the widget's other events (paint,
+// geometry, show, activation). Push buttons override IsPushButton,
+// IsDefaultButton, IsCancelButton and Click (setting the form's ModalResult
+// before calling the inherited Click). ControlOfWidget maps a widget back to
+// its control; ExcludeFromInputRouting marks a child widget (a menu bar)
+// whose input stays Qt's.
 //
 // Lifetime. Components are freed with Free() (classes.h). A TWinControl frees
 // its owned components, then its remaining child controls, then its widget.
-// Once BeforeDestruction has begun (csDestroying) only OnDestroy fires.
+// Once BeforeDestruction has begun (csDestroying) only OnDestroy fires. The
+// "being created" mark (SetCreating, csCreating in ControlState) is the
+// control's own: the framework's events fire regardless.
 //
 // Exceptions from handlers called here (OnResize, Paint, messages ...) are
 // reported by Application and end only that handler (application.h).
@@ -89,8 +150,8 @@ class TForm;
 class TRasterCanvas;
 class TPopupMenu; // menus.h
 
-// clBtnFace, the default colour of forms and panels.
-constexpr TColor DefaultControlColor = static_cast<TColor>(0xFF00000F);
+// The default colour of forms and panels.
+constexpr TColor DefaultControlColor = clBtnFace;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // Border styles: controls use bsNone and bsSingle, forms all of them.

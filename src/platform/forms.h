@@ -350,7 +350,8 @@ private:
     bool FOverrideSet = false;
 };
 
-extern TScreen Screen;
+// Lives for the whole process (forms freed at exit may still report to it).
+extern TScreen& Screen;
 
 // GetSystemMetrics indices.
 constexpr int SM_CXSCREEN = 0;

@@ -20,7 +20,7 @@
 
 namespace kardeno {
 
-TScreen Screen;
+TScreen& Screen = *new TScreen;
 
 namespace {
 

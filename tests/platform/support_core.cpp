@@ -55,3 +55,9 @@ std::vector<std::string> CoreFixture::CrashLogLines() const {
 }
 
 } // namespace kardeno::test
+
+// Sanitizer builds: system libraries keep caches for the process's life
+// (fontconfig's, D-Bus's under X11); they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}

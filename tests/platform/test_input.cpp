@@ -449,6 +449,19 @@ TEST_F(Input, AControlWantingAllKeysGetsEnterAndEscape) {
                           "E up 13[]"}));
 }
 
+TEST_F(Input, EnterAndEscapeWithoutTheirButtonsAreKeys) {
+    KeyForm f;
+    f.Ok->Default = false;
+    f.Cancel->Cancel = false;
+    f.Form->SetKeyPreview(false);
+    f.Edit->SetFocus();
+    f.log.clear();
+    PressKey(f.W(), Qt::Key_Return, {}, "\r");
+    PressKey(f.W(), Qt::Key_Escape, {}, "\x1b");
+    EXPECT_EQ(f.log, (Log{"E down 13[]", "E press 13", "E up 13[]", "E down 27[]", "E press 27",
+                          "E up 27[]"}));
+}
+
 TEST_F(Input, KeyZeroInThePreviewStopsTheControlsHandler) {
     KeyForm f;
     f.Edit->SetFocus();

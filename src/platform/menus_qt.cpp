@@ -1,0 +1,328 @@
+#include "platform/menus_qt.h"
+
+#include "platform/application.h"
+#include "platform/controls_qt.h"
+#include "platform/forms.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace kardeno {
+
+namespace {
+
+// The message that carries a chosen item's handle to the menus' window.
+constexpr UINT MenuCommandMessage = 0x0111; // WM_COMMAND
+
+HWND CommandWindow() {
+    static HWND window = AllocateHWnd([](TMessage& m) {
+        if (m.Msg != MenuCommandMessage) return;
+        TMenuItem* item = FindMenuItem(static_cast<HMENU>(m.WParam));
+        // An item taken out of its menu meanwhile is no command any more.
+        if (!item || !item->GetParentMenu()) return;
+        Guarded(item, "OnClick", [&] { item->Click(); });
+    });
+    return window;
+}
+
+bool HasWidgetsApp() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+QString MenuItemQtText(const TMenuItem& item) {
+    std::string text = item.Caption();
+    bool column = false;
+    for (char& c : text) {
+        if (c == '\b') {
+            c = '\t';
+            column = true;
+        }
+    }
+    if (!column && item.ShortCut() != scNone) text += "\t" + ShortCutToText(item.ShortCut());
+    return QtText(text);
+}
+
+namespace detail {
+
+void PostMenuCommand(HMENU item) {
+    PostMessage(CommandWindow(), MenuCommandMessage, static_cast<WPARAM>(item), 0);
+}
+
+} // namespace detail
+
+// ------------------------------------------------------------------ TMenuView
+
+TMenuView::TMenuView(TMenu* menu, TKind kind) : FMenu(menu), FKind(kind) {
+    CommandWindow(); // made on the GUI thread, before the first choice
+    if (kind == vkBar) {
+        FBar = new QMenuBar; // the form takes it in (TForm::SetMenuBarWidget)
+        FBar->setNativeMenuBar(false);
+    } else {
+        FPopup = new QMenu;
+        FPopup->setSeparatorsCollapsible(false);
+    }
+}
+
+TMenuView::~TMenuView() {
+    // The widgets may be emitting a signal right now (a handler in
+    // aboutToShow freed the menu): they go later, hidden at once.
+    for (auto& action : FActions)
+        delete action.data();
+    FActions.clear();
+    for (auto& menu : FSubmenus) {
+        if (!menu) continue;
+        menu->hide();
+        menu->deleteLater();
+    }
+    FSubmenus.clear();
+    // A form deletes the bar it was given (TForm::SetMenuBarWidget), or its
+    // window does; one that never got a place goes here.
+    if (FBar && !FBar->parentWidget()) FBar->deleteLater();
+    if (FPopup) {
+        FPopup->hide();
+        FPopup->deleteLater();
+    }
+}
+
+QMenuBar* TMenuView::Bar() const {
+    return FBar;
+}
+
+QMenu* TMenuView::PopupMenu() const {
+    return FPopup;
+}
+
+QAction* TMenuView::ActionOf(const TMenuItem* item) const {
+    return item ? FActions.value(item->Handle()).data() : nullptr;
+}
+
+QMenu* TMenuView::SubmenuOf(const TMenuItem* item) const {
+    return item ? FSubmenus.value(item->Handle()).data() : nullptr;
+}
+
+HMENU TMenuView::TakeChosen() {
+    HMENU chosen = FChosen;
+    FChosen = 0;
+    return chosen;
+}
+
+void TMenuView::ModelChanged() {
+    if (FSyncQueued) return;
+    FSyncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FSyncQueued = false;
+            Sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMenuView::Sync() {
+    DropStale();
+    if (QWidget* top = FKind == vkBar ? static_cast<QWidget*>(FBar) : FPopup)
+        SyncWidget(top, FMenu->Items());
+    if (FKind == vkBar && FBar) {
+        // Items shown, hidden or re-captioned may change the bar's height.
+        TForm* form = static_cast<TMainMenu*>(FMenu)->Form();
+        if (form && form->MenuBarWidget() == FBar) form->MenuBarChanged();
+    }
+    // Open submenus follow at once; closed ones are filled when they open.
+    const auto submenus = FSubmenus;
+    for (auto it = submenus.begin(); it != submenus.end(); ++it) {
+        QMenu* menu = it.value();
+        TMenuItem* item = FMenu->FindItem(it.key());
+        if (menu && item && menu->isVisible()) SyncWidget(menu, item);
+    }
+}
+
+void TMenuView::DropStale() {
+    for (auto it = FActions.begin(); it != FActions.end();) {
+        if (it.value() && FMenu->FindItem(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value().data();
+        it = FActions.erase(it);
+    }
+    for (auto it = FSubmenus.begin(); it != FSubmenus.end();) {
+        if (it.value() && FMenu->FindItem(it.key())) {
+            ++it;
+            continue;
+        }
+        if (QMenu* menu = it.value()) {
+            menu->hide();
+            menu->deleteLater();
+        }
+        it = FSubmenus.erase(it);
+    }
+}
+
+QAction* TMenuView::EnsureAction(TMenuItem* item) {
+    HMENU handle = item->Handle();
+    if (QAction* action = FActions.value(handle)) return action;
+    auto* action = new QAction(this);
+    action->setMenuRole(QAction::NoRole);
+    action->setData(QVariant::fromValue<qulonglong>(handle));
+    connect(action, &QAction::triggered, this, [this, handle] { Triggered(handle); });
+    FActions.insert(handle, action);
+    return action;
+}
+
+QMenu* TMenuView::EnsureSubmenu(TMenuItem* item) {
+    HMENU handle = item->Handle();
+    if (QMenu* menu = FSubmenus.value(handle)) return menu;
+    // Bar submenus belong to the bar's window; popup submenus to the popup.
+    QWidget* parent = FKind == vkBar ? static_cast<QWidget*>(FBar) : FPopup;
+    auto* menu = new QMenu(parent);
+    menu->setSeparatorsCollapsible(false);
+    connect(menu, &QMenu::aboutToShow, this, [this, handle] { SubmenuShowing(handle); });
+    FSubmenus.insert(handle, menu);
+    return menu;
+}
+
+void TMenuView::Apply(QAction* action, TMenuItem* item) {
+    bool line = item->IsLine();
+    action->setSeparator(line);
+    QString text = MenuItemQtText(*item);
+    if (action->text() != text) action->setText(text);
+    action->setEnabled(item->Enabled());
+    action->setVisible(item->Visible());
+    // A radio mark needs an exclusive group; each radio item has its own,
+    // so no item's mark depends on another's.
+    if (item->RadioItem()) {
+        if (!action->actionGroup()) {
+            auto* group = new QActionGroup(action);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            action->setActionGroup(group);
+        }
+    } else if (action->actionGroup()) {
+        QActionGroup* group = action->actionGroup();
+        action->setActionGroup(nullptr);
+        delete group;
+    }
+    // Unchecked items show no empty box, as the framework's menus never did.
+    action->setCheckable(item->Checked());
+    action->setChecked(item->Checked());
+    QFont font = action->font();
+    if (font.bold() != item->Default()) {
+        font.setBold(item->Default());
+        action->setFont(font);
+    }
+    action->setStatusTip(QtText(GetLongHint(item->Hint())));
+    QMenu* submenu = item->Count() > 0 && !line ? EnsureSubmenu(item) : nullptr;
+    if (action->menu<QMenu*>() != submenu) action->setMenu(submenu);
+}
+
+void TMenuView::SyncWidget(QWidget* widget, TMenuItem* parent) {
+    QList<QAction*> wanted;
+    wanted.reserve(parent->Count());
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        QAction* action = EnsureAction(item);
+        Apply(action, item);
+        wanted.append(action);
+    }
+    if (widget->actions() == wanted) return;
+    const QList<QAction*> current = widget->actions();
+    for (QAction* action : current)
+        widget->removeAction(action);
+    widget->addActions(wanted);
+}
+
+void TMenuView::SubmenuShowing(HMENU handle) {
+    QPointer<TMenuView> alive(this);
+    TMenuItem* item = FMenu->FindItem(handle);
+    if (!item) return;
+    if (FKind == vkBar) {
+        if (TForm* form = static_cast<TMainMenu*>(FMenu)->Form()) {
+            auto index = static_cast<uint16_t>(std::max(item->MenuIndex(), 0));
+            SendMessage(form->Handle(), WM_INITMENUPOPUP, static_cast<WPARAM>(handle),
+                        MAKELPARAM(index, 0));
+            if (!alive) return;
+        }
+    }
+    // The handlers may free the item or the whole menu.
+    if (!(item = FMenu->FindItem(handle))) return;
+    Guarded(item, "OnClick", [&] { item->Click(); });
+    if (!alive || !(item = FMenu->FindItem(handle))) return;
+    if (QMenu* menu = FSubmenus.value(handle)) SyncWidget(menu, item);
+}
+
+void TMenuView::Triggered(HMENU handle) {
+    TMenuItem* item = FMenu->FindItem(handle);
+    if (!item) return;
+    // Qt toggled the mark; the model decides it.
+    if (QAction* action = FActions.value(handle)) {
+        action->setCheckable(item->Checked());
+        action->setChecked(item->Checked());
+    }
+    if (FKind == vkPopup)
+        FChosen = handle; // posted when Popup's menu has closed
+    else
+        detail::PostMenuCommand(handle);
+}
+
+TMenuView* MenuViewOf(const TMenu* menu) {
+    return menu ? dynamic_cast<TMenuView*>(menu->View()) : nullptr;
+}
+
+QMenuBar* FormMenuBar(TForm* form) {
+    TMenuView* view = form ? MenuViewOf(form->Menu()) : nullptr;
+    return view ? view->Bar() : nullptr;
+}
+
+// ---------------------------------------------------------------- form glue
+
+namespace detail {
+
+void ShowFormMenuBar(TForm* form, TMainMenu* menu) {
+    if (!HasWidgetsApp()) return;
+    auto view = std::make_unique<TMenuView>(menu, TMenuView::vkBar);
+    view->Sync();
+    form->SetMenuBarWidget(view->Bar()); // the form owns the bar from now on
+    menu->SetView(std::move(view));
+}
+
+void HideFormMenuBar(TForm* form, TMainMenu* menu) {
+    TMenuView* view = MenuViewOf(menu);
+    if (view && view->Bar() && form->MenuBarWidget() == view->Bar())
+        form->SetMenuBarWidget(nullptr);
+    menu->SetView(nullptr);
+}
+
+void ExecPopupMenu(TPopupMenu* menu, int x, int y) {
+    if (!HasWidgetsApp()) return;
+    TMenuView* view = MenuViewOf(menu);
+    if (!view) {
+        menu->SetView(std::make_unique<TMenuView>(menu, TMenuView::vkPopup));
+        view = MenuViewOf(menu);
+    }
+    QPointer<TMenuView> alive(view);
+    view->Sync();
+    QMenu* popup = view->PopupMenu();
+    if (!popup || popup->isVisible()) return; // already open
+    bool any = false;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        any = any || menu->Items()->Items(i)->Visible();
+    if (!any) return; // an empty menu shows nothing
+    view->TakeChosen();
+    popup->exec(QPoint(x, y));
+    if (!alive) return;
+    if (HMENU chosen = view->TakeChosen()) PostMenuCommand(chosen);
+}
+
+} // namespace detail
+
+} // namespace kardeno

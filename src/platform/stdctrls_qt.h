@@ -1,0 +1,39 @@
+// The Qt side of the standard controls, for their sources only.
+#pragma once
+
+#include "platform/controls_qt.h"
+#include "platform/graphics.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <initializer_list>
+
+namespace kardeno {
+
+inline QColor ToQColor(TColor color) {
+    return QColor(QRgb(ColorToQRgb(color)));
+}
+
+// Sets roles of the active and inactive groups (the disabled look stays the
+// style's).
+inline void SetPaletteRoles(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,
+                            TColor color) {
+    QPalette pal = widget->palette();
+    QColor c = ToQColor(color);
+    for (QPalette::ColorRole role : roles) {
+        pal.setColor(QPalette::Active, role, c);
+        pal.setColor(QPalette::Inactive, role, c);
+    }
+    widget->setPalette(pal);
+}
+
+// Draws source's rectangle from into target's rectangle to (scaled to nearest
+// neighbour), leaving out the pixels of colour key (0xFFRRGGBB; with
+// useKey false every pixel is drawn).
+void DrawKeyed(QImage* target, const TRect& to, const QImage& source, const TRect& from,
+               bool useKey, QRgb key);
+
+} // namespace kardeno
