@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/forms.h"
+#include "platform/menus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -730,8 +731,12 @@ void THorizontalAxis::UpdateLabels() {
 void THorizontalAxis::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (FDisplayMode != dmXY || Button != mbLeft) return;
-    FSavedPopup = PopupMenu();
-    SetPopupMenu(nullptr);
+    if (TPopupMenu* menu = PopupMenu()) {
+        // Detached while the button is down; told if it goes meanwhile.
+        FSavedPopup = menu;
+        SetPopupMenu(nullptr);
+        FreeNotification(menu);
+    }
     if (OnStartAdjust) OnStartAdjust(this);
     const THorAxisLabel* right = L(FRightEnd);
     const THorAxisLabel* left = L(FLeftEnd);
@@ -797,8 +802,11 @@ void THorizontalAxis::KeepPointerInside() {
 void THorizontalAxis::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseUp(Button, Shift, X, Y);
     if (FDisplayMode != dmXY || Button != mbLeft) return;
-    SetPopupMenu(FSavedPopup, nullptr);
-    FSavedPopup = nullptr;
+    if (TPopupMenu* menu = FSavedPopup) {
+        FSavedPopup = nullptr;
+        RemoveFreeNotification(menu);
+        SetPopupMenu(menu);
+    }
     if (OnStopAdjust) OnStopAdjust(this);
     if (FDragKind == 0) return;
     const THorAxisLabel* right = L(FRightEnd);
@@ -843,6 +851,11 @@ void THorizontalAxis::MouseLeave() {
     TForm* form = GetParentForm(this);
     if (!form || !form->Active() || !Focused()) return;
     if (TWinControl* parent = Parent(); parent && parent->CanFocus()) parent->SetFocus();
+}
+
+void THorizontalAxis::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove && FSavedPopup && component == FSavedPopup) FSavedPopup = nullptr;
+    TCustomControl::Notification(component, operation);
 }
 
 LRESULT THorizontalAxis::DefaultDialogCode() const {

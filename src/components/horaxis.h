@@ -293,6 +293,7 @@ protected:
     void MouseEnter() override;
     void MouseLeave() override;
     LRESULT DefaultDialogCode() const override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class THorAxisLabel;

@@ -1,6 +1,7 @@
 #include "support_components.h"
 
 #include "components/horaxis.h"
+#include "platform/menus.h"
 #include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
@@ -694,6 +695,27 @@ TEST_F(HorAxisInput, PressesOutsideTheEndLabelsOnlyAdjust) {
     Press(50);
     Release(50);
     EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(HorAxisInput, ThePopupMenuIsDetachedWhileTheLeftButtonIsDown) {
+    auto* menu = new TPopupMenu(Host);
+    Axis->SetPopupMenu(menu);
+    Press(Centre(4));
+    EXPECT_EQ(Axis->PopupMenu(), nullptr);
+    Release(Centre(4));
+    EXPECT_EQ(Axis->PopupMenu(), menu);
+    // Freed while detached: not attached again.
+    Press(Centre(4));
+    menu->Free();
+    Release(Centre(4));
+    EXPECT_EQ(Axis->PopupMenu(), nullptr);
+    // In Yt mode it stays.
+    auto* other = new TPopupMenu(Host);
+    Axis->SetPopupMenu(other);
+    Axis->SetdisplayMode(dmYt);
+    Press(Centre(4));
+    EXPECT_EQ(Axis->PopupMenu(), other);
+    Release(Centre(4));
 }
 
 TEST_F(HorAxisInput, ThePointerIsKeptInsideTheClipRectangle) {
