@@ -1,0 +1,222 @@
+#include "support_controls.h"
+#include "support_core.h"
+
+#include "platform/application.h"
+#include "platform/tabs.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+TEST(TabSetLayout, TabsFromTheMarginAndTheScrollerWhenTheyDoNotFit) {
+    // Tabs of 20 + 16 = 36 pixels from x = 5.
+    auto fit = LayOutTabSet({20, 20, 20}, 0, 200, 21, 5, 15);
+    EXPECT_FALSE(fit.Scroller);
+    EXPECT_EQ(fit.Tabs[0], Rect(5, 0, 41, 21));
+    EXPECT_EQ(fit.Tabs[2], Rect(77, 0, 113, 21));
+    EXPECT_EQ(fit.LastShown, 2);
+
+    auto crowded = LayOutTabSet({20, 20, 20, 20, 20}, 0, 150, 21, 5, 15);
+    EXPECT_TRUE(crowded.Scroller);
+    EXPECT_EQ(crowded.ScrollRight.Right, 148); // the arrows at the right end
+    EXPECT_EQ(crowded.LastShown, 2);           // the rest end before the arrows
+    EXPECT_TRUE(crowded.Tabs[3].IsEmpty());
+
+    auto scrolled = LayOutTabSet({20, 20, 20, 20, 20}, 2, 150, 21, 5, 15);
+    EXPECT_TRUE(scrolled.Scroller); // also when all from here fit
+    EXPECT_TRUE(scrolled.Tabs[1].IsEmpty());
+    EXPECT_EQ(scrolled.Tabs[2].Left, 5);
+    EXPECT_EQ(scrolled.LastShown, 4);
+}
+
+class Tabs : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        form = Create<TForm>(nullptr);
+        form->SetBounds(100, 100, 400, 300);
+        tabs = new TTabSet(form);
+        tabs->SetParent(form);
+        tabs->SetBounds(0, 200, 400, 21);
+        for (const char* t : {"Ch1", "Ch2", "Ref1", "Ref2", "Math"})
+            tabs->Tabs()->Add(t);
+        tabs->OnChange = [this](TObject*, int tab, bool& allow) {
+            log.push_back("change " + std::to_string(tab) + " at " +
+                          std::to_string(tabs->TabIndex()));
+            allow = tab != vetoed;
+        };
+        tabs->OnClick = [this](TObject*) {
+            log.push_back("click at " + std::to_string(tabs->TabIndex()));
+        };
+        form->Show();
+    }
+    void TearDown() override {
+        form->Free();
+        CoreFixture::TearDown();
+    }
+    TForm* form = nullptr;
+    TTabSet* tabs = nullptr;
+    std::vector<std::string> log;
+    int vetoed = -2;
+};
+
+TEST_F(Tabs, TabIndexAsksOnChangeThenClicksAndAVetoKeepsTheTab) {
+    EXPECT_EQ(tabs->TabIndex(), -1);
+    tabs->SetTabIndex(2);
+    tabs->SetTabIndex(2); // no change, no events
+    vetoed = 4;
+    tabs->SetTabIndex(4);
+    EXPECT_EQ(tabs->TabIndex(), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"change 2 at -1", "click at 2", "change 4 at 2"}));
+    EXPECT_THROW(tabs->SetTabIndex(5), EInvalidOperation);
+    EXPECT_THROW(tabs->SetTabIndex(-2), EInvalidOperation);
+}
+
+TEST_F(Tabs, APressOnATabSelectsIt) {
+    tabs->SetTabIndex(0);
+    log.clear();
+    TRect r = tabs->ItemRect(3);
+    ASSERT_FALSE(r.IsEmpty());
+    ClickAt(tabs, TPoint((r.Left + r.Right) / 2, 8));
+    EXPECT_EQ(tabs->TabIndex(), 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"change 3 at 0", "click at 3"})); // one click only
+    log.clear();
+    ClickAt(tabs, TPoint(2, 8)); // the margin
+    ClickAt(tabs, TPoint((r.Left + r.Right) / 2, 8));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Tabs, DeletingTabsKeepsTheIndexInRangeWithoutEvents) {
+    tabs->SetTabIndex(4);
+    log.clear();
+    tabs->Tabs()->Delete(0);
+    EXPECT_EQ(tabs->TabIndex(), 3);
+    tabs->Tabs()->Delete(3);
+    EXPECT_EQ(tabs->TabIndex(), 2);
+    tabs->Tabs()->Clear();
+    EXPECT_EQ(tabs->TabIndex(), -1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Tabs, ASelectedTabScrollsIntoView) {
+    tabs->SetWidth(120);
+    ASSERT_TRUE(tabs->ScrollerShown());
+    EXPECT_TRUE(tabs->ItemRect(4).IsEmpty());
+    tabs->SetTabIndex(4);
+    EXPECT_FALSE(tabs->ItemRect(4).IsEmpty());
+    EXPECT_GT(tabs->FirstIndex(), 0);
+    tabs->SetTabIndex(0);
+    EXPECT_EQ(tabs->FirstIndex(), 0);
+}
+
+TEST_F(Tabs, TheSelectedTabJoinsThePageAbove) {
+    tabs->SetSelectedColor(clRed);
+    tabs->SetUnselectedColor(clLime);
+    tabs->SetTabIndex(1);
+    tabs->Repaint();
+    const QImage* store = tabs->Store();
+    TRect sel = tabs->ItemRect(1), other = tabs->ItemRect(2);
+    int mid = (sel.Left + sel.Right) / 2;
+    EXPECT_EQ(store->pixel(mid, 0), 0xFFFF0000u); // no line above the selected tab
+    EXPECT_EQ(store->pixel(sel.Left + 5, 16), 0xFFFF0000u);
+    EXPECT_EQ(store->pixel(other.Left + 5, 0), 0xFF000000u); // the page's edge
+    EXPECT_EQ(store->pixel(other.Left + 5, 16), 0xFF00FF00u);
+}
+
+// --------------------------------------------------------------- notebook
+
+class Notebook : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        form = Create<TForm>(nullptr);
+        form->SetBounds(100, 100, 400, 300);
+        book = new TTabbedNotebook(form);
+        book->SetParent(form);
+        book->SetBounds(0, 0, 380, 280);
+        for (const char* t : {"General", "Display", "Instrument"})
+            book->Pages()->Add(t);
+        form->Show();
+    }
+    void TearDown() override {
+        form->Free();
+        CoreFixture::TearDown();
+    }
+    std::vector<bool> Shown() const {
+        std::vector<bool> shown;
+        for (int i = 0; i < book->PageCount(); ++i)
+            shown.push_back(book->Page(i)->Visible());
+        return shown;
+    }
+    TForm* form = nullptr;
+    TTabbedNotebook* book = nullptr;
+};
+
+TEST_F(Notebook, PagesFollowTheirLinesAndOneShows) {
+    ASSERT_EQ(book->PageCount(), 3);
+    EXPECT_EQ(book->PageIndex(), 0);
+    EXPECT_EQ(book->Page(2)->Caption(), "Instrument");
+    EXPECT_EQ(book->Page(1)->Parent(), book);
+    EXPECT_EQ(book->Page(1)->BoundsRect(), book->PageRect());
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false}));
+    EXPECT_THROW(book->Page(3), EListError);
+
+    book->Pages()->Put(1, "Screen");
+    EXPECT_EQ(book->Page(1)->Caption(), "Screen");
+    book->SetActivePage("screen");
+    EXPECT_EQ(book->PageIndex(), 1);
+    EXPECT_THROW(book->SetActivePage("none"), EInvalidOperation);
+
+    // Deleting the page shown frees it with its controls and shows the next.
+    auto* onPage = new TTestPanel(book->Page(1), "onPage");
+    bool freed = false;
+    struct Watch : TComponent {
+        bool* Freed;
+        Watch(bool* f) : Freed(f) {}
+        void Notification(TComponent*, TOperation op) override {
+            if (op == opRemove) *Freed = true;
+        }
+    } watch(&freed);
+    watch.FreeNotification(onPage);
+    book->Pages()->Delete(1);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(book->PageCount(), 2);
+    EXPECT_EQ(book->ActivePage(), "Instrument");
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, true}));
+
+    // A page freed by itself takes its line along.
+    book->Page(0)->Free();
+    EXPECT_EQ(book->Pages()->Count(), 1);
+    EXPECT_EQ(book->PageIndex(), 0);
+    book->Pages()->Clear();
+    EXPECT_EQ(book->PageIndex(), -1);
+}
+
+TEST_F(Notebook, ChangesAskOnChangeAndATabPressSelects) {
+    std::vector<int> asked;
+    int clicks = 0;
+    book->OnChange = [&](TObject*, int tab, bool& allow) {
+        asked.push_back(tab);
+        allow = tab != 2;
+    };
+    book->OnClick = [&](TObject*) { ++clicks; };
+    book->SetPageIndex(2);
+    EXPECT_EQ(book->PageIndex(), 0);
+    TRect r = book->TabRect(1);
+    ClickAt(book, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(book->PageIndex(), 1);
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(asked, (std::vector<int>{2, 1}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_THROW(book->SetPageIndex(3), EInvalidOperation);
+}
+
+} // namespace
