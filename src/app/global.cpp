@@ -431,6 +431,15 @@ uint8_t WindowsVersionCode() {
     return 0;
 }
 
+// Japanese uses one face for both kinds, by the system version; other
+// versions keep the name.
+static void JapaneseFontName(std::string& name) {
+    if (byWindowsVersion >= 1 && byWindowsVersion <= 9)
+        name = "MS-PRGothic";
+    else if (byWindowsVersion == 10)
+        name = "MS Gothic";
+}
+
 void ProportionalFontName(TLanguage language, std::string& name) {
     switch (language) {
     case lRussian:
@@ -440,10 +449,7 @@ void ProportionalFontName(TLanguage language, std::string& name) {
         name = "KaiTi_GB2312";
         break;
     case lJapanese:
-        if (byWindowsVersion >= 1 && byWindowsVersion <= 9)
-            name = "MS-PRGothic";
-        else if (byWindowsVersion == 10)
-            name = "MS Gothic";
+        JapaneseFontName(name);
         break;
     default:
         name = "Arial";
@@ -460,10 +466,7 @@ void FixedFontName(TLanguage language, std::string& name) {
         name = "Courier New";
         break;
     case lJapanese:
-        if (byWindowsVersion >= 1 && byWindowsVersion <= 9)
-            name = "MS-PRGothic";
-        else if (byWindowsVersion == 10)
-            name = "MS Gothic";
+        JapaneseFontName(name);
         break;
     default:
         name = "Courier New";

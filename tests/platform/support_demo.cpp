@@ -1,6 +1,9 @@
 #include "support_demo.h"
 
 #include "platform/controls.h"
+#include "platform/extctrls.h"
+#include "platform/grids.h"
+#include "platform/menus.h"
 
 #include <cmath>
 #include <string>
@@ -112,6 +115,37 @@ TForm* CreateDemoForm() {
     new TDemoButton(side, 12, "Run");
     new TDemoButton(side, 46, "Hold");
     new TDemoButton(side, 80, "Single");
+    auto* grid = new TStringGrid(side);
+    grid->SetParent(side);
+    grid->SetBounds(6, 114, 88, 68);
+    grid->SetColCount(2);
+    grid->SetRowCount(3);
+    grid->SetDefaultColWidth(40);
+    grid->SetDefaultRowHeight(20);
+    grid->SetCell(0, 0, "Ch");
+    grid->SetCell(1, 0, "V");
+    grid->SetCell(0, 1, "1");
+    grid->SetCell(1, 1, "0.71");
+    grid->SetCell(0, 2, "2");
+    grid->SetCell(1, 2, "1.02");
+    auto* lowered = new TBevel(side);
+    lowered->SetParent(side);
+    lowered->SetBounds(10, 192, 80, 24);
+    lowered->SetStyle(bsLowered);
+    auto* raised = new TBevel(side);
+    raised->SetParent(side);
+    raised->SetBounds(10, 224, 80, 24);
+    raised->SetStyle(bsRaised);
+    auto* menu = new TMainMenu(form);
+    for (const char* caption : {"&File", "&View", "&Help"}) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(caption);
+        auto* sub = new TMenuItem(menu);
+        sub->SetCaption("&Open...");
+        item->Add(sub);
+        menu->Items()->Add(item);
+    }
+    form->SetMenu(menu);
     new TDemoStrip(form, alBottom, 20, clBtnFace, "Ready");
     new TDemoScreen(form);
     return form;

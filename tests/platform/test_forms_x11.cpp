@@ -114,13 +114,16 @@ TEST_F(FormsOnX11, TheDemoFormOnTheScreen) {
     form->Show();
     QWidget* w = form->Widget();
     ASSERT_TRUE(Until([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
-    QPoint o = w->mapToGlobal(QPoint(0, 0));
+    // The client area lies below the menu bar.
+    TPoint client = form->ClientToScreen(TPoint(0, 0));
+    QPoint o(client.X, client.Y);
     // The title strip, the side panel and the black screen are where they belong.
     ASSERT_TRUE(Until([&] { return ScreenPixel(o.x() + 470, o.y() + 3) == 0xFF000080u; }));
     EXPECT_EQ(ScreenPixel(o.x() + 5, o.y() + 200), 0xFFF0F0F0u);
     EXPECT_EQ(ScreenPixel(o.x() + 105, o.y() + 37), 0xFF000000u);
     QImage shot = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, o.x(), o.y(), form->ClientWidth(), form->ClientHeight())
+                      ->grabWindow(0, o.x(), w->mapToGlobal(QPoint(0, 0)).y(), form->ClientWidth(),
+                                   form->ClientHeight() + o.y() - w->mapToGlobal(QPoint(0, 0)).y())
                       .toImage();
     QString file = QCoreApplication::applicationDirPath() + "/demo_form.png";
     EXPECT_TRUE(shot.save(file));
