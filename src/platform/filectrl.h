@@ -28,9 +28,9 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/stdctrls.h"
 #include "platform/drives.h"
 #include "platform/filelisting.h"
+#include "platform/stdctrls.h"
 
 #include <memory>
 #include <string>

@@ -738,7 +738,7 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
             }
         }
     }
-    TCustomControl::MouseDown(Button, Shift, X, Y);
+    TCustomControl::MouseDown(Button, Shift, x, y);
 }
 
 void TStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
@@ -773,12 +773,12 @@ void TStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
         }
         break;
     }
-    TCustomControl::MouseMove(Shift, X, Y);
+    TCustomControl::MouseMove(Shift, x, y);
 }
 
 void TStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button == mbLeft) FState = gsNormal;
-    TCustomControl::MouseUp(Button, Shift, X, Y);
+    TCustomControl::MouseUp(Button, Shift, X - BorderWidth(), Y - BorderWidth());
 }
 
 bool TStringGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {

@@ -12,8 +12,9 @@
 // (row); ColWidths and RowHeights set single ones.
 //
 // Painting. The border (bsSingle: one pixel) surrounds the cell area; the
-// canvas origin sits on the cell area's corner, so CellRect, OnDrawCell's
-// Rect and MouseToCell all use cell-area coordinates. Each shown cell is
+// canvas origin sits on the cell area's corner, and CellRect, OnDrawCell's
+// Rect, MouseToCell and the X, Y of OnMouseDown/Move/Up all use cell-area
+// coordinates (Width and ClientWidth include the border). Each shown cell is
 // drawn clipped to the cell area: with DefaultDrawing the background
 // (FixedColor, Color, or the highlight for selected cells), the text at
 // (Left + 2, Top + 2) clipped to the cell and, for fixed cells, a raised

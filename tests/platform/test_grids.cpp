@@ -257,6 +257,11 @@ TEST_F(Grid, SelectCellMayRefuseMovesByCodeMouseAndKeys) {
     ClickAt(grid, At(2 * 51 + 5, 2 * 21 + 5)); // cell (2, 2)
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 2);
+    TPoint down;
+    grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { down = {x, y}; };
+    ClickAt(grid, At(0, 21)); // the handler sees cell-area coordinates
+    EXPECT_EQ(down, TPoint(0, 21));
+    EXPECT_EQ(grid->MouseCoord(down.X, down.Y), (TGridCoord{0, 1}));
     grid->SetFocus();
     PressKey(form->Widget(), Qt::Key_Right); // to (3, 2): refused
     EXPECT_EQ(grid->Col(), 2);
