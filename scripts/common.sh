@@ -1,6 +1,9 @@
 # Shared by run.sh and test.sh: set up when something is missing, then build.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KARDENO_BUILD_DIR:-$ROOT/build}"
+# Paths inside the tree hash relative, so checkouts in other places share the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 need_setup() {
   for tool in cmake ninja xvfb-run; do command -v "$tool" >/dev/null || return 0; done
