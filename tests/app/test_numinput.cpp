@@ -206,7 +206,7 @@ TEST_F(NumberInput, OkTakesAValueTypedButNotYetCommitted) {
         EXPECT_EQ(Dlg->InputEdit->Value(), 100); // committed before the dialog closes
     });
     EXPECT_EQ(Dlg->ShowModal(), mrOk);
-    EXPECT_EQ(Dlg->InputEdit->Value(), 100); // committed: the nearest value of the range
+    EXPECT_EQ(Dlg->InputEdit->Value(), 100);        // committed: the nearest value of the range
     EXPECT_FALSE(Dlg->InputEdit->SpinnerVisible()); // hidden again for the next user
 }
 
