@@ -1,4 +1,6 @@
 #include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "driver/parallelaccess.h"
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -101,7 +103,9 @@ TKX520::~TKX520() {
 }
 
 // The connections' construction steps. The parallel port and USB fill them in.
-void TKX520::CheckPortAccess() {}
+void TKX520::CheckPortAccess() {
+    bPortAccess = PreparePortAccess();
+}
 void TKX520::CreateUsbIo() {}
 void TKX520::CreateDeviceWindow() {}
 void TKX520::LoadAdapterFirmware() {}
@@ -619,7 +623,7 @@ void TKX520::InstallAccessPath(std::unique_ptr<TAccessPath> path) {
 }
 
 void TKX520::SelectParallelAccess() {
-    InstallAccessPath(std::make_unique<TNullAccessPath>(*this));
+    InstallAccessPath(MakeParallelAccessPath(*this));
 }
 
 void TKX520::SelectUsbAccess() {
