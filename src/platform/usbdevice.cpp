@@ -225,6 +225,18 @@ TUsbSettings TUsbAccess::Settings() const {
 void TUsbAccess::SetSettings(const TUsbSettings& settings) {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     FSettings = settings;
+    FSettingsGiven = true;
+}
+
+void TUsbAccess::ForgetSettings() {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FSettings = TUsbSettings();
+    FSettingsGiven = false;
+}
+
+bool TUsbAccess::SettingsGiven() const {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return FSettingsGiven;
 }
 
 TUsbClass TUsbAccess::ClassOf(const TUsbDeviceInfo& device) const {

@@ -160,6 +160,11 @@ public:
 
     TUsbSettings Settings() const;
     void SetSettings(const TUsbSettings& settings);
+    // True once SetSettings was called (the program reads the ini file only
+    // when nothing was given before).
+    bool SettingsGiven() const;
+    // Back to the defaults, as if none had been given (tests).
+    void ForgetSettings();
 
     // The devices present of class cls, in the backend's order.
     std::vector<TUsbDeviceInfo> Devices(TUsbClass cls);
@@ -196,6 +201,7 @@ private:
     std::unique_ptr<TUsbBackend> FBackend;
     bool FEventsRunning = false;
     TUsbSettings FSettings;
+    bool FSettingsGiven = false;
     std::vector<TRegistration> FRegistrations;
     uintptr_t FNextRegistration = 1;
     std::vector<std::string> FOpenPaths;
