@@ -1,7 +1,7 @@
 #include "driver/adkx520.h"
-#include "driver/usbaccess.h"
 #include "driver/checkpp.h"
 #include "driver/parallelaccess.h"
+#include "driver/usbaccess.h"
 
 #include "platform/application.h"
 #include "platform/controls.h"

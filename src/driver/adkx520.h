@@ -324,9 +324,9 @@ public:
 
     // ----------------------------------------- USB (adkx520usb.cpp)
     std::unique_ptr<TUsbIo> UsbIo;
-    HWND hDeviceWindow = 0;       // receives the instrument class's arrivals
-    uintptr_t hDeviceNotify = 0;  // its registration
-    TDeviceInfo pDeviceRecord{};  // the record of the opened instrument
+    HWND hDeviceWindow = 0;      // receives the instrument class's arrivals
+    uintptr_t hDeviceNotify = 0; // its registration
+    TDeviceInfo pDeviceRecord{}; // the record of the opened instrument
     bool OpenUsbInstrument(const TDeviceInfo* record);
     void DeviceChangeProc(TMessage& message);
     void OnUsbRemoval();

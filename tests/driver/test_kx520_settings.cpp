@@ -1,6 +1,6 @@
 // Construction defaults, property setters, per-channel methods and lookups.
-#include "driver_fixture.h"
 #include "driver/usbaccess.h"
+#include "driver_fixture.h"
 
 #include "platform/forms.h"
 
