@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kardeno {
 
@@ -441,7 +442,7 @@ void TKX520::AcquisitionStep() {
         PollTimer->SetEnabled(true);
     }
 
-    ++lTimeOutTicks;
+    if (lTimeOutTicks < std::numeric_limits<int32_t>::max()) ++lTimeOutTicks;
     TimeOutElapsedMs += sincePrevious;
 
     const uint8_t status = GetTriggerStatus();

@@ -154,6 +154,8 @@ TEST_F(CycleTest, TimeWhilePollingIsStoppedDoesNotCount) {
     Rec->Registers[2] = kPending;
     for (int i = 0; i < 10; ++i)
         TickAfter(50); // 500 ms waited
+    EXPECT_EQ(Driver->lTimeOutTicks, 10);
+    EXPECT_EQ(Driver->TimeOutElapsedMs, 500u);
     Driver->StopMeasuring();
     Clock.Wait(5000);
     Driver->StartMeasuring();
