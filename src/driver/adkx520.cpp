@@ -1,6 +1,7 @@
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "driver/parallelaccess.h"
+#include "driver/usbaccess.h"
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -106,11 +107,9 @@ TKX520::~TKX520() {
 void TKX520::CheckPortAccess() {
     bPortAccess = PreparePortAccess();
 }
-void TKX520::CreateUsbIo() {}
-void TKX520::CreateDeviceWindow() {}
-void TKX520::LoadAdapterFirmware() {}
-void TKX520::OpenPluggedUsbInstrument() {}
-void TKX520::ReleaseConnections() {}
+void TKX520::ReleaseConnections() {
+    ReleaseUsbConnection();
+}
 void TKX520::TransSampleTimeChanged() {}
 
 // ----------------------------------------------------------- properties
@@ -627,7 +626,7 @@ void TKX520::SelectParallelAccess() {
 }
 
 void TKX520::SelectUsbAccess() {
-    InstallAccessPath(std::make_unique<TNullAccessPath>(*this));
+    InstallAccessPath(CreateUsbAccessPath(*this, *UsbIo));
     byMemoryReadCommand = bCompactEeprom ? 3 : 18;
 }
 

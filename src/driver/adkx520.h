@@ -27,6 +27,8 @@
 
 #include "app/global.h"
 #include "driver/accesspath.h"
+#include "driver/enumerators.h"
+#include "driver/ezusb.h"
 #include "platform/classes.h"
 #include "platform/messages.h"
 #include "platform/object.h"
@@ -320,6 +322,15 @@ public:
     // port and USB releases exist.
     std::function<void(TKX520& driver)> ReleaseHook;
 
+    // ----------------------------------------- USB (adkx520usb.cpp)
+    std::unique_ptr<TUsbIo> UsbIo;
+    HWND hDeviceWindow = 0;      // receives the instrument class's arrivals
+    uintptr_t hDeviceNotify = 0; // its registration
+    TDeviceInfo pDeviceRecord{}; // the record of the opened instrument
+    bool OpenUsbInstrument(const TDeviceInfo* record);
+    void DeviceChangeProc(TMessage& message);
+    void OnUsbRemoval();
+
 private:
     // Construction and destruction steps that belong to the connections;
     // each is empty until its connection fills it in:
@@ -329,6 +340,8 @@ private:
     void LoadAdapterFirmware();      // firmware of a USB-to-parallel adapter
     void OpenPluggedUsbInstrument(); // an instrument already plugged in
     void ReleaseConnections();       // what the steps above acquired
+    void ReleaseUsbConnection();
+    void SetUpSimulatedUsb();
     // The slow-sampling rate changed (rTransSampleTime).
     void TransSampleTimeChanged();
 

@@ -1,4 +1,5 @@
 // Construction defaults, property setters, per-channel methods and lookups.
+#include "driver/usbaccess.h"
 #include "driver_fixture.h"
 
 #include "platform/forms.h"
@@ -327,7 +328,7 @@ TEST_F(SettingsTest, SearchAnswersFromItsHook) {
     d.ReleaseInstrument();
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(d.bNotify);
-    EXPECT_NE(dynamic_cast<TNullAccessPath*>(&d.Path()), nullptr);
+    EXPECT_NE(dynamic_cast<TUsbAccessPath*>(&d.Path()), nullptr); // the USB set, no device
     EXPECT_EQ(d.Path().FReadRegister(2), 0);
     EXPECT_EQ(d.byMemoryReadCommand, 18);
     d.bCompactEeprom = true;
