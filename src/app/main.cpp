@@ -2,6 +2,7 @@
 
 #include "app/launchtables.h"
 #include "components/memodlg.h"
+#include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "driver/caldlg.h"
 #include "driver/missdlg.h"
@@ -224,6 +225,10 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
     InfoButton = button(0, "InfoButton");
     ExitButton = button(0, "ExitButton");
     ScopeButton->SetDown(true);
+    OwnSpeedButton1 = new TOwnSpeedButton(this);
+    OwnSpeedButton1->SetParent(this);
+    OwnSpeedButton1->SetVisible(false);
+    OwnSpeedButton1->OnClick = [](TObject*) {};
 
     ScopeButton->OnClick = [this](TObject* s) { ScopeButtonClick(s); };
     VoltButton->OnClick = [this](TObject* s) { VoltButtonClick(s); };
@@ -696,6 +701,10 @@ void TMainWindow::OpenStartupWindows(bool settingsLoaded) {
         bStartupWindowOpened = true;
         add(1);
         ScopeButton->SetDown(true);
+        OwnSpeedButton1 = new TOwnSpeedButton(this);
+        OwnSpeedButton1->SetParent(this);
+        OwnSpeedButton1->SetVisible(false);
+        OwnSpeedButton1->OnClick = [](TObject*) {};
         Scope->Show();
         if (!settingsLoaded) {
             Scope->TimebaseFullViewButton->SetTag(5);
@@ -728,7 +737,7 @@ void TMainWindow::LoadCalibration() {
     }
     CalibrationDialog->SetTexts(Texts->AppText<38579>(), Texts->AppText<38994>(),
                                 Texts->AppText<38660>());
-    CalibrationDialog->SetMixedMeasureMode((Hardware->wFeatures & 4) != 0);
+    CalibrationDialog->CalibrationGrid->SetMixedMeasureMode((Hardware->wFeatures & 4) != 0);
     if (CalibrationDialog->LoadCalibrationFile(as.sCalibrationFileName())) {
         CalibrationDialog->CopyTablesTo(*Hardware);
         as.SetbCalFileRead(true);

@@ -34,6 +34,7 @@
 namespace kardeno {
 
 class TKX520;
+class TOwnSpeedButton;
 class TMissingInstrumentDlg;
 
 // The acquisition settings an instrument keeps while another one uses the
@@ -71,6 +72,7 @@ public:
     TSpeedButton* SettingsButton;
     TSpeedButton* InfoButton;
     TSpeedButton* ExitButton;
+    TOwnSpeedButton* OwnSpeedButton1; // kept invisible
     TOpenDialog* OpenDialog1;
     TSaveDialog* SaveDialog1;
     TSettings* Setting;

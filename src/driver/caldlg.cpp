@@ -7,6 +7,11 @@ TCalibrationDialog* CalibrationDialog = nullptr;
 TCalibrationDialog::TCalibrationDialog(TComponent* AOwner) : TForm(AOwner) {
     SetName("CalibrationDialog");
     SetBorderStyle(bsDialog);
+    SetClientWidth(600);
+    SetClientHeight(360);
+    CalibrationGrid = new TCalibrationGrid(this);
+    CalibrationGrid->SetParent(this);
+    CalibrationGrid->SetBounds(8, 8, 584, 300);
     CalibrationDialog = this;
 }
 

@@ -3,6 +3,7 @@
 // load the calibration file named in the program settings.
 #pragma once
 
+#include "components/calgrid.h"
 #include "platform/forms.h"
 
 #include <string>
@@ -21,9 +22,6 @@ public:
     // instrument and that was not found.
     void SetTexts(const std::string& unreadable, const std::string& otherInstrument,
                   const std::string& notFound);
-    // Grid layout with a column block for the mixed measure mode.
-    bool MixedMeasureMode() const { return FMixedMeasureMode; }
-    void SetMixedMeasureMode(bool value) { FMixedMeasureMode = value; }
     // Reads the calibration file into the table; false when it cannot be
     // used (reported to the user). Not available yet: always false.
     virtual bool LoadCalibrationFile(const std::string& fileName);
@@ -31,12 +29,13 @@ public:
     // it.
     virtual void CopyTablesTo(TKX520& hardware);
 
+    // The table: one row per range, gain and offset columns per channel
+    // (and the mixed measure mode's block).
+    TCalibrationGrid* CalibrationGrid;
+
     std::string sUnreadableText;
     std::string sOtherInstrumentText;
     std::string sNotFoundText;
-
-private:
-    bool FMixedMeasureMode = false;
 };
 
 extern TCalibrationDialog* CalibrationDialog;

@@ -1,5 +1,7 @@
 #include "support_launcher.h"
 
+#include "components/memodlg.h"
+#include "driver/caldlg.h"
 #include "platform/sysutils.h"
 
 #include <cstdlib>
@@ -226,6 +228,9 @@ void LauncherFixture::Create(const TInstrumentConfig& config) {
     Application.CreateForm(generator);
     Application.CreateForm(trans);
     Application.CreateForm(autoDisk);
+    Application.CreateForm(MemoColorDlg);
+    Application.CreateForm(MemoTextDlg);
+    Application.CreateForm(CalibrationDialog);
 }
 
 void LauncherFixture::Activate() {

@@ -2,6 +2,9 @@
 #include "support_launcher.h"
 
 #include "app/write_blocker.h"
+#include "components/memodlg.h"
+#include "components/speedbtn.h"
+#include "driver/caldlg.h"
 #include "driver/missdlg.h"
 #include "platform/inifiles.h"
 #include "platform/messages.h"
@@ -314,4 +317,46 @@ TEST_F(Startup, UnwritableIniShowsOneMessageAndStillEnds) {
     EXPECT_NE(Dialogs.Boxes[0].Text.find("Velmor.ini"), std::string::npos);
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(IniText(), before);
+}
+
+TEST_F(Startup, CalibrationFileThatCannotBeLoadedIsSwitchedOff) {
+    WriteIni("[Common]\nInterface=USB\nStartup calibration file=/x/cal.cal\n"
+             "Load calibration file=On\n");
+    Create(UsbFound(false));
+    Hw->wFeatures = 4;
+    Activate();
+    Clock.Advance(1000);
+    EXPECT_TRUE(CalibrationDialog->CalibrationGrid->MixedMeasureMode());
+    EXPECT_EQ(CalibrationDialog->sNotFoundText, Main->Texts->AppText<38660>());
+    EXPECT_FALSE(Main->asApplicationSetting->bCalFileRead());
+    EXPECT_FALSE(Main->asApplicationSetting->bUseCalFile());
+}
+
+TEST_F(Startup, TickHandsOverTheMemoDialogsAndHidesFourMenuItems) {
+    Start(UsbFound(false));
+    for (TCompleteDisplay* d : {Scope->Display, Trans->Display, Spectrum->Display}) {
+        EXPECT_EQ(d->MemoColorDlg, MemoColorDlg);
+        EXPECT_EQ(d->MemoTextDlg, MemoTextDlg);
+    }
+    EXPECT_FALSE(Scope->MainMenu->Items()->Items(11)->Items(4)->Visible());
+    EXPECT_FALSE(Trans->MainMenu->Items()->Items(11)->Items(5)->Visible());
+    EXPECT_FALSE(Spectrum->MainMenu->Items()->Items(9)->Items(5)->Visible());
+    EXPECT_FALSE(VoltMeter->MainMenu->Items()->Items(7)->Items(6)->Visible());
+    EXPECT_FALSE(Main->OwnSpeedButton1->Visible());
+}
+
+TEST_F(Startup, StartupWindowsOpenWhenFound) {
+    WriteIni("[Common]\nInterface=USB\n[ScopeWindow]\nStartup=On\n"
+             "[VoltmeterWindow]\nStartup=On\n[TransientRecorderWindow]\nStartup=On\n");
+    Start(UsbFound(false));
+    EXPECT_TRUE(Scope->Visible());
+    EXPECT_TRUE(VoltMeter->Visible());
+    EXPECT_FALSE(Trans->Visible());
+    EXPECT_TRUE(Main->ScopeButton->Down());
+    EXPECT_EQ(Main->asApplicationSetting->byStartupWindows(), 3);
+    EXPECT_FALSE(Main->asApplicationSetting->TransPlacement().bStartup);
+    // The oscilloscope opens too: the voltmeter keeps the shared acquisition.
+    EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "VoltMeter.SetAcquisitionDefaults"), 0);
+    EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "Scope.FullView5"), 1);
+    EXPECT_TRUE(Hw->bPolling);
 }
