@@ -299,6 +299,11 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    // Without a window manager a window may never become active: its first
+    // appearance counts as the first activation then.
+    OnShow = [this](TObject* s) {
+        if (bFirstActivation) FormActivate(s);
+    };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
@@ -521,7 +526,7 @@ void TMainWindow::StartupTimerTick(TObject*) {
 }
 
 int TMainWindow::RunMissingInstrumentDialog() {
-    auto* dialog = new TMissingInstrumentDlg(this, Hardware);
+    auto* dialog = new TMissingInstrumentDlg(this, Hardware, Texts.get());
     MissingInstrumentDlg = dialog;
     TAtExit done{[&] {
         MissingInstrumentDlg = nullptr;

@@ -4,6 +4,8 @@
 #include "driver/adkx520.h"
 #include "platform/application.h"
 
+#include <array>
+
 namespace kardeno {
 
 TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardware,
@@ -22,6 +24,12 @@ TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardwar
     Label2 = new TLabel(this);
     Label2->SetParent(this);
     Label2->SetBounds(16, 52, 390, 20);
+    TLabel** checks[] = {&Label3, &Label4, &Label5};
+    for (int i = 0; i < 3; ++i) {
+        *checks[i] = new TLabel(this);
+        (*checks[i])->SetParent(this);
+        (*checks[i])->SetBounds(32, 84 + 28 * i, 374, 20);
+    }
     auto button = [this](int left) {
         auto* b = new TButton(this);
         b->SetParent(this);
@@ -39,18 +47,29 @@ TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardwar
 }
 
 void TMissingInstrumentDlg::FormActivate(TObject*) {
+    const TLanguageTexts* t = FTexts;
+    auto text = [t](int32_t offset) { return t ? t->AppTextAt(offset) : std::string(); };
     std::string name = FHardware ? FHardware->sInstrumentName : std::string();
-    auto text = [this](std::string (TLanguageTexts::*get)() const, const char* fallback) {
-        std::string t = FTexts ? (FTexts->*get)() : std::string();
-        return t.empty() ? std::string(fallback) : t;
-    };
-    SetCaption(name + " v2.87 " + text(&TLanguageTexts::AppText<1302>, "not found"));
-    Label1->SetCaption(text(&TLanguageTexts::AppText<1373>, "The instrument was not found."));
-    Label2->SetCaption(text(&TLanguageTexts::AppText<1444>, "Please check:"));
-    AgainBtn->SetCaption(text(&TLanguageTexts::AppText<2083>, "Search again"));
-    IgnoreBtn->SetCaption(text(&TLanguageTexts::AppText<2145>, "Ignore"));
-    ExitBtn->SetCaption(text(&TLanguageTexts::AppText<2176>, "Exit"));
-    AgainBtn->SetVisible(!FHardware || FHardware->byConnection != kConnectionUsb);
+    std::string title = name + " v2.87 ";
+    SetCaption(title + text(1302));
+    Label1->SetCaption(text(1373));
+    Label2->SetCaption(text(1444));
+    uint8_t connection = FHardware ? FHardware->byConnection : kConnectionNone;
+    std::array<int32_t, 3> checks{1515, 1657, 1870};
+    if (connection == kConnectionParallel) checks = {1515, 1586, 1657};
+    if (connection == kConnectionUsb) {
+        SetCaption(title + "Searching hardware...");
+        Label1->SetCaption("Searching hardware...");
+        Label2->SetCaption(text(1373) + ", " + text(1444));
+        checks = {2012, 1870, 1941};
+    }
+    Label3->SetCaption(text(checks[0]));
+    Label4->SetCaption(text(checks[1]));
+    Label5->SetCaption(text(checks[2]));
+    AgainBtn->SetCaption(text(2083));
+    AgainBtn->SetVisible(connection != kConnectionUsb);
+    IgnoreBtn->SetCaption(text(2145));
+    ExitBtn->SetCaption(text(2176));
 }
 
 void TMissingInstrumentDlg::AgainBtnClick(TObject*) {

@@ -29,6 +29,9 @@ public:
 
     TLabel* Label1;
     TLabel* Label2;
+    TLabel* Label3; // what to check, by connection
+    TLabel* Label4;
+    TLabel* Label5;
     TButton* AgainBtn;
     TButton* IgnoreBtn;
     TButton* ExitBtn;
