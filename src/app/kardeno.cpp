@@ -2,7 +2,10 @@
 // launcher window and the long-lived forms are made, and the message loop
 // runs until the program ends.
 #include "app/global.h"
+#include "app/intro.h"
 #include "app/main.h"
+#include "app/strinput.h"
+#include "app/textdlg.h"
 #include "components/memodlg.h"
 #include "driver/caldlg.h"
 #include "files/filedlgs.h"
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
     auto scope = InitApplication(argc, argv);
     try {
         InitGlobal(PlatformScreen());
+        CreateIntroScreen();
+        IntroScreen->Show();
+        IntroScreen->Repaint();
         Application.SetTitle("Velmor software");
         // The launcher first: it is the main window, and its creation runs
         // before any instrument window exists.
@@ -32,7 +38,9 @@ int main(int argc, char** argv) {
         Application.CreateForm(Spectrum);
         Application.CreateForm(FunctionGenerator);
         Application.CreateForm(Trans);
+        Application.CreateForm(StringInputDlg);
         Application.CreateForm(MemoColorDlg);
+        Application.CreateForm(TextInfoDlg);
         Application.CreateForm(MemoTextDlg);
         Application.CreateForm(ChannelSettingsDialog);
         Application.CreateForm(DisplaySettingsDialog);

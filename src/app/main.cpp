@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/intro.h"
 #include "app/launchtables.h"
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
@@ -425,10 +426,16 @@ void TMainWindow::FormCreate(TObject*) {
     // A failure that ends the program ends the start here; the message loop
     // then never runs.
     if (LoadLanguageStrings() == llTerminated) return;
+    if (IntroScreen)
+        IntroScreen->ShowTexts(Hardware->sInstrumentName, *asApplicationSetting, ClientWidth());
     std::string extension = Texts->AppText<5432>();
     if (!extension.empty()) SettingsFileTarget.Extension = extension;
 
-    if (KnownInstrumentTypes.Contains(Hardware->byInstrumentType)) SearchInstrument();
+    if (KnownInstrumentTypes.Contains(Hardware->byInstrumentType)) {
+        SearchInstrument();
+        if (IntroScreen)
+            IntroScreen->ShowTexts(Hardware->sInstrumentName, *asApplicationSetting, ClientWidth());
+    }
 
     asApplicationSetting->SetbRealisticLogRange(false);
     for (int ch = 1; ch <= 4; ++ch)
@@ -538,6 +545,7 @@ int TMainWindow::RunMissingInstrumentDialog() {
 
 void TMainWindow::TickBody() {
     if (StartupTimer) StartupTimer->SetEnabled(false);
+    ReleaseIntroScreen();
     Hardware->StopMeasuring();
 
     if (!KnownInstrumentTypes.Contains(Hardware->byInstrumentType)) SearchInstrument();

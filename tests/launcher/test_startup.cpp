@@ -1,6 +1,7 @@
 // Start-up and exit of the launcher with the driver configured per case.
 #include "support_launcher.h"
 
+#include "app/intro.h"
 #include "app/write_blocker.h"
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
@@ -359,4 +360,15 @@ TEST_F(Startup, StartupWindowsOpenWhenFound) {
     EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "VoltMeter.SetAcquisitionDefaults"), 0);
     EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "Scope.FullView5"), 1);
     EXPECT_TRUE(Hw->bPolling);
+}
+
+TEST_F(Startup, SplashShowsTheModelUntilTheTick) {
+    CreateIntroScreen();
+    IntroScreen->Show();
+    Create(UsbFound(false));
+    ASSERT_NE(IntroScreen, nullptr);
+    EXPECT_NE(IntroScreen->InstrumentLabelC->Caption().find("KX520"), std::string::npos);
+    Activate();
+    Clock.Advance(1000);
+    EXPECT_EQ(IntroScreen, nullptr);
 }
