@@ -1,0 +1,78 @@
+// Shared by the tests of the general dialogs, the splash screen and the about
+// box: the platform's core fixture with language texts installed for the
+// dialogs, and a way to act once a modal loop runs.
+#pragma once
+
+#include "app/langdef.h"
+#include "app/message.h"
+#include "platform/forms.h"
+#include "platform/messages.h"
+#include "platform/support_core.h"
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kardeno::test {
+
+// Writes text into the slot at offset of the application (or menu) record.
+inline void PutText(TLanguageTexts& t, bool app, int offset, std::string_view text) {
+    uint8_t* r = app ? t.AppStrings().data() : t.MenuStrings().data();
+    r[offset] = static_cast<uint8_t>(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        r[offset + 1 + i] = static_cast<uint8_t>(text[i]);
+}
+
+// Runs f from a posted message, after the modal loop running then has
+// started; calls made inside f queue behind it.
+inline void Later(std::function<void()> f) {
+    static std::vector<std::function<void()>> pending;
+    static HWND h = AllocateHWnd([](TMessage&) {
+        auto run = std::move(pending);
+        pending.clear();
+        for (auto& g : run)
+            g();
+    });
+    pending.push_back(std::move(f));
+    PostMessage(h, WM_USER);
+}
+
+// The first form alive of class T (nullptr when none).
+template <class T> T* FindForm() {
+    for (TForm* f : detail::AllForms())
+        if (auto* t = dynamic_cast<T*>(f)) return t;
+    return nullptr;
+}
+
+class DialogFixture : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        PutText(Texts, true, 31, "kardeno 0.1");
+        PutText(Texts, true, 62, "Copyright Kardeno");
+        PutText(Texts, true, 157, "www.velmor.example");
+        PutText(Texts, true, 188, "info@velmor.example");
+        PutText(Texts, true, 219, "contact.txt");
+        PutText(Texts, true, 709, "Enter a value");
+        PutText(Texts, true, 750, "Input");
+        PutText(Texts, true, 873, "Information");
+        PutText(Texts, true, 6765, "OK");
+        PutText(Texts, true, 6796, "Cancel");
+        PutText(Texts, true, 7354, " and ");
+        PutText(Texts, true, 8392, "Calibration file: ");
+        PutText(Texts, true, 8725, "Between ");
+        PutText(Texts, true, 39329, "Comments");
+        PutText(Texts, true, 41545, "Confirm");
+        PutText(Texts, false, 5978, "&About Kardeno");
+        SetDialogTexts(&Texts, lEnglish);
+    }
+    void TearDown() override {
+        SetDialogTexts(nullptr, lEnglish);
+        CoreFixture::TearDown();
+    }
+
+    TLanguageTexts Texts{"/nonexistent"};
+};
+
+} // namespace kardeno::test
