@@ -35,60 +35,6 @@ bool InstrumentFound(const TKX520& hw) {
     return hw.bInstrumentFound;
 }
 
-// Members that later parts of the driver add (slow-sampling streaming, PXI
-// trigger lines, the capability flags of identification). Until a driver has
-// them, the launcher reads their neutral values: no transient update in
-// progress, the stop request answered by stopping the polling, every trigger
-// entry offered.
-
-// The driver marks a transient update in progress: settings then reach the
-// windows but not the instrument.
-template <class H> bool TransientUpdateMark(const H& hw) {
-    if constexpr (requires { hw.bTransientUpdateMark; })
-        return hw.bTransientUpdateMark;
-    else
-        return false;
-}
-
-// Asks the driver to end the transient record in progress.
-template <class H> void RequestTransientStop(H& hw) {
-    if constexpr (requires { hw.bStopTransientRecord; })
-        hw.bStopTransientRecord = true;
-    else
-        hw.StopMeasuring();
-}
-
-template <class H> void SetPxiTriggerBytes(H& hw, uint8_t slopes, uint8_t switches) {
-    if constexpr (requires {
-                      hw.byPXIExtTrigSlopes;
-                      hw.byPxiExtTrigSwitches;
-                  }) {
-        hw.byPXIExtTrigSlopes = slopes;
-        hw.byPxiExtTrigSwitches = switches;
-    } else {
-        (void)hw;
-        (void)slopes;
-        (void)switches;
-    }
-}
-
-// The trigger entries the instrument offers.
-struct TTriggerCaps {
-    bool TVField = true;
-    bool TVLine = true;
-    bool External = true;
-    bool AnalogExternal = true;
-};
-template <class H> TTriggerCaps TriggerCaps(const H& hw) {
-    TTriggerCaps caps;
-    if constexpr (requires { hw.bHasTVFieldTrigger; }) caps.TVField = hw.bHasTVFieldTrigger;
-    if constexpr (requires { hw.bHasTVLineTrigger; }) caps.TVLine = hw.bHasTVLineTrigger;
-    if constexpr (requires { hw.bHasExternalTrigger; }) caps.External = hw.bHasExternalTrigger;
-    if constexpr (requires { hw.bHasAnalogExternalTrigger; })
-        caps.AnalogExternal = hw.bHasAnalogExternalTrigger;
-    return caps;
-}
-
 // The driver's highest sample index of a record.
 int32_t HighestSampleIndex(const TKX520& hw) {
     return std::clamp<int32_t>(hw.lMaxRecordLength, 0, SampleBufferWords - 1);
@@ -573,14 +519,14 @@ void TMainWindow::TickBody() {
     if (Scope) {
         TMenuItem* sources = Scope->TriggerMenu->Items()->Items(0);
         TMenuItem* kinds = Scope->TriggerMenu->Items()->Items(1);
-        TTriggerCaps caps = TriggerCaps(*Hardware);
-        if (caps.TVField) {
+        const TKX520& caps = *Hardware;
+        if (caps.bHasTVFieldTrigger) {
             SetItemShown(kinds->Items(tkTVFieldOdd), true);
             SetItemShown(kinds->Items(tkTVFieldEven), true);
         }
-        SetItemShown(kinds->Items(tkTVLine), caps.TVLine);
-        SetItemShown(sources->Items(tsExternal), caps.External);
-        SetItemShown(sources->Items(tsAnaExt), caps.AnalogExternal);
+        SetItemShown(kinds->Items(tkTVLine), caps.bHasTVLineTrigger);
+        SetItemShown(sources->Items(tsExternal), caps.bHasExternalTrigger);
+        SetItemShown(sources->Items(tsAnaExt), caps.bHasAnalogExternalTrigger);
         if (Hardware->sInstrumentName == "Model 7340")
             SetItemShown(sources->Items(tsExternal), false);
     }
@@ -775,7 +721,7 @@ void TMainWindow::SettingsLoaded() {
 void TMainWindow::ExitButtonClick(TObject*) {
     bExiting = true;
     if (bTransientRecording)
-        RequestTransientStop(*Hardware);
+        Hardware->bStopTransientRecord = true;
     else
         Hardware->StopMeasuring();
     // A record already on its way is handled first.
@@ -1016,7 +962,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
 void TMainWindow::SettingSettingChanged(TObject*) {
     if (!Hardware) return;
     TKX520& hw = *Hardware;
-    bool push = !TransientUpdateMark(hw);
+    bool push = !hw.bTransientUpdateMark;
     TUpdateBracket bracket(hw, push);
     if (push) {
         hw.SetrSampleFreq(Setting->rSampleFrequency());
@@ -1038,7 +984,8 @@ void TMainWindow::SettingSettingChanged(TObject*) {
         hw.SetlPreSamples(Setting->lPreSamples());
         hw.SettsTriggerSource(Setting->tsTriggerSource());
         hw.SetrTrigTimeOut(Setting->rTrigTimeOut());
-        SetPxiTriggerBytes(hw, Setting->byPXIExtTrigSlopes(), Setting->byPxiExtTrigSwitches());
+        hw.byPXIExtTrigSlopes = Setting->byPXIExtTrigSlopes();
+        hw.byPxiExtTrigSwitches = Setting->byPxiExtTrigSwitches();
         hw.SetnAverageNumber(AveragingNumbers[Setting->nAveragingNumber()]);
         SpectraAveragedCount = AveragingNumbers[Setting->nFFTAveragingNumber()];
     }

@@ -103,6 +103,13 @@ TKX520::~TKX520() {
     FreeAndNil(PollTimer);
 }
 
+// The poll timer is owned: when the owner frees it first (Free destroys the
+// owned components before the destructor runs), the pointer must not dangle.
+void TKX520::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == PollTimer) PollTimer = nullptr;
+}
+
 // The connections' construction steps. The parallel port and USB fill them in.
 void TKX520::CheckPortAccess() {
     bPortAccess = PreparePortAccess();

@@ -73,6 +73,7 @@ public:
 
     explicit TKX520(TComponent* AOwner = nullptr);
     ~TKX520() override;
+    void Notification(TComponent* component, TOperation operation) override;
     const char* ClassName() const override { return "TKX520"; }
 
     // ------------------------------------------------ published properties
@@ -162,6 +163,19 @@ public:
     bool bHasWindowTrigger = true;
     bool bHasPxiTrigger = false;
     bool bHasDCLevel = true;
+    // Entries of the oscilloscope's trigger menu the instrument offers.
+    bool bHasTVFieldTrigger = true;
+    bool bHasTVLineTrigger = true;
+    bool bHasExternalTrigger = true;
+    bool bHasAnalogExternalTrigger = true;
+    // PXI trigger lines: slopes and switches, pushed from the settings.
+    uint8_t byPXIExtTrigSlopes = 0;
+    uint8_t byPxiExtTrigSwitches = 0;
+    // Set by the transient recorder while it handles a transient update:
+    // settings then reach the windows but not the instrument.
+    bool bTransientUpdateMark = false;
+    // Asks the streaming record in progress to end.
+    bool bStopTransientRecord = false;
     // The identification memory image and the USB memory-block opcode.
     std::array<uint8_t, kMemoryImageBytes> MemoryImage{};
     uint8_t byMemoryReadCommand = 18;

@@ -7,7 +7,7 @@
 //   - TIopermBackend: inb/outb after ioperm on the three addresses of the
 //     claimed port, on x86 builds only and only when the process already
 //     holds CAP_SYS_RAWIO (no root, no iopl);
-//   - the simulated instrument (src/sim) implements TPortBackend as well;
+//   - the simulated instrument (sim/) implements TPortBackend as well;
 //   - TRecordingPortBackend records every access for tests.
 //
 // The layer guards every access: Out and In reach the backend only at

@@ -67,6 +67,16 @@ TEST_F(SettingsTest, OwnerWindowIsTheWindowedOwnersHandle) {
     EXPECT_EQ(d.hOwnerWindow, form.Handle());
 }
 
+// Freeing the owner frees the driver with it; its owned poll timer goes first
+// and must not be freed a second time.
+TEST_F(SettingsTest, FreedThroughItsOwner) {
+    auto* owner = new TComponent(nullptr);
+    auto* d = new TKX520(owner);
+    d->StartMeasuring();
+    owner->Free();
+    SUCCEED();
+}
+
 // A setter applied after bNotify is on: how many OnSettingsChanged it fires
 // and whether it restarts the averaging count.
 struct SetterCase {
