@@ -1,0 +1,124 @@
+# Run in res/ to redraw the launcher glyph PNGs (python3, no modules).
+# Draws the launcher's button glyphs as PNG files (cells side by side: up,
+# disabled).
+import math, struct, zlib, sys
+
+S = 28  # cell size
+
+def png(path, w, h, px):
+    raw = b''.join(b'\x00' + bytes(sum((px[y * w + x] for x in range(w)), ())) for y in range(h))
+    def chunk(t, d):
+        c = struct.pack('>I', len(d)) + t + d
+        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    open(path, 'wb').write(data)
+
+class Cell:
+    def __init__(self):
+        self.p = [(0, 0, 0, 0)] * (S * S)
+    def set(self, x, y, c):
+        if 0 <= x < S and 0 <= y < S:
+            self.p[y * S + x] = c
+    def rect(self, x0, y0, x1, y1, c, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                edge = x in (x0, x1) or y in (y0, y1)
+                if edge: self.set(x, y, c)
+                elif fill: self.set(x, y, fill)
+    def line(self, x0, y0, x1, y1, c):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.set(x0, y0, c)
+            if x0 == x1 and y0 == y1: break
+            e2 = 2 * err
+            if e2 >= dy: err += dy; x0 += sx
+            if e2 <= dx: err += dx; y0 += sy
+    def poly(self, pts, c):
+        for a, b in zip(pts, pts[1:]):
+            self.line(a[0], a[1], b[0], b[1], c)
+    def circle(self, cx, cy, r, c, fill=None):
+        for y in range(S):
+            for x in range(S):
+                d = math.hypot(x - cx, y - cy)
+                if abs(d - r) < 0.6: self.set(x, y, c)
+                elif fill and d < r: self.set(x, y, fill)
+
+K = (0, 0, 0, 255); W = (255, 255, 255, 255); G = (0, 200, 0, 255); DG = (0, 40, 0, 255)
+Y = (240, 200, 0, 255); R = (200, 30, 30, 255); B = (30, 60, 200, 255); GR = (128, 128, 128, 255)
+
+def screen(c):
+    c.rect(2, 4, 25, 23, K, DG)
+    for x in range(6, 24, 5):
+        for y in range(6, 23, 2): c.set(x, y, (0, 90, 0, 255))
+
+def scope(c):
+    screen(c)
+    c.poly([(3 + i, int(14 - 6 * math.sin(i / 21 * 2 * math.pi * 1.5))) for i in range(22)], G)
+
+def volt(c):
+    c.rect(2, 4, 25, 23, K, (40, 40, 40, 255))
+    c.rect(4, 7, 23, 15, K, (190, 220, 170, 255))
+    for x0 in (6, 12, 18):  # three digits
+        c.rect(x0, 9, x0 + 3, 13, K)
+    c.set(10, 13, K); c.set(16, 13, K)
+    c.poly([(8, 18), (11, 21), (14, 18)], Y)
+    c.rect(17, 18, 22, 21, R, R)
+
+def trans(c):
+    screen(c)
+    pts = [(3, 18), (7, 18), (8, 10), (12, 12), (15, 9), (18, 16), (21, 15), (24, 13)]
+    c.poly(pts, Y)
+
+def spectrum(c):
+    screen(c)
+    for i, h in enumerate([15, 6, 11, 4, 8, 3, 5, 2]):
+        x = 4 + i * 3
+        c.rect(x, 22 - h, x + 1, 22, G, G)
+
+def generator(c):
+    c.rect(2, 4, 25, 23, K, (50, 50, 70, 255))
+    c.poly([(4 + i, int(10 - 4 * math.sin(i / 20 * 2 * math.pi))) for i in range(21)], Y)
+    c.poly([(4, 20), (4, 15), (9, 15), (9, 20), (14, 20), (14, 15), (19, 15), (19, 20), (24, 20)], W)
+
+def settings(c):
+    c.circle(14, 14, 7, K, GR)
+    for k in range(8):
+        a = k * math.pi / 4
+        x, y = 14 + 10 * math.cos(a), 14 + 10 * math.sin(a)
+        c.rect(int(x) - 1, int(y) - 1, int(x) + 1, int(y) + 1, K, GR)
+    c.circle(14, 14, 3, K, (230, 230, 230, 255))
+
+def info(c):
+    c.circle(14, 14, 11, B, B)
+    c.rect(13, 7, 15, 9, W, W)
+    c.rect(13, 12, 15, 21, W, W)
+
+def exit_(c):
+    c.rect(5, 3, 16, 25, K, (150, 90, 40, 255))
+    c.set(14, 14, Y)
+    c.line(12, 14, 25, 14, R)
+    c.poly([(21, 10), (25, 14), (21, 18)], R)
+    c.line(12, 13, 24, 13, R)
+
+def disabled(cell):
+    out = Cell()
+    for i, (r, g, b, a) in enumerate(cell.p):
+        if a:
+            v = int(0.3 * r + 0.59 * g + 0.11 * b) // 2 + 110
+            out.p[i] = (v, v, v, a)
+    return out
+
+def write(name, draw, cells):
+    up = Cell(); draw(up)
+    parts = [up] + ([disabled(up)] if cells == 2 else [])
+    w = S * len(parts)
+    px = [parts[x // S].p[y * S + x % S] for y in range(S) for x in range(w)]
+    png(name + '.png', w, S, px)
+
+for name, f, n in [('MAIN_SCOPE', scope, 2), ('MAIN_VOLTMETER', volt, 2), ('MAIN_TRANS', trans, 2),
+                   ('MAIN_SPECTRUM', spectrum, 2), ('MAIN_GENERATOR', generator, 2),
+                   ('MAIN_SETTINGS', settings, 1), ('MAIN_INFO', info, 1), ('MAIN_EXIT', exit_, 1)]:
+    write(name, f, n)

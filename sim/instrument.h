@@ -1,0 +1,159 @@
+// The simulated instrument: one model driven by logical operations, with no
+// knowledge of the transport. The parallel byte decoder (parallel.h) turns
+// port bytes into these operations; a packet decoder can do the same.
+//
+// What the model holds:
+//   - registers 0..63 as last written; reads of 2, 3 and 4 give status and
+//     write position, every other register reads back its last value;
+//   - two channels of 65,536-sample ring memory (8-bit codes);
+//   - acquisition: register 36 := 126 then 32 starts it; the sample counter
+//     comes from registers 58/59 at the start; register 2 bit 7 is set while
+//     it runs, bit 6 once the memory has wrapped; registers 3/4 give the
+//     write position (high, low);
+//   - the sample rate decoded from registers 37, 38 and 39 at the start
+//     (clock codes 15..18, and 32 + p or 48 + p with the divider
+//     65537 − (39:38) over prescaler p);
+//   - the trigger: register 41 = 3 fires at once (also written while a record
+//     runs); otherwise register 42 selects channel 1 (1), channel 2 (2) or
+//     both (3) combined by register 41 (0 and, 1 or, 2 xor). A channel fires
+//     where its code passes the first comparator value (43 or 54) and then
+//     reaches the second (44 or 55): upwards, or downwards when its kind
+//     register says falling (48 = 2 or 10 for channel 1, 57 = 2 for channel
+//     2). Status bits 0/1 report the channels that fired in this record.
+//     After the trigger the counter's number of samples completes the record;
+//   - the read-out: register 36 := 86 then 0 or 2 sets the read pointer to
+//     the position in 58/59; ReadoutSample gives the sample of the channel in
+//     register 60 (1 = channel 1, else channel 2) and ReadoutStep moves on;
+//   - the serial lines of register 33 (bit 4 data, bit 5 clock): bits shift
+//     in on the rising clock; a strobe bit of register 32 (outside the chip
+//     selects 0x36, or 0x76 on the second generation) latches the last 8
+//     bits, a chip select that goes inactive ends a serial word. Bits 0..3 drive the two-wire
+//     memory, whose data line reads as register 2 bit 4.
+//
+// Time: samples are taken on the program's clock (TimeSource()); a record
+// depends only on the parameters, the seed and the simulated time. Sample n of
+// a record started at tick t0 lies at t0 + n / rate.
+#pragma once
+
+#include "sim/twowire.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kardeno::sim {
+
+enum class TShape { Sine, Square, Triangle, Dc };
+
+struct TSignal {
+    TShape Shape = TShape::Sine;
+    double Frequency = 1000.0; // Hz
+    double Amplitude = 0.5;    // V (peak)
+    double Offset = 0.0;       // V
+};
+
+struct TSimParams {
+    TSignal Channel[2] = {{TShape::Sine, 1000.0, 0.5, 0.0}, {TShape::Square, 1000.0, 0.25, 0.0}};
+    uint64_t Seed = 1;
+    bool Compact = true;       // memory generation
+    uint8_t ModelCode = 66;    // byte 5
+    uint8_t GeneratorByte = 0; // byte 224: 0 = generator present
+    uint16_t Serial = 10200;   // bytes 222/223
+    double FullScale = 0.8;    // V; codes span ± this around 128
+};
+
+// The identification memory contents the model's memory holds: marker,
+// model code, serial, generator option, calibration date 2004-03-05 12:00
+// and plausible calibration sections at the places of the generation's
+// layout. 512 bytes (compact) or 4096.
+std::vector<uint8_t> GenerateMemoryImage(const TSimParams& params);
+
+// Number of bytes the driver reads of each generation's memory.
+inline constexpr int kCompactImageLength = 503;
+inline constexpr int kSecondImageLength = 2003;
+inline constexpr int kRingSamples = 65536;
+
+struct TSerialWord {
+    uint8_t Select = 0; // active chip selects (bits that were low)
+    uint32_t Bits = 0;  // shifted bits, first bit most significant
+    int Count = 0;
+    bool operator==(const TSerialWord&) const = default;
+};
+
+class TSimInstrument {
+public:
+    explicit TSimInstrument(const TSimParams& params = {});
+
+    const TSimParams& Params() const { return FParams; }
+    // New parameters (the memory is generated again).
+    void SetParams(const TSimParams& params);
+
+    void WriteRegister(uint8_t reg, uint8_t value);
+    uint8_t ReadRegister(uint8_t reg);
+    uint8_t Register(uint8_t reg) const { return FReg[reg & 63]; }
+
+    // Read-out.
+    uint8_t ReadoutSample() const;
+    void ReadoutStep();
+    uint16_t ReadPointer() const { return FReadPointer; }
+
+    // Logical serial operations (also reached through registers 32/33).
+    void WriteLatch(uint8_t value, uint8_t select);
+    void WriteSerial(const TSerialWord& word);
+
+    TTwoWireMemory& Memory() { return *FMemory; }
+
+    // State for tests and diagnostics. Advance() brings the acquisition up to
+    // the current time first.
+    void Advance();
+    bool Running() const { return FRunning; }
+    bool Triggered() const { return FTriggered; }
+    uint64_t TriggerSample() const { return FTriggerSample; }
+    uint64_t SamplesTaken() const { return FDone; }
+    uint16_t WritePosition() const { return static_cast<uint16_t>(FDone & 0xFFFF); }
+    bool Wrapped() const { return FDone >= kRingSamples; }
+    double SampleRate() const { return FRate; }
+    const std::array<uint8_t, kRingSamples>& ChannelMemory(int channel) const {
+        return FRing[channel == 1 ? 0 : 1];
+    }
+    // The code channel (1 or 2) shows at sample n of the running record.
+    uint8_t Code(int channel, uint64_t n) const;
+    std::map<int, uint8_t> Latches; // strobe bit -> last value
+    std::vector<TSerialWord> SerialWords;
+
+    // The rate registers 37..39 select.
+    static double DecodeSampleRate(uint8_t r37, uint8_t r38, uint8_t r39);
+
+private:
+    void StartAcquisition();
+    void Fire(uint64_t n);
+    bool ChannelEvent(int channel, uint8_t code);
+    void Register32(uint8_t value);
+    void Register33(uint8_t value);
+
+    TSimParams FParams;
+    std::array<uint8_t, 64> FReg{};
+    std::unique_ptr<TTwoWireMemory> FMemory;
+    std::array<std::array<uint8_t, kRingSamples>, 2> FRing{};
+
+    bool FRunning = false;
+    bool FTriggered = false;
+    uint64_t FStartTick = 0;
+    double FRate = 50e6;
+    uint64_t FDone = 0; // samples taken in this record
+    uint64_t FTriggerSample = 0;
+    uint32_t FCounter = 0;
+    bool FArmed[2] = {};
+    bool FChannelFired[2] = {};
+    uint16_t FReadPointer = 0;
+    uint8_t FPrev36 = 0;
+
+    uint32_t FShift = 0;
+    int FShiftCount = 0;
+    uint8_t FPrev32 = 0x76;
+    uint8_t FPrev33 = 0;
+};
+
+} // namespace kardeno::sim

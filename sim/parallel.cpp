@@ -1,0 +1,59 @@
+#include "sim/parallel.h"
+
+namespace kardeno::sim {
+
+namespace {
+constexpr uint8_t kReadoutMode = 71;
+uint8_t NibbleOnStatus(uint8_t nibble) {
+    return static_cast<uint8_t>((nibble & 15) << 3);
+}
+} // namespace
+
+void TParallelDecoder::Write(TPortRegister reg, uint8_t value) {
+    if (reg == prData) {
+        const uint8_t before = FData;
+        FData = value;
+        if (FModel.Register(61) == kReadoutMode && before == 0xFF && value == 0xFE)
+            FModel.ReadoutStep();
+    } else if (reg == prControl) {
+        const uint8_t before = FControl;
+        FControl = value;
+        if (before == 4 && value == 12)
+            FAddress = FData & 63;
+        else if (before == 4 && value == 6)
+            FModel.WriteRegister(FAddress, FData);
+    }
+}
+
+uint8_t TParallelDecoder::Read(TPortRegister reg) {
+    switch (reg) {
+    case prData:
+        return FData;
+    case prControl:
+        return FControl;
+    case prStatus:
+        break;
+    }
+    if (FModel.Register(61) == kReadoutMode) {
+        const uint8_t sample = FModel.ReadoutSample();
+        if (FData == 0xFC) return NibbleOnStatus(sample);
+        if (FData == 0xFF) return NibbleOnStatus(sample >> 4);
+        return 0;
+    }
+    if (FData == 0xFE) return NibbleOnStatus(FModel.ReadRegister(FModel.Register(60)) >> 4);
+    if (FData == 0xFC) return NibbleOnStatus(FModel.ReadRegister(FModel.Register(60)));
+    return 0;
+}
+
+TSimPortBackend::TSimPortBackend(std::shared_ptr<TSimInstrument> model)
+    : FModel(model ? std::move(model) : std::make_shared<TSimInstrument>()), FDecoder(*FModel) {}
+
+std::vector<TParallelPortInfo> TSimPortBackend::ListPorts() {
+    return {{0, "simulated LPT1", 888}};
+}
+
+bool TSimPortBackend::Claim(const TParallelPortInfo& port) {
+    return port.Number == 0;
+}
+
+} // namespace kardeno::sim

@@ -1,0 +1,58 @@
+// The program's main block: the run is set up, the splash screen shows, the
+// launcher window and the long-lived forms are made, and the message loop
+// runs until the program ends.
+#include "app/global.h"
+#include "app/intro.h"
+#include "app/main.h"
+#include "app/strinput.h"
+#include "app/textdlg.h"
+#include "components/memodlg.h"
+#include "driver/caldlg.h"
+#include "files/filedlgs.h"
+#include "generator/generator.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/sysutils.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "scope/scopedlgs.h"
+#include "spectrum/spectrum.h"
+#include "voltmeter/voltmeter.h"
+
+using namespace kardeno;
+
+int main(int argc, char** argv) {
+    SetCommandLine(argc, argv);
+    auto scope = InitApplication(argc, argv);
+    try {
+        InitGlobal(PlatformScreen());
+        CreateIntroScreen();
+        IntroScreen->Show();
+        IntroScreen->Repaint();
+        Application.SetTitle("Velmor software");
+        // The launcher first: it is the main window, and its creation runs
+        // before any instrument window exists.
+        Application.CreateForm(MainWindow);
+        Application.CreateForm(Scope);
+        Application.CreateForm(VoltMeter);
+        Application.CreateForm(Spectrum);
+        Application.CreateForm(FunctionGenerator);
+        Application.CreateForm(Trans);
+        Application.CreateForm(StringInputDlg);
+        Application.CreateForm(MemoColorDlg);
+        Application.CreateForm(TextInfoDlg);
+        Application.CreateForm(MemoTextDlg);
+        Application.CreateForm(ChannelSettingsDialog);
+        Application.CreateForm(DisplaySettingsDialog);
+        Application.CreateForm(PreviewForm);
+        Application.CreateForm(HardcopyDlg);
+        Application.CreateForm(AutoDiskDlg);
+        Application.CreateForm(CalibrationDialog);
+        Application.CreateForm(SweepSetDlg);
+        Application.Run();
+    } catch (...) {
+        Application.HandleException(nullptr, "start-up");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The launcher window: the program's main form. It owns the driver, the live
+// measurement settings and the program settings, the reference traces and
+// the language texts; it starts the program (a one-shot start-up timer
+// finishes the start once the window has appeared), dispatches the driver's
+// records and the settings changes to the instrument windows, and ends the
+// program through the exit sequence.
+//
+// The instrument windows are the globals Scope, VoltMeter, Spectrum,
+// FunctionGenerator and Trans; each may not exist (yet), and everything here
+// tests them first.
+//
+// Test seams: CreateHardware makes the driver (a test derives a recording
+// one) and RunMissingInstrumentDialog shows the instrument-not-found dialog.
+#pragma once
+
+#include "app/appset.h"
+#include "app/global.h"
+#include "app/langdef.h"
+#include "app/menutables.h"
+#include "app/settings.h"
+#include "platform/buttons.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/timer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kardeno {
+
+class TKX520;
+class TOwnSpeedButton;
+class TMissingInstrumentDlg;
+
+// The acquisition settings an instrument keeps while another one uses the
+// shared live settings.
+struct TAcquisitionRecord {
+    bool bValid = false;
+    Extended rTrigTimeOut = 0;
+    Extended rPreTrigValue = 0;
+    Extended rSampleFrequency = 0;
+    int32_t lRecordLength = 0;
+};
+
+// Samples of a reference trace or spare buffer: 132,001 words.
+inline constexpr int32_t SampleBufferWords = 132001;
+using TSampleBuffer = std::vector<uint16_t>;
+
+// True while HardwareTransientUpdate runs (no nesting).
+extern bool TransientUpdateGuard;
+
+class TMainWindow : public TForm {
+public:
+    explicit TMainWindow(TComponent* AOwner);
+    ~TMainWindow() override;
+    const char* ClassName() const override { return "TMainWindow"; }
+
+    // ------------------------------------------------------------ components
+
+    TBevel* Bevel1;
+    TBevel* Bevel2;
+    TSpeedButton* ScopeButton;
+    TSpeedButton* VoltButton;
+    TSpeedButton* TransButton;
+    TSpeedButton* SpectrumButton;
+    TSpeedButton* GeneratorButton;
+    TSpeedButton* SettingsButton;
+    TSpeedButton* InfoButton;
+    TSpeedButton* ExitButton;
+    TOwnSpeedButton* OwnSpeedButton1; // kept invisible
+    TOpenDialog* OpenDialog1;
+    TSaveDialog* SaveDialog1;
+    TSettings* Setting;
+    TApplicationSettings* asApplicationSetting;
+    TTimer* StartupTimer = nullptr; // freed by its one tick
+
+    // ------------------------------------------------------------ fields
+
+    bool bSpoolerBusy = false;
+    bool bFirstActivation = true;
+    TKX520* Hardware = nullptr;
+    TAcquisitionRecord ScopeAcquisition;
+    TAcquisitionRecord VoltAcquisition;
+    bool bStartingUp = false;
+    bool bStartupWindowOpened = false;
+    bool bExiting = false;
+    bool bPrinterAvailable = false;
+    TSettings* MeasurementSetting = nullptr;
+    TSettings* ReferenceSetting = nullptr;
+    TSampleBuffer Ref1, Ref2, Ref3, Ref4;
+    TBoundedArray<bool, 1, 4> bReferenceShown{};
+    // Allocated and cleared at start; not used otherwise.
+    std::array<TSampleBuffer, 3> SpareBuffers;
+    bool bStartupWindowsDone = false;
+    bool bScopeFirstShow = true;
+    bool bSpectrumFirstShow = true;
+    bool bMeasurementBusy = false;
+    int32_t nScopeAveragingIndex = 1;
+    int32_t nSpectrumAveragingIndex = 1;
+    bool bStopAfterSpectrumAverage = false;
+    bool bMeasurementAvailable = false;
+    bool bRecordFromFile = false;
+    bool bReferencesFromFile = false;
+    // The program's directory, with a trailing "/".
+    std::string sProgramDir;
+    bool bGiveIoAvailable = false;
+    TMenuTables MenuTables;
+    bool bTransientRecording = false;
+    // The language module and the two text records.
+    std::unique_ptr<TLanguageTexts> Texts;
+    // Open while the instrument-not-found dialog shows.
+    TMissingInstrumentDlg* MissingInstrumentDlg = nullptr;
+
+    // ------------------------------------------------------------ form events
+
+    void FormCreate(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void AppActivate(TObject* Sender);
+    void AppDeactivate(TObject* Sender);
+    void StartupTimerTick(TObject* Sender);
+
+    // ------------------------------------------------------------ buttons
+
+    // Polling stops, the record in hand is finished, the program ini file is
+    // written (a failure shows one message naming the file) and the program
+    // ends.
+    void ExitButtonClick(TObject* Sender);
+    void ScopeButtonClick(TObject* Sender);
+    void VoltButtonClick(TObject* Sender);
+    void TransButtonClick(TObject* Sender);
+    void SpectrumButtonClick(TObject* Sender);
+    void GeneratorButtonClick(TObject* Sender);
+    void SettingsButtonClick(TObject* Sender);
+    void InfoButtonClick(TObject* Sender);
+
+    // ------------------------------------------------------------ program ini
+
+    // Reads the program ini file; the interface text asks for a port address
+    // and the slow-I/O flag goes to the driver.
+    void ReadIniFile();
+    // Writes it; false when it could not be written.
+    bool WriteIniFile();
+
+    // ------------------------------------------------------------ services
+
+    // Caption and application title from the instrument and its connection.
+    void RefreshTitle();
+    void ShowApplicationHint(TObject* Sender);
+
+    // Language texts and menu value tables.
+    void ScanLanguageDlls();
+    TLanguageLoad LoadLanguageStrings();
+    void ApplyLanguageDateNames();
+    void FillMenuContents();
+    void NextRange(int ch, int sensitivityItemCount);
+    void PreviousRange(int ch);
+    int CountSignalPeriods(std::span<const uint16_t> record, int ch);
+
+    // ------------------------------------------------------------ dispatch
+
+    // A record is complete: it goes to the showing instrument windows.
+    void HardwareMeasurementReady(TObject* Sender);
+    // A measurement setting changed: pushed into the driver, windows
+    // refreshed.
+    void SettingSettingChanged(TObject* Sender);
+    // The driver changed ranges, DC levels, sample frequency or mode itself.
+    void HardwareSettingsChanged(TObject* Sender);
+    void HardwareTriggered(TObject* Sender);
+    void HardwareTransientUpdate(TObject* Sender);
+
+    // True from the start of FormDestroy.
+    bool bDestroying() const { return FbDestroying; }
+
+protected:
+    // The driver; tests return a recording one.
+    virtual TKX520* CreateHardware();
+    // Shows the instrument-not-found dialog modally (it may search again);
+    // returns its modal result.
+    virtual int RunMissingInstrumentDialog();
+
+private:
+    void ApplyInstrumentLimits();
+    void SearchInstrument();
+    void LayoutButtons();
+    void LoadGlyph(TSpeedButton* button, const char* resource, int cells);
+    void FinishExit();
+    void TickBody();
+    void OpenStartupWindows(bool settingsLoaded);
+    void LoadCalibration();
+    void SettingsLoaded();
+
+    bool FbFirstTickDone = false;
+    bool FbDestroying = false;
+    bool FbExitAfterRecord = false;
+    bool FbScopeButtonBusy = false;
+    bool FbSpectrumButtonBusy = false;
+    bool FbKeyFlag = false;
+};
+
+extern TMainWindow* MainWindow;
+
+} // namespace kardeno

@@ -1,0 +1,767 @@
+#include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "driver/parallelaccess.h"
+#include "driver/usbaccess.h"
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/timer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kardeno {
+
+namespace {
+
+constexpr unsigned kConstructionInterval = 6;
+constexpr unsigned kStartInterval = 55;
+constexpr unsigned kSmallestInterval = 5;
+constexpr uint64_t kTriggerHoldMs = 250;
+constexpr int32_t kAveragedSamples = kAccumulatorEntries - 1; // 65,520
+constexpr uint16_t kZeroSample = 0x8000;
+
+constexpr Extended kInputRanges[12] = {0.02, 0.04, 0.1, 0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
+constexpr Extended kDcLimits[12] = {0.04, 0.08, 0.2, 0.4, 0.8, 1.6, 4, 8, 16, 40, 80, 160};
+constexpr uint8_t kSigFiguresAtStart[12] = {3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1};
+constexpr uint8_t kSigFiguresFound[12] = {4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
+
+void CheckChannel(int ch) {
+    if (ch < 1 || ch > 4) throw ERangeError("Range check error");
+}
+
+} // namespace
+
+// ------------------------------------------------------------- construction
+
+TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
+    // 1. Owner window and connection.
+    if (auto* control = dynamic_cast<TWinControl*>(AOwner)) hOwnerWindow = control->Handle();
+    byConnection = kConnectionNone;
+    // 2. to 5. The connections' own construction steps.
+    CreateUsbIo();
+    CheckPortAccess();
+    CreateDeviceWindow();
+    LoadAdapterFirmware();
+    // 6. Polling timer, disabled.
+    PollTimer = new TTimer(this);
+    PollTimer->SetEnabled(false);
+    PollTimer->SetInterval(kConstructionInterval);
+    PollTimer->OnTimer = [this](TObject*) { PollTimerTick(); };
+    // 7. Buffers.
+    for (auto& store : FChannelStore)
+        store.assign(kChannelBufferWords, kZeroSample);
+    ChannelData[1] = FChannelStore[0].data();
+    ChannelData[2] = FChannelStore[1].data();
+    SpareBufferA.assign(kChannelBufferWords, kZeroSample);
+    SpareBufferB.assign(kChannelBufferWords, kZeroSample);
+    TransferBuffer.assign(kTransferBufferBytes, 0);
+    for (auto& acc : Accumulator)
+        acc.assign(kAccumulatorEntries, 0.0f);
+    WaveBuffer.assign(kGeneratorBufferWords, 0);
+    ArbitraryBuffer.assign(kGeneratorBufferWords, 0);
+    GeneratorBuffer.assign(kGeneratorBufferWords, 0);
+    // 8. Defaults.
+    FnCalculations = 1;
+    FnAverageNumber = 1;
+    bNotify = false;
+    SelectParallelAccess();
+    for (int r = 1; r <= 12; ++r) {
+        rInputRanges[r] = kInputRanges[r - 1];
+        rDcLimitByRange[r] = kDcLimits[r - 1];
+        bySigFiguresByRange[r] = kSigFiguresAtStart[r - 1];
+    }
+    rTopSampleFreqs.Fill(0);
+    rTopSampleFreqs[1] = rMaxSampleFreq;
+    rTopSampleFreqs[2] = rMaxSampleFreq / 2;
+    rTopSampleFreqs[3] = rMaxSampleFreq / 5;
+    nTopSampleFreqCount = 3;
+    wResolutions.Fill(0);
+    wResolutions[0] = 8;
+    wRange.Fill(6);
+    bAutoRanging.Fill(true);
+    lTrigLevel[1] = lTrigLevel[2] = 127;
+    lTrigHysteresis[1] = lTrigHysteresis[2] = 10;
+    SetrSampleFreq(25000000);
+    FlRecordLength = 512;
+    FlPreSamples = 256;
+    FlPostSamples = 256;
+    FrTransSampleTime = 1.0;
+    SetrTrigTimeOut(1.0);
+    FbSlowIO = false;
+    bArmed = false;
+    bApplySettings = true;
+    // 9.
+    StopMeasuring();
+    OpenPluggedUsbInstrument();
+}
+
+TKX520::~TKX520() {
+    MarkDestroying();
+    ReleaseConnections();
+    FreeAndNil(PollTimer);
+}
+
+// The poll timer is owned: when the owner frees it first (Free destroys the
+// owned components before the destructor runs), the pointer must not dangle.
+void TKX520::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == PollTimer) PollTimer = nullptr;
+}
+
+// The connections' construction steps. The parallel port and USB fill them in.
+void TKX520::CheckPortAccess() {
+    bPortAccess = PreparePortAccess();
+}
+void TKX520::ReleaseConnections() {
+    ReleaseUsbConnection();
+}
+void TKX520::TransSampleTimeChanged() {}
+
+// ----------------------------------------------------------- properties
+
+void TKX520::Notify() {
+    FnCalculations = 1;
+    NotifySettingsChanged();
+}
+
+void TKX520::SetnHardwareAddress(int32_t value) {
+    FnHardwareAddress = value;
+}
+
+void TKX520::SetmMeasureMode(TMeasureMode value) {
+    if (value == FmMeasureMode) return;
+    FmMeasureMode = value;
+    switch (value) {
+    case mNone:
+        byMeasuredChannels = 0;
+        break;
+    case mCh1:
+        byMeasuredChannels = 1;
+        break;
+    case mCh2:
+        byMeasuredChannels = 2;
+        break;
+    case mCh12:
+    case mXY:
+        byMeasuredChannels = 3;
+        break;
+    default:
+        break;
+    }
+    if (value == mCh2 || value == mCh12 || value == mXY) bDoubleRateActive = false;
+}
+
+void TKX520::SetamAcquisitionMode(TAcquisitionMode value) {
+    if (value == FamAcquisitionMode) return;
+    FamAcquisitionMode = value;
+    if (value == amOneShot) FnCalculations = 1;
+}
+
+void TKX520::SetbEnableMeasurements(bool value) {
+    if (value == FbEnableMeasurements) return;
+    FbEnableMeasurements = value;
+    if (value)
+        StartMeasuring();
+    else
+        StopMeasuring();
+}
+
+void TKX520::SetnAverageNumber(int32_t value) {
+    FnAverageNumber = value;
+}
+
+Extended TKX520::rSampleFreq() const {
+    return bDoubleRateActive ? rActualSampleFreq * 2 : rActualSampleFreq;
+}
+
+void TKX520::SetrSampleFreq(Extended value) {
+    if (value == rRequestedSampleFreq || value == 0) return;
+    rRequestedSampleFreq = value;
+    if (bDoubleRate && value > 50000000) {
+        rActualSampleFreq = 50000000;
+        bDoubleRateActive = true;
+    } else {
+        rActualSampleFreq = value;
+        bDoubleRateActive = false;
+        const Extended real = ProgramTimeBase(value);
+        if (real != value) {
+            rActualSampleFreq = real;
+            rRequestedSampleFreq = real;
+        }
+    }
+    Notify();
+}
+
+void TKX520::SetrTransSampleTime(Extended value) {
+    if (value == FrTransSampleTime) return;
+    FrTransSampleTime = value;
+    TransSampleTimeChanged();
+}
+
+void TKX520::SetlPreSamples(int32_t value) {
+    if (value == FlPreSamples) return;
+    FlPreSamples = value;
+    Notify();
+}
+
+void TKX520::SetlPostSamples(int32_t value) {
+    value = std::clamp(value, 0, FlRecordLength + lTransientExtra);
+    if (value == FlPostSamples) return;
+    FlPostSamples = value;
+    SetlPreSamples(FlRecordLength - value);
+    Notify();
+}
+
+void TKX520::SetlRecordLength(int32_t value) {
+    value = std::clamp(value, 1, std::max(1, lMaxRecordLength + lTransientExtra));
+    if (value == FlRecordLength) return;
+    FlRecordLength = value;
+    SetlPreSamples(value - FlPostSamples);
+    Notify();
+}
+
+void TKX520::SetbExternalClock(bool value) {
+    FbExternalClock = value;
+}
+
+void TKX520::SettsTriggerSource(TTrigSource value) {
+    if (value == FtsTriggerSource) return;
+    FtsTriggerSource = value;
+    Notify();
+}
+
+void TKX520::SetrTrigTimeOut(Extended value) {
+    if (value == FrTrigTimeOut) return;
+    FrTrigTimeOut = value;
+    Notify();
+}
+
+Extended TKX520::rTrigDipTime() const {
+    return static_cast<Extended>(lTrigDipTimeMs) / 1000;
+}
+
+void TKX520::SetrTrigDipTime(Extended value) {
+    if (value == rTrigDipTime()) return;
+    lTrigDipTimeMs = RoundTo<int32_t>(value * 1000);
+    Notify();
+}
+
+void TKX520::SettmTransferMode(TTransferMode value) {
+    if (value == FtmTransferMode) return;
+    FtmTransferMode = value;
+    NotifySettingsChanged();
+}
+
+void TKX520::SetbSlowIO(bool value) {
+    FbSlowIO = value;
+}
+
+void TKX520::SetbPaintingReady(bool value) {
+    FbPaintingReady = value;
+}
+
+// ------------------------------------------------------------ update bracket
+
+void TKX520::BeginUpdate() {
+    bNotify = false;
+}
+
+void TKX520::EndUpdate() {
+    bNotify = true;
+    bArmed = false;
+    NotifySettingsChanged();
+}
+
+void TKX520::NotifySettingsChanged() {
+    tsActiveTrigger = FtsTriggerSource;
+    if (OnSettingsChanged && bNotify) OnSettingsChanged(this);
+    bApplySettings = true;
+}
+
+// --------------------------------------------------------------- per channel
+
+void TKX520::ApplyRangeTables(int ch) {
+    bySigFigures[ch] = bySigFiguresByRange[wRange[ch]];
+    rDcLimit[ch] = rDcLimitByRange[wRange[ch]];
+}
+
+void TKX520::SetChannelRange(int ch, Extended volts) {
+    CheckChannel(ch);
+    if (volts == rInputRanges[wRange[ch]]) return;
+    int choice = 3;
+    Extended distance = std::fabs(volts - rInputRanges[3]);
+    for (int r = 3; r <= 12; ++r) {
+        const Extended d = std::fabs(volts - rInputRanges[r]);
+        if (d < distance && rInputRanges[r] != 0) {
+            choice = r;
+            distance = d;
+        }
+    }
+    wRange[ch] = static_cast<uint16_t>(choice);
+    ApplyRangeTables(ch);
+    ClampDcLevel(ch);
+    Notify();
+}
+
+Extended TKX520::GetChannelRange(int ch) const {
+    return rInputRanges[wRange[ch]];
+}
+
+void TKX520::SetCoupling(int ch, uint8_t code) {
+    if (byCoupling[ch] == code) return;
+    byCoupling[ch] = code;
+    Notify();
+}
+
+uint8_t TKX520::GetCoupling(int ch) const {
+    return byCoupling[ch];
+}
+
+void TKX520::SetDcLevel(int ch, Extended volts) {
+    if (rDcLevel[ch] == volts) return;
+    rDcLevel[ch] = volts;
+    ClampDcLevel(ch);
+    Notify();
+}
+
+Extended TKX520::GetDcLevel(int ch) const {
+    return rDcLevel[ch];
+}
+
+Extended TKX520::GetDcLevelLimit(int ch) const {
+    return rDcLimit[ch];
+}
+
+void TKX520::ClampDcLevel(int ch) {
+    CheckChannel(ch);
+    if (ch > 2) return;
+    if (rDcLevel[ch] < -rDcLimit[ch]) rDcLevel[ch] = -rDcLimit[ch];
+    if (rDcLevel[ch] > rDcLimit[ch]) rDcLevel[ch] = rDcLimit[ch];
+}
+
+void TKX520::SetAutoRanging(int ch, bool on) {
+    bAutoRanging[ch] = on;
+}
+
+bool TKX520::GetAutoRanging(int ch) const {
+    return bAutoRanging[ch];
+}
+
+void TKX520::SetTriggerLevel(int ch, int32_t value) {
+    if (lTrigLevel[ch] == value) return;
+    lTrigLevel[ch] = value;
+    Notify();
+}
+
+void TKX520::SetTriggerHysteresis(int ch, int32_t value) {
+    if (lTrigHysteresis[ch] == value) return;
+    lTrigHysteresis[ch] = value;
+    Notify();
+}
+
+void TKX520::SetTriggerKind(int, uint8_t kind) {
+    if (tkTriggerKind == kind) return;
+    tkTriggerKind = kind;
+    Notify();
+}
+
+uint8_t TKX520::GetNrSignificantFigures(int ch) const {
+    return bySigFigures[ch];
+}
+
+// ------------------------------------------------------------------ lookups
+
+Extended TKX520::GetRangeByIndex(int i) const {
+    return rInputRanges[i + 2];
+}
+
+Extended TKX520::GetSampleFrequencyByIndex(int i) const {
+    return rTopSampleFreqs[i];
+}
+
+uint16_t TKX520::GetResolutionByIndex(int i) const {
+    const uint16_t bits = wResolutions[i];
+    return i < nResolutionCount ? bits : 0;
+}
+
+void TKX520::SetResolution(int32_t) {
+    nResolution = 8;
+}
+
+// ------------------------------------------------------------ polling cycle
+
+void TKX520::StartMeasuring() {
+    PollTimer->SetInterval(kStartInterval);
+    PollTimer->SetEnabled(true);
+    bArmed = false;
+    FHaveLastStep = false;
+}
+
+void TKX520::StopMeasuring() {
+    if (PollTimer) PollTimer->SetEnabled(false);
+}
+
+void TKX520::PollTimerTick() {
+    if (PollTimer->Interval() > kSmallestInterval)
+        PollTimer->SetInterval(PollTimer->Interval() - 1);
+    switch (FamAcquisitionMode) {
+    case amContinuous:
+        AcquisitionStep();
+        break;
+    case amOneShot:
+        AcquisitionStep();
+        if (OnSettingsChanged) OnSettingsChanged(this);
+        break;
+    case amHold:
+        // No step: the time held does not count against the trigger wait.
+        FHaveLastStep = false;
+        break;
+    }
+}
+
+void TKX520::AcquisitionStep() {
+    const uint64_t now = GetTickCount64();
+    const uint64_t sincePrevious = FHaveLastStep ? now - FLastStepTick : 0;
+    FLastStepTick = now;
+    FHaveLastStep = true;
+
+    if (!bInstrumentFound) return;
+
+    if (!bArmed) {
+        PollTimer->SetEnabled(false);
+        Application.ProcessMessages();
+        bArmed = true;
+        AutoRange();
+        if (bApplySettings) {
+            for (int ch = 1; ch <= 2; ++ch) {
+                ApplyRangeTables(ch);
+                ClampDcLevel(ch);
+            }
+            ApplyFrontEnd();
+            bApplySettings = false;
+            bArmed = FamAcquisitionMode == amOneShot;
+        }
+        const Extended freq = rSampleFreq();
+        if (FrTrigTimeOut >= 0 && freq > 0 && FrTrigTimeOut < 1 / freq) tsActiveTrigger = tsNoTrig;
+        StartAcquisition();
+        PollTimer->SetEnabled(true);
+    }
+
+    if (lTimeOutTicks < std::numeric_limits<int32_t>::max()) ++lTimeOutTicks;
+    TimeOutElapsedMs += sincePrevious;
+
+    const uint8_t status = GetTriggerStatus();
+    if (status > 0 && (FtsTriggerSource != tsAnd || status == 3)) {
+        bTriggered = true;
+        TriggerTick = GetTickCount64();
+    } else if (GetTickCount64() - TriggerTick > kTriggerHoldMs) {
+        bTriggered = false;
+    }
+    if (OnTriggered) OnTriggered(this);
+
+    if (FrTrigTimeOut >= 0 && FrTrigTimeOut < 100 &&
+        static_cast<Extended>(TimeOutElapsedMs) > FrTrigTimeOut * 1000 + 50) {
+        ForceTrigger();
+        lTimeOutTicks = 0;
+        TimeOutElapsedMs = 0;
+        bTriggered = false;
+        bApplySettings = true;
+    }
+
+    if (IsRecordReady()) {
+        PollTimer->SetEnabled(false);
+        lTimeOutTicks = 0;
+        TimeOutElapsedMs = 0;
+        Path().FReadRecord();
+        UpdateAveraging();
+        bArmed = false;
+        if (OnMeasurementReady) OnMeasurementReady(this);
+        bApplySettings = false;
+        PollTimer->SetEnabled(true);
+    } else {
+        lRangeStep[1] = 0;
+        lRangeStep[2] = 0;
+        PollTimer->SetEnabled(true);
+    }
+}
+
+void TKX520::StartAcquisition() {
+    if (!bInstrumentFound) return;
+    const Extended real = ProgramTimeBase(rActualSampleFreq);
+    if (real != rActualSampleFreq) {
+        rActualSampleFreq = real;
+        bApplySettings = true;
+        NotifySettingsChanged();
+    }
+    SetReadoutPosition(FlPostSamples + 10);
+    ComputeTriggerLevels();
+    ProgramTrigger();
+    Path().FStartAcquisition();
+}
+
+void TKX520::ForceTrigger() {
+    Path().FWriteRegister(kForceTriggerRegister, kForceTriggerValue);
+}
+
+void TKX520::UpdateAveraging() {
+    if (FamAcquisitionMode == amOneShot) {
+        if (FnAverageNumber == 1 || FnCalculations >= FnAverageNumber) {
+            SetamAcquisitionMode(amHold);
+            NotifySettingsChanged();
+        } else {
+            ++FnCalculations;
+        }
+    } else if (FnCalculations >= FnAverageNumber) {
+        FnCalculations = 1;
+    } else {
+        ++FnCalculations;
+    }
+}
+
+// -------------------------------------------------------- automatic ranging
+
+int32_t TKX520::ClampRangeIndex(int32_t index) const {
+    const int32_t top = NumberOfRanges + 2;
+    if (index < 1) return 1;
+    if (index > top) return top;
+    return index;
+}
+
+void TKX520::StepChannelRange(int ch) {
+    int32_t range = ClampRangeIndex(wRange[ch] + lRangeStep[ch]);
+    if (std::fabs(rDcLevel[ch] / rInputRanges[range]) > 2) range = ClampRangeIndex(range + 1);
+    wRange[ch] = static_cast<uint16_t>(range);
+    if (ch == 2) wVoltRange = wRange[2];
+    ApplyRangeTables(ch);
+    ClampDcLevel(ch);
+    FnCalculations = 1;
+    lRangeStep[ch] = 0;
+    NotifySettingsChanged();
+}
+
+void TKX520::ComputeFitLimits() {
+    bool smallest = false;
+    for (int ch = 1; ch <= 2; ++ch) {
+        const int r = wRange[ch];
+        if (r == 1) {
+            smallest = true;
+            continue;
+        }
+        const int32_t d = TruncTo<int32_t>(0.9L * rInputRanges[r - 1] / rInputRanges[r] * 32768);
+        FitHigh[ch] = CheckedRange<uint16_t>(32768 + static_cast<int64_t>(d));
+        FitLow[ch] = CheckedRange<uint16_t>(32768 - static_cast<int64_t>(d));
+    }
+    if (smallest) {
+        FitHigh.Fill(47413);
+        FitLow.Fill(18123);
+    }
+}
+
+void TKX520::AutoRange() {
+    if (bAutoRanging[1] && FmMeasureMode != mCh2 && lRangeStep[1] != 0) StepChannelRange(1);
+    if (bAutoRanging[2] && FmMeasureMode != mCh1 && lRangeStep[2] != 0) StepChannelRange(2);
+    ComputeFitLimits();
+    OverRangeHigh[2] = 64768;
+    OverRangeLow[2] = 768;
+}
+
+// -------------------------------------------------------- instrument queries
+
+uint8_t TKX520::GetTriggerStatus() {
+    uint8_t mask;
+    switch (FtsTriggerSource) {
+    case tsCh1:
+        mask = 1;
+        break;
+    case tsCh2:
+        mask = 2;
+        break;
+    case tsExternal:
+        mask = 8;
+        break;
+    case tsAnd:
+    case tsOr:
+        mask = 3;
+        break;
+    default:
+        mask = 4;
+        break;
+    }
+    return Path().FReadRegister(2) & mask;
+}
+
+bool TKX520::IsRecordReady() {
+    return (Path().FReadRegister(2) & 0x80) == 0;
+}
+
+bool TKX520::IsMemoryWrapped() {
+    return (Path().FReadRegister(2) & 0x40) != 0;
+}
+
+uint16_t TKX520::GetWritePosition() {
+    const uint16_t high = Path().FReadRegister(3);
+    const uint16_t low = Path().FReadRegister(4);
+    return static_cast<uint16_t>(high * 256 + low);
+}
+
+void TKX520::SetReadoutPosition(int32_t position) {
+    position = std::clamp(position, 1, 65535);
+    Path().FWriteRegister(58, static_cast<uint8_t>(position & 0xFF));
+    Path().FWriteRegister(59, static_cast<uint8_t>(position >> 8));
+}
+
+// ---------------------------------------------- front-end and time base
+
+Extended TKX520::ProgramTimeBase(Extended frequency) {
+    return frequency;
+}
+
+void TKX520::ApplyFrontEnd() {}
+void TKX520::ComputeTriggerLevels() {}
+void TKX520::ProgramTrigger() {}
+
+// -------------------------------------------------------------- access path
+
+void TKX520::InstallAccessPath(std::unique_ptr<TAccessPath> path) {
+    FPath = std::move(path);
+}
+
+void TKX520::SelectParallelAccess() {
+    InstallAccessPath(MakeParallelAccessPath(*this));
+}
+
+void TKX520::SelectUsbAccess() {
+    InstallAccessPath(CreateUsbAccessPath(*this, *UsbIo));
+    byMemoryReadCommand = bCompactEeprom ? 3 : 18;
+}
+
+uint8_t TKX520::RecordChannelSet() const {
+    if (bDoubleRateActive) return 3;
+    switch (FmMeasureMode) {
+    case mCh1:
+        return 1;
+    case mCh2:
+        return 2;
+    case mCh12:
+    case mXY:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void TKX520::BeginRangeIndications(int ch) {
+    wMinimum[ch] = 0xFFFF;
+    wMaximum[ch] = 0;
+    bOverRange[ch] = false;
+    bUnderRange[ch] = true;
+}
+
+void TKX520::CountSample(int ch, uint16_t sample, bool statistics) {
+    if (sample > OverRangeHigh[ch] || sample < OverRangeLow[ch]) bOverRange[ch] = true;
+    if (sample <= FitLow[ch] || sample >= FitHigh[ch]) bUnderRange[ch] = false;
+    if (!statistics) return;
+    if (sample < wMinimum[ch])
+        wMinimum[ch] = sample;
+    else if (sample > wMaximum[ch])
+        wMaximum[ch] = sample;
+}
+
+void TKX520::MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b) const {
+    // A source index outside the buffers (a pre-trigger length set far beyond
+    // the record) reads as zero volts.
+    auto at = [](const uint16_t* buffer, int64_t i) -> uint16_t {
+        return i >= 0 && i < kChannelBufferWords ? buffer[i] : kZeroSample;
+    };
+    const int64_t h = FlPreSamples / 2;
+    const int64_t last = FlRecordLength / 2 + 1;
+    const Extended gain = wDoubleRateCorrection[1];
+    out[0] = at(b, h);
+    for (int64_t i = 1; i <= last; ++i) {
+        const Extended bValue = static_cast<Extended>(at(b, i + h)) - 32768;
+        if (bCompactEeprom) {
+            const Extended scaled = std::clamp<Extended>(bValue * gain / 10000, -32767, 32766);
+            out[2 * i] = RoundTo<uint16_t>(scaled + 32768);
+            out[2 * i - 1] = at(a, i + h);
+        } else {
+            out[2 * i - 1] = RoundTo<uint16_t>(std::clamp<Extended>(bValue, -32767, 32766) + 32768);
+            out[2 * i] = at(a, i + h);
+        }
+    }
+}
+
+void TKX520::AverageRecord(int ch) {
+    uint16_t* sample = ChannelData[ch];
+    std::vector<float>& acc = Accumulator[ch];
+    const int64_t count =
+        std::min<int64_t>(static_cast<int64_t>(FlPreSamples) + FlPostSamples, kAveragedSamples);
+    const Extended n = FnCalculations;
+    for (int64_t i = 1; i <= count; ++i) {
+        acc[i] = static_cast<float>(sample[i] / n + (n - 1) * acc[i] / n);
+        sample[i] = RoundTo<uint16_t>(acc[i]);
+    }
+}
+
+void TKX520::ApplyRangeIndications(uint8_t channelSet) {
+    for (int ch = 1; ch <= 2; ++ch) {
+        if ((channelSet & (1 << (ch - 1))) == 0) continue;
+        if (bUnderRange[ch] && wRange[ch] > 3) lRangeStep[ch] = -1;
+        if (bOverRange[ch] && wRange[ch] < NumberOfRanges + 2) lRangeStep[ch] = 1;
+    }
+}
+
+void TKX520::ProcessRecord(int32_t start, int32_t third) {
+    lRangeStep[1] = 0;
+    lRangeStep[2] = 0;
+    const uint8_t channelSet = RecordChannelSet();
+    uint8_t stored = 0; // channels whose sample buffer was filled
+    if (FmMeasureMode == mCh1 && bDoubleRateActive) {
+        Path().FReadChannel(1, start, third, SpareBufferA.data());
+        Path().FReadChannel(2, start, third, SpareBufferB.data());
+        MergeDoubleRate(ChannelData[1], SpareBufferA.data(), SpareBufferB.data());
+        stored = 1;
+    } else if (FmMeasureMode == mCh1) {
+        Path().FReadChannel(1, start, third, ChannelData[1]);
+        stored = 1;
+    } else if (FmMeasureMode == mCh2) {
+        Path().FReadChannel(2, start, third, ChannelData[2]);
+        stored = 2;
+    } else if (FmMeasureMode == mCh12 || FmMeasureMode == mXY) {
+        Path().FReadChannel(1, start, third, ChannelData[1]);
+        Path().FReadChannel(2, start, third, ChannelData[2]);
+        stored = 3;
+    }
+    if (FnAverageNumber != 1) {
+        if (stored & 1) AverageRecord(1);
+        if (stored & 2) AverageRecord(2);
+    }
+    ApplyRangeIndications(channelSet);
+}
+
+// ------------------------------------------------------- search and release
+
+bool TKX520::SearchInstrument() {
+    const bool found = SearchHook ? SearchHook(*this) : false;
+    bInstrumentFound = found;
+    if (found) {
+        NumberOfRanges = 10;
+        for (int r = 1; r <= 12; ++r) {
+            rInputRanges[r] = kInputRanges[r - 1];
+            rDcLimitByRange[r] = kDcLimits[r - 1];
+            bySigFiguresByRange[r] = kSigFiguresFound[r - 1];
+        }
+    } else {
+        PollTimer->SetEnabled(false);
+    }
+    return found;
+}
+
+void TKX520::ReleaseInstrument() {
+    if (bInstrumentFound) BeginUpdate();
+    if (ReleaseHook) ReleaseHook(*this);
+    SelectUsbAccess();
+}
+
+} // namespace kardeno

@@ -1,0 +1,391 @@
+// The instrument driver object: the one object through which the program talks
+// to the instrument.
+//
+// TKX520 holds the instrument's model data, the settings in force, the
+// acquisition state, the sample buffers the instrument windows read directly,
+// and the installed access path (accesspath.h). All its work runs on the GUI
+// thread; there are no locks.
+//
+// How the members are reached:
+//   - Published properties read through a const accessor named like the
+//     property (rSampleFreq(), lPreSamples()) and are written through
+//     Set + the property (SetrSampleFreq(..)). Every setter first compares
+//     with the stored value and does nothing when it is equal. "Notify" below
+//     means: nCalculations := 1 and NotifySettingsChanged.
+//   - Model data, acquisition state, per-channel tables and buffers are
+//     public fields, read and written directly by identification, the
+//     windows and the tests. Per-channel tables are indexed 1..4 (limit words
+//     and range indications 1..2); another index raises ERangeError.
+//   - Events are public TNotifyEvent members, fired with the driver as
+//     Sender.
+//   - The operations the launcher calls are virtual so that tests can derive
+//     and record them.
+//
+// Time: the driver reads time only through GetTickCount64 (the program's
+// replaceable clock) and waits only through DelayMs.
+#pragma once
+
+#include "app/global.h"
+#include "driver/accesspath.h"
+#include "driver/enumerators.h"
+#include "driver/ezusb.h"
+#include "platform/classes.h"
+#include "platform/messages.h"
+#include "platform/object.h"
+#include "platform/sysutils.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kardeno {
+
+class TTimer;
+
+// Sizes of the driver's buffers.
+inline constexpr int32_t kChannelBufferWords = 132001; // index 0..132,000
+inline constexpr int32_t kTransferBufferBytes = 132001;
+inline constexpr int32_t kAccumulatorEntries = 65521; // index 0..65,520
+inline constexpr int32_t kGeneratorBufferWords = 65536;
+inline constexpr int32_t kMemoryImageBytes = 4097;
+
+// Connection kinds of byConnection.
+inline constexpr uint8_t kConnectionParallel = 0;
+inline constexpr uint8_t kConnectionUsb = 4;
+inline constexpr uint8_t kConnectionNone = 5;
+
+// Register and value of the forced trigger.
+inline constexpr uint8_t kForceTriggerRegister = 41;
+inline constexpr uint8_t kForceTriggerValue = 3;
+
+template <typename T> using TDriverChannels = TBoundedArray<T, 1, 4>;
+template <typename T> using TRangeTable = TBoundedArray<T, 1, 12>;
+template <typename T> using TLimitWords = TBoundedArray<T, 1, 2>;
+
+class TKX520 : public TComponent {
+public:
+    // Records beyond the largest record length by this many samples stay
+    // valid: the streaming start adds one sample at the maximum.
+    static constexpr int32_t lTransientExtra = 1;
+
+    explicit TKX520(TComponent* AOwner = nullptr);
+    ~TKX520() override;
+    void Notification(TComponent* component, TOperation operation) override;
+    const char* ClassName() const override { return "TKX520"; }
+
+    // ------------------------------------------------ published properties
+    int32_t nHardwareAddress() const { return FnHardwareAddress; }
+    virtual void SetnHardwareAddress(int32_t value);
+    TMeasureMode mMeasureMode() const { return FmMeasureMode; }
+    virtual void SetmMeasureMode(TMeasureMode value);
+    TAcquisitionMode amAcquisitionMode() const { return FamAcquisitionMode; }
+    virtual void SetamAcquisitionMode(TAcquisitionMode value);
+    bool bEnableMeasurements() const { return FbEnableMeasurements; }
+    virtual void SetbEnableMeasurements(bool value);
+    int32_t nCalculations() const { return FnCalculations; } // read-only
+    int32_t nAverageNumber() const { return FnAverageNumber; }
+    virtual void SetnAverageNumber(int32_t value);
+    Extended rSampleFreq() const; // rActualSampleFreq, doubled in double-rate
+    virtual void SetrSampleFreq(Extended value);
+    Extended rTransSampleTime() const { return FrTransSampleTime; }
+    virtual void SetrTransSampleTime(Extended value);
+    int32_t lPreSamples() const { return FlPreSamples; }
+    virtual void SetlPreSamples(int32_t value);
+    // Limited to 0 .. lRecordLength + lTransientExtra.
+    int32_t lPostSamples() const { return FlPostSamples; }
+    virtual void SetlPostSamples(int32_t value);
+    // Limited to 1 .. lMaxRecordLength + lTransientExtra.
+    int32_t lRecordLength() const { return FlRecordLength; }
+    virtual void SetlRecordLength(int32_t value);
+    bool bExternalClock() const { return FbExternalClock; }
+    virtual void SetbExternalClock(bool value);
+    TTrigSource tsTriggerSource() const { return FtsTriggerSource; }
+    virtual void SettsTriggerSource(TTrigSource value);
+    Extended rTrigTimeOut() const { return FrTrigTimeOut; } // seconds, < 0: for ever
+    virtual void SetrTrigTimeOut(Extended value);
+    Extended rTrigDipTime() const; // lTrigDipTimeMs / 1000
+    virtual void SetrTrigDipTime(Extended value);
+    TTransferMode tmTransferMode() const { return FtmTransferMode; }
+    virtual void SettmTransferMode(TTransferMode value);
+    bool bSlowIO() const { return FbSlowIO; }
+    virtual void SetbSlowIO(bool value);
+    bool bPaintingReady() const { return FbPaintingReady; }
+    virtual void SetbPaintingReady(bool value);
+    // Each reads "nvt"; Tag hides the component's numeric tag.
+    std::string Cursor() const { return "nvt"; }
+    std::string Hint() const { return "nvt"; }
+    std::string Tag() const { return "nvt"; }
+
+    TNotifyEvent OnSettingsChanged;
+    TNotifyEvent OnMeasurementReady;
+    TNotifyEvent OnTriggered;
+    TNotifyEvent OnTransientUpdate;
+
+    // ------------------------------------------------------------ model data
+    bool bInstrumentFound = false;
+    uint8_t byInstrumentType = 9;
+    std::string sInstrumentName = "KX520";
+    uint16_t nChannels = 2;
+    Extended rMaxSampleFreq = 50000000;
+    int32_t lMaxRecordLength = 65520;
+    bool bDoubleRate = false;
+    int32_t NumberOfRanges = 10;
+    TRangeTable<Extended> rInputRanges;
+    TRangeTable<Extended> rDcLimitByRange;
+    TRangeTable<uint8_t> bySigFiguresByRange;
+    TRangeTable<Extended> rTopSampleFreqs;
+    int32_t nTopSampleFreqCount = 3;
+    int16_t nResolutionCount = 1;
+    TBoundedArray<uint16_t, 0, 9> wResolutions;
+    int32_t nResolution = 8;
+    uint8_t byConnection = kConnectionNone;
+    bool bDipSwitchAddress = false;
+    int32_t nDipSwitches = 0;
+    int32_t lOffsetMinimum = 0;
+    int32_t lOffsetMaximum = 0;
+    int32_t lGainMinimum = 0;
+    int32_t lGainMaximum = 0;
+    bool bCompactEeprom = false;
+    bool bPortAccess = false;
+    Extended rGenMaxAmplitude = 12.0;
+    Extended rGenMaxFrequency = 2000000;
+    bool bGeneratorEnabled = true;
+    bool bGeneratorPresent = false;
+    uint16_t wSerialNumber = 0;
+    // Feature fields that identification may change and other units read.
+    uint16_t wFeatures = 3; // bit values 1, 2, 4 select calibration features
+    bool bHasBurst = false;
+    bool bHasAndOrTrigger = true;
+    bool bHasXorTrigger = true;
+    bool bHasWindowTrigger = true;
+    bool bHasPxiTrigger = false;
+    bool bHasDCLevel = true;
+    // Entries of the oscilloscope's trigger menu the instrument offers.
+    bool bHasTVFieldTrigger = true;
+    bool bHasTVLineTrigger = true;
+    bool bHasExternalTrigger = true;
+    bool bHasAnalogExternalTrigger = true;
+    // PXI trigger lines: slopes and switches, pushed from the settings.
+    uint8_t byPXIExtTrigSlopes = 0;
+    uint8_t byPxiExtTrigSwitches = 0;
+    // Set by the transient recorder while it handles a transient update:
+    // settings then reach the windows but not the instrument.
+    bool bTransientUpdateMark = false;
+    // Asks the streaming record in progress to end.
+    bool bStopTransientRecord = false;
+    // The identification memory image and the USB memory-block opcode.
+    std::array<uint8_t, kMemoryImageBytes> MemoryImage{};
+    uint8_t byMemoryReadCommand = 18;
+    // First double-rate correction word of each channel from the
+    // identification memory: channel 1's is a gain in ten-thousandths.
+    TLimitWords<uint16_t> wDoubleRateCorrection{{10000, 0}};
+    // Shadows of the clock registers 40 (source) and 37 (code).
+    uint8_t Register40Shadow = 6;
+    uint8_t Register37Shadow = 0;
+    std::string sInterface; // "LPT1".."LPT3", "USB"; empty until a search
+    HWND hOwnerWindow = 0;
+    bool bRemoved = false;
+
+    // ----------------------------------------------------- acquisition state
+    TTimer* PollTimer = nullptr; // owned
+    bool bNotify = false;
+    bool bArmed = false;
+    bool bApplySettings = true;
+    int32_t lTimeOutTicks = 0;
+    // Milliseconds waited for a trigger, counted like lTimeOutTicks from the
+    // clock time between polling steps.
+    uint64_t TimeOutElapsedMs = 0;
+    uint64_t TriggerTick = 0;
+    bool bTriggered = false;
+    TTrigSource tsActiveTrigger = tsCh1;
+    Extended rActualSampleFreq = 0;
+    Extended rRequestedSampleFreq = 0;
+    bool bDoubleRateActive = false;
+    TLimitWords<int32_t> lRangeStep;
+    uint8_t byMeasuredChannels = 3;
+    int32_t lTrigDipTimeMs = 0;
+
+    // ---------------------------------------------------- per-channel state
+    TDriverChannels<uint16_t> wRange;
+    TDriverChannels<uint8_t> byCoupling;
+    TDriverChannels<Extended> rDcLevel;
+    TDriverChannels<Extended> rDcLimit;
+    TDriverChannels<uint8_t> bySigFigures;
+    TDriverChannels<bool> bAutoRanging;
+    TDriverChannels<int32_t> lTrigLevel;
+    TDriverChannels<int32_t> lTrigHysteresis;
+    uint8_t tkTriggerKind = tkRising;
+    uint8_t byCh2Function = ScopeMeasure;
+    uint16_t wVoltRange = 12;
+    uint8_t byAmpRange = 1;
+    uint8_t byOhmRange = 3;
+
+    // Limit words of the automatic ranging (sample words, 32,768 is 0 V).
+    TLimitWords<uint16_t> OverRangeHigh{{64768, 64768}};
+    TLimitWords<uint16_t> OverRangeLow{{768, 768}};
+    TLimitWords<uint16_t> FitHigh{{44032, 44032}};
+    TLimitWords<uint16_t> FitLow{{21504, 21504}};
+    // Range indications and statistics of the last channel read-out.
+    TLimitWords<bool> bOverRange;
+    TLimitWords<bool> bUnderRange;
+    TLimitWords<uint16_t> wMinimum;
+    TLimitWords<uint16_t> wMaximum;
+
+    // --------------------------------------------------------------- buffers
+    // ChannelData[1..2] hold kChannelBufferWords samples; 3 and 4 are null.
+    TDriverChannels<uint16_t*> ChannelData{};
+    std::vector<uint16_t> SpareBufferA; // double-rate halves
+    std::vector<uint16_t> SpareBufferB;
+    std::vector<uint8_t> TransferBuffer;
+    TLimitWords<std::vector<float>> Accumulator; // kAccumulatorEntries each
+    std::vector<uint16_t> WaveBuffer;
+    std::vector<uint16_t> ArbitraryBuffer;
+    std::vector<uint16_t> GeneratorBuffer;
+
+    // -------------------------------------------------------- update bracket
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    virtual void NotifySettingsChanged();
+
+    // ---------------------------------------------- per-channel (ch 1..4)
+    virtual void SetChannelRange(int ch, Extended volts);
+    Extended GetChannelRange(int ch) const;
+    virtual void SetCoupling(int ch, uint8_t code);
+    uint8_t GetCoupling(int ch) const;
+    virtual void SetDcLevel(int ch, Extended volts);
+    Extended GetDcLevel(int ch) const;
+    Extended GetDcLevelLimit(int ch) const;
+    void ClampDcLevel(int ch);
+    virtual void SetAutoRanging(int ch, bool on);
+    bool GetAutoRanging(int ch) const;
+    virtual void SetTriggerLevel(int ch, int32_t value);
+    virtual void SetTriggerHysteresis(int ch, int32_t value);
+    virtual void SetTriggerKind(int ch, uint8_t kind); // ch is ignored
+    uint8_t GetTriggerKind() const { return tkTriggerKind; }
+    uint8_t GetNrSignificantFigures(int ch) const;
+
+    // --------------------------------------------------------------- lookups
+    Extended GetRangeByIndex(int i) const;           // i = -1..10
+    Extended GetSampleFrequencyByIndex(int i) const; // i = 1..12
+    uint16_t GetResolutionByIndex(int i) const;
+    virtual void SetResolution(int32_t bits); // always stores 8
+
+    // ------------------------------------------------------- polling cycle
+    virtual void StartMeasuring();
+    virtual void StopMeasuring();
+    void PollTimerTick();
+    void AcquisitionStep();
+    virtual void StartAcquisition();
+    virtual void ForceTrigger();
+    void UpdateAveraging();
+
+    // ------------------------------------------------- automatic ranging
+    void AutoRange();
+    int32_t ClampRangeIndex(int32_t index) const;
+
+    // ------------------------------------------------- instrument queries
+    uint8_t GetTriggerStatus();
+    bool IsRecordReady();
+    bool IsMemoryWrapped();
+    uint16_t GetWritePosition();
+    void SetReadoutPosition(int32_t position); // clamped to 1..65,535
+
+    // --------------------------------------- front-end and time-base
+    // Programs the clock for frequency; returns the frequency really set.
+    virtual Extended ProgramTimeBase(Extended frequency);
+    virtual void ApplyFrontEnd();
+    virtual void ComputeTriggerLevels();
+    virtual void ProgramTrigger();
+
+    // --------------------------------------------------------- access path
+    TAccessPath& Path() const { return *FPath; }
+    // Installs path (bound to this driver) as the access-path table.
+    void InstallAccessPath(std::unique_ptr<TAccessPath> path);
+    // Install the parallel-port set and the USB set; the USB installer also
+    // sets byMemoryReadCommand (3 with bCompactEeprom, else 18).
+    void SelectParallelAccess();
+    void SelectUsbAccess();
+    // Steps shared by every record read: resets the range steps, reads each
+    // acquired channel through Path().FReadChannel(ch, start, third, ..),
+    // merges double-rate halves, averages and sets the range steps.
+    void ProcessRecord(int32_t start, int32_t third);
+    // The parts of ProcessRecord, on what is already in the buffers.
+    void MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b) const;
+    void AverageRecord(int ch);
+    void ApplyRangeIndications(uint8_t channelSet);
+    // The channel bits a record read covers (1 channel 1, 2 channel 2).
+    uint8_t RecordChannelSet() const;
+    // Range indications of a channel read-out: Begin before the first
+    // sample, then CountSample for each one (statistics when asked).
+    void BeginRangeIndications(int ch);
+    void CountSample(int ch, uint16_t sample, bool statistics);
+
+    // ------------------------------------------------ search and release
+    // Until the port and USB searches exist, the search answers from
+    // SearchHook: it may fill in the found instrument (connection, serial,
+    // channels, resolution, generator) and returns whether one was found.
+    // Without a hook nothing is found.
+    std::function<bool(TKX520& driver)> SearchHook;
+    virtual bool SearchInstrument();
+    virtual void ReleaseInstrument();
+
+    // Called by ReleaseInstrument before it installs the USB set, until the
+    // port and USB releases exist.
+    std::function<void(TKX520& driver)> ReleaseHook;
+
+    // ----------------------------------------- USB (adkx520usb.cpp)
+    std::unique_ptr<TUsbIo> UsbIo;
+    HWND hDeviceWindow = 0;      // receives the instrument class's arrivals
+    uintptr_t hDeviceNotify = 0; // its registration
+    TDeviceInfo pDeviceRecord{}; // the record of the opened instrument
+    bool OpenUsbInstrument(const TDeviceInfo* record);
+    void DeviceChangeProc(TMessage& message);
+    void OnUsbRemoval();
+
+private:
+    // Construction and destruction steps that belong to the connections;
+    // each is empty until its connection fills it in:
+    void CheckPortAccess();          // whether direct port I/O is possible
+    void CreateUsbIo();              // the USB object and its removal handler
+    void CreateDeviceWindow();       // device-change window and registration
+    void LoadAdapterFirmware();      // firmware of a USB-to-parallel adapter
+    void OpenPluggedUsbInstrument(); // an instrument already plugged in
+    void ReleaseConnections();       // what the steps above acquired
+    void ReleaseUsbConnection();
+    void SetUpSimulatedUsb();
+    // The slow-sampling rate changed (rTransSampleTime).
+    void TransSampleTimeChanged();
+
+    void Notify();
+    void ApplyRangeTables(int ch);
+    void StepChannelRange(int ch);
+    void ComputeFitLimits();
+
+    int32_t FnHardwareAddress = 0;
+    TMeasureMode FmMeasureMode = mCh12;
+    TAcquisitionMode FamAcquisitionMode = amContinuous;
+    bool FbEnableMeasurements = false;
+    int32_t FnCalculations = 1;
+    int32_t FnAverageNumber = 1;
+    Extended FrTransSampleTime = 1.0;
+    int32_t FlPreSamples = 256;
+    int32_t FlPostSamples = 256;
+    int32_t FlRecordLength = 512;
+    bool FbExternalClock = false;
+    TTrigSource FtsTriggerSource = tsCh1;
+    Extended FrTrigTimeOut = 1.0;
+    TTransferMode FtmTransferMode = tmBlock;
+    bool FbSlowIO = false;
+    bool FbPaintingReady = false;
+
+    std::unique_ptr<TAccessPath> FPath;
+    std::vector<uint16_t> FChannelStore[2]; // behind ChannelData[1..2]
+    // Clock time of the previous polling step; 0 right after StartMeasuring.
+    uint64_t FLastStepTick = 0;
+    bool FHaveLastStep = false;
+};
+
+} // namespace kardeno

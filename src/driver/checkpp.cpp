@@ -1,0 +1,141 @@
+#include "driver/checkpp.h"
+
+#include "app/global.h"
+#include "platform/inifiles.h"
+#include "platform/sysutils.h"
+#include "sim/parallel.h"
+
+#include <cctype>
+
+namespace kardeno {
+
+std::array<int32_t, 3>& PortBaseAddresses() {
+    static std::array<int32_t, 3> bases = kDefaultPortBases;
+    return bases;
+}
+
+int LptPortNumber(const std::string& portName) {
+    if (portName.size() != 4) return -1;
+    for (int i = 0; i < 3; ++i)
+        if (std::toupper(static_cast<unsigned char>(portName[i])) != "LPT"[i]) return -1;
+    if (portName[3] < '1' || portName[3] > '9') return -1;
+    return portName[3] - '1';
+}
+
+int64_t GetPortBaseAddress(const std::string& portName) {
+    const int number = LptPortNumber(portName);
+    if (number < 0) return 0;
+    for (const TParallelPortInfo& port : PortAccess().Ports())
+        if (port.Number == number) return port.Base;
+    return 0;
+}
+
+bool TestParallelPort(uint16_t base, const std::string& portName) {
+    const int number = LptPortNumber(portName);
+    if (number < 0 || base == 0 || GetPortBaseAddress(portName) != base) return false;
+    TPortAccess& access = PortAccess();
+    const int before = access.ClaimedNumber();
+    if (before != number && !access.Claim(number)) {
+        if (before >= 0) access.Claim(before);
+        return false;
+    }
+    PortOut(base, 0xAA);
+    PortOut(static_cast<uint16_t>(base + 2), 0); // data lines as outputs
+    DelayMs(100);
+    const bool present = PortIn(base) == 0xAA;
+    if (before != number) {
+        access.Release();
+        if (before >= 0) access.Claim(before);
+    }
+    return present;
+}
+
+void DetectParallelPorts() {
+    std::array<int32_t, 3>& bases = PortBaseAddresses();
+    const std::vector<TParallelPortInfo> ports = PortAccess().Ports();
+    for (int n = 0; n < 3; ++n) {
+        bases[n] = 0;
+        const std::string name = "LPT" + std::to_string(n + 1);
+        for (const TParallelPortInfo& port : ports)
+            if (port.Number == n && port.Base != 0 && TestParallelPort(port.Base, name))
+                bases[n] = port.Base;
+    }
+}
+
+bool GiveIoAvailable() {
+    return PortAccess().Usable();
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+    PortAccess().Out(port, value);
+}
+
+uint8_t PortIn(uint16_t port) {
+    return PortAccess().In(port);
+}
+
+bool OpenLptDevice(const std::string& portName) {
+    const int number = LptPortNumber(portName);
+    if (number < 0) return false;
+    return PortAccess().Claim(number);
+}
+
+void CloseLptDevice() {
+    PortAccess().Release();
+}
+
+// ------------------------------------------------------------ simulator choice
+
+TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
+    std::string word;
+    try {
+        TIniFile ini(iniFileName);
+        word = ini.ReadString("Hardware", "Simulator", "Auto");
+    } catch (const Exception&) {
+        return TSimulatorMode::Auto; // an unreadable file changes nothing
+    }
+    if (SameText(word, "On")) return TSimulatorMode::On;
+    if (SameText(word, "Off")) return TSimulatorMode::Off;
+    return TSimulatorMode::Auto;
+}
+
+std::function<bool()>& UsbDevicePresentHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
+void InstallSimulator(std::shared_ptr<sim::TSimInstrument> model) {
+    PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(std::move(model)));
+}
+
+std::shared_ptr<sim::TSimInstrument> SimulatedInstrument() {
+    auto* backend = dynamic_cast<sim::TSimPortBackend*>(&PortAccess().Backend());
+    return backend ? backend->SharedModel() : nullptr;
+}
+
+bool PreparePortAccess() {
+    TPortAccess& access = PortAccess();
+    if (!access.Installed()) {
+        bool simulate = false;
+        switch (ReadSimulatorMode(ProgramIniFileName())) {
+        case TSimulatorMode::On:
+            simulate = true;
+            break;
+        case TSimulatorMode::Off:
+            simulate = false;
+            break;
+        case TSimulatorMode::Auto: {
+            const auto& usb = UsbDevicePresentHook();
+            simulate = !ParportDeviceOpens() && !IopermPermitted() && !(usb && usb());
+            break;
+        }
+        }
+        if (simulate)
+            InstallSimulator();
+        else
+            access.SetBackend(CreateSystemPortBackend());
+    }
+    return GiveIoAvailable();
+}
+
+} // namespace kardeno

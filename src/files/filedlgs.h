@@ -1,0 +1,42 @@
+// The automatic-saving, hard-copy and print-preview forms.
+#pragma once
+
+#include "platform/forms.h"
+
+namespace kardeno {
+
+class TAutoDiskDlg : public TForm {
+public:
+    explicit TAutoDiskDlg(TComponent* AOwner);
+    ~TAutoDiskDlg() override;
+    const char* ClassName() const override { return "TAutoDiskDlg"; }
+
+    // While active, saves the current oscilloscope record and asks for the
+    // next one.
+    virtual void SaveScopeRecord() {}
+
+    bool bAutoSaveActive = false;
+};
+
+class THardcopyDlg : public TForm {
+public:
+    explicit THardcopyDlg(TComponent* AOwner);
+    ~THardcopyDlg() override;
+    const char* ClassName() const override { return "THardcopyDlg"; }
+
+    int nInstrument = 0;
+    bool bReportMode = false;
+};
+
+class TPreviewForm : public TForm {
+public:
+    explicit TPreviewForm(TComponent* AOwner);
+    ~TPreviewForm() override;
+    const char* ClassName() const override { return "TPreviewForm"; }
+};
+
+extern TAutoDiskDlg* AutoDiskDlg;
+extern THardcopyDlg* HardcopyDlg;
+extern TPreviewForm* PreviewForm;
+
+} // namespace kardeno

@@ -1,0 +1,44 @@
+// The transient recorder window.
+#pragma once
+
+#include "app/global.h"
+#include "components/compdisp.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+#include "platform/messages.h"
+#include "scope/valueswin.h"
+
+namespace kardeno {
+
+class TTrans : public TForm {
+public:
+    explicit TTrans(TComponent* AOwner);
+    ~TTrans() override;
+    const char* ClassName() const override { return "TTrans"; }
+
+    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
+    virtual void ApplyColors() {}
+    virtual void ApplyLanguageHints() {}
+    virtual void ApplySettings() {}
+    virtual void UpdateControls() {}
+    virtual void BuildMenus() {}
+    virtual void ApplyLanguageMenus() {}
+    virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    // Handles a record while one is in progress.
+    virtual void MeasurementReady() {}
+    virtual void RecordStopped(TMessage& Message) { (void)Message; }
+    virtual void SetSimpleMode(bool simple) { (void)simple; }
+    virtual void StoreCursorState() {}
+    // One streamed sample: places the view, LED and time read-out, redraws.
+    virtual void TransientUpdate() {}
+
+    // A record is in progress (from the user's start to its end).
+    bool bRecording = false;
+    TCompleteDisplay* Display;
+    TMainMenu* MainMenu;
+    TVoltmeterValuesWindow* ValuesWindow;
+};
+
+extern TTrans* Trans;
+
+} // namespace kardeno

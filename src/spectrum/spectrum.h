@@ -1,0 +1,63 @@
+// The spectrum analyzer window.
+#pragma once
+
+#include "app/global.h"
+#include "components/compdisp.h"
+#include "platform/buttons.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+
+#include <cstdint>
+
+namespace kardeno {
+
+// While set, the next spectrum overwrites the max-hold values.
+extern bool ResetSpectrumMaxHold;
+// Spectra in the running average.
+extern int32_t SpectraAveragedCount;
+
+class TSpectrumValuesWindow : public TForm {
+public:
+    explicit TSpectrumValuesWindow(TComponent* AOwner);
+    const char* ClassName() const override { return "TSpectrumValuesWindow"; }
+
+    // Fonts by language, hint and grid rows per channel, refilled.
+    virtual void ApplyLanguageTexts() {}
+
+    Extended rHighestFrequency = 0;
+    bool bLogAxis = false;
+    TBoundedArray<Extended, 1, 4> UnitsGain{{1, 1, 1, 1}};
+    int nChannel = 1;
+};
+
+class TSpectrum : public TForm {
+public:
+    explicit TSpectrum(TComponent* AOwner);
+    ~TSpectrum() override;
+    const char* ClassName() const override { return "TSpectrum"; }
+
+    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
+    virtual void ApplySettingsToDisplay() {}
+    virtual void UpdateSpectrumControls() {}
+    virtual void ApplySpectrumColors() {}
+    virtual void ApplySpectrumHints() {}
+    virtual void BuildSpectrumPopupMenus() {}
+    virtual void RefreshSpectrumPopupMenus() {}
+    virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
+    // Computes and draws the spectrum of the new record.
+    virtual void ProcessNewMeasurement() {}
+    virtual void StoreCursorValues() {}
+    virtual void TimebaseFullViewButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void ApplySpectrumSimpleMode(bool simple) { (void)simple; }
+
+    TCompleteDisplay* Display;
+    TSpeedButton* OneShotButton;
+    TSpeedButton* AveragingButton;
+    TMainMenu* MainMenu;
+    TSpectrumValuesWindow* ValuesWindow;
+};
+
+extern TSpectrum* Spectrum;
+
+} // namespace kardeno

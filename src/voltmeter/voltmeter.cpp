@@ -1,0 +1,28 @@
+#include "voltmeter/voltmeter.h"
+
+namespace kardeno {
+
+TVoltMeter* VoltMeter = nullptr;
+
+TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
+    SetName("VoltMeter");
+    SetCaption("Voltmeter");
+    SetTaskbarEntry(true);
+    SetBounds(100, 100, 640, 380);
+    for (auto& channel : UnitsGain)
+        channel.Fill(1);
+    MainMenu = new TMainMenu(this);
+    for (int i = 0; i < 8; ++i) {
+        auto* entry = new TMenuItem(this);
+        MainMenu->Items()->Add(entry);
+        for (int j = 0; j < 8; ++j)
+            entry->Add(new TMenuItem(this));
+    }
+    VoltMeter = this;
+}
+
+TVoltMeter::~TVoltMeter() {
+    if (VoltMeter == this) VoltMeter = nullptr;
+}
+
+} // namespace kardeno

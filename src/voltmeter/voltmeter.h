@@ -1,0 +1,50 @@
+// The voltmeter window.
+#pragma once
+
+#include "app/global.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+
+namespace kardeno {
+
+class TVoltMeter : public TForm {
+public:
+    explicit TVoltMeter(TComponent* AOwner);
+    ~TVoltMeter() override;
+    const char* ClassName() const override { return "TVoltMeter"; }
+
+    // Displays and controls from the live settings.
+    virtual void ApplyDisplaySettings() {}
+    virtual void ApplyLanguage() {}
+    // Frequency-range items up to 14 or the usable count.
+    virtual void BuildSampleFrequencyMenu() {}
+    virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    // Computes and shows the readings of the new record.
+    virtual void MeasurementReady() {}
+    // The sample frequencies the instrument serves.
+    virtual void ProbeSampleFrequencies() {}
+    // Record length 1000, pre-trigger 0, post samples 1000 and the voltmeter
+    // acquisition record's sample frequency.
+    virtual void SetAcquisitionDefaults() {}
+    virtual void SetAutoFrequencyRange(bool on) { FbAutoFrequencyRange = on; }
+    virtual void SetScopeFrequencyRange(bool on) { FbScopeFrequencyRange = on; }
+    virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
+    virtual void VoltUpdateIndicators() {}
+
+    bool bAutoFrequencyRange() const { return FbAutoFrequencyRange; }
+    bool bScopeFrequencyRange() const { return FbScopeFrequencyRange; }
+
+    // Unit factors of the three displays of each channel.
+    TBoundedArray<TBoundedArray<Extended, 1, 3>, 1, 4> UnitsGain{};
+    int nUsableSampleFrequencies = 0;
+    bool bNormalDutyCycle = true;
+    TMainMenu* MainMenu;
+
+private:
+    bool FbAutoFrequencyRange = false;
+    bool FbScopeFrequencyRange = false;
+};
+
+extern TVoltMeter* VoltMeter;
+
+} // namespace kardeno

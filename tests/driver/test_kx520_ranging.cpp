@@ -1,0 +1,168 @@
+// Automatic ranging: range steps, the limit words and the range indications.
+#include "driver_fixture.h"
+
+namespace kardeno::test {
+namespace {
+
+using RangingTest = DriverFixture;
+
+TEST_F(RangingTest, FitWordsFollowTheRangeBelow) {
+    struct {
+        uint16_t range1, range2;
+        uint16_t high1, low1, high2, low2;
+    } const cases[] = {
+        {6, 7, 47513, 18023, 44564, 20972}, // ratio 0.5 and 0.4
+        {2, 12, 47513, 18023, 47513, 18023},
+        {4, 1, 47413, 18123, 47413, 18123}, // channel 2 has no smaller range
+        {1, 9, 47413, 18123, 47413, 18123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range1 << "/" << c.range2);
+        Driver->wRange[1] = c.range1;
+        Driver->wRange[2] = c.range2;
+        Driver->AutoRange();
+        EXPECT_EQ(Driver->FitHigh[1], c.high1);
+        EXPECT_EQ(Driver->FitLow[1], c.low1);
+        EXPECT_EQ(Driver->FitHigh[2], c.high2);
+        EXPECT_EQ(Driver->FitLow[2], c.low2);
+    }
+}
+
+TEST_F(RangingTest, OnlyChannelTwoGetsItsOverRangeWordsBack) {
+    Driver->OverRangeHigh.Fill(100);
+    Driver->OverRangeLow.Fill(50);
+    Driver->AutoRange();
+    EXPECT_EQ(Driver->OverRangeHigh[1], 100);
+    EXPECT_EQ(Driver->OverRangeLow[1], 50);
+    EXPECT_EQ(Driver->OverRangeHigh[2], 64768);
+    EXPECT_EQ(Driver->OverRangeLow[2], 768);
+}
+
+TEST_F(RangingTest, StepsMoveOneRangeAndKeepTheDcLevelReachable) {
+    struct {
+        const char* name;
+        int ch;
+        uint16_t range;
+        int32_t step;
+        Extended dcLevel;
+        TMeasureMode mode;
+        bool autoRanging;
+        uint16_t want;
+    } const cases[] = {
+        {"down", 1, 4, -1, 0, mCh12, true, 3},
+        {"up", 2, 4, 1, 0, mCh12, true, 5},
+        {"top stays", 1, 12, 1, 0, mCh12, true, 12},
+        {"DC level sends it back up", 1, 6, -1, 1.0, mCh12, true, 6},
+        {"DC level above the top", 1, 11, 1, 200, mCh12, true, 12},
+        {"channel 1 not measured", 1, 4, -1, 0, mCh2, true, 4},
+        {"channel 2 not measured", 2, 4, -1, 0, mCh1, true, 4},
+        {"ranging off", 1, 4, -1, 0, mCh12, false, 4},
+        {"no step", 1, 4, 0, 0, mCh12, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKX520 d;
+        d.SetmMeasureMode(c.mode);
+        d.SetnAverageNumber(4);
+        d.UpdateAveraging(); // nCalculations 2
+        d.wRange[c.ch] = c.range;
+        d.rDcLimit[c.ch] = 1000;
+        d.rDcLevel[c.ch] = c.dcLevel;
+        d.SetAutoRanging(c.ch, c.autoRanging);
+        d.lRangeStep[c.ch] = c.step;
+        d.bApplySettings = false;
+        d.AutoRange();
+        EXPECT_EQ(d.wRange[c.ch], c.want);
+        const bool moved = c.autoRanging && c.step != 0 && !(c.ch == 1 && c.mode == mCh2) &&
+                           !(c.ch == 2 && c.mode == mCh1);
+        if (moved) {
+            EXPECT_EQ(d.lRangeStep[c.ch], 0);
+            EXPECT_EQ(d.nCalculations(), 1);
+            EXPECT_TRUE(d.bApplySettings);
+            EXPECT_EQ(d.rDcLimit[c.ch], d.rDcLimitByRange[c.want]);
+            EXPECT_EQ(d.bySigFigures[c.ch], d.bySigFiguresByRange[c.want]);
+            EXPECT_LE(d.rDcLevel[c.ch], d.rDcLimit[c.ch]);
+            if (c.ch == 2) {
+                EXPECT_EQ(d.wVoltRange, c.want);
+            }
+        } else {
+            EXPECT_EQ(d.lRangeStep[c.ch], c.step);
+            EXPECT_EQ(d.nCalculations(), 2);
+            EXPECT_FALSE(d.bApplySettings);
+        }
+    }
+}
+
+TEST_F(RangingTest, ClampRangeIndex) {
+    const int32_t cases[][2] = {{-3, 1}, {0, 1}, {1, 1}, {7, 7}, {12, 12}, {13, 12}, {99, 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Driver->ClampRangeIndex(c[0]), c[1]) << c[0];
+}
+
+TEST_F(RangingTest, IndicationsFromSamples) {
+    // Limit words at their start values: over below 768 or above 64,768;
+    // the record fits the smaller range only strictly between 21,504 and 44,032.
+    struct {
+        std::vector<uint16_t> samples;
+        bool over, under;
+        uint16_t min, max; // statistics of all samples but the first
+    } const cases[] = {
+        {{32768, 30000, 40000}, false, true, 30000, 40000},
+        {{32768, 21504, 32768}, false, false, 21504, 32768},
+        {{32768, 44032}, false, false, 44032, 0},
+        // A new minimum is not also taken as the maximum.
+        {{32768, 44031, 21505}, false, true, 21505, 0},
+        {{32768, 64768, 768}, false, false, 768, 0},
+        {{32768, 64769}, true, false, 64769, 0},
+        {{767, 32768, 32768}, true, false, 32768, 32768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples[1]);
+        Driver->BeginRangeIndications(1);
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            Driver->CountSample(1, c.samples[i], i > 0);
+        EXPECT_EQ(Driver->bOverRange[1], c.over);
+        EXPECT_EQ(Driver->bUnderRange[1], c.under);
+        EXPECT_EQ(Driver->wMinimum[1], c.min);
+        EXPECT_EQ(Driver->wMaximum[1], c.max);
+    }
+    EXPECT_THROW(Driver->BeginRangeIndications(3), ERangeError);
+}
+
+TEST_F(RangingTest, StepsFromIndications) {
+    struct {
+        uint16_t range;
+        bool under, over;
+        int32_t want;
+    } const cases[] = {{4, true, false, -1}, {3, true, false, 0}, {5, false, true, 1},
+                       {12, false, true, 0}, {6, true, true, 1},  {6, false, false, 0},
+                       {12, true, true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range << c.under << c.over);
+        Driver->lRangeStep.Fill(0);
+        Driver->wRange[2] = c.range;
+        Driver->bUnderRange[2] = c.under;
+        Driver->bOverRange[2] = c.over;
+        Driver->ApplyRangeIndications(2);
+        EXPECT_EQ(Driver->lRangeStep[2], c.want);
+        EXPECT_EQ(Driver->lRangeStep[1], 0);
+    }
+}
+
+TEST_F(RangingTest, ARecordTooSmallStepsDownAtTheNextArming) {
+    Present(kComplete);
+    Driver->SetmMeasureMode(mCh1);
+    Rec->Samples[1] = {32768, 33000, 32000, 32900};
+    Driver->StartMeasuring();
+    TickAfter(55); // arms and reads the record
+    EXPECT_EQ(Driver->lRangeStep[1], -1);
+    EXPECT_EQ(Driver->wRange[1], 6);
+    Rec->Registers[2] = kPending;
+    TickAfter(54); // the next arming applies the step
+    EXPECT_EQ(Driver->wRange[1], 5);
+    EXPECT_EQ(Driver->wRange[2], 6); // not measured
+    EXPECT_EQ(Driver->FitHigh[1], 32768 + 14745);
+}
+
+} // namespace
+} // namespace kardeno::test

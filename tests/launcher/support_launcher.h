@@ -1,0 +1,143 @@
+// The launcher under test: a driver that answers the search from a
+// configuration and records the calls the launcher makes, instrument windows
+// that record theirs into the same log, and a fixture with a program
+// directory holding the English language module and a program ini file.
+#pragma once
+
+#include "app/main.h"
+#include "driver/adkx520.h"
+#include "files/filedlgs.h"
+#include "generator/generator.h"
+#include "platform/application.h"
+#include "platform/support_core.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "spectrum/spectrum.h"
+#include "voltmeter/voltmeter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kardeno::test {
+
+// One log for the driver and every window, in call order.
+extern std::vector<std::string> CallLog;
+
+// What the instrument search finds.
+struct TInstrumentConfig {
+    bool Found = false;
+    uint8_t Connection = kConnectionUsb;
+    std::string Interface = "USB";
+    uint16_t Serial = 0;
+    uint16_t Channels = 2;
+    int32_t Resolution = 8;
+    bool Generator = false;
+};
+
+class TTestKX520 : public TKX520 {
+public:
+    explicit TTestKX520(TComponent* AOwner, const TInstrumentConfig& config);
+    const char* ClassName() const override { return "TTestKX520"; }
+
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetChannelRange(int ch, Extended volts) override;
+    void SetCoupling(int ch, uint8_t code) override;
+    void SetDcLevel(int ch, Extended volts) override;
+    void SetAutoRanging(int ch, bool on) override;
+    void SetTriggerLevel(int ch, int32_t value) override;
+    void SetTriggerHysteresis(int ch, int32_t value) override;
+    void SetTriggerKind(int ch, uint8_t kind) override;
+    // Only a flag: no port or device is touched.
+    void StartMeasuring() override;
+    void StopMeasuring() override;
+
+    bool bPolling = false;
+    bool bInUpdate = false;
+    int SearchCount = 0;
+};
+
+class TTestScope : public TScope {
+public:
+    using TScope::TScope;
+    void DrawMeasurement() override;
+    void StoreCursorState() override;
+    void ApplySettings() override;
+    void UpdateControls() override;
+    void TimebaseFullViewButtonClick(TObject* Sender) override;
+    // Runs inside DrawMeasurement when set.
+    std::function<void()> OnDraw;
+    // Thrown by ApplySettings when set.
+    bool bThrowOnApply = false;
+};
+
+class TTestVoltMeter : public TVoltMeter {
+public:
+    using TVoltMeter::TVoltMeter;
+    void MeasurementReady() override;
+    void ApplyDisplaySettings() override;
+    void SetAcquisitionDefaults() override;
+};
+
+class TTestSpectrum : public TSpectrum {
+public:
+    using TSpectrum::TSpectrum;
+    // Counts the spectrum into the running average.
+    void ProcessNewMeasurement() override;
+    void ApplySettingsToDisplay() override;
+    void UpdateSpectrumControls() override;
+};
+
+class TTestTrans : public TTrans {
+public:
+    using TTrans::TTrans;
+    void MeasurementReady() override;
+    void ApplySettings() override;
+    void UpdateControls() override;
+    void TransientUpdate() override;
+};
+
+class TTestAutoDisk : public TAutoDiskDlg {
+public:
+    using TAutoDiskDlg::TAutoDiskDlg;
+    void SaveScopeRecord() override;
+};
+
+class TTestMainWindow : public TMainWindow {
+public:
+    using TMainWindow::TMainWindow;
+    const char* ClassName() const override { return "TTestMainWindow"; }
+
+    // Read by CreateHardware, which runs inside CreateForm.
+    static TInstrumentConfig NextConfig;
+    TTestKX520* TestHardware() const { return static_cast<TTestKX520*>(Hardware); }
+
+protected:
+    TKX520* CreateHardware() override;
+};
+
+class LauncherFixture : public CoreFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program ini file (in the program directory).
+    std::string IniPath() const { return TempDir + "/Velmor.ini"; }
+    void WriteIni(const std::string& text);
+    std::string IniText() const;
+    void SetArgs(const std::vector<std::string>& args);
+
+    // Creates the launcher with the instrument config and then the instrument
+    // windows, as the main block does.
+    void Create(const TInstrumentConfig& config);
+    // Shows the launcher (its first activation).
+    void Activate();
+    // Create, Activate and the start-up tick 1000 ms later.
+    void Start(const TInstrumentConfig& config);
+
+    TTestMainWindow* Main = nullptr;
+    TTestKX520* Hw = nullptr;
+};
+
+} // namespace kardeno::test

@@ -1,0 +1,374 @@
+// Start-up and exit of the launcher with the driver configured per case.
+#include "support_launcher.h"
+
+#include "app/intro.h"
+#include "app/write_blocker.h"
+#include "components/memodlg.h"
+#include "components/speedbtn.h"
+#include "driver/caldlg.h"
+#include "driver/missdlg.h"
+#include "platform/inifiles.h"
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+// Runs f from a posted message: inside the next message loop turn.
+void Later(std::function<void()> f) {
+    static std::vector<std::function<void()>> pending;
+    static HWND h = AllocateHWnd([](TMessage&) {
+        auto run = std::move(pending);
+        pending.clear();
+        for (auto& g : run)
+            g();
+    });
+    pending.push_back(std::move(f));
+    PostMessage(h, WM_USER);
+}
+
+TInstrumentConfig UsbFound(bool generator) {
+    TInstrumentConfig c;
+    c.Found = true;
+    c.Connection = kConnectionUsb;
+    c.Interface = "USB";
+    c.Serial = 12345;
+    c.Channels = 2;
+    c.Resolution = 8;
+    c.Generator = generator;
+    return c;
+}
+
+class Startup : public LauncherFixture {
+protected:
+    std::vector<int> Lefts() const {
+        std::vector<int> lefts;
+        for (TSpeedButton* b :
+             {Main->ScopeButton, Main->VoltButton, Main->TransButton, Main->SpectrumButton,
+              Main->GeneratorButton, Main->SettingsButton, Main->InfoButton, Main->ExitButton})
+            lefts.push_back(b->Left());
+        return lefts;
+    }
+    std::string IniValue(const std::string& section, const std::string& key) const {
+        TMemIniFile ini(IniPath());
+        return ini.ReadString(section, key, "<missing>");
+    }
+    // Settings file whose trigger time-out tells that it was loaded.
+    void WriteSettings(const std::string& name, Extended timeOut) {
+        TSettings s;
+        s.SetrTrigTimeOut(timeOut);
+        ASSERT_TRUE(s.WriteSettingsFile(name));
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, TickFollowsFirstActivationAndLaysOutTheRow) {
+    Create(UsbFound(true));
+    Activate();
+    Clock.Advance(999);
+    EXPECT_FALSE(Main->SettingsButton->Enabled());
+    Clock.Advance(1);
+    EXPECT_TRUE(Main->SettingsButton->Enabled());
+    EXPECT_EQ(Main->StartupTimer, nullptr);
+
+    std::string title = "KX520 (USB, SN# 12345) " + Main->Texts->AppText<31>();
+    EXPECT_EQ(Main->Caption(), title);
+    EXPECT_EQ(Application.Title(), title);
+    EXPECT_EQ(Main->asApplicationSetting->SerialNumber(), 12345u);
+    for (TSpeedButton* b : {Main->ScopeButton, Main->ExitButton}) {
+        EXPECT_EQ(b->Top(), 9);
+        EXPECT_EQ(b->Width(), 60);
+        EXPECT_EQ(b->Height(), 50);
+    }
+    EXPECT_EQ(Lefts(), (std::vector<int>{10, 70, 130, 190, 250, 315, 380, 445}));
+    EXPECT_EQ(Main->Width(), 517);
+    EXPECT_FALSE(Main->bStartingUp);
+    // Nothing opens without start-up windows; polling waits for a window.
+    EXPECT_FALSE(Scope->Visible());
+    EXPECT_FALSE(Hw->bPolling);
+}
+
+TEST_F(Startup, RowWithoutGenerator) {
+    Start(UsbFound(false));
+    EXPECT_FALSE(Main->GeneratorButton->Visible());
+    std::vector<int> lefts = Lefts();
+    EXPECT_EQ(lefts[5], 255);
+    EXPECT_EQ(lefts[6], 320);
+    EXPECT_EQ(lefts[7], 385);
+    EXPECT_EQ(Main->Width(), 457);
+}
+
+TEST_F(Startup, InterfaceTextAsksForPortAddress) {
+    for (auto [text, address] : std::vector<std::pair<std::string, int32_t>>{{"LPT1", 888},
+                                                                             {"LPT2 ", 632},
+                                                                             {"LPT3", 956},
+                                                                             {"USB", 0},
+                                                                             {"Bus", 0},
+                                                                             {"768", 768},
+                                                                             {"abc", 0}}) {
+        WriteIni("[Common]\nInterface=" + text + "\n");
+        Create(TInstrumentConfig{});
+        EXPECT_EQ(Hw->nHardwareAddress(), address) << text;
+        Application.ResetForTesting();
+    }
+}
+
+TEST_F(Startup, ResolutionSetsDisplayGainAndRawLimit) {
+    for (auto [bits, gain] :
+         std::vector<std::pair<int, Extended>>{{8, 4}, {12, 10}, {14, 160}, {16, 2560}}) {
+        TInstrumentConfig c = UsbFound(false);
+        c.Resolution = bits;
+        Start(c);
+        EXPECT_EQ(MaxDisplayGain, gain) << bits;
+        EXPECT_EQ(Main->Setting->wMaxRawValue(), (1 << bits) - 1) << bits;
+        EXPECT_EQ(Main->Setting->wHardwareResolution(), bits);
+        Application.ResetForTesting();
+    }
+    EXPECT_TRUE(Dialogs.Beeps.empty());
+    TInstrumentConfig c = UsbFound(false);
+    c.Resolution = 10;
+    Start(c);
+    EXPECT_EQ(MaxDisplayGain, 4); // kept: the 8 bits the driver starts with
+    EXPECT_FALSE(Dialogs.Beeps.empty());
+}
+
+TEST_F(Startup, SplitCommandLineOpensTheJoinedFile) {
+    WriteSettings(TempDir + "/My Set File.set", 0.75);
+    WriteSettings(TempDir + "/My", 0.375);
+    SetArgs({TempDir + "/My", "Set", "File.set"});
+    Start(UsbFound(false));
+    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.75);
+    EXPECT_EQ(Main->ScopeAcquisition.rTrigTimeOut, 0.75);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(Startup, SplitCommandLineWithoutSuchFileOpensNothing) {
+    WriteSettings(TempDir + "/My", 0.375);
+    SetArgs({TempDir + "/My", "Set", "File.set"});
+    Start(UsbFound(false));
+    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.1);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_FALSE(Application.Terminated());
+}
+
+TEST_F(Startup, QuitFileRunsTheExitSequence) {
+    WriteSettings(TempDir + "/quit.set", 0.75);
+    SetArgs({TempDir + "/quit.set"});
+    Start(UsbFound(false));
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(IniValue("Common", "Interface"), "USB");
+    EXPECT_NE(IniValue("MainWindow", "Width"), "<missing>");
+    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.1); // not loaded
+    EXPECT_FALSE(Scope->Visible());
+}
+
+TEST_F(Startup, StartupSettingsFileFromIniIsRelativeToUserDirectory) {
+    WriteSettings(TempDir + "/start.set", 0.625);
+    WriteIni("[Common]\nInterface=USB\nStartup settings file=start.set\n");
+    Start(UsbFound(false));
+    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.625);
+}
+
+TEST_F(Startup, OneChannelInstrument) {
+    WriteIni("[Common]\nInterface=USB\nRead waveform method=Only current signals\n");
+    TInstrumentConfig c = UsbFound(false);
+    c.Channels = 1;
+    Create(c);
+    std::fill(Main->Ref2.begin(), Main->Ref2.end(), uint16_t{7});
+    std::fill(Main->SpareBuffers[2].begin(), Main->SpareBuffers[2].end(), uint16_t{7});
+    Activate();
+    Clock.Advance(1000);
+
+    int highest = Hw->lMaxRecordLength;
+    auto all = [highest](const uint16_t* p, uint16_t v) {
+        return std::all_of(p, p + highest + 1, [v](uint16_t s) { return s == v; });
+    };
+    EXPECT_TRUE(all(Hw->ChannelData[1], 0x8000));
+    EXPECT_TRUE(all(Main->Ref1.data(), 0x8000));
+    for (const TSampleBuffer& b : Main->SpareBuffers)
+        EXPECT_TRUE(all(b.data(), 0x8000));
+    EXPECT_TRUE(all(Main->Ref2.data(), 7));
+    EXPECT_TRUE(all(Main->Ref3.data(), 0));
+    EXPECT_FALSE(Main->asApplicationSetting->bReadCurrentSignals());
+    EXPECT_EQ(wInstrumentChannels, 1);
+    EXPECT_FALSE(Main->Setting->bSourceActive()[2]);
+}
+
+TEST_F(Startup, LanguageFailureEndsTheStartAtOnce) {
+    std::filesystem::remove(TempDir + "/lang001.dll");
+    Create(UsbFound(false));
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(Hw->SearchCount, 0);
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+}
+
+TEST_F(Startup, NothingFoundAndExitChosen) {
+    std::string before = IniText();
+    Create(TInstrumentConfig{});
+    Activate();
+    bool dialogShown = false;
+    Later([&] {
+        ASSERT_NE(Main->MissingInstrumentDlg, nullptr);
+        dialogShown = true;
+        Main->MissingInstrumentDlg->ExitBtn->Click();
+    });
+    Clock.Advance(1000);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(Application.Terminated());
+    for (TSpeedButton* b : {Main->ScopeButton, Main->VoltButton, Main->TransButton,
+                            Main->SpectrumButton, Main->GeneratorButton, Main->SettingsButton})
+        EXPECT_TRUE(b->Enabled());
+    for (TForm* f : std::initializer_list<TForm*>{Scope, VoltMeter, Spectrum, Trans})
+        EXPECT_FALSE(f->Visible());
+    EXPECT_FALSE(Hw->bPolling);
+    EXPECT_EQ(IniText(), before);
+    EXPECT_EQ(Main->Caption(),
+              "KX520 (" + Main->Texts->AppText<7726>() + ") " + Main->Texts->AppText<31>());
+}
+
+TEST_F(Startup, NothingFoundThenFoundOnSearchingAgain) {
+    TInstrumentConfig c = UsbFound(false);
+    c.Found = false;
+    Create(c);
+    Activate();
+    Later([&] {
+        Hw->SearchHook = [](TKX520& hw) {
+            hw.bInstrumentFound = true;
+            hw.sInterface = "LPT1";
+            hw.byConnection = kConnectionParallel;
+            hw.nResolution = 12;
+            return true;
+        };
+        Main->MissingInstrumentDlg->AgainBtn->Click();
+    });
+    Clock.Advance(1000);
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_EQ(MaxDisplayGain, 10);
+    EXPECT_EQ(Main->Caption(), "KX520 (LPT1) " + Main->Texts->AppText<31>());
+}
+
+TEST_F(Startup, CloseBoxRunsTheExitSequence) {
+    Start(UsbFound(false));
+    Main->Close();
+    EXPECT_TRUE(Main->bExiting);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(IniValue("Common", "Interface"), "USB");
+    EXPECT_NE(IniValue("MainWindow", "Left"), "<missing>");
+}
+
+TEST_F(Startup, RecordOnItsWayIsHandledBeforeTheIniIsWritten) {
+    Start(UsbFound(false));
+    Main->ScopeButton->SetDown(true);
+    Main->ScopeButtonClick(nullptr);
+    std::string before = IniText();
+    bool iniWrittenAtDraw = true;
+    static_cast<TTestScope*>(Scope)->OnDraw = [&] { iniWrittenAtDraw = IniText() != before; };
+    Later([&] { Hw->OnMeasurementReady(Hw); });
+    Main->ExitButtonClick(nullptr);
+    EXPECT_FALSE(iniWrittenAtDraw);
+    EXPECT_NE(IniText(), before);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_FALSE(Hw->bPolling);
+}
+
+TEST_F(Startup, ExitInsideARecordFinishesAfterIt) {
+    Start(UsbFound(false));
+    Main->ScopeButton->SetDown(true);
+    Main->ScopeButtonClick(nullptr);
+    Main->VoltButton->SetDown(true);
+    Main->VoltButtonClick(nullptr);
+    std::string before = IniText();
+    static_cast<TTestScope*>(Scope)->OnDraw = [&] {
+        Main->ExitButtonClick(nullptr);
+        EXPECT_EQ(IniText(), before);
+        EXPECT_FALSE(Application.Terminated());
+    };
+    CallLog.clear();
+    Hw->OnMeasurementReady(Hw);
+    EXPECT_EQ(CallLog,
+              (std::vector<std::string>{"Scope.DrawMeasurement", "VoltMeter.MeasurementReady"}));
+    EXPECT_NE(IniText(), before);
+    EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(Startup, ExitKeepsTheVoltmeterWidth) {
+    Start(UsbFound(false));
+    Main->Setting->SetmMeasureMode(mCh12);
+    Main->ExitButtonClick(nullptr);
+    EXPECT_EQ(IniValue("VoltmeterWindow", "Width"), "640");
+    EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(Startup, UnwritableIniShowsOneMessageAndStillEnds) {
+    Start(UsbFound(false));
+    std::string before = IniText();
+    {
+        TWriteBlocker blocker(TempDir, 1);
+        Main->ExitButtonClick(nullptr);
+    }
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("Velmor.ini"), std::string::npos);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(IniText(), before);
+}
+
+TEST_F(Startup, CalibrationFileThatCannotBeLoadedIsSwitchedOff) {
+    WriteIni("[Common]\nInterface=USB\nStartup calibration file=/x/cal.cal\n"
+             "Load calibration file=On\n");
+    Create(UsbFound(false));
+    Hw->wFeatures = 4;
+    Activate();
+    Clock.Advance(1000);
+    EXPECT_TRUE(CalibrationDialog->CalibrationGrid->MixedMeasureMode());
+    EXPECT_EQ(CalibrationDialog->sNotFoundText, Main->Texts->AppText<38660>());
+    EXPECT_FALSE(Main->asApplicationSetting->bCalFileRead());
+    EXPECT_FALSE(Main->asApplicationSetting->bUseCalFile());
+}
+
+TEST_F(Startup, TickHandsOverTheMemoDialogsAndHidesFourMenuItems) {
+    Start(UsbFound(false));
+    for (TCompleteDisplay* d : {Scope->Display, Trans->Display, Spectrum->Display}) {
+        EXPECT_EQ(d->MemoColorDlg, MemoColorDlg);
+        EXPECT_EQ(d->MemoTextDlg, MemoTextDlg);
+    }
+    EXPECT_FALSE(Scope->MainMenu->Items()->Items(11)->Items(4)->Visible());
+    EXPECT_FALSE(Trans->MainMenu->Items()->Items(11)->Items(5)->Visible());
+    EXPECT_FALSE(Spectrum->MainMenu->Items()->Items(9)->Items(5)->Visible());
+    EXPECT_FALSE(VoltMeter->MainMenu->Items()->Items(7)->Items(6)->Visible());
+    EXPECT_FALSE(Main->OwnSpeedButton1->Visible());
+}
+
+TEST_F(Startup, StartupWindowsOpenWhenFound) {
+    WriteIni("[Common]\nInterface=USB\n[ScopeWindow]\nStartup=On\n"
+             "[VoltmeterWindow]\nStartup=On\n[TransientRecorderWindow]\nStartup=On\n");
+    Start(UsbFound(false));
+    EXPECT_TRUE(Scope->Visible());
+    EXPECT_TRUE(VoltMeter->Visible());
+    EXPECT_FALSE(Trans->Visible());
+    EXPECT_TRUE(Main->ScopeButton->Down());
+    EXPECT_EQ(Main->asApplicationSetting->byStartupWindows(), 3);
+    EXPECT_FALSE(Main->asApplicationSetting->TransPlacement().bStartup);
+    // The oscilloscope opens too: the voltmeter keeps the shared acquisition.
+    EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "VoltMeter.SetAcquisitionDefaults"), 0);
+    EXPECT_EQ(std::count(CallLog.begin(), CallLog.end(), "Scope.FullView5"), 1);
+    EXPECT_TRUE(Hw->bPolling);
+}
+
+TEST_F(Startup, SplashShowsTheModelUntilTheTick) {
+    CreateIntroScreen();
+    IntroScreen->Show();
+    Create(UsbFound(false));
+    ASSERT_NE(IntroScreen, nullptr);
+    EXPECT_NE(IntroScreen->InstrumentLabelC->Caption().find("KX520"), std::string::npos);
+    Activate();
+    Clock.Advance(1000);
+    EXPECT_EQ(IntroScreen, nullptr);
+}

@@ -1,0 +1,335 @@
+#include "sim/instrument.h"
+#include "sim/parallel.h"
+
+#include "platform/timer.h"
+
+using namespace kardeno;
+using namespace kardeno::sim;
+
+namespace {
+
+// Drives the decoder the way the driver's register cycles do.
+struct PortMaster {
+    TParallelDecoder& dec;
+    int repeat = 1;
+    void Step(TPortRegister r, uint8_t v) {
+        for (int i = 0; i < repeat; ++i)
+            dec.Write(r, v);
+    }
+    void WriteRegister(uint8_t reg, uint8_t value) {
+        Step(prData, reg);
+        Step(prControl, 12);
+        Step(prControl, 4);
+        Step(prData, value);
+        Step(prControl, 6);
+        Step(prControl, 4);
+    }
+    uint8_t ReadRegister(uint8_t reg) {
+        int saved = repeat;
+        repeat = 1;
+        WriteRegister(60, reg);
+        repeat = saved;
+        dec.Write(prData, 0xFE);
+        uint8_t s1 = dec.Read(prStatus);
+        dec.Write(prData, 0xFC);
+        uint8_t s2 = dec.Read(prStatus);
+        return static_cast<uint8_t>(((s1 >> 3) & 15) * 16 + ((s2 >> 3) & 15));
+    }
+};
+
+struct SimFixture : ::testing::Test {
+    TManualTimeSource clock;
+    TSimInstrument model;
+    TParallelDecoder dec{model};
+    PortMaster port{dec};
+    void SetUp() override { clock.Install(); }
+
+    void Arm(uint16_t counter) {
+        port.WriteRegister(58, counter & 0xFF);
+        port.WriteRegister(59, counter >> 8);
+        port.WriteRegister(36, 126);
+        port.WriteRegister(36, 32);
+    }
+};
+
+TEST_F(SimFixture, RegisterCyclesActOnceWhateverTheRepeat) {
+    for (int repeat : {1, 8}) {
+        port.repeat = repeat;
+        port.WriteRegister(45, 0x5A);
+        EXPECT_EQ(port.ReadRegister(45), 0x5A) << repeat;
+        port.WriteRegister(36, 126);
+        port.WriteRegister(36, 32); // one start, not eight
+        EXPECT_TRUE(model.Running());
+        EXPECT_EQ(model.SamplesTaken(), 0u);
+    }
+    // Writes without the 4 -> 6 transition do nothing.
+    dec.Write(prData, 47);
+    dec.Write(prControl, 6);
+    EXPECT_NE(model.Register(47), 47);
+}
+
+TEST(SimRate, ClockRegistersDecode) {
+    struct Case {
+        uint8_t r37, r38, r39;
+        double rate;
+    } cases[] = {
+        {15, 0, 0, 50e6},      {16, 0, 0, 25e6},      {17, 0, 0, 10e6}, {18 | 0x40, 0, 0, 5e6},
+        {33, 0xFC, 0xFF, 1e6}, {49, 0x79, 0xEC, 1e3}, {0, 0, 0, 50e6},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TSimInstrument::DecodeSampleRate(c.r37, c.r38, c.r39), c.rate)
+            << int(c.r37);
+}
+
+TEST_F(SimFixture, ForcedRecordFillsMemoryOnTheClock) {
+    port.WriteRegister(37, 33); // 1 MHz
+    port.WriteRegister(38, 0xFC);
+    port.WriteRegister(39, 0xFF);
+    port.WriteRegister(42, 4); // no channel source: only a force fires
+    Arm(1000);
+    clock.Advance(1); // 1000 samples
+    EXPECT_EQ(port.ReadRegister(2) & 0x80, 0x80);
+    EXPECT_FALSE(model.Triggered());
+    port.WriteRegister(41, 3);
+    EXPECT_EQ(model.TriggerSample(), 1000u);
+    clock.Advance(5);
+    uint8_t status = port.ReadRegister(2);
+    EXPECT_EQ(status & 0xC0, 0); // complete, not wrapped
+    EXPECT_EQ(port.ReadRegister(3) * 256 + port.ReadRegister(4), 2000);
+    // Channel 1 is a 0.5 V sine on ±0.8 V: codes 128 ± 80, ±1 noise.
+    auto& mem = model.ChannelMemory(1);
+    int lo = 255, hi = 0;
+    for (int i = 0; i < 2000; ++i) {
+        lo = std::min<int>(lo, mem[i]);
+        hi = std::max<int>(hi, mem[i]);
+    }
+    EXPECT_NEAR(hi, 208, 1);
+    EXPECT_NEAR(lo, 48, 1);
+    // Channel 2: a square of ±0.25 V.
+    for (int i = 0; i < 2000; ++i) {
+        int c = model.ChannelMemory(2)[i];
+        EXPECT_TRUE(std::abs(c - 168) <= 1 || std::abs(c - 88) <= 1) << i << " " << c;
+    }
+}
+
+TEST_F(SimFixture, SameSeedAndTimeGiveTheSameRecord) {
+    auto record = [](uint64_t seed, uint64_t startTick) {
+        TManualTimeSource clock(startTick);
+        clock.Install();
+        TSimParams p;
+        p.Seed = seed;
+        TSimInstrument m(p);
+        m.WriteRegister(41, 3);
+        m.WriteRegister(58, 0);
+        m.WriteRegister(59, 1);
+        m.WriteRegister(36, 126);
+        m.WriteRegister(36, 32);
+        clock.Advance(1);
+        m.Advance();
+        return std::vector<uint8_t>(m.ChannelMemory(1).begin(), m.ChannelMemory(1).begin() + 256);
+    };
+    EXPECT_EQ(record(7, 5000), record(7, 5000));
+    EXPECT_NE(record(7, 5000), record(8, 5000));
+    EXPECT_NE(record(7, 5000), record(7, 5001)); // a later moment: another phase
+    clock.Install();
+}
+
+TEST_F(SimFixture, ChannelTriggersInTheKindsDirection) {
+    // Channel 2's square jumps between 88 and 168: rising fires on the up
+    // edge, falling on the down edge; the sine of channel 1 also crosses 128.
+    struct Case {
+        uint8_t source, combination, r57;
+        int statusBits;
+        bool fires;
+    } cases[] = {
+        {2, 0, 1, 2, true}, {2, 0, 2, 2, true}, {1, 0, 1, 1, true},
+        {3, 1, 1, 0, true}, {3, 0, 1, 3, true}, {4, 0, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        TSimInstrument m;
+        TParallelDecoder d(m);
+        PortMaster p{d};
+        p.WriteRegister(37, 33); // 1 MHz: 1000 samples per period
+        p.WriteRegister(38, 0xFC);
+        p.WriteRegister(39, 0xFF);
+        p.WriteRegister(42, c.source);
+        p.WriteRegister(41, c.combination);
+        p.WriteRegister(43, 118);
+        p.WriteRegister(44, 128);
+        p.WriteRegister(48, 1);
+        bool falling = c.r57 == 2;
+        p.WriteRegister(54, falling ? 138 : 118);
+        p.WriteRegister(55, 128);
+        p.WriteRegister(57, c.r57);
+        p.WriteRegister(58, 10);
+        p.WriteRegister(59, 0);
+        p.WriteRegister(36, 126);
+        p.WriteRegister(36, 32);
+        clock.Advance(3);
+        EXPECT_EQ(p.ReadRegister(2) & c.statusBits, c.statusBits);
+        EXPECT_EQ(m.Triggered(), c.fires) << int(c.source) << "/" << int(c.combination);
+        if (c.fires && c.source == 2) {
+            uint8_t at = m.ChannelMemory(2)[m.TriggerSample()];
+            uint8_t prev = m.ChannelMemory(2)[m.TriggerSample() - 1];
+            EXPECT_EQ(at > prev, !falling);
+        }
+    }
+}
+
+TEST_F(SimFixture, CombinationThreeFiresAtTheStart) {
+    port.WriteRegister(41, 3);
+    Arm(100);
+    EXPECT_TRUE(model.Triggered());
+    EXPECT_EQ(model.TriggerSample(), 0u);
+}
+
+TEST_F(SimFixture, ReadoutClocksNibblesFromThePosition) {
+    port.WriteRegister(41, 3);
+    Arm(4000);
+    clock.Advance(1); // 50,000 samples at the default 50 MHz: complete
+    model.Advance();
+    ASSERT_FALSE(model.Running());
+    port.WriteRegister(58, 0x10);
+    port.WriteRegister(59, 0x02);
+    port.WriteRegister(36, 86);
+    port.WriteRegister(36, 0);
+    port.WriteRegister(60, 1);
+    port.WriteRegister(61, 71);
+    for (int i = 0; i < 3; ++i) {
+        dec.Write(prData, 0xFC);
+        uint8_t s1 = dec.Read(prStatus);
+        dec.Write(prData, 0xFE);
+        dec.Write(prData, 0xFF);
+        uint8_t s2 = dec.Read(prStatus);
+        dec.Write(prData, 0xFE);
+        int sample = ((s1 * 32) & 0x0F00) | ((s2 * 512) & 0xF000);
+        EXPECT_EQ(sample, model.ChannelMemory(1)[0x210 + i] << 8);
+    }
+}
+
+TEST(SimMemory, ImagesOfBothGenerations) {
+    TSimParams p;
+    p.Serial = 10121;
+    p.ModelCode = 67;
+    p.GeneratorByte = 1;
+    for (bool compact : {true, false}) {
+        p.Compact = compact;
+        auto image = GenerateMemoryImage(p);
+        EXPECT_EQ(image.size(), compact ? 512u : 4096u);
+        EXPECT_EQ(image[1], 170);
+        EXPECT_NE(image[0], 170);
+        EXPECT_EQ(image[5], 67);
+        EXPECT_EQ(image[222], 0x89);
+        EXPECT_EQ(image[223], 0x27);
+        EXPECT_EQ(image[224], 1);
+        EXPECT_EQ(image[226] + 256 * image[227], 2004);
+    }
+}
+
+// A two-wire master on the line states of register 33's low bits.
+struct TwoWireMaster {
+    TTwoWireMemory& m;
+    void Drive(int data, int clock) { m.Drive(clock, data); }
+    void Release(int clock) { m.Drive(clock, true); }
+    void Start() {
+        Drive(1, 1);
+        Drive(0, 1);
+        Drive(0, 0);
+    }
+    bool Send(int byte) {
+        for (int b = 7; b >= 0; --b) {
+            int bit = (byte >> b) & 1;
+            Drive(bit, 0);
+            Drive(bit, 1);
+            Drive(bit, 0);
+        }
+        Release(0);
+        Release(1);
+        bool ack = !m.Sda();
+        Drive(0, 0);
+        return ack;
+    }
+    int Receive(bool last) {
+        int v = 0;
+        for (int b = 0; b < 8; ++b) {
+            Release(0);
+            Release(1);
+            v = v * 2 + (m.Sda() ? 1 : 0);
+            Release(0);
+        }
+        Drive(last, 0);
+        Drive(last, 1);
+        Drive(last, 0);
+        return v;
+    }
+    void Stop() {
+        Drive(0, 1);
+        Drive(1, 1);
+    }
+};
+
+TEST(SimMemory, TwoWireReadsOfBothGenerations) {
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+
+    TTwoWireMemory compact(true, bytes);
+    TwoWireMaster c{compact};
+    c.Start();
+    EXPECT_TRUE(c.Send(162)); // block 1
+    EXPECT_TRUE(c.Send(0xF5));
+    c.Stop();
+    c.Start();
+    EXPECT_TRUE(c.Send(163));
+    EXPECT_EQ(c.Receive(false), bytes[0x1F5]);
+    EXPECT_EQ(c.Receive(true), bytes[0x1F6]);
+    c.Stop();
+    // The second generation's control byte with block bits is not answered.
+    TTwoWireMemory second(false, bytes);
+    TwoWireMaster s{second};
+    s.Start();
+    EXPECT_FALSE(s.Send(162));
+    s.Stop();
+    s.Start();
+    EXPECT_TRUE(s.Send(160));
+    EXPECT_TRUE(s.Send(0x07));
+    EXPECT_TRUE(s.Send(0xD1));
+    s.Stop();
+    s.Start();
+    EXPECT_TRUE(s.Send(161));
+    EXPECT_EQ(s.Receive(true), bytes[0x7D1]);
+    s.Stop();
+    // Written data is acknowledged and ignored.
+    s.Start();
+    s.Send(160);
+    s.Send(0);
+    s.Send(1);
+    EXPECT_TRUE(s.Send(0x00));
+    s.Stop();
+    EXPECT_EQ(second.Contents()[1], bytes[1]);
+}
+
+TEST_F(SimFixture, SerialLinesLatchAndShift) {
+    // Eight bits of 0xA5 on register 33, then strobe 8 on register 32.
+    port.WriteRegister(32, 0x76);
+    for (int b = 7; b >= 0; --b) {
+        uint8_t d = ((0xA5 >> b) & 1) ? 16 : 0;
+        port.WriteRegister(33, d);
+        port.WriteRegister(33, d + 32);
+    }
+    port.WriteRegister(32, 0x76 | 8);
+    port.WriteRegister(32, 0x76);
+    EXPECT_EQ(model.Latches[8], 0xA5);
+    // Ten bits under chip select 2.
+    port.WriteRegister(32, (255 - 2) & 0x36);
+    for (int b = 9; b >= 0; --b) {
+        uint8_t d = ((0x2F0 >> b) & 1) ? 16 : 0;
+        port.WriteRegister(33, d);
+        port.WriteRegister(33, d + 32);
+    }
+    port.WriteRegister(32, 0x36);
+    ASSERT_FALSE(model.SerialWords.empty());
+    EXPECT_EQ(model.SerialWords.back(), (TSerialWord{0x02, 0x2F0, 10}));
+}
+
+} // namespace
