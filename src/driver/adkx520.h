@@ -27,6 +27,7 @@
 
 #include "app/global.h"
 #include "driver/accesspath.h"
+#include "driver/calibration.h"
 #include "driver/enumerators.h"
 #include "driver/ezusb.h"
 #include "platform/classes.h"
@@ -181,7 +182,7 @@ public:
     uint8_t byMemoryReadCommand = 18;
     // First double-rate correction word of each channel from the
     // identification memory: channel 1's is a gain in ten-thousandths.
-    TLimitWords<uint16_t> wDoubleRateCorrection{{10000, 0}};
+    TLimitWords<int16_t> wDoubleRateCorrection{{10000, 0}};
     // Shadows of the clock registers 40 (source) and 37 (code).
     uint8_t Register40Shadow = 6;
     uint8_t Register37Shadow = 0;
@@ -300,6 +301,32 @@ public:
     virtual void ComputeTriggerLevels();
     virtual void ProgramTrigger();
 
+    // ---------------------------------------- calibration (calibration.cpp)
+    TCalibrationTable GainTable{};
+    TCalibrationTable OffsetTable{};
+    TStoredCalibrationTable StoredGains{};
+    TStoredCalibrationTable StoredOffsets{};
+    TCalWords CalWords;
+    // Tables into CalWords (all or nothing, ERangeError when a value does
+    // not fit its word); then nCalculations := 1 and bApplySettings.
+    virtual void ApplyCalibration();
+    // Rows 1..16 from the stored copies, then ApplyCalibration.
+    virtual void RestoreFactoryCalibration();
+    // CalWords from MemoryImage, the tables from CalWords, then the stored
+    // copies.
+    virtual void ReadHardwareCalibration();
+    int32_t GetGainsPerChannel() const { return 2; }
+    int32_t GetOffsetsPerChannel() const { return 2; }
+    int32_t GetCalibrationRows() const { return kCalStoredRows; }
+    int32_t GetGainMinimum() const;
+    int32_t GetGainMaximum() const;
+    int32_t GetOffsetMinimum() const;
+    int32_t GetOffsetMaximum() const;
+    int32_t GetReportGainMinimum() const { return -32768; }
+    int32_t GetReportGainMaximum() const { return 32767; }
+    int32_t GetReportOffsetMinimum() const { return -32768; }
+    int32_t GetReportOffsetMaximum() const { return 32767; }
+
     // --------------------------------------------------------- access path
     TAccessPath& Path() const { return *FPath; }
     // Installs path (bound to this driver) as the access-path table.
@@ -360,6 +387,8 @@ private:
     void TransSampleTimeChanged();
 
     void Notify();
+    // The merge's gain from the compact double-rate words in force.
+    void UseDoubleRateCorrection();
     void ApplyRangeTables(int ch);
     void StepChannelRange(int ch);
     void ComputeFitLimits();
