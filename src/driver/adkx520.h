@@ -30,6 +30,7 @@
 #include "driver/calibration.h"
 #include "driver/enumerators.h"
 #include "driver/ezusb.h"
+#include "driver/frontend.h"
 #include "platform/classes.h"
 #include "platform/messages.h"
 #include "platform/object.h"
@@ -294,12 +295,30 @@ public:
     uint16_t GetWritePosition();
     void SetReadoutPosition(int32_t position); // clamped to 1..65,535
 
-    // --------------------------------------- front-end and time-base
+    // --------------------------------- front-end and time-base (frontend.cpp)
     // Programs the clock for frequency; returns the frequency really set.
     virtual Extended ProgramTimeBase(Extended frequency);
     virtual void ApplyFrontEnd();
+    // Comparator levels of entries 1..3, then ComputeTriggerSlopes.
     virtual void ComputeTriggerLevels();
     virtual void ProgramTrigger();
+    void ProgramChannel(int ch);
+    void ProgramChannelTwoVolt();
+    void WriteDcOffset(int ch);
+    void ComputeDcOffset(int ch, int rangeIndex, Extended base, Extended dcLevel);
+    void WriteDcOffsetDacs(int ch, int64_t fine, int64_t coarse);
+    void WriteReferenceLevels(int ch);
+    void WriteLevelPair(int ch, int32_t level);
+    Extended VoltFunctionRange() const;
+    void ComputeTriggerSlopes();
+    void ProgramStreamingTrigger();
+    void WriteTriggerSelection(int combination, int source);
+    void WriteAnalogTriggerDacs();
+    void ProgramAnalogTrigger();
+    // Register-34 range codes of channel 1 and 2 (compact generation).
+    TLimitWords<uint8_t> RangeCode34{};
+    TBoundedArray<TTriggerEntry, 1, 3> TriggerEntries{};
+    TTriggerShadows TriggerShadows{};
 
     // ---------------------------------------- calibration (calibration.cpp)
     TCalibrationTable GainTable{};
