@@ -76,7 +76,7 @@ TEST_F(CalibrationTest, CompactReadGivesTheMemoryWords) {
 
 TEST_F(CalibrationTest, SecondGenerationReadGivesTheMemoryWords) {
     Identify(false);
-    EXPECT_EQ(G(1, 1, 1), 128);
+    EXPECT_EQ(G(1, 1, 1), 120); // reference byte 120 + r - 1
     EXPECT_EQ(G(2, 10, 2), 127);
     EXPECT_EQ(O(1, 3, 1), 2002);  // base word at 4
     EXPECT_EQ(O(2, 3, 2), 2102);  // base word at 6
@@ -93,7 +93,7 @@ TEST_F(CalibrationTest, SecondGenerationReadGivesTheMemoryWords) {
     // Ranges 11 and 12 and step positions beyond 5 of value 2 are 0.
     EXPECT_EQ(G(1, 11, 1), 0);
     EXPECT_EQ(G(8, 6, 2), 0);
-    EXPECT_EQ(Driver->CalWords.Second.Channel[0][11].Level[0], 128); // still in force
+    EXPECT_EQ(Driver->CalWords.Second.Channel[0][11].Level[0], 131); // still in force
 }
 
 TEST_F(CalibrationTest, ReadThenApplyReproducesTheWords) {
