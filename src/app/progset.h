@@ -19,9 +19,9 @@
 // The dialog works on the launcher (MainWindow): its driver, live settings,
 // program settings and language texts.
 //
-// Test seams: the virtual methods of the "driver and launcher services"
-// group stand for what the driver's calibration and search services and the
-// launcher's modal dialogs will provide.
+// Test seams: the virtual methods of the "driver services" group stand for
+// the driver's calibration services; the calibration dialog is the global
+// CalibrationDialog (a test may put a derived one there).
 #pragma once
 
 #include "app/global.h"
@@ -220,32 +220,18 @@ public:
     // acquisition when Sender is the calibration dialog's Apply command.
     void ApplyCalibrationTables(TObject* Sender);
 
-    // The sender by which the calibration dialog's Apply command calls
-    // ApplyCalibrationTables (its Apply button).
-    TObject* CalibrationApplySender = nullptr;
-
 protected:
-    // ---------------------------------------- driver and launcher services
+    // ---------------------------------------- driver services
+    // Until the driver keeps its calibration tables and identification
+    // data, these stand for its calls; a test derives and records them.
     // Copies the driver's calibration tables into the calibration dialog.
-    virtual void CopyDriverTablesToDialog();
-    // The calibration dialog's tables into the driver, applied there.
-    virtual void CopyDialogTablesToDriver();
+    virtual void CopyDriverTablesToDialog() {}
     // The driver takes back the calibration stored in the instrument.
-    virtual void RestoreFactoryCalibration();
+    virtual void RestoreFactoryCalibration() {}
     // The instrument's calibration date.
-    virtual TDateTime CalibrationDate();
-    // Loads a calibration file into the calibration dialog; true when it was
-    // read whole and belongs to this instrument.
-    virtual bool LoadCalibrationFile(const std::string& fileName);
-    // Shows the calibration dialog modally; its modal result.
-    virtual int ShowCalibrationDialog();
-    // Shows the instrument-not-found dialog modally, exit button hidden.
-    virtual void ShowMissingInstrumentDialog();
+    virtual TDateTime CalibrationDate() { return 0; }
     // Pops up the directories menu at a screen point.
     virtual void PopupDirectoriesMenu(TPoint screenPoint);
-    // Shows the colour dialog modally and on OK stores its colours; true on
-    // OK.
-    virtual bool RunColorDialog();
 
 private:
     TMainWindow* Launcher() const;
@@ -264,9 +250,8 @@ private:
     void SetCalibrationDialogTexts();
     TCheckBox* StartupBox(int index) const;
     int StartupBoxIndex(TObject* box) const;
-    void Layout();
-
-    bool FInCascade = false;
+    // The instrument-not-found dialog, modal, its exit button hidden.
+    void ShowMissingInstrumentDialog();
 };
 
 } // namespace kardeno
