@@ -741,7 +741,9 @@ void TProgramSettingsDialog::LanguageComboBoxChange(TObject*) {
         setting.bAreaChanged()[area] = true;
 
     if (!launcher.bDestroying()) RefreshInstrumentWindows(true);
-    Application.SetHelpFile(launcher.sProgramDir + HelpFileNameOfText(Texts().AppText<136>()));
+    // A language without a help file name keeps the one in use.
+    const std::string helpFile = HelpFileNameOfText(Texts().AppText<136>());
+    if (!helpFile.empty()) Application.SetHelpFile(launcher.sProgramDir + helpFile);
 }
 
 void TProgramSettingsDialog::RefreshInstrumentWindows(bool withGenerator) {

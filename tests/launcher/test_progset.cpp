@@ -279,4 +279,181 @@ TEST_F(SettingsDialog, SlowIoByInstrumentType) {
         dlg->Free();
     }
 }
+
+TEST_F(SettingsDialog, OneResolutionHidesTheListAndAChangeUpdatesTheValidRecords) {
+    Make(Found());
+    Hw->nResolutionCount = 1;
+    Dlg->Show();
+    EXPECT_FALSE(Dlg->Resolutions->Visible());
+    EXPECT_FALSE(Dlg->ResolutionLabel->Visible());
+
+    Hw->nResolutionCount = 2;
+    Hw->wResolutions[0] = 8;
+    Hw->wResolutions[1] = 12;
+    Dlg->RefreshDialog();
+    ASSERT_TRUE(Dlg->Resolutions->Visible());
+    EXPECT_EQ(Dlg->Resolutions->Items()->Get(1), " 12");
+    EXPECT_EQ(Dlg->Resolutions->ItemIndex(), 0);
+    EXPECT_TRUE(Dlg->Resolutions->Enabled());
+
+    Main->ScopeAcquisition = {true, 0.1, 50, 1000, 1000};
+    Main->VoltAcquisition = {false, 0.1, 50, 123, 1000};
+    Main->Setting->SetrSampleFrequency(20000);
+    const Extended sampleFrequency = Main->Setting->rSampleFrequency();
+    Main->Setting->bAreaChanged().Fill(false);
+    Hw->StopMeasuring();
+    Dlg->Resolutions->SetItemIndex(1);
+    Dlg->ResolutionsChange(Dlg->Resolutions);
+    EXPECT_EQ(Main->ScopeAcquisition.rSampleFrequency, sampleFrequency);
+    EXPECT_EQ(Main->VoltAcquisition.rSampleFrequency, 123);
+    EXPECT_EQ(Main->Setting->wHardwareResolution(), Hw->nResolution);
+    EXPECT_TRUE(Hw->bPolling);
+    for (int area : {1, 2, 5, 6})
+        EXPECT_TRUE(Main->Setting->bAreaChanged()[area]) << area;
+    EXPECT_FALSE(Main->Setting->bAreaChanged()[0]);
+}
+
+TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) {
+    std::filesystem::path fixture =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "langfix" / "lang049.dll";
+    std::filesystem::copy_file(fixture, TempDir + "/lang049.dll");
+    Make(Found());
+    Main->ScanLanguageDlls();
+    Main->Setting->SetUnits(1, Main->Texts->AppText<6473>()); // English unit 1
+    Main->Setting->SetUnits(2, "mV/x");
+    Main->Setting->bAreaChanged().Fill(false);
+    Dlg->Show();
+    ASSERT_EQ(Dlg->LanguageComboBox->Items()->Count(), 2);
+    EXPECT_EQ(Dlg->LanguageItems[lNederlands], -1); // no module
+    ASSERT_GE(Dlg->LanguageItems[lDeutsch], 0);
+    const std::string englishTitle = Main->Caption();
+
+    CallLog.clear();
+    Dlg->LanguageComboBox->SetItemIndex(Dlg->LanguageItems[lDeutsch]);
+    Dlg->LanguageComboBoxChange(Dlg->LanguageComboBox);
+    EXPECT_EQ(Main->asApplicationSetting->lAppLanguage(), lDeutsch);
+    EXPECT_EQ(Dlg->OKBtn->Caption(), "OK");
+    EXPECT_EQ(Main->Setting->GetUnits(1), Main->Texts->AppText<6473>()); // German unit 1
+    EXPECT_NE(Main->Setting->GetUnits(1), "A");
+    EXPECT_EQ(Main->Setting->GetUnits(2), "mV/x");
+    for (int area : {1, 2, 5, 6})
+        EXPECT_TRUE(Main->Setting->bAreaChanged()[area]) << area;
+    for (const char* call :
+         {"Scope.UpdateControls", "Trans.UpdateControls", "Spectrum.UpdateSpectrumControls"})
+        EXPECT_NE(std::find(CallLog.begin(), CallLog.end(), call), CallLog.end()) << call;
+    EXPECT_NE(Main->Caption(), englishTitle); // the title was made again
+    // The German module names no help file: the English one stays.
+    EXPECT_EQ(Application.HelpFile(), Main->sProgramDir + "kardeno.html");
+}
+
+TEST_F(SettingsDialog, AMissingCalibrationFileAsksAtOnceAndCancelRestoresTheFactoryValues) {
+    Make(Found());
+    TApplicationSettings& as = *Main->asApplicationSetting;
+    as.SetbUseCalFile(true);
+    as.SetbCalFileRead(true);
+    as.SetsCalibrationFileName(TempDir + "/gone.cal");
+    Main->Setting->SetamAcquisitionMode(amContinuous);
+    Dialogs.CancelFile();
+    Dlg->Show();
+    auto files = Dialogs.CallsOf(TRecordingDialogService::kOpenFile);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].File.DefaultExt, Main->Texts->AppText<38822>());
+    EXPECT_EQ(Dlg->LoadDialog->DefaultExt, "set"); // put back
+    EXPECT_FALSE(Dlg->UseCalFileCheckBox->Checked());
+    EXPECT_FALSE(Dlg->ChangeCalFileButton->Enabled());
+    EXPECT_FALSE(as.bUseCalFile());
+    EXPECT_GE(Dlg->Restores, 1);
+    EXPECT_EQ(Main->Setting->amAcquisitionMode(), amOneShot);
+    EXPECT_FALSE(as.bCalFileRead());
+}
+
+TEST_F(SettingsDialog, ACalibrationFileMustNameThisInstrument) {
+    Make(Found());
+    TApplicationSettings& as = *Main->asApplicationSetting;
+    Dlg->Show();
+    const std::string other = WriteFile("other.cal", "[Common]\nInstrument type=Other\n");
+    Dialogs.AnswerFile(other);
+    Dlg->ChangeCalFileButtonClick(Dlg->ChangeCalFileButton);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, Main->Texts->AppText<38994>());
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, "");
+    EXPECT_EQ(as.sCalibrationFileName(), "");
+
+    const std::string mine =
+        WriteFile("mine.cal", "[Common]\nInstrument type=" + Hw->sInstrumentName + "\n");
+    Dialogs.AnswerFile(mine);
+    Dlg->ChangeCalFileButtonClick(Dlg->ChangeCalFileButton);
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(as.sCalibrationFileName(), mine);
+    EXPECT_EQ(Dlg->UseCalFileCheckBox->Caption(),
+              Main->Texts->AppText<39207>() + "(" + ShortenPath(mine) + ")");
+}
+
+TEST_F(SettingsDialog, OkAppliesOnlyACalibrationFileThatLoaded) {
+    Make(Found());
+    TApplicationSettings& as = *Main->asApplicationSetting;
+    const std::string file =
+        WriteFile("cal.cal", "[Common]\nInstrument type=" + Hw->sInstrumentName + "\n");
+    for (bool loads : {false, true}) {
+        as.SetsCalibrationFileName(file);
+        as.SetbUseCalFile(true);
+        as.SetbCalFileRead(!loads);
+        Cal->LoadAnswer = loads;
+        Cal->Loaded.clear();
+        Cal->Copies = 0;
+        RunModal([] {});
+        EXPECT_EQ(Cal->Loaded, std::vector<std::string>{file});
+        EXPECT_EQ(as.bCalFileRead(), loads);
+        EXPECT_EQ(Cal->Copies, loads ? 1 : 0);
+        Dlg->Free();
+        Dlg = kardeno::Create<TTestSettingsDialog>(Main);
+    }
+}
+
+TEST_F(SettingsDialog, ASearchWithoutInstrumentShowsTheDialogWithoutItsExitButton) {
+    Make(TInstrumentConfig{});
+    Dlg->Show();
+    bool exitShown = true;
+    Later([&] {
+        ASSERT_NE(Main->MissingInstrumentDlg, nullptr);
+        exitShown = Main->MissingInstrumentDlg->ExitBtn->Visible();
+        Main->MissingInstrumentDlg->IgnoreBtn->Click();
+    });
+    Dlg->SearchInstrumentBtn->Click();
+    EXPECT_FALSE(exitShown);
+    EXPECT_EQ(Main->MissingInstrumentDlg, nullptr);
+    EXPECT_TRUE(Dlg->SearchInstrumentBtn->Enabled());
+    EXPECT_EQ(Dlg->HardwareAddressLabel->Color(), clRed);
+    EXPECT_EQ(Dlg->HardwareAddressLabel->Caption(),
+              Main->Texts->AppText<36475>() + Main->Texts->AppText<7726>());
+    EXPECT_FALSE(Dlg->SerialNumberLabel->Visible());
+}
+
+TEST_F(SettingsDialog, ColoursChosenInTheColourDialogAreStoredOnOk) {
+    Make(Found());
+    Dlg->Show();
+    Later([] {
+        TSelectColorDlg* colors = nullptr;
+        for (TForm* f : detail::AllForms())
+            if (auto* c = dynamic_cast<TSelectColorDlg*>(f)) colors = c;
+        ASSERT_NE(colors, nullptr);
+        colors->ColorPanels[ProgramColorIndex(clRed)]->Click();
+        colors->OKBtn->Click();
+    });
+    Scope->bColorsChanged = false;
+    Dlg->ColorSettingsBtn->Click();
+    EXPECT_EQ(Main->asApplicationSetting->GetclChColor(1), clRed);
+    EXPECT_TRUE(Scope->bColorsChanged);
+}
+
+TEST_F(SettingsDialog, TheDirectoriesPopupOpensWhereThePressWas) {
+    Make(Found());
+    Dlg->Show();
+    Dlg->DirectoriesBtn->OnMouseDown(Dlg->DirectoriesBtn, mbLeft, TShiftState{}, 5, 6);
+    Dlg->DirectoriesBtn->Click();
+    ASSERT_EQ(Dlg->Popups.size(), 1u);
+    EXPECT_EQ(Dlg->Popups[0], Dlg->DirectoriesBtn->ClientToScreen(TPoint(5, 6)));
+    EXPECT_EQ(Dlg->PopupPoint, Dlg->Popups[0]);
+}
+
 } // namespace
