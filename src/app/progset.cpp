@@ -470,6 +470,9 @@ void TProgramSettingsDialog::FormCreate(TObject*) {
 void TProgramSettingsDialog::FormShow(TObject*) {
     TApplicationSettings& as = *AppSettings();
     bCloseAllowed = false;
+    // The dialogs opened from here (colours, texts, directories) read the
+    // launcher's texts.
+    SetDialogTexts(Launcher()->Texts.get(), as.lAppLanguage());
     FillLanguageList();
     Launcher()->ApplyLanguageDateNames();
     FillDateStyles();

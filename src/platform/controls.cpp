@@ -1063,6 +1063,9 @@ void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FVisible) {
         ShowingChanged();
         FWidget->setVisible(true);
+    } else if (!IsTopLevel()) {
+        // Hidden explicitly: Qt would otherwise show it with its parent.
+        FWidget->setVisible(false);
     }
 }
 
