@@ -1,5 +1,5 @@
 // The program settings dialog and the colour dialog drawn on a real screen:
-// each page is painted into a picture (PNG files beside the test, or in
+// each page is painted into a picture (bitmap files beside the test, or in
 // KARDENO_SHOT_DIR) and a few pixels are checked.
 #include "app/colsel.h"
 #include "app/progset.h"
@@ -47,7 +47,7 @@ TEST_F(SettingsOnScreen, PagesAndColourDialog) {
         Application.ProcessMessages();
         TBitmap shot;
         PaintTo(dlg, &shot);
-        shot.SaveToFile(ShotPath("progset_page" + std::to_string(page + 1) + ".png"));
+        shot.SaveToFile(ShotPath("progset_page" + std::to_string(page + 1) + ".bmp"));
         if (page == 0) {
             // Controls of other pages and the hidden buttons stay off the
             // screen: where page 5's white edit lies, page 1 shows none.
@@ -68,7 +68,7 @@ TEST_F(SettingsOnScreen, PagesAndColourDialog) {
     Application.ProcessMessages();
     TBitmap shot;
     PaintTo(colors, &shot);
-    shot.SaveToFile(ShotPath("colsel.png"));
+    shot.SaveToFile(ShotPath("colsel.bmp"));
     TPoint preview = colors->Preview->ClientToScreen(TPoint(0, 0));
     TPoint origin = colors->ClientToScreen(TPoint(0, 0));
     EXPECT_EQ(shot.Canvas->Pixels(preview.X - origin.X, preview.Y - origin.Y), clBlack);
