@@ -1,0 +1,282 @@
+// The program settings dialog: its plain rules, and the dialog over a
+// launcher with recording windows, a scripted driver, file choosers and
+// message boxes.
+#include "app/progset.h"
+
+#include "support_launcher.h"
+
+#include "app/colsel.h"
+#include "app/comment.h"
+#include "driver/caldlg.h"
+#include "driver/missdlg.h"
+#include "platform/bitmap.h"
+#include "platform/inifiles.h"
+#include "platform/messages.h"
+#include "platform/support_qtapp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+void Later(std::function<void()> f) {
+    static std::vector<std::function<void()>> pending;
+    static HWND h = AllocateHWnd([](TMessage&) {
+        auto run = std::move(pending);
+        pending.clear();
+        for (auto& g : run)
+            g();
+    });
+    pending.push_back(std::move(f));
+    PostMessage(h, WM_USER);
+}
+
+// ------------------------------------------------------------ plain rules
+
+TEST(ShortenPath, KeepsTheFirstDirectoryAndTheFileName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b/c/x.cal", "/a/../x.cal"},
+        {"/a/b/x.cal", "/a/../x.cal"},
+        {"/a/x.cal", "/a/x.cal"},
+        {"/x.cal", "/x.cal"},
+        {"x.cal", "x.cal"},
+        {"a/b/x.cal", "a/b/x.cal"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ShortenPath(in), out) << in;
+}
+
+TEST(StartupBoxes, CascadeOfTheFourBoxes) {
+    using B = std::array<bool, 4>; // scope, volt, trans, spectrum
+    struct Case {
+        B Checked;
+        B OutChecked;
+        B Enabled;
+        bool Files;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, false},
+        {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 1}, true},
+        {{0, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 0, 1}, true},
+        {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, true},
+        // the recorder cannot stay beside another instrument
+        {{1, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        TStartupBoxes b = StartupBoxCascade(c.Checked);
+        EXPECT_EQ(b.Checked, c.OutChecked);
+        EXPECT_EQ(b.Enabled, c.Enabled);
+        EXPECT_EQ(b.FileControlsEnabled, c.Files);
+    }
+    EXPECT_EQ(StartupSelectionOf({true, false, true, true}), 13);
+}
+
+TEST(UnitTexts, PositionsOfTheOldLanguageMapToTheNew) {
+    std::array<std::string, 12> oldUnits{"V", "A", "Ohm", "W"};
+    std::array<std::string, 12> newUnits{"Volt", "Ampere", "Ohm", "Watt"};
+    EXPECT_EQ(UnitTextPosition("A", oldUnits), 1);
+    EXPECT_EQ(UnitTextPosition("mV/x", oldUnits), 12);
+    EXPECT_EQ(TranslateUnitText("V", oldUnits, newUnits), "Volt");
+    EXPECT_EQ(TranslateUnitText("W", oldUnits, newUnits), "Watt");
+    EXPECT_EQ(TranslateUnitText("v", oldUnits, newUnits), "v"); // exact compare
+    EXPECT_EQ(TranslateUnitText("mV/x", oldUnits, newUnits), "mV/x");
+    EXPECT_EQ(DateTimeStyleWord(3, 2), 770);
+}
+
+TEST(HelpFile, OnlyTheFileNamePartOfTheLanguageText) {
+    EXPECT_EQ(HelpFileNameOfText("kardeno.html"), "kardeno.html");
+    EXPECT_EQ(HelpFileNameOfText("../../etc/passwd"), "passwd");
+    EXPECT_EQ(HelpFileNameOfText("..\\x.hlp"), "x.hlp");
+    EXPECT_EQ(HelpFileNameOfText(".."), "");
+}
+
+TEST(DutyCycle, GeometryAndPixels) {
+    kardeno_test_EnsureQtApp(); // the percentage is text
+    TDutyCycleGeometry g = DutyCycleGeometry(185, 57, false);
+    EXPECT_EQ(g.Points[0], TPoint(74, 28));
+    EXPECT_EQ(g.Points[5], TPoint(166, 14));
+    EXPECT_EQ(g.TextPos, TPoint(74, 32));
+    EXPECT_EQ(g.Text, "20%");
+    TDutyCycleGeometry inv = DutyCycleGeometry(185, 57, true);
+    EXPECT_EQ(inv.TextPos, TPoint(115, 32));
+    EXPECT_EQ(inv.Text, "80%");
+
+    const TColor back = clBlack, trace = clLime;
+    TBitmap bitmap(185, 57);
+    DrawDutyCycle(bitmap.Canvas, 185, 57, false, back, trace, nullptr);
+    for (TPoint p : {TPoint(10, 28), TPoint(74, 20), TPoint(80, 14), TPoint(184, 27)})
+        EXPECT_EQ(bitmap.Canvas->Pixels(p.X, p.Y), trace) << p.X << "," << p.Y;
+    for (TPoint p : {TPoint(184, 28), TPoint(80, 20)})
+        EXPECT_EQ(bitmap.Canvas->Pixels(p.X, p.Y), back) << p.X << "," << p.Y;
+}
+
+// ------------------------------------------------------------ the dialog
+
+// Records the driver's calibration calls the dialog makes.
+class TTestSettingsDialog : public TProgramSettingsDialog {
+public:
+    using TProgramSettingsDialog::TProgramSettingsDialog;
+    int Restores = 0;
+    std::vector<TPoint> Popups;
+
+protected:
+    void RestoreFactoryCalibration() override { ++Restores; }
+    void PopupDirectoriesMenu(TPoint p) override { Popups.push_back(p); }
+};
+
+// A calibration dialog whose file loading is scripted.
+class TTestCalibrationDialog : public TCalibrationDialog {
+public:
+    using TCalibrationDialog::TCalibrationDialog;
+    bool LoadAnswer = false;
+    std::vector<std::string> Loaded;
+    int Copies = 0;
+    bool LoadCalibrationFile(const std::string& name) override {
+        Loaded.push_back(name);
+        return LoadAnswer;
+    }
+    void CopyTablesTo(TKX520&) override { ++Copies; }
+};
+
+class SettingsDialog : public LauncherFixture {
+protected:
+    void SetUp() override { LauncherFixture::SetUp(); }
+    void TearDown() override {
+        if (Dlg) Dlg->Free();
+        LauncherFixture::TearDown();
+    }
+    void Make(const TInstrumentConfig& config) {
+        Create(config);
+        Hw->SearchInstrument();
+        FreeAndNil(CalibrationDialog);
+        Cal = new TTestCalibrationDialog(nullptr);
+        CalibrationDialog = Cal;
+        Dlg = kardeno::Create<TTestSettingsDialog>(Main);
+    }
+    static TInstrumentConfig Found() {
+        TInstrumentConfig c;
+        c.Found = true;
+        return c;
+    }
+    // Shows the dialog modally, runs f inside and closes it with OK.
+    void RunModal(std::function<void()> f) {
+        Later([this, f] {
+            f();
+            Dlg->OKBtn->Click();
+        });
+        Dlg->ShowModal();
+    }
+    std::string IniValue(const std::string& key) {
+        return TMemIniFile(IniPath()).ReadString("Common", key, "<none>");
+    }
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        std::string path = TempDir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    TTestSettingsDialog* Dlg = nullptr;
+    TTestCalibrationDialog* Cal = nullptr;
+};
+
+TEST_F(SettingsDialog, OnlyOkClosesAndStoresTheDateAndTimeStyle) {
+    Make(Found());
+    bool openAfterClose = false, openAfterEscape = false;
+    Later([&] {
+        Dlg->Close();
+        Later([&] {
+            openAfterClose = Dlg->Visible();
+            Dlg->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
+            Later([&] {
+                openAfterEscape = Dlg->Visible();
+                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(3), "20/01/1997");
+                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(8), "20 Jan 97");
+                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(12), "1997/01/20");
+                Dlg->DateStyleComboBox->SetItemIndex(3);
+                Dlg->TimeStyleComboBox->SetItemIndex(2);
+                Dlg->OKBtn->Click();
+            });
+        });
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 770);
+}
+
+TEST_F(SettingsDialog, TheRecorderBoxExcludesTheOthersAndClearsTheStartupFileKey) {
+    Make(Found());
+    WriteIni("[Common]\nInterface=USB\nStartup settings file=/u/old.set\n");
+    Dlg->Show();
+    Dlg->TransientRecorderCheckBox->SetChecked(true);
+    for (TCheckBox* b :
+         {Dlg->OscilloscopeCheckBox, Dlg->VoltmeterCheckBox, Dlg->SpectrumAnalyserCheckBox}) {
+        EXPECT_FALSE(b->Checked());
+        EXPECT_FALSE(b->Enabled());
+    }
+    EXPECT_TRUE(Dlg->ChangeButton->Enabled());
+    EXPECT_TRUE(Dlg->FileNameEditBox->Enabled());
+    EXPECT_EQ(Dlg->StartupSelection, 4);
+    EXPECT_EQ(IniValue("Startup settings file"), "/u/old.set");
+
+    Dlg->FileNameEditBox->SetText("shown");
+    Dlg->TransientRecorderCheckBox->SetChecked(false);
+    for (TCheckBox* b :
+         {Dlg->OscilloscopeCheckBox, Dlg->VoltmeterCheckBox, Dlg->SpectrumAnalyserCheckBox})
+        EXPECT_TRUE(b->Enabled());
+    EXPECT_FALSE(Dlg->ChangeButton->Enabled());
+    EXPECT_EQ(Dlg->FileNameEditBox->Text(), "");
+    EXPECT_EQ(Dlg->StartupSelection, 0);
+    EXPECT_EQ(IniValue("Startup settings file"), "");
+}
+
+TEST_F(SettingsDialog, ChangeSetsTheFileOfTheFirstSelectedInstrument) {
+    Make(Found());
+    Main->asApplicationSetting->SetsVoltmeterSetFile("/u/volt.set");
+    Dlg->VoltmeterCheckBox->SetChecked(true);
+    EXPECT_EQ(Dlg->FileNameEditBox->Text(), "/u/volt.set");
+    Dlg->OscilloscopeCheckBox->SetChecked(true);
+    Dlg->Show();
+    EXPECT_EQ(Dlg->StartupSelection, 3);
+    Dialogs.AnswerFile("/u/a.set");
+    Dlg->ChangeButton->Click();
+    auto files = Dialogs.CallsOf(TRecordingDialogService::kOpenFile);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].File.DefaultExt, "set");
+    EXPECT_EQ(Main->asApplicationSetting->sOscilloscopeSetFile(), "/u/a.set");
+    EXPECT_EQ(Main->asApplicationSetting->sVoltmeterSetFile(), "/u/volt.set");
+    EXPECT_EQ(IniValue("Startup settings file"), "/u/a.set");
+
+    Dlg->ClearButton->Click();
+    EXPECT_EQ(Main->asApplicationSetting->sOscilloscopeSetFile(), "");
+    EXPECT_EQ(IniValue("Startup settings file"), "");
+}
+
+TEST_F(SettingsDialog, SlowIoByInstrumentType) {
+    struct Case {
+        uint8_t Type;
+        bool Shown;
+    };
+    Make(Found());
+    Dlg->Free();
+    Dlg = nullptr;
+    for (Case c : {Case{10, false}, Case{11, false}, Case{12, false}, Case{17, false},
+                   Case{7, true}, Case{9, true}, Case{15, true}}) {
+        Hw->byInstrumentType = c.Type;
+        Hw->SetbSlowIO(true);
+        Main->asApplicationSetting->SetbSlowIo(true);
+        auto* dlg = kardeno::Create<TTestSettingsDialog>(Main);
+        EXPECT_EQ(dlg->SlowIO->Visible(), c.Shown) << int(c.Type);
+        EXPECT_EQ(Hw->bSlowIO(), c.Shown) << int(c.Type);
+        dlg->Show();
+        EXPECT_TRUE(Hw->bSlowIO()) << int(c.Type);
+        dlg->Free();
+    }
+}
+} // namespace
