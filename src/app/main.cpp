@@ -3,6 +3,7 @@
 #include "app/intro.h"
 #include "app/launchtables.h"
 #include "app/onceonly.h"
+#include "app/progset.h"
 #include "app/textdlg.h"
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
@@ -1576,6 +1577,50 @@ void TMainWindow::GeneratorButtonMouseDown(TObject*, TMouseButton Button, TShift
 
 void TMainWindow::SettingsButtonClick(TObject*) {
     SettingsButton->SetDown(false);
+    TApplicationSettings& as = *asApplicationSetting;
+    TAcquisitionMode mode = Setting->amAcquisitionMode();
+    {
+        auto* dialog = kardeno::Create<TProgramSettingsDialog>(this);
+        TAtExit release{[dialog] { dialog->Release(); }};
+        const std::array<std::pair<TCheckBox*, uint8_t>, 4> boxes{{
+            {dialog->OscilloscopeCheckBox, 1},
+            {dialog->VoltmeterCheckBox, 2},
+            {dialog->TransientRecorderCheckBox, 4},
+            {dialog->SpectrumAnalyserCheckBox, 8},
+        }};
+        for (const auto& [box, bit] : boxes)
+            box->SetChecked((as.byStartupWindows() & bit) != 0);
+        dialog->TaskbarOnTopCheckBox->SetChecked(FormStyle() == fsStayOnTop);
+        dialog->CalibrateInstrumentBtn->SetVisible((Hardware->wFeatures & 2) == 0);
+        if (FormStyle() == fsStayOnTop) SetFormStyle(fsNormal);
+        CenterFormOverControl(this, dialog);
+        if (dialog->ShowModal() == mrOk) {
+            bool onTop = dialog->TaskbarOnTopCheckBox->Checked();
+            SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+            as.SetbTaskbarOnTop(onTop);
+            uint8_t selection = 0;
+            for (const auto& [box, bit] : boxes)
+                if (box->Checked()) selection = static_cast<uint8_t>(selection | bit);
+            as.SetbyStartupWindows(selection);
+            as.ScopePlacement().bStartup = dialog->OscilloscopeCheckBox->Checked();
+            as.VoltmeterPlacement().bStartup = dialog->VoltmeterCheckBox->Checked();
+            as.TransPlacement().bStartup = dialog->TransientRecorderCheckBox->Checked();
+            as.SpectrumPlacement().bStartup = dialog->SpectrumAnalyserCheckBox->Checked();
+        }
+    }
+    RefreshTitle();
+    if (FunctionGenerator) {
+        if (Hardware->bGeneratorPresent) {
+            FunctionGenerator->Settings->SetOutput(as.GeneratorState() == bOn);
+            FunctionGenerator->Settings->SetFrequency(as.GeneratorFreq());
+        } else if (Hardware->bGeneratorEnabled) {
+            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
+        }
+    }
+    if (!WriteIniFile())
+        MessageDlg("The program settings could not be written to " + ProgramIniFileName() + ".",
+                   mtError, TMsgDlgButtons{mbOK});
+    Setting->SetamAcquisitionMode(mode);
 }
 
 void TMainWindow::InfoButtonClick(TObject*) {

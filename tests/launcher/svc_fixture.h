@@ -43,7 +43,7 @@ class TSvcScope : public TTestScope {
 public:
     using TTestScope::TTestScope;
     void ApplyScopeSimpleMode(bool simple) override {
-        CallLog.push_back(std::string("Scope.Simple") + (simple ? "1" : "0"));
+        CallLog.push_back("Scope.Simple" + std::to_string(simple ? 1 : 0));
     }
 };
 
@@ -51,7 +51,7 @@ class TSvcVoltMeter : public TTestVoltMeter {
 public:
     using TTestVoltMeter::TTestVoltMeter;
     void VoltSetSimpleMode(bool simple) override {
-        CallLog.push_back(std::string("VoltMeter.Simple") + (simple ? "1" : "0"));
+        CallLog.push_back("VoltMeter.Simple" + std::to_string(simple ? 1 : 0));
     }
     void VoltUpdateIndicators() override { CallLog.push_back("VoltMeter.UpdateIndicators"); }
 };
@@ -60,7 +60,7 @@ class TSvcSpectrum : public TTestSpectrum {
 public:
     using TTestSpectrum::TTestSpectrum;
     void ApplySpectrumSimpleMode(bool simple) override {
-        CallLog.push_back(std::string("Spectrum.Simple") + (simple ? "1" : "0"));
+        CallLog.push_back("Spectrum.Simple" + std::to_string(simple ? 1 : 0));
     }
 };
 
@@ -68,7 +68,7 @@ class TSvcTrans : public TTestTrans {
 public:
     using TTestTrans::TTestTrans;
     void SetSimpleMode(bool simple) override {
-        CallLog.push_back(std::string("Trans.Simple") + (simple ? "1" : "0"));
+        CallLog.push_back("Trans.Simple" + std::to_string(simple ? 1 : 0));
     }
     void RecordStopped(TMessage& Message) override {
         CallLog.push_back("Trans.RecordStopped(" + std::to_string(Message.Msg) + ")");
