@@ -612,16 +612,6 @@ void TKX520::SetReadoutPosition(int32_t position) {
     Path().FWriteRegister(59, static_cast<uint8_t>(position >> 8));
 }
 
-// ---------------------------------------------- front-end and time base
-
-Extended TKX520::ProgramTimeBase(Extended frequency) {
-    return frequency;
-}
-
-void TKX520::ApplyFrontEnd() {}
-void TKX520::ComputeTriggerLevels() {}
-void TKX520::ProgramTrigger() {}
-
 // -------------------------------------------------------------- access path
 
 void TKX520::InstallAccessPath(std::unique_ptr<TAccessPath> path) {

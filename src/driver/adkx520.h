@@ -27,8 +27,10 @@
 
 #include "app/global.h"
 #include "driver/accesspath.h"
+#include "driver/calibration.h"
 #include "driver/enumerators.h"
 #include "driver/ezusb.h"
+#include "driver/frontend.h"
 #include "platform/classes.h"
 #include "platform/messages.h"
 #include "platform/object.h"
@@ -181,7 +183,7 @@ public:
     uint8_t byMemoryReadCommand = 18;
     // First double-rate correction word of each channel from the
     // identification memory: channel 1's is a gain in ten-thousandths.
-    TLimitWords<uint16_t> wDoubleRateCorrection{{10000, 0}};
+    TLimitWords<int16_t> wDoubleRateCorrection{{10000, 0}};
     // Shadows of the clock registers 40 (source) and 37 (code).
     uint8_t Register40Shadow = 6;
     uint8_t Register37Shadow = 0;
@@ -293,12 +295,56 @@ public:
     uint16_t GetWritePosition();
     void SetReadoutPosition(int32_t position); // clamped to 1..65,535
 
-    // --------------------------------------- front-end and time-base
+    // --------------------------------- front-end and time-base (frontend.cpp)
     // Programs the clock for frequency; returns the frequency really set.
     virtual Extended ProgramTimeBase(Extended frequency);
     virtual void ApplyFrontEnd();
+    // Comparator levels of entries 1..3, then ComputeTriggerSlopes.
     virtual void ComputeTriggerLevels();
     virtual void ProgramTrigger();
+    void ProgramChannel(int ch);
+    void ProgramChannelTwoVolt();
+    void WriteDcOffset(int ch);
+    void ComputeDcOffset(int ch, int rangeIndex, Extended base, Extended dcLevel);
+    void WriteDcOffsetDacs(int ch, int64_t fine, int64_t coarse);
+    void WriteReferenceLevels(int ch);
+    void WriteLevelPair(int ch, int32_t level);
+    Extended VoltFunctionRange() const;
+    void ComputeTriggerSlopes();
+    void ProgramStreamingTrigger();
+    void WriteTriggerSelection(int combination, int source);
+    void WriteAnalogTriggerDacs();
+    void ProgramAnalogTrigger();
+    // Register-34 range codes of channel 1 and 2 (compact generation).
+    TLimitWords<uint8_t> RangeCode34{};
+    TBoundedArray<TTriggerEntry, 1, 3> TriggerEntries{};
+    TTriggerShadows TriggerShadows{};
+
+    // ---------------------------------------- calibration (calibration.cpp)
+    TCalibrationTable GainTable{};
+    TCalibrationTable OffsetTable{};
+    TStoredCalibrationTable StoredGains{};
+    TStoredCalibrationTable StoredOffsets{};
+    TCalWords CalWords;
+    // Tables into CalWords (all or nothing, ERangeError when a value does
+    // not fit its word); then nCalculations := 1 and bApplySettings.
+    virtual void ApplyCalibration();
+    // Rows 1..16 from the stored copies, then ApplyCalibration.
+    virtual void RestoreFactoryCalibration();
+    // CalWords from MemoryImage, the tables from CalWords, then the stored
+    // copies.
+    virtual void ReadHardwareCalibration();
+    int32_t GetGainsPerChannel() const { return 2; }
+    int32_t GetOffsetsPerChannel() const { return 2; }
+    int32_t GetCalibrationRows() const { return kCalStoredRows; }
+    int32_t GetGainMinimum() const;
+    int32_t GetGainMaximum() const;
+    int32_t GetOffsetMinimum() const;
+    int32_t GetOffsetMaximum() const;
+    int32_t GetReportGainMinimum() const { return -32768; }
+    int32_t GetReportGainMaximum() const { return 32767; }
+    int32_t GetReportOffsetMinimum() const { return -32768; }
+    int32_t GetReportOffsetMaximum() const { return 32767; }
 
     // --------------------------------------------------------- access path
     TAccessPath& Path() const { return *FPath; }
@@ -360,6 +406,8 @@ private:
     void TransSampleTimeChanged();
 
     void Notify();
+    // The merge's gain from the compact double-rate words in force.
+    void UseDoubleRateCorrection();
     void ApplyRangeTables(int ch);
     void StepChannelRange(int ch);
     void ComputeFitLimits();

@@ -295,7 +295,8 @@ TEST_F(PortFixture, AcquisitionAndReadoutStart) {
         Driver->bCompactEeprom = compact;
         Clear();
         Path->FStartReadout(300);
-        std::vector<TRegWrite> expected = {{58, 300 & 0xFF}, {59, 300 >> 8}};
+        // The read-out clock: 50 MHz from source 6 (mCh12 on either generation).
+        std::vector<TRegWrite> expected = {{58, 300 & 0xFF}, {59, 300 >> 8}, {40, 6}, {37, 15}};
         if (compact) expected.push_back({41, 3});
         for (TRegWrite w : {TRegWrite{61, 161}, {36, 86}, {36, 0}, {61, 163}, {60, 2}, {61, 1}})
             expected.push_back(w);
