@@ -21,6 +21,9 @@ protected:
     void SetUp() override {
         SvcFixture::SetUp();
         StartSvc();
+        // The settings as the launcher leaves them, not as the instrument
+        // then reports what it can do.
+        Hw->OnSettingsChanged = nullptr;
     }
     // Buttons down as given, without running their handlers.
     void Buttons(bool scope, bool volt, bool spectrum, bool trans = false) {
