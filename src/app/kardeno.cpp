@@ -5,6 +5,7 @@
 #include "app/intro.h"
 #include "app/main.h"
 #include "app/numinput.h"
+#include "app/onceonly.h"
 #include "app/strinput.h"
 #include "app/textdlg.h"
 #include "components/memodlg.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     auto scope = InitApplication(argc, argv);
     try {
         InitGlobal(PlatformScreen());
+        // Other processes of this user may ask for this instance from now on;
+        // when another instance answers already, this one goes without.
+        TInstanceListener listener;
+        listener.Start();
         CreateIntroScreen();
         IntroScreen->Show();
         IntroScreen->Repaint();

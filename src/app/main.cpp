@@ -3,16 +3,23 @@
 
 #include "app/intro.h"
 #include "app/launchtables.h"
+#include "app/onceonly.h"
+#include "app/progset.h"
+#include "app/textdlg.h"
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "driver/caldlg.h"
+#include "driver/checkpp.h"
 #include "driver/missdlg.h"
 #include "files/filedlgs.h"
+#include "files/fileio.h"
+#include "files/hardcopy.h"
 #include "files/setfiles.h"
 #include "generator/generator.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
@@ -21,11 +28,22 @@
 #include "voltmeter/voltmeter.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kardeno {
 
 TMainWindow* MainWindow = nullptr;
 bool TransientUpdateGuard = false;
+
+std::string HelpFileFromText(const std::string& programDir, const std::string& name) {
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos) return "";
+    auto endsWith = [&name](std::string_view ext) {
+        return name.size() > ext.size() &&
+               SameText(std::string_view(name).substr(name.size() - ext.size()), ext);
+    };
+    if (!endsWith(".html") && !endsWith(".htm")) return "";
+    return programDir + name;
+}
 
 namespace {
 
@@ -186,6 +204,20 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
     SettingsButton->OnClick = [this](TObject* s) { SettingsButtonClick(s); };
     InfoButton->OnClick = [this](TObject* s) { InfoButtonClick(s); };
     ExitButton->OnClick = [this](TObject* s) { ExitButtonClick(s); };
+    ScopeButton->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        ScopeButtonMouseDown(s, b, sh, x, y);
+    };
+    VoltButton->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        VoltButtonMouseDown(s, b, sh, x, y);
+    };
+    TransButton->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        TransButtonMouseDown(s, b, sh, x, y);
+    };
+    SpectrumButton->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        SpectrumButtonMouseDown(s, b, sh, x, y);
+    };
+    GeneratorButton->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                          int y) { GeneratorButtonMouseDown(s, b, sh, x, y); };
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->Options =
@@ -390,9 +422,10 @@ void TMainWindow::FormCreate(TObject*) {
 
     SetLeft(asApplicationSetting->MainPlacement().Left);
     SetTop(asApplicationSetting->MainPlacement().Top);
-    Application.SetHelpFile(sProgramDir + Texts->AppText<136>());
+    Application.SetHelpFile(HelpFileFromText(sProgramDir, Texts->AppText<136>()));
     Application.OnActivate = [this](TObject* s) { AppActivate(s); };
     Application.OnDeactivate = [this](TObject* s) { AppDeactivate(s); };
+    Application.HookMainWindow(&TMainWindow::MainWindowHook);
 
     Hardware->StopMeasuring();
 
@@ -760,6 +793,7 @@ void TMainWindow::FormDestroy(TObject*) {
         Hardware = nullptr;
     }
     Application.OnHint = nullptr;
+    Application.UnhookMainWindow();
     Application.OnActivate = nullptr;
     Application.OnDeactivate = nullptr;
     if (Texts) Texts->UnloadLanguageDll();
@@ -817,7 +851,537 @@ void TMainWindow::RefreshTitle() {
     SetCaption(title);
 }
 
-void TMainWindow::ShowApplicationHint(TObject*) {}
+void TMainWindow::ShowApplicationHint(TObject*) {
+    TPoint p = GetCursorPos();
+    const std::array<std::pair<TForm*, TPanel*>, 4> windows{{
+        {Scope, Scope ? Scope->HintBar : nullptr},
+        {VoltMeter, VoltMeter ? VoltMeter->HintBar : nullptr},
+        {Trans, Trans ? Trans->HintBar : nullptr},
+        {Spectrum, Spectrum ? Spectrum->HintBar : nullptr},
+    }};
+    for (const auto& [form, bar] : windows) {
+        if (!form || !form->Active()) continue;
+        if (!(form->Left() < p.X && p.X < form->Left() + form->Width() && form->Top() < p.Y &&
+              p.Y < form->Top() + form->Height()))
+            continue;
+        for (const auto& [other, otherBar] : windows)
+            if (otherBar) otherBar->SetCaption(other == form ? " " + Application.Hint() : "");
+    }
+}
+
+// ------------------------------------------------------------ references
+
+void TMainWindow::SetReferenceButtons(int ref, bool down) {
+    if (Scope) Scope->RefButtons[ref]->SetDown(down);
+    if (Trans) Trans->RefButtons[ref]->SetDown(down);
+    if (Spectrum) Spectrum->RefButtons[ref]->SetDown(down);
+}
+
+void TMainWindow::CopyToReference(int caller) {
+    Hardware->StopMeasuring();
+    for (int n = 1; n <= 4; ++n)
+        bReferenceShown[n] = Setting->bSourceActive()[n + 4];
+    const std::array<TSampleBuffer*, 4> refs{&Ref1, &Ref2, &Ref3, &Ref4};
+    int highest = HighestSampleIndex(*Hardware);
+    for (int n = 4; n >= 1; --n) {
+        if (!Setting->bSourceActive()[n]) continue;
+        TSampleBuffer& ref = *refs[n - 1];
+        if (const uint16_t* samples = Hardware->ChannelData[n]) {
+            if (ref.size() < static_cast<size_t>(highest) + 1) ref.resize(highest + 1);
+            std::copy(samples, samples + highest + 1, ref.begin());
+        }
+        bReferenceShown[n] = true;
+        SetReferenceButtons(n, true);
+        // The double rate measures channel 1 alone.
+        if (n == 1 && Hardware->bDoubleRateActive) {
+            bReferenceShown[2] = false;
+            SetReferenceButtons(2, false);
+        }
+    }
+    Setting->CopyTo(*ReferenceSetting);
+    int mode = 0;
+    for (int n = 1; n <= 4; ++n)
+        if (bReferenceShown[n]) mode |= 1 << (n - 1);
+    Setting->SetrmReferenceMode(static_cast<TReferenceMode>(mode));
+    if (caller != dtTrans) Hardware->StartMeasuring();
+    bReferencesFromFile = false;
+    if (Scope) Scope->bReferenceShown = bReferenceShown;
+    if (Trans) Trans->bReferenceShown = bReferenceShown;
+    if (Spectrum) Spectrum->bReferenceShown = bReferenceShown;
+}
+
+// ------------------------------------------------------------ file dialogs
+
+namespace {
+
+const std::string& DataDirectory(const TApplicationSettings& as, int instrument) {
+    switch (instrument) {
+    case dtTrans:
+        return as.strTransDataDir();
+    case dtSpectrum:
+        return as.strSpectrumDataDir();
+    default:
+        return as.strScopeDataDir();
+    }
+}
+
+} // namespace
+
+void TMainWindow::OpenDataFileDialog(int instrument, TMeasureMode channels,
+                                     TReferenceMode references) {
+    OpenDialog1->DefaultExt = Texts->AppText<5420>();
+    OpenDialog1->InitialDir = DataDirectory(*asApplicationSetting, instrument);
+    OpenDialog1->Filter = Texts->AppText<5298>();
+    OpenDialog1->Title = Texts->AppText<11056>();
+    OpenDialog1->FileName.clear();
+    if (OpenDialog1->Execute())
+        OpenMeasurement(instrument, OpenDialog1->FileName, channels, references);
+}
+
+void TMainWindow::SaveDataFileDialog(int instrument) {
+    SaveDialog1->DefaultExt = Texts->AppText<5420>();
+    if (instrument == dtScope || instrument == dtVolt || instrument == dtTrans ||
+        instrument == dtSpectrum)
+        SaveDialog1->InitialDir = DataDirectory(*asApplicationSetting, instrument);
+    SaveDialog1->Filter = Texts->AppText<5298>();
+    std::string typeName = asApplicationSetting->ftDataFileType() == ftBinary
+                               ? Texts->MenuText<1484>()
+                               : Texts->MenuText<1448>();
+    SaveDialog1->Title = Texts->AppText<10945>() + ":" + StripAmpersands(typeName);
+    SaveDialog1->FileName.clear();
+    if (!SaveDialog1->Execute()) return;
+    Setting->CopyViewTo(*MeasurementSetting);
+    SaveMeasurement(instrument, SaveDialog1->FileName);
+    if (instrument == dtSpectrum) ExportSpectrumText(SaveDialog1->FileName);
+}
+
+// ------------------------------------------------------------ printing
+
+bool TMainWindow::ConfirmPortReleased(const std::string& portName) {
+    // A port the system does not list cannot be held by the spooler.
+    if (GetPortBaseAddress(portName) == 0) return true;
+    TPortAccess& access = PortAccess();
+    int before = access.ClaimedNumber();
+    bool opened = OpenLptDevice(portName);
+    if (opened) CloseLptDevice();
+    // The driver's own claim comes back.
+    if (before >= 0 && access.ClaimedNumber() != before) access.Claim(before);
+    return opened;
+}
+
+TMainWindow::TWaitEnd TMainWindow::WaitPrinting(const std::function<bool()>& done, uint64_t limitMs,
+                                                const std::function<void()>& poll,
+                                                uint64_t intervalMs) {
+    const uint64_t start = GetTickCount64();
+    uint64_t nextPoll = start;
+    for (;;) {
+        Application.ProcessMessages();
+        if (done()) return TWaitEnd::Done;
+        if (TextInfoDlg && TextInfoDlg->ModalResult() == mrCancel) return TWaitEnd::Cancelled;
+        uint64_t now = GetTickCount64();
+        if (now - start >= limitMs) return TWaitEnd::TimedOut;
+        if (now >= nextPoll) {
+            poll();
+            nextPoll = now + intervalMs;
+            continue;
+        }
+        Sleep(static_cast<unsigned>(std::min<uint64_t>(nextPoll - now, 50)));
+    }
+}
+
+namespace {
+
+// The information window with a caption and lines, OK and Cancel shown as
+// given, placed over the hard-copy dialog.
+void PrepareInfo(TTextInfoDlg* info, const std::string& caption,
+                 std::initializer_list<std::string> lines, bool ok, bool cancel) {
+    info->SetCaption(caption);
+    info->Memo1->Lines()->Clear();
+    for (const std::string& line : lines)
+        info->Memo1->Lines()->Add(line);
+    info->OKBtn->SetVisible(ok);
+    info->CancelBtn->SetVisible(cancel);
+    info->SetModalResult(mrNone);
+    CenterFormOverControl(HardcopyDlg, info);
+}
+
+const char* PortNameOfAddress(int32_t address) {
+    switch (address) {
+    case 632:
+        return "LPT2";
+    case 888:
+        return "LPT1";
+    case 956:
+        return "LPT3";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void TMainWindow::PrintHardcopy(int instrument) {
+    THardcopyDlg* dialog = HardcopyDlg;
+    if (!dialog) return;
+    dialog->nInstrument = instrument;
+    dialog->bReportMode = false;
+    TForm* over = instrument == dtScope      ? static_cast<TForm*>(Scope)
+                  : instrument == dtTrans    ? static_cast<TForm*>(Trans)
+                  : instrument == dtSpectrum ? static_cast<TForm*>(Spectrum)
+                                             : nullptr;
+    if (instrument != dtVolt) CenterFormOverControl(over ? over : this, dialog);
+    if (dialog->ShowModal() != mrOk) return;
+
+    Setting->CopyViewTo(*MeasurementSetting);
+    int port = dialog->DeterminePrinterPort();
+    {
+        // However the print ends, the information window is left ready for
+        // its next user.
+        TAtExit reset{[] {
+            Quietly([] {
+                if (!TextInfoDlg) return;
+                TextInfoDlg->Memo1->Lines()->Clear();
+                TextInfoDlg->OKBtn->SetVisible(true);
+                TextInfoDlg->CancelBtn->SetVisible(true);
+            });
+        }};
+        if (port == Hardware->nHardwareAddress())
+            PrintOnInstrumentPort(instrument);
+        else
+            PrintOnOtherPort(instrument);
+    }
+}
+
+void TMainWindow::StopPrinting(int instrument) noexcept {
+    bSpoolerBusy = false;
+    Quietly([this, instrument] {
+        if (TextInfoDlg) TextInfoDlg->Hide();
+        if (instrument != dtTrans) Hardware->StartMeasuring();
+    });
+}
+
+void TMainWindow::PrintOnInstrumentPort(int instrument) {
+    TTextInfoDlg* info = TextInfoDlg;
+    // The instrument is not spoken to while the printer has the port.
+    Hardware->StopMeasuring();
+    try {
+        if (info) {
+            PrepareInfo(info, Texts->AppText<3054>(), {Texts->AppText<4022>(), ""}, false, true);
+            info->Show();
+        }
+        bSpoolerBusy = true;
+        kardeno::PrintHardCopy(instrument, false);
+        if (info) info->Memo1->Lines()->Add(Texts->AppText<4143>());
+
+        TWaitEnd end = WaitPrinting([this] { return !bSpoolerBusy; }, SpoolerWaitLimitMs,
+                                    [this] {
+                                        int jobs = 0;
+                                        try {
+                                            jobs = Printer()->JobsLeft();
+                                        } catch (const EPrinter&) {
+                                            jobs = 0; // the job is gone: nothing holds the port
+                                        }
+                                        Perform(WM_SPOOLERSTATUS, 0,
+                                                MAKELPARAM(static_cast<uint16_t>(jobs), 0));
+                                    },
+                                    SpoolerPollIntervalMs);
+        if (end == TWaitEnd::Done) {
+            if (info) {
+                info->Memo1->Lines()->Add("");
+                info->Memo1->Lines()->Add(Texts->AppText<4264>());
+            }
+            const char* name = PortNameOfAddress(Hardware->nHardwareAddress());
+            bool released = false;
+            end = WaitPrinting(
+                [&released] { return released; }, PrinterPortWaitLimitMs,
+                [this, name, &released] { released = !name || ConfirmPortReleased(name); },
+                PortRetryIntervalMs);
+        }
+        bSpoolerBusy = false;
+        if (info) {
+            info->Hide();
+            if (end == TWaitEnd::Done)
+                PrepareInfo(info, Texts->AppText<3054>(),
+                            {Texts->AppText<4385>(), Texts->AppText<4506>(), ""}, true, false);
+            else
+                PrepareInfo(info, Texts->AppText<3054>(), {PrintNotFinishedText, ""}, true, false);
+            info->ShowModal();
+            info->CancelBtn->SetVisible(true);
+        }
+    } catch (...) {
+        StopPrinting(instrument);
+        throw;
+    }
+    // Done, timed out or cancelled: the instrument gets its settings again.
+    Hardware->BeginUpdate();
+    SettingSettingChanged(this);
+    Hardware->EndUpdate();
+    if (instrument != dtTrans) Hardware->StartMeasuring();
+}
+
+void TMainWindow::PrintOnOtherPort(int instrument) {
+    TTextInfoDlg* info = TextInfoDlg;
+    Hardware->StopMeasuring();
+    try {
+        if (info) {
+            PrepareInfo(info, Texts->AppText<3175>(), {Texts->AppText<4022>(), ""}, false, false);
+            info->Show();
+        }
+        bSpoolerBusy = true;
+        kardeno::PrintHardCopy(instrument, false);
+    } catch (...) {
+        StopPrinting(instrument);
+        throw;
+    }
+    StopPrinting(instrument);
+}
+
+// ------------------------------------------------------------ shared acquisition settings
+
+void TMainWindow::RestoreScopeRecord() {
+    if (!ScopeAcquisition.bValid) return;
+    Setting->SetlRecordLength(ScopeAcquisition.lRecordLength);
+    Setting->SetrSampleFrequency(ScopeAcquisition.rSampleFrequency);
+    Setting->SetrPreTrigValue(ScopeAcquisition.rPreTrigValue);
+    Setting->SetrTrigTimeOut(ScopeAcquisition.rTrigTimeOut);
+}
+
+void TMainWindow::SwitchInstrumentSettings(int instrument, bool leaving) {
+    int mask = (ScopeButton->Down() ? 1 : 0) + (VoltButton->Down() ? 4 : 0) +
+               (SpectrumButton->Down() ? 16 : 0);
+    if (leaving) {
+        auto save = [this](TAcquisitionRecord& rec) {
+            rec.rTrigTimeOut = Setting->rTrigTimeOut();
+            rec.rPreTrigValue = Setting->rPreTrigValue();
+            rec.rSampleFrequency = Setting->rSampleFrequency();
+            rec.lRecordLength = Setting->lRecordLength();
+            rec.bValid = true;
+        };
+        if (instrument == dtScope || instrument == dtSpectrum)
+            save(ScopeAcquisition);
+        else if (instrument == dtVolt)
+            save(VoltAcquisition);
+        if (mask == 0) Hardware->StopMeasuring();
+    } else {
+        bool scope = (mask & 1) != 0, volt = (mask & 4) != 0, spectrum = (mask & 16) != 0;
+        // The voltmeter's following of the oscilloscope; unset: unchanged.
+        std::optional<bool> follows;
+        if (instrument == dtScope && scope) {
+            RestoreScopeRecord();
+            follows = true;
+        } else if (instrument == dtVolt && volt) {
+            if (!scope && !spectrum) {
+                Setting->SetlRecordLength(1000);
+                if (VoltAcquisition.bValid)
+                    Setting->SetrSampleFrequency(VoltAcquisition.rSampleFrequency);
+                Setting->SetrPreTrigValue(0);
+                Setting->SetrTrigTimeOut(0);
+            } else {
+                RestoreScopeRecord();
+            }
+            follows = false;
+        } else if (instrument == dtSpectrum && spectrum) {
+            if (!scope) {
+                if (ScopeAcquisition.bValid) {
+                    Setting->SetlRecordLength(ScopeAcquisition.lRecordLength);
+                    Setting->SetrSampleFrequency(ScopeAcquisition.rSampleFrequency);
+                }
+                Setting->SetrPreTrigValue(0);
+                Setting->SetrTrigTimeOut(0);
+            } else {
+                RestoreScopeRecord();
+            }
+            follows = true;
+        }
+        if (follows && VoltMeter) VoltMeter->SetScopeFrequencyRange(*follows);
+    }
+    // The double rate serves channel 1 alone.
+    if (Hardware->bDoubleRate && Setting->mMeasureMode() != mCh1 &&
+        Setting->rSampleFrequency() == 2 * Hardware->rMaxSampleFreq)
+        Setting->SetrSampleFrequency(Hardware->rMaxSampleFreq);
+    ApplySimpleMode(asApplicationSetting->bSimpleMode());
+}
+
+void TMainWindow::ApplySimpleMode(bool simple) {
+    asApplicationSetting->SetbSimpleMode(simple);
+    int mask = (ScopeButton->Down() ? 1 : 0) + (VoltButton->Down() ? 2 : 0) +
+               (SpectrumButton->Down() ? 4 : 0) + (TransButton->Down() ? 8 : 0);
+    if (simple) {
+        if (mask == 2 && VoltMeter) {
+            VoltMeter->SetScopeFrequencyRange(false);
+            VoltMeter->SetAutoFrequencyRange(false);
+            TMenuItem* range = VoltMeter->FrequencyRangeMenu();
+            if (range->Count() > 1) range->Items(1)->SetChecked(true);
+        }
+        auto scopePresets = [this] {
+            Setting->SetlRecordLength(1000);
+            Setting->SetrPreTrigValue(0);
+            Setting->SetlHorOffset(0);
+            Setting->SetrHorGain(1);
+        };
+        auto spectrumView = [this] {
+            Setting->SetlSpectrumHorOffset(0);
+            Setting->SetrSpectrumHorGain(1);
+        };
+        switch (mask) {
+        case 1:
+        case 3:
+            scopePresets();
+            break;
+        case 2:
+            Setting->SetmMeasureMode(mCh2);
+            Setting->SetlRecordLength(1000);
+            Setting->SetrPreTrigValue(0);
+            Setting->SetrSampleFrequency(6666.66);
+            break;
+        case 4:
+        case 6:
+            Setting->SetlRecordLength(1024);
+            Setting->SetrPreTrigValue(0);
+            spectrumView();
+            break;
+        case 5:
+        case 7:
+            scopePresets();
+            spectrumView();
+            break;
+        default:
+            break; // the recorder open, or nothing
+        }
+    }
+    if (FbDestroying) return;
+    if (Scope && Scope->Visible()) Scope->ApplyScopeSimpleMode(simple);
+    if (VoltMeter && VoltMeter->Visible()) VoltMeter->VoltSetSimpleMode(simple);
+    if (Spectrum && Spectrum->Visible()) Spectrum->ApplySpectrumSimpleMode(simple);
+    if (Trans) Trans->SetSimpleMode(simple);
+}
+
+void TMainWindow::ShowWhenNoInstrumentOpen() {
+    if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down() ||
+        TransButton->Down() || Visible())
+        return;
+    SetWindowState(wsMinimized);
+    Show();
+}
+
+void TMainWindow::ApplyProbeGain(int ch) {
+    Extended gain = Setting->GetUnitsGain(ch);
+    gain = Setting->GetProbeX10(ch) ? gain * 10 : gain / 10;
+    Setting->SetUnitsGain(ch, gain);
+    if (VoltMeter && (ch == 1 || Setting->AVOMeasureMode() == ScopeMeasure)) {
+        VoltMeter->UnitsGain[ch].Fill(gain);
+        VoltMeter->VoltUpdateIndicators();
+    }
+}
+
+// ------------------------------------------------------------ messages
+
+uint32_t TMainWindow::InstanceSignature() const {
+    return InstanceSignatureBase + (Hardware ? Hardware->byInstrumentType : 0);
+}
+
+bool TMainWindow::MainWindowHook(TMessage& Message) {
+    return Message.Msg == CM_APPKEYDOWN || Message.Msg == CM_APPSYSCOMMAND;
+}
+
+void TMainWindow::OpenStartupFile(const std::string& name) {
+    kardeno::OpenStartupFile(name);
+}
+
+void TMainWindow::OpenInstanceLine(const std::string& line, int number) {
+    if (number == 1) OpenStartupFile(line);
+}
+
+void TMainWindow::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_SPOOLERSTATUS:
+        bSpoolerBusy = LOWORD(static_cast<uintptr_t>(Message.LParam)) != 0;
+        break; // and the default handling
+    case WM_DEVICECHANGE:
+        return; // the driver's own window handles device changes
+    case WM_TRANSIENTUPDATE:
+        HardwareTransientUpdate(this);
+        return;
+    case WM_TRANSIENTFINISHED:
+        if (Trans) Trans->RecordStopped(Message);
+        return;
+    case WM_INSTRUMENTCONNECTED:
+        InstrumentConnected();
+        return;
+    case WM_INSTRUMENTREMOVED:
+        InstrumentRemoved();
+        return;
+    case WM_ACTIVATEINSTANCE:
+        ActivateInstance(Message);
+        return;
+    default:
+        break;
+    }
+    TForm::WndProc(Message);
+}
+
+void TMainWindow::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == FindInstanceMessage()) {
+        Message.Result = static_cast<LRESULT>(InstanceSignature());
+        return;
+    }
+    if (Message.Msg == WM_OPENFILEATOM) {
+        OpenFileAtom(Message);
+        return;
+    }
+    TForm::DefaultHandler(Message);
+}
+
+void TMainWindow::OpenFileAtom(TMessage& Message) {
+    std::string name;
+    // The atom stays with its sender.
+    if (!GetInstanceAtomName(LOWORD(Message.WParam), OpenFileAtomLimit, name)) return;
+    try {
+        OpenStartupFile(name);
+    } catch (const Exception& e) {
+        throw Exception("Error opening " + name + " : " + e.Message);
+    }
+}
+
+void TMainWindow::ActivateInstance(TMessage& Message) {
+    if (WindowState() == wsMinimized) {
+        Application.Restore();
+        if (WindowState() == wsMinimized) SetWindowState(wsNormal);
+    }
+    BringToFront();
+    HandleInstanceAtom(
+        Message, [this](const std::string& line, int number) { OpenInstanceLine(line, number); });
+    // The application handles an activation.
+    PostMessage(Handle(), WM_ACTIVATEAPP, 1, 0);
+}
+
+void TMainWindow::InstrumentConnected() {
+    if (MissingInstrumentDlg) MissingInstrumentDlg->SetModalResult(mrCancel);
+    if (!Trans || !Trans->Visible()) Hardware->StartMeasuring();
+    RefreshTitle();
+    if (Hardware->bRemoved) {
+        for (bool& mark : Setting->bAreaChanged())
+            mark = true;
+        SettingSettingChanged(this);
+        if (FunctionGenerator) {
+            FunctionGenerator->Settings->bChanged.Fill(true);
+            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
+        }
+        Hardware->bRemoved = false;
+    }
+}
+
+void TMainWindow::InstrumentRemoved() {
+    Hardware->StopMeasuring();
+    if (bTransientRecording) {
+        Hardware->bStopTransientRecord = true;
+        if (Trans) {
+            TMessage stopped{WM_TRANSIENTFINISHED, 0, 0, 0};
+            Trans->RecordStopped(stopped);
+        }
+    }
+    RefreshTitle();
+}
 
 void TMainWindow::ScanLanguageDlls() {
     Texts->ScanLanguageDlls(Hardware->nChannels);
@@ -854,7 +1418,9 @@ int TMainWindow::CountSignalPeriods(std::span<const uint16_t> record, int ch) {
 
 // ------------------------------------------------------------ buttons
 
-// Until the instrument windows are built, the buttons show and hide them.
+// Polling runs while the oscilloscope, voltmeter or spectrum window is open
+// and the transient recorder is not in use.
+
 void TMainWindow::ScopeButtonClick(TObject*) {
     if (FbScopeButtonBusy || !Scope) return;
     FbScopeButtonBusy = true;
@@ -862,9 +1428,24 @@ void TMainWindow::ScopeButtonClick(TObject*) {
     if (ScopeButton->Down()) {
         Hardware->StartMeasuring();
         Scope->Show();
+        if (bScopeFirstShow && !asApplicationSetting->bSimpleMode()) {
+            if (!bStartupWindowOpened) {
+                Scope->TimebaseFullViewButton->SetTag(5);
+                Scope->TimebaseFullViewButtonClick(Scope->TimebaseFullViewButton);
+            }
+            Scope->UpdateControls();
+            bScopeFirstShow = false;
+        }
     } else {
         if (!VoltButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
-        Quietly([] { Scope->Hide(); });
+        Quietly([this] {
+            Scope->Hide();
+            SwitchInstrumentSettings(0, true);
+        });
+        if (!SpectrumButton->Down() && VoltButton->Down() && VoltMeter) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
     }
 }
 
@@ -873,9 +1454,14 @@ void TMainWindow::VoltButtonClick(TObject*) {
     if (VoltButton->Down()) {
         Hardware->StartMeasuring();
         VoltMeter->Show();
+        if (!Scope || !Scope->Visible()) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
     } else {
         if (!ScopeButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
-        Quietly([] { VoltMeter->Hide(); });
+        VoltMeter->Hide();
+        SwitchInstrumentSettings(0, true);
     }
 }
 
@@ -886,19 +1472,65 @@ void TMainWindow::SpectrumButtonClick(TObject*) {
     if (SpectrumButton->Down()) {
         Hardware->StartMeasuring();
         Spectrum->Show();
+        if (bSpectrumFirstShow) {
+            Spectrum->TimebaseFullViewButtonClick(Spectrum);
+            Spectrum->UpdateSpectrumControls();
+            bSpectrumFirstShow = false;
+        }
     } else {
         if (!ScopeButton->Down() && !VoltButton->Down()) Hardware->StopMeasuring();
-        Quietly([] { Spectrum->Hide(); });
+        Quietly([this] {
+            Spectrum->Hide();
+            SwitchInstrumentSettings(0, true);
+        });
+        if (!ScopeButton->Down() && VoltButton->Down() && VoltMeter) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
     }
 }
 
 void TMainWindow::TransButtonClick(TObject*) {
     if (FbDestroying || !Trans) return;
+    TApplicationSettings& as = *asApplicationSetting;
     if (TransButton->Down()) {
+        Hardware->StopMeasuring();
+        as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
+                                                       (VoltButton->Down() ? 2 : 0) +
+                                                       (SpectrumButton->Down() ? 4 : 0)));
+        for (TForm* f : std::initializer_list<TForm*>{Scope, VoltMeter, Spectrum})
+            if (f) f->Hide();
+        for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton})
+            b->SetEnabled(false);
+        // The recorder's records are not longer than the longest spectrum.
+        auto longest = static_cast<int32_t>(MenuTables.FFTLengthMenuValues[0].Value);
+        if (longest > 0 && Setting->lRecordLength() > longest) Setting->SetlRecordLength(longest);
+        Setting->SetptPreTrigKind(ptPercentage);
+        Setting->SetrPreTrigValue(0);
+        Setting->SetlPostSamples(Setting->lRecordLength());
         Hardware->StopMeasuring();
         Trans->Show();
     } else {
-        Quietly([] { Trans->Hide(); });
+        if (bTransientRecording) Hardware->bStopTransientRecord = true;
+        Trans->Hide();
+        for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton}) {
+            b->SetEnabled(true);
+            b->SetDown(false);
+        }
+        Application.ProcessMessages();
+        if (FbDestroying) return;
+        uint8_t active = as.byActiveInstruments();
+        const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
+                                                                       {VoltButton, VoltMeter},
+                                                                       {SpectrumButton, Spectrum},
+                                                                       {TransButton, Trans}}};
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if ((active & (1u << i)) == 0) continue;
+            windows[i].first->SetDown(true);
+            if (windows[i].second) windows[i].second->Show();
+        }
+        if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
+            Hardware->StartMeasuring();
     }
 }
 
@@ -912,11 +1544,91 @@ void TMainWindow::GeneratorButtonClick(TObject*) {
     }
 }
 
+void TMainWindow::RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
+                             void (TMainWindow::*click)(TObject*)) {
+    if (!window) return;
+    if (mouse == mbRight) {
+        if (window->Visible()) {
+            window->Show();
+            window->BringToFront();
+        } else {
+            button->SetDown(true);
+            (this->*click)(button);
+        }
+    }
+    if (window->Visible() && window->WindowState() == wsMinimized) window->SetWindowState(wsNormal);
+}
+
+void TMainWindow::ScopeButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(ScopeButton, Scope, Button, &TMainWindow::ScopeButtonClick);
+}
+
+void TMainWindow::VoltButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(VoltButton, VoltMeter, Button, &TMainWindow::VoltButtonClick);
+}
+
+void TMainWindow::TransButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(TransButton, Trans, Button, &TMainWindow::TransButtonClick);
+}
+
+void TMainWindow::SpectrumButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(SpectrumButton, Spectrum, Button, &TMainWindow::SpectrumButtonClick);
+}
+
+void TMainWindow::GeneratorButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(GeneratorButton, FunctionGenerator, Button, &TMainWindow::GeneratorButtonClick);
+}
+
 void TMainWindow::SettingsButtonClick(TObject*) {
     SettingsButton->SetDown(false);
+    TApplicationSettings& as = *asApplicationSetting;
+    TAcquisitionMode mode = Setting->amAcquisitionMode();
+    {
+        auto* dialog = kardeno::Create<TProgramSettingsDialog>(this);
+        TAtExit release{[dialog] { dialog->Release(); }};
+        const std::array<std::pair<TCheckBox*, uint8_t>, 4> boxes{{
+            {dialog->OscilloscopeCheckBox, 1},
+            {dialog->VoltmeterCheckBox, 2},
+            {dialog->TransientRecorderCheckBox, 4},
+            {dialog->SpectrumAnalyserCheckBox, 8},
+        }};
+        for (const auto& [box, bit] : boxes)
+            box->SetChecked((as.byStartupWindows() & bit) != 0);
+        dialog->TaskbarOnTopCheckBox->SetChecked(FormStyle() == fsStayOnTop);
+        dialog->CalibrateInstrumentBtn->SetVisible((Hardware->wFeatures & 2) == 0);
+        if (FormStyle() == fsStayOnTop) SetFormStyle(fsNormal);
+        CenterFormOverControl(this, dialog);
+        if (dialog->ShowModal() == mrOk) {
+            bool onTop = dialog->TaskbarOnTopCheckBox->Checked();
+            SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+            as.SetbTaskbarOnTop(onTop);
+            uint8_t selection = 0;
+            for (const auto& [box, bit] : boxes)
+                if (box->Checked()) selection = static_cast<uint8_t>(selection | bit);
+            as.SetbyStartupWindows(selection);
+            as.ScopePlacement().bStartup = dialog->OscilloscopeCheckBox->Checked();
+            as.VoltmeterPlacement().bStartup = dialog->VoltmeterCheckBox->Checked();
+            as.TransPlacement().bStartup = dialog->TransientRecorderCheckBox->Checked();
+            as.SpectrumPlacement().bStartup = dialog->SpectrumAnalyserCheckBox->Checked();
+        }
+    }
+    RefreshTitle();
+    if (FunctionGenerator) {
+        if (Hardware->bGeneratorPresent) {
+            FunctionGenerator->Settings->SetOutput(as.GeneratorState() == bOn);
+            FunctionGenerator->Settings->SetFrequency(as.GeneratorFreq());
+        } else if (Hardware->bGeneratorEnabled) {
+            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
+        }
+    }
+    if (!WriteIniFile())
+        MessageDlg("The program settings could not be written to " + ProgramIniFileName() + ".",
+                   mtError, TMsgDlgButtons{mbOK});
+    Setting->SetamAcquisitionMode(mode);
 }
 
 void TMainWindow::InfoButtonClick(TObject*) {
+    if (Application.HelpFile().empty()) return;
     Application.HelpJump("ContentsTag");
 }
 

@@ -10,7 +10,9 @@
 // tests them first.
 //
 // Test seams: CreateHardware makes the driver (a test derives a recording
-// one) and RunMissingInstrumentDialog shows the instrument-not-found dialog.
+// one), RunMissingInstrumentDialog shows the instrument-not-found dialog,
+// OpenStartupFile opens a file handed to the program and
+// ConfirmPortReleased opens and closes a printer port.
 #pragma once
 
 #include "app/appset.h"
@@ -22,10 +24,12 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/messages.h"
 #include "platform/timer.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +57,25 @@ using TSampleBuffer = std::vector<uint16_t>;
 
 // True while HardwareTransientUpdate runs (no nesting).
 extern bool TransientUpdateGuard;
+
+// The help file for the name the language gives: only a bare file name (no
+// "/", not starting with ".") ending in ".html" or ".htm" (any case) is
+// joined to programDir; anything else gives "".
+std::string HelpFileFromText(const std::string& programDir, const std::string& name);
+
+// Printing on the instrument's own port waits at most this long for the
+// spooler to empty its queue and then for the port to open.
+inline constexpr uint64_t SpoolerWaitLimitMs = 60000;
+inline constexpr uint64_t PrinterPortWaitLimitMs = 10000;
+// How often the spooler's queue is asked meanwhile.
+inline constexpr uint64_t SpoolerPollIntervalMs = 500;
+inline constexpr uint64_t PortRetryIntervalMs = 100;
+// Shown instead of the closing lines when a wait ended early.
+inline constexpr const char* PrintNotFinishedText = "Printing did not finish in time.";
+
+// The framework's application key-down and system-command notifications.
+inline constexpr UINT CM_APPKEYDOWN = CM_BASE + 22;
+inline constexpr UINT CM_APPSYSCOMMAND = CM_BASE + 23;
 
 class TMainWindow : public TForm {
 public:
@@ -141,6 +164,17 @@ public:
     void GeneratorButtonClick(TObject* Sender);
     void SettingsButtonClick(TObject* Sender);
     void InfoButtonClick(TObject* Sender);
+    // A right press opens the window (or brings a showing one forward); any
+    // press restores a showing window that is minimised.
+    void ScopeButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    void VoltButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TransButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    void SpectrumButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                 int Y);
+    void GeneratorButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y);
 
     // ------------------------------------------------------------ program ini
 
@@ -154,7 +188,50 @@ public:
 
     // Caption and application title from the instrument and its connection.
     void RefreshTitle();
+    // The application's hint into the hint bar of the active instrument
+    // window when the pointer lies inside it (Application.OnHint).
     void ShowApplicationHint(TObject* Sender);
+
+    // Instrument codes are the TDeviceType ordinals: 1 oscilloscope,
+    // 2 voltmeter, 3 transient recorder, 4 spectrum analyzer.
+
+    // The records of the measured channels become the reference traces.
+    void CopyToReference(int caller);
+    // Asks for a data file and opens it.
+    void OpenDataFileDialog(int instrument, TMeasureMode channels, TReferenceMode references);
+    // Asks for a file name and saves the measurement.
+    void SaveDataFileDialog(int instrument);
+    // The hard-copy dialog and the print, with the wait for the spooler when
+    // the printer shares the instrument's parallel port.
+    void PrintHardcopy(int instrument);
+    // Puts aside (leaving) or brings back the acquisition settings the
+    // oscilloscope, voltmeter and spectrum analyzer share (code 0, 1, 2, 4).
+    void SwitchInstrumentSettings(int instrument, bool leaving);
+    // Acquisition presets for simple mode and the windows' simple layouts.
+    void ApplySimpleMode(bool simple);
+    // Shows the launcher minimised when no instrument window is open.
+    void ShowWhenNoInstrumentOpen();
+    // Channel ch's probe x10 switch changed: its unit factor follows.
+    void ApplyProbeGain(int ch);
+    // Called by the AVO buttons; nothing to do.
+    void AVOModeChanged(int, int) {}
+
+    // ------------------------------------------------------------ messages
+
+    // The answer to the find-instance message: InstanceSignatureBase + the
+    // instrument type.
+    uint32_t InstanceSignature() const;
+    // A line of the activate message's text: the first is opened.
+    void OpenInstanceLine(const std::string& line, int number);
+    // The hook on the application window: takes the application key-down
+    // and system-command notifications, nothing else.
+    static bool MainWindowHook(TMessage& Message);
+    // The messages of the driver, the spooler and other processes.
+    void WndProc(TMessage& Message) override;
+    // The find-instance message and the open-file message.
+    void DefaultHandler(TMessage& Message) override;
+    // Opens a file handed to the program (command line, other processes).
+    virtual void OpenStartupFile(const std::string& name);
 
     // Language texts and menu value tables.
     void ScanLanguageDlls();
@@ -186,6 +263,9 @@ protected:
     // Shows the instrument-not-found dialog modally (it may search again);
     // returns its modal result.
     virtual int RunMissingInstrumentDialog();
+    // Opens the printer port "LPTn" as a device and closes it again: true
+    // when it opened or there is no such device.
+    virtual bool ConfirmPortReleased(const std::string& portName);
 
 private:
     void ApplyInstrumentLimits();
@@ -197,6 +277,24 @@ private:
     void OpenStartupWindows(bool settingsLoaded);
     void LoadCalibration();
     void SettingsLoaded();
+    void SetReferenceButtons(int ref, bool down);
+    void RestoreScopeRecord();
+    void InstrumentConnected();
+    void InstrumentRemoved();
+    void ActivateInstance(TMessage& Message);
+    void OpenFileAtom(TMessage& Message);
+    // Waits, processing messages, until done() or the limit or Cancel of the
+    // information window; poll runs first and then every interval.
+    enum class TWaitEnd { Done, TimedOut, Cancelled };
+    TWaitEnd WaitPrinting(const std::function<bool()>& done, uint64_t limitMs,
+                          const std::function<void()>& poll, uint64_t intervalMs);
+    void PrintOnInstrumentPort(int instrument);
+    void PrintOnOtherPort(int instrument);
+    // After a print or a failed one: the spooler mark cleared, the
+    // information window hidden, polling restarted unless for the recorder.
+    void StopPrinting(int instrument) noexcept;
+    void RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
+                    void (TMainWindow::*click)(TObject*));
 
     bool FbFirstTickDone = false;
     bool FbDestroying = false;

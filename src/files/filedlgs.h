@@ -24,6 +24,10 @@ public:
     ~THardcopyDlg() override;
     const char* ClassName() const override { return "THardcopyDlg"; }
 
+    // The port address of the chosen printer: 888, 632 or 956 for a
+    // printer on LPT1, LPT2 or LPT3, else -1.
+    virtual int DeterminePrinterPort() { return -1; }
+
     int nInstrument = 0;
     bool bReportMode = false;
 };

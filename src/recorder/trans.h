@@ -3,6 +3,8 @@
 
 #include "app/global.h"
 #include "components/compdisp.h"
+#include "platform/buttons.h"
+#include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
@@ -35,6 +37,12 @@ public:
     // A record is in progress (from the user's start to its end).
     bool bRecording = false;
     TCompleteDisplay* Display;
+    // Reference trace buttons, each toggling on its own.
+    TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
+    // Which reference traces the window shows.
+    TBoundedArray<bool, 1, 4> bReferenceShown{};
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
     TMainMenu* MainMenu;
     TVoltmeterValuesWindow* ValuesWindow;
 };

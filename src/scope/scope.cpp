@@ -34,14 +34,21 @@ TScope::TScope(TComponent* AOwner) : TForm(AOwner) {
     ScrollBarPanel->SetParent(this);
     ScrollBarPanel->SetBounds(0, 0, 640, 18);
     ScrollBarPanel->SetAlign(alBottom);
+    HintBar = new TPanel(this);
+    HintBar->SetParent(this);
+    HintBar->SetBounds(0, 0, 640, 18);
+    HintBar->SetAlign(alBottom);
     Display = new TCompleteDisplay(this);
     Display->SetParent(this);
     Display->SetAlign(alClient);
     OneShotButton = Button(this, 4);
     TimebaseFullViewButton = Button(this, 30);
     CopyToRefButton = Button(this, 56);
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 4; ++i) {
         RefButtons[i] = Button(this, 56 + 26 * i);
+        RefButtons[i]->SetGroupIndex(10 + i);
+        RefButtons[i]->SetAllowAllUp(true);
+    }
     MainMenu = new TMainMenu(this);
     AddItems(this, MainMenu->Items(), 12);
     for (int i = 0; i < 12; ++i)

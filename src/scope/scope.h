@@ -37,13 +37,20 @@ public:
         (void)Key;
         (void)Shift;
     }
+    // The simple layout (probe buttons, fewer controls) or the full one.
+    virtual void ApplyScopeSimpleMode(bool simple) { (void)simple; }
 
     TCompleteDisplay* Display;
     TScopeReadoutBar* ReadoutBar;
     TSpeedButton* OneShotButton;
     TSpeedButton* TimebaseFullViewButton;
     TSpeedButton* CopyToRefButton;
+    // Reference trace buttons, each toggling on its own.
     TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
+    // Which reference traces the window shows.
+    TBoundedArray<bool, 1, 4> bReferenceShown{};
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
     TMainMenu* MainMenu;
     TPopupMenu* HorizontalMenu;
     // Items(0): trigger sources, Items(1): trigger kinds, each by ordinal.

@@ -4,6 +4,7 @@
 #include "app/global.h"
 #include "components/compdisp.h"
 #include "platform/buttons.h"
+#include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 
@@ -54,6 +55,12 @@ public:
     TCompleteDisplay* Display;
     TSpeedButton* OneShotButton;
     TSpeedButton* AveragingButton;
+    // Reference trace buttons, each toggling on its own.
+    TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
+    // Which reference traces the window shows.
+    TBoundedArray<bool, 1, 4> bReferenceShown{};
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
     TMainMenu* MainMenu;
     TSpectrumValuesWindow* ValuesWindow;
 };

@@ -18,6 +18,13 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
         for (int j = 0; j < 8; ++j)
             entry->Add(new TMenuItem(this));
     }
+    // Two sample frequencies, following the oscilloscope, automatic.
+    for (int i = 0; i < 4; ++i)
+        FrequencyRangeMenu()->Add(new TMenuItem(this));
+    HintBar = new TPanel(this);
+    HintBar->SetParent(this);
+    HintBar->SetBounds(0, 0, 640, 18);
+    HintBar->SetAlign(alBottom);
     VoltMeter = this;
 }
 

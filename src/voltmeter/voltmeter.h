@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/global.h"
+#include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 
@@ -39,6 +40,11 @@ public:
     int nUsableSampleFrequencies = 0;
     bool bNormalDutyCycle = true;
     TMainMenu* MainMenu;
+    // Item 4 of entry 8: the sample-frequency items, then the item that
+    // follows the oscilloscope, then the automatic item.
+    TMenuItem* FrequencyRangeMenu() const { return MainMenu->Items()->Items(7)->Items(3); }
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
 
 private:
     bool FbAutoFrequencyRange = false;
