@@ -120,13 +120,6 @@ void DrawDutyCycle(TCanvas* canvas, int w, int h, bool inverted, TColor backgrou
     canvas->TextOut(g.TextPos.X, g.TextPos.Y, g.Text);
 }
 
-std::string HelpFileNameOfText(std::string_view text) {
-    size_t cut = text.find_last_of("/\\");
-    std::string_view name = cut == std::string_view::npos ? text : text.substr(cut + 1);
-    if (name == "." || name == "..") return "";
-    return std::string(name);
-}
-
 namespace {
 
 // Language names by ordinal (menu texts), lEnglish .. lBahasa.
@@ -744,9 +737,9 @@ void TProgramSettingsDialog::LanguageComboBoxChange(TObject*) {
         setting.bAreaChanged()[area] = true;
 
     if (!launcher.bDestroying()) RefreshInstrumentWindows(true);
-    // A language without a help file name keeps the one in use.
-    const std::string helpFile = HelpFileNameOfText(Texts().AppText<136>());
-    if (!helpFile.empty()) Application.SetHelpFile(launcher.sProgramDir + helpFile);
+    // The same rule as at start-up: only a bare .html name in the program
+    // directory; anything else leaves no help file.
+    Application.SetHelpFile(HelpFileFromText(launcher.sProgramDir, Texts().AppText<136>()));
 }
 
 void TProgramSettingsDialog::RefreshInstrumentWindows(bool withGenerator) {

@@ -100,11 +100,6 @@ TDutyCycleGeometry DutyCycleGeometry(int w, int h, bool inverted);
 void DrawDutyCycle(TCanvas* canvas, int w, int h, bool inverted, TColor background,
                    TColor traceColor, const TFont* font);
 
-// The help file named by a language text: its file-name part only, so that a
-// language text cannot point outside the program's directory; "" when it
-// names no file.
-std::string HelpFileNameOfText(std::string_view text);
-
 // ------------------------------------------------------------ the dialog
 
 class TProgramSettingsDialog : public TForm {

@@ -89,13 +89,6 @@ TEST(UnitTexts, PositionsOfTheOldLanguageMapToTheNew) {
     EXPECT_EQ(DateTimeStyleWord(3, 2), 770);
 }
 
-TEST(HelpFile, OnlyTheFileNamePartOfTheLanguageText) {
-    EXPECT_EQ(HelpFileNameOfText("kardeno.html"), "kardeno.html");
-    EXPECT_EQ(HelpFileNameOfText("../../etc/passwd"), "passwd");
-    EXPECT_EQ(HelpFileNameOfText("..\\x.hlp"), "x.hlp");
-    EXPECT_EQ(HelpFileNameOfText(".."), "");
-}
-
 TEST(DutyCycle, GeometryAndPixels) {
     kardeno_test_EnsureQtApp(); // the percentage is text
     TDutyCycleGeometry g = DutyCycleGeometry(185, 57, false);
@@ -342,8 +335,8 @@ TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) 
          {"Scope.UpdateControls", "Trans.UpdateControls", "Spectrum.UpdateSpectrumControls"})
         EXPECT_NE(std::find(CallLog.begin(), CallLog.end(), call), CallLog.end()) << call;
     EXPECT_NE(Main->Caption(), englishTitle); // the title was made again
-    // The German module names no help file: the English one stays.
-    EXPECT_EQ(Application.HelpFile(), Main->sProgramDir + "kardeno.html");
+    // The help file follows the language; the German module names none.
+    EXPECT_EQ(Application.HelpFile(), "");
 }
 
 TEST_F(SettingsDialog, AMissingCalibrationFileAsksAtOnceAndCancelRestoresTheFactoryValues) {
