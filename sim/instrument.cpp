@@ -43,8 +43,8 @@ std::vector<uint8_t> GenerateMemoryImage(const TSimParams& p) {
                 image[at + 3] = 127;
             }
         for (int i = 0; i < 3; ++i) {
-            PutWord(image, 266 + i * 6, 1000 + i);
-            PutWord(image, 266 + i * 6 + 2, 2000 + i);
+            PutWord(image, 266 + i * 6, 30000 + i); // generator bands: 12 V fit the codes
+            PutWord(image, 266 + i * 6 + 2, 24000 + i);
             PutWord(image, 266 + i * 6 + 4, -5 + i);
         }
         for (int r = 0; r < 12; ++r)
