@@ -1,5 +1,7 @@
 #include "sim/instrument.h"
 
+#include "sim/frontend.h"
+
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -59,7 +61,7 @@ std::vector<uint8_t> GenerateMemoryImage(const TSimParams& p) {
         for (int c = 0; c < 2; ++c)
             for (int r = 0; r < 12; ++r) {
                 int at = (c == 0 ? 20 : 176) + r * 12;
-                image[at] = 128;
+                image[at] = static_cast<uint8_t>(120 + r); // reference bytes, one per range
                 image[at + 1] = 127;
                 PutWord(image, at + 2, 1000);
                 PutWord(image, at + 4, 2000 + r);
@@ -111,11 +113,20 @@ TSimInstrument::TSimInstrument(const TSimParams& params) {
     SetParams(params);
 }
 
+TSimInstrument::~TSimInstrument() = default;
+
 void TSimInstrument::SetParams(const TSimParams& params) {
     FParams = params;
-    FMemory = std::make_unique<TTwoWireMemory>(params.Compact, GenerateMemoryImage(params));
+    const std::vector<uint8_t> image = GenerateMemoryImage(params);
+    FMemory = std::make_unique<TTwoWireMemory>(params.Compact, image);
+    FFrontEnd = std::make_unique<TSimFrontEnd>(params, image);
+    FFrontEnd->OnLog = [this](const std::string& text) { LogOperation(text); };
     FGenerator.SetCompact(params.Compact);
-    FGenerator.SetBands(GeneratorBandsOf(FMemory->Contents(), params.Compact));
+    FGenerator.SetBands(GeneratorBandsOf(image, params.Compact));
+}
+
+void TSimInstrument::LogOperation(const std::string& text) {
+    if (LogOperations) Operations.push_back(text);
 }
 
 double TSimInstrument::DecodeSampleRate(uint8_t r37, uint8_t r38, uint8_t r39) {
@@ -168,7 +179,7 @@ uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
     // Noise of -1, 0 or +1 code from the seed, the channel and the moment.
     const uint64_t nanos = static_cast<uint64_t>(std::llround(t * 1e9));
     const int noise = static_cast<int>((Mix(FParams.Seed * 3 + channel) ^ Mix(nanos)) % 3) - 1;
-    const long code = std::lround(128 + volts / FParams.FullScale * 128) + noise;
+    const long code = std::lround(128 + volts / FFrontEnd->FullScale(channel) * 128) + noise;
     return static_cast<uint8_t>(std::clamp<long>(code, 0, 255));
 }
 
@@ -268,6 +279,8 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
     Advance();
     const uint8_t before = FReg[reg];
     FReg[reg] = value;
+    if (reg != 32 && reg != 33)
+        LogOperation("Register " + std::to_string(reg) + " " + std::to_string(value));
     switch (reg) {
     case 32:
         Register32(value);
@@ -299,6 +312,9 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         break;
     case 5:
         FGenerator.Register5(value);
+        break;
+    case 34:
+        FFrontEnd->Register34(value);
         break;
     default:
         break;
@@ -341,10 +357,15 @@ void TSimInstrument::WriteLatch(uint8_t value, uint8_t select) {
     if (select & 64) FGenerator.Latch64(value);
     for (int bit = 0; bit < 8; ++bit)
         if (select & (1 << bit)) Latches[1 << bit] = value;
+    LogOperation("Latch " + std::to_string(select) + " " + std::to_string(value));
+    FFrontEnd->Latch(value, select);
 }
 
 void TSimInstrument::WriteSerial(const TSerialWord& word) {
     SerialWords.push_back(word);
+    LogOperation("Serial " + std::to_string(word.Select) + " " + std::to_string(word.Bits) + " " +
+                 std::to_string(word.Count));
+    FFrontEnd->Serial(word);
 }
 
 void TSimInstrument::Register32(uint8_t value) {
@@ -370,7 +391,13 @@ void TSimInstrument::Register32(uint8_t value) {
 }
 
 void TSimInstrument::Register33(uint8_t value) {
-    if ((value & 0x20) && !(FPrev33 & 0x20)) {
+    // The serial-pair devices (chip selects 4 and 32) take their bit on the
+    // falling clock, every other serial device on the rising one.
+    const uint8_t selects = FParams.Compact ? 0x36 : 0x76;
+    const bool fallingEdge = (~FPrev32 & selects & (4 | 32)) != 0;
+    const bool rose = (value & 0x20) && !(FPrev33 & 0x20);
+    const bool fell = !(value & 0x20) && (FPrev33 & 0x20);
+    if (fallingEdge ? fell : rose) {
         FShift = (FShift << 1) | ((value >> 4) & 1);
         ++FShiftCount;
     }

@@ -30,6 +30,13 @@
 //     bits, a chip select that goes inactive ends a serial word. Bits 0..3 drive the two-wire
 //     memory, whose data line reads as register 2 bit 4.
 //
+//   - the analog front end (frontend.h) learns each channel's range from the
+//     range code, relay latches and serial words, and the signals are
+//     converted with that range's full scale;
+//   - with LogOperations set, every logical operation lands in Operations:
+//     "Register r v" (not the serial lines 32/33), "Latch select v",
+//     "Serial select bits count" and "Range channel r".
+//
 // Time: samples are taken on the program's clock (TimeSource()); a record
 // depends only on the parameters, the seed and the simulated time. Sample n of
 // a record started at tick t0 lies at t0 + n / rate.
@@ -42,6 +49,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kardeno::sim {
@@ -81,6 +89,8 @@ inline constexpr int kCompactImageLength = 503;
 inline constexpr int kSecondImageLength = 2003;
 inline constexpr int kRingSamples = 65536;
 
+class TSimFrontEnd;
+
 struct TSerialWord {
     uint8_t Select = 0; // active chip selects (bits that were low)
     uint32_t Bits = 0;  // shifted bits, first bit most significant
@@ -91,6 +101,7 @@ struct TSerialWord {
 class TSimInstrument {
 public:
     explicit TSimInstrument(const TSimParams& params = {});
+    ~TSimInstrument();
 
     const TSimParams& Params() const { return FParams; }
     // New parameters (the memory is generated again).
@@ -137,6 +148,9 @@ public:
     uint8_t Code(int channel, uint64_t n) const;
     std::map<int, uint8_t> Latches; // strobe bit -> last value
     std::vector<TSerialWord> SerialWords;
+    const TSimFrontEnd& FrontEnd() const { return *FFrontEnd; }
+    bool LogOperations = false;
+    std::vector<std::string> Operations;
 
     // The rate registers 37..39 select.
     static double DecodeSampleRate(uint8_t r37, uint8_t r38, uint8_t r39);
@@ -147,10 +161,12 @@ private:
     bool ChannelEvent(int channel, uint8_t code);
     void Register32(uint8_t value);
     void Register33(uint8_t value);
+    void LogOperation(const std::string& text);
 
     TSimParams FParams;
     std::array<uint8_t, 64> FReg{};
     std::unique_ptr<TTwoWireMemory> FMemory;
+    std::unique_ptr<TSimFrontEnd> FFrontEnd;
     TSimGenerator FGenerator;
     bool FStreaming = false;
     std::array<std::array<uint8_t, kRingSamples>, 2> FRing{};

@@ -4,6 +4,7 @@
 #include "app/global.h"
 #include "app/intro.h"
 #include "app/main.h"
+#include "app/numinput.h"
 #include "app/strinput.h"
 #include "app/textdlg.h"
 #include "components/memodlg.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         Application.CreateForm(FunctionGenerator);
         Application.CreateForm(Trans);
         Application.CreateForm(StringInputDlg);
+        Application.CreateForm(NumberInputDlg);
         Application.CreateForm(MemoColorDlg);
         Application.CreateForm(TextInfoDlg);
         Application.CreateForm(MemoTextDlg);

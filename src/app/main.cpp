@@ -1,4 +1,5 @@
 #include "app/main.h"
+#include "app/message.h"
 
 #include "app/intro.h"
 #include "app/launchtables.h"
@@ -823,7 +824,10 @@ void TMainWindow::ScanLanguageDlls() {
 }
 
 TLanguageLoad TMainWindow::LoadLanguageStrings() {
-    return Texts->LoadLanguageStrings(*asApplicationSetting);
+    TLanguageLoad result = Texts->LoadLanguageStrings(*asApplicationSetting);
+    // The general dialogs read their texts from the loaded language.
+    SetDialogTexts(Texts.get(), asApplicationSetting->lAppLanguage());
+    return result;
 }
 
 void TMainWindow::ApplyLanguageDateNames() {

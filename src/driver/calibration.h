@@ -36,6 +36,7 @@ struct TCompactCalWords {
     struct TChannelRange {
         int16_t DacWord = 0;    // range DAC word of the serial pair (G[c][e][1])
         int16_t Adjust[2] = {}; // the two adjustment bytes (O[c][e][1..2])
+        bool operator==(const TChannelRange&) const = default;
     };
     TChannelRange Channel[2][12];
     // DC-level scale per channel, counts per volt of full scale in
@@ -49,20 +50,24 @@ struct TCompactCalWords {
     struct TVolt {
         int16_t Word1 = 0, Word2 = 0; // channel DAC values (G[5][e][1..2])
         int16_t Word3 = 0;            // offset base (O[5][e][1])
+        bool operator==(const TVolt&) const = default;
     } Volt[12];
     struct TOhm {
         int16_t Gain[2] = {};
         int16_t Offset = 0;
+        bool operator==(const TOhm&) const = default;
     } Ohm[9];
     struct TAmp {
         int16_t Gain[2] = {};
         int16_t Offset[2] = {};
+        bool operator==(const TAmp&) const = default;
     } Amp[3];
     // Generator amplitude bands 1..3.
     struct TGeneratorBand {
         uint16_t GainCode = 0;       // G[15][e][1]
         uint16_t OffsetGainCode = 0; // G[15][e][2]
         int16_t ZeroCode = 0;        // O[15][e][1]
+        bool operator==(const TGeneratorBand&) const = default;
     } GeneratorBand[3];
     bool operator==(const TCompactCalWords&) const = default;
 };
@@ -76,6 +81,7 @@ struct TSecondCalWords {
         // [1] and [2] base words (O[c][e][1..2]), [3] step in hundredths and
         // [4] fine scale in fiftieths (from the memory only).
         uint16_t Words[5] = {};
+        bool operator==(const TChannelRange&) const = default;
     };
     TChannelRange Channel[2][12];
     // Analog trigger per range: gain in ten-thousandths and offset
@@ -85,15 +91,18 @@ struct TSecondCalWords {
     struct TVolt {
         int16_t Word1 = 0, Word2 = 0; // channel DAC values (G[5][e][1..2])
         uint16_t Base = 0;            // DC-offset base word (O[5][e][1])
+        bool operator==(const TVolt&) const = default;
     } Volt[12];
     uint8_t VoltLevel = 0; // reference level of the volt function
     struct TOhm {
         int16_t Gain[2] = {};
         uint16_t Offset = 0;
+        bool operator==(const TOhm&) const = default;
     } Ohm[9];
     struct TAmp {
         int16_t Gain[2] = {};
         uint16_t Offset[2] = {};
+        bool operator==(const TAmp&) const = default;
     } Amp[3];
     // Generator step tables of rows 8..14 ([row - 8][step 1..15 - 1]): gain
     // steps from GainTable, offset steps from OffsetTable.

@@ -1063,6 +1063,8 @@ void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FVisible) {
         ShowingChanged();
         FWidget->setVisible(true);
+    } else if (!IsTopLevel()) {
+        FWidget->setVisible(false); // else it would show with its parent
     }
 }
 

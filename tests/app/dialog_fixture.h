@@ -8,6 +8,7 @@
 #include "platform/forms.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"
+#include "platform/support_later.h"
 
 #include <functional>
 #include <string_view>
@@ -22,20 +23,6 @@ inline void PutText(TLanguageTexts& t, bool app, int offset, std::string_view te
     r[offset] = static_cast<uint8_t>(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         r[offset + 1 + i] = static_cast<uint8_t>(text[i]);
-}
-
-// Runs f from a posted message, after the modal loop running then has
-// started; calls made inside f queue behind it.
-inline void Later(std::function<void()> f) {
-    static std::vector<std::function<void()>> pending;
-    static HWND h = AllocateHWnd([](TMessage&) {
-        auto run = std::move(pending);
-        pending.clear();
-        for (auto& g : run)
-            g();
-    });
-    pending.push_back(std::move(f));
-    PostMessage(h, WM_USER);
 }
 
 // The first form alive of class T (nullptr when none).

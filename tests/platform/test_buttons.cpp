@@ -1,4 +1,5 @@
 // Speed buttons and bitmap buttons.
+#include "platform/support_later.h"
 #include "support_controls.h"
 #include "support_core.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace kardeno;
+using kardeno::test::Later;
 
 namespace {
 
@@ -218,19 +220,6 @@ TEST_F(Buttons, BitBtnKindSetsCaptionResultAndGlyph) {
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->icon().isNull());
     EXPECT_EQ(w->iconSize(), QSize(4, 4));
-}
-
-// Runs f from a posted message: after ShowModal's loop has started.
-void Later(std::function<void()> f) {
-    static std::vector<std::function<void()>> pending;
-    static HWND h = AllocateHWnd([](TMessage&) {
-        auto run = std::move(pending);
-        pending.clear();
-        for (auto& g : run)
-            g();
-    });
-    pending.push_back(std::move(f));
-    PostMessage(h, WM_USER);
 }
 
 TEST_F(Buttons, KindButtonsEndAModalDialog) {

@@ -64,6 +64,20 @@ TEST_F(Controls, AlignedChildrenShareTheClientAreaAtOnce) {
     form->Free();
 }
 
+TEST_F(Controls, AWindowedChildHiddenBeforeItsFormFirstShowsStaysHidden) {
+    TForm* form = NewForm(200, 100);
+    auto* hidden = new TTestPanel(form, "Hidden");
+    auto* shown = new TTestPanel(form, "Shown");
+    hidden->Hide();
+    form->Show();
+    ASSERT_NE(hidden->WidgetIfMade(), nullptr);
+    EXPECT_FALSE(hidden->WidgetIfMade()->isVisible());
+    EXPECT_TRUE(shown->WidgetIfMade()->isVisible());
+    hidden->Show();
+    EXPECT_TRUE(hidden->WidgetIfMade()->isVisible());
+    form->Free();
+}
+
 TEST_F(Controls, TheOrderOfAlignedControlsFollowsTheirPositions) {
     TForm* form = NewForm(200, 200);
     auto* a = new TTestPanel(form, "A");

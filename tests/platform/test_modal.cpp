@@ -1,4 +1,5 @@
 // Modal forms, close actions, activation and lifetime.
+#include "platform/support_later.h"
 #include "support_controls.h"
 #include "support_core.h"
 
@@ -22,19 +23,6 @@ namespace {
 class Modal : public CoreFixture {};
 
 using Log = std::vector<std::string>;
-
-// Runs f from a posted message: after ShowModal's loop has started.
-void Later(std::function<void()> f) {
-    static std::vector<std::function<void()>> pending;
-    static HWND h = AllocateHWnd([](TMessage&) {
-        auto run = std::move(pending);
-        pending.clear();
-        for (auto& g : run)
-            g();
-    });
-    pending.push_back(std::move(f));
-    PostMessage(h, WM_USER);
-}
 
 struct Dialog {
     TForm* Form;
