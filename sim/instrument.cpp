@@ -45,8 +45,8 @@ std::vector<uint8_t> GenerateMemoryImage(const TSimParams& p) {
                 image[at + 3] = 127;
             }
         for (int i = 0; i < 3; ++i) {
-            PutWord(image, 266 + i * 6, 1000 + i);
-            PutWord(image, 266 + i * 6 + 2, 2000 + i);
+            PutWord(image, 266 + i * 6, 30000 + i); // generator bands: 12 V fit the codes
+            PutWord(image, 266 + i * 6 + 2, 24000 + i);
             PutWord(image, 266 + i * 6 + 4, -5 + i);
         }
         for (int r = 0; r < 12; ++r)
@@ -100,6 +100,15 @@ std::vector<uint8_t> GenerateMemoryImage(const TSimParams& p) {
     return image;
 }
 
+std::array<TSimGeneratorBand, 3> GeneratorBandsOf(const std::vector<uint8_t>& image, bool compact) {
+    std::array<TSimGeneratorBand, 3> bands{};
+    if (!compact || image.size() < 284) return bands;
+    auto word = [&](int at) { return static_cast<uint16_t>(image[at] << 8 | image[at + 1]); };
+    for (int i = 0; i < 3; ++i)
+        bands[i] = {word(266 + 6 * i), word(268 + 6 * i), static_cast<int16_t>(word(270 + 6 * i))};
+    return bands;
+}
+
 TSimInstrument::TSimInstrument(const TSimParams& params) {
     SetParams(params);
 }
@@ -112,6 +121,8 @@ void TSimInstrument::SetParams(const TSimParams& params) {
     FMemory = std::make_unique<TTwoWireMemory>(params.Compact, image);
     FFrontEnd = std::make_unique<TSimFrontEnd>(params, image);
     FFrontEnd->OnLog = [this](const std::string& text) { LogOperation(text); };
+    FGenerator.SetCompact(params.Compact);
+    FGenerator.SetBands(GeneratorBandsOf(image, params.Compact));
 }
 
 void TSimInstrument::LogOperation(const std::string& text) {
@@ -163,7 +174,8 @@ uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
         w = 0;
         break;
     }
-    const double volts = s.Offset + s.Amplitude * w;
+    double volts = s.Offset + s.Amplitude * w;
+    if (channel == 1 && FParams.Loopback && FGenerator.OutputOn()) volts = FGenerator.Volts(t);
     // Noise of -1, 0 or +1 code from the seed, the channel and the moment.
     const uint64_t nanos = static_cast<uint64_t>(std::llround(t * 1e9));
     const int noise = static_cast<int>((Mix(FParams.Seed * 3 + channel) ^ Mix(nanos)) % 3) - 1;
@@ -177,6 +189,7 @@ void TSimInstrument::StartAcquisition() {
     FStartTick = TimeSource().TickMs();
     FRate = DecodeSampleRate(FReg[37], FReg[38], FReg[39]);
     FDone = 0;
+    FStreaming = FReg[61] == 12;
     FCounter = FReg[58] | (FReg[59] << 8);
     FArmed[0] = FArmed[1] = false;
     FChannelFired[0] = FChannelFired[1] = false;
@@ -208,6 +221,15 @@ void TSimInstrument::Advance() {
     const uint64_t now = TimeSource().TickMs();
     const double elapsed = now >= FStartTick ? static_cast<double>(now - FStartTick) : 0.0;
     uint64_t target = static_cast<uint64_t>(elapsed * FRate / 1000.0);
+    if (FStreaming) {
+        ++target;
+        if (target - FDone > kRingSamples) FDone = target - kRingSamples; // only the ring's worth
+        for (; FDone < target; ++FDone) {
+            FRing[0][FDone & 0xFFFF] = Code(1, FDone);
+            FRing[1][FDone & 0xFFFF] = Code(2, FDone);
+        }
+        return;
+    }
     while (FDone < target) {
         if (FTriggered && FDone >= FTriggerSample + FCounter) break;
         if (!FTriggered && FDone >= kScanLimit && target - FDone > kScanLimit) {
@@ -268,12 +290,28 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         break;
     case 36:
         if (FPrev36 == 126 && value == 32) StartAcquisition();
+        if (value == 4 && FStreaming) {
+            FRunning = false;
+            FReadPointer = 0;
+        }
         if (FPrev36 == 86 && (value == 0 || value == 2))
             FReadPointer = static_cast<uint16_t>(FReg[58] | (FReg[59] << 8));
         FPrev36 = value;
         break;
     case 41:
         if (value == 3 && FRunning) Fire(FDone);
+        break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 62:
+    case 63:
+        FGenerator.Register(reg, value, FReg);
+        break;
+    case 5:
+        FGenerator.Register5(value);
         break;
     case 34:
         FFrontEnd->Register34(value);
@@ -316,6 +354,7 @@ void TSimInstrument::ReadoutStep() {
 }
 
 void TSimInstrument::WriteLatch(uint8_t value, uint8_t select) {
+    if (select & 64) FGenerator.Latch64(value);
     for (int bit = 0; bit < 8; ++bit)
         if (select & (1 << bit)) Latches[1 << bit] = value;
     LogOperation("Latch " + std::to_string(select) + " " + std::to_string(value));

@@ -42,6 +42,7 @@
 // a record started at tick t0 lies at t0 + n / rate.
 #pragma once
 
+#include "sim/generator.h"
 #include "sim/twowire.h"
 
 #include <array>
@@ -70,6 +71,9 @@ struct TSimParams {
     uint8_t GeneratorByte = 0; // byte 224: 0 = generator present
     uint16_t Serial = 10200;   // bytes 222/223
     double FullScale = 0.8;    // V; codes span ± this around 128
+    // A cable from the generator output to channel 1: while the generator's
+    // output is on, channel 1 shows it instead of its own signal.
+    bool Loopback = false;
 };
 
 // The identification memory contents the model's memory holds: marker,
@@ -77,6 +81,8 @@ struct TSimParams {
 // and plausible calibration sections at the places of the generation's
 // layout. 512 bytes (compact) or 4096.
 std::vector<uint8_t> GenerateMemoryImage(const TSimParams& params);
+// The generator band words a compact memory image holds (zeros otherwise).
+std::array<TSimGeneratorBand, 3> GeneratorBandsOf(const std::vector<uint8_t>& image, bool compact);
 
 // Number of bytes the driver reads of each generation's memory.
 inline constexpr int kCompactImageLength = 503;
@@ -115,6 +121,12 @@ public:
     void WriteSerial(const TSerialWord& word);
 
     TTwoWireMemory& Memory() { return *FMemory; }
+    TSimGenerator& Generator() { return FGenerator; }
+    // Slow sampling: an acquisition started with register 61 = 12 samples on
+    // without end from index 0 (sample 0 at the start); the write position
+    // is then the index of the newest sample. Register 36 := 4 ends it and
+    // sets the read pointer to 0.
+    bool Streaming() const { return FStreaming; }
 
     // State for tests and diagnostics. Advance() brings the acquisition up to
     // the current time first.
@@ -123,7 +135,10 @@ public:
     bool Triggered() const { return FTriggered; }
     uint64_t TriggerSample() const { return FTriggerSample; }
     uint64_t SamplesTaken() const { return FDone; }
-    uint16_t WritePosition() const { return static_cast<uint16_t>(FDone & 0xFFFF); }
+    uint16_t WritePosition() const {
+        const uint64_t p = FStreaming && FDone > 0 ? FDone - 1 : FDone;
+        return static_cast<uint16_t>(p & 0xFFFF);
+    }
     bool Wrapped() const { return FDone >= kRingSamples; }
     double SampleRate() const { return FRate; }
     const std::array<uint8_t, kRingSamples>& ChannelMemory(int channel) const {
@@ -152,6 +167,8 @@ private:
     std::array<uint8_t, 64> FReg{};
     std::unique_ptr<TTwoWireMemory> FMemory;
     std::unique_ptr<TSimFrontEnd> FFrontEnd;
+    TSimGenerator FGenerator;
+    bool FStreaming = false;
     std::array<std::array<uint8_t, kRingSamples>, 2> FRing{};
 
     bool FRunning = false;

@@ -30,6 +30,8 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
     }
     case 3:
     case 18: {
+        // The one-address-byte read does not reach a second-generation memory.
+        if (p[0] == 3 && !FModel.Params().Compact) return false;
         const uint16_t address = Word(p, 1);
         const int count = p[3];
         if (count < 1 || count > 64) return false;
@@ -44,9 +46,11 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
         FModel.WriteLatch(static_cast<uint8_t>(Word(p, 1) & 0xFF),
                           static_cast<uint8_t>(Word(p, 3) & 0xFF));
         return true;
+    case 11:
+        FModel.Generator().DacPair(p[1], Word(p, 2), Word(p, 4));
+        [[fallthrough]];
     case 5:
     case 6:
-    case 11:
         Serial(p[1], Word(p, 4), 16);
         Serial(p[1], Word(p, 2) | 0x8000u, 16);
         return true;
@@ -86,7 +90,7 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
     case 16: {
         FModel.Advance();
         const uint16_t index = FModel.WritePosition();
-        const uint16_t newest = static_cast<uint16_t>(index - 1);
+        const uint16_t newest = FModel.Streaming() ? index : static_cast<uint16_t>(index - 1);
         FAnswer.push_back(static_cast<uint8_t>(index & 0xFF));
         FAnswer.push_back(static_cast<uint8_t>(index >> 8));
         FAnswer.push_back(static_cast<uint8_t>(index & 0xFF));
@@ -97,8 +101,10 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
         FAnswer.push_back(0);
         return true;
     }
-    case 19:
     case 20:
+        FModel.Generator().LevelWord(Word(p, 2) & 0x7FF);
+        [[fallthrough]];
+    case 19:
         Serial(p[1], Word(p, 2) & 0x7FF, 11);
         return true;
     default:
@@ -117,6 +123,7 @@ void TUsbPacketDecoder::GeneratorData(const uint8_t* data, int length) {
     GeneratorSamples.clear();
     for (int i = 0; i + 1 < length; i += 2)
         GeneratorSamples.push_back(static_cast<uint16_t>(data[i] | data[i + 1] << 8));
+    FModel.Generator().LoadSamples(GeneratorSamples);
 }
 
 } // namespace kardeno::sim

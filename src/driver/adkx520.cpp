@@ -25,7 +25,6 @@ constexpr uint16_t kZeroSample = 0x8000;
 constexpr Extended kInputRanges[12] = {0.02, 0.04, 0.1, 0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
 constexpr Extended kDcLimits[12] = {0.04, 0.08, 0.2, 0.4, 0.8, 1.6, 4, 8, 16, 40, 80, 160};
 constexpr uint8_t kSigFiguresAtStart[12] = {3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1};
-constexpr uint8_t kSigFiguresFound[12] = {4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
 
 void CheckChannel(int ch) {
     if (ch < 1 || ch > 4) throw ERangeError("Range check error");
@@ -728,30 +727,6 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         if (stored & 2) AverageRecord(2);
     }
     ApplyRangeIndications(channelSet);
-}
-
-// ------------------------------------------------------- search and release
-
-bool TKX520::SearchInstrument() {
-    const bool found = SearchHook ? SearchHook(*this) : false;
-    bInstrumentFound = found;
-    if (found) {
-        NumberOfRanges = 10;
-        for (int r = 1; r <= 12; ++r) {
-            rInputRanges[r] = kInputRanges[r - 1];
-            rDcLimitByRange[r] = kDcLimits[r - 1];
-            bySigFiguresByRange[r] = kSigFiguresFound[r - 1];
-        }
-    } else {
-        PollTimer->SetEnabled(false);
-    }
-    return found;
-}
-
-void TKX520::ReleaseInstrument() {
-    if (bInstrumentFound) BeginUpdate();
-    if (ReleaseHook) ReleaseHook(*this);
-    SelectUsbAccess();
 }
 
 } // namespace kardeno

@@ -369,18 +369,75 @@ public:
     void BeginRangeIndications(int ch);
     void CountSample(int ch, uint16_t sample, bool statistics);
 
-    // ------------------------------------------------ search and release
-    // Until the port and USB searches exist, the search answers from
-    // SearchHook: it may fill in the found instrument (connection, serial,
-    // channels, resolution, generator) and returns whether one was found.
-    // Without a hook nothing is found.
-    std::function<bool(TKX520& driver)> SearchHook;
+    // ------------------------------------- search and release (search.cpp)
+    // Parallel ports first, then USB; on success the range tables, the
+    // calibration start values, the hardware calibration and the generator
+    // start values; on failure the polling timer stops.
     virtual bool SearchInstrument();
     virtual void ReleaseInstrument();
+    bool SearchParallelPort();
+    // Identification on the parallel port at nHardwareAddress, named portName.
+    bool IdentifyInstrument(const std::string& portName);
+    bool SearchUsb();
+    // Model code (64..68) of the USB memory, or 127; second is set when only
+    // the second generation's read answered.
+    uint8_t ProbeUsbMemory(bool& second);
+    uint8_t ReadUsbModelCode();
+    // Name, type and bDoubleRate from the model code (type 0 when unknown).
+    void SetModelFromCode(uint8_t code);
+    // rTopSampleFreqs and nTopSampleFreqCount from rMaxSampleFreq.
+    void SetTopSampleFrequencies();
+    // The steps after a search: success or failure.
+    bool CompleteSearch(bool found);
 
-    // Called by ReleaseInstrument before it installs the USB set, until the
-    // port and USB releases exist.
-    std::function<void(TKX520& driver)> ReleaseHook;
+    // ------------------------------------------- streaming (streaming.cpp)
+    // The slow-sampling record: runs until the record is complete or
+    // bStopTransientRecord is set (see streaming.h).
+    void RecordTransient() { Path().RecordTransient(); }
+    int32_t lTransientIndex = 0;
+    bool bSamplesSkipped = false;
+    // Hardware codes of the trigger sources (by TTrigSource) and modes (1..4).
+    TBoundedArray<int32_t, 0, 11> TriggerSourceCodes{{1, 2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}};
+    TBoundedArray<int32_t, 1, 4> TriggerModeCodes{{0, 1, 2, 3}};
+    // Callbacks of the parallel loop follow every this many samples.
+    int32_t nTransientDivisor = 1;
+    void PrepareStreaming();
+    // One USB poll; false (nothing changed) without a device or on failure.
+    bool PollTransientSample(uint16_t& index, uint8_t& check, uint16_t& ch1, uint16_t& ch2);
+
+    // ------------------------------------------- generator (generator.cpp)
+    Extended rGenFrequency = 0;
+    Extended rGenAmplitude = 0;
+    uint8_t byGenOption = 0;
+    uint8_t byGenSignalType = 0; // 0 sine, 1 triangle, 2 square, 3 DC, 4 noise, 7 arbitrary
+    Extended rGenOffset = 0;
+    Extended rGenSymmetry = 0;
+    bool bGenOutput = false;
+    int32_t lArbLengthRequest = 32760;
+    int32_t lGenPoints = 1024;
+    bool bArbLoaded = false;
+    bool bArbLongWave = false;
+    virtual void SetGeneratorFrequency(Extended f);
+    virtual void SetGeneratorAmplitude(Extended a);
+    virtual void SetGeneratorOption(uint8_t b);
+    virtual void SetGeneratorSignalType(uint8_t t);
+    virtual void SetGeneratorOffset(Extended o);
+    virtual void SetGeneratorDutyCycle(Extended s);
+    virtual void SetGeneratorOutput(bool on);
+    virtual void SetArbitraryLength(int32_t n);
+    void LoadArbitraryWaveform(const uint16_t* samples, int32_t count);
+    void PresetGenerator(Extended f);
+    void RegenerateSignal();
+    void ComputeWaveform(uint16_t* buffer, int32_t n, uint8_t type, Extended symmetry, int32_t a,
+                         int32_t c) const;
+    // Programs the memory clock; f may be lowered to what the clock allows.
+    void ProgramGeneratorFrequency(Extended& f);
+    void UploadWaveform(const uint16_t* buffer, int32_t n);
+    void WriteGeneratorLevels(Extended a, Extended o);
+    void WriteLevelsCompact(Extended a, Extended o);
+    void WriteLevelsStepped(Extended a, Extended o);
+    void WriteAmplitudeLevel(int32_t fine, int32_t coarse, uint8_t select);
+    void WriteOffsetLevel(int32_t fine, int32_t coarse, uint8_t select);
 
     // ----------------------------------------- USB (adkx520usb.cpp)
     std::unique_ptr<TUsbIo> UsbIo;

@@ -99,6 +99,15 @@ TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
     return TSimulatorMode::Auto;
 }
 
+bool ReadSimulatorLoopback(const std::string& iniFileName) {
+    try {
+        TIniFile ini(iniFileName);
+        return SameText(ini.ReadString("Hardware", "SimulatorLoopback", "Off"), "On");
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 std::function<bool()>& UsbDevicePresentHook() {
     static std::function<bool()> hook;
     return hook;
@@ -130,10 +139,13 @@ bool PreparePortAccess() {
             break;
         }
         }
-        if (simulate)
-            InstallSimulator();
-        else
+        if (simulate) {
+            sim::TSimParams params;
+            params.Loopback = ReadSimulatorLoopback(ProgramIniFileName());
+            InstallSimulator(std::make_shared<sim::TSimInstrument>(params));
+        } else {
             access.SetBackend(CreateSystemPortBackend());
+        }
     }
     return GiveIoAvailable();
 }

@@ -59,6 +59,9 @@ void CloseLptDevice();
 enum class TSimulatorMode { Auto, On, Off };
 // [Hardware] Simulator of iniFileName; an unknown word counts as Auto.
 TSimulatorMode ReadSimulatorMode(const std::string& iniFileName);
+// [Hardware] SimulatorLoopback of iniFileName is On (default Off): a cable
+// from the simulated generator's output to channel 1.
+bool ReadSimulatorLoopback(const std::string& iniFileName);
 // Whether a configured USB instrument or adapter is present; the USB layer
 // installs its answer (none: false).
 std::function<bool()>& UsbDevicePresentHook();

@@ -63,9 +63,8 @@ public:
     void FReadRecord() override;
     void FWriteGeneratorLevelDac(uint16_t value, uint8_t select) override;
     void FWriteFrontEndDac(uint16_t value, uint8_t select) override;
-    // Slow-sampling streaming on the parallel port is not built yet: the
-    // loop returns at once.
-    void RecordTransient() override {}
+    // Slow-sampling streaming (streaming.cpp).
+    void RecordTransient() override;
 
     // The block bits of the last compact memory read.
     uint8_t BlockBits = 0;

@@ -67,9 +67,8 @@ public:
     void FReadRecord() override;
     void FWriteGeneratorLevelDac(uint16_t value, uint8_t select) override;
     void FWriteFrontEndDac(uint16_t value, uint8_t select) override;
-    // The streaming loop belongs to the slow-sampling recorder; this path
-    // offers its poll (StreamingPoll) and does nothing here.
-    void RecordTransient() override {}
+    // Slow-sampling streaming (streaming.cpp), polling with StreamingPoll.
+    void RecordTransient() override;
 
     // Opcode 16 and its 8-byte answer; false when a transfer failed.
     bool StreamingPoll(TUsbStreamSample& sample);

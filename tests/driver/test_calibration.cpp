@@ -56,8 +56,8 @@ TEST_F(CalibrationTest, CompactReadGivesTheMemoryWords) {
     EXPECT_EQ(G(3, 1, 1), 10000);
     EXPECT_EQ(G(3, 1, 2), 10000);
     EXPECT_EQ(O(4, 1, 1), -6);
-    EXPECT_EQ(G(15, 2, 1), 1001);
-    EXPECT_EQ(G(15, 3, 2), 2002);
+    EXPECT_EQ(G(15, 2, 1), 30001);
+    EXPECT_EQ(G(15, 3, 2), 24002);
     EXPECT_EQ(O(15, 1, 1), -5);
     EXPECT_EQ(c.Channel[0][5].DacWord, 2128);
     EXPECT_EQ(Driver->wDoubleRateCorrection[1], 10000);

@@ -312,31 +312,15 @@ TEST_F(SettingsTest, SmallRules) {
     EXPECT_EQ(d.tsActiveTrigger, tsExternal);
 }
 
-TEST_F(SettingsTest, SearchAnswersFromItsHook) {
+TEST_F(SettingsTest, FailedSearchStopsPollingAndReleaseLeavesTheUsbSet) {
     TKX520& d = *Driver;
     d.PollTimer->SetEnabled(true);
     EXPECT_FALSE(d.SearchInstrument());
     EXPECT_FALSE(d.bInstrumentFound);
     EXPECT_FALSE(d.PollTimer->Enabled());
 
-    d.SearchHook = [](TKX520& drv) {
-        drv.byConnection = kConnectionUsb;
-        drv.sInterface = "USB";
-        drv.wSerialNumber = 12345;
-        drv.bGeneratorPresent = true;
-        return true;
-    };
-    EXPECT_TRUE(d.SearchInstrument());
-    EXPECT_TRUE(d.bInstrumentFound);
-    EXPECT_EQ(d.wSerialNumber, 12345);
-    EXPECT_EQ(d.bySigFiguresByRange[1], 4); // the found instrument's read-out figures
-    EXPECT_EQ(d.bySigFiguresByRange[10], 1);
-
     // A release leaves a path that reads 0 and writes nothing.
-    int released = 0;
-    d.ReleaseHook = [&](TKX520&) { ++released; };
     d.ReleaseInstrument();
-    EXPECT_EQ(released, 1);
     EXPECT_FALSE(d.bNotify);
     EXPECT_NE(dynamic_cast<TUsbAccessPath*>(&d.Path()), nullptr); // the USB set, no device
     EXPECT_EQ(d.Path().FReadRegister(2), 0);

@@ -33,6 +33,19 @@ std::string HexRecord(uint16_t address, int count) {
     return line + "\n";
 }
 
+// Counts the searches the device-change window starts.
+class TCountingDriver : public TKX520 {
+public:
+    explicit TCountingDriver(int& searches) : FSearches(searches) {}
+    bool SearchInstrument() override {
+        ++FSearches;
+        return TKX520::SearchInstrument();
+    }
+
+private:
+    int& FSearches;
+};
+
 class UsbSimulator : public test::UsbFixture {
 protected:
     void SetUp() override {
@@ -56,12 +69,8 @@ protected:
         return *Sim;
     }
     void MakeDriver() {
-        Driver = std::make_unique<TKX520>();
+        Driver = std::make_unique<TCountingDriver>(Searches);
         Driver->hOwnerWindow = Owner;
-        Driver->SearchHook = [this](TKX520&) {
-            ++Searches;
-            return true;
-        };
     }
     void Pump(int rounds = 4) {
         for (int i = 0; i < rounds; ++i)

@@ -49,6 +49,12 @@ TTestKX520::TTestKX520(TComponent* AOwner, const TInstrumentConfig& config) : TK
     };
 }
 
+bool TTestKX520::SearchInstrument() {
+    const bool found = SearchHook ? SearchHook(*this) : false;
+    bInstrumentFound = found;
+    return CompleteSearch(found);
+}
+
 void TTestKX520::BeginUpdate() {
     Log("BeginUpdate");
     bInUpdate = true;

@@ -52,7 +52,14 @@ public:
     // Only a flag: no port or device is touched.
     void StartMeasuring() override;
     void StopMeasuring() override;
+    // Answers from SearchHook (nothing found without one), then the driver's
+    // steps after a search.
+    bool SearchInstrument() override;
+    // Only counts: the exit leaves the front end alone.
+    void ReleaseInstrument() override { ++ReleaseCount; }
 
+    std::function<bool(TKX520& driver)> SearchHook;
+    int ReleaseCount = 0;
     bool bPolling = false;
     bool bInUpdate = false;
     int SearchCount = 0;

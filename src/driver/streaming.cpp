@@ -1,0 +1,292 @@
+#include "driver/streaming.h"
+
+#include "driver/adkx520.h"
+#include "driver/parallelaccess.h"
+#include "driver/usbaccess.h"
+#include "platform/application.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kardeno {
+
+namespace {
+
+constexpr uint16_t kNoSample = 0x8000;
+constexpr int32_t kLastBufferIndex = kChannelBufferWords - 1; // 132,000
+// Polls whose two readings disagree are repeated at most this often before
+// the loop gets back to the messages (a device that never agrees must not
+// keep the stop button from working).
+constexpr int kPollRepeats = 1000;
+constexpr uint8_t kStreamTriggerMode = 4;
+constexpr uint8_t kStreamTriggerSource = 9;
+
+uint8_t MeasuredChannels(TMeasureMode mode) {
+    switch (mode) {
+    case mCh1:
+        return 1;
+    case mCh2:
+        return 2;
+    case mCh12:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+uint8_t ChannelSelect(int ch) {
+    return ch == 1 ? 1 : 0;
+}
+
+// The sample time base again; a frequency the clock cannot give is taken
+// over and reported.
+void FitTimeBase(TKX520& d) {
+    const Extended real = d.ProgramTimeBase(d.rActualSampleFreq);
+    if (real != d.rActualSampleFreq) {
+        d.rActualSampleFreq = real;
+        d.bApplySettings = true;
+        d.NotifySettingsChanged();
+    }
+}
+
+// ------------------------------------------------------------ parallel port
+
+class TParallelLink : public TTransientLink {
+public:
+    TParallelLink(TKX520& d, TParallelAccessPath& p) : D(d), P(p) {}
+
+    void Start() override {
+        const int repeats = D.bSlowIO() ? 8 : 1;
+        const uint16_t data = Data();
+        for (int k = 0; k < 8; ++k)
+            for (uint8_t v : {0xFC, 0xFE, 0xFC, 0xFF})
+                for (int r = 0; r < repeats; ++r)
+                    P.PortWrite(data, v);
+        P.FWriteRegister(61, 166);
+        D.Register37Shadow &= static_cast<uint8_t>(~64);
+        P.FWriteRegister(37, D.Register37Shadow);
+    }
+
+    int32_t CallbackDivisor(Extended rate) const override { return ParallelCallbackDivisor(rate); }
+
+    TTransientPoll Poll(uint8_t channels) override {
+        TTransientPoll r;
+        for (int k = 0; k < kPollRepeats; ++k) {
+            const uint16_t first = D.GetWritePosition();
+            for (int ch = 1; ch <= 2; ++ch)
+                if (channels & (1 << (ch - 1))) r.Sample[ch - 1] = PollSample(ch);
+            r.Index = D.GetWritePosition();
+            if (r.Index == first || D.bStopTransientRecord) return r;
+        }
+        r.Index = -1;
+        return r;
+    }
+
+    void ReadBack(uint8_t channels) override {
+        const uint16_t data = Data(), status = static_cast<uint16_t>(Data() + 1);
+        const int32_t count = std::min(D.lTransientIndex + 2, kChannelBufferWords);
+        for (int ch = 1; ch <= 2; ++ch) {
+            if (!(channels & (1 << (ch - 1)))) continue;
+            D.Register37Shadow |= 64;
+            P.FWriteRegister(37, D.Register37Shadow);
+            P.FWriteRegister(61, 71);
+            P.FWriteRegister(60, ChannelSelect(ch));
+            P.FWriteRegister(36, 4);
+            P.FWriteRegister(36, 0);
+            uint16_t* buffer = D.ChannelData[ch];
+            for (int32_t i = 0; i < count; ++i) {
+                P.PortWrite(data, 0xFC);
+                const uint8_t low = P.PortRead(status);
+                P.PortWrite(data, 0xFE);
+                P.PortWrite(data, 0xFF);
+                const uint8_t high = P.PortRead(status);
+                P.PortWrite(data, 0x00);
+                buffer[i] = Word(low, high);
+            }
+        }
+    }
+
+private:
+    uint16_t Data() const { return static_cast<uint16_t>(D.nHardwareAddress()); }
+    static uint16_t Word(uint8_t low, uint8_t high) {
+        return static_cast<uint16_t>(((low >> 3) & 15) << 8 | ((high >> 3) & 15) << 12);
+    }
+    uint16_t PollSample(int ch) {
+        const uint16_t data = Data(), status = static_cast<uint16_t>(Data() + 1);
+        P.FWriteRegister(60, ChannelSelect(ch));
+        P.PortWrite(data, 0xFC);
+        const uint8_t low = P.PortRead(status);
+        P.PortWrite(data, 0xFE);
+        const uint8_t high = P.PortRead(status);
+        return Word(low, high);
+    }
+
+    TKX520& D;
+    TParallelAccessPath& P;
+};
+
+// -------------------------------------------------------------------- USB
+
+class TUsbLink : public TTransientLink {
+public:
+    TUsbLink(TKX520& d, TUsbAccessPath& p) : D(d), P(p) {}
+
+    void Start() override {
+        D.Register37Shadow &= static_cast<uint8_t>(~64);
+        P.FWriteRegister(37, D.Register37Shadow);
+        P.FWriteRegister(61, 70);
+    }
+
+    int32_t CallbackDivisor(Extended) const override { return 1; }
+
+    TTransientPoll Poll(uint8_t) override {
+        for (int k = 0; k < kPollRepeats; ++k) {
+            D.PollTransientSample(FIndex, FCheck, FSample[0], FSample[1]);
+            if (FCheck == (FIndex & 0xFF) || D.bStopTransientRecord) {
+                TTransientPoll r;
+                r.Index = FIndex;
+                r.Sample[0] = FSample[0];
+                r.Sample[1] = FSample[1];
+                return r;
+            }
+        }
+        return TTransientPoll{-1, {}};
+    }
+
+    void ReadBack(uint8_t channels) override {
+        const int32_t count = std::clamp(D.lTransientIndex, 0, kChannelBufferWords);
+        std::vector<uint16_t> block(static_cast<size_t>(kChannelBufferWords + 64), kNoSample);
+        for (int ch = 1; ch <= 2; ++ch) {
+            if (!(channels & (1 << (ch - 1)))) continue;
+            P.FWriteRegister(60, ChannelSelect(ch));
+            P.FStartReadout(0);
+            uint16_t* buffer = D.ChannelData[ch];
+            // Whole blocks come back; only the record's samples are kept.
+            if (P.ReadSampleMemory(count, block.data())) std::copy_n(block.begin(), count, buffer);
+            if (D.bStopTransientRecord) {
+                const int32_t from = std::max(0, D.lTransientIndex - 2);
+                const int32_t to = std::min(D.lRecordLength(), kLastBufferIndex);
+                for (int32_t i = from; i <= to; ++i)
+                    buffer[i] = kNoSample;
+            }
+        }
+    }
+
+private:
+    TKX520& D;
+    TUsbAccessPath& P;
+    uint16_t FIndex = 0;
+    uint8_t FCheck = 0;
+    uint16_t FSample[2] = {};
+};
+
+} // namespace
+
+int32_t ParallelCallbackDivisor(Extended rate) {
+    if (rate > 50) return 5;
+    if (rate > 40) return 4;
+    if (rate > 30) return 3;
+    if (rate > 20) return 2;
+    return 1;
+}
+
+void TKX520::PrepareStreaming() {
+    if (!bInstrumentFound) return;
+    TAccessPath& p = Path();
+    FitTimeBase(*this);
+    SetReadoutPosition(lPostSamples());
+    Register40Shadow &= static_cast<uint8_t>(~1);
+    p.FWriteRegister(40, Register40Shadow);
+    ComputeTriggerLevels();
+    ComputeTriggerSlopes();
+    ProgramStreamingTrigger();
+    WriteTriggerSelection(kStreamTriggerMode, kStreamTriggerSource);
+    Register37Shadow |= 64;
+    p.FWriteRegister(37, Register37Shadow);
+    p.FWriteRegister(61, 12);
+    p.FWriteRegister(36, 126);
+    p.FWriteRegister(36, 32);
+    p.FWriteRegister(61, 14);
+}
+
+bool TKX520::PollTransientSample(uint16_t& index, uint8_t& check, uint16_t& ch1, uint16_t& ch2) {
+    auto* usb = dynamic_cast<TUsbAccessPath*>(&Path());
+    if (!usb || !UsbIo) return false;
+    TUsbStreamSample s;
+    if (!usb->StreamingPoll(s)) return false;
+    index = s.SampleIndex;
+    check = s.CheckIndex;
+    ch1 = s.Channel[0];
+    ch2 = s.Channel[1];
+    return true;
+}
+
+void RunTransientRecord(TKX520& d, TTransientLink& link) {
+    if (!d.bInstrumentFound) return;
+    // Set-up.
+    d.lTransientIndex = 0;
+    d.bSamplesSkipped = false;
+    d.bStopTransientRecord = false;
+    d.ApplyFrontEnd();
+    d.SetlRecordLength(d.lRecordLength() + TKX520::lTransientExtra);
+    d.SetlPreSamples(0);
+    d.SetlPostSamples(d.lRecordLength() + TKX520::lTransientExtra);
+    d.SetrTrigTimeOut(0);
+    d.PrepareStreaming();
+    link.Start();
+    FitTimeBase(d);
+    const int32_t divisor = link.CallbackDivisor(d.rActualSampleFreq);
+
+    // The loop.
+    const uint8_t channels = MeasuredChannels(d.mMeasureMode());
+    if (channels != 0) {
+        do {
+            Application.ProcessMessages();
+            const TTransientPoll poll = link.Poll(channels);
+            if (poll.Index < 0) continue; // readings never agreed
+            const int32_t bound =
+                std::min(d.lRecordLength() + TKX520::lTransientExtra + 1, kLastBufferIndex);
+            const int32_t index = std::min(poll.Index, bound);
+            for (int ch = 1; ch <= 2; ++ch)
+                if (channels & (1 << (ch - 1))) d.ChannelData[ch][index] = poll.Sample[ch - 1];
+            if (index <= d.lTransientIndex && index != 0 && !d.bStopTransientRecord) continue;
+            if (index - d.lTransientIndex > 1) {
+                d.bSamplesSkipped = true;
+                for (int ch = 1; ch <= 2; ++ch) {
+                    if (!(channels & (1 << (ch - 1)))) continue;
+                    uint16_t* b = d.ChannelData[ch];
+                    std::fill(b + d.lTransientIndex, b + index, b[d.lTransientIndex]);
+                }
+            }
+            d.lTransientIndex = index;
+            if (d.OnTransientUpdate && d.lTransientIndex % divisor == 0) d.OnTransientUpdate(&d);
+        } while (d.lTransientIndex <= d.lRecordLength() + TKX520::lTransientExtra &&
+                 !d.bStopTransientRecord);
+    }
+
+    // The end.
+    link.ReadBack(channels);
+    if (d.OnMeasurementReady) d.OnMeasurementReady(&d);
+    if (d.hOwnerWindow) PostMessage(d.hOwnerWindow, WM_TRANSIENTFINISHED, 0, 0);
+}
+
+void TParallelAccessPath::RecordTransient() {
+    RecordTransientParallel(*this);
+}
+
+void TUsbAccessPath::RecordTransient() {
+    RecordTransientUsb(*this);
+}
+
+void RecordTransientParallel(TParallelAccessPath& path) {
+    TParallelLink link(path.Driver(), path);
+    RunTransientRecord(path.Driver(), link);
+}
+
+void RecordTransientUsb(TUsbAccessPath& path) {
+    TUsbLink link(path.Driver(), path);
+    RunTransientRecord(path.Driver(), link);
+}
+
+} // namespace kardeno

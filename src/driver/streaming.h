@@ -1,0 +1,60 @@
+// Slow-sampling (transient) streaming: the instrument samples continuously,
+// the driver polls the newest sample again and again, stores each new one at
+// the instrument's own sample index, calls back after stored samples and, at
+// the end of the record or when bStopTransientRecord is set, reads the whole
+// record back from the instrument memory, fires OnMeasurementReady and posts
+// WM_TRANSIENTFINISHED (both parameters 0) to the owner window.
+//
+// The loop processes window messages at every pass; its caller keeps the
+// polling timer stopped for the whole record. The connection's part (how a
+// sample is polled, the start of continuous sampling, the callback divisor
+// and the read-back) is a TTransientLink; RunTransientRecord holds what both
+// connections share.
+//
+// The sample index a device reports is not trusted: one beyond the record
+// (lRecordLength + lTransientExtra + 1) is taken as that bound, so the
+// record ends and nothing is stored past it.
+#pragma once
+
+#include "platform/sysutils.h"
+
+#include <cstdint>
+
+namespace kardeno {
+
+class TKX520;
+class TParallelAccessPath;
+class TUsbAccessPath;
+
+struct TTransientPoll {
+    int32_t Index = 0;
+    uint16_t Sample[2] = {}; // channel 1, channel 2 (sample in the high byte)
+};
+
+class TTransientLink {
+public:
+    virtual ~TTransientLink() = default;
+    // The connection's part of the start, after PrepareStreaming.
+    virtual void Start() = 0;
+    // Callbacks follow every this many stored samples.
+    virtual int32_t CallbackDivisor(Extended samplesPerSecond) const = 0;
+    // One poll of the measured channels (bit 0 channel 1, bit 1 channel 2),
+    // repeated until its readings agree or the stop flag is set.
+    virtual TTransientPoll Poll(uint8_t channels) = 0;
+    // The end of the record: the record read back into the channel buffers.
+    virtual void ReadBack(uint8_t channels) = 0;
+};
+
+// The shared set-up, loop and end, over link. Returns at once without an
+// instrument.
+void RunTransientRecord(TKX520& driver, TTransientLink& link);
+
+// The two connections.
+void RecordTransientParallel(TParallelAccessPath& path);
+void RecordTransientUsb(TUsbAccessPath& path);
+
+// The callback divisor of the parallel port: 1, and 2 to 5 above 20, 30, 40
+// and 50 samples per second.
+int32_t ParallelCallbackDivisor(Extended samplesPerSecond);
+
+} // namespace kardeno
