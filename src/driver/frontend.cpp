@@ -522,16 +522,12 @@ void TKX520::ProgramStreamingTrigger() {
 }
 
 void TKX520::WriteTriggerSelection(int combination, int source) {
-    static constexpr uint8_t kCombinations[4] = {0, 1, 2, 3};
-    if (combination < 1 || combination > 4) throw ERangeError("Range check error");
-    uint8_t select = 0;
-    if (source == tsCh1)
-        select = 1;
-    else if (source == tsCh2)
-        select = 2;
-    else if (source == tsExternal)
-        select = 4;
-    Path().FWriteRegister(41, kCombinations[combination - 1]);
+    // Register 41 takes the combination code, register 42 the source select;
+    // sources without a select code (and those past the table) send 0.
+    const uint8_t code = static_cast<uint8_t>(TriggerModeCodes[combination]);
+    const uint8_t select =
+        source >= 0 && source <= 11 ? static_cast<uint8_t>(TriggerSourceCodes[source]) : 0;
+    Path().FWriteRegister(41, code);
     Path().FWriteRegister(42, select);
 }
 

@@ -1,4 +1,5 @@
 // Start-up and exit of the launcher with the driver configured per case.
+#include "platform/support_later.h"
 #include "support_launcher.h"
 
 #include "app/intro.h"
@@ -20,19 +21,6 @@ using namespace kardeno;
 using namespace kardeno::test;
 
 namespace {
-
-// Runs f from a posted message: inside the next message loop turn.
-void Later(std::function<void()> f) {
-    static std::vector<std::function<void()>> pending;
-    static HWND h = AllocateHWnd([](TMessage&) {
-        auto run = std::move(pending);
-        pending.clear();
-        for (auto& g : run)
-            g();
-    });
-    pending.push_back(std::move(f));
-    PostMessage(h, WM_USER);
-}
 
 TInstrumentConfig UsbFound(bool generator) {
     TInstrumentConfig c;
