@@ -2,6 +2,7 @@
 // launcher with recording windows, a scripted driver, file choosers and
 // message boxes.
 #include "app/progset.h"
+#include "platform/support_later.h"
 
 #include "support_launcher.h"
 
@@ -23,18 +24,6 @@ using namespace kardeno;
 using namespace kardeno::test;
 
 namespace {
-
-void Later(std::function<void()> f) {
-    static std::vector<std::function<void()>> pending;
-    static HWND h = AllocateHWnd([](TMessage&) {
-        auto run = std::move(pending);
-        pending.clear();
-        for (auto& g : run)
-            g();
-    });
-    pending.push_back(std::move(f));
-    PostMessage(h, WM_USER);
-}
 
 // ------------------------------------------------------------ plain rules
 
