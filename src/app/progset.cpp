@@ -11,6 +11,7 @@
 #include "app/strinput.h"
 #include "driver/adkx520.h"
 #include "driver/caldlg.h"
+#include "driver/eeprom.h"
 #include "driver/missdlg.h"
 #include "generator/generator.h"
 #include "platform/application.h"
@@ -1017,6 +1018,14 @@ void TProgramSettingsDialog::UseCalFileCheckBoxClick(TObject*) {
     ChangeCalFileButton->SetEnabled(ticked);
     as.SetbUseCalFile(ticked);
     if (!ticked) RestoreFactoryCalButtonClick(this);
+}
+
+void TProgramSettingsDialog::RestoreFactoryCalibration() {
+    Hardware()->RestoreFactoryCalibration();
+}
+
+TDateTime TProgramSettingsDialog::CalibrationDate() {
+    return kardeno::CalibrationDate(Hardware()->MemoryImage);
 }
 
 void TProgramSettingsDialog::RestoreFactoryCalButtonClick(TObject*) {

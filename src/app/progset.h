@@ -217,14 +217,14 @@ public:
 
 protected:
     // ---------------------------------------- driver services
-    // Until the driver keeps its calibration tables and identification
-    // data, these stand for its calls; a test derives and records them.
-    // Copies the driver's calibration tables into the calibration dialog.
+    // The driver's calls, virtual so that a test derives and records them.
+    // Copies the driver's calibration tables into the calibration dialog
+    // (the calibration dialog does not hold tables of its own yet).
     virtual void CopyDriverTablesToDialog() {}
     // The driver takes back the calibration stored in the instrument.
-    virtual void RestoreFactoryCalibration() {}
-    // The instrument's calibration date.
-    virtual TDateTime CalibrationDate() { return 0; }
+    virtual void RestoreFactoryCalibration();
+    // The instrument's calibration date, from its identification memory.
+    virtual TDateTime CalibrationDate();
     // Pops up the directories menu at a screen point.
     virtual void PopupDirectoriesMenu(TPoint screenPoint);
 
