@@ -17,4 +17,28 @@ void TCompleteDisplay::SetclBackColor(TColor value) {
         FAxes[ch]->SetclBackColor(value);
 }
 
+TSpeedButton* CreateToolButton(TWinControl* form, int left) {
+    auto* b = new TSpeedButton(form);
+    b->SetParent(form);
+    b->SetBounds(left, 4, 25, 25);
+    return b;
+}
+
+void CreateReferenceButtons(TWinControl* form, int left,
+                            TBoundedArray<TSpeedButton*, 1, 4>& buttons) {
+    for (int i = 1; i <= 4; ++i) {
+        buttons[i] = CreateToolButton(form, left + 26 * i);
+        buttons[i]->SetGroupIndex(10 + i);
+        buttons[i]->SetAllowAllUp(true);
+    }
+}
+
+TPanel* CreateHintBar(TWinControl* form) {
+    auto* bar = new TPanel(form);
+    bar->SetParent(form);
+    bar->SetBounds(0, 0, 640, 18);
+    bar->SetAlign(alBottom);
+    return bar;
+}
+
 } // namespace kardeno

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/global.h"
+#include "platform/buttons.h"
 #include "platform/extctrls.h"
 
 namespace kardeno {
@@ -72,5 +73,15 @@ private:
     bool FTriggered = false;
     bool FLedOn = false;
 };
+
+// Parts the windows that hold a display share.
+// A 25 x 25 tool-bar button of form at (left, 4).
+TSpeedButton* CreateToolButton(TWinControl* form, int left);
+// The four reference buttons, each its own group with all-up allowed, 26
+// pixels apart: button i at left + 26 i.
+void CreateReferenceButtons(TWinControl* form, int left,
+                            TBoundedArray<TSpeedButton*, 1, 4>& buttons);
+// The bar along the bottom of the window that shows hints.
+TPanel* CreateHintBar(TWinControl* form);
 
 } // namespace kardeno

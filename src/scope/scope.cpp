@@ -12,13 +12,6 @@ void AddItems(TComponent* owner, TMenuItem* parent, int count) {
         parent->Add(new TMenuItem(owner));
 }
 
-TSpeedButton* Button(TScope* form, int left) {
-    auto* b = new TSpeedButton(form);
-    b->SetParent(form);
-    b->SetBounds(left, 4, 25, 25);
-    return b;
-}
-
 } // namespace
 
 TScope::TScope(TComponent* AOwner) : TForm(AOwner) {
@@ -34,21 +27,14 @@ TScope::TScope(TComponent* AOwner) : TForm(AOwner) {
     ScrollBarPanel->SetParent(this);
     ScrollBarPanel->SetBounds(0, 0, 640, 18);
     ScrollBarPanel->SetAlign(alBottom);
-    HintBar = new TPanel(this);
-    HintBar->SetParent(this);
-    HintBar->SetBounds(0, 0, 640, 18);
-    HintBar->SetAlign(alBottom);
+    HintBar = CreateHintBar(this);
     Display = new TCompleteDisplay(this);
     Display->SetParent(this);
     Display->SetAlign(alClient);
-    OneShotButton = Button(this, 4);
-    TimebaseFullViewButton = Button(this, 30);
-    CopyToRefButton = Button(this, 56);
-    for (int i = 1; i <= 4; ++i) {
-        RefButtons[i] = Button(this, 56 + 26 * i);
-        RefButtons[i]->SetGroupIndex(10 + i);
-        RefButtons[i]->SetAllowAllUp(true);
-    }
+    OneShotButton = CreateToolButton(this, 4);
+    TimebaseFullViewButton = CreateToolButton(this, 30);
+    CopyToRefButton = CreateToolButton(this, 56);
+    CreateReferenceButtons(this, 56, RefButtons);
     MainMenu = new TMainMenu(this);
     AddItems(this, MainMenu->Items(), 12);
     for (int i = 0; i < 12; ++i)

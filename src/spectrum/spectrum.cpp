@@ -24,17 +24,8 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     OneShotButton->SetParent(this);
     AveragingButton = new TSpeedButton(this);
     AveragingButton->SetParent(this);
-    for (int i = 1; i <= 4; ++i) {
-        RefButtons[i] = new TSpeedButton(this);
-        RefButtons[i]->SetParent(this);
-        RefButtons[i]->SetBounds(4 + 26 * i, 4, 25, 25);
-        RefButtons[i]->SetGroupIndex(10 + i);
-        RefButtons[i]->SetAllowAllUp(true);
-    }
-    HintBar = new TPanel(this);
-    HintBar->SetParent(this);
-    HintBar->SetBounds(0, 0, 640, 18);
-    HintBar->SetAlign(alBottom);
+    CreateReferenceButtons(this, 4, RefButtons);
+    HintBar = CreateHintBar(this);
     MainMenu = new TMainMenu(this);
     for (int i = 0; i < 10; ++i) {
         auto* entry = new TMenuItem(this);
