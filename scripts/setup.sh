@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libjpeg62-turbo-dev libusb-1.0-0-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation xvfb xauth x11-utils imagemagick locales
+  fonts-liberation xvfb xauth x11-utils imagemagick locales xdotool procps
 )
 
 missing=()

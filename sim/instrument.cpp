@@ -27,11 +27,106 @@ uint64_t Mix(uint64_t x) {
 constexpr double kMaxRate = 50e6;
 constexpr uint32_t kPrescaler[16] = {0,   5,    10,   20,    40,    80,      160,      320,
                                      640, 1280, 5120, 20480, 81920, 1310720, 20971520, 335544320};
-// Samples scanned for a trigger before the rest of a long stretch of
-// simulated time is skipped.
-constexpr uint64_t kScanLimit = 1u << 20;
+// Stretches of the trigger search this short are evaluated sample by sample.
+constexpr uint64_t kLeafSamples = 32;
+// The search never looks further than this many samples past the arming one.
+constexpr uint64_t kMaxSearch = uint64_t{1} << 40;
+// Rates up to this one count as slow for the trigger delay.
+constexpr double kSlowRateLimit = 100000.5;
+
+// floor(x) for |x| < 2^63, without a library call.
+inline double Floor(double x) {
+    const double r = static_cast<double>(static_cast<int64_t>(x));
+    return r > x ? r - 1 : r;
+}
+
+// sin(2 pi phase) for phase in [0, 1), within 1e-9: a polynomial on the
+// nearest quarter period.
+inline double SineOfPhase(double phase) {
+    const double y = 4 * phase;
+    const double q = Floor(y + 0.5);
+    const double x = (y - q) * (std::numbers::pi / 2); // |x| <= pi / 4
+    const double x2 = x * x;
+    const int quadrant = static_cast<int>(q) & 3;
+    if (quadrant & 1) {
+        const double c =
+            1 + x2 * (-1.0 / 2 +
+                      x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 / 3628800))));
+        return quadrant == 1 ? c : -c;
+    }
+    const double s =
+        x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 / 362880))));
+    return quadrant == 0 ? s : -s;
+}
+
+inline double Wave(TShape shape, double phase) {
+    switch (shape) {
+    case TShape::Sine:
+        return SineOfPhase(phase);
+    case TShape::Square:
+        return phase < 0.5 ? 1.0 : -1.0;
+    case TShape::Triangle:
+        return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+    case TShape::Dc:
+        break;
+    }
+    return 0;
+}
+
+// A periodic signal's volts at time t (seconds).
+inline double SignalVolts(const TSignal& s, double t) {
+    const double cycles = s.Frequency * t;
+    return s.Offset + s.Amplitude * Wave(s.Shape, cycles - Floor(cycles));
+}
+
+// The code of volts at time t: the nearest code at scale codes per volt, plus
+// noise of -1, 0 or +1 code from the seed, the channel (seedMix) and the
+// moment, within 0..255.
+inline uint8_t CodeOfVolts(double volts, double t, double scale, uint64_t seedMix) {
+    const uint64_t nanos = static_cast<uint64_t>(static_cast<int64_t>(t * 1e9 + 0.5));
+    const int noise = static_cast<int>((seedMix ^ Mix(nanos)) % 3) - 1;
+    const double level = 128 + volts * scale + 0.5;
+    if (!(level >= 0)) return 0;
+    if (level >= 257) return 255;
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(level) + noise, 0, 255));
+}
+
+// Whether [p0, p1] (p1 - p0 < 1) holds x plus a whole number.
+bool Holds(double p0, double p1, double x) {
+    const double k = std::ceil(p0 - x);
+    return x + k <= p1;
+}
+
+// The range [lo, hi] of Wave(shape, phase) for the phases p0..p1 (< 1 apart).
+void WaveBounds(TShape shape, double p0, double p1, double& lo, double& hi) {
+    auto at = [shape](double p) { return Wave(shape, p - std::floor(p)); };
+    lo = std::min(at(p0), at(p1));
+    hi = std::max(at(p0), at(p1));
+    switch (shape) {
+    case TShape::Sine:
+        if (Holds(p0, p1, 0.25)) hi = 1;
+        if (Holds(p0, p1, 0.75)) lo = -1;
+        break;
+    case TShape::Square:
+        if (Holds(p0, p1, 0) || Holds(p0, p1, 0.5)) lo = -1, hi = 1;
+        break;
+    case TShape::Triangle:
+        if (Holds(p0, p1, 0.5)) hi = 1;
+        if (Holds(p0, p1, 0)) lo = -1;
+        break;
+    case TShape::Dc:
+        lo = hi = 0;
+        break;
+    }
+}
 
 } // namespace
+
+int TriggerDelay(bool compact, double rate) {
+    const bool slow = rate < kSlowRateLimit;
+    if (compact) return slow ? 4 : 6;
+    return slow ? -4 : -3;
+}
 
 std::vector<uint8_t> GenerateMemoryImage(const TSimParams& p) {
     std::vector<uint8_t> image(p.Compact ? 512 : 4096, 0xFF);
@@ -123,6 +218,12 @@ void TSimInstrument::SetParams(const TSimParams& params) {
     FFrontEnd->OnLog = [this](const std::string& text) { LogOperation(text); };
     FGenerator.SetCompact(params.Compact);
     FGenerator.SetBands(GeneratorBandsOf(image, params.Compact));
+    for (int i = 0; i < 2; ++i) {
+        FSeedMix[i] = Mix(params.Seed * 3 + static_cast<uint64_t>(i + 1));
+        FHeldSerial[i].assign(kRingSamples, 0);
+        FHeldSample[i].assign(kRingSamples, 0);
+        FCur.Scale[i] = 128 / FFrontEnd->FullScale(i + 1);
+    }
 }
 
 void TSimInstrument::LogOperation(const std::string& text) {
@@ -154,132 +255,289 @@ double TSimInstrument::DecodeSampleRate(uint8_t r37, uint8_t r38, uint8_t r39) {
     return kMaxRate / 2 / kPrescaler[p] / n;
 }
 
+// ------------------------------------------------------------ samples
+
+bool TSimInstrument::LoopedBack(int i) const {
+    return i == 0 && FParams.Loopback && FGenerator.OutputOn();
+}
+
+uint8_t TSimInstrument::CodeOf(const TAcquisition& acq, int channel, uint64_t n) const {
+    ++FCodesComputed;
+    const int i = channel == 1 ? 0 : 1;
+    const double t = acq.T0 + static_cast<double>(n) * acq.Period;
+    const double volts = LoopedBack(i) ? FGenerator.Volts(t) : SignalVolts(FParams.Channel[i], t);
+    return CodeOfVolts(volts, t, acq.Scale[i], FSeedMix[i]);
+}
+
 uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
-    const TSignal& s = FParams.Channel[channel == 1 ? 0 : 1];
-    const double t = FStartTick / 1000.0 + n / FRate;
-    double phase = s.Frequency * t;
-    phase -= std::floor(phase);
-    double w = 0;
-    switch (s.Shape) {
-    case TShape::Sine:
-        w = std::sin(2 * std::numbers::pi * phase);
-        break;
-    case TShape::Square:
-        w = phase < 0.5 ? 1.0 : -1.0;
-        break;
-    case TShape::Triangle:
-        w = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-        break;
-    case TShape::Dc:
-        w = 0;
+    return CodeOf(FCur, channel, n);
+}
+
+// Codes channel shows over samples a..b of the running acquisition, noise
+// included, with room for rounding: every code lies in [lo, hi].
+void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const {
+    const int i = channel == 1 ? 0 : 1;
+    const TSignal& s = FParams.Channel[i];
+    lo = 0;
+    hi = 255;
+    if (i == 0 && FParams.Loopback && FGenerator.OutputOn()) return;
+    const double ta = FCur.T0 + static_cast<double>(a) * FCur.Period;
+    const double tb = FCur.T0 + static_cast<double>(b) * FCur.Period;
+    double wlo = -1, whi = 1;
+    if (s.Shape == TShape::Dc || s.Frequency == 0) {
+        wlo = whi = Wave(s.Shape, 0);
+    } else if (s.Frequency > 0) {
+        // Phases of single samples carry the rounding of frequency × time.
+        const double margin = 1e-6 + std::fabs(s.Frequency * tb) * 1e-14;
+        const double pa = s.Frequency * ta;
+        const double p0 = pa - std::floor(pa) - margin;
+        const double p1 = p0 + s.Frequency * (tb - ta) + 2 * margin;
+        if (p1 - p0 < 1) WaveBounds(s.Shape, p0, p1, wlo, whi);
+    }
+    const double v1 = s.Offset + s.Amplitude * wlo, v2 = s.Offset + s.Amplitude * whi;
+    const double scale = FCur.Scale[i];
+    const double c1 = 128 + std::min(v1, v2) * scale, c2 = 128 + std::max(v1, v2) * scale;
+    if (!std::isfinite(c1) || !std::isfinite(c2)) return;
+    lo = static_cast<int>(std::clamp(std::floor(c1) - 2, 0.0, 255.0));
+    hi = static_cast<int>(std::clamp(std::ceil(c2) + 2, 0.0, 255.0));
+}
+
+uint8_t TSimInstrument::MemoryCode(int channel, uint16_t address) {
+    const int i = channel == 1 ? 0 : 1;
+    // The running acquisition wrote the address, else perhaps the one before.
+    for (const TAcquisition* acq : {&FCur, &FPrev}) {
+        const uint64_t taken = acq->Taken;
+        if (acq->Serial == 0 || taken == 0) continue;
+        const uint64_t back = (taken - 1 - address) & 0xFFFF;
+        if (back > taken - 1) continue;
+        const uint64_t n = taken - 1 - back;
+        if (FHeldSerial[i][address] != acq->Serial || FHeldSample[i][address] != n + 1) {
+            FRing[i][address] = CodeOf(*acq, channel, n);
+            FHeldSerial[i][address] = acq->Serial;
+            FHeldSample[i][address] = n + 1;
+        }
         break;
     }
-    double volts = s.Offset + s.Amplitude * w;
-    if (channel == 1 && FParams.Loopback && FGenerator.OutputOn()) volts = FGenerator.Volts(t);
-    // Noise of -1, 0 or +1 code from the seed, the channel and the moment.
-    const uint64_t nanos = static_cast<uint64_t>(std::llround(t * 1e9));
-    const int noise = static_cast<int>((Mix(FParams.Seed * 3 + channel) ^ Mix(nanos)) % 3) - 1;
-    const long code = std::lround(128 + volts / FFrontEnd->FullScale(channel) * 128) + noise;
-    return static_cast<uint8_t>(std::clamp<long>(code, 0, 255));
+    return FRing[i][address];
+}
+
+const std::array<uint8_t, kRingSamples>& TSimInstrument::ChannelMemory(int channel) {
+    for (int a = 0; a < kRingSamples; ++a)
+        MemoryCode(channel, static_cast<uint16_t>(a));
+    return FRing[channel == 1 ? 0 : 1];
+}
+
+// ------------------------------------------------------------ acquisition
+
+uint64_t TSimInstrument::TAcquisition::End() const {
+    if (Streaming) return Stop;
+    if (Trigger == kNever) return kNever;
+    if (Forced) return Trigger + Counter;
+    const int64_t after = std::max<int64_t>(1, int64_t{Counter} + Delay);
+    return Trigger + static_cast<uint64_t>(after);
 }
 
 void TSimInstrument::StartAcquisition() {
+    // The last acquisition keeps what it took; one whose trigger was never
+    // searched counts as untriggered (no search for an abandoned record).
+    if (FRunning && !FCur.Streaming && !FCur.Searched) {
+        FDone = DueSamples();
+        FCur.Taken = FDone;
+    } else {
+        Advance();
+    }
+    FPrev = FCur;
+    TAcquisition& a = FCur;
+    a = TAcquisition{};
+    a.Serial = ++FSerial;
+    a.Streaming = FReg[61] == 12;
+    a.Rate = DecodeSampleRate(FReg[37], FReg[38], FReg[39]);
+    a.StartNs = TimeSource().TickNs();
+    // The phase offset: under a second, from the seed and the start.
+    const double offset = static_cast<double>(Mix(FParams.Seed ^ Mix(a.StartNs)) >> 11) * 0x1p-53;
+    a.T0 = static_cast<double>(a.StartNs) / 1e9 + offset;
+    a.Period = 1 / a.Rate;
+    a.Scale[0] = 128 / FFrontEnd->FullScale(1);
+    a.Scale[1] = 128 / FFrontEnd->FullScale(2);
+    a.Counter = FReg[58] | (FReg[59] << 8);
+    a.Delay = TriggerDelay(FParams.Compact, a.Rate);
     FRunning = true;
     FTriggered = false;
-    FStartTick = TimeSource().TickMs();
-    FRate = DecodeSampleRate(FReg[37], FReg[38], FReg[39]);
     FDone = 0;
-    FStreaming = FReg[61] == 12;
-    FCounter = FReg[58] | (FReg[59] << 8);
-    FArmed[0] = FArmed[1] = false;
-    FChannelFired[0] = FChannelFired[1] = false;
-    if (FReg[41] == 3) Fire(0);
-}
-
-void TSimInstrument::Fire(uint64_t n) {
-    if (FTriggered) return;
-    FTriggered = true;
-    FTriggerSample = n;
-}
-
-bool TSimInstrument::ChannelEvent(int channel, uint8_t code) {
-    const int i = channel - 1;
-    const uint8_t first = FReg[channel == 1 ? 43 : 54];
-    const uint8_t second = FReg[channel == 1 ? 44 : 55];
-    const bool falling = channel == 1 ? (FReg[48] == 2 || FReg[48] == 10) : FReg[57] == 2;
-    if (falling ? code >= first : code <= first) FArmed[i] = true;
-    if (FArmed[i] && (falling ? code <= second : code >= second)) {
-        FArmed[i] = false;
-        FChannelFired[i] = true;
-        return true;
+    if (FReg[41] == 3) {
+        a.Trigger = 0;
+        a.Forced = true;
+        a.Searched = true;
+        FTriggered = true;
     }
-    return false;
+}
+
+uint64_t TSimInstrument::DueSamples() const {
+    const uint64_t now = TimeSource().TickNs();
+    const double elapsedMs =
+        now > FCur.StartNs ? static_cast<double>(now - FCur.StartNs) / 1e6 : 0.0;
+    const uint64_t due = static_cast<uint64_t>(elapsedMs * FCur.Rate / 1000.0);
+    return FCur.Streaming ? due + 1 : due;
 }
 
 void TSimInstrument::Advance() {
     if (!FRunning) return;
-    const uint64_t now = TimeSource().TickMs();
-    const double elapsed = now >= FStartTick ? static_cast<double>(now - FStartTick) : 0.0;
-    uint64_t target = static_cast<uint64_t>(elapsed * FRate / 1000.0);
-    if (FStreaming) {
-        ++target;
-        if (target - FDone > kRingSamples) FDone = target - kRingSamples; // only the ring's worth
-        for (; FDone < target; ++FDone) {
-            FRing[0][FDone & 0xFFFF] = Code(1, FDone);
-            FRing[1][FDone & 0xFFFF] = Code(2, FDone);
-        }
-        return;
+    if (!FCur.Streaming && !FCur.Searched) SearchTrigger();
+    const uint64_t end = FCur.End();
+    FDone = std::min(DueSamples(), end);
+    FCur.Taken = FDone;
+    if (FDone >= end) FRunning = false;
+    FTriggered = FCur.Forced || (FCur.Trigger != kNever && FCur.Trigger < FDone);
+}
+
+TComparator TSimInstrument::Comparator(int channel) const {
+    if (channel == 1) return {FReg[43], FReg[44], FReg[48] == 2 || FReg[48] == 10};
+    return {FReg[54], FReg[55], FReg[57] == 2};
+}
+
+// One period of the slower signal past the ring's length: a periodic signal
+// that has not met the levels by then never will.
+uint64_t TSimInstrument::SearchLimit() const {
+    double period = 0;
+    for (int i = 0; i < 2; ++i) {
+        const TSignal& s = FParams.Channel[i];
+        double f = s.Shape == TShape::Dc ? 0 : s.Frequency;
+        if (i == 0 && FParams.Loopback && FGenerator.OutputOn()) f = FGenerator.Frequency();
+        if (f > 0) period = std::max(period, FCur.Rate / f);
     }
-    while (FDone < target) {
-        if (FTriggered && FDone >= FTriggerSample + FCounter) break;
-        if (!FTriggered && FDone >= kScanLimit && target - FDone > kScanLimit) {
-            // Long without a trigger: only the last stretch matters.
-            FDone = target - kScanLimit;
-        }
-        const uint64_t n = FDone;
-        const uint8_t c1 = Code(1, n), c2 = Code(2, n);
-        FRing[0][n & 0xFFFF] = c1;
-        FRing[1][n & 0xFFFF] = c2;
-        ++FDone;
-        if (FTriggered) continue;
-        const bool e1 = ChannelEvent(1, c1), e2 = ChannelEvent(2, c2);
-        bool fire = false;
-        switch (FReg[42]) {
-        case 1:
-            fire = e1;
-            break;
-        case 2:
-            fire = e2;
-            break;
-        case 3:
-            switch (FReg[41]) {
-            case 0:
-                fire = (e1 || e2) && FChannelFired[0] && FChannelFired[1];
-                break;
-            case 1:
-                fire = e1 || e2;
-                break;
-            case 2:
-                fire = e1 != e2;
-                break;
-            default:
-                break;
+    return kRingSamples + static_cast<uint64_t>(std::min(std::ceil(period), double(kMaxSearch)));
+}
+
+// The first sample in [from, to) where channel's comparator fires, or kNever;
+// armed carries the comparator's state in and out. Stretches whose codes
+// cannot change the state are passed over whole.
+uint64_t TSimInstrument::NextEvent(int channel, const TComparator& c, uint64_t from, uint64_t to,
+                                   bool& armed) const {
+    if (from >= to) return kNever;
+    if (to - from <= kLeafSamples) {
+        for (uint64_t n = from; n < to; ++n) {
+            const uint8_t code = CodeOf(FCur, channel, n);
+            if (c.Falling ? code >= c.First : code <= c.First) armed = true;
+            if (armed && (c.Falling ? code <= c.Second : code >= c.Second)) {
+                armed = false;
+                return n;
             }
+        }
+        return kNever;
+    }
+    int lo = 0, hi = 255;
+    CodeBounds(channel, from, to - 1, lo, hi);
+    const bool canArm = c.Falling ? hi >= c.First : lo <= c.First;
+    const bool allArm = c.Falling ? lo >= c.First : hi <= c.First;
+    const bool canFire = c.Falling ? lo <= c.Second : hi >= c.Second;
+    if (!canFire) {
+        if (allArm) armed = true;
+        if (armed || !canArm) return kNever;
+    } else if (!armed && !canArm) {
+        return kNever;
+    }
+    const uint64_t mid = from + (to - from) / 2;
+    const uint64_t n = NextEvent(channel, c, from, mid, armed);
+    return n != kNever ? n : NextEvent(channel, c, mid, to, armed);
+}
+
+// Register 42 selects channel 1 (1), channel 2 (2) or both (3) combined by
+// register 41: 0 fires once both channels have fired, 1 at either one's
+// event, 2 where exactly one of them has an event.
+void TSimInstrument::SearchTrigger() {
+    TAcquisition& a = FCur;
+    a.Searched = true;
+    const uint64_t from = a.SearchFrom, to = from + SearchLimit();
+    const TComparator c[2] = {Comparator(1), Comparator(2)};
+    bool armed[2] = {false, false};
+    uint64_t next[2];
+    for (int i = 0; i < 2; ++i) {
+        next[i] = NextEvent(i + 1, c[i], from, to, armed[i]);
+        if (a.Event[i] == kNever) a.Event[i] = next[i];
+    }
+    uint64_t fire = kNever;
+    switch (FReg[42]) {
+    case 1:
+        fire = next[0];
+        break;
+    case 2:
+        fire = next[1];
+        break;
+    case 3:
+        switch (FReg[41]) {
+        case 0: {
+            const uint64_t both = std::max(a.Event[0], a.Event[1]);
+            fire = both == kNever || both >= from ? both : std::min(next[0], next[1]);
             break;
+        }
+        case 1:
+            fire = std::min(next[0], next[1]);
+            break;
+        case 2: {
+            uint64_t x = next[0], y = next[1];
+            while (x == y && x != kNever) {
+                x = NextEvent(1, c[0], x + 1, to, armed[0]);
+                y = NextEvent(2, c[1], y + 1, to, armed[1]);
+            }
+            fire = std::min(x, y);
+            break;
+        }
         default:
             break;
         }
-        if (fire) Fire(n);
+        break;
+    default:
+        break;
     }
-    if (FTriggered && FDone >= FTriggerSample + FCounter) FRunning = false;
+    a.Trigger = fire;
 }
+
+void TSimInstrument::ForceTrigger() {
+    if (!FRunning) return;
+    if (FCur.Trigger == kNever || FCur.Trigger >= FDone) {
+        FCur.Trigger = FDone;
+        FCur.Forced = true;
+    }
+    FTriggered = true;
+}
+
+// A trigger register written while an acquisition waits for its trigger:
+// the search starts again from the current sample.
+void TSimInstrument::TriggerSettingChanged() {
+    if (!FRunning || FCur.Streaming || FTriggered || !FCur.Searched) return;
+    FCur.Searched = false;
+    FCur.SearchFrom = FDone;
+    FCur.Trigger = kNever;
+    for (uint64_t& e : FCur.Event)
+        if (e >= FDone) e = kNever;
+}
+
+// ------------------------------------------------------------ registers
+
+namespace {
+bool IsTriggerRegister(uint8_t reg) {
+    switch (reg) {
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 48:
+    case 54:
+    case 55:
+    case 57:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
     reg &= 63;
-    Advance();
-    const uint8_t before = FReg[reg];
+    // Writes that act at the current sample see the acquisition up to now.
+    if (reg == 36 || IsTriggerRegister(reg)) Advance();
     FReg[reg] = value;
-    if (reg != 32 && reg != 33)
+    if (LogOperations && reg != 32 && reg != 33)
         LogOperation("Register " + std::to_string(reg) + " " + std::to_string(value));
     switch (reg) {
     case 32:
@@ -290,7 +548,8 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         break;
     case 36:
         if (FPrev36 == 126 && value == 32) StartAcquisition();
-        if (value == 4 && FStreaming) {
+        if (value == 4 && FCur.Streaming) {
+            if (FRunning) FCur.Stop = FDone;
             FRunning = false;
             FReadPointer = 0;
         }
@@ -299,7 +558,19 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         FPrev36 = value;
         break;
     case 41:
-        if (value == 3 && FRunning) Fire(FDone);
+        if (value == 3)
+            ForceTrigger();
+        else
+            TriggerSettingChanged();
+        break;
+    case 42:
+    case 43:
+    case 44:
+    case 48:
+    case 54:
+    case 55:
+    case 57:
+        TriggerSettingChanged();
         break;
     case 0:
     case 1:
@@ -319,38 +590,54 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
     default:
         break;
     }
-    (void)before;
 }
 
 uint8_t TSimInstrument::ReadRegister(uint8_t reg) {
     reg &= 63;
+    if (reg < 2 || reg > 4) return FReg[reg];
     Advance();
-    switch (reg) {
-    case 2: {
-        uint8_t s = 0;
-        // Read-out preparation (61 = 163) reports the memory ready at once.
-        if (FRunning && FReg[61] != 163) s |= 0x80;
-        if (Wrapped()) s |= 0x40;
-        if (FMemory->Sda()) s |= 0x10;
-        if (FChannelFired[0]) s |= 0x01;
-        if (FChannelFired[1]) s |= 0x02;
-        return s;
+    if (reg == 3) return static_cast<uint8_t>(WritePosition() >> 8);
+    if (reg == 4) return static_cast<uint8_t>(WritePosition() & 0xFF);
+    uint8_t s = 0;
+    // Read-out preparation (61 = 163) reports the memory ready at once.
+    if (FRunning && FReg[61] != 163) s |= 0x80;
+    if (Wrapped()) s |= 0x40;
+    if (FMemory->Sda()) s |= 0x10;
+    // The channels that fired in this record, up to its trigger.
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t e = FCur.Event[i];
+        bool fired = e != kNever && e < FDone;
+        if (fired && FCur.Trigger != kNever)
+            fired = FCur.Forced ? e < FCur.Trigger : e <= FCur.Trigger;
+        if (fired) s |= static_cast<uint8_t>(1 << i);
     }
-    case 3:
-        return static_cast<uint8_t>(WritePosition() >> 8);
-    case 4:
-        return static_cast<uint8_t>(WritePosition() & 0xFF);
-    default:
-        return FReg[reg];
-    }
+    return s;
 }
 
-uint8_t TSimInstrument::ReadoutSample() const {
-    return FRing[FReg[60] == 1 ? 0 : 1][FReadPointer];
-}
-
-void TSimInstrument::ReadoutStep() {
-    ++FReadPointer; // wraps at 65,536
+// The codes from address start on, as MemoryCode gives them, computed in one
+// run where the running acquisition wrote them; returns the first.
+uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
+    FBlockChannel = i;
+    FBlockSerial = FCur.Serial;
+    FBlockTaken = FCur.Taken;
+    FBlockStart = start;
+    const uint64_t taken = FCur.Taken;
+    const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i);
+    const TSignal& signal = FParams.Channel[i];
+    for (int k = 0; k < kReadoutBlock; ++k) {
+        const uint16_t address = static_cast<uint16_t>(start + k);
+        const uint64_t back = (taken - 1 - address) & 0xFFFF;
+        if (direct && back <= taken - 1) {
+            // CodeOf(FCur, i + 1, n), in one run.
+            const uint64_t n = taken - 1 - back;
+            const double t = FCur.T0 + static_cast<double>(n) * FCur.Period;
+            FBlock[k] = CodeOfVolts(SignalVolts(signal, t), t, FCur.Scale[i], FSeedMix[i]);
+            ++FCodesComputed;
+        } else {
+            FBlock[k] = MemoryCode(i + 1, address);
+        }
+    }
+    return FBlock[0];
 }
 
 void TSimInstrument::WriteLatch(uint8_t value, uint8_t select) {

@@ -20,7 +20,8 @@
 //     reaches the second (44 or 55): upwards, or downwards when its kind
 //     register says falling (48 = 2 or 10 for channel 1, 57 = 2 for channel
 //     2). Status bits 0/1 report the channels that fired in this record.
-//     After the trigger the counter's number of samples completes the record;
+//     After the trigger the counter's number of samples (and the trigger
+//     delay, below) completes the record;
 //   - the read-out: register 36 := 86 then 0 or 2 sets the read pointer to
 //     the position in 58/59; ReadoutSample gives the sample of the channel in
 //     register 60 (1 = channel 1, else channel 2) and ReadoutStep moves on;
@@ -37,9 +38,27 @@
 //     "Register r v" (not the serial lines 32/33), "Latch select v",
 //     "Serial select bits count" and "Range channel r".
 //
-// Time: samples are taken on the program's clock (TimeSource()); a record
-// depends only on the parameters, the seed and the simulated time. Sample n of
-// a record started at tick t0 lies at t0 + n / rate.
+// Time: samples are taken on the program's clock at its finest resolution
+// (TimeSource().TickNs()). Sample n of an acquisition started at time s lies
+// at s + o + n / rate, where o, the acquisition's phase offset (under one
+// second), is drawn from the seed and s: successive records start at other
+// phases of the signals, while the same parameters, seed and start time give
+// the same record.
+//
+// Cost: nothing is computed sample by sample as time passes. A sample's code
+// is a pure function of (channel, sample index, acquisition), so the ring
+// memory is computed only where it is read. The trigger is searched once per
+// acquisition, when status or read-out first needs it, from the arming sample
+// over at most the ring's length plus one period of the slower signal; a
+// signal that never meets the levels there leaves the acquisition
+// untriggered. Register writes, the serial lines and status reads take
+// constant time however long an acquisition has run.
+//
+// Delays: a channel's trigger event reaches the sample counter late, so a
+// record triggered by a channel ends the counter's number of samples plus
+// TriggerDelay() after its trigger sample (a forced trigger ends after the
+// counter alone). The memory holds sample n at address n mod 65,536; the
+// read-out gives the sample at the read pointer and then moves on.
 #pragma once
 
 #include "sim/generator.h"
@@ -88,6 +107,11 @@ std::array<TSimGeneratorBand, 3> GeneratorBandsOf(const std::vector<uint8_t>& im
 inline constexpr int kCompactImageLength = 503;
 inline constexpr int kSecondImageLength = 2003;
 inline constexpr int kRingSamples = 65536;
+inline constexpr uint64_t kNever = ~uint64_t{0};
+
+// Samples between a channel's trigger event and the counter's start, above
+// 100 kHz and at or below it, for the compact and the second generation.
+int TriggerDelay(bool compact, double rate);
 
 class TSimFrontEnd;
 
@@ -96,6 +120,13 @@ struct TSerialWord {
     uint32_t Bits = 0;  // shifted bits, first bit most significant
     int Count = 0;
     bool operator==(const TSerialWord&) const = default;
+};
+
+// One channel's comparator as registers 43/44 (54/55) and the kind set it.
+struct TComparator {
+    uint8_t First = 0;  // passed first: arms
+    uint8_t Second = 0; // reached next: fires
+    bool Falling = false;
 };
 
 class TSimInstrument {
@@ -111,9 +142,17 @@ public:
     uint8_t ReadRegister(uint8_t reg);
     uint8_t Register(uint8_t reg) const { return FReg[reg & 63]; }
 
-    // Read-out.
-    uint8_t ReadoutSample() const;
-    void ReadoutStep();
+    // Read-out: the sample at the read pointer of the channel register 60
+    // names (1 = channel 1, else channel 2), then on to the next address.
+    uint8_t ReadoutSample() {
+        const int i = FReg[60] == 1 ? 0 : 1;
+        const uint16_t offset = static_cast<uint16_t>(FReadPointer - FBlockStart);
+        if (FBlockChannel != i || FBlockSerial != FCur.Serial || FBlockTaken != FCur.Taken ||
+            offset >= kReadoutBlock)
+            return FillReadoutBlock(i, FReadPointer);
+        return FBlock[offset];
+    }
+    void ReadoutStep() { ++FReadPointer; } // wraps at 65,536
     uint16_t ReadPointer() const { return FReadPointer; }
 
     // Logical serial operations (also reached through registers 32/33).
@@ -126,26 +165,34 @@ public:
     // without end from index 0 (sample 0 at the start); the write position
     // is then the index of the newest sample. Register 36 := 4 ends it and
     // sets the read pointer to 0.
-    bool Streaming() const { return FStreaming; }
+    bool Streaming() const { return FCur.Streaming; }
 
-    // State for tests and diagnostics. Advance() brings the acquisition up to
-    // the current time first.
+    // Reads the clock: the state below describes the acquisition as of the
+    // last Advance() (register writes and status reads call it). Constant
+    // time; the first call after a start may search the trigger.
     void Advance();
     bool Running() const { return FRunning; }
     bool Triggered() const { return FTriggered; }
-    uint64_t TriggerSample() const { return FTriggerSample; }
+    uint64_t TriggerSample() const { return FCur.Trigger == kNever ? 0 : FCur.Trigger; }
     uint64_t SamplesTaken() const { return FDone; }
     uint16_t WritePosition() const {
-        const uint64_t p = FStreaming && FDone > 0 ? FDone - 1 : FDone;
+        const uint64_t p = FCur.Streaming && FDone > 0 ? FDone - 1 : FDone;
         return static_cast<uint16_t>(p & 0xFFFF);
     }
     bool Wrapped() const { return FDone >= kRingSamples; }
-    double SampleRate() const { return FRate; }
-    const std::array<uint8_t, kRingSamples>& ChannelMemory(int channel) const {
-        return FRing[channel == 1 ? 0 : 1];
-    }
+    double SampleRate() const { return FCur.Rate; }
+    // The code at one memory address, computed when first read.
+    uint8_t MemoryCode(int channel, uint16_t address);
+    // The whole ring memory of channel 1 or 2 (computes every address: for
+    // tests and diagnostics).
+    const std::array<uint8_t, kRingSamples>& ChannelMemory(int channel);
     // The code channel (1 or 2) shows at sample n of the running record.
     uint8_t Code(int channel, uint64_t n) const;
+    // The comparator of channel 1 or 2 as the registers set it.
+    TComparator Comparator(int channel) const;
+    // Codes computed so far (ring, trigger search and Code() alike): tests
+    // count work with it.
+    uint64_t CodesComputed() const { return FCodesComputed; }
     std::map<int, uint8_t> Latches; // strobe bit -> last value
     std::vector<TSerialWord> SerialWords;
     const TSimFrontEnd& FrontEnd() const { return *FFrontEnd; }
@@ -156,9 +203,42 @@ public:
     static double DecodeSampleRate(uint8_t r37, uint8_t r38, uint8_t r39);
 
 private:
+    // What one acquisition wrote, and when: enough to compute any of its
+    // samples again.
+    struct TAcquisition {
+        uint32_t Serial = 0; // 0: none yet
+        bool Streaming = false;
+        double Rate = 50e6;
+        double Period = 1 / 50e6; // seconds
+        uint64_t StartNs = 0;
+        double T0 = 0;                // seconds of sample 0: start plus phase offset
+        double Scale[2] = {160, 160}; // codes per volt: 128 / full scale
+        uint32_t Counter = 0;
+        int Delay = 0;           // trigger delay at this rate
+        uint64_t Stop = kNever;  // samples taken when streaming was ended
+        uint64_t Taken = 0;      // samples written as of the last Advance()
+        bool Searched = false;   // Trigger and Event hold the search's answer
+        uint64_t SearchFrom = 0; // arming sample of the search
+        uint64_t Trigger = kNever;
+        bool Forced = false;
+        uint64_t Event[2] = {kNever, kNever}; // each channel's first event
+        // Samples written in all: the record's end once the trigger is known.
+        uint64_t End() const;
+    };
+
     void StartAcquisition();
-    void Fire(uint64_t n);
-    bool ChannelEvent(int channel, uint8_t code);
+    void SearchTrigger();
+    void ForceTrigger();
+    void TriggerSettingChanged();
+    uint64_t DueSamples() const;
+    uint64_t SearchLimit() const;
+    uint64_t NextEvent(int channel, const TComparator& c, uint64_t from, uint64_t to,
+                       bool& armed) const;
+    void CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const;
+    uint8_t CodeOf(const TAcquisition& acq, int channel, uint64_t n) const;
+    // Channel 1 shows the generator's output (index i = 0).
+    bool LoopedBack(int i) const;
+    uint8_t FillReadoutBlock(int i, uint16_t start);
     void Register32(uint8_t value);
     void Register33(uint8_t value);
     void LogOperation(const std::string& text);
@@ -168,20 +248,32 @@ private:
     std::unique_ptr<TTwoWireMemory> FMemory;
     std::unique_ptr<TSimFrontEnd> FFrontEnd;
     TSimGenerator FGenerator;
-    bool FStreaming = false;
-    std::array<std::array<uint8_t, kRingSamples>, 2> FRing{};
+    uint64_t FSeedMix[2] = {};
 
+    // The ring memory: each address holds the code last computed there, of
+    // sample FHeldSample - 1 of acquisition FHeldSerial.
+    std::array<std::array<uint8_t, kRingSamples>, 2> FRing{};
+    std::vector<uint32_t> FHeldSerial[2];
+    std::vector<uint64_t> FHeldSample[2];
+
+    // The read-out's run of codes from FBlockStart on, for the channel, the
+    // acquisition and the samples taken when it was computed.
+    static constexpr int kReadoutBlock = 256;
+    std::array<uint8_t, kReadoutBlock> FBlock{};
+    int FBlockChannel = -1;
+    uint32_t FBlockSerial = 0;
+    uint64_t FBlockTaken = 0;
+    uint16_t FBlockStart = 0;
+
+    TAcquisition FCur;  // the running or last acquisition
+    TAcquisition FPrev; // the one before: memory it wrote and FCur did not
+    uint32_t FSerial = 0;
     bool FRunning = false;
     bool FTriggered = false;
-    uint64_t FStartTick = 0;
-    double FRate = 50e6;
     uint64_t FDone = 0; // samples taken in this record
-    uint64_t FTriggerSample = 0;
-    uint32_t FCounter = 0;
-    bool FArmed[2] = {};
-    bool FChannelFired[2] = {};
     uint16_t FReadPointer = 0;
     uint8_t FPrev36 = 0;
+    mutable uint64_t FCodesComputed = 0;
 
     uint32_t FShift = 0;
     int FShiftCount = 0;

@@ -3,32 +3,19 @@
 namespace kardeno::sim {
 
 namespace {
-constexpr uint8_t kReadoutMode = 71;
 constexpr uint8_t kStreamingMode = 166;
-uint8_t NibbleOnStatus(uint8_t nibble) {
-    return static_cast<uint8_t>((nibble & 15) << 3);
-}
 } // namespace
 
-void TParallelDecoder::Write(TPortRegister reg, uint8_t value) {
-    if (reg == prData) {
-        const uint8_t before = FData;
-        FData = value;
-        // The record read-out clocks on 0xFF -> 0xFE, the slow-sampling
-        // read-back on 0xFF -> 0x00.
-        if (FModel.Register(61) == kReadoutMode && before == 0xFF && (value == 0xFE || value == 0))
-            FModel.ReadoutStep();
-    } else if (reg == prControl) {
-        const uint8_t before = FControl;
-        FControl = value;
-        if (before == 4 && value == 12)
-            FAddress = FData & 63;
-        else if (before == 4 && value == 6)
-            FModel.WriteRegister(FAddress, FData);
-    }
+void TParallelDecoder::Control(uint8_t value) {
+    const uint8_t before = FControl;
+    FControl = value;
+    if (before == 4 && value == 12)
+        FAddress = FData & 63;
+    else if (before == 4 && value == 6)
+        FModel.WriteRegister(FAddress, FData);
 }
 
-uint8_t TParallelDecoder::Read(TPortRegister reg) {
+uint8_t TParallelDecoder::ReadOther(TPortRegister reg) {
     switch (reg) {
     case prData:
         return FData;
@@ -37,17 +24,11 @@ uint8_t TParallelDecoder::Read(TPortRegister reg) {
     case prStatus:
         break;
     }
-    if (FModel.Register(61) == kReadoutMode) {
-        const uint8_t sample = FModel.ReadoutSample();
-        if (FData == 0xFC) return NibbleOnStatus(sample);
-        if (FData == 0xFF) return NibbleOnStatus(sample >> 4);
-        return 0;
-    }
     const uint8_t named = FModel.Register(60);
     if (FModel.Register(61) == kStreamingMode && named <= 1) {
         // The newest slow-sampling sample of channel 1 (60 = 1) or 2 (60 = 0).
         FModel.Advance();
-        const uint8_t sample = FModel.ChannelMemory(named == 1 ? 1 : 2)[FModel.WritePosition()];
+        const uint8_t sample = FModel.MemoryCode(named == 1 ? 1 : 2, FModel.WritePosition());
         if (FData == 0xFC) return NibbleOnStatus(sample);
         if (FData == 0xFE) return NibbleOnStatus(sample >> 4);
         return 0;

@@ -26,10 +26,37 @@ namespace kardeno::sim {
 class TParallelDecoder {
 public:
     explicit TParallelDecoder(TSimInstrument& model) : FModel(model) {}
-    void Write(TPortRegister reg, uint8_t value);
-    uint8_t Read(TPortRegister reg);
+    // Inline: the record read-out runs six of these per sample.
+    void Write(TPortRegister reg, uint8_t value) {
+        if (reg == prData) {
+            const uint8_t before = FData;
+            FData = value;
+            // The record read-out clocks on 0xFF -> 0xFE, the slow-sampling
+            // read-back on 0xFF -> 0x00.
+            if (before == 0xFF && (value == 0xFE || value == 0) &&
+                FModel.Register(61) == kReadoutMode)
+                FModel.ReadoutStep();
+        } else if (reg == prControl) {
+            Control(value);
+        }
+    }
+    uint8_t Read(TPortRegister reg) {
+        if (reg == prStatus && FModel.Register(61) == kReadoutMode) {
+            if (FData == 0xFC) return NibbleOnStatus(FModel.ReadoutSample());
+            if (FData == 0xFF) return NibbleOnStatus(FModel.ReadoutSample() >> 4);
+            return 0;
+        }
+        return ReadOther(reg);
+    }
 
 private:
+    static constexpr uint8_t kReadoutMode = 71;
+    static uint8_t NibbleOnStatus(uint8_t nibble) {
+        return static_cast<uint8_t>((nibble & 15) << 3);
+    }
+    void Control(uint8_t value);
+    uint8_t ReadOther(TPortRegister reg);
+
     TSimInstrument& FModel;
     uint8_t FData = 0;
     uint8_t FControl = 4;

@@ -80,7 +80,8 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
         FModel.WriteRegister(36, 32);
         return true;
     case 14: {
-        const uint16_t position = static_cast<uint16_t>(Word(p, 1) + 2);
+        // The firmware loads the pointer one past the word it is given.
+        const uint16_t position = static_cast<uint16_t>(Word(p, 1) + 1);
         FModel.WriteRegister(58, static_cast<uint8_t>(position & 0xFF));
         FModel.WriteRegister(59, static_cast<uint8_t>(position >> 8));
         FModel.WriteRegister(36, 86);
@@ -95,8 +96,8 @@ bool TUsbPacketDecoder::Command(const uint8_t* p, int length) {
         FAnswer.push_back(static_cast<uint8_t>(index >> 8));
         FAnswer.push_back(static_cast<uint8_t>(index & 0xFF));
         FAnswer.push_back(0);
-        FAnswer.push_back(FModel.ChannelMemory(1)[newest]);
-        FAnswer.push_back(FModel.ChannelMemory(2)[newest]);
+        FAnswer.push_back(FModel.MemoryCode(1, newest));
+        FAnswer.push_back(FModel.MemoryCode(2, newest));
         FAnswer.push_back(0);
         FAnswer.push_back(0);
         return true;

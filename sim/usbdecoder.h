@@ -6,7 +6,7 @@
 //   3/18 identification memory bytes, 4 latch, 5/6/7/8/9/11/19/20 serial
 //   words (recorded by the model), 12 sample blocks from the read pointer
 //   (one byte per sample, the channel of register 60), 13 start (register 36
-//   := 126 then 32), 14 read pointer := word + 2 (register 58/59, then 36 :=
+//   := 126 then 32), 14 read pointer := word + 1 (register 58/59, then 36 :=
 //   86 and 0), 16 streaming poll (write position, check byte, both channels'
 //   codes at the newest sample).
 //

@@ -648,16 +648,6 @@ void TKX520::BeginRangeIndications(int ch) {
     bUnderRange[ch] = true;
 }
 
-void TKX520::CountSample(int ch, uint16_t sample, bool statistics) {
-    if (sample > OverRangeHigh[ch] || sample < OverRangeLow[ch]) bOverRange[ch] = true;
-    if (sample <= FitLow[ch] || sample >= FitHigh[ch]) bUnderRange[ch] = false;
-    if (!statistics) return;
-    if (sample < wMinimum[ch])
-        wMinimum[ch] = sample;
-    else if (sample > wMaximum[ch])
-        wMaximum[ch] = sample;
-}
-
 void TKX520::MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b) const {
     // A source index outside the buffers (a pre-trigger length set far beyond
     // the record) reads as zero volts.

@@ -367,7 +367,15 @@ public:
     // Range indications of a channel read-out: Begin before the first
     // sample, then CountSample for each one (statistics when asked).
     void BeginRangeIndications(int ch);
-    void CountSample(int ch, uint16_t sample, bool statistics);
+    void CountSample(int ch, uint16_t sample, bool statistics) {
+        if (sample > OverRangeHigh[ch] || sample < OverRangeLow[ch]) bOverRange[ch] = true;
+        if (sample <= FitLow[ch] || sample >= FitHigh[ch]) bUnderRange[ch] = false;
+        if (!statistics) return;
+        if (sample < wMinimum[ch])
+            wMinimum[ch] = sample;
+        else if (sample > wMaximum[ch])
+            wMaximum[ch] = sample;
+    }
 
     // ------------------------------------- search and release (search.cpp)
     // Parallel ports first, then USB; on success the range tables, the

@@ -66,14 +66,6 @@ bool GiveIoAvailable() {
     return PortAccess().Usable();
 }
 
-void PortOut(uint16_t port, uint8_t value) {
-    PortAccess().Out(port, value);
-}
-
-uint8_t PortIn(uint16_t port) {
-    return PortAccess().In(port);
-}
-
 bool OpenLptDevice(const std::string& portName) {
     const int number = LptPortNumber(portName);
     if (number < 0) return false;
@@ -86,17 +78,19 @@ void CloseLptDevice() {
 
 // ------------------------------------------------------------ simulator choice
 
-TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
-    std::string word;
-    try {
-        TIniFile ini(iniFileName);
-        word = ini.ReadString("Hardware", "Simulator", "Auto");
-    } catch (const Exception&) {
-        return TSimulatorMode::Auto; // an unreadable file changes nothing
-    }
+TSimulatorMode SimulatorModeOf(const std::string& word) {
     if (SameText(word, "On")) return TSimulatorMode::On;
     if (SameText(word, "Off")) return TSimulatorMode::Off;
     return TSimulatorMode::Auto;
+}
+
+TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
+    try {
+        TIniFile ini(iniFileName);
+        return SimulatorModeOf(ini.ReadString("Hardware", "Simulator", "Auto"));
+    } catch (const Exception&) {
+        return TSimulatorMode::Auto; // an unreadable file changes nothing
+    }
 }
 
 bool ReadSimulatorLoopback(const std::string& iniFileName) {
@@ -122,23 +116,47 @@ std::shared_ptr<sim::TSimInstrument> SimulatedInstrument() {
     return backend ? backend->SharedModel() : nullptr;
 }
 
+TPortSurvey SurveyPorts(const std::string& root) {
+    TPortSurvey survey;
+    survey.RawPortAccess = IopermPermitted();
+    for (const TParallelPortInfo& port : ListParallelPorts(root)) {
+        if (port.Base == 0) continue; // cannot be claimed
+        ++survey.PortsListed;
+        if (!survey.PortOpens) survey.PortOpens = PortDeviceOpens(port);
+    }
+    const auto& usb = UsbDevicePresentHook();
+    survey.UsbPresent = usb && usb();
+    return survey;
+}
+
+std::function<TPortSurvey()>& PortSurveyHook() {
+    static std::function<TPortSurvey()> hook;
+    return hook;
+}
+
+bool ChooseSimulator(TSimulatorMode mode, const TPortSurvey& s) {
+    switch (mode) {
+    case TSimulatorMode::On:
+        return true;
+    case TSimulatorMode::Off:
+        return false;
+    case TSimulatorMode::Auto:
+        break;
+    }
+    const bool portReachable = s.PortsListed > 0 && (s.PortOpens || s.RawPortAccess);
+    return !portReachable && !s.UsbPresent;
+}
+
 bool PreparePortAccess() {
     TPortAccess& access = PortAccess();
     if (!access.Installed()) {
-        bool simulate = false;
-        switch (ReadSimulatorMode(ProgramIniFileName())) {
-        case TSimulatorMode::On:
-            simulate = true;
-            break;
-        case TSimulatorMode::Off:
-            simulate = false;
-            break;
-        case TSimulatorMode::Auto: {
-            const auto& usb = UsbDevicePresentHook();
-            simulate = !ParportDeviceOpens() && !IopermPermitted() && !(usb && usb());
-            break;
+        const TSimulatorMode mode = ReadSimulatorMode(ProgramIniFileName());
+        TPortSurvey survey;
+        if (mode == TSimulatorMode::Auto) {
+            const auto& hook = PortSurveyHook();
+            survey = hook ? hook() : SurveyPorts();
         }
-        }
+        const bool simulate = ChooseSimulator(mode, survey);
         if (simulate) {
             sim::TSimParams params;
             params.Loopback = ReadSimulatorLoopback(ProgramIniFileName());

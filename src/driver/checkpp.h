@@ -10,10 +10,11 @@
 //
 // Simulator selection: key Simulator of section [Hardware] in the program ini
 // file, Auto (default), On or Off, read when the driver is constructed
-// (PreparePortAccess). Auto simulates unless this user can open a
-// /dev/parport* device, ioperm is permitted, or the USB presence hook reports
-// a configured device. With the simulator the port list holds LPT1 at 888
-// and nothing else.
+// (PreparePortAccess). Auto simulates when the system lists no parallel port
+// that this process can reach (its device opens, or direct port instructions
+// are permitted for it) and the USB presence hook reports no configured
+// device. With the simulator the port list holds LPT1 at 888 and nothing
+// else.
 #pragma once
 
 #include "platform/portaccess.h"
@@ -46,8 +47,12 @@ bool TestParallelPort(uint16_t base, const std::string& portName);
 // opens, or ioperm is permitted.
 bool GiveIoAvailable();
 
-void PortOut(uint16_t port, uint8_t value);
-uint8_t PortIn(uint16_t port);
+inline void PortOut(uint16_t port, uint8_t value) {
+    PortAccess().Out(port, value);
+}
+inline uint8_t PortIn(uint16_t port) {
+    return PortAccess().In(port);
+}
 
 // "LPTn" (either case) -> n − 1, else -1.
 int LptPortNumber(const std::string& portName);
@@ -57,8 +62,26 @@ bool OpenLptDevice(const std::string& portName);
 void CloseLptDevice();
 
 enum class TSimulatorMode { Auto, On, Off };
+// "On" or "Off" in either case; any other word counts as Auto.
+TSimulatorMode SimulatorModeOf(const std::string& word);
 // [Hardware] Simulator of iniFileName; an unknown word counts as Auto.
 TSimulatorMode ReadSimulatorMode(const std::string& iniFileName);
+
+// What the simulator choice needs to know of the machine.
+struct TPortSurvey {
+    bool RawPortAccess = false; // direct port instructions permitted (root)
+    int PortsListed = 0;        // parallel ports the system lists with a base
+    bool PortOpens = false;     // the device of such a port opens
+    bool UsbPresent = false;    // a configured USB instrument or adapter
+};
+// The ports the port discovery lists under root, the process's rights and
+// the USB presence hook.
+TPortSurvey SurveyPorts(const std::string& root = "/");
+// The survey PreparePortAccess uses: SurveyPorts() unless one is installed
+// (tests).
+std::function<TPortSurvey()>& PortSurveyHook();
+// True: the simulated instrument; false: the system's port backend.
+bool ChooseSimulator(TSimulatorMode mode, const TPortSurvey& survey);
 // [Hardware] SimulatorLoopback of iniFileName is On (default Off): a cable
 // from the simulated generator's output to channel 1.
 bool ReadSimulatorLoopback(const std::string& iniFileName);

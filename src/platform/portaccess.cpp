@@ -138,21 +138,6 @@ void TPortAccess::Release() {
     if (FBackend) FBackend->Release();
 }
 
-void TPortAccess::Out(uint16_t address, uint8_t value) {
-    if (FClaimed < 0 || address < FBase || address > FBase + 2) return;
-    Backend().Write(static_cast<TPortRegister>(address - FBase), value);
-}
-
-uint8_t TPortAccess::In(uint16_t address) {
-    if (FClaimed < 0 || address < FBase || address > FBase + 2) return 0;
-    return Backend().Read(static_cast<TPortRegister>(address - FBase));
-}
-
-TPortAccess& PortAccess() {
-    static TPortAccess access;
-    return access;
-}
-
 // ------------------------------------------------------------------ system
 
 bool ParportDeviceOpens(const std::string& rootIn) {
@@ -168,6 +153,13 @@ bool ParportDeviceOpens(const std::string& rootIn) {
         }
     }
     return false;
+}
+
+bool PortDeviceOpens(const TParallelPortInfo& port) {
+    const int fd = ::open(port.Device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 bool IopermPermitted() {

@@ -80,8 +80,14 @@ public:
     int ClaimedNumber() const { return FClaimed; } // -1 when none
     uint16_t ClaimedBase() const { return FBase; }
 
-    void Out(uint16_t address, uint8_t value);
-    uint8_t In(uint16_t address);
+    void Out(uint16_t address, uint8_t value) {
+        if (FClaimed < 0 || address < FBase || address > FBase + 2) return;
+        FBackend->Write(static_cast<TPortRegister>(address - FBase), value);
+    }
+    uint8_t In(uint16_t address) {
+        if (FClaimed < 0 || address < FBase || address > FBase + 2) return 0;
+        return FBackend->Read(static_cast<TPortRegister>(address - FBase));
+    }
     bool Usable() { return Backend().Usable(); }
 
 private:
@@ -92,7 +98,10 @@ private:
 };
 
 // The program's port layer.
-TPortAccess& PortAccess();
+inline TPortAccess& PortAccess() {
+    static TPortAccess access;
+    return access;
+}
 
 // The backend used when none is installed: ppdev, or ioperm when no
 // /dev/parport* device opens but the process holds CAP_SYS_RAWIO (x86).
@@ -101,6 +110,9 @@ std::unique_ptr<TPortBackend> CreateSystemPortBackend(const std::string& root = 
 // True when a /dev/parport* device under root can be opened for reading and
 // writing by this process.
 bool ParportDeviceOpens(const std::string& root = "/");
+// True when the device of a listed port can be opened for reading and
+// writing by this process.
+bool PortDeviceOpens(const TParallelPortInfo& port);
 // True when ioperm may be used: an x86 build and CAP_SYS_RAWIO in the
 // effective set of this process.
 bool IopermPermitted();

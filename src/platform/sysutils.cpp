@@ -532,6 +532,10 @@ public:
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
+    uint64_t TickNs() override {
+        using namespace std::chrono;
+        return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    }
     TDateTime LocalNow() override {
         using namespace std::chrono;
         auto now = system_clock::now();

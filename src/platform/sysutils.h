@@ -200,7 +200,9 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
 class TTimeSource {
 public:
     virtual ~TTimeSource() = default;
-    virtual uint64_t TickMs() = 0;      // monotonic milliseconds
+    virtual uint64_t TickMs() = 0; // monotonic milliseconds
+    // The same clock in nanoseconds, as fine as the source can tell them.
+    virtual uint64_t TickNs() { return TickMs() * 1000000; }
     virtual TDateTime LocalNow() = 0;   // local date and time
     virtual void Wait(uint64_t ms) = 0; // blocks (or moves the clock) ms milliseconds
 };

@@ -5,6 +5,7 @@
 
 #include "driver/accesspath.h"
 #include "driver/adkx520.h"
+#include "platform/portaccess.h"
 #include "platform/support_core.h"
 #include "platform/timer.h"
 
@@ -42,6 +43,8 @@ protected:
         CoreFixture::SetUp();
         SettingsChanged = 0;
         MeasurementsReady = 0;
+        // No port listed and none simulated, whatever the machine has.
+        PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
         Driver = std::make_unique<TTestDriver>();
         auto path = std::make_unique<TRecordingAccessPath>(*Driver);
         Rec = path.get();
@@ -60,6 +63,7 @@ protected:
     }
     void TearDown() override {
         Driver.reset();
+        PortAccess().SetBackend(nullptr);
         CoreFixture::TearDown();
     }
 

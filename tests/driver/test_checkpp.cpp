@@ -146,3 +146,76 @@ TEST_F(Discovery, ChoiceFromTheProgramIni) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimulatorChoice, AutoSimulatesWhenNoListedPortIsReachableAndNoUsbInstrumentIsThere) {
+    struct Case {
+        const char* word;
+        bool root;
+        int listed;
+        bool opens, usb;
+        bool simulated;
+    } cases[] = {
+        {"Auto", false, 0, false, false, true},
+        {"Auto", true, 0, false, false, true},  // a root start without ports
+        {"Auto", true, 1, false, false, false}, // direct instructions on the listed port
+        {"Auto", false, 1, false, false, true}, // listed, but this user may not open it
+        {"Auto", false, 2, true, false, false},
+        {"Auto", false, 0, false, true, false},
+        {"Auto", true, 1, true, true, false},
+        {"perhaps", true, 0, false, false, true}, // an unknown word counts as Auto
+        {"on", false, 1, true, true, true},
+        {"On", true, 0, false, false, true},
+        {"OFF", false, 0, false, false, false},
+        {"Off", true, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const TPortSurvey survey{c.root, c.listed, c.opens, c.usb};
+        EXPECT_EQ(ChooseSimulator(SimulatorModeOf(c.word), survey), c.simulated)
+            << c.word << " root " << c.root << " listed " << c.listed << " opens " << c.opens
+            << " usb " << c.usb;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Discovery, SurveyReadsThePortsThePortDiscoveryLists) {
+    // Nothing listed: a device node alone does not count.
+    std::filesystem::create_directories(dir + "dev");
+    Put(dir + "dev/parport3", "");
+    TPortSurvey s = SurveyPorts(dir);
+    EXPECT_EQ(s.PortsListed, 0);
+    EXPECT_FALSE(s.PortOpens);
+    // Listed with a base: counted; its device opens once it exists.
+    ListPort(0, "888");
+    ListPort(1, "0"); // no base: cannot be claimed
+    s = SurveyPorts(dir);
+    EXPECT_EQ(s.PortsListed, 1);
+    EXPECT_FALSE(s.PortOpens);
+    Put(dir + "dev/parport0", "");
+    EXPECT_TRUE(SurveyPorts(dir).PortOpens);
+    // The USB presence hook answers for USB.
+    EXPECT_FALSE(s.UsbPresent);
+    UsbDevicePresentHook() = [] { return true; };
+    EXPECT_TRUE(SurveyPorts(dir).UsbPresent);
+    UsbDevicePresentHook() = nullptr;
+}
+
+TEST_F(Discovery, AutoFollowsTheSurvey) {
+    SetProgramDirForTesting(dir);
+    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Auto\n");
+    PortSurveyHook() = [] { return TPortSurvey{true, 0, false, false}; };
+    PortAccess().SetBackend(nullptr);
+    EXPECT_TRUE(PreparePortAccess());
+    EXPECT_NE(SimulatedInstrument(), nullptr) << "root, no port listed: simulated";
+    PortSurveyHook() = [] { return TPortSurvey{true, 1, false, false}; };
+    PortAccess().SetBackend(nullptr);
+    PreparePortAccess();
+    EXPECT_EQ(SimulatedInstrument(), nullptr) << "root with a listed port: the system's";
+    PortSurveyHook() = nullptr;
+}
+
+} // namespace

@@ -169,6 +169,7 @@ void TTestAutoDisk::SaveScopeRecord() {
 }
 
 TKX520* TTestMainWindow::CreateHardware() {
+    if (NextConfig.RealDriver) return new TKX520(this);
     return new TTestKX520(this, NextConfig);
 }
 
@@ -221,7 +222,7 @@ void LauncherFixture::SetArgs(const std::vector<std::string>& args) {
 void LauncherFixture::Create(const TInstrumentConfig& config) {
     TTestMainWindow::NextConfig = config;
     Application.CreateForm(Main);
-    Hw = Main->TestHardware();
+    Hw = config.RealDriver ? nullptr : Main->TestHardware();
     TTestScope* scope = nullptr;
     TTestVoltMeter* volt = nullptr;
     TTestSpectrum* spectrum = nullptr;

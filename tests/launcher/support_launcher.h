@@ -33,6 +33,9 @@ struct TInstrumentConfig {
     uint16_t Channels = 2;
     int32_t Resolution = 8;
     bool Generator = false;
+    // The program's own driver instead of TTestKX520: it chooses its port
+    // backend and searches for real (Hw stays null).
+    bool RealDriver = false;
 };
 
 class TTestKX520 : public TKX520 {

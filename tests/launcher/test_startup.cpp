@@ -7,9 +7,12 @@
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
 #include "driver/caldlg.h"
+#include "driver/checkpp.h"
 #include "driver/missdlg.h"
 #include "platform/inifiles.h"
 #include "platform/messages.h"
+#include "platform/portaccess.h"
+#include "platform/usbdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -360,3 +363,61 @@ TEST_F(Startup, SplashShowsTheModelUntilTheTick) {
     Clock.Advance(1000);
     EXPECT_EQ(IntroScreen, nullptr);
 }
+
+namespace kardeno::test {
+namespace {
+
+// The program's own driver on a machine that lists no parallel port, started
+// with direct port rights (root) and no USB device.
+class RootStart : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        PortSurveyHook() = [] { return TPortSurvey{true, 0, false, false}; };
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    void TearDown() override {
+        LauncherFixture::TearDown();
+        PortSurveyHook() = nullptr;
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    // Starts the launcher; true when the missing-instrument dialog came up
+    // (its exit button is then chosen).
+    bool StartReal() {
+        TInstrumentConfig c;
+        c.RealDriver = true;
+        Create(c);
+        Activate();
+        bool missing = false;
+        Later([&] {
+            if (Main->MissingInstrumentDlg == nullptr) return;
+            missing = true;
+            Main->MissingInstrumentDlg->ExitBtn->Click();
+        });
+        Clock.Advance(1000);
+        return missing;
+    }
+};
+
+TEST_F(RootStart, AutoRunsOnTheSimulatedInstrument) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=Auto\n");
+    EXPECT_FALSE(StartReal());
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_NE(SimulatedInstrument(), nullptr);
+    // The simulated model has the generator.
+    EXPECT_EQ(Main->Caption(), "KX520 AWG (LPT1) " + Main->Texts->AppText<31>());
+}
+
+TEST_F(RootStart, OffShowsTheMissingInstrumentDialog) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=Off\n");
+    EXPECT_TRUE(StartReal());
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(SimulatedInstrument(), nullptr);
+}
+
+} // namespace
+} // namespace kardeno::test

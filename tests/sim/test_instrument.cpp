@@ -3,6 +3,9 @@
 
 #include "platform/timer.h"
 
+#include <cmath>
+#include <set>
+
 using namespace kardeno;
 using namespace kardeno::sim;
 
@@ -205,6 +208,236 @@ TEST_F(SimFixture, ReadoutClocksNibblesFromThePosition) {
         int sample = ((s1 * 32) & 0x0F00) | ((s2 * 512) & 0xF000);
         EXPECT_EQ(sample, model.ChannelMemory(1)[0x210 + i] << 8);
     }
+}
+
+// ------------------------------------------------------------ trigger search
+
+// Register values of 1 MHz and 50 MHz sampling.
+void SetRate(TSimInstrument& m, double rate) {
+    if (rate == 50e6) {
+        m.WriteRegister(37, 15);
+    } else {
+        ASSERT_EQ(rate, 1e6);
+        m.WriteRegister(37, 33);
+        m.WriteRegister(38, 0xFC);
+        m.WriteRegister(39, 0xFF);
+    }
+}
+
+void Start(TSimInstrument& m, uint16_t counter) {
+    m.WriteRegister(58, counter & 0xFF);
+    m.WriteRegister(59, counter >> 8);
+    m.WriteRegister(36, 126);
+    m.WriteRegister(36, 32);
+}
+
+struct TTriggerSetup {
+    uint8_t Source = 1, Combination = 1;
+    TComparator Ch1, Ch2;
+};
+
+void ProgramTrigger(TSimInstrument& m, const TTriggerSetup& t) {
+    m.WriteRegister(42, t.Source);
+    m.WriteRegister(41, t.Combination);
+    m.WriteRegister(43, t.Ch1.First);
+    m.WriteRegister(44, t.Ch1.Second);
+    m.WriteRegister(48, t.Ch1.Falling ? 2 : 1);
+    m.WriteRegister(54, t.Ch2.First);
+    m.WriteRegister(55, t.Ch2.Second);
+    m.WriteRegister(57, t.Ch2.Falling ? 2 : 1);
+}
+
+// The comparator rules applied sample by sample, as the instrument's logic
+// runs them: where the first trigger comes, and which channels had fired by
+// then.
+struct TReference {
+    uint64_t Sample = kNever;
+    int Fired = 0; // status bits 0 and 1
+};
+
+TReference ReferenceTrigger(const TSimInstrument& m, const TTriggerSetup& t, uint64_t limit) {
+    TReference r;
+    const TComparator c[2] = {t.Ch1, t.Ch2};
+    bool armed[2] = {};
+    for (uint64_t n = 0; n < limit; ++n) {
+        bool e[2];
+        for (int i = 0; i < 2; ++i) {
+            const uint8_t code = m.Code(i + 1, n);
+            if (c[i].Falling ? code >= c[i].First : code <= c[i].First) armed[i] = true;
+            e[i] = armed[i] && (c[i].Falling ? code <= c[i].Second : code >= c[i].Second);
+            if (e[i]) {
+                armed[i] = false;
+                r.Fired |= 1 << i;
+            }
+        }
+        bool fire = false;
+        if (t.Source == 1) fire = e[0];
+        if (t.Source == 2) fire = e[1];
+        if (t.Source == 3 && t.Combination == 0) fire = (e[0] || e[1]) && r.Fired == 3;
+        if (t.Source == 3 && t.Combination == 1) fire = e[0] || e[1];
+        if (t.Source == 3 && t.Combination == 2) fire = e[0] != e[1];
+        if (fire) {
+            r.Sample = n;
+            return r;
+        }
+    }
+    return r;
+}
+
+TEST(SimTrigger, SearchFindsTheSampleTheSampleBySampleRulesFind) {
+    const TSignal sine = {TShape::Sine, 1000, 0.5, 0};      // codes 48..208
+    const TSignal square = {TShape::Square, 1000, 0.25, 0}; // 88 and 168
+    const TComparator rising{118, 128, false}, falling{138, 128, true}, unused{0, 0, false};
+    struct Case {
+        const char* what;
+        TSignal ch1, ch2;
+        TTriggerSetup trigger;
+    } cases[] = {
+        {"sine rising", sine, square, {1, 1, rising, unused}},
+        {"sine falling", sine, square, {1, 1, falling, unused}},
+        {"sine at its peak: noise decides", sine, square, {1, 1, {150, 207, false}, unused}},
+        {"sine never reaches the level", sine, square, {1, 1, {150, 230, false}, unused}},
+        {"sine never arms", sine, square, {1, 1, {20, 128, false}, unused}},
+        {"square rising", sine, square, {2, 1, unused, rising}},
+        {"square falling", sine, square, {2, 0, unused, falling}},
+        {"triangle rising high",
+         {TShape::Triangle, 1000, 0.5, 0},
+         square,
+         {1, 1, {100, 190, false}, unused}},
+        {"slow sine", {TShape::Sine, 7, 0.5, 0}, square, {1, 1, rising, unused}},
+        {"dc at the level: noise",
+         {TShape::Dc, 0, 0, 0},
+         square,
+         {1, 1, {127, 128, false}, unused}},
+        {"dc off the level", {TShape::Dc, 0, 0, 0.3}, square, {1, 1, rising, unused}},
+        {"and: the later channel", sine, square, {3, 0, falling, rising}},
+        {"or: the earlier channel", sine, square, {3, 1, falling, rising}},
+        {"xor of different events", sine, square, {3, 2, rising, rising}},
+        {"xor of the same edges never fires", square, square, {3, 2, rising, rising}},
+        {"no channel source", sine, square, {4, 1, rising, rising}},
+    };
+    for (double rate : {1e6, 50e6}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rate == 1e6 ? " at 1 MHz" : " at 50 MHz"));
+            TManualTimeSource clock(4321);
+            clock.Install();
+            TSimParams p;
+            p.Channel[0] = c.ch1;
+            p.Channel[1] = c.ch2;
+            TSimInstrument m(p);
+            SetRate(m, rate);
+            ProgramTrigger(m, c.trigger);
+            Start(m, 100);
+            // The search looks one period of the slower signal past the ring.
+            double period = 0;
+            for (const TSignal& s : p.Channel)
+                if (s.Shape != TShape::Dc) period = std::max(period, rate / s.Frequency);
+            const uint64_t limit = kRingSamples + static_cast<uint64_t>(std::ceil(period));
+            const TReference ref = ReferenceTrigger(m, c.trigger, limit);
+
+            clock.Wait(static_cast<uint64_t>(limit / rate * 1000) + 1);
+            const uint8_t status = m.ReadRegister(2);
+            ASSERT_EQ(m.Triggered(), ref.Sample != kNever);
+            if (m.Triggered()) {
+                EXPECT_EQ(m.TriggerSample(), ref.Sample);
+            }
+            EXPECT_EQ(status & 3, ref.Fired);
+        }
+    }
+}
+
+TEST_F(SimFixture, WaitingForATriggerCostsNothingWhateverTheTimeWaited) {
+    // 50 MHz; channel 1's sine never reaches the level.
+    for (uint64_t waitMs : {1u, 10000u, 600000u}) {
+        SCOPED_TRACE(waitMs);
+        TSimInstrument m;
+        m.WriteRegister(37, 15);
+        ProgramTrigger(m, {1, 1, {150, 230, false}, {0, 0, false}});
+        Start(m, 1000);
+        clock.Wait(waitMs);
+        m.ReadRegister(2);
+        ASSERT_TRUE(m.Running());
+        ASSERT_FALSE(m.Triggered());
+        // The search passes over what cannot reach the level, and it looks
+        // at the same stretch however late it runs.
+        const uint64_t searchCost = m.CodesComputed();
+        EXPECT_LT(searchCost, 2000u);
+
+        // Polling, serial lines and front-end writes compute nothing more.
+        for (int k = 0; k < 200; ++k) {
+            clock.Wait(5);
+            m.ReadRegister(2);
+            m.ReadRegister(3);
+            m.ReadRegister(4);
+            m.WriteRegister(33, static_cast<uint8_t>(k & 0x30));
+            m.WriteRegister(32, static_cast<uint8_t>(k & 1 ? 0x76 : 0x72));
+            m.WriteRegister(34, 1);
+            m.WriteRegister(45, static_cast<uint8_t>(k));
+        }
+        EXPECT_EQ(m.CodesComputed(), searchCost);
+        // The driver's time-out forces the record; it ends without more work.
+        m.WriteRegister(41, 3);
+        clock.Wait(1);
+        EXPECT_EQ(m.ReadRegister(2) & 0x80, 0);
+        EXPECT_EQ(m.CodesComputed(), searchCost);
+    }
+}
+
+TEST_F(SimFixture, ChannelTriggeredRecordsEndTheTriggerDelayAfterTheCounter) {
+    struct Case {
+        bool compact;
+        double rate;
+        int delay;
+    } cases[] = {{true, 50e6, 6}, {true, 1e6, 6},    {true, 1e5, 4},
+                 {true, 1e3, 4},  {false, 50e6, -3}, {false, 1e5, -4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TriggerDelay(c.compact, c.rate), c.delay) << c.compact << " " << c.rate;
+    }
+    TSimInstrument m;
+    SetRate(m, 1e6);
+    ProgramTrigger(m, {2, 1, {0, 0, false}, {118, 128, false}});
+    Start(m, 510);
+    clock.Wait(100);
+    m.ReadRegister(2);
+    ASSERT_TRUE(m.Triggered());
+    ASSERT_FALSE(m.Running());
+    EXPECT_EQ(m.SamplesTaken(), m.TriggerSample() + 510 + 6);
+    // A forced record ends after the counter alone.
+    ProgramTrigger(m, {4, 1, {0, 0, false}, {0, 0, false}});
+    Start(m, 510);
+    clock.Wait(1);
+    m.WriteRegister(41, 3);
+    clock.Wait(10);
+    m.ReadRegister(2);
+    EXPECT_EQ(m.SamplesTaken(), 1000u + 510u);
+}
+
+TEST_F(SimFixture, SuccessiveAcquisitionsStartAtOtherPhases) {
+    // Forced at the start every time, 1 ms apart: the sine's first code moves.
+    std::set<int> first;
+    for (int k = 0; k < 10; ++k) {
+        model.WriteRegister(41, 3);
+        SetRate(model, 1e6);
+        Start(model, 100);
+        first.insert(model.Code(1, 0));
+        clock.Wait(1);
+    }
+    EXPECT_GE(first.size(), 8u);
+}
+
+TEST_F(SimFixture, MemoryNotWrittenByTheLastRecordKeepsTheOneBefore) {
+    model.WriteRegister(41, 3);
+    Start(model, 50000);
+    clock.Wait(2);
+    model.ReadRegister(2);
+    const uint8_t earlier = model.Code(1, 30000);
+    const uint8_t earlier2 = model.Code(2, 30000);
+    Start(model, 1000);
+    clock.Wait(2);
+    model.ReadRegister(2);
+    EXPECT_EQ(model.MemoryCode(1, 30000), earlier);
+    EXPECT_EQ(model.MemoryCode(2, 30000), earlier2);
+    EXPECT_EQ(model.MemoryCode(1, 500), model.Code(1, 500)) << "the new record where it wrote";
 }
 
 TEST(SimMemory, ImagesOfBothGenerations) {

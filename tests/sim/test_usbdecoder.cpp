@@ -32,8 +32,8 @@ TEST(SimUsbDecoder, PacketsBecomeModelOperations) {
 
     // Read-out position and sample blocks: one byte per sample of channel 1.
     EXPECT_TRUE(decoder.Command(Packet{1, 60, 0, 1, 0, 0, 0, 0}.data(), 8));
-    EXPECT_TRUE(decoder.Command(Packet{14, 98, 0, 0, 0, 0, 0, 0}.data(), 8));
-    EXPECT_EQ(model.ReadPointer(), 100);
+    EXPECT_TRUE(decoder.Command(Packet{14, 99, 0, 0, 0, 0, 0, 0}.data(), 8));
+    EXPECT_EQ(model.ReadPointer(), 100) << "one past the word";
     EXPECT_TRUE(decoder.Command(Packet{12, 2, 0, 0, 0, 0, 0, 0}.data(), 8));
     EXPECT_EQ(decoder.Pending(), 128u);
     EXPECT_EQ(model.ReadPointer(), 228);

@@ -1,0 +1,170 @@
+// The simulated instrument as the program drives it, on a manual clock:
+//   (a) a register write, and a status read, while an untriggered
+//       acquisition at 50 MS/s has run for 10 s of simulated time;
+//   (b) the record road on the parallel path at 50 MS/s: arm, trigger and
+//       read 2 x 65,520 samples through the access path into the driver's
+//       buffers;
+//   (c) the same on the USB path.
+#include <benchmark/benchmark.h>
+
+#include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "platform/portaccess.h"
+#include "platform/timer.h"
+#include "platform/usbdevice.h"
+#include "sim/parallel.h"
+#include "sim/usbadapter.h"
+
+#include <QApplication>
+
+#include <memory>
+
+using namespace kardeno;
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char arg0[] = "bench_sim";
+    static char* argv[] = {arg0, nullptr};
+    if (QCoreApplication::instance()) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+// The driver on the simulated instrument over one connection, found by the
+// search, both channels measured at 50 MS/s.
+class TSimBench {
+public:
+    explicit TSimBench(bool usb) {
+        EnsureApplication();
+        Clock.Install();
+        Model = std::make_shared<sim::TSimInstrument>();
+        if (usb) {
+            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
+            UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
+        } else {
+            InstallSimulator(Model);
+            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+        }
+        PortBaseAddresses() = kDefaultPortBases;
+        Driver = std::make_unique<TKX520>();
+        Found = Driver->SearchInstrument();
+        Driver->SetmMeasureMode(mCh12);
+        Driver->SetrSampleFreq(50e6);
+        Driver->SetlRecordLength(65520);
+        Driver->SetlPostSamples(65520 / 2);
+        Driver->SetrTrigTimeOut(-1);
+        Driver->SettsTriggerSource(tsCh2); // the square: an edge every 0.5 ms
+        for (int ch = 1; ch <= 2; ++ch) {
+            Driver->SetAutoRanging(ch, false);
+            Driver->SetTriggerLevel(ch, 128);
+            Driver->SetTriggerHysteresis(ch, 10);
+        }
+    }
+    ~TSimBench() {
+        Driver.reset();
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        SetTimeSource(nullptr);
+    }
+    // Arms, waits for the record on the clock, reads both channels.
+    void Record() {
+        Driver->StartAcquisition();
+        Clock.Wait(4); // 200,000 samples: a trigger and the samples after it
+        if (!Driver->IsRecordReady()) return;
+        Driver->Path().FReadRecord();
+    }
+
+    TManualTimeSource Clock;
+    std::shared_ptr<sim::TSimInstrument> Model;
+    std::unique_ptr<TKX520> Driver;
+    bool Found = false;
+};
+
+// (a) The model while it waits 10 s for a trigger that never comes.
+void BM_RegisterWriteWhileWaiting(benchmark::State& state) {
+    TManualTimeSource clock;
+    clock.Install();
+    sim::TSimInstrument m;
+    m.WriteRegister(37, 15); // 50 MS/s
+    m.WriteRegister(42, 1);
+    m.WriteRegister(43, 150);
+    m.WriteRegister(44, 240); // above the sine
+    m.WriteRegister(36, 126);
+    m.WriteRegister(36, 32);
+    clock.Wait(10000);
+    m.ReadRegister(2);
+    uint8_t v = 0;
+    for (auto _ : state) {
+        m.WriteRegister(36, v); // takes the current sample, as a start or stop does
+        m.WriteRegister(33, v); // the serial lines the release writes by hundreds
+        v ^= 0x30;
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["running"] = m.Running();
+    SetTimeSource(nullptr);
+}
+BENCHMARK(BM_RegisterWriteWhileWaiting);
+
+void BM_StatusReadWhileWaiting(benchmark::State& state) {
+    TManualTimeSource clock;
+    clock.Install();
+    sim::TSimInstrument m;
+    m.WriteRegister(37, 15);
+    m.WriteRegister(42, 1);
+    m.WriteRegister(43, 150);
+    m.WriteRegister(44, 240);
+    m.WriteRegister(36, 126);
+    m.WriteRegister(36, 32);
+    clock.Wait(10000);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.ReadRegister(2));
+        clock.Wait(5);
+    }
+    state.counters["running"] = m.Running();
+    SetTimeSource(nullptr);
+}
+BENCHMARK(BM_StatusReadWhileWaiting);
+
+// (a) once more as the driver writes it: parallel path, port layer, decoder.
+void BM_DriverRegisterWriteWhileWaiting(benchmark::State& state) {
+    TSimBench b(false);
+    b.Driver->SetTriggerLevel(2, 250); // never
+    b.Driver->StartAcquisition();
+    b.Clock.Wait(10000);
+    b.Driver->IsRecordReady();
+    uint8_t v = 0;
+    for (auto _ : state) {
+        b.Driver->Path().FWriteRegister(33, v);
+        v ^= 0x30;
+    }
+    state.counters["running"] = b.Model->Running();
+}
+BENCHMARK(BM_DriverRegisterWriteWhileWaiting);
+
+// (b) and (c): one record of 2 x 65,520 samples.
+void RecordRoad(benchmark::State& state, bool usb) {
+    TSimBench b(usb);
+    if (!b.Found) {
+        state.SkipWithError("no instrument found");
+        return;
+    }
+    for (auto _ : state)
+        b.Record();
+    state.SetItemsProcessed(state.iterations() * 2 * 65520);
+    state.counters["triggered"] = b.Model->Triggered();
+    state.counters["samples"] = static_cast<double>(b.Model->SamplesTaken());
+}
+
+void BM_RecordRoadParallel(benchmark::State& state) {
+    RecordRoad(state, false);
+}
+BENCHMARK(BM_RecordRoadParallel)->Unit(benchmark::kMillisecond);
+
+void BM_RecordRoadUsb(benchmark::State& state) {
+    RecordRoad(state, true);
+}
+BENCHMARK(BM_RecordRoadUsb)->Unit(benchmark::kMillisecond);
+
+} // namespace
