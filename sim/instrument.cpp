@@ -40,7 +40,7 @@ inline double Floor(double x) {
     return r > x ? r - 1 : r;
 }
 
-// sin(2 pi phase) for phase in [0, 1), within 1e-9: a polynomial on the
+// sin(2 pi phase) within 1e-9, for |phase| < 2^50: a polynomial on the
 // nearest quarter period.
 inline double SineOfPhase(double phase) {
     const double y = 4 * phase;
@@ -73,10 +73,13 @@ inline double Wave(TShape shape, double phase) {
     return 0;
 }
 
-// A periodic signal's volts at time t (seconds).
+// A periodic signal's volts at time t (seconds). The sine takes the cycles
+// whole: its quarter-period reduction gives what the phase would.
 inline double SignalVolts(const TSignal& s, double t) {
     const double cycles = s.Frequency * t;
-    return s.Offset + s.Amplitude * Wave(s.Shape, cycles - Floor(cycles));
+    const double w =
+        s.Shape == TShape::Sine ? SineOfPhase(cycles) : Wave(s.Shape, cycles - Floor(cycles));
+    return s.Offset + s.Amplitude * w;
 }
 
 // The code of volts at time t: the nearest code at scale codes per volt, plus

@@ -345,13 +345,16 @@ void TParallelAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t v
     FWriteRegister(37, d.Register37Shadow);
     FWriteRegister(61, 71);
 
+    // The sample loop talks to the port layer directly: the path was usable
+    // above and nothing in the loop changes that.
+    TPortAccess& io = PortAccess();
     for (int32_t i = L + 10 - validCount; i <= L - a.c2; ++i) {
-        PortWrite(data, 0xFC);
-        const uint8_t s1 = PortRead(status);
-        PortWrite(data, 0xFE);
-        PortWrite(data, 0xFF);
-        const uint8_t s2 = PortRead(status);
-        PortWrite(data, 0xFE);
+        io.Out(data, 0xFC);
+        const uint8_t s1 = io.In(status);
+        io.Out(data, 0xFE);
+        io.Out(data, 0xFF);
+        const uint8_t s2 = io.In(status);
+        io.Out(data, 0xFE);
         const uint16_t sample = static_cast<uint16_t>(((s1 * 32) & 0x0F00) | ((s2 * 512) & 0xF000));
         const int64_t index = int64_t(a.c1) + i - 1;
         if (index >= 0 && index < kChannelBufferWords) buffer[index] = sample;

@@ -12,7 +12,8 @@
 // clocked through the data port directly.
 //
 // Every port access goes through PortWrite/PortRead, which do nothing (read
-// 0) while bPortAccess is clear. Below them the platform's port layer drops
+// 0) while bPortAccess is clear (the record read-out checks once and clocks
+// its samples through the port layer directly). Below them the platform's port layer drops
 // every access outside the port currently claimed (OpenLptDevice or
 // TestParallelPort), so a register cycle before a search touches nothing.
 //
