@@ -566,15 +566,6 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         else
             TriggerSettingChanged();
         break;
-    case 42:
-    case 43:
-    case 44:
-    case 48:
-    case 54:
-    case 55:
-    case 57:
-        TriggerSettingChanged();
-        break;
     case 0:
     case 1:
     case 2:
@@ -591,6 +582,7 @@ void TSimInstrument::WriteRegister(uint8_t reg, uint8_t value) {
         FFrontEnd->Register34(value);
         break;
     default:
+        if (IsTriggerRegister(reg)) TriggerSettingChanged();
         break;
     }
 }
@@ -652,6 +644,9 @@ void TSimInstrument::WriteLatch(uint8_t value, uint8_t select) {
 }
 
 void TSimInstrument::WriteSerial(const TSerialWord& word) {
+    constexpr size_t kSerialWordsKept = 4096;
+    if (SerialWords.size() >= kSerialWordsKept)
+        SerialWords.erase(SerialWords.begin(), SerialWords.begin() + kSerialWordsKept / 2);
     SerialWords.push_back(word);
     LogOperation("Serial " + std::to_string(word.Select) + " " + std::to_string(word.Bits) + " " +
                  std::to_string(word.Count));

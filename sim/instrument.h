@@ -194,6 +194,8 @@ public:
     // count work with it.
     uint64_t CodesComputed() const { return FCodesComputed; }
     std::map<int, uint8_t> Latches; // strobe bit -> last value
+    // The serial words received, the newest last; a long run keeps only the
+    // last few thousand.
     std::vector<TSerialWord> SerialWords;
     const TSimFrontEnd& FrontEnd() const { return *FFrontEnd; }
     bool LogOperations = false;

@@ -1,5 +1,8 @@
 #include "support_usbfake.h"
 
+#include "driver/checkpp.h"
+#include "platform/portaccess.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +58,25 @@ void UsbFixture::TearDown() {
     UsbAccess().SetBackend(nullptr);
     UsbAccess().SetSettings(TUsbSettings());
     CoreFixture::TearDown();
+}
+
+sim::TSimUsbBackend* UsbFixture::ConnectSimulator(std::shared_ptr<sim::TSimInstrument> model,
+                                                  bool usb) {
+    sim::TSimUsbBackend* usbSim = nullptr;
+    Backend = nullptr;
+    if (usb) {
+        PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
+        auto backend = std::make_unique<sim::TSimUsbBackend>(std::move(model), true);
+        usbSim = backend.get();
+        UsbAccess().SetBackend(std::move(backend));
+    } else {
+        InstallSimulator(std::move(model));
+        auto backend = std::make_unique<TModelUsbBackend>(); // no USB device
+        Backend = backend.get();
+        UsbAccess().SetBackend(std::move(backend));
+    }
+    PortBaseAddresses() = kDefaultPortBases;
+    return usbSim;
 }
 
 std::shared_ptr<TRecordingUsbModel> UsbFixture::Plug(const std::string& path, TUsbClass cls) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/usbdevice.h"
+#include "sim/usbadapter.h"
 
 #include "platform/support_core.h"
 
@@ -49,6 +50,10 @@ protected:
     void TearDown() override;
     // Plugs a recording device at path of class cls.
     std::shared_ptr<TRecordingUsbModel> Plug(const std::string& path, TUsbClass cls);
+    // The simulated instrument on LPT1 (the simulator's port list, no USB
+    // device) or on USB (no port, the programmed instrument on the bus), the
+    // port bases at their defaults. Returns the USB backend when on USB.
+    sim::TSimUsbBackend* ConnectSimulator(std::shared_ptr<sim::TSimInstrument> model, bool usb);
 
     TModelUsbBackend* Backend = nullptr;
 };

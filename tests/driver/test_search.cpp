@@ -47,16 +47,7 @@ protected:
     void Connect(const sim::TSimParams& params, bool usb) {
         Driver.reset();
         Model = std::make_shared<sim::TSimInstrument>(params);
-        if (usb) {
-            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-            auto backend = std::make_unique<sim::TSimUsbBackend>(Model, true);
-            UsbSim = backend.get();
-            UsbAccess().SetBackend(std::move(backend));
-        } else {
-            InstallSimulator(Model);
-            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>()); // no USB device
-        }
-        PortBaseAddresses() = kDefaultPortBases;
+        UsbSim = ConnectSimulator(Model, usb);
         Driver = std::make_unique<TSearchDriver>();
     }
 

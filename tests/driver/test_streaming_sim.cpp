@@ -37,13 +37,7 @@ protected:
     }
     void Connect(bool usb, sim::TSimParams params = SlowSine()) {
         Model = std::make_shared<sim::TSimInstrument>(params);
-        if (usb) {
-            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-            UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
-        } else {
-            InstallSimulator(Model);
-        }
-        PortBaseAddresses() = kDefaultPortBases;
+        ConnectSimulator(Model, usb);
         Driver = std::make_unique<TKX520>();
         ASSERT_TRUE(Driver->SearchInstrument());
         Driver->SetmMeasureMode(mCh1);

@@ -6,8 +6,7 @@
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "sim/parallel.h"
-#include "sim/usbadapter.h"
+#include "sim/instrument.h"
 
 #include "support_usbfake.h"
 
@@ -43,14 +42,7 @@ protected:
         sim::TSimParams params;
         params.Channel[0].Frequency = params.Channel[1].Frequency = frequency;
         Model = std::make_shared<sim::TSimInstrument>(params);
-        if (usb) {
-            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-            UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
-        } else {
-            InstallSimulator(Model);
-            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>()); // no USB device
-        }
-        PortBaseAddresses() = kDefaultPortBases;
+        ConnectSimulator(Model, usb);
         Driver = std::make_unique<TKX520>();
         ASSERT_TRUE(Driver->SearchInstrument());
         Driver->SetmMeasureMode(mCh12);
