@@ -48,6 +48,7 @@ void TRecordingUsbModel::AbortPipe(int pipe) {
 
 void UsbFixture::SetUp() {
     CoreFixture::SetUp();
+    SavedBases = PortBaseAddresses();
     auto backend = std::make_unique<TModelUsbBackend>();
     Backend = backend.get();
     UsbAccess().SetBackend(std::move(backend));
@@ -55,6 +56,8 @@ void UsbFixture::SetUp() {
 }
 
 void UsbFixture::TearDown() {
+    PortAccess().SetBackend(nullptr);
+    PortBaseAddresses() = SavedBases;
     UsbAccess().SetBackend(nullptr);
     UsbAccess().SetSettings(TUsbSettings());
     CoreFixture::TearDown();

@@ -6,6 +6,7 @@
 
 #include "platform/support_core.h"
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ struct TRecordingUsbModel : TUsbDeviceModel {
     void AbortPipe(int pipe) override;
 };
 
+// Installs an empty model USB backend; the tear-down also puts the port
+// backend and the port bases back (a derived fixture frees its driver
+// first).
 class UsbFixture : public CoreFixture {
 protected:
     void SetUp() override;
@@ -56,6 +60,9 @@ protected:
     sim::TSimUsbBackend* ConnectSimulator(std::shared_ptr<sim::TSimInstrument> model, bool usb);
 
     TModelUsbBackend* Backend = nullptr;
+
+private:
+    std::array<int32_t, 3> SavedBases{};
 };
 
 } // namespace kardeno::test

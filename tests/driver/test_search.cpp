@@ -33,14 +33,8 @@ public:
 
 class Search : public UsbFixture {
 protected:
-    void SetUp() override {
-        UsbFixture::SetUp();
-        SavedBases = PortBaseAddresses();
-    }
     void TearDown() override {
         Driver.reset();
-        PortAccess().SetBackend(nullptr);
-        PortBaseAddresses() = SavedBases;
         UsbFixture::TearDown();
     }
     // The simulated instrument on LPT1 or on USB.
@@ -51,7 +45,6 @@ protected:
         Driver = std::make_unique<TSearchDriver>();
     }
 
-    std::array<int32_t, 3> SavedBases{};
     std::shared_ptr<sim::TSimInstrument> Model;
     sim::TSimUsbBackend* UsbSim = nullptr;
     std::unique_ptr<TSearchDriver> Driver;

@@ -20,7 +20,6 @@ class SimStreaming : public UsbFixture {
 protected:
     void SetUp() override {
         UsbFixture::SetUp();
-        SavedBases = PortBaseAddresses();
         // Each pass of the streaming loop processes messages: this window
         // moves the clock on by StepMs at each of them.
         Pump = AllocateHWnd([this](TMessage&) {
@@ -31,8 +30,6 @@ protected:
     void TearDown() override {
         Driver.reset();
         DeallocateHWnd(Pump);
-        PortAccess().SetBackend(nullptr);
-        PortBaseAddresses() = SavedBases;
         UsbFixture::TearDown();
     }
     void Connect(bool usb, sim::TSimParams params = SlowSine()) {
@@ -64,7 +61,6 @@ protected:
         return static_cast<uint16_t>(Model->ChannelMemory(1)[i] << 8);
     }
 
-    std::array<int32_t, 3> SavedBases{};
     std::shared_ptr<sim::TSimInstrument> Model;
     std::unique_ptr<TKX520> Driver;
     HWND Pump = 0;

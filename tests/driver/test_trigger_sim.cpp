@@ -26,14 +26,8 @@ struct TRecord {
 
 class SimRecords : public UsbFixture {
 protected:
-    void SetUp() override {
-        UsbFixture::SetUp();
-        SavedBases = PortBaseAddresses();
-    }
     void TearDown() override {
         Driver.reset();
-        PortAccess().SetBackend(nullptr);
-        PortBaseAddresses() = SavedBases;
         UsbFixture::TearDown();
     }
     // The simulated instrument on LPT1 or USB, both channels at frequency.
@@ -85,7 +79,6 @@ protected:
         return records;
     }
 
-    std::array<int32_t, 3> SavedBases{};
     std::shared_ptr<sim::TSimInstrument> Model;
     std::unique_ptr<TKX520> Driver;
 };
