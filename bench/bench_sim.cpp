@@ -83,18 +83,24 @@ public:
 };
 
 // (a) The model while it waits 10 s for a trigger that never comes.
-void BM_RegisterWriteWhileWaiting(benchmark::State& state) {
-    TManualTimeSource clock;
-    clock.Install();
-    sim::TSimInstrument m;
-    m.WriteRegister(37, 15); // 50 MS/s
+// Starts a 50 MS/s acquisition that waits for channel 1 to pass a level
+// above its sine, and lets 10 s pass.
+void WaitTenSeconds(sim::TSimInstrument& m, TManualTimeSource& clock) {
+    m.WriteRegister(37, 15);
     m.WriteRegister(42, 1);
     m.WriteRegister(43, 150);
-    m.WriteRegister(44, 240); // above the sine
+    m.WriteRegister(44, 240);
     m.WriteRegister(36, 126);
     m.WriteRegister(36, 32);
     clock.Wait(10000);
     m.ReadRegister(2);
+}
+
+void BM_RegisterWriteWhileWaiting(benchmark::State& state) {
+    TManualTimeSource clock;
+    clock.Install();
+    sim::TSimInstrument m;
+    WaitTenSeconds(m, clock);
     uint8_t v = 0;
     for (auto _ : state) {
         m.WriteRegister(36, v); // takes the current sample, as a start or stop does
@@ -111,13 +117,7 @@ void BM_StatusReadWhileWaiting(benchmark::State& state) {
     TManualTimeSource clock;
     clock.Install();
     sim::TSimInstrument m;
-    m.WriteRegister(37, 15);
-    m.WriteRegister(42, 1);
-    m.WriteRegister(43, 150);
-    m.WriteRegister(44, 240);
-    m.WriteRegister(36, 126);
-    m.WriteRegister(36, 32);
-    clock.Wait(10000);
+    WaitTenSeconds(m, clock);
     for (auto _ : state) {
         benchmark::DoNotOptimize(m.ReadRegister(2));
         clock.Wait(5);
