@@ -55,10 +55,10 @@ public:
         Driver->SetlRecordLength(65520);
         Driver->SetlPostSamples(65520 / 2);
         Driver->SetrTrigTimeOut(-1);
-        Driver->SettsTriggerSource(tsCh2); // the square: an edge every 0.5 ms
+        Driver->SettsTriggerSource(tsCh2);
         for (int ch = 1; ch <= 2; ++ch) {
             Driver->SetAutoRanging(ch, false);
-            Driver->SetTriggerLevel(ch, 128);
+            Driver->SetTriggerLevel(ch, 250); // never met: the search runs in vain
             Driver->SetTriggerHysteresis(ch, 10);
         }
     }
@@ -68,12 +68,16 @@ public:
         UsbAccess().SetBackend(nullptr);
         SetTimeSource(nullptr);
     }
-    // Arms, waits for the record on the clock, reads both channels.
-    void Record() {
+    // Arms, lets the memory fill, triggers, waits for the samples after the
+    // trigger and reads both channels: 2 x 65,520 samples every time.
+    bool Record() {
         Driver->StartAcquisition();
-        Clock.Wait(4); // 200,000 samples: a trigger and the samples after it
-        if (!Driver->IsRecordReady()) return;
+        Clock.Wait(2); // 100,000 samples
+        Driver->ForceTrigger();
+        Clock.Wait(1); // 50,000 samples, more than the 32,760 after the trigger
+        if (!Driver->IsRecordReady()) return false;
         Driver->Path().FReadRecord();
+        return true;
     }
 
     TManualTimeSource Clock;
@@ -130,7 +134,6 @@ BENCHMARK(BM_StatusReadWhileWaiting);
 // (a) once more as the driver writes it: parallel path, port layer, decoder.
 void BM_DriverRegisterWriteWhileWaiting(benchmark::State& state) {
     TSimBench b(false);
-    b.Driver->SetTriggerLevel(2, 250); // never
     b.Driver->StartAcquisition();
     b.Clock.Wait(10000);
     b.Driver->IsRecordReady();
@@ -150,9 +153,11 @@ void RecordRoad(benchmark::State& state, bool usb) {
         state.SkipWithError("no instrument found");
         return;
     }
+    int64_t read = 0;
     for (auto _ : state)
-        b.Record();
-    state.SetItemsProcessed(state.iterations() * 2 * 65520);
+        read += b.Record();
+    state.SetItemsProcessed(read * 2 * 65520);
+    state.counters["read"] = static_cast<double>(read) / static_cast<double>(state.iterations());
     state.counters["triggered"] = b.Model->Triggered();
     state.counters["samples"] = static_cast<double>(b.Model->SamplesTaken());
 }

@@ -51,11 +51,11 @@ inline double SineOfPhase(double phase) {
     if (quadrant & 1) {
         const double c =
             1 + x2 * (-1.0 / 2 +
-                      x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 / 3628800))));
+                      x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
         return quadrant == 1 ? c : -c;
     }
     const double s =
-        x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 / 362880))));
+        x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
     return quadrant == 0 ? s : -s;
 }
 
@@ -215,6 +215,7 @@ TSimInstrument::~TSimInstrument() = default;
 
 void TSimInstrument::SetParams(const TSimParams& params) {
     FParams = params;
+    FBlockChannel = -1;
     const std::vector<uint8_t> image = GenerateMemoryImage(params);
     FMemory = std::make_unique<TTwoWireMemory>(params.Compact, image);
     FFrontEnd = std::make_unique<TSimFrontEnd>(params, image);
@@ -346,6 +347,7 @@ void TSimInstrument::StartAcquisition() {
     if (FRunning && !FCur.Streaming && !FCur.Searched) {
         FDone = DueSamples();
         FCur.Taken = FDone;
+        FBlockChannel = -1;
     } else {
         Advance();
     }
@@ -353,6 +355,7 @@ void TSimInstrument::StartAcquisition() {
     TAcquisition& a = FCur;
     a = TAcquisition{};
     a.Serial = ++FSerial;
+    FBlockChannel = -1;
     a.Streaming = FReg[61] == 12;
     a.Rate = DecodeSampleRate(FReg[37], FReg[38], FReg[39]);
     a.StartNs = TimeSource().TickNs();
@@ -388,6 +391,7 @@ void TSimInstrument::Advance() {
     if (!FCur.Streaming && !FCur.Searched) SearchTrigger();
     const uint64_t end = FCur.End();
     FDone = std::min(DueSamples(), end);
+    if (FCur.Taken != FDone) FBlockChannel = -1;
     FCur.Taken = FDone;
     if (FDone >= end) FRunning = false;
     FTriggered = FCur.Forced || (FCur.Trigger != kNever && FCur.Trigger < FDone);
@@ -613,25 +617,31 @@ uint8_t TSimInstrument::ReadRegister(uint8_t reg) {
 // run where the running acquisition wrote them; returns the first.
 uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
     FBlockChannel = i;
-    FBlockSerial = FCur.Serial;
-    FBlockTaken = FCur.Taken;
     FBlockStart = start;
     const uint64_t taken = FCur.Taken;
     const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i);
-    const TSignal& signal = FParams.Channel[i];
+    // Local copies and a local block: stores of single bytes into members
+    // would make the compiler load every member again for each code.
+    const TSignal signal = FParams.Channel[i];
+    const double t0 = FCur.T0, period = FCur.Period, scale = FCur.Scale[i];
+    const uint64_t seedMix = FSeedMix[i];
+    std::array<uint8_t, kReadoutBlock> block;
+    uint64_t computed = 0;
     for (int k = 0; k < kReadoutBlock; ++k) {
         const uint16_t address = static_cast<uint16_t>(start + k);
         const uint64_t back = (taken - 1 - address) & 0xFFFF;
         if (direct && back <= taken - 1) {
             // CodeOf(FCur, i + 1, n), in one run.
             const uint64_t n = taken - 1 - back;
-            const double t = FCur.T0 + static_cast<double>(n) * FCur.Period;
-            FBlock[k] = CodeOfVolts(SignalVolts(signal, t), t, FCur.Scale[i], FSeedMix[i]);
-            ++FCodesComputed;
+            const double t = t0 + static_cast<double>(n) * period;
+            block[k] = CodeOfVolts(SignalVolts(signal, t), t, scale, seedMix);
+            ++computed;
         } else {
-            FBlock[k] = MemoryCode(i + 1, address);
+            block[k] = MemoryCode(i + 1, address);
         }
     }
+    FCodesComputed += computed;
+    FBlock = block;
     return FBlock[0];
 }
 

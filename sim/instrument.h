@@ -147,9 +147,7 @@ public:
     uint8_t ReadoutSample() {
         const int i = FReg[60] == 1 ? 0 : 1;
         const uint16_t offset = static_cast<uint16_t>(FReadPointer - FBlockStart);
-        if (FBlockChannel != i || FBlockSerial != FCur.Serial || FBlockTaken != FCur.Taken ||
-            offset >= kReadoutBlock)
-            return FillReadoutBlock(i, FReadPointer);
+        if (FBlockChannel != i || offset >= kReadoutBlock) return FillReadoutBlock(i, FReadPointer);
         return FBlock[offset];
     }
     void ReadoutStep() { ++FReadPointer; } // wraps at 65,536
@@ -258,13 +256,12 @@ private:
     std::vector<uint32_t> FHeldSerial[2];
     std::vector<uint64_t> FHeldSample[2];
 
-    // The read-out's run of codes from FBlockStart on, for the channel, the
-    // acquisition and the samples taken when it was computed.
+    // The read-out's run of codes from FBlockStart on, for the channel (-1:
+    // none). Whatever changes the memory (a start, samples taken, new
+    // parameters) drops it.
     static constexpr int kReadoutBlock = 256;
     std::array<uint8_t, kReadoutBlock> FBlock{};
     int FBlockChannel = -1;
-    uint32_t FBlockSerial = 0;
-    uint64_t FBlockTaken = 0;
     uint16_t FBlockStart = 0;
 
     TAcquisition FCur;  // the running or last acquisition

@@ -126,6 +126,7 @@ bool TPortAccess::Claim(int number) {
         if (port.Base == 0 || !Backend().Claim(port)) return false;
         FClaimed = number;
         FBase = port.Base;
+        FWindow = port.Base;
         return true;
     }
     return false;
@@ -135,6 +136,7 @@ void TPortAccess::Release() {
     if (FClaimed < 0) return;
     FClaimed = -1;
     FBase = 0;
+    FWindow = kNoWindow;
     if (FBackend) FBackend->Release();
 }
 

@@ -80,13 +80,16 @@ public:
     int ClaimedNumber() const { return FClaimed; } // -1 when none
     uint16_t ClaimedBase() const { return FBase; }
 
+    // One comparison per access: the record read-out makes six per sample.
     void Out(uint16_t address, uint8_t value) {
-        if (FClaimed < 0 || address < FBase || address > FBase + 2) return;
-        FBackend->Write(static_cast<TPortRegister>(address - FBase), value);
+        const uint32_t reg = address - FWindow;
+        if (reg > 2) return;
+        FBackend->Write(static_cast<TPortRegister>(reg), value);
     }
     uint8_t In(uint16_t address) {
-        if (FClaimed < 0 || address < FBase || address > FBase + 2) return 0;
-        return FBackend->Read(static_cast<TPortRegister>(address - FBase));
+        const uint32_t reg = address - FWindow;
+        if (reg > 2) return 0;
+        return FBackend->Read(static_cast<TPortRegister>(reg));
     }
     bool Usable() { return Backend().Usable(); }
 
@@ -95,6 +98,10 @@ private:
     bool FInstalled = false;
     int FClaimed = -1;
     uint16_t FBase = 0;
+    // The claimed base, or a value no 16-bit address reaches when none is
+    // claimed.
+    static constexpr uint32_t kNoWindow = 0x20000;
+    uint32_t FWindow = kNoWindow;
 };
 
 // The program's port layer.
