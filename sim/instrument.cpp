@@ -50,8 +50,9 @@ inline double SineOfPhase(double phase) {
     const int quadrant = static_cast<int>(q) & 3;
     if (quadrant & 1) {
         const double c =
-            1 + x2 * (-1.0 / 2 +
-                      x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
+            1 +
+            x2 * (-1.0 / 2 +
+                  x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
         return quadrant == 1 ? c : -c;
     }
     const double s =
