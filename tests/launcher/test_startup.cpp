@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/portaccess.h"
 #include "platform/usbdevice.h"
+#include "sim/instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,27 @@ TEST_F(RootStart, OffShowsTheMissingInstrumentDialog) {
     EXPECT_TRUE(StartReal());
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(SimulatedInstrument(), nullptr);
+}
+
+TEST_F(RootStart, TenMinutesOfPollingLeaveNothingForTheExit) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+    EXPECT_FALSE(StartReal());
+    const std::shared_ptr<sim::TSimInstrument> model = SimulatedInstrument();
+    ASSERT_NE(model, nullptr);
+    // Polling as the oscilloscope window starts it, waiting for a level the
+    // sine never reaches.
+    Main->Hardware->SettsTriggerSource(tsCh1);
+    Main->Hardware->SetTriggerLevel(1, 250);
+    Main->Hardware->SetrTrigTimeOut(-1);
+    Main->Hardware->StartMeasuring();
+    Clock.Advance(1000);
+    const uint64_t afterOneSecond = model->CodesComputed();
+    Clock.Advance(10 * 60 * 1000);
+    EXPECT_TRUE(model->Running());
+    EXPECT_EQ(model->CodesComputed(), afterOneSecond) << "waiting computes no samples";
+    Main->ExitButtonClick(nullptr);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(model->CodesComputed(), afterOneSecond) << "the exit computes no samples";
 }
 
 } // namespace
