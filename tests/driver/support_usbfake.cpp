@@ -1,5 +1,7 @@
 #include "support_usbfake.h"
 
+#include "driver/routines.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -49,9 +51,14 @@ void UsbFixture::SetUp() {
     Backend = backend.get();
     UsbAccess().SetBackend(std::move(backend));
     UsbAccess().SetSettings(TUsbSettings());
+    Reported.clear();
+    DriverMessageHook() = [this](const std::string& text, uint32_t flags) {
+        Reported.push_back({text, flags});
+    };
 }
 
 void UsbFixture::TearDown() {
+    DriverMessageHook() = nullptr;
     UsbAccess().SetBackend(nullptr);
     UsbAccess().SetSettings(TUsbSettings());
     CoreFixture::TearDown();

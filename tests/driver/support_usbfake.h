@@ -43,6 +43,12 @@ struct TRecordingUsbModel : TUsbDeviceModel {
     void AbortPipe(int pipe) override;
 };
 
+// A message the driver reported through its message hook.
+struct TReportedMessage {
+    std::string Text;
+    uint32_t Flags = 0;
+};
+
 class UsbFixture : public CoreFixture {
 protected:
     void SetUp() override;
@@ -51,6 +57,8 @@ protected:
     std::shared_ptr<TRecordingUsbModel> Plug(const std::string& path, TUsbClass cls);
 
     TModelUsbBackend* Backend = nullptr;
+    // What the driver reported, in order (the driver itself shows no box).
+    std::vector<TReportedMessage> Reported;
 };
 
 } // namespace kardeno::test

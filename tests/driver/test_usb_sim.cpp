@@ -92,7 +92,7 @@ TEST_F(UsbSimulator, FirmwareTurnsTheAdapterIntoTheInstrument) {
     MakeDriver();
     EXPECT_EQ(adapter->RamBytes(), 32u) << "construction downloads the firmware";
     EXPECT_FALSE(adapter->Held());
-    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_TRUE(Reported.empty());
     EXPECT_EQ(Sim->Instrument(), nullptr);
 
     Pump();
@@ -112,8 +112,8 @@ TEST_F(UsbSimulator, FirmwareTurnsTheAdapterIntoTheInstrument) {
 TEST_F(UsbSimulator, MissingFirmwareIsReportedAndTheStartGoesOn) {
     InstallSim(false);
     MakeDriver();
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Error opening Kx520.hex : file not found");
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Text, "Error opening Kx520.hex : file not found");
     EXPECT_EQ(Sim->Adapter()->RamBytes(), 0u);
     Pump();
     EXPECT_EQ(Sim->Instrument(), nullptr);
