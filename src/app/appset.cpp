@@ -247,10 +247,10 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
 
         WriteBooleanKey(ini, "Hardcopy", "ColorHardcopy", FbColorHardcopy);
         WriteBooleanKey(ini, "Hardcopy", "SymbolsHardcopy", FbSymbolsHardcopy);
-        // Blanks at either end are kept by the ini file's quoting.
-        ini.WriteString("Hardcopy", "DefaultText1", FstrDefText1);
-        ini.WriteString("Hardcopy", "DefaultText2", FstrDefText2);
-        ini.WriteString("Hardcopy", "DefaultText3", FstrDefText3);
+        // The default texts always stand inside double quotes.
+        ini.WriteQuotedString("Hardcopy", "DefaultText1", FstrDefText1);
+        ini.WriteQuotedString("Hardcopy", "DefaultText2", FstrDefText2);
+        ini.WriteQuotedString("Hardcopy", "DefaultText3", FstrDefText3);
 
         ini.WriteString("Common", "Interface", FsHardwareAddress.empty() ? "0" : FsHardwareAddress);
         ini.WriteInteger("Common", "VelmorCtrl",

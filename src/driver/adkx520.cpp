@@ -66,11 +66,7 @@ TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
     FnAverageNumber = 1;
     bNotify = false;
     SelectParallelAccess();
-    for (int r = 1; r <= 12; ++r) {
-        rInputRanges[r] = kInputRanges[r - 1];
-        rDcLimitByRange[r] = kDcLimits[r - 1];
-        bySigFiguresByRange[r] = kSigFiguresAtStart[r - 1];
-    }
+    FillRangeTables(kSigFiguresAtStart);
     rTopSampleFreqs.Fill(0);
     rTopSampleFreqs[1] = rMaxSampleFreq;
     rTopSampleFreqs[2] = rMaxSampleFreq / 2;
@@ -280,6 +276,14 @@ void TKX520::NotifySettingsChanged() {
 }
 
 // --------------------------------------------------------------- per channel
+
+void TKX520::FillRangeTables(const uint8_t (&sigFigures)[12]) {
+    for (int r = 1; r <= 12; ++r) {
+        rInputRanges[r] = kInputRanges[r - 1];
+        rDcLimitByRange[r] = kDcLimits[r - 1];
+        bySigFiguresByRange[r] = sigFigures[r - 1];
+    }
+}
 
 void TKX520::ApplyRangeTables(int ch) {
     bySigFigures[ch] = bySigFiguresByRange[wRange[ch]];

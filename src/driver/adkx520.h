@@ -466,6 +466,9 @@ private:
     // The merge's gain from the compact double-rate words in force.
     void UseDoubleRateCorrection();
     void ApplyRangeTables(int ch);
+    // Ranges 1..12: full-scale volts and DC limits from the one table, with
+    // the significant figures given.
+    void FillRangeTables(const uint8_t (&sigFigures)[12]);
     void StepChannelRange(int ch);
     void ComputeFitLimits();
 

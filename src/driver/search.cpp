@@ -12,8 +12,6 @@ namespace kardeno {
 
 namespace {
 
-constexpr Extended kInputRanges[12] = {0.02, 0.04, 0.1, 0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
-constexpr Extended kDcLimits[12] = {0.04, 0.08, 0.2, 0.4, 0.8, 1.6, 4, 8, 16, 40, 80, 160};
 constexpr uint8_t kSigFigures[12] = {4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
 constexpr const char* kPortNames[3] = {"LPT1", "LPT2", "LPT3"};
 constexpr uint8_t kTypeDoubleRate = 9;
@@ -212,11 +210,7 @@ bool TKX520::CompleteSearch(bool found) {
         return false;
     }
     NumberOfRanges = 10;
-    for (int r = 1; r <= 12; ++r) {
-        rInputRanges[r] = kInputRanges[r - 1];
-        rDcLimitByRange[r] = kDcLimits[r - 1];
-        bySigFiguresByRange[r] = kSigFigures[r - 1];
-    }
+    FillRangeTables(kSigFigures);
     for (int e = 1; e <= 10; ++e) {
         for (int r = 1; r <= 2; ++r)
             OffsetTable[r][e][1] = 0;

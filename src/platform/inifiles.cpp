@@ -35,7 +35,8 @@ public:
     std::string Value(size_t line) const;
     const std::vector<Line>& Lines() const { return lines_; }
 
-    bool SetValue(const std::string& section, const std::string& key, const std::string& value);
+    bool SetValue(const std::string& section, const std::string& key, const std::string& value,
+                  bool alwaysQuote);
     bool DeleteKey(std::string_view section, std::string_view key);
     bool EraseSection(std::string_view section);
 
@@ -58,11 +59,11 @@ std::string EncodeText(std::string_view utf8) {
 }
 
 // A value that reading would change (blanks at an end, enclosing quotes) is
-// written inside quotes.
-std::string EncodeValue(std::string_view utf8) {
+// written inside quotes, and so is every value when alwaysQuote is set.
+std::string EncodeValue(std::string_view utf8, bool alwaysQuote) {
     std::string encoded = EncodeText(utf8);
     bool quoted = utf8.size() >= 2 && utf8.front() == '"' && utf8.back() == '"';
-    if (quoted || Trim(utf8).size() != utf8.size()) return '"' + encoded + '"';
+    if (alwaysQuote || quoted || Trim(utf8).size() != utf8.size()) return '"' + encoded + '"';
     return encoded;
 }
 
@@ -188,8 +189,8 @@ void TIniDocument::EnsureLineEnd(size_t index) {
 }
 
 bool TIniDocument::SetValue(const std::string& section, const std::string& key,
-                            const std::string& value) {
-    std::string encoded = EncodeValue(value);
+                            const std::string& value, bool alwaysQuote) {
+    std::string encoded = EncodeValue(value, alwaysQuote);
     size_t header = FindSection(section);
     if (header == npos) {
         if (!lines_.empty()) EnsureLineEnd(lines_.size() - 1);
@@ -199,8 +200,11 @@ bool TIniDocument::SetValue(const std::string& section, const std::string& key,
     }
     size_t found = FindKey(header, key);
     if (found != npos) {
-        if (Value(found) == value) return false;
         Line& line = lines_[found];
+        // An unchanged value keeps its line, unless it must gain its quotes.
+        if (Value(found) == value &&
+            (!alwaysQuote || Trim(std::string_view(line.raw).substr(line.eq + 1)) == encoded))
+            return false;
         // The key keeps its spelling (and a byte-order mark on the first line).
         std::string name = Trim(std::string_view(line.raw).substr(0, line.eq));
         line = MakeLine(name + "=" + encoded, "\r\n", found == 0);
@@ -257,8 +261,18 @@ std::string TCustomIniFile::ReadString(std::string_view section, std::string_vie
 
 void TCustomIniFile::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
+    WriteValue(section, key, value, false);
+}
+
+void TCustomIniFile::WriteQuotedString(std::string_view section, std::string_view key,
+                                       std::string_view value) {
+    WriteValue(section, key, value, true);
+}
+
+void TCustomIniFile::WriteValue(std::string_view section, std::string_view key,
+                                std::string_view value, bool alwaysQuote) {
     std::string s = CheckedSection(section), k = CheckedKey(key), v = CheckedValue(value);
-    Change([&](TIniDocument& doc) { return doc.SetValue(s, k, v); });
+    Change([&](TIniDocument& doc) { return doc.SetValue(s, k, v, alwaysQuote); });
 }
 
 int32_t TCustomIniFile::ReadInteger(std::string_view section, std::string_view key,

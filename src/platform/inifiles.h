@@ -50,6 +50,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& defaultValue) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Writes the value inside double quotes whatever it holds; it reads back unchanged.
+    void WriteQuotedString(std::string_view section, std::string_view key, std::string_view value);
     // Decimal or "$"/"0x" hexadecimal; the default when missing or not a number.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
@@ -76,6 +78,8 @@ public:
     virtual void UpdateFile() = 0;
 
 protected:
+    void WriteValue(std::string_view section, std::string_view key, std::string_view value,
+                    bool alwaysQuote);
     // The document as the reads should see it.
     virtual const TIniDocument& Document() const = 0;
     // Runs edit on the document; edit returns whether it changed anything.

@@ -411,3 +411,39 @@ TEST_F(AppSet, KeyRoutines) {
     EXPECT_EQ(ReadColorKey(ini, "Pink", "Black"), Color("Pink"));
     EXPECT_EQ(ReadColorKey(ini, "None", "navy"), Color("Navy"));
 }
+
+TEST_F(AppSet, DefaultTextsAreWrittenInsideQuotesAndReadBackUnchanged) {
+    struct Case {
+        std::string text, line;
+    } cases[] = {
+        {"Company name         employe name", "DefaultText1=\"Company name         employe name\""},
+        {"plain", "DefaultText1=\"plain\""},
+        {"  end blanks  ", "DefaultText1=\"  end blanks  \""},
+        {"", "DefaultText1=\"\""},
+        {"say \"hi\"", "DefaultText1=\"say \"hi\"\""},
+        {"\"quoted\"", "DefaultText1=\"\"quoted\"\""}, // one pair is stripped on reading
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The unquoted form from an older file reads the same and is written quoted.
+        Put(Path("Velmor.ini"), "[Hardcopy]\r\nDefaultText1=plain\r\n");
+        TApplicationSettings a;
+        a.ReadProgramIni(Path("Velmor.ini"));
+        EXPECT_EQ(a.strDefText1(), "plain");
+        a.SetstrDefText1(c.text);
+        a.SetstrDefText2(c.text);
+        a.SetstrDefText3(c.text);
+        ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
+        const std::string bytes = Get(Path("Velmor.ini"));
+        for (char n : {'1', '2', '3'}) {
+            std::string line = c.line;
+            line[11] = n;
+            EXPECT_NE(bytes.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+        }
+        TApplicationSettings b;
+        b.ReadProgramIni(Path("Velmor.ini"));
+        EXPECT_EQ(b.strDefText1(), c.text);
+        EXPECT_EQ(b.strDefText2(), c.text);
+        EXPECT_EQ(b.strDefText3(), c.text);
+    }
+}
