@@ -2,6 +2,7 @@
 #include "app/message.h"
 
 #include "app/intro.h"
+#include "app/launchbackend.h"
 #include "app/launchtables.h"
 #include "app/onceonly.h"
 #include "app/progset.h"
@@ -316,6 +317,8 @@ void TMainWindow::FormCreate(TObject*) {
     DriverMessageHook() = [](const std::string& text, uint32_t flags) {
         Application.MessageBox(text, Application.Title(), flags);
     };
+    // The system's backends or the simulated instrument, before the driver.
+    PrepareInstrumentBackends();
     Hardware = CreateHardware();
     Application.SetTitle(Application.Title() + " v" + "2" + "." + "87");
 

@@ -1,9 +1,7 @@
 #include "driver/checkpp.h"
 
 #include "app/global.h"
-#include "platform/inifiles.h"
 #include "platform/sysutils.h"
-#include "sim/parallel.h"
 
 #include <cctype>
 
@@ -84,69 +82,9 @@ void CloseLptDevice() {
     PortAccess().Release();
 }
 
-// ------------------------------------------------------------ simulator choice
-
-TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
-    std::string word;
-    try {
-        TIniFile ini(iniFileName);
-        word = ini.ReadString("Hardware", "Simulator", "Auto");
-    } catch (const Exception&) {
-        return TSimulatorMode::Auto; // an unreadable file changes nothing
-    }
-    if (SameText(word, "On")) return TSimulatorMode::On;
-    if (SameText(word, "Off")) return TSimulatorMode::Off;
-    return TSimulatorMode::Auto;
-}
-
-bool ReadSimulatorLoopback(const std::string& iniFileName) {
-    try {
-        TIniFile ini(iniFileName);
-        return SameText(ini.ReadString("Hardware", "SimulatorLoopback", "Off"), "On");
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-std::function<bool()>& UsbDevicePresentHook() {
-    static std::function<bool()> hook;
-    return hook;
-}
-
-void InstallSimulator(std::shared_ptr<sim::TSimInstrument> model) {
-    PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(std::move(model)));
-}
-
-std::shared_ptr<sim::TSimInstrument> SimulatedInstrument() {
-    auto* backend = dynamic_cast<sim::TSimPortBackend*>(&PortAccess().Backend());
-    return backend ? backend->SharedModel() : nullptr;
-}
-
 bool PreparePortAccess() {
     TPortAccess& access = PortAccess();
-    if (!access.Installed()) {
-        bool simulate = false;
-        switch (ReadSimulatorMode(ProgramIniFileName())) {
-        case TSimulatorMode::On:
-            simulate = true;
-            break;
-        case TSimulatorMode::Off:
-            simulate = false;
-            break;
-        case TSimulatorMode::Auto: {
-            const auto& usb = UsbDevicePresentHook();
-            simulate = !ParportDeviceOpens() && !IopermPermitted() && !(usb && usb());
-            break;
-        }
-        }
-        if (simulate) {
-            sim::TSimParams params;
-            params.Loopback = ReadSimulatorLoopback(ProgramIniFileName());
-            InstallSimulator(std::make_shared<sim::TSimInstrument>(params));
-        } else {
-            access.SetBackend(CreateSystemPortBackend());
-        }
-    }
+    if (!access.Installed()) access.SetBackend(CreateSystemPortBackend());
     return GiveIoAvailable();
 }
 

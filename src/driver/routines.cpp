@@ -1,6 +1,8 @@
 #include "driver/routines.h"
 
 #include "platform/dialogs.h"
+#include "platform/inifiles.h"
+#include "platform/sysutils.h"
 
 namespace kardeno {
 
@@ -29,6 +31,23 @@ bool RegisterHandleNotification(HWND window, const std::string& path, uintptr_t&
 
 void UnregisterDeviceNotification(uintptr_t notification) {
     if (notification != 0) UsbAccess().UnregisterNotification(notification);
+}
+
+void LoadUsbSettingsFromIni() {
+    if (UsbAccess().SettingsGiven()) return;
+    const std::string name = ProgramIniFileName();
+    if (!FileExists(name)) return;
+    try {
+        TMemIniFile ini(name);
+        UsbAccess().SetSettings(ReadUsbSettings(ini));
+    } catch (const Exception&) {
+        // An unreadable ini file leaves the defaults.
+    }
+}
+
+bool UsbDevicePresent() {
+    return !UsbAccess().Devices(TUsbClass::Instrument).empty() ||
+           !UsbAccess().Devices(TUsbClass::Adapter).empty();
 }
 
 } // namespace kardeno

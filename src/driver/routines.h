@@ -38,4 +38,11 @@ bool RegisterHandleNotification(HWND window, const std::string& path, uintptr_t&
 // Ends a registration; 0 is ignored.
 void UnregisterDeviceNotification(uintptr_t notification);
 
+// The USB settings of [Hardware] in the program ini file into the USB layer,
+// unless settings were given already; a missing or unreadable file leaves
+// the defaults.
+void LoadUsbSettingsFromIni();
+// A configured USB instrument or adapter is on the bus.
+bool UsbDevicePresent();
+
 } // namespace kardeno

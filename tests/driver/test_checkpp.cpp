@@ -1,8 +1,7 @@
-// Port discovery, the LPT claims and the simulator choice.
+// Port discovery, the LPT claims and the port backend the driver receives.
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "sim/instrument.h"
 
 #include "../platform/temp_dir.h"
 
@@ -96,53 +95,15 @@ TEST_F(Discovery, TestKeepsTheInstrumentsClaim) {
     EXPECT_EQ(GetPortBaseAddress("LPT3"), 0);
 }
 
-TEST_F(Discovery, SimulatorWord) {
-    struct Case {
-        const char* text;
-        TSimulatorMode mode;
-    } cases[] = {
-        {"[Hardware]\nSimulator=On\n", TSimulatorMode::On},
-        {"[Hardware]\nSimulator=off\n", TSimulatorMode::Off},
-        {"[Hardware]\nSimulator=AUTO\n", TSimulatorMode::Auto},
-        {"[Hardware]\nSimulator=perhaps\n", TSimulatorMode::Auto},
-        {"[Other]\nSimulator=On\n", TSimulatorMode::Auto},
-    };
-    for (const Case& c : cases) {
-        Put(Path("a.ini"), c.text);
-        EXPECT_EQ(ReadSimulatorMode(Path("a.ini")), c.mode) << c.text;
-    }
-    EXPECT_EQ(ReadSimulatorMode(Path("missing.ini")), TSimulatorMode::Auto);
-}
-
-TEST_F(Discovery, ChoiceFromTheProgramIni) {
-    SetProgramDirForTesting(dir);
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=On\n");
-    PortAccess().SetBackend(nullptr);
-    EXPECT_TRUE(PreparePortAccess());
-    auto model = SimulatedInstrument();
-    ASSERT_NE(model, nullptr);
-    EXPECT_TRUE(model->Params().Compact);
-    EXPECT_EQ(model->Params().ModelCode, 66);
-    EXPECT_EQ(model->Params().GeneratorByte, 0);
-    EXPECT_EQ(PortAccess().Ports(), (std::vector<TParallelPortInfo>{{0, "simulated LPT1", 888}}));
-    DetectParallelPorts();
-    EXPECT_EQ(PortBaseAddresses(), (std::array<int32_t, 3>{888, 0, 0}));
-
-    // An installed backend stays whatever the ini says.
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Off\n");
-    EXPECT_TRUE(PreparePortAccess());
-    EXPECT_NE(SimulatedInstrument(), nullptr);
-    // Off: the system's ports, never the simulator.
+TEST_F(Discovery, PreparedAccessKeepsAnInstalledBackendElseTakesTheSystems) {
+    TRecordingPortBackend& installed = Install();
+    installed.UsableAnswer = false;
+    EXPECT_FALSE(PreparePortAccess());
+    EXPECT_EQ(&PortAccess().Backend(), &installed);
     PortAccess().SetBackend(nullptr);
     PreparePortAccess();
-    EXPECT_EQ(SimulatedInstrument(), nullptr);
-    // Auto with a USB instrument present: no simulator either.
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Auto\n");
-    UsbDevicePresentHook() = [] { return true; };
-    PortAccess().SetBackend(nullptr);
-    PreparePortAccess();
-    EXPECT_EQ(SimulatedInstrument(), nullptr);
-    UsbDevicePresentHook() = nullptr;
+    EXPECT_TRUE(PortAccess().Installed());
+    EXPECT_FALSE(PortAccess().Backend().Simulated());
 }
 
 } // namespace

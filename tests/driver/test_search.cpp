@@ -53,7 +53,7 @@ protected:
             UsbSim = backend.get();
             UsbAccess().SetBackend(std::move(backend));
         } else {
-            InstallSimulator(Model);
+            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
             UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>()); // no USB device
         }
         PortBaseAddresses() = kDefaultPortBases;
@@ -207,31 +207,6 @@ TEST_F(Search, ReleaseLeavesNothingReachable) {
         EXPECT_EQ(Model->Register(45), before) << usb;
         EXPECT_EQ(Driver->Path().FReadRegister(45), 0) << usb;
     }
-}
-
-TEST_F(Search, SimulatorChosenByTheProgramIniFile) {
-    SetProgramDirForTesting(TempDir);
-    for (const char* connection : {"LPT", "USB"}) {
-        std::ofstream(TempDir + "/Velmor.ini")
-            << "[Hardware]\nSimulator=On\nSimulatorConnection=" << connection
-            << "\nSimulatorLoopback=On\n";
-        Driver.reset();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
-        Driver = std::make_unique<TSearchDriver>();
-        const bool usb = std::string(connection) == "USB";
-        ASSERT_TRUE(Driver->SearchInstrument()) << connection;
-        EXPECT_EQ(Driver->sInstrumentName, "KX520 AWG");
-        EXPECT_EQ(Driver->sInterface, usb ? "USB" : "LPT1");
-        EXPECT_EQ(Driver->byConnection, usb ? kConnectionUsb : kConnectionParallel);
-        if (!usb) {
-            EXPECT_TRUE(SimulatedInstrument()->Params().Loopback);
-        }
-    }
-    Driver.reset();
-    SetProgramDirForTesting("");
 }
 
 TEST_F(Search, ReplugPostsRemovalThenConnection) {

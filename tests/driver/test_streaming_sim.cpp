@@ -41,7 +41,7 @@ protected:
             PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
             UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
         } else {
-            InstallSimulator(Model);
+            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
         }
         PortBaseAddresses() = kDefaultPortBases;
         Driver = std::make_unique<TKX520>();

@@ -169,24 +169,4 @@ TEST_F(UsbSimulator, ShortAnswerOfTheSimulatedInstrument) {
     EXPECT_EQ(Driver->Path().FReadRegister(10), 0x33) << "the next read is whole again";
 }
 
-TEST_F(UsbSimulator, SimulatorConnectionChoosesThePath) {
-    for (const char* connection : {"USB", "LPT"}) {
-        std::ofstream(TempDir + "/Velmor.ini")
-            << "[Hardware]\nSimulator=On\nSimulatorConnection=" << connection << "\n";
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
-        MakeDriver();
-        const bool usb = std::string(connection) == "USB";
-        EXPECT_EQ(UsbAccess().Backend().Simulated(), usb) << connection;
-        EXPECT_EQ(Driver->UsbIo->IsOpen(), usb) << connection;
-        EXPECT_EQ(PortAccess().Ports().empty(), usb) << connection;
-        if (usb) {
-            EXPECT_EQ(PortBaseAddresses(), (std::array<int32_t, 3>{0, 0, 0}));
-        }
-        Driver.reset();
-    }
-}
-
 } // namespace

@@ -92,6 +92,8 @@ const PairCase kPairs[] = {
     {"kdriver", "kcomponents", false},
     {"kdriver", "kdialogs", false},
     {"kdriver", "kdriverdlg", false},
+    {"kdriver", "ksim", false}, // the launcher chooses the simulator and hands it down
+    {"kdriverdlg", "ksim", false},
     {"kdriverdlg", "kcomponents", true}, // the calibration grid
     {"kdriverdlg", "kdriver", true},
     {"kdriverdlg", "kinstruments", false},
