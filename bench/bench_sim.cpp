@@ -44,7 +44,7 @@ public:
             PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
             UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
         } else {
-            InstallSimulator(Model);
+            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
             UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
         }
         PortBaseAddresses() = kDefaultPortBases;

@@ -2,6 +2,7 @@
 #include "app/message.h"
 
 #include "app/intro.h"
+#include "app/launchbackend.h"
 #include "app/launchtables.h"
 #include "app/onceonly.h"
 #include "app/progset.h"
@@ -12,6 +13,7 @@
 #include "driver/caldlg.h"
 #include "driver/checkpp.h"
 #include "driver/missdlg.h"
+#include "driver/routines.h"
 #include "files/filedlgs.h"
 #include "files/fileio.h"
 #include "files/hardcopy.h"
@@ -21,6 +23,7 @@
 #include "platform/bitmap.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
@@ -142,12 +145,6 @@ private:
     bool FOpen;
 };
 
-template <class F> struct TAtExit {
-    F f;
-    ~TAtExit() { f(); }
-};
-template <class F> TAtExit(F) -> TAtExit<F>;
-
 } // namespace
 
 // ------------------------------------------------------------ construction
@@ -155,6 +152,7 @@ template <class F> TAtExit(F) -> TAtExit<F>;
 TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
     SetName("MainWindow");
     MainWindow = this;
+    RegisterLauncherServices(this);
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu | biMinimize);
     SetTaskbarEntry(true);
@@ -292,6 +290,7 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
 
 TMainWindow::~TMainWindow() {
     if (MainWindow == this) MainWindow = nullptr;
+    UnregisterLauncherServices(this);
     SettingsFileTarget = {};
 }
 
@@ -313,6 +312,13 @@ void TMainWindow::LoadGlyph(TSpeedButton* button, const char* resource, int cell
 // ------------------------------------------------------------ FormCreate
 
 void TMainWindow::FormCreate(TObject*) {
+    // What the driver has to tell the user, from its construction on, shows
+    // as a message box.
+    DriverMessageHook() = [](const std::string& text, uint32_t flags) {
+        Application.MessageBox(text, Application.Title(), flags);
+    };
+    // The system's backends or the simulated instrument, before the driver.
+    PrepareInstrumentBackends();
     Hardware = CreateHardware();
     Application.SetTitle(Application.Title() + " v" + "2" + "." + "87");
 
@@ -792,6 +798,7 @@ void TMainWindow::FormDestroy(TObject*) {
         delete Hardware;
         Hardware = nullptr;
     }
+    DriverMessageHook() = nullptr;
     Application.OnHint = nullptr;
     Application.UnhookMainWindow();
     Application.OnActivate = nullptr;

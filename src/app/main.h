@@ -5,6 +5,10 @@
 // records and the settings changes to the instrument windows, and ends the
 // program through the exit sequence.
 //
+// What the instrument windows use of it is declared apart, in
+// TLauncherServices (app/services.h): the launcher is those services and
+// registers itself as them when it is created.
+//
 // The instrument windows are the globals Scope, VoltMeter, Spectrum,
 // FunctionGenerator and Trans; each may not exist (yet), and everything here
 // tests them first.
@@ -19,6 +23,7 @@
 #include "app/global.h"
 #include "app/langdef.h"
 #include "app/menutables.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
@@ -40,20 +45,6 @@ namespace kardeno {
 class TKX520;
 class TOwnSpeedButton;
 class TMissingInstrumentDlg;
-
-// The acquisition settings an instrument keeps while another one uses the
-// shared live settings.
-struct TAcquisitionRecord {
-    bool bValid = false;
-    Extended rTrigTimeOut = 0;
-    Extended rPreTrigValue = 0;
-    Extended rSampleFrequency = 0;
-    int32_t lRecordLength = 0;
-};
-
-// Samples of a reference trace or spare buffer: 132,001 words.
-inline constexpr int32_t SampleBufferWords = 132001;
-using TSampleBuffer = std::vector<uint16_t>;
 
 // True while HardwareTransientUpdate runs (no nesting).
 extern bool TransientUpdateGuard;
@@ -77,7 +68,7 @@ inline constexpr const char* PrintNotFinishedText = "Printing did not finish in 
 inline constexpr UINT CM_APPKEYDOWN = CM_BASE + 22;
 inline constexpr UINT CM_APPSYSCOMMAND = CM_BASE + 23;
 
-class TMainWindow : public TForm {
+class TMainWindow : public TForm, public TLauncherServices {
 public:
     explicit TMainWindow(TComponent* AOwner);
     ~TMainWindow() override;
@@ -87,55 +78,22 @@ public:
 
     TBevel* Bevel1;
     TBevel* Bevel2;
-    TSpeedButton* ScopeButton;
-    TSpeedButton* VoltButton;
-    TSpeedButton* TransButton;
-    TSpeedButton* SpectrumButton;
-    TSpeedButton* GeneratorButton;
+    // ScopeButton .. GeneratorButton, OpenDialog1, SaveDialog1, Setting and
+    // asApplicationSetting are members of TLauncherServices.
     TSpeedButton* SettingsButton;
     TSpeedButton* InfoButton;
     TSpeedButton* ExitButton;
     TOwnSpeedButton* OwnSpeedButton1; // kept invisible
-    TOpenDialog* OpenDialog1;
-    TSaveDialog* SaveDialog1;
-    TSettings* Setting;
-    TApplicationSettings* asApplicationSetting;
-    TTimer* StartupTimer = nullptr; // freed by its one tick
+    TTimer* StartupTimer = nullptr;   // freed by its one tick
 
     // ------------------------------------------------------------ fields
 
-    bool bSpoolerBusy = false;
+    // The shared objects and flags the windows use are members of
+    // TLauncherServices; these are the launcher's own.
     bool bFirstActivation = true;
-    TKX520* Hardware = nullptr;
-    TAcquisitionRecord ScopeAcquisition;
-    TAcquisitionRecord VoltAcquisition;
-    bool bStartingUp = false;
     bool bStartupWindowOpened = false;
-    bool bExiting = false;
-    bool bPrinterAvailable = false;
-    TSettings* MeasurementSetting = nullptr;
-    TSettings* ReferenceSetting = nullptr;
-    TSampleBuffer Ref1, Ref2, Ref3, Ref4;
-    TBoundedArray<bool, 1, 4> bReferenceShown{};
     // Allocated and cleared at start; not used otherwise.
     std::array<TSampleBuffer, 3> SpareBuffers;
-    bool bStartupWindowsDone = false;
-    bool bScopeFirstShow = true;
-    bool bSpectrumFirstShow = true;
-    bool bMeasurementBusy = false;
-    int32_t nScopeAveragingIndex = 1;
-    int32_t nSpectrumAveragingIndex = 1;
-    bool bStopAfterSpectrumAverage = false;
-    bool bMeasurementAvailable = false;
-    bool bRecordFromFile = false;
-    bool bReferencesFromFile = false;
-    // The program's directory, with a trailing "/".
-    std::string sProgramDir;
-    bool bGiveIoAvailable = false;
-    TMenuTables MenuTables;
-    bool bTransientRecording = false;
-    // The language module and the two text records.
-    std::unique_ptr<TLanguageTexts> Texts;
     // Open while the instrument-not-found dialog shows.
     TMissingInstrumentDlg* MissingInstrumentDlg = nullptr;
 
@@ -157,11 +115,11 @@ public:
     // written (a failure shows one message naming the file) and the program
     // ends.
     void ExitButtonClick(TObject* Sender);
-    void ScopeButtonClick(TObject* Sender);
-    void VoltButtonClick(TObject* Sender);
-    void TransButtonClick(TObject* Sender);
-    void SpectrumButtonClick(TObject* Sender);
-    void GeneratorButtonClick(TObject* Sender);
+    void ScopeButtonClick(TObject* Sender) override;
+    void VoltButtonClick(TObject* Sender) override;
+    void TransButtonClick(TObject* Sender) override;
+    void SpectrumButtonClick(TObject* Sender) override;
+    void GeneratorButtonClick(TObject* Sender) override;
     void SettingsButtonClick(TObject* Sender);
     void InfoButtonClick(TObject* Sender);
     // A right press opens the window (or brings a showing one forward); any
@@ -187,34 +145,35 @@ public:
     // ------------------------------------------------------------ services
 
     // Caption and application title from the instrument and its connection.
-    void RefreshTitle();
+    void RefreshTitle() override;
     // The application's hint into the hint bar of the active instrument
     // window when the pointer lies inside it (Application.OnHint).
-    void ShowApplicationHint(TObject* Sender);
+    void ShowApplicationHint(TObject* Sender) override;
 
     // Instrument codes are the TDeviceType ordinals: 1 oscilloscope,
     // 2 voltmeter, 3 transient recorder, 4 spectrum analyzer.
 
     // The records of the measured channels become the reference traces.
-    void CopyToReference(int caller);
+    void CopyToReference(int caller) override;
     // Asks for a data file and opens it.
-    void OpenDataFileDialog(int instrument, TMeasureMode channels, TReferenceMode references);
+    void OpenDataFileDialog(int instrument, TMeasureMode channels,
+                            TReferenceMode references) override;
     // Asks for a file name and saves the measurement.
-    void SaveDataFileDialog(int instrument);
+    void SaveDataFileDialog(int instrument) override;
     // The hard-copy dialog and the print, with the wait for the spooler when
     // the printer shares the instrument's parallel port.
-    void PrintHardcopy(int instrument);
+    void PrintHardcopy(int instrument) override;
     // Puts aside (leaving) or brings back the acquisition settings the
     // oscilloscope, voltmeter and spectrum analyzer share (code 0, 1, 2, 4).
-    void SwitchInstrumentSettings(int instrument, bool leaving);
+    void SwitchInstrumentSettings(int instrument, bool leaving) override;
     // Acquisition presets for simple mode and the windows' simple layouts.
-    void ApplySimpleMode(bool simple);
+    void ApplySimpleMode(bool simple) override;
     // Shows the launcher minimised when no instrument window is open.
-    void ShowWhenNoInstrumentOpen();
+    void ShowWhenNoInstrumentOpen() override;
     // Channel ch's probe x10 switch changed: its unit factor follows.
-    void ApplyProbeGain(int ch);
+    void ApplyProbeGain(int ch) override;
     // Called by the AVO buttons; nothing to do.
-    void AVOModeChanged(int, int) {}
+    void AVOModeChanged(int, int) override {}
 
     // ------------------------------------------------------------ messages
 
@@ -237,22 +196,24 @@ public:
     void ScanLanguageDlls();
     TLanguageLoad LoadLanguageStrings();
     void ApplyLanguageDateNames();
-    void FillMenuContents();
-    void NextRange(int ch, int sensitivityItemCount);
-    void PreviousRange(int ch);
-    int CountSignalPeriods(std::span<const uint16_t> record, int ch);
+    void FillMenuContents() override;
+    void NextRange(int ch, int sensitivityItemCount) override;
+    void PreviousRange(int ch) override;
+    int CountSignalPeriods(std::span<const uint16_t> record, int ch) override;
 
     // ------------------------------------------------------------ dispatch
 
     // A record is complete: it goes to the showing instrument windows.
-    void HardwareMeasurementReady(TObject* Sender);
+    void HardwareMeasurementReady(TObject* Sender) override;
     // A measurement setting changed: pushed into the driver, windows
     // refreshed.
-    void SettingSettingChanged(TObject* Sender);
+    void SettingSettingChanged(TObject* Sender) override;
     // The driver changed ranges, DC levels, sample frequency or mode itself.
     void HardwareSettingsChanged(TObject* Sender);
     void HardwareTriggered(TObject* Sender);
-    void HardwareTransientUpdate(TObject* Sender);
+    void HardwareTransientUpdate(TObject* Sender) override;
+
+    TForm* LauncherForm() override { return this; }
 
     // True from the start of FormDestroy.
     bool bDestroying() const { return FbDestroying; }

@@ -16,6 +16,7 @@
 #include "generator/generator.h"
 #include "platform/application.h"
 #include "platform/inifiles.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
@@ -372,13 +373,6 @@ TProgramSettingsDialog::TProgramSettingsDialog(TComponent* AOwner) : TForm(AOwne
 TProgramSettingsDialog::~TProgramSettingsDialog() = default;
 
 namespace {
-
-// Runs f when the scope ends, however it ends.
-template <class F> struct TAtExit {
-    F f;
-    ~TAtExit() { f(); }
-};
-template <class F> TAtExit(F) -> TAtExit<F>;
 
 // Whether Sender is the calibration dialog's own Apply command (the dialog
 // or one of its components), not this dialog's OK.

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "platform/scopeexit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,13 +36,6 @@ size_t FindExponent(std::string_view text) {
 void Warn() {
     MessageBeep(0);
 }
-
-// Runs on leaving a scope.
-template <class F> struct TAtExit {
-    F Fn;
-    ~TAtExit() { Fn(); }
-};
-template <class F> TAtExit(F) -> TAtExit<F>;
 
 } // namespace
 

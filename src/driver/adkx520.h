@@ -466,7 +466,6 @@ private:
     void OpenPluggedUsbInstrument(); // an instrument already plugged in
     void ReleaseConnections();       // what the steps above acquired
     void ReleaseUsbConnection();
-    void SetUpSimulatedUsb();
     // The slow-sampling rate changed (rTransSampleTime).
     void TransSampleTimeChanged();
 

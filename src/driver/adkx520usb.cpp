@@ -5,9 +5,7 @@
 #include "driver/checkpp.h"
 #include "driver/routines.h"
 #include "driver/usbaccess.h"
-#include "platform/inifiles.h"
 #include "platform/sysutils.h"
-#include "sim/usbadapter.h"
 
 namespace kardeno {
 
@@ -15,44 +13,15 @@ namespace {
 
 constexpr const char* kFirmwareFileName = "Kx520.hex";
 
-void LoadUsbSettingsFromIni() {
-    if (UsbAccess().SettingsGiven()) return;
-    const std::string name = ProgramIniFileName();
-    if (!FileExists(name)) return;
-    try {
-        TMemIniFile ini(name);
-        UsbAccess().SetSettings(ReadUsbSettings(ini));
-    } catch (const Exception&) {
-        // An unreadable ini file leaves the defaults.
-    }
-}
-
 } // namespace
 
 void TKX520::CreateUsbIo() {
     LoadUsbSettingsFromIni();
-    UsbDevicePresentHook() = [] {
-        return !UsbAccess().Devices(TUsbClass::Instrument).empty() ||
-               !UsbAccess().Devices(TUsbClass::Adapter).empty();
-    };
     UsbIo = std::make_unique<TUsbIo>();
     UsbIo->OnRemoval = [this](TObject*) { OnUsbRemoval(); };
 }
 
-// The simulator reached over USB: the programmed instrument is on the bus
-// from the start and the simulated port list is empty.
-void TKX520::SetUpSimulatedUsb() {
-    std::shared_ptr<sim::TSimInstrument> model = SimulatedInstrument();
-    if (!model || UsbAccess().Settings().SimulatorConnection != TSimulatorConnection::Usb) return;
-    if (!UsbAccess().Backend().Simulated())
-        UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(model, true));
-    PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-    PortBaseAddresses() = {0, 0, 0};
-    bPortAccess = false;
-}
-
 void TKX520::CreateDeviceWindow() {
-    SetUpSimulatedUsb();
     hDeviceWindow = AllocateHWnd([this](TMessage& m) { DeviceChangeProc(m); });
     if (!RegisterInterfaceNotification(hDeviceWindow, TUsbClass::Instrument, hDeviceNotify))
         hDeviceNotify = 0;

@@ -1,9 +1,7 @@
 #include "driver/checkpp.h"
 
 #include "app/global.h"
-#include "platform/inifiles.h"
 #include "platform/sysutils.h"
-#include "sim/parallel.h"
 
 #include <cctype>
 
@@ -76,95 +74,9 @@ void CloseLptDevice() {
     PortAccess().Release();
 }
 
-// ------------------------------------------------------------ simulator choice
-
-TSimulatorMode SimulatorModeOf(const std::string& word) {
-    if (SameText(word, "On")) return TSimulatorMode::On;
-    if (SameText(word, "Off")) return TSimulatorMode::Off;
-    return TSimulatorMode::Auto;
-}
-
-TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
-    try {
-        TIniFile ini(iniFileName);
-        return SimulatorModeOf(ini.ReadString("Hardware", "Simulator", "Auto"));
-    } catch (const Exception&) {
-        return TSimulatorMode::Auto; // an unreadable file changes nothing
-    }
-}
-
-bool ReadSimulatorLoopback(const std::string& iniFileName) {
-    try {
-        TIniFile ini(iniFileName);
-        return SameText(ini.ReadString("Hardware", "SimulatorLoopback", "Off"), "On");
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-std::function<bool()>& UsbDevicePresentHook() {
-    static std::function<bool()> hook;
-    return hook;
-}
-
-void InstallSimulator(std::shared_ptr<sim::TSimInstrument> model) {
-    PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(std::move(model)));
-}
-
-std::shared_ptr<sim::TSimInstrument> SimulatedInstrument() {
-    auto* backend = dynamic_cast<sim::TSimPortBackend*>(&PortAccess().Backend());
-    return backend ? backend->SharedModel() : nullptr;
-}
-
-TPortSurvey SurveyPorts(const std::string& root) {
-    TPortSurvey survey;
-    survey.RawPortAccess = IopermPermitted();
-    for (const TParallelPortInfo& port : ListParallelPorts(root)) {
-        if (port.Base == 0) continue; // cannot be claimed
-        ++survey.PortsListed;
-        if (!survey.PortOpens) survey.PortOpens = PortDeviceOpens(port);
-    }
-    const auto& usb = UsbDevicePresentHook();
-    survey.UsbPresent = usb && usb();
-    return survey;
-}
-
-std::function<TPortSurvey()>& PortSurveyHook() {
-    static std::function<TPortSurvey()> hook;
-    return hook;
-}
-
-bool ChooseSimulator(TSimulatorMode mode, const TPortSurvey& s) {
-    switch (mode) {
-    case TSimulatorMode::On:
-        return true;
-    case TSimulatorMode::Off:
-        return false;
-    case TSimulatorMode::Auto:
-        break;
-    }
-    const bool portReachable = s.PortsListed > 0 && (s.PortOpens || s.RawPortAccess);
-    return !portReachable && !s.UsbPresent;
-}
-
 bool PreparePortAccess() {
     TPortAccess& access = PortAccess();
-    if (!access.Installed()) {
-        const TSimulatorMode mode = ReadSimulatorMode(ProgramIniFileName());
-        TPortSurvey survey;
-        if (mode == TSimulatorMode::Auto) {
-            const auto& hook = PortSurveyHook();
-            survey = hook ? hook() : SurveyPorts();
-        }
-        const bool simulate = ChooseSimulator(mode, survey);
-        if (simulate) {
-            sim::TSimParams params;
-            params.Loopback = ReadSimulatorLoopback(ProgramIniFileName());
-            InstallSimulator(std::make_shared<sim::TSimInstrument>(params));
-        } else {
-            access.SetBackend(CreateSystemPortBackend());
-        }
-    }
+    if (!access.Installed()) access.SetBackend(CreateSystemPortBackend());
     return GiveIoAvailable();
 }
 

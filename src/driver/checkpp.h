@@ -1,5 +1,4 @@
-// Parallel-port discovery, port rights and the choice between the real
-// ports and the simulated instrument.
+// Parallel-port discovery and port rights.
 //
 // The port base table holds the I/O bases of LPT1..LPT3 (start values 888,
 // 632, 956; 0 = no such port). DetectParallelPorts takes LPTn's base from the
@@ -8,28 +7,18 @@
 // outside a listed port is ever touched: all port I/O goes through the
 // platform's port layer, which drops every access outside the claimed port.
 //
-// Simulator selection: key Simulator of section [Hardware] in the program ini
-// file, Auto (default), On or Off, read when the driver is constructed
-// (PreparePortAccess). Auto simulates when the system lists no parallel port
-// that this process can reach (its device opens, or direct port instructions
-// are permitted for it) and the USB presence hook reports no configured
-// device. With the simulator the port list holds LPT1 at 888 and nothing
-// else.
+// The driver only receives a port backend: the launcher chooses between the
+// system's ports and the simulated instrument before it makes the driver
+// (app/launchbackend.h); without a choice the system's backend is used.
 #pragma once
 
 #include "platform/portaccess.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 namespace kardeno {
-
-namespace sim {
-class TSimInstrument;
-}
 
 // LPT1..LPT3 at indices 0..2.
 std::array<int32_t, 3>& PortBaseAddresses();
@@ -61,40 +50,9 @@ int LptPortNumber(const std::string& portName);
 bool OpenLptDevice(const std::string& portName);
 void CloseLptDevice();
 
-enum class TSimulatorMode { Auto, On, Off };
-// "On" or "Off" in either case; any other word counts as Auto.
-TSimulatorMode SimulatorModeOf(const std::string& word);
-// [Hardware] Simulator of iniFileName; an unknown word counts as Auto.
-TSimulatorMode ReadSimulatorMode(const std::string& iniFileName);
-
-// What the simulator choice needs to know of the machine.
-struct TPortSurvey {
-    bool RawPortAccess = false; // direct port instructions permitted (root)
-    int PortsListed = 0;        // parallel ports the system lists with a base
-    bool PortOpens = false;     // the device of such a port opens
-    bool UsbPresent = false;    // a configured USB instrument or adapter
-};
-// The ports the port discovery lists under root, the process's rights and
-// the USB presence hook.
-TPortSurvey SurveyPorts(const std::string& root = "/");
-// The survey PreparePortAccess uses: SurveyPorts() unless one is installed
-// (tests).
-std::function<TPortSurvey()>& PortSurveyHook();
-// True: the simulated instrument; false: the system's port backend.
-bool ChooseSimulator(TSimulatorMode mode, const TPortSurvey& survey);
-// [Hardware] SimulatorLoopback of iniFileName is On (default Off): a cable
-// from the simulated generator's output to channel 1.
-bool ReadSimulatorLoopback(const std::string& iniFileName);
-// Whether a configured USB instrument or adapter is present; the USB layer
-// installs its answer (none: false).
-std::function<bool()>& UsbDevicePresentHook();
-// Chooses the backend from the program ini file unless a backend has been
-// installed already (tests, an earlier choice), then answers
-// GiveIoAvailable(). The driver stores the answer as bPortAccess.
+// Installs the system's backend unless a backend has been installed already
+// (the launcher's choice, tests), then answers GiveIoAvailable(). The driver
+// stores the answer as bPortAccess.
 bool PreparePortAccess();
-// Installs the simulator backend over model (a default instrument when null).
-void InstallSimulator(std::shared_ptr<sim::TSimInstrument> model = nullptr);
-// The simulated instrument when the simulator backend is installed, else null.
-std::shared_ptr<sim::TSimInstrument> SimulatedInstrument();
 
 } // namespace kardeno

@@ -1,7 +1,6 @@
 #include "driver/ezusb.h"
 
 #include "driver/routines.h"
-#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"
 
@@ -224,8 +223,7 @@ std::string TUsbIo::FirmwareDirectory() const {
 }
 
 void TUsbIo::ShowOpenError(const std::string& fileName, const std::string& reason) {
-    Application.MessageBox("Error opening " + fileName + " : " + reason, Application.Title(),
-                           MB_OK | MB_ICONINFORMATION);
+    ReportDriverMessage("Error opening " + fileName + " : " + reason, MB_OK | MB_ICONINFORMATION);
 }
 
 bool TUsbIo::LoadFirmware(const std::string& fileName) {
@@ -283,8 +281,8 @@ bool TUsbIo::LoadHex(const std::string& fileName, const std::string& fullName) {
     if (high) {
         std::string loader = FirmwareDirectory() + kLoaderFileName;
         if (!std::filesystem::is_regular_file(loader, ec)) {
-            Application.MessageBox(std::string("Error Loading Vend_Ax ") + kLoaderFileName,
-                                   Application.Title(), MB_OK | MB_ICONINFORMATION);
+            ReportDriverMessage(std::string("Error Loading Vend_Ax ") + kLoaderFileName,
+                                MB_OK | MB_ICONINFORMATION);
             return false;
         }
         if (!LoadRaw(loader)) return false;

@@ -23,7 +23,8 @@
 // Firmware files are read only from FirmwareDir (the program's directory
 // unless a test points it elsewhere), only as regular files, and only by a
 // bare file name. A HEX file is checked whole before anything is sent; any
-// fault shows "Error opening <name> : <reason>" and downloads nothing.
+// fault reports "Error opening <name> : <reason>" (ReportDriverMessage,
+// driver/routines.h) and downloads nothing.
 #pragma once
 
 #include "platform/messages.h"

@@ -1,7 +1,9 @@
 #include "support_usbfake.h"
 
 #include "driver/checkpp.h"
+#include "driver/routines.h"
 #include "platform/portaccess.h"
+#include "sim/parallel.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,9 +55,14 @@ void UsbFixture::SetUp() {
     Backend = backend.get();
     UsbAccess().SetBackend(std::move(backend));
     UsbAccess().SetSettings(TUsbSettings());
+    Reported.clear();
+    DriverMessageHook() = [this](const std::string& text, uint32_t flags) {
+        Reported.push_back({text, flags});
+    };
 }
 
 void UsbFixture::TearDown() {
+    DriverMessageHook() = nullptr;
     PortAccess().SetBackend(nullptr);
     PortBaseAddresses() = SavedBases;
     UsbAccess().SetBackend(nullptr);
@@ -73,7 +80,7 @@ sim::TSimUsbBackend* UsbFixture::ConnectSimulator(std::shared_ptr<sim::TSimInstr
         usbSim = backend.get();
         UsbAccess().SetBackend(std::move(backend));
     } else {
-        InstallSimulator(std::move(model));
+        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(std::move(model)));
         auto backend = std::make_unique<TModelUsbBackend>(); // no USB device
         Backend = backend.get();
         UsbAccess().SetBackend(std::move(backend));

@@ -45,6 +45,12 @@ struct TRecordingUsbModel : TUsbDeviceModel {
     void AbortPipe(int pipe) override;
 };
 
+// A message the driver reported through its message hook.
+struct TReportedMessage {
+    std::string Text;
+    uint32_t Flags = 0;
+};
+
 // Installs an empty model USB backend; the tear-down also puts the port
 // backend and the port bases back (a derived fixture frees its driver
 // first).
@@ -60,6 +66,8 @@ protected:
     sim::TSimUsbBackend* ConnectSimulator(std::shared_ptr<sim::TSimInstrument> model, bool usb);
 
     TModelUsbBackend* Backend = nullptr;
+    // What the driver reported, in order (the driver itself shows no box).
+    std::vector<TReportedMessage> Reported;
 
 private:
     std::array<int32_t, 3> SavedBases{};

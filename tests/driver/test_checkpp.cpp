@@ -1,8 +1,7 @@
-// Port discovery, the LPT claims and the simulator choice.
+// Port discovery, the LPT claims and the port backend the driver receives.
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "sim/instrument.h"
 
 #include "../platform/temp_dir.h"
 
@@ -96,126 +95,15 @@ TEST_F(Discovery, TestKeepsTheInstrumentsClaim) {
     EXPECT_EQ(GetPortBaseAddress("LPT3"), 0);
 }
 
-TEST_F(Discovery, SimulatorWord) {
-    struct Case {
-        const char* text;
-        TSimulatorMode mode;
-    } cases[] = {
-        {"[Hardware]\nSimulator=On\n", TSimulatorMode::On},
-        {"[Hardware]\nSimulator=off\n", TSimulatorMode::Off},
-        {"[Hardware]\nSimulator=AUTO\n", TSimulatorMode::Auto},
-        {"[Hardware]\nSimulator=perhaps\n", TSimulatorMode::Auto},
-        {"[Other]\nSimulator=On\n", TSimulatorMode::Auto},
-    };
-    for (const Case& c : cases) {
-        Put(Path("a.ini"), c.text);
-        EXPECT_EQ(ReadSimulatorMode(Path("a.ini")), c.mode) << c.text;
-    }
-    EXPECT_EQ(ReadSimulatorMode(Path("missing.ini")), TSimulatorMode::Auto);
-}
-
-TEST_F(Discovery, ChoiceFromTheProgramIni) {
-    SetProgramDirForTesting(dir);
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=On\n");
-    PortAccess().SetBackend(nullptr);
-    EXPECT_TRUE(PreparePortAccess());
-    auto model = SimulatedInstrument();
-    ASSERT_NE(model, nullptr);
-    EXPECT_TRUE(model->Params().Compact);
-    EXPECT_EQ(model->Params().ModelCode, 66);
-    EXPECT_EQ(model->Params().GeneratorByte, 0);
-    EXPECT_EQ(PortAccess().Ports(), (std::vector<TParallelPortInfo>{{0, "simulated LPT1", 888}}));
-    DetectParallelPorts();
-    EXPECT_EQ(PortBaseAddresses(), (std::array<int32_t, 3>{888, 0, 0}));
-
-    // An installed backend stays whatever the ini says.
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Off\n");
-    EXPECT_TRUE(PreparePortAccess());
-    EXPECT_NE(SimulatedInstrument(), nullptr);
-    // Off: the system's ports, never the simulator.
+TEST_F(Discovery, PreparedAccessKeepsAnInstalledBackendElseTakesTheSystems) {
+    TRecordingPortBackend& installed = Install();
+    installed.UsableAnswer = false;
+    EXPECT_FALSE(PreparePortAccess());
+    EXPECT_EQ(&PortAccess().Backend(), &installed);
     PortAccess().SetBackend(nullptr);
     PreparePortAccess();
-    EXPECT_EQ(SimulatedInstrument(), nullptr);
-    // Auto with a USB instrument present: no simulator either.
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Auto\n");
-    UsbDevicePresentHook() = [] { return true; };
-    PortAccess().SetBackend(nullptr);
-    PreparePortAccess();
-    EXPECT_EQ(SimulatedInstrument(), nullptr);
-    UsbDevicePresentHook() = nullptr;
-}
-
-} // namespace
-
-namespace {
-
-TEST(SimulatorChoice, AutoSimulatesWhenNoListedPortIsReachableAndNoUsbInstrumentIsThere) {
-    struct Case {
-        const char* word;
-        bool root;
-        int listed;
-        bool opens, usb;
-        bool simulated;
-    } cases[] = {
-        {"Auto", false, 0, false, false, true},
-        {"Auto", true, 0, false, false, true},  // a root start without ports
-        {"Auto", true, 1, false, false, false}, // direct instructions on the listed port
-        {"Auto", false, 1, false, false, true}, // listed, but this user may not open it
-        {"Auto", false, 2, true, false, false},
-        {"Auto", false, 0, false, true, false},
-        {"Auto", true, 1, true, true, false},
-        {"perhaps", true, 0, false, false, true}, // an unknown word counts as Auto
-        {"on", false, 1, true, true, true},
-        {"On", true, 0, false, false, true},
-        {"OFF", false, 0, false, false, false},
-        {"Off", true, 0, false, false, false},
-    };
-    for (const Case& c : cases) {
-        const TPortSurvey survey{c.root, c.listed, c.opens, c.usb};
-        EXPECT_EQ(ChooseSimulator(SimulatorModeOf(c.word), survey), c.simulated)
-            << c.word << " root " << c.root << " listed " << c.listed << " opens " << c.opens
-            << " usb " << c.usb;
-    }
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(Discovery, SurveyReadsThePortsThePortDiscoveryLists) {
-    // Nothing listed: a device node alone does not count.
-    std::filesystem::create_directories(dir + "dev");
-    Put(dir + "dev/parport3", "");
-    TPortSurvey s = SurveyPorts(dir);
-    EXPECT_EQ(s.PortsListed, 0);
-    EXPECT_FALSE(s.PortOpens);
-    // Listed with a base: counted; its device opens once it exists.
-    ListPort(0, "888");
-    ListPort(1, "0"); // no base: cannot be claimed
-    s = SurveyPorts(dir);
-    EXPECT_EQ(s.PortsListed, 1);
-    EXPECT_FALSE(s.PortOpens);
-    Put(dir + "dev/parport0", "");
-    EXPECT_TRUE(SurveyPorts(dir).PortOpens);
-    // The USB presence hook answers for USB.
-    EXPECT_FALSE(s.UsbPresent);
-    UsbDevicePresentHook() = [] { return true; };
-    EXPECT_TRUE(SurveyPorts(dir).UsbPresent);
-    UsbDevicePresentHook() = nullptr;
-}
-
-TEST_F(Discovery, AutoFollowsTheSurvey) {
-    SetProgramDirForTesting(dir);
-    Put(Path("Velmor.ini"), "[Hardware]\nSimulator=Auto\n");
-    PortSurveyHook() = [] { return TPortSurvey{true, 0, false, false}; };
-    PortAccess().SetBackend(nullptr);
-    EXPECT_TRUE(PreparePortAccess());
-    EXPECT_NE(SimulatedInstrument(), nullptr) << "root, no port listed: simulated";
-    PortSurveyHook() = [] { return TPortSurvey{true, 1, false, false}; };
-    PortAccess().SetBackend(nullptr);
-    PreparePortAccess();
-    EXPECT_EQ(SimulatedInstrument(), nullptr) << "root with a listed port: the system's";
-    PortSurveyHook() = nullptr;
+    EXPECT_TRUE(PortAccess().Installed());
+    EXPECT_FALSE(PortAccess().Backend().Simulated());
 }
 
 } // namespace

@@ -125,18 +125,18 @@ TEST_F(Enumerators, ListsWhatWasPresentAtCreation) {
     EXPECT_EQ(fetched, 0u);
 }
 
-TEST_F(Enumerators, InterfaceRegistrationFailureShowsItsBox) {
+TEST_F(Enumerators, InterfaceRegistrationFailureIsReported) {
     HWND w = AllocateHWnd([](TMessage&) {});
     uintptr_t n = 0;
     EXPECT_TRUE(RegisterInterfaceNotification(w, TUsbClass::Instrument, n));
     EXPECT_NE(n, 0u);
     UnregisterDeviceNotification(n);
-    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_TRUE(Reported.empty());
     Backend->RefuseRegistrations = true;
     EXPECT_FALSE(RegisterInterfaceNotification(w, TUsbClass::Instrument, n));
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "RegisterDeviceNotification failed");
-    EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Text, "RegisterDeviceNotification failed");
+    EXPECT_EQ(Reported[0].Flags, MB_OK | MB_ICONERROR);
     DeallocateHWnd(w);
 }
 

@@ -120,7 +120,7 @@ protected:
         Io->OnRemoval = [this](TObject*) { ++Removals; };
         Io->OnError = [this](TObject*, int code) { Errors.push_back(code); };
         ASSERT_TRUE(Io->OpenDevice("usb:1-1"));
-        Dialogs.Clear();
+        Reported.clear();
     }
     void TearDown() override {
         Io.reset();
@@ -181,10 +181,10 @@ TEST_F(EzUsb, HexFirmwareIsHeldDownloadedAndRun) {
     Write("Kx520.txt", Record(0x0000, Bytes(1)));
     EXPECT_FALSE(Io->LoadFirmware("Kx520.txt"));
     EXPECT_TRUE(Adapter->Controls.empty());
-    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_TRUE(Reported.empty());
 }
 
-TEST_F(EzUsb, FaultyOrMissingFirmwareShowsOneBoxAndSendsNothing) {
+TEST_F(EzUsb, FaultyOrMissingFirmwareReportsOnceAndSendsNothing) {
     std::string good = Record(0x0000, Bytes(16));
     std::string bad = Record(0x0010, Bytes(16));
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
@@ -201,13 +201,14 @@ TEST_F(EzUsb, FaultyOrMissingFirmwareShowsOneBoxAndSendsNothing) {
         {"../Kx520.hex", "Error opening ../Kx520.hex : only files in the program's directory"},
     };
     for (const Case& c : cases) {
-        Dialogs.Clear();
+        Reported.clear();
         EXPECT_FALSE(Io->LoadFirmware(c.file)) << c.file;
-        ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.file;
-        EXPECT_EQ(Dialogs.Boxes[0].Text.rfind(c.box, 0), 0u) << Dialogs.Boxes[0].Text;
-        EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONINFORMATION);
+        ASSERT_EQ(Reported.size(), 1u) << c.file;
+        EXPECT_EQ(Reported[0].Text.rfind(c.box, 0), 0u) << Reported[0].Text;
+        EXPECT_EQ(Reported[0].Flags, MB_OK | MB_ICONINFORMATION);
     }
     EXPECT_TRUE(Adapter->Controls.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty()) << "the driver reports, it shows nothing";
 }
 
 TEST_F(EzUsb, BixIsCutAt8192Bytes) {
@@ -228,8 +229,9 @@ TEST_F(EzUsb, BixIsCutAt8192Bytes) {
 TEST_F(EzUsb, HighSegmentsNeedTheLoader) {
     Write("Kx520.hex", Record(0x0000, Bytes(8)) + Record(0x2000, Bytes(8)));
     EXPECT_FALSE(Io->LoadFirmware("Kx520.hex"));
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Error Loading Vend_Ax Vend_Ax.bix");
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Text, "Error Loading Vend_Ax Vend_Ax.bix");
+    EXPECT_EQ(Reported[0].Flags, MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(Adapter->Controls.empty());
 
     Write("Vend_Ax.bix", std::string(100, 'x'));
@@ -300,9 +302,9 @@ TEST_F(EzUsb, FailedRemovalRegistrationKeepsTheDeviceOpen) {
     Io->CloseDevice();
     Backend->RefuseRegistrations = true;
     ASSERT_TRUE(Io->OpenDevice("usb:1-1"));
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Failed to register for device removal notification.");
-    EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Text, "Failed to register for device removal notification.");
+    EXPECT_EQ(Reported[0].Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(Io->HoldCpu(), 1);
     Io->CloseDevice();
     EXPECT_EQ(Removals, 2);

@@ -4,9 +4,11 @@
 #include "driver/checkpp.h"
 #include "driver/eeprom.h"
 #include "driver/parallelaccess.h"
+#include "platform/portaccess.h"
 #include "platform/support_core.h"
 #include "sim/frontend.h"
 #include "sim/instrument.h"
+#include "sim/parallel.h"
 
 #include <algorithm>
 
@@ -20,7 +22,7 @@ protected:
         params.Compact = compact;
         params.Channel[0] = {sim::TShape::Sine, 1000.0, amplitude, 0.0};
         Model = std::make_shared<sim::TSimInstrument>(params);
-        InstallSimulator(Model);
+        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
         Driver = std::make_unique<TKX520>();
         ASSERT_TRUE(OpenLptDevice("LPT1"));
         Driver->SetnHardwareAddress(888);

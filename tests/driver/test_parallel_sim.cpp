@@ -3,8 +3,10 @@
 #include "driver/checkpp.h"
 #include "driver/eeprom.h"
 #include "driver/parallelaccess.h"
+#include "platform/portaccess.h"
 #include "platform/timer.h"
 #include "sim/instrument.h"
+#include "sim/parallel.h"
 
 using namespace kardeno;
 
@@ -15,7 +17,7 @@ protected:
     void Start(const sim::TSimParams& params) {
         Clock.Install();
         Model = std::make_shared<sim::TSimInstrument>(params);
-        InstallSimulator(Model);
+        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
         Driver = std::make_unique<TKX520>();
         ASSERT_TRUE(Driver->bPortAccess);
         ASSERT_TRUE(OpenLptDevice("LPT1"));

@@ -193,31 +193,6 @@ TEST_F(Search, ReleaseLeavesNothingReachable) {
     }
 }
 
-TEST_F(Search, SimulatorChosenByTheProgramIniFile) {
-    SetProgramDirForTesting(TempDir);
-    for (const char* connection : {"LPT", "USB"}) {
-        std::ofstream(TempDir + "/Velmor.ini")
-            << "[Hardware]\nSimulator=On\nSimulatorConnection=" << connection
-            << "\nSimulatorLoopback=On\n";
-        Driver.reset();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
-        Driver = std::make_unique<TSearchDriver>();
-        const bool usb = std::string(connection) == "USB";
-        ASSERT_TRUE(Driver->SearchInstrument()) << connection;
-        EXPECT_EQ(Driver->sInstrumentName, "KX520 AWG");
-        EXPECT_EQ(Driver->sInterface, usb ? "USB" : "LPT1");
-        EXPECT_EQ(Driver->byConnection, usb ? kConnectionUsb : kConnectionParallel);
-        if (!usb) {
-            EXPECT_TRUE(SimulatedInstrument()->Params().Loopback);
-        }
-    }
-    Driver.reset();
-    SetProgramDirForTesting("");
-}
-
 TEST_F(Search, ReplugPostsRemovalThenConnection) {
     Connect({}, true);
     std::vector<UINT> messages;

@@ -92,7 +92,7 @@ TEST_F(UsbSimulator, FirmwareTurnsTheAdapterIntoTheInstrument) {
     MakeDriver();
     EXPECT_EQ(adapter->RamBytes(), 32u) << "construction downloads the firmware";
     EXPECT_FALSE(adapter->Held());
-    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_TRUE(Reported.empty());
     EXPECT_EQ(Sim->Instrument(), nullptr);
 
     Pump();
@@ -112,8 +112,8 @@ TEST_F(UsbSimulator, FirmwareTurnsTheAdapterIntoTheInstrument) {
 TEST_F(UsbSimulator, MissingFirmwareIsReportedAndTheStartGoesOn) {
     InstallSim(false);
     MakeDriver();
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Error opening Kx520.hex : file not found");
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Text, "Error opening Kx520.hex : file not found");
     EXPECT_EQ(Sim->Adapter()->RamBytes(), 0u);
     Pump();
     EXPECT_EQ(Sim->Instrument(), nullptr);
@@ -167,26 +167,6 @@ TEST_F(UsbSimulator, ShortAnswerOfTheSimulatedInstrument) {
     EXPECT_EQ(Sim->Instrument()->Aborted, (std::vector<int>{2}));
     EXPECT_EQ(errors, (std::vector<int>{0}));
     EXPECT_EQ(Driver->Path().FReadRegister(10), 0x33) << "the next read is whole again";
-}
-
-TEST_F(UsbSimulator, SimulatorConnectionChoosesThePath) {
-    for (const char* connection : {"USB", "LPT"}) {
-        std::ofstream(TempDir + "/Velmor.ini")
-            << "[Hardware]\nSimulator=On\nSimulatorConnection=" << connection << "\n";
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
-        MakeDriver();
-        const bool usb = std::string(connection) == "USB";
-        EXPECT_EQ(UsbAccess().Backend().Simulated(), usb) << connection;
-        EXPECT_EQ(Driver->UsbIo->IsOpen(), usb) << connection;
-        EXPECT_EQ(PortAccess().Ports().empty(), usb) << connection;
-        if (usb) {
-            EXPECT_EQ(PortBaseAddresses(), (std::array<int32_t, 3>{0, 0, 0}));
-        }
-        Driver.reset();
-    }
 }
 
 } // namespace

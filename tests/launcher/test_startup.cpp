@@ -3,6 +3,7 @@
 #include "support_launcher.h"
 
 #include "app/intro.h"
+#include "app/launchbackend.h"
 #include "app/write_blocker.h"
 #include "components/memodlg.h"
 #include "components/speedbtn.h"
@@ -14,6 +15,7 @@
 #include "platform/portaccess.h"
 #include "platform/usbdevice.h"
 #include "sim/instrument.h"
+#include "sim/usbadapter.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,44 @@ TEST_F(Startup, SplashShowsTheModelUntilTheTick) {
     Activate();
     Clock.Advance(1000);
     EXPECT_EQ(IntroScreen, nullptr);
+}
+
+// The driver shows nothing itself: what it reports while it is made (failed
+// arrival and removal registrations, a missing firmware file) reaches the
+// user as the same boxes through the launcher.
+TEST_F(Startup, DriverReportsShowAsBoxesWithTheProgramTitle) {
+    auto usb =
+        std::make_unique<sim::TSimUsbBackend>(std::make_shared<sim::TSimInstrument>(), false);
+    usb->RefuseRegistrations = true;
+    UsbAccess().SetBackend(std::move(usb));
+    const std::string title = Application.Title(); // the version is added after the driver
+    Create(UsbFound(false));
+    UsbAccess().SetBackend(nullptr);
+    ASSERT_EQ(Dialogs.Boxes.size(), 3u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "RegisterDeviceNotification failed");
+    EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+    // The adapter opens; its removal registration is refused too.
+    EXPECT_EQ(Dialogs.Boxes[1].Text, "Failed to register for device removal notification.");
+    EXPECT_EQ(Dialogs.Boxes[1].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Dialogs.Boxes[2].Text, "Error opening Kx520.hex : file not found");
+    EXPECT_EQ(Dialogs.Boxes[2].Flags, MB_OK | MB_ICONINFORMATION);
+    for (const auto& box : Dialogs.Boxes)
+        EXPECT_EQ(box.Caption, title);
+}
+
+// The windows reach the launcher only as its registered services.
+TEST_F(Startup, TheLauncherIsTheRegisteredServices) {
+    EXPECT_EQ(LauncherServices(), nullptr);
+    Create(UsbFound(false));
+    TLauncherServices* services = LauncherServices();
+    ASSERT_EQ(services, static_cast<TLauncherServices*>(Main));
+    EXPECT_EQ(services->Setting, Main->Setting);
+    EXPECT_EQ(services->Hardware, Main->Hardware);
+    EXPECT_EQ(services->LauncherForm(), Main);
+    EXPECT_EQ(services->TransButton, Main->TransButton);
+    Application.ResetForTesting(); // frees the forms
+    Main = nullptr;
+    EXPECT_EQ(LauncherServices(), nullptr);
 }
 
 namespace kardeno::test {
