@@ -100,9 +100,9 @@ std::string ProgressText(TProgressText kind, Extended minValue, Extended maxValu
     const Extended range = maxValue - minValue;
     if (!(std::fabs(range) >= EmptyRange)) return "";
     switch (kind) {
-    case ptReal:
+    case TProgressText::ptReal:
         return FloatToStr(value);
-    case ptPercentage:
+    case TProgressText::ptPercentage:
         return IntToStr(Pos(100 * (value - minValue) / range));
     default:
         return "";
@@ -192,7 +192,8 @@ void TBitmapProgressBar::Rebuild() {
 void TBitmapProgressBar::SetFullRange(bool value) {
     if (value == FFullRange) return;
     FFullRange = value;
-    if (!value && FShowProgressText == ptPercentage) FShowProgressText = ptNone;
+    if (!value && FShowProgressText == TProgressText::ptPercentage)
+        FShowProgressText = TProgressText::ptNone;
     Redraw();
 }
 
@@ -232,7 +233,7 @@ void TBitmapProgressBar::SetOrientation(TOrientation value) {
 
 void TBitmapProgressBar::SetShowProgressText(TProgressText value) {
     if (value == FShowProgressText) return;
-    if (value != ptPercentage || FFullRange) FShowProgressText = value;
+    if (value != TProgressText::ptPercentage || FFullRange) FShowProgressText = value;
     Redraw();
 }
 
@@ -244,7 +245,7 @@ void TBitmapProgressBar::SetStartDrawing(TStartDrawing value) {
 
 void TBitmapProgressBar::SetTextFont(const TFont& value) {
     FTextFont->Assign(value);
-    if (FShowProgressText != ptNone) Redraw();
+    if (FShowProgressText != TProgressText::ptNone) Redraw();
 }
 
 void TBitmapProgressBar::SetWidth(int value) {

@@ -34,7 +34,9 @@ namespace kardeno {
 
 enum TOrientation { oHorizontal, oVertical };
 enum TStartDrawing { sdLeftTop, sdRightBottom };
-enum TProgressText { ptNone, ptReal, ptPercentage };
+// Scoped: the pre-trigger kinds of the shared vocabulary have a ptPercentage
+// of their own.
+enum class TProgressText { ptNone, ptReal, ptPercentage };
 
 // What a W x H bar draws.
 struct TProgressGeometry {
@@ -130,7 +132,7 @@ private:
     Extended FMinValue = 0;
     Extended FValue = 0;
     TOrientation FOrientation = oHorizontal;
-    TProgressText FShowProgressText = ptNone;
+    TProgressText FShowProgressText = TProgressText::ptNone;
     TStartDrawing FStartDrawing = sdLeftTop;
     uint16_t FRepetitions = 1;
 };

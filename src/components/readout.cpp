@@ -38,50 +38,44 @@ void DrawTrigKindGlyph(TCanvas* canvas, int width, int height, TTrigKind kind, T
         for (int x : {c - 1, c - 2, c + 1, c + 2})
             canvas->SetPixels(x, y, color);
     };
-    auto stem = [&] {
+    // A vertical stem with heads one row in from each end and bars of four
+    // pixels: on the end rows (heads inward) or two rows in (heads outward).
+    auto window = [&](bool inward) {
         for (int y = 0; y < h; ++y)
             ink(c, y);
+        for (int y : {1, h - 2}) {
+            ink(c - 1, y);
+            ink(c + 1, y);
+        }
+        const int outer[] = {0, h - 1}, inner[] = {2, h - 3};
+        for (int end = 0; end < 2; ++end) {
+            row(inward ? inner[end] : outer[end], backColor);
+            row(inward ? outer[end] : inner[end], clWindowText);
+        }
+    };
+    // An edge from one end row to the other through the stem, its arrow head
+    // near the top (rising) or the bottom (falling).
+    auto edge = [&](bool rising) {
+        line(c, 0, rising ? w - 1 : 1, 0);
+        line(c, h - 1, rising ? 1 : w - 1, h - 1);
+        line(c, 0, c, h - 1);
+        const int head[] = {rising ? 2 : h - 3, rising ? 3 : h - 4};
+        for (int x : {c - 1, c + 1})
+            for (int y : head)
+                ink(x, y);
     };
     switch (kind) {
     case tkRising:
-        line(c, 0, w - 1, 0);
-        line(c, h - 1, 1, h - 1);
-        line(c, 0, c, h - 1);
-        ink(c - 1, 2);
-        ink(c - 1, 3);
-        ink(c + 1, 2);
-        ink(c + 1, 3);
+        edge(true);
         break;
     case tkFalling:
-        line(c, 0, 1, 0);
-        line(c, h - 1, w - 1, h - 1);
-        line(c, 0, c, h - 1);
-        ink(c - 1, h - 3);
-        ink(c - 1, h - 4);
-        ink(c + 1, h - 3);
-        ink(c + 1, h - 4);
+        edge(false);
         break;
     case tkInWindow:
-        stem();
-        ink(c - 1, 1);
-        ink(c + 1, 1);
-        row(2, backColor);
-        row(0, clWindowText);
-        ink(c - 1, h - 2);
-        ink(c + 1, h - 2);
-        row(h - 3, backColor);
-        row(h - 1, clWindowText);
+        window(true);
         break;
     case tkOutWindow:
-        stem();
-        ink(c - 1, 1);
-        ink(c + 1, 1);
-        row(0, backColor);
-        row(2, clWindowText);
-        ink(c - 1, h - 2);
-        ink(c + 1, h - 2);
-        row(h - 1, backColor);
-        row(h - 3, clWindowText);
+        window(false);
         break;
     default:
         break;

@@ -146,12 +146,12 @@ TEST(ProgressGeometry, AnEmptyRangeFillsTheWholeControl) {
 }
 
 TEST(ProgressText, ValueOrPercentage) {
-    EXPECT_EQ(ProgressText(ptPercentage, 0, 100, 25), "25");
-    EXPECT_EQ(ProgressText(ptReal, 0, 100, 25), "25");
-    EXPECT_EQ(ProgressText(ptReal, 0, 100, 2.5L), "2.5");
-    EXPECT_EQ(ProgressText(ptPercentage, 0, 200, 25), "12"); // 12.5 to even
-    EXPECT_EQ(ProgressText(ptNone, 0, 100, 25), "");
-    EXPECT_EQ(ProgressText(ptPercentage, 7, 7, 7), "");
+    EXPECT_EQ(ProgressText(TProgressText::ptPercentage, 0, 100, 25), "25");
+    EXPECT_EQ(ProgressText(TProgressText::ptReal, 0, 100, 25), "25");
+    EXPECT_EQ(ProgressText(TProgressText::ptReal, 0, 100, 2.5L), "2.5");
+    EXPECT_EQ(ProgressText(TProgressText::ptPercentage, 0, 200, 25), "12"); // 12.5 to even
+    EXPECT_EQ(ProgressText(TProgressText::ptNone, 0, 100, 25), "");
+    EXPECT_EQ(ProgressText(TProgressText::ptPercentage, 7, 7, 7), "");
 }
 
 // ------------------------------------------------------------ the bar
@@ -186,7 +186,7 @@ TEST_F(ProgressBar, DrawsFilledUnfilledOutlineAndText) {
     TBitmapProgressBar* bar = Place();
     bar->SetMaxValue(100);
     bar->SetValue(25);
-    bar->SetShowProgressText(ptPercentage);
+    bar->SetShowProgressText(TProgressText::ptPercentage);
     const auto lines = Drawn(bar);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Rectangle(1,1,14,18) pen=clBlue/1/psSolid/pmCopy brush=clBlue/bsSolid");
@@ -206,7 +206,7 @@ TEST_F(ProgressBar, DrawsFilledUnfilledOutlineAndText) {
 
 TEST_F(ProgressBar, AnEmptyRangeIsFilledAndOutlinedWithoutText) {
     TBitmapProgressBar* bar = Place();
-    bar->SetShowProgressText(ptReal);
+    bar->SetShowProgressText(TProgressText::ptReal);
     bar->SetDrawBorder(false);
     EXPECT_EQ(Drawn(bar),
               (std::vector<std::string>{
@@ -237,14 +237,14 @@ TEST_F(ProgressBar, SettersKeepTheirRules) {
     bar->SetFillColor(clHighlight);
     EXPECT_EQ(bar->FillColor(), clHighlight);
 
-    bar->SetShowProgressText(ptPercentage);
-    EXPECT_EQ(bar->ShowProgressText(), ptPercentage);
+    bar->SetShowProgressText(TProgressText::ptPercentage);
+    EXPECT_EQ(bar->ShowProgressText(), TProgressText::ptPercentage);
     bar->SetFullRange(false);
-    EXPECT_EQ(bar->ShowProgressText(), ptNone);
-    bar->SetShowProgressText(ptPercentage);
-    EXPECT_EQ(bar->ShowProgressText(), ptNone);
-    bar->SetShowProgressText(ptReal);
-    EXPECT_EQ(bar->ShowProgressText(), ptReal);
+    EXPECT_EQ(bar->ShowProgressText(), TProgressText::ptNone);
+    bar->SetShowProgressText(TProgressText::ptPercentage);
+    EXPECT_EQ(bar->ShowProgressText(), TProgressText::ptNone);
+    bar->SetShowProgressText(TProgressText::ptReal);
+    EXPECT_EQ(bar->ShowProgressText(), TProgressText::ptReal);
 
     bar->SetNumberOfRepetitions(0);
     bar->SetNumberOfRepetitions(60); // not below the width
