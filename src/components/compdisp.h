@@ -53,27 +53,6 @@ private:
     TColor FclBackColor = clBlack;
 };
 
-// The oscilloscope's read-out bar: its trigger LED follows Triggered.
-class TScopeReadoutBar : public TPanel {
-public:
-    explicit TScopeReadoutBar(TComponent* AOwner) : TPanel(AOwner) {}
-    const char* ClassName() const override { return "TScopeReadoutBar"; }
-
-    bool Triggered() const { return FTriggered; }
-    // A different value is stored and switches the LED; an equal one does
-    // nothing.
-    void SetTriggered(bool value) {
-        if (value == FTriggered) return;
-        FTriggered = value;
-        FLedOn = value;
-    }
-    bool LedOn() const { return FLedOn; }
-
-private:
-    bool FTriggered = false;
-    bool FLedOn = false;
-};
-
 // Parts the windows that hold a display share.
 // A 25 x 25 tool-bar button of form at (left, 4).
 TSpeedButton* CreateToolButton(TWinControl* form, int left);

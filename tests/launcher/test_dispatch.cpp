@@ -179,7 +179,11 @@ TEST_F(Dispatch, DriverChangesComeBackIntoTheSettings) {
 TEST_F(Dispatch, TriggerLedFollowsTheDriver) {
     Hw->bTriggered = true;
     Hw->OnTriggered(Hw);
-    EXPECT_TRUE(Scope->ReadoutBar->LedOn());
+    EXPECT_TRUE(Scope->ReadoutBar->Triggered());
+    EXPECT_TRUE(Scope->ReadoutBar->TriggerLed->bLedOn());
+    Hw->bTriggered = false;
+    Hw->OnTriggered(Hw);
+    EXPECT_FALSE(Scope->ReadoutBar->TriggerLed->bLedOn());
 }
 
 TEST_F(Dispatch, TransientUpdateIsNotReentered) {
