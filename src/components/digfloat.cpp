@@ -308,13 +308,16 @@ void TDigitFloat::SetEnabled(bool value) {
 void TDigitFloat::SetVisible(bool value) {
     const int m = VisibleLimit(FValue, FAfter, !FText.empty());
     Redraw([&] {
+        // The sign shows unless it is a plain "+" without ShowPlusSign; an
+        // overflow mark stays.
         TEightSegment* sign = FDigits[SignCellPosition];
-        sign->SetVisible(FShowPlusSign || sign->Value() != '+');
+        sign->SetVisible(FShowPlusSign || sign->Value() != '+' || sign->Arrow() != atNone);
         for (int p = std::max(2, m + 1); p < PointCellPosition && FDigits[static_cast<size_t>(p)];
              ++p)
             FDigits[static_cast<size_t>(p)]->SetVisible(value);
     });
-    FPoint->SetVisible(FAfter > 0);
+    // A value that is not finite keeps its point hidden.
+    FPoint->SetVisible(FAfter > 0 && (!FText.empty() || Finite(FValue)));
     TCustomControl::SetVisible(value);
 }
 

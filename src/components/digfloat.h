@@ -140,7 +140,8 @@ public:
     void SetEnabled(bool value);
     // Digit cells above VisibleLimit follow value (so an integral value shows
     // its hidden leading zeros again until the next update); the sign shows
-    // unless it is a "+" without ShowPlusSign; the point shows with After.
+    // unless it is a "+" without ShowPlusSign and without the overflow
+    // arrow; the point shows with After (not for a value that is not finite).
     void SetVisible(bool value);
     // The layouts by width and by height (see above).
     void SetWidth(int v);

@@ -107,7 +107,12 @@ void TDotsSegment::DrawDot(TCanvas* c, const TRect& box, bool lit) {
 }
 
 void TDotsSegment::DrawDots() {
-    if (!Parent() || !Parent()->Showing() || !FDrawCanvas || !Visible()) return;
+    if (!Parent() || !FDrawCanvas || !Visible()) return;
+    if (!Parent()->Showing()) {
+        // The draw is lost: the owner paints everything once it shows.
+        Parent()->Invalidate();
+        return;
+    }
     try {
         TCanvas* c = FDrawCanvas;
         c->Pen->Mode = pmCopy;

@@ -341,7 +341,12 @@ bool TSevenSegment::ReleaseDrawing() {
 }
 
 bool TSevenSegment::BeginDraw() {
-    if (!Parent() || !Parent()->Showing() || !FDrawCanvas) return false;
+    if (!Parent() || !FDrawCanvas) return false;
+    if (!Parent()->Showing()) {
+        // The draw is lost: the owner paints everything once it shows.
+        Parent()->Invalidate();
+        return false;
+    }
     if (FHoldDrawing) {
         FDrawNoted = true;
         return false;

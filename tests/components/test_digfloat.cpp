@@ -311,6 +311,30 @@ TEST_F(ReadOut, VisibleShowsErasedZerosOfAnIntegralValueUntilTheNextUpdate) {
     f->SetValue(12.5L); // m = 16: no digit cell of six follows Visible
     f->SetVisible(false);
     EXPECT_EQ(ShownText(*f), "+h@4 [0][0][0]12.5");
+
+    // The overflow mark stays, and NaN keeps its point hidden.
+    f->SetValue(123456.5L);
+    f->SetVisible(true);
+    EXPECT_EQ(ShownText(*f), "+v@0< 23456.5");
+    f->SetValue(NaN);
+    f->SetVisible(true);
+    EXPECT_EQ(ShownText(*f), "_v@0 ______");
+}
+
+// What changes while the read-out is hidden shows once it is shown again.
+TEST_F(ReadOut, ChangesWhileHiddenShowWhenShownAgain) {
+    auto* r = Make(6, 2);
+    r->SetValue(1.25L);
+    Settle();
+    r->TControl::SetVisible(false);
+    r->SetValue(-876.5L);
+    r->SetEnabledColor(clYellow);
+    r->TControl::SetVisible(true);
+    Settle();
+    const auto shown = Snapshot(r);
+    r->Repaint();
+    EXPECT_EQ(shown, Snapshot(r));
+    EXPECT_EQ(ShownText(*r), "-v@2 [0]876.50");
 }
 
 TEST_F(ReadOut, SettingsReachTheCells) {
