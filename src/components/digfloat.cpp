@@ -467,8 +467,8 @@ void TDigitFloat::ApplyNumber() {
 void TDigitFloat::Paint() {
     for (int p = 2; p < PointCellPosition; ++p)
         if (FDigits[static_cast<size_t>(p)]) FDigits[static_cast<size_t>(p)]->DrawSegments();
-    FPoint->DrawDots();
-    FDigits[SignCellPosition]->DrawSegments();
+    if (FPoint) FPoint->DrawDots();
+    if (FDigits[SignCellPosition]) FDigits[SignCellPosition]->DrawSegments();
 }
 
 void TDigitFloat::DigitMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,

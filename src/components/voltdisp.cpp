@@ -184,7 +184,7 @@ int TVoltDisplay::UnitsRoom() const {
 }
 
 void TVoltDisplay::Resize() {
-    if (FResizing || !FReadOut) return;
+    if (FResizing || !FReadOut || !FDigitSettings || Destroying()) return;
     FResizing = true;
     if (FSize == sCustom) {
         if (Height() < 54) SetHeight(54);
