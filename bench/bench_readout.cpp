@@ -44,35 +44,21 @@ struct TShownReadOut {
     TDigitFloat* ReadOut;
 };
 
+// Values a and b in turn: every update redraws the cells whose character
+// differs between them.
+void BM_AlternateValues(benchmark::State& state, Extended a, Extended b) {
+    TShownReadOut r;
+    int i = 0;
+    for (auto _ : state)
+        r.ReadOut->SetValue(++i % 2 ? a : b);
+    state.SetItemsProcessed(state.iterations());
+}
 // The last digit changes: one cell drawn.
-void BM_ValueOneDigitChanges(benchmark::State& state) {
-    TShownReadOut r;
-    int i = 0;
-    for (auto _ : state)
-        r.ReadOut->SetValue(++i % 2 ? 12.34L : 12.35L);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ValueOneDigitChanges);
-
+BENCHMARK_CAPTURE(BM_AlternateValues, OneDigitChanges, 12.34L, 12.35L);
 // Every digit changes: seven cells drawn.
-void BM_ValueEveryDigitChanges(benchmark::State& state) {
-    TShownReadOut r;
-    int i = 0;
-    for (auto _ : state)
-        r.ReadOut->SetValue(++i % 2 ? 12345.67L : 76543.21L);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ValueEveryDigitChanges);
-
+BENCHMARK_CAPTURE(BM_AlternateValues, EveryDigitChanges, 12345.67L, 76543.21L);
 // A change below the redraw step: no cell drawn.
-void BM_ValueBelowTheRedrawStep(benchmark::State& state) {
-    TShownReadOut r;
-    int i = 0;
-    for (auto _ : state)
-        r.ReadOut->SetValue(++i % 2 ? 12.3401L : 12.3402L);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ValueBelowTheRedrawStep);
+BENCHMARK_CAPTURE(BM_AlternateValues, BelowTheRedrawStep, 12.3401L, 12.3402L);
 
 // The full repaint (background, eight cells and the point).
 void BM_FullRepaint(benchmark::State& state) {
