@@ -1,6 +1,5 @@
 #include "components/dots.h"
 
-#include "components/seg_7.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -29,11 +28,7 @@ bool AcceptDotRadius(int r, int W, int H, int offset) {
     return W >= 2 * r && H >= 2 * offset + 5 * r;
 }
 
-TDotsSegment::TDotsSegment(TComponent* AOwner) : TGraphicControl(AOwner) {
-    TGraphicControl::SetBounds(0, 0, MinWidth, MinHeight);
-    SetCaption(" ");
-    if (auto* parent = dynamic_cast<TWinControl*>(AOwner)) SetParent(parent);
-}
+TDotsSegment::TDotsSegment(TComponent* AOwner) : TSegmentCell(AOwner, MinWidth, MinHeight) {}
 
 void TDotsSegment::SetValue(DotPosition value) {
     if (value == FValue) return;
@@ -65,24 +60,6 @@ void TDotsSegment::SetDotRadius(uint16_t r) {
     DrawDots();
 }
 
-void TDotsSegment::SetEnabledColor(TColor c) {
-    if (!AcceptEnabledColor(c, FEnabledColor, FDisabledColor, FBackgroundColor)) return;
-    FEnabledColor = c;
-    DrawDots();
-}
-
-void TDotsSegment::SetDisabledColor(TColor c) {
-    if (!AcceptDisabledColor(c, FEnabledColor, FDisabledColor)) return;
-    FDisabledColor = c;
-    DrawDots();
-}
-
-void TDotsSegment::SetBackgroundColor(TColor c) {
-    if (!AcceptBackgroundColor(c, FEnabledColor, FBackgroundColor)) return;
-    FBackgroundColor = c;
-    DrawDots();
-}
-
 void TDotsSegment::VisibleChanged() {
     TGraphicControl::VisibleChanged();
     if (Visible()) DrawDots();
@@ -100,27 +77,22 @@ void TDotsSegment::WndProc(TMessage& Message) {
 }
 
 void TDotsSegment::DrawDot(TCanvas* c, const TRect& box, bool lit) {
-    if (!lit && FDisabledColor == FBackgroundColor) return;
-    c->Pen->Color = lit ? FEnabledColor : FDisabledColor;
+    if (!lit && DisabledColor() == BackgroundColor()) return;
+    c->Pen->Color = lit ? EnabledColor() : DisabledColor();
     c->Brush->Color = c->Pen->Color;
     c->Ellipse(box);
 }
 
 void TDotsSegment::DrawDots() {
-    if (!Parent() || !FDrawCanvas || !Visible()) return;
-    if (!Parent()->Showing()) {
-        // The draw is lost: the owner paints everything once it shows.
-        Parent()->Invalidate();
-        return;
-    }
+    if (!Visible() || !CanDraw()) return;
     try {
-        TCanvas* c = FDrawCanvas;
+        TCanvas* c = DrawCanvas();
         c->Pen->Mode = pmCopy;
         c->Pen->Style = psSolid;
         c->Pen->Width = 1;
         c->Brush->Style = bsSolid;
-        c->Pen->Color = FBackgroundColor;
-        c->Brush->Color = FBackgroundColor;
+        c->Pen->Color = BackgroundColor();
+        c->Brush->Color = BackgroundColor();
         c->Rectangle(Left(), Top(), Left() + Width(), Top() + Height());
         const TDotBoxes boxes = DotBoxes(Left(), Top(), Width(), Height(), FOffSet, FDotRadius);
         DrawDot(c, boxes.Bottom, Enabled() && (FValue == dpBoth || FValue == dpBottom));

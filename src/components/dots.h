@@ -10,7 +10,7 @@
 // background. Errors while drawing are swallowed. The least cell is 4 x 16.
 #pragma once
 
-#include "platform/controls.h"
+#include "components/seg_7.h"
 
 #include <cstdint>
 
@@ -32,7 +32,7 @@ bool AcceptDotOffset(int v, int width, int height, int radius);
 // DotRadius r fits: W >= 2r and H >= 2 OffSet + 5r.
 bool AcceptDotRadius(int r, int width, int height, int offset);
 
-class TDotsSegment : public TGraphicControl {
+class TDotsSegment : public TSegmentCell {
 public:
     static constexpr int MinWidth = 4;
     static constexpr int MinHeight = 16;
@@ -50,23 +50,11 @@ public:
     void SetOffSet(uint16_t v);
     uint16_t DotRadius() const { return FDotRadius; }
     void SetDotRadius(uint16_t r);
-    // The acceptance rules of the segment cells (seg_7.h).
-    TColor EnabledColor() const { return FEnabledColor; }
-    void SetEnabledColor(TColor c);
-    TColor DisabledColor() const { return FDisabledColor; }
-    void SetDisabledColor(TColor c);
-    TColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(TColor c);
-
-    TCanvas* DrawCanvas() const { return FDrawCanvas; }
-    void SetDrawCanvas(TCanvas* canvas) { FDrawCanvas = canvas; }
-
-    // Draws the cell on DrawCanvas now (Repaint does the same).
+    // Draws the cell on DrawCanvas now (Redraw and Repaint do the same).
     void DrawDots();
-    void Repaint() override { DrawDots(); }
+    void Redraw() override { DrawDots(); }
 
 protected:
-    void Paint() override {}
     void EnabledChanged() override { DrawDots(); }
     void VisibleChanged() override;
     void WndProc(TMessage& Message) override;
@@ -75,12 +63,8 @@ private:
     void DrawDot(TCanvas* c, const TRect& box, bool lit);
 
     DotPosition FValue = dpBoth;
-    TColor FEnabledColor = clRed;
-    TColor FDisabledColor = clMaroon;
-    TColor FBackgroundColor = clBlack;
     uint16_t FOffSet = 0;
     uint16_t FDotRadius = 0;
-    TCanvas* FDrawCanvas = nullptr;
 };
 
 } // namespace kardeno

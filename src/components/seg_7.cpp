@@ -252,15 +252,44 @@ TSize FitSegmentCell(int w, int h) {
     return TSize{w, static_cast<int>(Round(w * 1.6L))};
 }
 
-// ------------------------------------------------------------------ the cell
+// ----------------------------------------------------------------- the cells
 
-TSevenSegment::TSevenSegment(TComponent* AOwner) : TGraphicControl(AOwner) {
-    FResizing = true;
-    TGraphicControl::SetBounds(0, 0, MinWidth, MinHeight);
-    FResizing = false;
+TSegmentCell::TSegmentCell(TComponent* AOwner, int width, int height) : TGraphicControl(AOwner) {
+    TGraphicControl::SetBounds(0, 0, width, height);
     SetCaption(" ");
-    FSegmentOn = SevenSegmentGlyph(FValue);
     if (auto* parent = dynamic_cast<TWinControl*>(AOwner)) SetParent(parent);
+}
+
+void TSegmentCell::SetEnabledColor(TColor c) {
+    if (!AcceptEnabledColor(c, FEnabledColor, FDisabledColor, FBackgroundColor)) return;
+    FEnabledColor = c;
+    Redraw();
+}
+
+void TSegmentCell::SetDisabledColor(TColor c) {
+    if (!AcceptDisabledColor(c, FEnabledColor, FDisabledColor)) return;
+    FDisabledColor = c;
+    Redraw();
+}
+
+void TSegmentCell::SetBackgroundColor(TColor c) {
+    if (!AcceptBackgroundColor(c, FEnabledColor, FBackgroundColor)) return;
+    FBackgroundColor = c;
+    Redraw();
+}
+
+bool TSegmentCell::CanDraw() {
+    if (!Parent() || !FDrawCanvas) return false;
+    if (!Parent()->Showing()) {
+        // The draw is lost: the owner paints everything once it shows.
+        Parent()->Invalidate();
+        return false;
+    }
+    return true;
+}
+
+TSevenSegment::TSevenSegment(TComponent* AOwner) : TSegmentCell(AOwner, MinWidth, MinHeight) {
+    FSegmentOn = SevenSegmentGlyph(FValue);
 }
 
 bool TSevenSegment::StoreValue(char c) {
@@ -294,24 +323,6 @@ void TSevenSegment::SetWidth(int v) {
     FResizing = false;
 }
 
-void TSevenSegment::SetEnabledColor(TColor c) {
-    if (!AcceptEnabledColor(c, FEnabledColor, FDisabledColor, FBackgroundColor)) return;
-    FEnabledColor = c;
-    DrawSegments();
-}
-
-void TSevenSegment::SetDisabledColor(TColor c) {
-    if (!AcceptDisabledColor(c, FEnabledColor, FDisabledColor)) return;
-    FDisabledColor = c;
-    DrawSegments();
-}
-
-void TSevenSegment::SetBackgroundColor(TColor c) {
-    if (!AcceptBackgroundColor(c, FEnabledColor, FBackgroundColor)) return;
-    FBackgroundColor = c;
-    DrawSegments();
-}
-
 void TSevenSegment::SetLineWidth(int v) {
     if (v == FLineWidth || !AcceptLineWidth(v, Width(), Height())) return;
     FLineWidth = v;
@@ -341,28 +352,23 @@ bool TSevenSegment::ReleaseDrawing() {
 }
 
 bool TSevenSegment::BeginDraw() {
-    if (!Parent() || !FDrawCanvas) return false;
-    if (!Parent()->Showing()) {
-        // The draw is lost: the owner paints everything once it shows.
-        Parent()->Invalidate();
-        return false;
-    }
+    if (!CanDraw()) return false;
     if (FHoldDrawing) {
         FDrawNoted = true;
         return false;
     }
     ++FDrawCount;
-    FDrawCanvas->Pen->Mode = pmCopy;
-    FDrawCanvas->Pen->Style = psSolid;
-    FDrawCanvas->Pen->Width = 1;
-    FDrawCanvas->Brush->Style = bsSolid;
+    DrawCanvas()->Pen->Mode = pmCopy;
+    DrawCanvas()->Pen->Style = psSolid;
+    DrawCanvas()->Pen->Width = 1;
+    DrawCanvas()->Brush->Style = bsSolid;
     return true;
 }
 
 void TSevenSegment::DrawInvisible(TCanvas* c) {
     c->Pen->Width = 0;
-    c->Pen->Color = FBackgroundColor;
-    c->Brush->Color = FBackgroundColor;
+    c->Pen->Color = BackgroundColor();
+    c->Brush->Color = BackgroundColor();
     c->Rectangle(Left(), Top(), Left() + Width(), Top() + Height());
     c->Pen->Width = 1;
 }
@@ -376,12 +382,12 @@ void TSevenSegment::DrawShape(TCanvas* c, const TSegmentShape& shape, TColor col
 
 void TSevenSegment::DrawArrow(TCanvas* c) {
     const TSegmentShape shape = ArrowShape(FArrow, Left(), Top(), Width(), Height(), FLineWidth);
-    DrawShape(c, shape, FArrow == atNone ? FBackgroundColor : FEnabledColor);
+    DrawShape(c, shape, FArrow == atNone ? BackgroundColor() : EnabledColor());
 }
 
 void TSevenSegment::DrawSegments() {
     if (!BeginDraw()) return;
-    TCanvas* c = FDrawCanvas;
+    TCanvas* c = DrawCanvas();
     if (!Visible()) {
         DrawInvisible(c);
         return;
@@ -390,7 +396,7 @@ void TSevenSegment::DrawSegments() {
     if (FArrow == atNone) DrawArrow(c);
     for (int i = 1; i <= 7; ++i)
         DrawShape(c, shapes[static_cast<size_t>(i - 1)],
-                  Enabled() && SegmentOn(i) ? FEnabledColor : FDisabledColor);
+                  Enabled() && SegmentOn(i) ? EnabledColor() : DisabledColor());
     DrawStrokes(c);
     if (FArrow != atNone) DrawArrow(c);
 }

@@ -1,4 +1,5 @@
-// TSevenSegment: one character cell of an LED-style segment read-out.
+// TSevenSegment: one character cell of an LED-style segment read-out, and
+// TSegmentCell, what it shares with the dots cell (dots.h).
 //
 // A cell has no window and no paint path of its own: its owner (a windowed
 // control, which the cell takes as parent) hands it a canvas in DrawCanvas,
@@ -104,9 +105,47 @@ bool AcceptLineWidth(int v, int width, int height);
 // w * 1.6, rounded.
 TSize FitSegmentCell(int w, int h);
 
-// ------------------------------------------------------------------ the cell
+// ----------------------------------------------------------------- the cells
 
-class TSevenSegment : public TGraphicControl {
+// What every cell of a segment read-out shares: the three colours with their
+// acceptance rules (a colour that is taken redraws the cell), the canvas
+// the owner hands it, and no paint path of its own.
+class TSegmentCell : public TGraphicControl {
+public:
+    const char* ClassName() const override { return "TSegmentCell"; }
+
+    TColor EnabledColor() const { return FEnabledColor; }
+    void SetEnabledColor(TColor c);
+    TColor DisabledColor() const { return FDisabledColor; }
+    void SetDisabledColor(TColor c);
+    TColor BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(TColor c);
+
+    // The canvas the cell draws on, in its owner's coordinates (not owned).
+    TCanvas* DrawCanvas() const { return FDrawCanvas; }
+    void SetDrawCanvas(TCanvas* canvas) { FDrawCanvas = canvas; }
+
+    // Draws the cell on DrawCanvas now.
+    virtual void Redraw() = 0;
+    void Repaint() override { Redraw(); }
+
+protected:
+    // The owner must be a windowed control; it becomes the parent.
+    TSegmentCell(TComponent* AOwner, int width, int height);
+    // Nothing: the owner draws its cells (see above).
+    void Paint() override {}
+    // A parent and a canvas are set and the parent shows. A draw lost while
+    // the parent is hidden marks the parent for painting when it shows.
+    bool CanDraw();
+
+private:
+    TColor FEnabledColor = clRed;
+    TColor FDisabledColor = clMaroon;
+    TColor FBackgroundColor = clBlack;
+    TCanvas* FDrawCanvas = nullptr;
+};
+
+class TSevenSegment : public TSegmentCell {
 public:
     static constexpr int MinWidth = 15;
     static constexpr int MinHeight = 24;
@@ -123,12 +162,6 @@ public:
     // the size message instead.
     void SetWidth(int v);
     void SetHeight(int v);
-    TColor EnabledColor() const { return FEnabledColor; }
-    void SetEnabledColor(TColor c);
-    TColor DisabledColor() const { return FDisabledColor; }
-    void SetDisabledColor(TColor c);
-    TColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(TColor c);
     // 0: automatic. Others see AcceptLineWidth; redraws when taken.
     int LineWidth() const { return FLineWidth; }
     void SetLineWidth(int v);
@@ -136,16 +169,12 @@ public:
     TArrowType Arrow() const { return FArrow; }
     virtual void SetArrow(TArrowType value) { FArrow = value; }
 
-    // The canvas the cell draws on, in its owner's coordinates (not owned).
-    TCanvas* DrawCanvas() const { return FDrawCanvas; }
-    void SetDrawCanvas(TCanvas* canvas) { FDrawCanvas = canvas; }
-
     // Element i (1..8) of the lit-segment table.
     bool SegmentOn(int segment) const { return (FSegmentOn & SegmentBit(segment)) != 0; }
 
-    // Draws the cell on DrawCanvas now (Repaint does the same).
+    // Draws the cell on DrawCanvas now (Redraw and Repaint do the same).
     virtual void DrawSegments();
-    void Repaint() override { DrawSegments(); }
+    void Redraw() override { DrawSegments(); }
     // Counts the draws that reached the canvas (tests and benchmarks).
     uint64_t DrawCount() const { return FDrawCount; }
 
@@ -156,10 +185,8 @@ public:
     bool ReleaseDrawing();
 
 protected:
-    // Nothing: the owner draws its cells (see above).
-    void Paint() override {}
     void WndProc(TMessage& Message) override;
-    // The checks of every draw: parent showing, canvas set, not held.
+    // The checks of every draw: CanDraw, not held.
     bool BeginDraw();
     void DrawInvisible(TCanvas* c);
     void DrawArrow(TCanvas* c);
@@ -176,11 +203,7 @@ protected:
 private:
     char FValue = '0';
     TArrowType FArrow = atNone;
-    TColor FEnabledColor = clRed;
-    TColor FDisabledColor = clMaroon;
-    TColor FBackgroundColor = clBlack;
     int FLineWidth = 0;
-    TCanvas* FDrawCanvas = nullptr;
     bool FHoldDrawing = false;
     bool FDrawNoted = false;
     uint64_t FDrawCount = 0;
