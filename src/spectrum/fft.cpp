@@ -7,6 +7,11 @@
 #include <limits>
 #include <numbers>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace kardeno {
 
 // ------------------------------------------------------------ unit state
@@ -42,6 +47,12 @@ namespace {
 
 // The chirp-z transform behind ComputeDFT, with its work arrays.
 TChirpZ ChirpZ;
+
+// Accumulators cleared by the last restart of the averaging but not yet
+// written. A spectrum of weight 1 replaces every entry it reads (the old
+// value counts 0 times), so clearing can wait until a source is first taken
+// with a larger weight.
+TPerSource<bool> AccumulatorPendingClear{};
 
 constexpr double kFullScale = 65535;      // SpectrumValues of a full-scale sine
 constexpr double kDecibelZero = 65536;    // LogSpectrum of full scale (0 dB)
@@ -82,12 +93,38 @@ bool IsDecibelAxis(int s) {
     return Live().GetAxisType(AxisChannel(s)) == 1;
 }
 
-// Rounds v half to even into dest when the result fits 32 bits; NaN and
-// values outside leave dest as it was.
-void StoreRounded(int32_t& dest, double v) {
+} // namespace
+
+int32_t RoundSpectrumValue(double v) {
+    // The platform's Round (half to even) for a double known to fit, without
+    // branches: its long double path would cost more than the FFT itself.
+    const int64_t i = static_cast<int64_t>(v);      // toward zero
+    const double rest = v - static_cast<double>(i); // exact below 2^52
+    const int64_t odd = i & 1;
+    const int64_t up = (rest > 0.5) | ((rest == 0.5) & odd);
+    const int64_t down = (rest < -0.5) | ((rest == -0.5) & odd);
+    return static_cast<int32_t>(i + up - down);
+}
+
+namespace {
+
+// Rounds values[0..count-1] half to even into dest; a value outside the
+// 32-bit range, NaN included, leaves its entry as it was.
+void StoreRounded(const double* values, int32_t* dest, int32_t count) {
     constexpr double kLow = static_cast<double>(std::numeric_limits<int32_t>::min()) - 0.5;
     constexpr double kHigh = static_cast<double>(std::numeric_limits<int32_t>::max()) + 0.5;
-    if (v >= kLow && v < kHigh) dest = RoundTo<int32_t>(v);
+#ifdef __SSE2__
+    // The processor's own conversion, while it rounds to nearest with ties
+    // to even (its default).
+    if ((_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST) {
+        for (int32_t k = 0; k < count; ++k)
+            if (values[k] >= kLow && values[k] < kHigh)
+                dest[k] = _mm_cvtsd_si32(_mm_set_sd(values[k]));
+        return;
+    }
+#endif
+    for (int32_t k = 0; k < count; ++k)
+        if (values[k] >= kLow && values[k] < kHigh) dest[k] = RoundSpectrumValue(values[k]);
 }
 
 void ReleaseDoubles(TSpectrumDoubles& v) {
@@ -132,6 +169,7 @@ void AllocateSpectrumBuffers() {
         AxisSpectrum[s].assign(kSpectrumEntries, 0);
     }
     ChirpZ.Reserve(kSpectrumEntries);
+    AccumulatorPendingClear.Fill(false);
     WindowCacheLength = -1; // the coefficients are zero now
     if (SpectrumInput.Setting) Live().SetwtWindowtype(wtRectangle);
 }
@@ -199,16 +237,16 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     const double toAmplitude = 2.0 / N;
     const double weight = n;
     const int32_t B = BinLimit();
-    auto average = [&](int32_t k) {
+    // Weight 1 takes the new magnitude alone (the old value counts 0 times).
+    for (int32_t k = 0; k < std::max(B, 1); ++k) {
         const double m = std::sqrt(re[k] * re[k] + im[k] * im[k]) * toAmplitude;
-        accumulator[k] = m / weight + (weight - 1) * accumulator[k] / weight;
-        return accumulator[k] * kFullScale;
-    };
-    const double dc = average(0) / 2;
+        accumulator[k] = n == 1 ? m : m / weight + (weight - 1) * accumulator[k] / weight;
+    }
+    const double dc = accumulator[0] * kFullScale / 2; // the DC bin is halved
     if (bOverwriteSpectrum || dc > output[0]) output[0] = dc;
     for (int32_t k = 1; k < B; ++k) {
-        const double v = average(k);
-        if (bOverwriteSpectrum || v > output[k]) output[k] = v;
+        const double v = accumulator[k] * kFullScale;
+        output[k] = bOverwriteSpectrum || v > output[k] ? v : output[k];
     }
 }
 
@@ -228,17 +266,19 @@ void ComputeSpectra(uint8_t mask) {
                 ? AveragingNumbers[std::clamp(SpectrumInput.SpectrumAveragingIndex, 0, 19)]
                 : 1;
         if (AveragingCount >= target) {
-            const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
-            for (int s = 1; s <= kSpectrumSources; ++s)
-                std::fill(AverageSpectrum[s].begin(), AverageSpectrum[s].begin() + N, 0.0);
+            AccumulatorPendingClear.Fill(true);
             AveragingCount = 0;
         }
         const int32_t n = std::max(AveragingCount + 1, 1);
+        const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
         const int32_t B = BinLimit();
         for (int s = 1; s <= kSpectrumSources; ++s) {
             if (!inMask(s)) continue;
             TSampleView samples = SourceSamples(s);
             samples = samples.first(std::min(samples.size(), recordEnd));
+            if (AccumulatorPendingClear[s] && n > 1)
+                std::fill(AverageSpectrum[s].begin(), AverageSpectrum[s].begin() + N, 0.0);
+            AccumulatorPendingClear[s] = false;
             const bool keep = bOverwriteSpectrum;
             if (s > 4) bOverwriteSpectrum = true; // references never hold maxima
             ComputeChannelSpectrum(samples, n, start, AverageSpectrum[s].data(),
@@ -273,9 +313,7 @@ void ComputeSpectra(uint8_t mask) {
 // ------------------------------------------------------------ views
 
 void SpectrumToLinValues(const double* values, int32_t* lin) {
-    const int32_t B = BinLimit();
-    for (int32_t k = 0; k <= B; ++k)
-        StoreRounded(lin[k], values[k]);
+    StoreRounded(values, lin, BinLimit() + 1);
 }
 
 int32_t DecibelFloor() {
@@ -285,17 +323,18 @@ int32_t DecibelFloor() {
 }
 
 void SpectrumToLogValues(const double* values, int32_t* log) {
-    const int32_t floor = DecibelFloor();
+    const double floor = DecibelFloor();
     const double perLn = kUnitsPer20dB / std::log(10.0);
-    const int32_t B = BinLimit();
-    for (int32_t k = 0; k <= B; ++k) {
-        const double x = values[k] / kDecibelZero;
-        if (x <= kSilence) {
-            log[k] = floor;
-            continue;
+    const int32_t count = BinLimit() + 1;
+    constexpr int32_t kChunk = 256;
+    double chunk[kChunk];
+    for (int32_t from = 0; from < count; from += kChunk) {
+        const int32_t n = std::min(kChunk, count - from);
+        for (int32_t i = 0; i < n; ++i) {
+            const double x = values[from + i] / kDecibelZero;
+            chunk[i] = x <= kSilence ? floor : std::max(perLn * std::log(x) + kDecibelZero, floor);
         }
-        const double v = std::max(perLn * std::log(x) + kDecibelZero, static_cast<double>(floor));
-        StoreRounded(log[k], v);
+        StoreRounded(chunk, log + from, n);
     }
 }
 

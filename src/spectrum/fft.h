@@ -138,6 +138,8 @@ void ComputeFFT(int32_t N);
 // A value outside the 32-bit range (NaN included) leaves its entry as it was.
 void SpectrumToLinValues(const double* values, int32_t* lin);
 void SpectrumToLogValues(const double* values, int32_t* log);
+// round(v) half to even, for v inside the 32-bit range (the views' rule).
+int32_t RoundSpectrumValue(double v);
 // The decibel floor F for the present resolution option.
 int32_t DecibelFloor();
 // 20 log10(x) shifted by the LogSpectrum scale value a, in dB.

@@ -135,6 +135,25 @@ TEST_F(SpectrumPipeline, AveragingRunsToItsTargetAndRestarts) {
     EXPECT_EQ(Live.nCurrFFTAvgNumber(), 1);
 }
 
+TEST_F(SpectrumPipeline, ReferenceJoiningARunCountsWithItsWeight) {
+    // A reference not computed since the last restart has a cleared
+    // accumulator: taken third, it shows a third of its amplitude.
+    Live.SetamAcquisitionMode(amContinuous);
+    SpectrumInput.bAveragingButtonDown = true;
+    SpectrumInput.SpectrumAveragingIndex = 3; // 16
+    Fill(1, 0, 1024, Sine(16384, 64, 1024));
+    Fill(5, 0, 1024, Sine(16384, 64, 1024));
+    ComputeSpectra(0b10001);
+    EXPECT_NEAR(SpectrumValues[5][64], 32767.5, 1);
+    AveragingCount = AveragingNumbers[3]; // a settings change restarts the run
+    ComputeSpectra(0b1);
+    ComputeSpectra(0b1);
+    ComputeSpectra(0b10001);
+    EXPECT_EQ(Live.nCurrFFTAvgNumber(), 3);
+    EXPECT_NEAR(SpectrumValues[5][64], 32767.5 / 3, 1);
+    EXPECT_NEAR(AverageSpectrum[1][64], 0.5, 1e-4);
+}
+
 TEST_F(SpectrumPipeline, MaximumHoldKeepsChannelsNotReferences) {
     Fill(1, 0, 1024, Sine(16384, 64, 1024));
     Fill(5, 0, 1024, Sine(16384, 64, 1024));
@@ -216,6 +235,12 @@ TEST_F(SpectrumPipeline, LinearAndDecibelViews) {
     SpectrumInput.bRealisticLogRange = false;
     SpectrumToLogValues(v.data(), log.data());
     EXPECT_EQ(log[3], 65536 - 32768 * 15); // -300 dB above the 160-bit floor
+
+    // The views round like the platform's Round, halves to even.
+    for (double x : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 2.4999999999999996, 3.5000000000000004,
+                     -65536.5, 2147483647.25, -2147483648.5, 1e-300, -0.0}) {
+        EXPECT_EQ(RoundSpectrumValue(x), Round(x)) << x;
+    }
 
     EXPECT_NEAR(AmplitudeToDecibel(65536, 1), 0, 1e-12);
     EXPECT_NEAR(AmplitudeToDecibel(65536 + 16384, 0.1), -10, 1e-12);
