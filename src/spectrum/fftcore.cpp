@@ -51,33 +51,33 @@ void UnitRoot(int64_t k, int64_t period, double& re, double& im) {
     im = static_cast<double>(std::sin(angle));
 }
 
+// Builds a stage table once: for each j < h = 2^log2h, fill(j, h, at) writes
+// j's factors at `at`, lane j % 4 of the block of j / 4.
+template <typename TFill>
+const double* StageTable(int log2h, std::once_flag& once, TAlignedDoubles& table, int block,
+                         TFill fill) {
+    std::call_once(once, [&] {
+        const int64_t h = int64_t{1} << log2h;
+        table.assign(std::max<int64_t>(1, h / 4) * block, 0.0);
+        for (int64_t j = 0; j < h; ++j)
+            fill(j, h, table.data() + (j >> 2) * block + (j & 3));
+    });
+    return table.data();
+}
+
 const double* Radix4Twiddles(int log2h) {
     TTables& t = Tables();
-    std::call_once(t.Radix4Once[log2h], [&] {
-        const int64_t h = int64_t{1} << log2h;
-        TAlignedDoubles& table = t.Radix4[log2h];
-        table.assign(std::max<int64_t>(1, h / 4) * kRadix4Block, 0.0);
-        for (int64_t j = 0; j < h; ++j) {
-            double* at = table.data() + (j >> 2) * kRadix4Block + (j & 3);
-            for (int q = 1; q <= 3; ++q)
-                UnitRoot(q * j, 4 * h, at[8 * (q - 1)], at[8 * (q - 1) + 4]);
-        }
-    });
-    return t.Radix4[log2h].data();
+    return StageTable(log2h, t.Radix4Once[log2h], t.Radix4[log2h], kRadix4Block,
+                      [](int64_t j, int64_t h, double* at) {
+                          for (int q = 1; q <= 3; ++q)
+                              UnitRoot(q * j, 4 * h, at[8 * (q - 1)], at[8 * (q - 1) + 4]);
+                      });
 }
 
 const double* Radix2Twiddles(int log2h) {
     TTables& t = Tables();
-    std::call_once(t.Radix2Once[log2h], [&] {
-        const int64_t h = int64_t{1} << log2h;
-        TAlignedDoubles& table = t.Radix2[log2h];
-        table.assign(std::max<int64_t>(1, h / 4) * kRadix2Block, 0.0);
-        for (int64_t j = 0; j < h; ++j) {
-            double* at = table.data() + (j >> 2) * kRadix2Block + (j & 3);
-            UnitRoot(j, 2 * h, at[0], at[4]);
-        }
-    });
-    return t.Radix2[log2h].data();
+    return StageTable(log2h, t.Radix2Once[log2h], t.Radix2[log2h], kRadix2Block,
+                      [](int64_t j, int64_t h, double* at) { UnitRoot(j, 2 * h, at[0], at[4]); });
 }
 
 uint32_t ReverseBits(uint32_t value, int bits) {
