@@ -26,6 +26,7 @@
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
+#include "spectrum/fft.h"
 #include "spectrum/spectrum.h"
 #include "voltmeter/voltmeter.h"
 
@@ -1647,7 +1648,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         // However the handling ends, the next record is taken again.
         TAtExit done{[this] { bMeasurementBusy = false; }};
         bRecordFromFile = false;
-        if (!Setting->bFFTMaxValues()) ResetSpectrumMaxHold = true;
+        if (!Setting->bFFTMaxValues()) bOverwriteSpectrum = true;
         Setting->SetnCurrAvgNumber(Hardware->nCalculations());
         bool recording = Trans && Trans->bRecording;
         if (!recording) Setting->SetMeasureMoment(Now());
@@ -1668,7 +1669,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         if (Spectrum && Spectrum->Visible()) Spectrum->ProcessNewMeasurement();
 
         if (bStopAfterSpectrumAverage &&
-            AveragingNumbers[std::clamp(nSpectrumAveragingIndex, 0, 19)] == SpectraAveragedCount) {
+            AveragingNumbers[std::clamp(nSpectrumAveragingIndex, 0, 19)] == AveragingCount) {
             Setting->SetamAcquisitionMode(amHold);
             bStopAfterSpectrumAverage = false;
         }
@@ -1707,7 +1708,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
         hw.byPXIExtTrigSlopes = Setting->byPXIExtTrigSlopes();
         hw.byPxiExtTrigSwitches = Setting->byPxiExtTrigSwitches();
         hw.SetnAverageNumber(AveragingNumbers[Setting->nAveragingNumber()]);
-        SpectraAveragedCount = AveragingNumbers[Setting->nFFTAveragingNumber()];
+        AveragingCount = AveragingNumbers[Setting->nFFTAveragingNumber()];
     }
 
     if (Setting->rmReferenceMode() != rmNone && Setting->bScaleReferences()) {
@@ -1765,7 +1766,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     for (int area : {0, 1, 2, 5, 6})
         Setting->bAreaChanged()[area] = false;
     asApplicationSetting->SetftDataFileType(Setting->ftDataFileType());
-    ResetSpectrumMaxHold = true;
+    bOverwriteSpectrum = true;
 }
 
 void TMainWindow::HardwareSettingsChanged(TObject*) {

@@ -158,7 +158,7 @@ TEST_F(Dispatch, SpectrumOneShotStopsAfterTheAverage) {
     Spectrum->Show();
     Main->nSpectrumAveragingIndex = 3; // 16 spectra
     Main->bStopAfterSpectrumAverage = true;
-    SpectraAveragedCount = 0;
+    AveragingCount = 0;
     for (int i = 1; i < 16; ++i)
         Record();
     EXPECT_EQ(S->amAcquisitionMode(), amContinuous);
