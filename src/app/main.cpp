@@ -318,6 +318,18 @@ void TMainWindow::FormCreate(TObject*) {
         Application.MessageBox(text, Application.Title(), flags);
     };
     Hardware = CreateHardware();
+    // The calibration dialog reaches the oscilloscope's keys and the
+    // hard-copy dialog through these.
+    TCalibrationDialogHooks& calibration = CalibrationDialogHooks();
+    calibration.ScopeKeyDown = [](uint16_t& key, TShiftState shift) {
+        if (Scope) Scope->ScopeKeyDown(key, shift);
+    };
+    calibration.ShowReportPrintDialog = [] {
+        if (!HardcopyDlg) return false;
+        HardcopyDlg->bReportMode = true;
+        if (CalibrationDialog) CenterFormOverControl(CalibrationDialog, HardcopyDlg);
+        return HardcopyDlg->ShowModal() == mrOk;
+    };
     Application.SetTitle(Application.Title() + " v" + "2" + "." + "87");
 
     bFirstActivation = true;
@@ -797,6 +809,8 @@ void TMainWindow::FormDestroy(TObject*) {
         Hardware = nullptr;
     }
     DriverMessageHook() = nullptr;
+    CalibrationDialogHooks().ScopeKeyDown = nullptr;
+    CalibrationDialogHooks().ShowReportPrintDialog = nullptr;
     Application.OnHint = nullptr;
     Application.UnhookMainWindow();
     Application.OnActivate = nullptr;
