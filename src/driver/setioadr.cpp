@@ -166,10 +166,11 @@ void TSetupIOAddressDlg::FormCreate(TObject*) {
     Font()->SetSize(ScaledFontSizes[11]);
     Label1->Font()->SetSize(ScaledFontSizes[11]);
     Label1->Font()->SetStyle({fsBold});
-    for (TControl* big : {static_cast<TControl*>(Label4), static_cast<TControl*>(Edit1)}) {
-        TFont* f = big == Label4 ? Label4->Font() : Edit1->Font();
+    // The large digits: 48 pixels high on a 96 dots-per-inch screen, so
+    // that four of them fit the 95 x 54 edit.
+    for (TFont* f : {Label4->Font(), Edit1->Font()}) {
         f->SetName("Arial");
-        f->SetSize(ScaledFontSizes[48]);
+        f->SetSize(ScaledFontSizes[36]);
         f->SetStyle({fsBold});
     }
     Edit1->SetWidth(95);
@@ -187,11 +188,11 @@ void TSetupIOAddressDlg::FormCreate(TObject*) {
     Bevel1->SetBounds(8, 8, ClientWidth() - 16, ClientHeight() - OKBtn->Height() - 24);
     Label1->SetTop(16);
     Label3->SetBounds(16, 48, Label3->Width(), Label3->Height());
-    const int bigTop = 112;
+    const int bigTop = 100;
     Label4->SetLeft(16);
     Label4->SetTop(bigTop);
     Label5->SetLeft(16);
-    Label5->SetTop(bigTop + 54 + 6);
+    Label5->SetTop(bigTop + 54 + 2);
     Label5->SetWidth(Bevel1->Width() - 32);
     Edit1->SetLeft(Label4->Left() + Label4->Width());
     Edit1->SetTop(bigTop);
