@@ -559,50 +559,42 @@ void TCommentMemo::SetLineStartPoint(int value) {
     DoPosChanged();
 }
 
+// The setters of the position and size fields: store a changed value, then
+// move the pointer's start (the box changed), report the move and fit.
+void TCommentMemo::StoreField(int& field, int value, bool boxChanged, bool moved, bool fit) {
+    if (value == field) return;
+    field = value;
+    if (boxChanged) UpdateLineStart();
+    if (moved) DoPosChanged();
+    if (fit) FitShape();
+}
+
 void TCommentMemo::SetLineWidth(int value) {
-    if (value == FLineWidth) return;
-    FLineWidth = value;
-    DoPosChanged();
+    StoreField(FLineWidth, value, false, true, false);
 }
 
 void TCommentMemo::SetLineHeight(int value) {
-    if (value == FLineHeight) return;
-    FLineHeight = value;
-    DoPosChanged();
+    StoreField(FLineHeight, value, false, true, false);
 }
 
 void TCommentMemo::SetShape(int value) {
-    if (value == FShape) return;
-    FShape = value;
-    FitShape();
+    StoreField(FShape, value, false, false, true);
 }
 
 void TCommentMemo::SetShapeLeft(int value) {
-    if (value == FShapeLeft) return;
-    FShapeLeft = value;
-    UpdateLineStart();
-    DoPosChanged();
+    StoreField(FShapeLeft, value, true, true, false);
 }
 
 void TCommentMemo::SetShapeTop(int value) {
-    if (value == FShapeTop) return;
-    FShapeTop = value;
-    UpdateLineStart();
-    DoPosChanged();
+    StoreField(FShapeTop, value, true, true, false);
 }
 
 void TCommentMemo::SetShapeWidth(int value) {
-    if (value == FShapeWidth) return;
-    FShapeWidth = value;
-    UpdateLineStart();
-    FitShape();
+    StoreField(FShapeWidth, value, true, false, true);
 }
 
 void TCommentMemo::SetShapeHeight(int value) {
-    if (value == FShapeHeight) return;
-    FShapeHeight = value;
-    UpdateLineStart();
-    FitShape();
+    StoreField(FShapeHeight, value, true, false, true);
 }
 
 void TCommentMemo::DoPosChanged() {
@@ -752,13 +744,14 @@ TRect TCommentMemo::HitArea() {
         ShapeOutlineFor(FShape, FShapeLeft, FShapeTop, FShapeWidth, FShapeHeight, hidden);
     if (o.Kind != TShapeOutline::None) box.AddBox(o.Box);
     if (FCaption->Count() > 0) {
-        // Each line's cell, widened by a line height for glyphs that lean out.
+        // Each line's cell, widened by its height across and half of it up
+        // and down for glyphs that reach out of it.
         int64_t y = FShapeTop + (int64_t{FShapeHeight} - TextBlockHeight(c, *FCaption)) / 2;
         for (const std::string& line : *FCaption) {
             const int64_t width = c.TextWidth(line), height = c.TextHeight("W" + line) + 1;
             const int64_t x = FShapeLeft + (o.TextBasis - width) / 2;
-            box.Add(x - height, y);
-            box.Add(x + width + height, y + height);
+            box.Add(x - height, y - height / 2);
+            box.Add(x + width + height, y + height + height / 2);
             y += height;
         }
     }

@@ -307,6 +307,7 @@ protected:
 
 private:
     void ReplaceLines(const std::vector<std::string>& lines);
+    void StoreField(int& field, int value, bool boxChanged, bool moved, bool fit);
     void WatchPaintBox(TPaintBox* value);
     TPoint EndPoint() const;
     // Clears area of the hit bitmap (sized like the paint box) and limits
