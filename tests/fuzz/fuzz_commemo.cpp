@@ -84,11 +84,12 @@ std::string FullRound(TLayer& layer, std::string_view bytes, bool exercise) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_commemo";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv); // fonts; lives for the process
-    (void)app;
+    if (!QCoreApplication::instance()) { // fonts need one; it lives for the process
+        static int argc = 1;
+        static char name[] = "fuzz_commemo";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
