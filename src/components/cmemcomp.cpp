@@ -189,23 +189,35 @@ void TCommentMemoComponent::SetScreenHeight(int value) {
     SetMapping(FScreenHeight, FPrevScreenHeight, value, FScreenHeight > 0, false);
 }
 
+template <class Move, class Apply>
+bool TCommentMemoComponent::MoveAllOrNone(Extended TMemoAnchor::*edge,
+                                          Extended TMemoAnchor::*pointer, Move move, Apply apply) {
+    std::vector<TMemoAnchor> moved;
+    moved.reserve(MemoCount());
+    for (size_t i = 1; i <= MemoCount(); ++i) {
+        moved.push_back(move(AnchorOf(*GetMemo(i))));
+        if (!FitsInt(moved.back().*edge) || !FitsInt(moved.back().*pointer)) return false;
+    }
+    // A memo's OnPosChanged handler might delete memos: never read past the end.
+    for (size_t i = 1; i <= moved.size() && i <= MemoCount(); ++i)
+        apply(*GetMemo(i), moved[i - 1]);
+    return true;
+}
+
 void TCommentMemoComponent::ReanchorHorizontal() {
     const THorizontalMapping previous = PreviousHorizontal(), current = Horizontal();
     if (IsUsable(previous)) {
         // Either all memos move or none does.
         FHorizontalHeld = true;
         if (!IsUsable(current)) return;
-        std::vector<TMemoAnchor> moved;
-        moved.reserve(MemoCount());
-        for (size_t i = 1; i <= MemoCount(); ++i) {
-            moved.push_back(kardeno::ReanchorHorizontal(AnchorOf(*GetMemo(i)), previous, current));
-            if (!FitsInt(moved.back().ShapeLeft) || !FitsInt(moved.back().LineWidth)) return;
-        }
-        for (size_t i = 1; i <= moved.size() && i <= MemoCount(); ++i) {
-            TSampleCommentMemo* memo = GetMemo(i);
-            memo->SetPreciseShapeLeft(moved[i - 1].ShapeLeft);
-            memo->SetPreciseLineWidth(moved[i - 1].LineWidth);
-        }
+        const bool moved = MoveAllOrNone(
+            &TMemoAnchor::ShapeLeft, &TMemoAnchor::LineWidth,
+            [&](const TMemoAnchor& a) { return kardeno::ReanchorHorizontal(a, previous, current); },
+            [](TSampleCommentMemo& memo, const TMemoAnchor& a) {
+                memo.SetPreciseShapeLeft(a.ShapeLeft);
+                memo.SetPreciseLineWidth(a.LineWidth);
+            });
+        if (!moved) return;
     }
     FPrevScreenWidth = FScreenWidth;
     FPrevTotalSamples = FTotalSamples;
@@ -220,17 +232,14 @@ void TCommentMemoComponent::ReanchorVertical() {
         // Either all memos move or none does.
         FVerticalHeld = true;
         if (!IsUsable(current)) return;
-        std::vector<TMemoAnchor> moved;
-        moved.reserve(MemoCount());
-        for (size_t i = 1; i <= MemoCount(); ++i) {
-            moved.push_back(kardeno::ReanchorVertical(AnchorOf(*GetMemo(i)), previous, current));
-            if (!FitsInt(moved.back().ShapeTop) || !FitsInt(moved.back().LineHeight)) return;
-        }
-        for (size_t i = 1; i <= moved.size() && i <= MemoCount(); ++i) {
-            TSampleCommentMemo* memo = GetMemo(i);
-            memo->SetPreciseShapeTop(moved[i - 1].ShapeTop);
-            if (memo->LineHeight() != 0) memo->SetPreciseLineHeight(moved[i - 1].LineHeight);
-        }
+        const bool moved = MoveAllOrNone(
+            &TMemoAnchor::ShapeTop, &TMemoAnchor::LineHeight,
+            [&](const TMemoAnchor& a) { return kardeno::ReanchorVertical(a, previous, current); },
+            [](TSampleCommentMemo& memo, const TMemoAnchor& a) {
+                memo.SetPreciseShapeTop(a.ShapeTop);
+                if (memo.LineHeight() != 0) memo.SetPreciseLineHeight(a.LineHeight);
+            });
+        if (!moved) return;
     }
     FPrevSensitivity = FSensitivity;
     FPrevScreenHeight = FScreenHeight;

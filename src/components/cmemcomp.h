@@ -170,6 +170,12 @@ public:
 
 private:
     template <class T> void SetMapping(T& field, T& previous, T value, bool set, bool horizontal);
+    // Moves every memo by move (old anchor to new) and apply (new anchor into
+    // the memo), or none when one would leave the int range in the edge or
+    // pointer field; whether they moved.
+    template <class Move, class Apply>
+    bool MoveAllOrNone(Extended TMemoAnchor::*edge, Extended TMemoAnchor::*pointer, Move move,
+                       Apply apply);
 
     int FHorizontalOffset = -1;
     Extended FHorizontalGain = -1;

@@ -23,6 +23,19 @@ std::string DataFile(const std::string& name) {
 
 // ------------------------------------------------------------ mapping
 
+// Sets every mapping property as a display does right after creation: offsets
+// 0, gains 1, 1000 samples, range 8, and the screen size.
+void SetUpMapping(TCommentMemoComponent& c, int width, int height) {
+    c.SetHorizontalOffset(0);
+    c.SetHorizontalGain(1);
+    c.SetVerticalOffset(0);
+    c.SetVerticalGain(1);
+    c.SetTotalSamples(1000);
+    c.SetSensitivity(8);
+    c.SetScreenHeight(height);
+    c.SetScreenWidth(width);
+}
+
 TEST(MemoMapping, ColumnsAndRowsRoundTrip) {
     const THorizontalMapping h{602, 1000, 2, 100};
     EXPECT_NEAR(static_cast<double>(SampleAtColumn(h, 300)), 350, 1e-12);
@@ -155,14 +168,7 @@ protected:
         Memo->SetPreciseShapeTop(80);
         Memo->SetPreciseLineWidth(40);
         Memo->SetPreciseLineHeight(30);
-        Memos.SetHorizontalOffset(0);
-        Memos.SetHorizontalGain(1);
-        Memos.SetVerticalOffset(0);
-        Memos.SetVerticalGain(1);
-        Memos.SetTotalSamples(1000);
-        Memos.SetSensitivity(8);
-        Memos.SetScreenHeight(402);
-        Memos.SetScreenWidth(602);
+        SetUpMapping(Memos, 602, 402);
     }
 
     void ExpectAt(Extended left, Extended top, Extended width, Extended height) {
@@ -305,16 +311,7 @@ protected:
         File = TempDir + "/memos.set";
     }
 
-    void Setup(TCommentMemoComponent& c, int width = 600) {
-        c.SetHorizontalOffset(0);
-        c.SetHorizontalGain(1);
-        c.SetVerticalOffset(0);
-        c.SetVerticalGain(1);
-        c.SetTotalSamples(1000);
-        c.SetSensitivity(8);
-        c.SetScreenHeight(400);
-        c.SetScreenWidth(width);
-    }
+    void Setup(TCommentMemoComponent& c, int width = 600) { SetUpMapping(c, width, 400); }
 
     void AddThree(TCommentMemoComponent& c) {
         for (int k = 1; k <= 3; ++k) {
@@ -434,14 +431,7 @@ TEST(MemoFuzzSeeds, AreWhatTheWriterWrites) {
     auto seed = [](bool shortForm, int width, int count) {
         TCommentMemoComponent memos(nullptr);
         memos.SetShortForm(shortForm);
-        memos.SetHorizontalOffset(0);
-        memos.SetHorizontalGain(1);
-        memos.SetVerticalOffset(0);
-        memos.SetVerticalGain(1);
-        memos.SetTotalSamples(1000);
-        memos.SetSensitivity(8);
-        memos.SetScreenHeight(402);
-        memos.SetScreenWidth(width);
+        SetUpMapping(memos, width, 402);
         const int shapes[] = {stRoundRect, stEllipse, stSquare, stCircle};
         for (int k = 1; k <= count; ++k) {
             TSampleCommentMemo* m = memos.AddMemo(nullptr);
