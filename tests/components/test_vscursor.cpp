@@ -1,11 +1,14 @@
 #include "support_components.h"
 #include "support_graphhost.h"
 
+#include "components/graph.h"
 #include "components/vscursor.h"
+#include "components/zoom.h"
 #include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -578,3 +581,69 @@ TEST_F(VoltSampleCursors, TheGraphsSizeMovesTheLines) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------ on the graph
+
+class LayersOnTheGraph : public test::ComponentFixture {};
+
+TEST_F(LayersOnTheGraph, CursorsAndZoomBoxFollowTheGraphAndSurviveItsRepaints) {
+    auto* graph = new TGraphDisplay(Host);
+    graph->SetParent(Host);
+    graph->SetBounds(10, 10, 402, 302);
+    for (int x = 1; x <= TraceColumnCount(402); ++x) {
+        const auto y = static_cast<int32_t>(std::lround(100 * std::sin(x / 30.0)));
+        graph->TraceData[1][2 * x - 1] = y;
+        graph->TraceData[1][2 * x] = y;
+    }
+    graph->TraceVisible[1] = true;
+    auto* zoom = new TZoomBox(Host);
+    zoom->SetParent(graph);
+    zoom->SetAlign(alClient);
+    zoom->Hide();
+    auto* cursors = new TVoltSampleCursors(Host);
+    cursors->SetParent(graph);
+    cursors->SetAlign(alClient);
+    cursors->SetVisible(true);
+    cursors->SetBackgroundColor(graph->clBackColor());
+    cursors->SetCursorType(ctHorizontalVertical);
+    cursors->SetSamplesTotalHor(400);
+    cursors->SetRightCursorSampleNr(300);
+    cursors->SetLeftCursorSampleNr(100);
+    cursors->SetLeftCursorVoltValue(2);
+    Settle();
+
+    // Moving a cursor and moving it back gives the picture a repaint gives.
+    const TPixelSnapshot shown = Snapshot(graph);
+    cursors->SetLeftCursorPosHor(150);
+    cursors->SetLeftCursorPosHor(100);
+    EXPECT_EQ(Snapshot(graph), shown);
+    graph->Repaint();
+    EXPECT_EQ(Snapshot(graph), shown);
+    EXPECT_EQ(Snapshot(graph).At(100, 200), clBlack); // on the white background
+
+    // A larger graph: the cursors keep their samples and values.
+    graph->SetBounds(10, 10, 802, 402);
+    Settle();
+    EXPECT_EQ(cursors->Width(), 802);
+    EXPECT_EQ(cursors->LeftCursorPosHor(), 200);
+    EXPECT_EQ(cursors->LeftCursorPosVert(), 150); // 2 V of 8: a quarter of 200 rows up
+    const TPixelSnapshot larger = Snapshot(graph);
+    graph->Repaint();
+    EXPECT_EQ(Snapshot(graph), larger);
+
+    // The zoom box over it: its outline goes with the graph's repaint when
+    // it is hidden again.
+    zoom->Show();
+    zoom->BringToFront();
+    Settle();
+    EXPECT_EQ(zoom->Width(), 802); // aligned once shown
+    const TPixelSnapshot withBox = Snapshot(graph);
+    const TPoint origin = Host->ScreenToClient(zoom->ClientToScreen(TPoint(0, 0)));
+    test::MouseAt(Host, QEvent::MouseButtonPress, TPoint(origin.X + 100, origin.Y + 50));
+    test::MoveTo(Host, TPoint(origin.X + 300, origin.Y + 150), Qt::LeftButton);
+    EXPECT_NE(Snapshot(graph), withBox);
+    test::MouseAt(Host, QEvent::MouseButtonRelease, TPoint(origin.X + 300, origin.Y + 150));
+    zoom->Hide();
+    Settle();
+    EXPECT_EQ(Snapshot(graph), larger);
+}
