@@ -48,20 +48,21 @@ void TSampleRangeModel::SetRightCursorPos(int v) {
     DoChanged();
 }
 
-void TSampleRangeModel::SetLeftCursorSampleNr(int32_t n) {
-    if (n == LeftCursorSampleNr || n < 0 || n > SamplesTotal) return;
-    LeftCursorSampleNr = n;
-    TRangeModel::SetLeftCursorPos(SampleToPixel(n));
-    LeftCursorSampleNr = PixelToSample(LeftCursorPos);
+void TSampleRangeModel::PlaceBySample(int32_t& number, const int& column,
+                                      void (TRangeModel::*move)(int), int32_t n) {
+    if (n == number || n < 0 || n > SamplesTotal) return;
+    number = n;
+    (this->*move)(SampleToPixel(n));
+    number = PixelToSample(column); // the number of the column it landed on
     DoChanged();
 }
 
+void TSampleRangeModel::SetLeftCursorSampleNr(int32_t n) {
+    PlaceBySample(LeftCursorSampleNr, LeftCursorPos, &TRangeModel::SetLeftCursorPos, n);
+}
+
 void TSampleRangeModel::SetRightCursorSampleNr(int32_t n) {
-    if (n == RightCursorSampleNr || n < 0 || n > SamplesTotal) return;
-    RightCursorSampleNr = n;
-    TRangeModel::SetRightCursorPos(SampleToPixel(n));
-    RightCursorSampleNr = PixelToSample(RightCursorPos);
-    DoChanged();
+    PlaceBySample(RightCursorSampleNr, RightCursorPos, &TRangeModel::SetRightCursorPos, n);
 }
 
 void TSampleRangeModel::SetGainFactor(Extended value) {

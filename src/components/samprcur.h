@@ -68,6 +68,11 @@ public:
     void RederivePositions();
     // Left, right, left, right from their numbers.
     virtual void UpdatePositions();
+
+private:
+    // A number setter: column is the cursor's, move its column setter.
+    void PlaceBySample(int32_t& number, const int& column, void (TRangeModel::*move)(int),
+                       int32_t n);
 };
 
 // ------------------------------------------------------------ the control

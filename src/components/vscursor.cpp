@@ -150,66 +150,63 @@ TVoltSampleModel::TVoltSampleModel() {
     nRightRow = nPrevRightRow = 20;
 }
 
-void TVoltSampleModel::SetLeftCursorPosVert(int r) {
-    if (r == nLeftRow) return;
-    nPrevLeftRow = nLeftRow;
-    nLeftRow = r;
-    if (bVoltsFollowRows) RowToVolt(Scale(), r, LeftCursorVoltValue);
+void TVoltSampleModel::SetRow(int& row, int& prevRow, Extended& value, int r) {
+    if (r == row) return;
+    prevRow = row;
+    row = r;
+    if (bVoltsFollowRows) RowToVolt(Scale(), r, value);
     DoRedraw();
     DoChanged();
 }
 
+void TVoltSampleModel::SetLeftCursorPosVert(int r) {
+    SetRow(nLeftRow, nPrevLeftRow, LeftCursorVoltValue, r);
+}
+
 void TVoltSampleModel::SetRightCursorPosVert(int r) {
-    if (r == nRightRow) return;
-    nPrevRightRow = nRightRow;
-    nRightRow = r;
-    if (bVoltsFollowRows) RowToVolt(Scale(), r, RightCursorVoltValue);
-    DoRedraw();
-    DoChanged();
+    SetRow(nRightRow, nPrevRightRow, RightCursorVoltValue, r);
+}
+
+void TVoltSampleModel::RowFromValue(Extended value, void (TVoltSampleModel::*setRow)(int)) {
+    const bool follow = bVoltsFollowRows;
+    bVoltsFollowRows = false;
+    TAtExit restore{[&] { bVoltsFollowRows = follow; }};
+    if (int row = 0; VoltToRow(Scale(), value, row)) (this->*setRow)(row);
 }
 
 void TVoltSampleModel::SetLeftCursorVoltValue(Extended value) {
     if (std::fabs(value - LeftCursorVoltValue) <= VoltEpsilon) return;
     LeftCursorVoltValue = value;
-    const bool follow = bVoltsFollowRows;
-    bVoltsFollowRows = false;
-    TAtExit restore{[&] { bVoltsFollowRows = follow; }};
-    if (int row = 0; VoltToRow(Scale(), value, row)) SetLeftCursorPosVert(row);
+    RowFromValue(value, &TVoltSampleModel::SetLeftCursorPosVert);
 }
 
 void TVoltSampleModel::SetRightCursorVoltValue(Extended value) {
     if (std::fabs(value - RightCursorVoltValue) <= VoltEpsilon) return;
     RightCursorVoltValue = value;
-    const bool follow = bVoltsFollowRows;
-    bVoltsFollowRows = false;
-    TAtExit restore{[&] { bVoltsFollowRows = follow; }};
-    if (int row = 0; VoltToRow(Scale(), value, row)) SetRightCursorPosVert(row);
+    RowFromValue(value, &TVoltSampleModel::SetRightCursorPosVert);
 }
 
 void TVoltSampleModel::RowsFromVolts() {
-    const bool follow = bVoltsFollowRows;
-    bVoltsFollowRows = false;
-    TAtExit restore{[&] { bVoltsFollowRows = follow; }};
-    if (int row = 0; VoltToRow(Scale(), LeftCursorVoltValue, row)) SetLeftCursorPosVert(row);
-    if (int row = 0; VoltToRow(Scale(), RightCursorVoltValue, row)) SetRightCursorPosVert(row);
+    RowFromValue(LeftCursorVoltValue, &TVoltSampleModel::SetLeftCursorPosVert);
+    RowFromValue(RightCursorVoltValue, &TVoltSampleModel::SetRightCursorPosVert);
+}
+
+void TVoltSampleModel::SetScale(Extended& field, Extended value) {
+    if (std::fabs(value - field) <= VoltEpsilon) return;
+    field = value;
+    RowsFromVolts();
 }
 
 void TVoltSampleModel::SetGainFactorVert(Extended value) {
-    if (std::fabs(value - GainFactorVert) <= VoltEpsilon) return;
-    GainFactorVert = value;
-    RowsFromVolts();
+    SetScale(GainFactorVert, value);
 }
 
 void TVoltSampleModel::SetVoltOffsetVert(Extended value) {
-    if (std::fabs(value - VoltOffsetVert) <= VoltEpsilon) return;
-    VoltOffsetVert = value;
-    RowsFromVolts();
+    SetScale(VoltOffsetVert, value);
 }
 
 void TVoltSampleModel::SetSensitivity(Extended value) {
-    if (std::fabs(value - Sensitivity) <= VoltEpsilon) return;
-    Sensitivity = value;
-    RowsFromVolts();
+    SetScale(Sensitivity, value);
 }
 
 void TVoltSampleModel::UpdatePositions() {

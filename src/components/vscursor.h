@@ -115,6 +115,12 @@ public:
     void RowsFromVolts();
     // The time cursors from their numbers, then the rows from the values.
     void UpdatePositions() override;
+
+private:
+    void SetRow(int& row, int& prevRow, Extended& value, int r);
+    // The row of value through setRow, the value left as it is.
+    void RowFromValue(Extended value, void (TVoltSampleModel::*setRow)(int));
+    void SetScale(Extended& field, Extended value);
 };
 
 // One mouse move at (X, Y) while dragging kind (1..6): moves the cursors

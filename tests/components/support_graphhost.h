@@ -4,10 +4,14 @@
 // every change of its position or size, in Controls() order until a child
 // answers with a non-zero result, as TGraphDisplay does. The layers answer
 // 0, so each of them gets it.
+//
+// TLayerMouse: mouse input at a layer's own coordinates, sent to the form
+// as the window system would send it.
 #pragma once
 
 #include "components/graph.h"
 #include "platform/controls.h"
+#include "platform/support_controls.h"
 
 namespace kardeno::test {
 
@@ -37,6 +41,26 @@ public:
 protected:
     // The store is cleared to Color before this; the layers paint after it.
     void Paint() override { ++Paints; }
+};
+
+class TLayerMouse {
+public:
+    TWinControl* Form = nullptr;
+    const TControl* Layer = nullptr;
+
+    // The form's point at (x, y) of the layer.
+    TPoint At(int x, int y) const {
+        return Form->ScreenToClient(Layer->ClientToScreen(TPoint(x, y)));
+    }
+    void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton) const {
+        MouseAt(Form, QEvent::MouseButtonPress, At(x, y), button);
+    }
+    // A move with the left button held.
+    void Drag(int x, int y) const { MoveTo(Form, At(x, y), Qt::LeftButton); }
+    void Hover(int x, int y) const { MoveTo(Form, At(x, y)); }
+    void Release(int x, int y, Qt::MouseButton button = Qt::LeftButton) const {
+        MouseAt(Form, QEvent::MouseButtonRelease, At(x, y), button);
+    }
 };
 
 } // namespace kardeno::test

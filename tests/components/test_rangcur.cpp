@@ -175,7 +175,8 @@ TEST(SamplePositions, GainAndOffsetMoveTheColumns) {
 
 // ------------------------------------------------------------ the controls
 
-template <class Cursors> class CursorsOnHost : public test::ComponentFixture {
+template <class Cursors>
+class CursorsOnHost : public test::ComponentFixture, protected test::TLayerMouse {
 protected:
     void SetUp() override {
         ComponentFixture::SetUp();
@@ -184,6 +185,8 @@ protected:
         C = new Cursors(Host);
         C->SetParent(Graph);
         C->SetAlign(alClient);
+        this->Form = Host;
+        this->Layer = C;
         C->SetBackgroundColor(clWhite);
         C->OnChange = [this](TObject* sender) {
             EXPECT_EQ(sender, C);
@@ -191,14 +194,6 @@ protected:
         };
         C->Show();
         Settle();
-    }
-    TPoint At(int x, int y) const { return Host->ScreenToClient(C->ClientToScreen(TPoint(x, y))); }
-    void Press(int x, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonPress, At(x, 100), b);
-    }
-    void Drag(int x, int y = 100) { test::MoveTo(Host, At(x, y), Qt::LeftButton); }
-    void Release(int x, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonRelease, At(x, 100), b);
     }
     // The rows of column x that differ from white.
     std::vector<int> MarkedRows(const TPixelSnapshot& s, int x) const {
@@ -298,58 +293,58 @@ TEST_F(RangeCursors, ANewColourRedrawsInIt) {
 TEST_F(RangeCursors, ADragReportsOnceAtItsRelease) {
     C->SetRightCursorPos(100);
     Changes = 0;
-    Press(11); // within a pixel of the left cursor
+    Press(11, 100); // within a pixel of the left cursor
     EXPECT_EQ(C->DragState(), 1);
     EXPECT_EQ(C->Cursor(), crHSplit);
-    Drag(40);
-    Drag(60);
+    Drag(40, 100);
+    Drag(60, 100);
     EXPECT_EQ(C->LeftCursorPos(), 60);
-    Drag(150); // not past the right cursor
+    Drag(150, 100); // not past the right cursor
     EXPECT_EQ(C->LeftCursorPos(), 99);
     Drag(70, 400); // too far below: nothing
     EXPECT_EQ(C->LeftCursorPos(), 99);
-    Drag(-6); // left of the layer
+    Drag(-6, 100); // left of the layer
     EXPECT_EQ(C->LeftCursorPos(), 0);
     EXPECT_EQ(Changes, 0);
-    Release(-6);
+    Release(-6, 100);
     EXPECT_EQ(Changes, 1);
     EXPECT_EQ(C->DragState(), 0);
 
     // The right cursor: beyond the right edge it stops at Width - 2.
-    Press(100);
+    Press(100, 100);
     EXPECT_EQ(C->DragState(), 2);
-    Drag(600);
+    Drag(600, 100);
     EXPECT_EQ(C->RightCursorPos(), 500);
     // A right press cancels: both back, nothing reported.
-    Press(600, Qt::RightButton);
+    Press(600, 100, Qt::RightButton);
     EXPECT_EQ(C->DragState(), 0);
     EXPECT_EQ(C->RightCursorPos(), 100);
     EXPECT_EQ(C->LeftCursorPos(), 0);
     EXPECT_EQ(C->Cursor(), crDefault);
-    Release(600, Qt::RightButton);
-    Release(600);
+    Release(600, 100, Qt::RightButton);
+    Release(600, 100);
     EXPECT_EQ(Changes, 1);
 
     // On one column the left one is taken unless the press is exactly on
     // the right one.
     C->SetLeftCursorPos(99);
-    Press(100);
+    Press(100, 100);
     EXPECT_EQ(C->DragState(), 2);
-    Release(100);
-    Press(98);
+    Release(100, 100);
+    Press(98, 100);
     EXPECT_EQ(C->DragState(), 1);
-    Release(98);
-    Press(300); // nothing near
+    Release(98, 100);
+    Press(300, 100); // nothing near
     EXPECT_EQ(C->DragState(), 0);
-    Release(300);
+    Release(300, 100);
 }
 
 TEST_F(RangeCursors, HoveringShowsTheSplitShape) {
-    test::MoveTo(Host, At(11, 50));
+    Hover(11, 50);
     EXPECT_EQ(C->Cursor(), crHSplit);
-    test::MoveTo(Host, At(15, 50));
+    Hover(15, 50);
     EXPECT_EQ(C->Cursor(), crDefault);
-    test::MoveTo(Host, At(21, 50));
+    Hover(21, 50);
     EXPECT_EQ(C->Cursor(), crHSplit);
 }
 
@@ -380,11 +375,11 @@ TEST_F(SampleRangeCursors, DragsCarryTheSampleNumbers) {
     C->SetLeftCursorSampleNr(100);
     ASSERT_EQ(C->LeftCursorPos(), 50);
     Changes = 0;
-    Press(50);
-    Drag(75);
+    Press(50, 100);
+    Drag(75, 100);
     EXPECT_EQ(C->LeftCursorSampleNr(), 150);
     EXPECT_EQ(Changes, 0);
-    Release(80);
+    Release(80, 100);
     EXPECT_EQ(C->LeftCursorSampleNr(), 150);
     EXPECT_EQ(Changes, 1);
 }

@@ -120,7 +120,8 @@ TEST(VoltCursorPositions, TheScaleMovesTheLinesAndKeepsTheValues) {
 
 // ------------------------------------------------------------ hover
 
-TEST(VoltCursorHover, WhatThePointerIsOver) {
+// Time cursors at columns 100 and 300, volt cursors at rows 50 and 250.
+THoverState Layer400By300(TCursorType type) {
     THoverState s;
     s.Width = 400;
     s.Height = 300;
@@ -129,7 +130,12 @@ TEST(VoltCursorHover, WhatThePointerIsOver) {
     s.LeftRow = 50;
     s.RightRow = 250;
     s.Tolerance = 8;
-    s.CursorType = ctHorizontalVertical;
+    s.CursorType = type;
+    return s;
+}
+
+TEST(VoltCursorHover, WhatThePointerIsOver) {
+    const THoverState s = Layer400By300(ctHorizontalVertical);
     struct Case {
         const char* What;
         int X, Y;
@@ -167,13 +173,8 @@ TEST(VoltCursorHover, WhatThePointerIsOver) {
 }
 
 TEST(VoltCursorHover, ExactlyOnTheRightTimeCursorTakesTheRightOne) {
-    THoverState s;
-    s.Width = 400;
-    s.Height = 300;
-    s.LeftCol = 100;
+    THoverState s = Layer400By300(ctVertical);
     s.RightCol = 104;
-    s.LeftRow = 50;
-    s.RightRow = 250;
     EXPECT_EQ(ClassifyHover(s, 104, 150).Kind, 5);
     EXPECT_EQ(ClassifyHover(s, 103, 150).Kind, 2);
     EXPECT_EQ(ClassifyHover(s, 106, 150).Kind, 2);
@@ -183,14 +184,8 @@ TEST(VoltCursorHover, ExactlyOnTheRightTimeCursorTakesTheRightOne) {
 }
 
 TEST(VoltCursorHover, CursorsBeyondTheEdgesAreGrabbedInTheBands) {
-    THoverState s;
-    s.Width = 400;
-    s.Height = 300;
-    s.LeftCol = 100;
-    s.RightCol = 300;
+    THoverState s = Layer400By300(ctHorizontalVertical);
     s.LeftRow = -5;
-    s.RightRow = 250;
-    s.CursorType = ctHorizontalVertical;
     struct Case {
         const char* What;
         int LeftCol, RightCol, LeftRow, RightRow;
@@ -344,7 +339,7 @@ struct XorPicture {
     bool operator==(const XorPicture& o) const { return Pixels == o.Pixels; }
 };
 
-class VoltSampleCursors : public test::ComponentFixture {
+class VoltSampleCursors : public test::ComponentFixture, protected test::TLayerMouse {
 protected:
     void SetUp() override {
         ComponentFixture::SetUp();
@@ -353,6 +348,8 @@ protected:
         C = new TVoltSampleCursors(Host);
         C->SetParent(Graph);
         C->SetAlign(alClient);
+        Form = Host;
+        Layer = C;
         C->SetVisible(true); // hidden, it would not be aligned
         C->SetBackgroundColor(clWhite);
         C->SetCursorType(ctHorizontalVertical);
@@ -371,15 +368,6 @@ protected:
     void TearDown() override {
         Screen.SetCursor(crDefault);
         ComponentFixture::TearDown();
-    }
-    TPoint At(int x, int y) const { return Host->ScreenToClient(C->ClientToScreen(TPoint(x, y))); }
-    void Hover(int x, int y) { test::MoveTo(Host, At(x, y)); }
-    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonPress, At(x, y), b);
-    }
-    void Drag(int x, int y) { test::MoveTo(Host, At(x, y), Qt::LeftButton); }
-    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonRelease, At(x, y), b);
     }
     // What the four cursors should look like on white.
     XorPicture Expected() const {
@@ -638,11 +626,11 @@ TEST_F(LayersOnTheGraph, CursorsAndZoomBoxFollowTheGraphAndSurviveItsRepaints) {
     Settle();
     EXPECT_EQ(zoom->Width(), 802); // aligned once shown
     const TPixelSnapshot withBox = Snapshot(graph);
-    const TPoint origin = Host->ScreenToClient(zoom->ClientToScreen(TPoint(0, 0)));
-    test::MouseAt(Host, QEvent::MouseButtonPress, TPoint(origin.X + 100, origin.Y + 50));
-    test::MoveTo(Host, TPoint(origin.X + 300, origin.Y + 150), Qt::LeftButton);
+    const test::TLayerMouse mouse{Host, zoom};
+    mouse.Press(100, 50);
+    mouse.Drag(300, 150);
     EXPECT_NE(Snapshot(graph), withBox);
-    test::MouseAt(Host, QEvent::MouseButtonRelease, TPoint(origin.X + 300, origin.Y + 150));
+    mouse.Release(300, 150);
     zoom->Hide();
     Settle();
     EXPECT_EQ(Snapshot(graph), larger);

@@ -199,7 +199,7 @@ TEST(ZoomArithmetic, TheMovingCornerStaysInsideTheBox) {
 
 // ------------------------------------------------------------ the control
 
-class ZoomBox : public test::ComponentFixture {
+class ZoomBox : public test::ComponentFixture, protected test::TLayerMouse {
 protected:
     void SetUp() override {
         ComponentFixture::SetUp();
@@ -208,6 +208,8 @@ protected:
         Box = new TZoomBox(Host);
         Box->SetParent(Graph);
         Box->SetAlign(alClient);
+        Form = Host;
+        Layer = Box;
         Box->OnStartAdjust = [this](TObject* sender) {
             EXPECT_EQ(sender, Box);
             Log.push_back("start");
@@ -218,16 +220,6 @@ protected:
     void TearDown() override {
         Screen.SetCursor(crDefault);
         ComponentFixture::TearDown();
-    }
-    TPoint At(int x, int y) const {
-        return Host->ScreenToClient(Box->ClientToScreen(TPoint(x, y)));
-    }
-    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonPress, At(x, y), b);
-    }
-    void Drag(int x, int y) { test::MoveTo(Host, At(x, y), Qt::LeftButton); }
-    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        test::MouseAt(Host, QEvent::MouseButtonRelease, At(x, y), b);
     }
 
     test::TGraphTestHost* Graph = nullptr;
@@ -274,6 +266,8 @@ TEST_F(ZoomBox, ADragZoomsToTheSelection) {
     Drag(300, 150);
     EXPECT_EQ(Box->Corner2().X, 300);
     EXPECT_EQ(Box->Corner2().Y, 150);
+    Box->SetstrHintSecond("other"); // shows the first hint again
+    EXPECT_EQ(Box->Hint(), "first");
     Release(300, 150);
     EXPECT_EQ(Log, (std::vector<std::string>{"start", "stop"}));
     EXPECT_FALSE(Box->bDragging());
