@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace kardeno {
 
@@ -166,19 +167,33 @@ void TRangeCursors::PaintHandler() {
 
 void TRangeCursors::Paint() {
     TPaintBox::Paint(); // runs PaintHandler
-    if (!Visible() || !Enabled()) return;
+    // Hidden, or on a parent that does not show, the lines leave the screen:
+    // the next paint draws them whole instead of erasing lines that are not
+    // there (which would leave them behind as strays).
+    if (!Visible()) {
+        FLinesOffScreen = true;
+        return;
+    }
+    if (!Enabled()) return;
     TCanvas* c = Canvas();
     c->Pen->Mode = pmXor;
     c->Pen->Style = psSolid;
     c->Pen->Width = 1;
     c->Pen->Color = ColorToRGB(FCursorColor);
-    if (!CanDraw()) return;
+    if (!CanDraw()) {
+        FLinesOffScreen = true;
+        return;
+    }
     TRangeModel& m = *FModel;
+    const bool offScreen = std::exchange(FLinesOffScreen, false);
+    if (offScreen) FDrawWholeNext = true;
     if (!FXorColorValid) {
         // Remove the lines of the old colours, draw them in the new ones.
         c->Pen->Color = FXorPenColor;
-        DrawCursor(m.nPrevLeft, m.nPrevLeftRow);
-        DrawCursor(m.nPrevRight, m.nPrevRightRow);
+        if (!offScreen) {
+            DrawCursor(m.nPrevLeft, m.nPrevLeftRow);
+            DrawCursor(m.nPrevRight, m.nPrevRightRow);
+        }
         FXorPenColor = XorPenFor(FCursorColor, FBackgroundColor);
         FXorColorValid = true;
         c->Pen->Color = FXorPenColor;

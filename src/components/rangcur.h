@@ -9,10 +9,10 @@
 // the lines show in CursorColor on the background and drawing a line twice
 // removes it. A setter draws at once: the line at the old column is drawn
 // again (erased) and the new one drawn. When the layer is painted after the
-// graph beneath was drawn again, both lines are drawn without erasing. A
-// full-height line at column x covers rows 1 .. Height - 3; a short segment
-// (small cursors) around row y covers rows y - 10 .. y + 10 within
-// 1 .. Height - 3.
+// graph beneath was drawn again, or after it was hidden or could not draw,
+// both lines are drawn without erasing. A full-height line at column x
+// covers rows 1 .. Height - 3; a short segment (small cursors) around row y
+// covers rows y - 10 .. y + 10 within 1 .. Height - 3.
 //
 // The layer is made invisible at creation; a window shows it.
 #pragma once
@@ -168,6 +168,9 @@ private:
     bool FXorColorValid = false;
     bool FSizeCursorShown = false;
     bool FInOnChange = false;
+    // The lines are not on the screen (hidden, or a paint that could not
+    // draw): nothing to erase at the next paint.
+    bool FLinesOffScreen = true;
     int FSavedLeft = 0;
     int FSavedRight = 0;
 };

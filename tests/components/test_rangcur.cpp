@@ -272,6 +272,35 @@ TEST_F(RangeCursors, XorLinesShowInTheCursorColourAndUndoThemselves) {
     EXPECT_EQ(MarkedRows(Snapshot(Graph), 20), Rows(1, h - 3));
 }
 
+// The layer with its own painting in reach: a paint without the graph
+// drawn again beneath it.
+class TPaintableRangeCursors : public TRangeCursors {
+public:
+    using TRangeCursors::Paint;
+    using TRangeCursors::TRangeCursors;
+};
+
+TEST_F(RangeCursors, TheSameStateDrawnTwiceRestoresTheImage) {
+    C->Hide();
+    Settle();
+    const TPixelSnapshot blank = Snapshot(Graph);
+    auto* p = new TPaintableRangeCursors(Host);
+    p->SetParent(Graph);
+    p->SetAlign(alClient);
+    p->SetBackgroundColor(clWhite);
+    p->Show();
+    Settle();
+    const TPixelSnapshot drawn = Snapshot(Graph);
+    ASSERT_NE(drawn, blank);
+    // An unchanged state is drawn whole, without erasing: over itself it
+    // takes every pixel back to the background, and once more it shows.
+    p->Paint();
+    EXPECT_EQ(Snapshot(Graph), blank)
+        << ::testing::PrintToString(test::Differences(Snapshot(Graph), blank));
+    p->Paint();
+    EXPECT_EQ(Snapshot(Graph), drawn);
+}
+
 TEST_F(RangeCursors, ANewColourRedrawsInIt) {
     C->SetCursorColor(clRed);
     EXPECT_TRUE(C->bXorColorValid());
@@ -288,6 +317,33 @@ TEST_F(RangeCursors, ANewColourRedrawsInIt) {
     const TPixelSnapshot blank = Snapshot(Graph);
     C->SetLeftCursorPos(30);
     EXPECT_EQ(Snapshot(Graph), blank);
+}
+
+TEST_F(RangeCursors, CursorsMovedOffScreenShowOnlyWhereTheyAre) {
+    // Moved while hidden: shown again, no line is left at the old columns.
+    C->Hide();
+    Settle();
+    C->SetLeftCursorPos(30); // exchanges: left 20, right 30
+    C->Show();
+    Settle();
+    TPixelSnapshot s = Snapshot(Graph);
+    EXPECT_TRUE(MarkedRows(s, 10).empty());
+    EXPECT_EQ(MarkedRows(s, 20), Rows(1, 297));
+    EXPECT_EQ(MarkedRows(s, 30), Rows(1, 297));
+
+    // Moved while the graph is hidden, in a new colour too.
+    Graph->Hide();
+    Settle();
+    C->SetRightCursorPos(60);
+    C->SetCursorColor(clRed);
+    Graph->Show();
+    Graph->Repaint();
+    s = Snapshot(Graph);
+    EXPECT_TRUE(MarkedRows(s, 30).empty());
+    EXPECT_EQ(s.At(20, 100), clRed);
+    EXPECT_EQ(s.At(60, 100), clRed);
+    Graph->Repaint();
+    EXPECT_EQ(Snapshot(Graph), s);
 }
 
 TEST_F(RangeCursors, ADragReportsOnceAtItsRelease) {

@@ -399,6 +399,12 @@ TEST_F(ZoomBox, TheOutlineIsADottedXorRectangle) {
     // Drawing the box twice over itself leaves it unchanged.
     Box->DrawBox();
     EXPECT_EQ(Snapshot(Graph), drawn);
+    // The same outline drawn once more takes it away, and again brings it
+    // back: the picture beneath is untouched.
+    Box->Canvas()->Rectangle(100, 50, 300, 150);
+    EXPECT_EQ(Snapshot(Graph), blank);
+    Box->Canvas()->Rectangle(100, 50, 300, 150);
+    EXPECT_EQ(Snapshot(Graph), drawn);
     // The release leaves the outline; repainting the graph removes it.
     Release(300, 150);
     EXPECT_EQ(Snapshot(Graph), drawn);
