@@ -699,6 +699,8 @@ void TProgramSettingsDialog::SetCalibrationDialogTexts() {
     CalibrationDialog->sOpenTitle = t.AppText<38417>();
     CalibrationDialog->sSaveTitle = t.AppText<38903>();
     CalibrationDialog->sWriteErrorText = t.AppText<38498>();
+    CalibrationDialog->sFilterText = t.AppText<38741>();
+    CalibrationDialog->sDefaultExtText = t.AppText<38822>();
     CalibrationDialog->OKButton->SetCaption(t.AppText<6765>());
     CalibrationDialog->CancelButton->SetCaption(t.AppText<6796>());
     CalibrationDialog->HelpButton->SetCaption(t.AppText<37907>());

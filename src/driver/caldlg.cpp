@@ -252,25 +252,38 @@ void TCalibrationDialog::FormResize(TObject*) {
     SetClientHeight(2 * grid->Top() + grid->Height());
 }
 
-void TCalibrationDialog::ReadGridBack() {
+bool TCalibrationDialog::ReadGridBack() {
+    // All cells or none: an emptied cell leaves the table as it was.
     const TCalibrationShape s = Shape();
+    auto read = std::make_unique<TCalibrationRows>(CalibrationTable);
     for (int r = 1; r <= s.Rows; ++r) {
         for (int k = 1; k <= s.Ranges; ++k) {
-            TCalibrationEntry& e = CalibrationTable[r][k];
-            for (int i = 1; i <= s.Gains; ++i)
-                e.Gains[i] = StrToInt(CalibrationGrid->Cells(GridCol(r, true, i), GridRow(k)));
-            for (int m = 1; m <= s.Offsets; ++m)
-                e.Offsets[m] = StrToInt(CalibrationGrid->Cells(GridCol(r, false, m), GridRow(k)));
+            TCalibrationEntry& e = (*read)[r][k];
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool gain = pass == 0;
+                for (int i = 1; i <= (gain ? s.Gains : s.Offsets); ++i) {
+                    int32_t value = 0;
+                    if (!ParseDecimalInt32(CalibrationGrid->Cells(GridCol(r, gain, i), GridRow(k)),
+                                           value))
+                        return false;
+                    (gain ? e.Gains[i] : e.Offsets[i]) = value;
+                }
+            }
         }
     }
+    CalibrationTable = *read;
+    return true;
 }
 
 void TCalibrationDialog::FormClose(TObject*, TCloseAction& Action) {
-    if (ModalResult() == mrOk)
-        ReadGridBack();
-    else
-        CancelButtonClick(this);
     Action = caHide;
+    if (ModalResult() != mrOk) {
+        CancelButtonClick(this);
+    } else if (!ReadGridBack()) {
+        // A cell without a number: the dialog stays open.
+        MessageBeep(MB_ICONWARNING);
+        Action = caNone;
+    }
 }
 
 void TCalibrationDialog::CancelButtonClick(TObject*) {
@@ -281,7 +294,10 @@ void TCalibrationDialog::CancelButtonClick(TObject*) {
 }
 
 void TCalibrationDialog::ApplyButtonClick(TObject* Sender) {
-    ReadGridBack();
+    if (!ReadGridBack()) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
     if (OnApply) OnApply(Sender);
 }
 

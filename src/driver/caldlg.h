@@ -140,8 +140,9 @@ protected:
 private:
     TKX520* Hardware() const;
     void ReadLimits();
-    // Rows 1..R back from the grid.
-    void ReadGridBack();
+    // Rows 1..R back from the grid; false (table unchanged) when a cell
+    // holds no number.
+    bool ReadGridBack();
     void ShowBox(const std::string& text);
     std::string SerialFileName(int width) const;
 

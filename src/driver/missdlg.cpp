@@ -25,14 +25,7 @@ constexpr const char* kSearching = "Searching hardware...";
 TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardware,
                                              const TLanguageTexts* texts)
     : TForm(AOwner), FHardware(hardware), FTexts(texts) {
-    SetName("MissingInstrumentDlg");
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
-    SetClientWidth(422);
-    SetClientHeight(234);
-    Font()->SetName("Arial");
-    Font()->SetSize(12);
+    SetUpDriverDialogForm(*this, "MissingInstrumentDlg", 422, 234, 12);
     Bevel1 = new TBevel(this);
     Bevel1->SetParent(this);
     Bevel1->SetBounds(8, 8, 406, 178);

@@ -99,17 +99,22 @@ uint16_t TIoAddressRules::SwitchAddress(const std::string& setting, int switches
 
 // ------------------------------------------------------------ form
 
+void SetUpDriverDialogForm(TForm& form, const char* name, int clientWidth, int clientHeight,
+                           int fontSize) {
+    form.SetName(name);
+    form.SetBorderStyle(bsDialog);
+    form.SetFormStyle(fsStayOnTop);
+    form.SetPosition(poScreenCenter);
+    form.SetClientWidth(clientWidth);
+    form.SetClientHeight(clientHeight);
+    form.Font()->SetName("Arial");
+    form.Font()->SetSize(fontSize);
+}
+
 TSetupIOAddressDlg::TSetupIOAddressDlg(TComponent* AOwner, TKX520* hardware,
                                        const TLanguageTexts* texts)
     : TForm(AOwner), FHardware(hardware), FTexts(texts) {
-    SetName("SetupIOAddressDlg");
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
-    SetClientWidth(398);
-    SetClientHeight(214);
-    Font()->SetName("Arial");
-    Font()->SetSize(11);
+    SetUpDriverDialogForm(*this, "SetupIOAddressDlg", 398, 214, 11);
 
     Bevel1 = new TBevel(this);
     Bevel1->SetParent(this);

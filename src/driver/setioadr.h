@@ -45,6 +45,11 @@ struct TIoAddressRules {
     static uint16_t SwitchAddress(const std::string& setting, int switches);
 };
 
+// The frame of the driver's small dialogs: name, dialog border, always on
+// top, centred on the screen, the client size and Arial of fontSize points.
+void SetUpDriverDialogForm(TForm& form, const char* name, int clientWidth, int clientHeight,
+                           int fontSize);
+
 class TSetupIOAddressDlg : public TForm {
 public:
     // hardware gives the switch count and the model name; texts the

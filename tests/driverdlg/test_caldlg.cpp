@@ -152,6 +152,13 @@ TEST_F(CalibrationDialogTest, OkTakesEveryRowFromTheGrid) {
     TCloseAction action = caFree;
     Dlg->FormClose(Dlg, action);
     EXPECT_EQ(Dlg->CalibrationTable[15][10].Gains[2], 4321);
+    // An emptied cell keeps the dialog open and the table as it was.
+    Dlg->CalibrationGrid->SetCell(Dlg->GridCol(1, true, 1), Dlg->GridRow(1), "");
+    action = caHide;
+    Dlg->FormClose(Dlg, action);
+    EXPECT_EQ(action, caNone);
+    EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+    EXPECT_EQ(Dlg->CalibrationTable[1][1].Gains[1], 111);
     Hw->bCountApplications = true;
     Dlg->CopyTablesTo(*Hw);
     EXPECT_EQ(Hw->Applications, 1);
@@ -160,9 +167,10 @@ TEST_F(CalibrationDialogTest, OkTakesEveryRowFromTheGrid) {
 }
 
 TEST_F(CalibrationDialogTest, LoadFailuresChangeNothingAndSaySo) {
+    Hw->sInstrumentName = "KX520 AWG";
     Make();
     const std::string table = GridText();
-    const std::string good = WriteFile("good.CAL", "[Common]\nInstrument type=KX520\n"
+    const std::string good = WriteFile("good.CAL", "[Common]\nInstrument type=KX520 AWG\n"
                                                    "[Ch1 0.200]\nCalibration gain 1=5\n");
     struct Case {
         std::string file;
@@ -171,7 +179,7 @@ TEST_F(CalibrationDialogTest, LoadFailuresChangeNothingAndSaySo) {
     };
     const Case cases[] = {
         {TempDir + "/missing.CAL", 0, "not found (" + TempDir + "/missing.CAL)"},
-        {WriteFile("other.CAL", "[Common]\nInstrument type=KX520 AWG\n"), 0, "other instrument"},
+        {WriteFile("other.CAL", "[Common]\nInstrument type=KX520\n"), 0, "other instrument"},
         {good, 40, "unreadable"},
     };
     for (const Case& c : cases) {
