@@ -164,7 +164,15 @@ int BarFontSize(Extended n) {
     return ppi == 0 ? RoundTo<int>(n) : RoundTo<int>(96.0L / ppi * n);
 }
 
+TRepeatMode TrackPageMode(int x, int sliderLeft, int sliderWidth) {
+    if (x < sliderLeft) return TRepeatMode::PageBack;
+    if (x > sliderLeft + sliderWidth) return TRepeatMode::PageForward;
+    return TRepeatMode::None;
+}
+
 // ------------------------------------------------------------ shared pieces
+
+namespace {
 
 TPanel* CreateBarButton(TWinControl* bar, const char* caption) {
     auto* button = new TPanel(bar);
@@ -181,6 +189,34 @@ TPanel* CreateBarButton(TWinControl* bar, const char* caption) {
     button->SetParentShowHint(false);
     button->SetVisible(true);
     return button;
+}
+
+} // namespace
+
+TBarButtons CreateBarButtons(TWinControl* bar, const TBarButtonEvents& events) {
+    TBarButtons buttons{CreateBarButton(bar, "<"), CreateBarButton(bar, ">")};
+    for (TPanel* button : {buttons.Left, buttons.Right}) {
+        const bool forward = button == buttons.Right;
+        const TRepeatMode mode = forward ? TRepeatMode::Forward : TRepeatMode::Back;
+        button->OnClick = [events, forward](TObject*) { events.Click(forward); };
+        button->OnMouseDown = [events, button, mode](TObject*, TMouseButton b, TShiftState, int,
+                                                     int) {
+            if (b == mbLeft) events.Down(button, mode);
+        };
+        button->OnMouseUp = [events, button](TObject*, TMouseButton b, TShiftState, int, int) {
+            if (b == mbLeft) events.Up(button);
+        };
+        button->OnMouseEnter = [bar](TObject*) { TakeFocusWithPointer(bar); };
+        button->OnMouseLeave = [bar](TObject*) { ReturnFocusToParent(bar); };
+    }
+    return buttons;
+}
+
+bool KeepBarSizeLimits(TControl* bar, int minHeight) {
+    const TSize size = LimitBarSize(bar->Width(), bar->Height(), minHeight);
+    if (size.cx == bar->Width() && size.cy == bar->Height()) return false;
+    bar->SetBounds(bar->Left(), bar->Top(), size.cx, size.cy);
+    return true;
 }
 
 void TPopupDetacher::Detach(TControl* owner) {
@@ -204,6 +240,7 @@ void TPopupDetacher::Notification(TComponent* component, TOperation operation) {
 }
 
 void TakeFocusWithPointer(TWinControl* control) {
+    if (control->ComponentState() & csLoading) return;
     TForm* form = GetParentForm(control);
     if (form && form->Active() && !control->Focused() && control->CanFocus()) control->SetFocus();
 }
@@ -342,12 +379,12 @@ void TSliderEdge::DblClick() {
 
 void TSliderEdge::MouseEnter() {
     TCustomPanel::MouseEnter();
-    Bar()->PointerCame();
+    TakeFocusWithPointer(Bar());
 }
 
 void TSliderEdge::MouseLeave() {
     TCustomPanel::MouseLeave();
-    Bar()->PointerLeft();
+    ReturnFocusToParent(Bar());
 }
 
 // ------------------------------------------------------------ slider
@@ -481,12 +518,12 @@ void TSlider::DblClick() {
 
 void TSlider::MouseEnter() {
     TCustomPanel::MouseEnter();
-    FBar->PointerCame();
+    TakeFocusWithPointer(FBar);
 }
 
 void TSlider::MouseLeave() {
     TCustomPanel::MouseLeave();
-    FBar->PointerLeft();
+    ReturnFocusToParent(FBar);
 }
 
 } // namespace scrolbar
@@ -508,22 +545,12 @@ TSizableScrollBar::TSizableScrollBar(TComponent* AOwner) : TCustomPanel(AOwner) 
     FCourse = 5;
     FFine = 1;
     FSlider = new scrolbar::TSlider(this);
-    FLeftButton = CreateBarButton(this, "<");
-    FRightButton = CreateBarButton(this, ">");
-    for (TPanel* button : {FLeftButton, FRightButton}) {
-        const bool forward = button == FRightButton;
-        const TRepeatMode mode = forward ? TRepeatMode::Forward : TRepeatMode::Back;
-        button->OnClick = [this, forward](TObject*) { Click(forward); };
-        button->OnMouseDown = [this, button, mode](TObject*, TMouseButton b, TShiftState, int,
-                                                   int) {
-            if (b == mbLeft) ButtonDown(button, mode);
-        };
-        button->OnMouseUp = [this, button](TObject*, TMouseButton b, TShiftState, int, int) {
-            if (b == mbLeft) ButtonUp(button);
-        };
-        button->OnMouseEnter = [this](TObject*) { PointerCame(); };
-        button->OnMouseLeave = [this](TObject*) { PointerLeft(); };
-    }
+    const TBarButtons buttons = CreateBarButtons(
+        this, {[this](bool forward) { Click(forward); },
+               [this](TPanel* button, TRepeatMode mode) { ButtonDown(button, mode); },
+               [this](TPanel* button) { ButtonUp(button); }});
+    FLeftButton = buttons.Left;
+    FRightButton = buttons.Right;
     FTrack = ScrollTrackOf(Width(), Height());
     FTimer = new TTimer(this);
     FTimer->SetEnabled(false);
@@ -615,11 +642,7 @@ void TSizableScrollBar::SetWidth(int value) {
 void TSizableScrollBar::Resize() {
     TCustomPanel::Resize();
     if (!FSlider || Destroying()) return;
-    const TSize size = LimitBarSize(Width(), Height(), 11);
-    if (size.cx != Width() || size.cy != Height()) {
-        SetBounds(Left(), Top(), size.cx, size.cy); // comes back here
-        return;
-    }
+    if (KeepBarSizeLimits(this, 11)) return; // comes back here
     UpdateLayout();
     FFontRefresh = true;
 }
@@ -814,12 +837,8 @@ void TSizableScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     if (Button != mbLeft) return;
     FPopup.Detach(this);
     StartAdjust();
-    if (X < FSlider->Left())
-        FRepeatMode = TRepeatMode::PageBack;
-    else if (X > FSlider->Left() + FSlider->Width())
-        FRepeatMode = TRepeatMode::PageForward;
-    else
-        return;
+    FRepeatMode = TrackPageMode(X, FSlider->Left(), FSlider->Width());
+    if (FRepeatMode == TRepeatMode::None) return;
     FRepeatCount = RepeatActsFrom - 1;
     FTimer->SetEnabled(true);
 }
@@ -855,19 +874,11 @@ bool TSizableScrollBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) 
 
 void TSizableScrollBar::MouseEnter() {
     TCustomPanel::MouseEnter();
-    PointerCame();
+    TakeFocusWithPointer(this);
 }
 
 void TSizableScrollBar::MouseLeave() {
     TCustomPanel::MouseLeave();
-    PointerLeft();
-}
-
-void TSizableScrollBar::PointerCame() {
-    if (!(ComponentState() & csLoading)) TakeFocusWithPointer(this);
-}
-
-void TSizableScrollBar::PointerLeft() {
     ReturnFocusToParent(this);
 }
 

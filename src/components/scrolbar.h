@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,11 +137,31 @@ bool BarWidthAccepted(int value, int height);
 // Nearest(96 / pixels per inch x n), or Nearest(n) when the screen reports 0.
 int BarFontSize(Extended n);
 
+// Which way a left press on the track pages: back left of the slider,
+// forward right of its right end (x > left + width), None on the slider.
+TRepeatMode TrackPageMode(int x, int sliderLeft, int sliderWidth);
+
 // ------------------------------------------------------------ shared pieces
 
-// A bar's "<" or ">" button: a centred caption in bold "Arial", a single
-// border, a raised bevel; no hint windows of its own.
-TPanel* CreateBarButton(TWinControl* bar, const char* caption);
+// A bar's "<" and ">" buttons: centred captions in bold "Arial", a single
+// border, a raised bevel; no hint windows of their own. A left press and its
+// release go to Down and Up with the button and its repeat mode (Back for
+// "<", Forward for ">"), a click to Click; the pointer coming over them
+// moves the focus as over the bar itself.
+struct TBarButtons {
+    TPanel* Left = nullptr;
+    TPanel* Right = nullptr;
+};
+struct TBarButtonEvents {
+    std::function<void(bool forward)> Click;
+    std::function<void(TPanel* button, TRepeatMode mode)> Down;
+    std::function<void(TPanel* button)> Up;
+};
+TBarButtons CreateBarButtons(TWinControl* bar, const TBarButtonEvents& events);
+
+// A resize that left a bar outside its size limits (LimitBarSize): sets the
+// limited bounds, which resize the bar again, and answers true.
+bool KeepBarSizeLimits(TControl* bar, int minHeight);
 
 // Keeps a control's popup menu away while a left press lasts. The owner
 // forwards its Notification so that a menu freed meanwhile is forgotten.
@@ -155,8 +176,8 @@ private:
 };
 
 // The bars take the keyboard focus when the pointer comes over them (or
-// over one of their parts) while their form is active, and hand it to their
-// parent when it leaves.
+// over one of their parts) while their form is active (not while they are
+// being loaded), and hand it to their parent when it leaves.
 void TakeFocusWithPointer(TWinControl* control);
 void ReturnFocusToParent(TWinControl* control);
 
@@ -357,10 +378,6 @@ private:
     friend class scrolbar::TSlider;
     friend class scrolbar::TSliderEdge;
     void MarkChange() { FChangePending = true; }
-    // The pointer came over the bar or one of its parts, or left it: the
-    // focus follows.
-    void PointerCame();
-    void PointerLeft();
     // A left press or its release on any part.
     void StartAdjust();
     void StopAdjust();

@@ -176,22 +176,12 @@ TTriggerPosBar::TTriggerPosBar(TComponent* AOwner) : TCustomPanel(AOwner) {
     FSampleFrequency = 1.0L;
     FNumberOfSteps = 10;
     FSlider = new trigpos::TSlider(this);
-    FLeftButton = CreateBarButton(this, "<");
-    FRightButton = CreateBarButton(this, ">");
-    for (TPanel* button : {FLeftButton, FRightButton}) {
-        const bool up = button == FRightButton;
-        const TRepeatMode mode = up ? TRepeatMode::Forward : TRepeatMode::Back;
-        button->OnClick = [this, up](TObject*) { ButtonClick(up); };
-        button->OnMouseDown = [this, button, mode](TObject*, TMouseButton b, TShiftState, int,
-                                                   int) {
-            if (b == mbLeft) ButtonDown(button, mode);
-        };
-        button->OnMouseUp = [this, button](TObject*, TMouseButton b, TShiftState, int, int) {
-            if (b == mbLeft) ButtonUp(button);
-        };
-        button->OnMouseEnter = [this](TObject*) { TakeFocusWithPointer(this); };
-        button->OnMouseLeave = [this](TObject*) { ReturnFocusToParent(this); };
-    }
+    const TBarButtons buttons = CreateBarButtons(
+        this, {[this](bool up) { ButtonClick(up); },
+               [this](TPanel* button, TRepeatMode mode) { ButtonDown(button, mode); },
+               [this](TPanel* button) { ButtonUp(button); }});
+    FLeftButton = buttons.Left;
+    FRightButton = buttons.Right;
     FTimer = new TTimer(this);
     FTimer->SetEnabled(false);
     FTimer->SetInterval(RepeatInterval);
@@ -354,11 +344,7 @@ void TTriggerPosBar::SetWidth(int value) {
 void TTriggerPosBar::Resize() {
     TCustomPanel::Resize();
     if (!FSlider || Destroying()) return;
-    const TSize size = LimitBarSize(Width(), Height(), MinTrigBarHeight);
-    if (size.cx != Width() || size.cy != Height()) {
-        SetBounds(Left(), Top(), size.cx, size.cy); // comes back here
-        return;
-    }
+    if (KeepBarSizeLimits(this, MinTrigBarHeight)) return; // comes back here
     UpdateValue();
     UpdateLayout();
     FFontRefresh = true;
@@ -443,12 +429,8 @@ void TTriggerPosBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     TCustomPanel::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     FPopup.Detach(this);
-    if (X < FSlider->Left())
-        FRepeatMode = TRepeatMode::PageBack;
-    else if (X > FSlider->Left() + FSlider->Width())
-        FRepeatMode = TRepeatMode::PageForward;
-    else
-        return;
+    FRepeatMode = TrackPageMode(X, FSlider->Left(), FSlider->Width());
+    if (FRepeatMode == TRepeatMode::None) return;
     FRepeatCount = RepeatActsFrom - 1;
     FPressX = X;
     FStop = false;
@@ -520,7 +502,7 @@ bool TTriggerPosBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
 
 void TTriggerPosBar::MouseEnter() {
     TCustomPanel::MouseEnter();
-    if (!(ComponentState() & csLoading)) TakeFocusWithPointer(this);
+    TakeFocusWithPointer(this);
 }
 
 void TTriggerPosBar::MouseLeave() {
