@@ -212,6 +212,25 @@ TBarButtons CreateBarButtons(TWinControl* bar, const TBarButtonEvents& events) {
     return buttons;
 }
 
+void TBarPanel::MouseEnter() {
+    TCustomPanel::MouseEnter();
+    TakeFocusWithPointer(this);
+}
+
+void TBarPanel::MouseLeave() {
+    TCustomPanel::MouseLeave();
+    ReturnFocusToParent(this);
+}
+
+LRESULT TBarPanel::DefaultDialogCode() const {
+    return TCustomPanel::DefaultDialogCode() | DLGC_WANTARROWS;
+}
+
+void TBarPanel::Notification(TComponent* component, TOperation operation) {
+    FPopup.Notification(component, operation);
+    TCustomPanel::Notification(component, operation);
+}
+
 bool KeepBarSizeLimits(TControl* bar, int minHeight) {
     const TSize size = LimitBarSize(bar->Width(), bar->Height(), minHeight);
     if (size.cx == bar->Width() && size.cy == bar->Height()) return false;
@@ -530,7 +549,7 @@ void TSlider::MouseLeave() {
 
 // ------------------------------------------------------------ the bar
 
-TSizableScrollBar::TSizableScrollBar(TComponent* AOwner) : TCustomPanel(AOwner) {
+TSizableScrollBar::TSizableScrollBar(TComponent* AOwner) : TBarPanel(AOwner) {
     SetBounds(Left(), Top(), 200, 15);
     SetCaption(" ");
     SetColor(clBtnShadow);
@@ -870,25 +889,6 @@ bool TSizableScrollBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) 
     }
     TakeValuesFromSlider(false);
     return true;
-}
-
-void TSizableScrollBar::MouseEnter() {
-    TCustomPanel::MouseEnter();
-    TakeFocusWithPointer(this);
-}
-
-void TSizableScrollBar::MouseLeave() {
-    TCustomPanel::MouseLeave();
-    ReturnFocusToParent(this);
-}
-
-LRESULT TSizableScrollBar::DefaultDialogCode() const {
-    return TCustomPanel::DefaultDialogCode() | DLGC_WANTARROWS;
-}
-
-void TSizableScrollBar::Notification(TComponent* component, TOperation operation) {
-    FPopup.Notification(component, operation);
-    TCustomPanel::Notification(component, operation);
 }
 
 } // namespace kardeno

@@ -181,6 +181,22 @@ private:
 void TakeFocusWithPointer(TWinControl* control);
 void ReturnFocusToParent(TWinControl* control);
 
+// What both bars are besides a panel: the focus follows the pointer, the
+// arrow keys are asked for, and the popup menu is held back during a left
+// press.
+class TBarPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+
+protected:
+    void MouseEnter() override;
+    void MouseLeave() override;
+    LRESULT DefaultDialogCode() const override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    TPopupDetacher FPopup;
+};
+
 // ------------------------------------------------------------ the controls
 
 class TSizableScrollBar;
@@ -278,7 +294,7 @@ private:
 
 } // namespace scrolbar
 
-class TSizableScrollBar : public TCustomPanel {
+class TSizableScrollBar : public TBarPanel {
 public:
     explicit TSizableScrollBar(TComponent* AOwner);
     ~TSizableScrollBar() override;
@@ -369,10 +385,6 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Moves the slider, with Ctrl resizes it; always taken.
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
-    void MouseEnter() override;
-    void MouseLeave() override;
-    LRESULT DefaultDialogCode() const override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class scrolbar::TSlider;
@@ -405,7 +417,6 @@ private:
     std::string FHintSldr;
     std::string FHintSldrEdge;
     std::string FHintBtn;
-    TPopupDetacher FPopup;
     scrolbar::TSlider* FSlider = nullptr;
     TPanel* FLeftButton = nullptr;
     TPanel* FRightButton = nullptr;

@@ -157,7 +157,7 @@ void TSlider::MouseLeave() {
 
 // ------------------------------------------------------------ the bar
 
-TTriggerPosBar::TTriggerPosBar(TComponent* AOwner) : TCustomPanel(AOwner) {
+TTriggerPosBar::TTriggerPosBar(TComponent* AOwner) : TBarPanel(AOwner) {
     SetBounds(Left(), Top(), 200, 15);
     SetCaption(" ");
     SetColor(clBtnShadow);
@@ -498,25 +498,6 @@ bool TTriggerPosBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
         SetrPreTrigValue(FValue - step);
     }
     return true;
-}
-
-void TTriggerPosBar::MouseEnter() {
-    TCustomPanel::MouseEnter();
-    TakeFocusWithPointer(this);
-}
-
-void TTriggerPosBar::MouseLeave() {
-    TCustomPanel::MouseLeave();
-    ReturnFocusToParent(this);
-}
-
-LRESULT TTriggerPosBar::DefaultDialogCode() const {
-    return TCustomPanel::DefaultDialogCode() | DLGC_WANTARROWS;
-}
-
-void TTriggerPosBar::Notification(TComponent* component, TOperation operation) {
-    FPopup.Notification(component, operation);
-    TCustomPanel::Notification(component, operation);
 }
 
 } // namespace kardeno

@@ -113,7 +113,7 @@ private:
 
 } // namespace trigpos
 
-class TTriggerPosBar : public TCustomPanel {
+class TTriggerPosBar : public TBarPanel {
 public:
     explicit TTriggerPosBar(TComponent* AOwner);
     ~TTriggerPosBar() override;
@@ -196,10 +196,6 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Steps the value, keeping the kind; Ctrl does nothing. Always taken.
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
-    void MouseEnter() override;
-    void MouseLeave() override;
-    LRESULT DefaultDialogCode() const override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class trigpos::TSlider;
@@ -236,7 +232,6 @@ private:
     std::string FHintTotal;
     std::string FHintSlider;
     std::string FHintBtn;
-    TPopupDetacher FPopup;
     int32_t FNumberOfSteps = 10;
     trigpos::TSlider* FSlider = nullptr;
     // How deep setting a value and reading it back have nested.
