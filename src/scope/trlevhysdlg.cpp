@@ -134,7 +134,11 @@ TTrigLevHysDlg::TTrigLevHysDlg(TComponent* AOwner) : TForm(AOwner) {
     LevAutoUnitLbl = label(LevelGroup, "LevAutoUnitLbl");
     Panel1 = NewChild<TPanel>(this, LevelGroup, "Panel1");
     Panel1->SetBevelOuter(bvNone);
-    rb_LevMinMax = radio(Panel1, "rb_LevMinMax", &TTrigLevHysDlg::LevAutoClick);
+    // Each panel has a kind selected from the start, so that the automatic
+    // button always finds one.
+    rb_LevMinMax = NewChild<TRadioButton>(this, Panel1, "rb_LevMinMax");
+    rb_LevMinMax->SetChecked(true);
+    rb_LevMinMax->OnClick = [this](TObject* s) { LevAutoClick(s); };
     rb_LevAvgMax = radio(Panel1, "rb_LevAvgMax", &TTrigLevHysDlg::LevAutoClick);
     rb_LevAvgMin = radio(Panel1, "rb_LevAvgMin", &TTrigLevHysDlg::LevAutoClick);
 

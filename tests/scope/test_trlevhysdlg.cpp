@@ -225,6 +225,16 @@ TEST_F(TrigLevHysDialog, ValuesOutsideTheEditsComeBackAsTheNearestInRange) {
     EXPECT_EQ(Dlg->HysManEdit->MaxValue(), 16);
 }
 
+TEST_F(TrigLevHysDialog, AutomaticLevelFromAFreshFixedLevel) {
+    Make({.LevelMode = 0});
+    Dlg->rb_LevAuto->SetChecked(true); // the user's click
+    EXPECT_EQ(Dlg->LevelMode, 1) << "between minimum and maximum, selected from the start";
+    EXPECT_TRUE(Dlg->rb_LevAuto->Checked());
+    EXPECT_TRUE(Dlg->rb_HysAuto->Enabled());
+    Dlg->rb_HysAuto->SetChecked(true);
+    EXPECT_EQ(Dlg->HysteresisMode, 1) << "the full scale, selected from the start";
+}
+
 TEST_F(TrigLevHysDialog, ChoosingAFixedLevelMakesTheHysteresisFixed) {
     Make({.Kind = tkRising, .LevelMode = 1, .HystMode = 2});
     ASSERT_EQ(Dlg->HysteresisMode, 2);
