@@ -61,7 +61,8 @@ TTrigLevHysLayout LayTrigLevHysDialog(int clientWidth, int titleHeight, int labe
                                       int radioHeight) {
     TTrigLevHysLayout l;
     l.Bevel = Bounds(8, 8, clientWidth - 16, titleHeight + 16);
-    l.Title = Bounds(8, 16, clientWidth - 16, titleHeight);
+    // The title is centred inside the bevel's frame, not over its edges.
+    l.Title = Bounds(16, 16, clientWidth - 32, titleHeight);
     // A group box's frame runs through the middle of its caption: the frame
     // lies 8 below what comes before it.
     l.Level = LayTrigGroup(l.Bevel.Bottom + 8 - labelHeight / 2, clientWidth, labelHeight,

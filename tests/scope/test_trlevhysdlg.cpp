@@ -56,7 +56,7 @@ TEST(TrigLevHysLayout, GroupsFollowEachOtherAndButtonsCloseTheDialog) {
     const int title = 22, label = 15, radio = 17;
     TTrigLevHysLayout l = LayTrigLevHysDialog(470, title, label, radio);
     EXPECT_EQ(l.Bevel, Bounds(8, 8, 454, title + 16));
-    EXPECT_EQ(l.Title.Top, 16);
+    EXPECT_EQ(l.Title, Bounds(16, 16, 438, title)); // inside the bevel, centred
     // Each group's frame (half a label below its top) lies 8 below what
     // comes before it.
     EXPECT_EQ(l.Level.Group.Top, l.Bevel.Bottom + 8 - label / 2);

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -72,16 +74,24 @@ protected:
         FreeAndNil(Dlg);
         ScopeDialogFixture::TearDown();
     }
-    // From now on counts the change events of an edit, and those that
-    // changed the result (which only a conversion does).
-    void Watch(TNumberEdit* edit, int& count, int& converted) {
+    // From now on records the text of an edit at each of its change events,
+    // and counts those that changed the result (which only a conversion
+    // does).
+    void Watch(TNumberEdit* edit, std::vector<std::string>& texts, int& converted) {
         TNotifyEvent handler = edit->OnChange;
-        edit->OnChange = [this, handler, &count, &converted](TObject* s) {
-            ++count;
+        edit->OnChange = [this, edit, handler, &texts, &converted](TObject* s) {
+            texts.push_back(edit->Text());
             auto before = std::pair(Dlg->ptPreTrigKind, Dlg->rPreTrigValue);
             handler(s);
             if (std::pair(Dlg->ptPreTrigKind, Dlg->rPreTrigValue) != before) ++converted;
         };
+    }
+    // How often the text differs from the one before it, starting at first.
+    static int TextChanges(std::string first, const std::vector<std::string>& texts) {
+        int changes = 0;
+        for (const std::string& text : texts)
+            if (text != std::exchange(first, text)) ++changes;
+        return changes;
     }
     TPreTrigPosDlg* Dlg = nullptr;
 };
@@ -131,15 +141,20 @@ TEST_F(PreTrigDialog, TypingFillsTheOtherEditsWithoutAChainOfUpdates) {
     Dlg->rbSamples->SetChecked(true);
     EXPECT_TRUE(Dlg->SamplesEdit->Enabled());
     EXPECT_FALSE(Dlg->TimeEdit->Enabled());
-    int percentChanges = 0, timeChanges = 0, converted = 0;
-    Watch(Dlg->PercentageEdit, percentChanges, converted);
-    Watch(Dlg->TimeEdit, timeChanges, converted);
+    std::vector<std::string> percentTexts, timeTexts;
+    int converted = 0;
+    Watch(Dlg->PercentageEdit, percentTexts, converted);
+    Watch(Dlg->TimeEdit, timeTexts, converted);
     Dlg->rPreTrigValue = -1; // no edit holds it: any conversion changes it
 
     Dlg->SamplesEdit->SelectAll();
     TypeKey(Dlg->SamplesEdit, '5');
-    EXPECT_GT(percentChanges, 0);
-    EXPECT_GT(timeChanges, 0);
+    // One key: each of the other two edits goes straight from what it showed
+    // to its new value, without passing through another.
+    EXPECT_EQ(TextChanges("25", percentTexts), 1);
+    EXPECT_EQ(TextChanges("0.00250", timeTexts), 1);
+    EXPECT_EQ(percentTexts.back(), "0");
+    EXPECT_EQ(timeTexts.back(), "0.00001");
     TypeKeys(Dlg->SamplesEdit, "000");
     // Their change events returned at the busy flag: none converted, and
     // the result is the typed unit and value.
