@@ -178,12 +178,8 @@ TPxiExtTrigDlg::TPxiExtTrigDlg(TComponent* AOwner) : TForm(AOwner) {
     Label1->Font()->SetSize(14);
     Label1->SetCaption("PXI trigger inputs");
 
-    OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
-    OKBtn->SetKind(bkOK);
-    OKBtn->SetTabStop(true);
-    CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
-    CancelBtn->SetKind(bkCancel);
-    CancelBtn->SetTabStop(true);
+    OKBtn = NewKindButton(this, this, "OKBtn", bkOK);
+    CancelBtn = NewKindButton(this, this, "CancelBtn", bkCancel);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };

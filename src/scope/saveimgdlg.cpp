@@ -116,13 +116,9 @@ TSaveImageDlg::TSaveImageDlg(TComponent* AOwner) : TForm(AOwner) {
     Edit1->SetText("*.gif");
     Edit1->SetTabStop(true);
 
-    OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
-    OKBtn->SetKind(bkOK);
+    OKBtn = NewKindButton(this, this, "OKBtn", bkOK);
     OKBtn->SetModalResult(mrNone);
-    OKBtn->SetTabStop(true);
-    CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
-    CancelBtn->SetKind(bkCancel);
-    CancelBtn->SetTabStop(true);
+    CancelBtn = NewKindButton(this, this, "CancelBtn", bkCancel);
 
     ImageType->OnClick = [this](TObject* s) { ImageTypeClick(s); };
     ColorBW->OnClick = [this](TObject* s) { ColorBWClick(s); };

@@ -162,12 +162,8 @@ TTrigLevHysDlg::TTrigLevHysDlg(TComponent* AOwner) : TForm(AOwner) {
     HysManEdit->OnChange = [this](TObject* s) { HysManEditChange(s); };
     HysAutoEdit->OnChange = [this](TObject* s) { HysAutoEditChange(s); };
 
-    OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
-    OKBtn->SetKind(bkOK);
-    OKBtn->SetTabStop(true);
-    CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
-    CancelBtn->SetKind(bkCancel);
-    CancelBtn->SetTabStop(true);
+    OKBtn = NewKindButton(this, this, "OKBtn", bkOK);
+    CancelBtn = NewKindButton(this, this, "CancelBtn", bkCancel);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };

@@ -99,14 +99,10 @@ TPreTrigPosDlg::TPreTrigPosDlg(TComponent* AOwner) : TForm(AOwner) {
     SamplesEdit->OnChange = [this](TObject* s) { SamplesEditChange(s); };
     TimeEdit->OnChange = [this](TObject* s) { TimeEditChange(s); };
 
-    OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
-    OKBtn->SetKind(bkOK);
+    OKBtn = NewKindButton(this, this, "OKBtn", bkOK);
     OKBtn->SetBounds(164, 155, 110, 27);
-    OKBtn->SetTabStop(true);
-    CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
-    CancelBtn->SetKind(bkCancel);
+    CancelBtn = NewKindButton(this, this, "CancelBtn", bkCancel);
     CancelBtn->SetBounds(282, 155, 110, 27);
-    CancelBtn->SetTabStop(true);
     SetActiveControl(OKBtn);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
