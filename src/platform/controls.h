@@ -708,4 +708,13 @@ public:
 // nullptr when it is on none.
 TForm* GetParentForm(const TControl* control);
 
+// A control as a form's designer makes one: owned by owner, named, and
+// placed on parent.
+template <class T> T* NewChild(TComponent* owner, TWinControl* parent, const char* name) {
+    T* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    return control;
+}
+
 } // namespace kardeno
