@@ -44,16 +44,12 @@ TCalibrationDialog::TCalibrationDialog(TComponent* AOwner, TKX520* hardware)
     SetBorderStyle(bsDialog);
     SetKeyPreview(true);
     Font()->SetName("Arial");
-    CalibrationGrid = new TCalibrationGrid(this);
-    CalibrationGrid->SetName("CalibrationGrid");
-    CalibrationGrid->SetParent(this);
+    CalibrationGrid = NewChild<TCalibrationGrid>(this, this, "CalibrationGrid");
     CalibrationGrid->SetBounds(8, 8, 400, 300);
     CalibrationGrid->SetDefaultColWidth(70);
     CalibrationGrid->SetDefaultRowHeight(20);
     auto button = [this](const char* name, int top) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
+        auto* b = NewChild<TButton>(this, this, name);
         b->SetBounds(0, top, kButtonWidth, kButtonHeight);
         return b;
     };

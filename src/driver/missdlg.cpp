@@ -26,13 +26,10 @@ TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardwar
                                              const TLanguageTexts* texts)
     : TForm(AOwner), FHardware(hardware), FTexts(texts) {
     SetUpDriverDialogForm(*this, "MissingInstrumentDlg", 422, 234, 12);
-    Bevel1 = new TBevel(this);
-    Bevel1->SetParent(this);
+    Bevel1 = NewChild<TBevel>(this, this, "Bevel1");
     Bevel1->SetBounds(8, 8, 406, 178);
     auto label = [this](const char* name, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
+        auto* l = NewChild<TLabel>(this, this, name);
         l->SetLeft(24);
         l->SetTop(top);
         return l;
@@ -46,9 +43,7 @@ TMissingInstrumentDlg::TMissingInstrumentDlg(TComponent* AOwner, TKX520* hardwar
     Label6 = label("Label6", 160);
     Label7 = label("Label7", 160);
     auto button = [this](const char* name, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
+        auto* b = NewChild<TButton>(this, this, name);
         b->SetBounds(left, 234 - kButtonHeight - 12, kButtonWidth, kButtonHeight);
         return b;
     };

@@ -116,14 +116,8 @@ TSetupIOAddressDlg::TSetupIOAddressDlg(TComponent* AOwner, TKX520* hardware,
     : TForm(AOwner), FHardware(hardware), FTexts(texts) {
     SetUpDriverDialogForm(*this, "SetupIOAddressDlg", 398, 214, 11);
 
-    Bevel1 = new TBevel(this);
-    Bevel1->SetParent(this);
-    auto label = [this](const char* name) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
-        return l;
-    };
+    Bevel1 = NewChild<TBevel>(this, this, "Bevel1");
+    auto label = [this](const char* name) { return NewChild<TLabel>(this, this, name); };
     Label1 = label("Label1");
     Label2 = label("Label2");
     Label2->SetAutoSize(false);
@@ -134,24 +128,14 @@ TSetupIOAddressDlg::TSetupIOAddressDlg(TComponent* AOwner, TKX520* hardware,
     Label5->SetVisible(false);
     Label4 = label("Label4");
     Label4->SetCaption("$");
-    Edit1 = new TEdit(this);
-    Edit1->SetName("Edit1");
-    Edit1->SetParent(this);
+    Edit1 = NewChild<TEdit>(this, this, "Edit1");
     Edit1->SetMaxLength(4);
-    SpinButton1 = new TSpinButton(this);
-    SpinButton1->SetName("SpinButton1");
-    SpinButton1->SetParent(this);
-    DipSwitch1 = new TDipSwitch(this);
-    DipSwitch1->SetName("DipSwitch1");
-    DipSwitch1->SetParent(this);
-    OKBtn = new TButton(this);
-    OKBtn->SetName("OKBtn");
-    OKBtn->SetParent(this);
+    SpinButton1 = NewChild<TSpinButton>(this, this, "SpinButton1");
+    DipSwitch1 = NewChild<TDipSwitch>(this, this, "DipSwitch1");
+    OKBtn = NewChild<TButton>(this, this, "OKBtn");
     OKBtn->SetModalResult(mrOk);
     OKBtn->SetDefault(true);
-    CancelBtn = new TButton(this);
-    CancelBtn->SetName("CancelBtn");
-    CancelBtn->SetParent(this);
+    CancelBtn = NewChild<TButton>(this, this, "CancelBtn");
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
 
