@@ -10,6 +10,7 @@ need_setup() {
   [ -d /usr/lib/x86_64-linux-gnu/cmake/Qt6Widgets ] || [ -n "$(find /usr/lib -maxdepth 3 -type d -name Qt6Widgets 2>/dev/null | head -1)" ] || return 0
   [ -f /usr/include/jpeglib.h ] || [ -n "$(find /usr/include -name jpeglib.h 2>/dev/null | head -1)" ] || return 0
   pkg-config --exists libusb-1.0 2>/dev/null || return 0
+  pkg-config --exists fftw3 2>/dev/null || return 0
   [ -d /usr/src/googletest ] || return 0
   return 1
 }

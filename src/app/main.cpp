@@ -27,6 +27,7 @@
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
+#include "spectrum/fft.h"
 #include "spectrum/spectrum.h"
 #include "voltmeter/voltmeter.h"
 
@@ -320,6 +321,18 @@ void TMainWindow::FormCreate(TObject*) {
     // The system's backends or the simulated instrument, before the driver.
     PrepareInstrumentBackends();
     Hardware = CreateHardware();
+    // The calibration dialog reaches the oscilloscope's keys and the
+    // hard-copy dialog through these.
+    TCalibrationDialogHooks& calibration = CalibrationDialogHooks();
+    calibration.ScopeKeyDown = [](uint16_t& key, TShiftState shift) {
+        if (Scope) Scope->ScopeKeyDown(key, shift);
+    };
+    calibration.ShowReportPrintDialog = [] {
+        if (!HardcopyDlg) return false;
+        HardcopyDlg->bReportMode = true;
+        if (CalibrationDialog) CenterFormOverControl(CalibrationDialog, HardcopyDlg);
+        return HardcopyDlg->ShowModal() == mrOk;
+    };
     Application.SetTitle(Application.Title() + " v" + "2" + "." + "87");
 
     bFirstActivation = true;
@@ -799,6 +812,8 @@ void TMainWindow::FormDestroy(TObject*) {
         Hardware = nullptr;
     }
     DriverMessageHook() = nullptr;
+    CalibrationDialogHooks().ScopeKeyDown = nullptr;
+    CalibrationDialogHooks().ShowReportPrintDialog = nullptr;
     Application.OnHint = nullptr;
     Application.UnhookMainWindow();
     Application.OnActivate = nullptr;
@@ -1650,7 +1665,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         // However the handling ends, the next record is taken again.
         TAtExit done{[this] { bMeasurementBusy = false; }};
         bRecordFromFile = false;
-        if (!Setting->bFFTMaxValues()) ResetSpectrumMaxHold = true;
+        if (!Setting->bFFTMaxValues()) bOverwriteSpectrum = true;
         Setting->SetnCurrAvgNumber(Hardware->nCalculations());
         bool recording = Trans && Trans->bRecording;
         if (!recording) Setting->SetMeasureMoment(Now());
@@ -1671,7 +1686,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         if (Spectrum && Spectrum->Visible()) Spectrum->ProcessNewMeasurement();
 
         if (bStopAfterSpectrumAverage &&
-            AveragingNumbers[std::clamp(nSpectrumAveragingIndex, 0, 19)] == SpectraAveragedCount) {
+            AveragingNumbers[std::clamp(nSpectrumAveragingIndex, 0, 19)] == AveragingCount) {
             Setting->SetamAcquisitionMode(amHold);
             bStopAfterSpectrumAverage = false;
         }
@@ -1710,7 +1725,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
         hw.byPXIExtTrigSlopes = Setting->byPXIExtTrigSlopes();
         hw.byPxiExtTrigSwitches = Setting->byPxiExtTrigSwitches();
         hw.SetnAverageNumber(AveragingNumbers[Setting->nAveragingNumber()]);
-        SpectraAveragedCount = AveragingNumbers[Setting->nFFTAveragingNumber()];
+        AveragingCount = AveragingNumbers[Setting->nFFTAveragingNumber()];
     }
 
     if (Setting->rmReferenceMode() != rmNone && Setting->bScaleReferences()) {
@@ -1768,7 +1783,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     for (int area : {0, 1, 2, 5, 6})
         Setting->bAreaChanged()[area] = false;
     asApplicationSetting->SetftDataFileType(Setting->ftDataFileType());
-    ResetSpectrumMaxHold = true;
+    bOverwriteSpectrum = true;
 }
 
 void TMainWindow::HardwareSettingsChanged(TObject*) {

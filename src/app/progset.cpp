@@ -368,9 +368,21 @@ TProgramSettingsDialog::TProgramSettingsDialog(TComponent* AOwner) : TForm(AOwne
         box->OnClick = [this](TObject* s) { InstrumentCheckboxClick(s); };
     ChangeButton->OnClick = [this](TObject* s) { ChangeButtonClick(s); };
     ClearButton->OnClick = [this](TObject* s) { ClearButtonClick(s); };
+
+    // The calibration dialog applies through this dialog while it exists.
+    if (CalibrationDialog)
+        CalibrationDialog->OnApply = [this](TObject* s) { ApplyCalibrationTables(s); };
+    TCalibrationDialogHooks& hooks = CalibrationDialogHooks();
+    hooks.ProgramSettingsForm = [this] { return static_cast<TForm*>(this); };
+    hooks.ProgramSettingsCalibration = [this](TObject* s) { AdjustCalValuesButtonClick(s); };
 }
 
-TProgramSettingsDialog::~TProgramSettingsDialog() = default;
+TProgramSettingsDialog::~TProgramSettingsDialog() {
+    if (CalibrationDialog) CalibrationDialog->OnApply = nullptr;
+    TCalibrationDialogHooks& hooks = CalibrationDialogHooks();
+    hooks.ProgramSettingsForm = nullptr;
+    hooks.ProgramSettingsCalibration = nullptr;
+}
 
 namespace {
 
@@ -673,14 +685,10 @@ void TProgramSettingsDialog::SetCalibrationDialogTexts() {
     else
         for (int k = 1; k <= grid->OffsetsPerChannel(); ++k)
             offsets.Add(TextOrEmpty(t, 39730 + 31 * k));
+    // The column captions themselves are the calibration dialog's titles
+    // per row; these lists say how many columns show one.
     grid->SetGainList(gains);
     grid->SetOffsetList(offsets);
-    for (int group = 1; group <= CalMaxGroups; ++group) {
-        for (int k = 1; k <= std::min(gains.Count(), CalMaxGainCaptions); ++k)
-            grid->SetGainCaptions(group, k, gains.Get(k - 1));
-        for (int k = 1; k <= std::min(offsets.Count(), CalMaxOffsetCaptions); ++k)
-            grid->SetOffsetCaptions(group, k, offsets.Get(k - 1));
-    }
 
     TStringList ranges;
     for (int i = 1; i <= hw.NumberOfRanges; ++i)
@@ -688,6 +696,18 @@ void TProgramSettingsDialog::SetCalibrationDialogTexts() {
     grid->SetSensitivityList(ranges);
     grid->SetMixedMeasureModeString(t.AppText<38366>());
     CalibrationDialog->SetTexts(t.AppText<38579>(), t.AppText<38994>(), t.AppText<38660>());
+    CalibrationDialog->sOpenTitle = t.AppText<38417>();
+    CalibrationDialog->sSaveTitle = t.AppText<38903>();
+    CalibrationDialog->sWriteErrorText = t.AppText<38498>();
+    CalibrationDialog->sFilterText = t.AppText<38741>();
+    CalibrationDialog->sDefaultExtText = t.AppText<38822>();
+    CalibrationDialog->OKButton->SetCaption(t.AppText<6765>());
+    CalibrationDialog->CancelButton->SetCaption(t.AppText<6796>());
+    CalibrationDialog->HelpButton->SetCaption(t.AppText<37907>());
+    CalibrationDialog->SaveButton->SetCaption(t.AppText<37958>());
+    CalibrationDialog->OpenButton->SetCaption(t.AppText<38009>());
+    CalibrationDialog->ApplyButton->SetCaption(t.AppText<38060>());
+    CalibrationDialog->CheckCalButton->SetCaption(t.AppText<38111>());
 }
 
 // ------------------------------------------------------------ language and date
@@ -956,6 +976,8 @@ void TProgramSettingsDialog::ResolutionsChange(TObject*) {
 
 void TProgramSettingsDialog::AdjustCalValuesButtonClick(TObject* Sender) {
     if (!CalibrationDialog) return;
+    CalibrationDialog->sFilterText = Texts().AppText<38741>();
+    CalibrationDialog->sDefaultExtText = Texts().AppText<38822>();
     CalibrationDialog->CalibrationGrid->SetMixedMeasureMode((Hardware()->wFeatures & 4) != 0);
     CopyDriverTablesToDialog();
     CenterFormOverControl(this, CalibrationDialog);
@@ -1016,6 +1038,10 @@ void TProgramSettingsDialog::UseCalFileCheckBoxClick(TObject*) {
 
 void TProgramSettingsDialog::RestoreFactoryCalibration() {
     Hardware()->RestoreFactoryCalibration();
+}
+
+void TProgramSettingsDialog::CopyDriverTablesToDialog() {
+    if (CalibrationDialog) CalibrationDialog->CopyTablesFrom(*Hardware());
 }
 
 TDateTime TProgramSettingsDialog::CalibrationDate() {

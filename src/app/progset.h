@@ -218,9 +218,9 @@ public:
 protected:
     // ---------------------------------------- driver services
     // The driver's calls, virtual so that a test derives and records them.
-    // Copies the driver's calibration tables into the calibration dialog
-    // (the calibration dialog does not hold tables of its own yet).
-    virtual void CopyDriverTablesToDialog() {}
+    // Copies the driver's calibration tables into the calibration dialog's
+    // CalibrationTable.
+    virtual void CopyDriverTablesToDialog();
     // The driver takes back the calibration stored in the instrument.
     virtual void RestoreFactoryCalibration();
     // The instrument's calibration date, from its identification memory.

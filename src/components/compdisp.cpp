@@ -4,8 +4,13 @@ namespace kardeno {
 
 TCompleteDisplay::TCompleteDisplay(TComponent* AOwner) : TPanel(AOwner) {
     SetBevelOuter(bvNone);
-    for (int ch = 1; ch <= 4; ++ch)
+    for (int ch = 1; ch <= 4; ++ch) {
         FAxes[ch] = new TVerticalAxis(this);
+        FAxes[ch]->SetclBackColor(FclBackColor);
+        // Set up: from now on the labels follow the axis's values.
+        FAxes[ch]->SetCreating(false);
+        FAxes[ch]->UpdateLayout();
+    }
     SetColor(FclBackColor);
 }
 

@@ -3,33 +3,17 @@
 // (their significant figures follow the input ranges), the background colour
 // shared by all its parts, and the two comment-memo dialogs its memos open.
 // The drawing parts arrive with the display's own build; until then the
-// display is an empty panel.
+// display is an empty panel that holds its four axes without placing them.
 #pragma once
 
 #include "app/global.h"
+#include "components/vertaxis.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 
 namespace kardeno {
 
 class TForm;
-
-// A vertical axis as the launcher sets it.
-class TVerticalAxis : public TComponent {
-public:
-    explicit TVerticalAxis(TComponent* AOwner) : TComponent(AOwner) {}
-    const char* ClassName() const override { return "TVerticalAxis"; }
-
-    // Digits of the axis labels; follows the channel's input range.
-    int NrSignificantFigures() const { return FNrSignificantFigures; }
-    void SetNrSignificantFigures(int value) { FNrSignificantFigures = value; }
-    TColor clBackColor() const { return FclBackColor; }
-    void SetclBackColor(TColor value) { FclBackColor = value; }
-
-private:
-    int FNrSignificantFigures = 3;
-    TColor FclBackColor = clBlack;
-};
 
 class TCompleteDisplay : public TPanel {
 public:
@@ -51,27 +35,6 @@ public:
 private:
     TBoundedArray<TVerticalAxis*, 1, 4> FAxes{};
     TColor FclBackColor = clBlack;
-};
-
-// The oscilloscope's read-out bar: its trigger LED follows Triggered.
-class TScopeReadoutBar : public TPanel {
-public:
-    explicit TScopeReadoutBar(TComponent* AOwner) : TPanel(AOwner) {}
-    const char* ClassName() const override { return "TScopeReadoutBar"; }
-
-    bool Triggered() const { return FTriggered; }
-    // A different value is stored and switches the LED; an equal one does
-    // nothing.
-    void SetTriggered(bool value) {
-        if (value == FTriggered) return;
-        FTriggered = value;
-        FLedOn = value;
-    }
-    bool LedOn() const { return FLedOn; }
-
-private:
-    bool FTriggered = false;
-    bool FLedOn = false;
 };
 
 // Parts the windows that hold a display share.

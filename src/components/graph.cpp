@@ -1,5 +1,6 @@
 #include "components/graph.h"
 
+#include "components/adjust.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -190,8 +191,7 @@ const std::vector<std::string_view>& TGraphDisplay::HiddenPanelProperties() {
 }
 
 std::string TGraphDisplay::HiddenProperty(std::string_view name) {
-    const auto& names = HiddenPanelProperties();
-    return std::find(names.begin(), names.end(), name) != names.end() ? "nvt" : "";
+    return HiddenPropertyText(HiddenPanelProperties(), name);
 }
 
 UINT TGraphDisplay::ScopeResizedMessage() {

@@ -2,7 +2,6 @@
 
 #include "platform/bitmap.h"
 #include "platform/forms.h"
-#include "platform/menus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +350,7 @@ THorizontalAxis::THorizontalAxis(TComponent* AOwner) : TCustomControl(AOwner) {
     FSmallestOffset = -FLargestOffset;
     FConstructing = false;
     UpdateLayout();
-    FOnChangeEnabled = true;
+    FNotice.Enable(this, OnChange);
 }
 
 THorizontalAxis::~THorizontalAxis() = default;
@@ -370,8 +369,7 @@ const std::vector<std::string_view>& THorizontalAxis::HiddenPanelProperties() {
 }
 
 std::string THorizontalAxis::HiddenProperty(std::string_view name) {
-    const auto& names = HiddenPanelProperties();
-    return std::find(names.begin(), names.end(), name) != names.end() ? "nvt" : "";
+    return HiddenPropertyText(HiddenPanelProperties(), name);
 }
 
 // ------------------------------------------------------------ sizes
@@ -521,24 +519,21 @@ void THorizontalAxis::SetrSensitivity(Extended value) {
     FSensitivity = value;
     FOffsetStep = FSensitivity / FOffsetSteps;
     UpdateLayout();
-    MarkChange();
-    NotifyChange();
+    FNotice.Mark(this, OnChange);
 }
 
 void THorizontalAxis::SetrOffset(Extended value) {
     if (value == FOffset) return;
     FOffset = std::clamp(value, FSmallestOffset, std::max(FSmallestOffset, FLargestOffset));
     UpdateLayout();
-    MarkChange();
-    NotifyChange();
+    FNotice.Mark(this, OnChange);
 }
 
 void THorizontalAxis::SetrDClevel(Extended value) {
     if (value == FDCLevel) return;
     FDCLevel = value;
     UpdateLayout();
-    MarkChange();
-    NotifyChange();
+    FNotice.Mark(this, OnChange);
 }
 
 void THorizontalAxis::SetrGain(Extended value) {
@@ -547,16 +542,14 @@ void THorizontalAxis::SetrGain(Extended value) {
     FLargestOffset = FSensitivity * FGain;
     FSmallestOffset = -FLargestOffset;
     UpdateLayout();
-    MarkChange();
-    NotifyChange();
+    FNotice.Mark(this, OnChange);
 }
 
 void THorizontalAxis::SetInvert(TInvertType value) {
     if (value == Invert()) return;
     FInvertFactor = value == itInvertOn ? -1 : 1;
     UpdateLayout();
-    MarkChange();
-    NotifyChange();
+    FNotice.Mark(this, OnChange);
 }
 
 void THorizontalAxis::SetrUnitsOffset(Extended value) {
@@ -591,18 +584,15 @@ void THorizontalAxis::SetnMouseSense(int32_t value) {
 // ------------------------------------------------------------ change protocol
 
 void THorizontalAxis::DisableOnChange() {
-    FOnChangeEnabled = false;
+    FNotice.Disable();
 }
 
 void THorizontalAxis::EnableOnChange() {
-    FOnChangeEnabled = true;
-    NotifyChange();
+    FNotice.Enable(this, OnChange);
 }
 
 void THorizontalAxis::NotifyChange() {
-    if (!OnChange || !FOnChangeEnabled || !FChangePending) return;
-    FChangePending = false;
-    OnChange(this);
+    FNotice.Notify(this, OnChange);
 }
 
 // ------------------------------------------------------------ layout and texts
@@ -731,12 +721,7 @@ void THorizontalAxis::UpdateLabels() {
 void THorizontalAxis::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (FDisplayMode != dmXY || Button != mbLeft) return;
-    if (TPopupMenu* menu = PopupMenu()) {
-        // Detached while the button is down; told if it goes meanwhile.
-        FSavedPopup = menu;
-        SetPopupMenu(nullptr);
-        FreeNotification(menu);
-    }
+    FPopupHold.Detach(this);
     if (OnStartAdjust) OnStartAdjust(this);
     const THorAxisLabel* right = L(FRightEnd);
     const THorAxisLabel* left = L(FLeftEnd);
@@ -802,11 +787,7 @@ void THorizontalAxis::KeepPointerInside() {
 void THorizontalAxis::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseUp(Button, Shift, X, Y);
     if (FDisplayMode != dmXY || Button != mbLeft) return;
-    if (TPopupMenu* menu = FSavedPopup) {
-        FSavedPopup = nullptr;
-        RemoveFreeNotification(menu);
-        SetPopupMenu(menu);
-    }
+    FPopupHold.Restore(this);
     if (OnStopAdjust) OnStopAdjust(this);
     if (FDragKind == 0) return;
     const THorAxisLabel* right = L(FRightEnd);
@@ -842,19 +823,16 @@ bool THorizontalAxis::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 
 void THorizontalAxis::MouseEnter() {
     TCustomControl::MouseEnter();
-    TForm* form = GetParentForm(this);
-    if (form && form->Active() && !Focused() && CanFocus()) SetFocus();
+    FocusOnPointerEnter(this);
 }
 
 void THorizontalAxis::MouseLeave() {
     TCustomControl::MouseLeave();
-    TForm* form = GetParentForm(this);
-    if (!form || !form->Active() || !Focused()) return;
-    if (TWinControl* parent = Parent(); parent && parent->CanFocus()) parent->SetFocus();
+    FocusParentOnPointerLeave(this, true);
 }
 
 void THorizontalAxis::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && FSavedPopup && component == FSavedPopup) FSavedPopup = nullptr;
+    FPopupHold.Notification(component, operation);
     TCustomControl::Notification(component, operation);
 }
 

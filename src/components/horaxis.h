@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/global.h"
+#include "components/adjust.h"
 #include "platform/controls.h"
 #include "platform/sysutils.h"
 
@@ -254,7 +255,7 @@ public:
     void EnableOnChange();
     // Fires OnChange when assigned, enabled and a change is pending.
     void NotifyChange();
-    bool ChangePending() const { return FChangePending; }
+    bool ChangePending() const { return FNotice.Pending(); }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnStartAdjust;
@@ -300,7 +301,6 @@ private:
     bool Linear() const { return FAxisType == atLinear; }
     THorAxisLabel* L(int i) const { return FLabels[static_cast<size_t>(i)]; }
     void UpdateLogLabels();
-    void MarkChange() { FChangePending = true; }
     void RecomputeSpan();
     // Keeps the pointer inside the program's clip rectangle during XY use.
     void KeepPointerInside();
@@ -325,8 +325,7 @@ private:
     int FTimeTemplate = 0;
     int FRealTimeTemplate = 0;
     int FXYTemplate = 0;
-    bool FChangePending = false;
-    bool FOnChangeEnabled = false;
+    TChangeNotice FNotice{false, false};
     Extended FSensitivity = 8;
     Extended FOffset = 0;
     Extended FDCLevel = 0;
@@ -345,7 +344,7 @@ private:
     int FDragKind = 0;
     int FRefX = 0;
     int FGrabOffset = 0;
-    TPopupMenu* FSavedPopup = nullptr;
+    TPopupHold FPopupHold;
     bool FConstructing = true;
 };
 

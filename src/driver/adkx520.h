@@ -160,6 +160,9 @@ public:
     // Feature fields that identification may change and other units read.
     uint16_t wFeatures = 3; // bit values 1, 2, 4 select calibration features
     bool bHasBurst = false;
+    bool bHasTriggeredGenerator = false;
+    // The instrument windows close on Escape only when it is 1.
+    uint16_t wEscapeMode = 2;
     bool bHasAndOrTrigger = true;
     bool bHasXorTrigger = true;
     bool bHasWindowTrigger = true;

@@ -170,6 +170,13 @@ TBitBtnKind TBitBtn::Kind() const {
     return FKind;
 }
 
+TBitBtn* NewKindButton(TComponent* owner, TWinControl* parent, const char* name, TBitBtnKind kind) {
+    TBitBtn* button = NewChild<TBitBtn>(owner, parent, name);
+    button->SetKind(kind);
+    button->SetTabStop(true);
+    return button;
+}
+
 void TBitBtn::SetKind(TBitBtnKind value) {
     if (value == FKind && Kind() == value) return;
     if (value != bkCustom) {

@@ -88,6 +88,10 @@ private:
     bool FSettingKind = false;
 };
 
+// A button of one kind as a dialog's designer places one: owned by owner,
+// named, on parent, reached by the Tab key.
+TBitBtn* NewKindButton(TComponent* owner, TWinControl* parent, const char* name, TBitBtnKind kind);
+
 // -------------------------------------------------------------- TSpeedButton
 
 class TSpeedButton : public TGraphicControl {

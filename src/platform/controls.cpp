@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 
 #include <algorithm>
@@ -740,7 +741,48 @@ TPoint TWinControl::ClientOrigin() const {
     if (IsTopLevel() || !FParent)
         return TPoint(FLeft + FFrameLeft, FTop + FFrameTop + FClientOffsetY);
     TPoint p = FParent->ClientOrigin();
-    return TPoint(p.X + FLeft, p.Y + FTop + FClientOffsetY);
+    TPoint inside = ClientOffset();
+    return TPoint(p.X + FLeft + inside.X, p.Y + FTop + inside.Y);
+}
+
+TPoint TWinControl::ClientOffset() const {
+    int border = FSingleBorder && !IsTopLevel() ? 1 : 0;
+    return TPoint(border, border + FClientOffsetY);
+}
+
+void TWinControl::SetSingleBorder(bool value) {
+    if (value == FSingleBorder || IsTopLevel()) return;
+    int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+    FSingleBorder = value;
+    int delta = value ? 2 : -2;
+    FFrameWidth += delta; // the outer size stays
+    FFrameHeight += delta;
+    ResizeStore();
+    for (TControl* c : FWinControls)
+        static_cast<TWinControl*>(c)->ApplyGeometry();
+    if (clientWidth != ClientWidth() || clientHeight != ClientHeight()) Realign();
+    Invalidate();
+    if (FWidget) FWidget->update();
+}
+
+void TWinControl::ClipToParentClient() {
+    if (!FWidget || IsTopLevel()) return;
+    if (!FParent || !FParent->FSingleBorder) {
+        if (FClippedByParent) FWidget->clearMask();
+        FClippedByParent = false;
+        return;
+    }
+    QRect own(0, 0, FWidth, FHeight);
+    QRect client(-FLeft, -FTop, FParent->ClientWidth(), FParent->ClientHeight());
+    QRect visible = own.intersected(client);
+    if (visible == own) {
+        if (FClippedByParent) FWidget->clearMask();
+        FClippedByParent = false;
+        return;
+    }
+    // An empty region would clear the mask: a pixel outside hides it all.
+    FWidget->setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(visible));
+    FClippedByParent = true;
 }
 
 bool TWinControl::Showing() const {
@@ -1074,8 +1116,9 @@ void TWinControl::ApplyGeometry() {
         FWidget->move(FLeft, FTop);
         FWidget->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + FClientOffsetY);
     } else {
-        int offset = FParent ? FParent->FClientOffsetY : 0;
-        FWidget->setGeometry(FLeft, FTop + offset, FWidth, FHeight);
+        TPoint offset = FParent ? FParent->ClientOffset() : TPoint(0, 0);
+        FWidget->setGeometry(FLeft + offset.X, FTop + offset.Y, FWidth, FHeight);
+        ClipToParentClient();
     }
 }
 
@@ -1124,17 +1167,27 @@ bool TWinControl::WidgetEvent(QEvent* e) {
         FBlitPending = false;
         QPainter p(FWidget);
         QRect r = static_cast<QPaintEvent*>(e)->rect();
-        QRect client(0, FClientOffsetY, FStore->width(), FStore->height());
+        TPoint offset = ClientOffset();
+        QRect client(offset.X, offset.Y, FStore->width(), FStore->height());
+        if (FSingleBorder && !IsTopLevel()) {
+            p.setPen(QColor::fromRgb(ColorToQRgb(clWindowFrame)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(0, 0, FWidth, FHeight).adjusted(0, 0, -1, -1));
+        }
         r = r.intersected(client);
-        if (!r.isEmpty()) p.drawImage(r, *FStore, r.translated(0, -FClientOffsetY));
+        if (!r.isEmpty()) p.drawImage(r, *FStore, r.translated(-offset.X, -offset.Y));
         return true;
     }
     case QEvent::Resize: {
         ReadFrameFromWidget();
+        // A window's widget is its client area (and menu bar), a child's
+        // widget its whole bounds.
         QSize s = FWidget->size();
-        if (s.width() != ClientWidth() || s.height() - FClientOffsetY != ClientHeight())
-            UpdateBounds(FLeft, FTop, s.width() + FFrameWidth,
-                         s.height() - FClientOffsetY + FFrameHeight, true);
+        int extraWidth = IsTopLevel() ? 0 : FFrameWidth;
+        int extraHeight = IsTopLevel() ? FClientOffsetY : FFrameHeight;
+        if (s.width() - extraWidth != ClientWidth() || s.height() - extraHeight != ClientHeight())
+            UpdateBounds(FLeft, FTop, s.width() - extraWidth + FFrameWidth,
+                         s.height() - extraHeight + FFrameHeight, true);
         return false;
     }
     case QEvent::Move: {
@@ -1265,6 +1318,9 @@ void TWinControl::BoundsChanged(bool moved, bool sized) {
     if (sized) {
         ResizeStore();
         Invalidate();
+        if (FSingleBorder)
+            for (TControl* c : FWinControls)
+                static_cast<TWinControl*>(c)->ClipToParentClient();
     }
     TControl::BoundsChanged(moved, sized);
 }

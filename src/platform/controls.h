@@ -33,7 +33,10 @@
 // the client area is what is kept when the frame's size becomes known (and a
 // form shown for the first time takes the frame the window system gave the
 // last form of its border style). A form's menu bar lies above the client
-// area (ClientOffsetY); the outer height takes it in.
+// area (ClientOffsetY); the outer height takes it in. A child control with a
+// single border (SetSingleBorder) draws a one-pixel clWindowFrame frame
+// around its client area, which then starts at (1, 1) of its bounds and is
+// two pixels smaller each way; its windowed children are clipped to it.
 //
 // Alignment. alTop, alBottom, alLeft, alRight and alClient children are laid
 // out in the parent's client area (AdjustClientRect) in that order of kinds;
@@ -576,6 +579,12 @@ public:
     // Where the client area starts in the widget (a form's menu bar lies
     // above it); (0, 0) for most controls.
     int ClientOffsetY() const { return FClientOffsetY; }
+    // The same in both directions: a child control with a border starts its
+    // client area inside the frame, at (1, 1).
+    TPoint ClientOffset() const;
+    // A child control's one-pixel clWindowFrame frame around its client area
+    // (SetSingleBorder, for controls with a BorderStyle).
+    bool SingleBorder() const { return FSingleBorder; }
     // The backing store; nullptr for controls without one.
     QImage* Store() const { return FStore.get(); }
     uint64_t StoreGeneration() const { return FStoreGeneration; }
@@ -631,8 +640,16 @@ protected:
     void SizeChanged() override;
     // Sets where the client area starts in the widget (forms' menu bars).
     void SetClientOffsetY(int value);
+    // Gives a child control a one-pixel frame around its client area, or
+    // takes it away: the outer bounds stay, the client area (and with it the
+    // store, the children's origin and the mouse coordinates) moves in by a
+    // pixel on each side. Windowed children are clipped to the client area,
+    // as the window system clips child windows (a mask on their widgets, so
+    // such children cannot have a window region of their own).
+    void SetSingleBorder(bool value);
 
-    // Frame added to the client area (top-level windows only).
+    // Frame added to the client area (top-level windows; a child's single
+    // border).
     int FFrameWidth = 0;
     int FFrameHeight = 0;
     // The client area's offset from the frame's top-left corner.
@@ -645,6 +662,9 @@ private:
     friend class TControl;
     void ResizeStore();
     void ReadFrameFromWidget();
+    // Limits the widget to the parent's client area when the parent has a
+    // border.
+    void ClipToParentClient();
     void AlignControl(TControl* control);
     void MoveInZOrder(TControl* control, bool toFront);
     bool DoKeyDown(uint16_t& key, TShiftState shift);
@@ -668,6 +688,8 @@ private:
     bool FTabStop = false;
     int FAlignLevel = 0;
     int FClientOffsetY = 0;
+    bool FSingleBorder = false;
+    bool FClippedByParent = false;
 
 public:
     // The widget bridge (controls_qt.h) hands Qt events in here.
@@ -685,5 +707,14 @@ public:
 // The form a control lies on (the top-level form above it, or itself);
 // nullptr when it is on none.
 TForm* GetParentForm(const TControl* control);
+
+// A control as a form's designer makes one: owned by owner, named, and
+// placed on parent.
+template <class T> T* NewChild(TComponent* owner, TWinControl* parent, const char* name) {
+    T* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    return control;
+}
 
 } // namespace kardeno

@@ -44,6 +44,12 @@ public:
     void SetBevelWidth(int value);
     int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int value);
+    // bsNone (the default) or bsSingle: a one-pixel clWindowFrame frame
+    // around the client area, which then starts at (1, 1) and is two pixels
+    // smaller each way; the bevels lie inside it. Other styles count as
+    // bsSingle.
+    TBorderStyle BorderStyle() const { return SingleBorder() ? bsSingle : bsNone; }
+    void SetBorderStyle(TBorderStyle value) { SetSingleBorder(value != bsNone); }
     // Where the caption goes across (default taCenter); it is always centred
     // vertically.
     TAlignment Alignment() const { return FAlignment; }

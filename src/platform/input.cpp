@@ -141,7 +141,7 @@ bool RouteMouse(QWidget* receiver, TWinControl* host, QWidget* hostWidget, QMous
     in.Modifiers = me->modifiers();
     in.Buttons = me->buttons();
     QPoint local = receiver->mapTo(hostWidget, me->position().toPoint());
-    TPoint p(local.x(), local.y() - host->ClientOffsetY());
+    TPoint p(local.x() - host->ClientOffset().X, local.y() - host->ClientOffset().Y);
     QPoint global = me->globalPosition().toPoint();
     TControl* hit = host->ControlAtPos(p);
     TControl* over = hit ? hit : host;
@@ -364,7 +364,7 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
 
 bool RouteToolTip(TWinControl* host, QWidget* hostWidget, QWidget* receiver, QHelpEvent* he) {
     QPoint local = receiver->mapTo(hostWidget, he->pos());
-    TPoint p(local.x(), local.y() - host->ClientOffsetY());
+    TPoint p(local.x() - host->ClientOffset().X, local.y() - host->ClientOffset().Y);
     TControl* hit = host->ControlAtPos(p);
     TControl* c = hit ? hit : host;
     std::string text = GetShortHint(HintOf(c));
@@ -373,9 +373,9 @@ bool RouteToolTip(TWinControl* host, QWidget* hostWidget, QWidget* receiver, QHe
         he->ignore();
         return true;
     }
-    QRect area =
-        hit ? QRect(hit->Left(), hit->Top() + host->ClientOffsetY(), hit->Width(), hit->Height())
-            : hostWidget->rect();
+    QRect area = hit ? QRect(hit->Left() + host->ClientOffset().X,
+                             hit->Top() + host->ClientOffset().Y, hit->Width(), hit->Height())
+                     : hostWidget->rect();
     QToolTip::showText(he->globalPos(), ToQString(text), hostWidget, area);
     return true;
 }
@@ -430,7 +430,7 @@ private:
             if (!hostWidget->isEnabled()) return false;
             auto* ee = static_cast<QEnterEvent*>(e);
             QPoint local = receiver->mapTo(hostWidget, ee->position().toPoint());
-            TPoint p(local.x(), local.y() - host->ClientOffsetY());
+            TPoint p(local.x() - host->ClientOffset().X, local.y() - host->ClientOffset().Y);
             TControl* hit = host->ControlAtPos(p);
             SetMouseControl(hit ? hit : host, host);
             detail::UpdateApplicationHint();

@@ -118,7 +118,8 @@ QImage ClientAreaImage(TWinControl* control) {
         if (c->NeedsPaint()) c->PaintWindow();
     QImage image(cw, ch, QImage::Format_RGB32);
     image.fill(ColorToQRgb(control->Color()));
-    w->render(&image, QPoint(0, 0), QRegion(0, control->ClientOffsetY(), cw, ch),
+    w->render(&image, QPoint(0, 0),
+              QRegion(control->ClientOffset().X, control->ClientOffset().Y, cw, ch),
               QWidget::DrawChildren);
     return image;
 }

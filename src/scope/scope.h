@@ -3,6 +3,7 @@
 
 #include "app/global.h"
 #include "components/compdisp.h"
+#include "components/readout.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"

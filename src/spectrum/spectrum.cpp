@@ -2,8 +2,6 @@
 
 namespace kardeno {
 
-bool ResetSpectrumMaxHold = false;
-int32_t SpectraAveragedCount = 0;
 TSpectrum* Spectrum = nullptr;
 
 TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner) {

@@ -12,11 +12,6 @@
 
 namespace kardeno {
 
-// While set, the next spectrum overwrites the max-hold values.
-extern bool ResetSpectrumMaxHold;
-// Spectra in the running average.
-extern int32_t SpectraAveragedCount;
-
 class TSpectrumValuesWindow : public TForm {
 public:
     explicit TSpectrumValuesWindow(TComponent* AOwner);

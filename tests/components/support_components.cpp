@@ -1,7 +1,18 @@
 #include "support_components.h"
 
 #include "platform/application.h"
+#include "platform/bitmap.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace kardeno::test {
@@ -46,6 +57,55 @@ std::vector<std::string> Differences(const TPixelSnapshot& a, const TPixelSnapsh
             if (a.At(x, y) != b.At(x, y))
                 out.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
     return out;
+}
+
+bool Until(const std::function<bool()>& done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > 10000) return false;
+        Application.ProcessMessages();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QImage GrabClient(TForm* host, const TRect& r) {
+    const QPoint origin = host->Widget()->mapToGlobal(QPoint(r.Left, r.Top));
+    TBitmap stores, shot;
+    PaintTo(host, &stores);
+    auto grab = [&] {
+        shot.SetImage(QGuiApplication::primaryScreen()
+                          ->grabWindow(0, origin.x(), origin.y(), r.Width(), r.Height())
+                          .toImage());
+        if (shot.Width() != r.Width() || shot.Height() != r.Height()) return false;
+        for (int y = 0; y < r.Height(); ++y)
+            for (int x = 0; x < r.Width(); ++x)
+                if (shot.Canvas->Pixels(x, y) != stores.Canvas->Pixels(x + r.Left, y + r.Top))
+                    return false;
+        return true;
+    };
+    if (!Until(grab)) return QImage();
+    return shot.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+int DifferencesFromReference(const QImage& actual, const std::string& name) {
+    const std::string folder = KARDENO_SOURCE_DIR "/tests/components/reference";
+    const QString reference = QString::fromStdString(folder + "/" + name);
+    if (getenv("KARDENO_WRITE_REFERENCE")) {
+        std::filesystem::create_directories(folder);
+        if (!actual.save(reference, "PNG")) return -1;
+    }
+    QImage want(reference, "PNG");
+    if (want.isNull()) return -1;
+    want = want.convertToFormat(QImage::Format_RGB32);
+    if (want.size() != actual.size()) return actual.width() * actual.height();
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            differing += actual.pixel(x, y) != want.pixel(x, y);
+    if (differing != 0) actual.save(QDir::tempPath() + "/" + QString::fromStdString(name), "PNG");
+    return differing;
 }
 
 } // namespace kardeno::test

@@ -7,8 +7,12 @@
 #include "platform/forms.h"
 #include "platform/support_core.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace kardeno::test {
@@ -37,5 +41,17 @@ TPixelSnapshot Snapshot(TCustomControl* control);
 // most limit of them), for failure messages.
 std::vector<std::string> Differences(const TPixelSnapshot& a, const TPixelSnapshot& b,
                                      size_t limit = 10);
+
+// On a real X server: runs the event loop until done(); false when the
+// server has not got there after 10 seconds.
+bool Until(const std::function<bool()>& done);
+// The screen's picture of a rectangle of host's client area, once it shows
+// what the backing stores hold (a null image when it never does).
+QImage GrabClient(TForm* host, const TRect& r);
+// How many pixels of a picture differ from tests/components/reference/name
+// (-1 when there is no reference). KARDENO_WRITE_REFERENCE=1 writes the
+// picture there first (after a deliberate change of the looks); a differing
+// picture is saved under the same name in the temporary directory.
+int DifferencesFromReference(const QImage& actual, const std::string& name);
 
 } // namespace kardeno::test

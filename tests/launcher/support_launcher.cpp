@@ -142,7 +142,7 @@ void TTestVoltMeter::SetAcquisitionDefaults() {
 
 void TTestSpectrum::ProcessNewMeasurement() {
     Log("Spectrum.ProcessNewMeasurement");
-    ++SpectraAveragedCount;
+    ++AveragingCount;
 }
 void TTestSpectrum::ApplySettingsToDisplay() {
     Log("Spectrum.ApplySettingsToDisplay");
@@ -178,8 +178,8 @@ TKX520* TTestMainWindow::CreateHardware() {
 void LauncherFixture::SetUp() {
     CoreFixture::SetUp();
     CallLog.clear();
-    SpectraAveragedCount = 0;
-    ResetSpectrumMaxHold = false;
+    AveragingCount = 0;
+    bOverwriteSpectrum = false;
     TransientUpdateGuard = false;
     MaxDisplayGain = 4;
     SetProgramDirForTesting(TempDir);

@@ -12,6 +12,7 @@
 #include "platform/support_core.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
+#include "spectrum/fft.h"
 #include "spectrum/spectrum.h"
 #include "voltmeter/voltmeter.h"
 

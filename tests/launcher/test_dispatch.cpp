@@ -158,7 +158,7 @@ TEST_F(Dispatch, SpectrumOneShotStopsAfterTheAverage) {
     Spectrum->Show();
     Main->nSpectrumAveragingIndex = 3; // 16 spectra
     Main->bStopAfterSpectrumAverage = true;
-    SpectraAveragedCount = 0;
+    AveragingCount = 0;
     for (int i = 1; i < 16; ++i)
         Record();
     EXPECT_EQ(S->amAcquisitionMode(), amContinuous);
@@ -179,7 +179,11 @@ TEST_F(Dispatch, DriverChangesComeBackIntoTheSettings) {
 TEST_F(Dispatch, TriggerLedFollowsTheDriver) {
     Hw->bTriggered = true;
     Hw->OnTriggered(Hw);
-    EXPECT_TRUE(Scope->ReadoutBar->LedOn());
+    EXPECT_TRUE(Scope->ReadoutBar->Triggered());
+    EXPECT_TRUE(Scope->ReadoutBar->TriggerLed->bLedOn());
+    Hw->bTriggered = false;
+    Hw->OnTriggered(Hw);
+    EXPECT_FALSE(Scope->ReadoutBar->TriggerLed->bLedOn());
 }
 
 TEST_F(Dispatch, TransientUpdateIsNotReentered) {

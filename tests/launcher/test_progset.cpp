@@ -192,6 +192,35 @@ TEST_F(SettingsDialog, OnlyOkClosesAndStoresTheDateAndTimeStyle) {
     EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 770);
 }
 
+TEST_F(SettingsDialog, CalibrationDialogGetsTablesTextsAndItsApply) {
+    Make(Found());
+    Hw->GainTable[2][3][1] = 123;
+    Hw->OffsetTable[15][10][2] = -45;
+    // With the calibration dialog as sender: tables in, nothing shown.
+    Dlg->AdjustCalValuesButtonClick(Cal);
+    EXPECT_EQ(Cal->CalibrationTable[2][3].Gains[1], 123);
+    EXPECT_EQ(Cal->CalibrationTable[15][10].Offsets[2], -45);
+    EXPECT_FALSE(Cal->Visible());
+    Dlg->RefreshDialog();
+    const TLanguageTexts& t = *Main->Texts;
+    EXPECT_EQ(Cal->sOpenTitle, t.AppText<38417>());
+    EXPECT_EQ(Cal->sSaveTitle, t.AppText<38903>());
+    EXPECT_EQ(Cal->sWriteErrorText, t.AppText<38498>());
+    EXPECT_EQ(Cal->sFilterText, t.AppText<38741>());
+    EXPECT_EQ(Cal->sDefaultExtText, t.AppText<38822>());
+    EXPECT_EQ(Cal->ApplyButton->Caption(), t.AppText<38060>());
+    ASSERT_TRUE(Cal->OnApply);
+    Main->Setting->SetamAcquisitionMode(amContinuous);
+    Cal->FormShow(Cal);
+    Cal->ApplyButtonClick(Cal->ApplyButton);
+    EXPECT_EQ(Cal->CalibrationTable[2][3].Gains[1], 123);
+    EXPECT_EQ(Cal->Copies, 1);
+    EXPECT_EQ(Main->Setting->amAcquisitionMode(), amOneShot);
+    Dlg->Free();
+    Dlg = nullptr;
+    EXPECT_FALSE(Cal->OnApply) << "no call into a freed dialog";
+}
+
 TEST_F(SettingsDialog, TheRecorderBoxExcludesTheOthersAndClearsTheStartupFileKey) {
     Make(Found());
     WriteIni("[Common]\nInterface=USB\nStartup settings file=/u/old.set\n");

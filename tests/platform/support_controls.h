@@ -91,7 +91,7 @@ public:
 // The deepest widget of form's window at p (client coordinates) and p in it.
 inline QWidget* WidgetAt(TWinControl* control, QPoint& p) {
     QWidget* top = control->Widget();
-    QPoint inTop(p.x(), p.y() + control->ClientOffsetY());
+    QPoint inTop(p.x() + control->ClientOffset().X, p.y() + control->ClientOffset().Y);
     QWidget* w = top->childAt(inTop);
     if (!w) w = top;
     p = w->mapFrom(top, inTop);

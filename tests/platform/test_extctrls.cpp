@@ -1,4 +1,5 @@
 // Panels, bevels, shapes, images, paint boxes and radio groups.
+#include "support_controls.h"
 #include "support_core.h"
 
 #include "platform/extctrls.h"
@@ -116,6 +117,55 @@ TEST_F(ExtCtrls, PanelCentresItsCaptionAndGivesItsChildrenAPlace) {
     Form->Show();
     panel->Repaint();
     EXPECT_EQ(At(panel->Store(), 5, 5), Shadow); // the bevel paints in the panel
+}
+
+TEST_F(ExtCtrls, ASingleBorderFramesTheClientAreaAndClipsTheChildren) {
+    auto* panel = Make<TPanel>(10, 10, 60, 40);
+    std::vector<TPoint> presses;
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        presses.push_back(TPoint(x, y));
+    };
+    Form->Show();
+    panel->SetBorderStyle(bsSingle);
+    EXPECT_EQ(panel->BorderStyle(), bsSingle);
+    EXPECT_EQ(panel->Width(), 60); // the outer size stays
+    EXPECT_EQ(panel->ClientWidth(), 58);
+    EXPECT_EQ(panel->ClientHeight(), 38);
+    EXPECT_EQ(panel->Store()->width(), 58);
+    const TPoint origin = Form->ClientOrigin();
+    EXPECT_EQ(panel->ClientOrigin(), TPoint(origin.X + 11, origin.Y + 11));
+    // A child reaching over the frame is cut at the client area.
+    auto* child = new TPanel(Form);
+    child->SetParent(panel);
+    child->SetBevelOuter(bvNone);
+    child->SetColor(clRed);
+    child->SetBounds(-1, -1, 20, 20);
+    test::MouseAt(Form, QEvent::MouseButtonPress, TPoint(40, 30));
+    test::MouseAt(Form, QEvent::MouseButtonRelease, TPoint(40, 30));
+    EXPECT_EQ(presses, (std::vector<TPoint>{TPoint(29, 19)}));
+
+    TBitmap shot;
+    PaintTo(Form, &shot);
+    const TColor frame = ColorToRGB(clWindowFrame), face = ColorToRGB(clBtnFace);
+    struct Case {
+        int X, Y;
+        TColor Want;
+    } cases[] = {
+        {10, 10, frame}, {69, 10, frame},
+        {10, 49, frame}, {69, 49, frame},
+        {40, 10, frame}, {11, 11, clRed},
+        {28, 28, clRed}, {29, 29, clRed},                   // the child's last pixel: client 18
+        {30, 30, face},  {68, 48, ColorToRGB(clBtnShadow)}, // the bevel inside the frame
+        {67, 47, face},  {12, 10, frame}, // the child's top row lies under the frame
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shot.Canvas->Pixels(c.X, c.Y), c.Want) << c.X << "," << c.Y;
+
+    panel->SetBorderStyle(bsNone);
+    EXPECT_EQ(panel->ClientWidth(), 60);
+    EXPECT_EQ(panel->ClientOrigin(), TPoint(origin.X + 10, origin.Y + 10));
+    PaintTo(Form, &shot);
+    EXPECT_EQ(shot.Canvas->Pixels(10, 10), clRed);
 }
 
 TEST_F(ExtCtrls, BevelShapesDrawTheirEdges) {

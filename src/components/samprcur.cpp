@@ -1,0 +1,150 @@
+#include "components/samprcur.h"
+
+#include "components/graph.h"
+
+namespace kardeno {
+
+// ------------------------------------------------------------ arithmetic
+
+int32_t PixelToSample(int p, int width, int32_t total, Extended gain, int32_t offset) {
+    int32_t s = 0;
+    // Also the width of 2, which would divide by 0.
+    if (width > 2) {
+        const double product = double(p) * double(total);
+        s = RoundTo<int32_t>(Extended(product) / (width - 2) / gain + offset);
+    }
+    if (s >= total) s = total - 1;
+    if (s < 0) s = 0;
+    return s;
+}
+
+int SampleToPixel(int32_t s, int width, int32_t total, Extended gain, int32_t offset) {
+    if (total <= 0) return 0;
+    return RoundTo<int>((Extended(s) - offset) * gain * (width - 2) / total);
+}
+
+// ------------------------------------------------------------ positions
+
+int32_t TSampleRangeModel::PixelToSample(int p) const {
+    return kardeno::PixelToSample(p, Width, SamplesTotal, GainFactor, SamplesOffset);
+}
+
+int TSampleRangeModel::SampleToPixel(int32_t s) const {
+    return kardeno::SampleToPixel(s, Width, SamplesTotal, GainFactor, SamplesOffset);
+}
+
+void TSampleRangeModel::SetLeftCursorPos(int v) {
+    if (v == LeftCursorPos) return;
+    TRangeModel::SetLeftCursorPos(v);
+    LeftCursorSampleNr = PixelToSample(v);
+    if (LeftCursorSampleNr >= RightCursorSampleNr) LeftCursorSampleNr = RightCursorSampleNr - 1;
+    DoChanged();
+}
+
+void TSampleRangeModel::SetRightCursorPos(int v) {
+    TRangeModel::SetRightCursorPos(v);
+    RightCursorSampleNr = PixelToSample(v);
+    if (LeftCursorSampleNr >= RightCursorSampleNr) RightCursorSampleNr = LeftCursorSampleNr + 1;
+    DoChanged();
+}
+
+void TSampleRangeModel::PlaceBySample(int32_t& number, const int& column,
+                                      void (TRangeModel::*move)(int), int32_t n) {
+    if (n == number || n < 0 || n > SamplesTotal) return;
+    number = n;
+    (this->*move)(SampleToPixel(n));
+    number = PixelToSample(column); // the number of the column it landed on
+    DoChanged();
+}
+
+void TSampleRangeModel::SetLeftCursorSampleNr(int32_t n) {
+    PlaceBySample(LeftCursorSampleNr, LeftCursorPos, &TRangeModel::SetLeftCursorPos, n);
+}
+
+void TSampleRangeModel::SetRightCursorSampleNr(int32_t n) {
+    PlaceBySample(RightCursorSampleNr, RightCursorPos, &TRangeModel::SetRightCursorPos, n);
+}
+
+void TSampleRangeModel::SetGainFactor(Extended value) {
+    if (value < 1 || value == GainFactor) return;
+    GainFactor = value;
+    RederivePositions();
+}
+
+void TSampleRangeModel::SetSamplesOffset(int32_t value) {
+    if (value == SamplesOffset) return;
+    SamplesOffset = value;
+    RederivePositions();
+}
+
+void TSampleRangeModel::SetSamplesTotal(int32_t value) {
+    if (value == SamplesTotal) return;
+    if (LeftCursorSampleNr >= value - 1) {
+        LeftCursorSampleNr = value - 2;
+        RightCursorSampleNr = value - 1;
+    } else if (RightCursorSampleNr >= value) {
+        RightCursorSampleNr = value - 1;
+    }
+    SamplesTotal = value;
+    RederivePositions();
+}
+
+void TSampleRangeModel::SetDisplayMode(TDisplayMode value) {
+    if (value == DisplayMode) return;
+    DisplayMode = value;
+    UpdatePositions();
+}
+
+void TSampleRangeModel::RederivePositions() {
+    TRangeModel::SetLeftCursorPos(SampleToPixel(LeftCursorSampleNr));
+    TRangeModel::SetRightCursorPos(SampleToPixel(RightCursorSampleNr));
+    TRangeModel::SetLeftCursorPos(SampleToPixel(LeftCursorSampleNr));
+}
+
+void TSampleRangeModel::UpdatePositions() {
+    TRangeModel::SetLeftCursorPos(SampleToPixel(LeftCursorSampleNr));
+    TRangeModel::SetRightCursorPos(SampleToPixel(RightCursorSampleNr));
+    TRangeModel::SetLeftCursorPos(SampleToPixel(LeftCursorSampleNr));
+    TRangeModel::SetRightCursorPos(SampleToPixel(RightCursorSampleNr));
+}
+
+// ------------------------------------------------------------ the control
+
+TSampleRangeCursors::TSampleRangeCursors(TComponent* AOwner)
+    : TSampleRangeCursors(AOwner, std::make_unique<TSampleRangeModel>()) {}
+
+TSampleRangeCursors::TSampleRangeCursors(TComponent* AOwner,
+                                         std::unique_ptr<TSampleRangeModel> model)
+    : TRangeCursors(AOwner, std::move(model)) {
+    TSampleRangeModel& m = SampleModel();
+    m.LeftCursorSampleNr = m.PixelToSample(10);
+    m.RightCursorSampleNr = m.PixelToSample(20);
+}
+
+void TSampleRangeCursors::NumbersFromColumns() {
+    TSampleRangeModel& m = SampleModel();
+    m.LeftCursorSampleNr = m.PixelToSample(m.LeftCursorPos);
+    m.RightCursorSampleNr = m.PixelToSample(m.RightCursorPos);
+}
+
+void TSampleRangeCursors::MouseMove(TShiftState Shift, int X, int Y) {
+    TRangeCursors::MouseMove(Shift, X, Y);
+    if (FDragState != 0) NumbersFromColumns();
+}
+
+void TSampleRangeCursors::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FDragState != 0) NumbersFromColumns();
+    TRangeCursors::MouseUp(Button, Shift, X, Y);
+}
+
+void TSampleRangeCursors::WndProc(TMessage& Message) {
+    if (Message.Msg == TGraphDisplay::ScopeResizedMessage()) {
+        SetBounds(Left(), Top(), static_cast<int>(Message.WParam),
+                  static_cast<int>(Message.LParam));
+        UpdatePositions();
+        Repaint();
+    }
+    TRangeCursors::WndProc(Message);
+}
+
+} // namespace kardeno

@@ -1,0 +1,1 @@
+#include "components/sweep.h"
