@@ -142,20 +142,6 @@ public:
         return value;
     }
 
-    TPenStyle PenStyle(std::string_view key) {
-        const int value = Int(key, psSolid);
-        if (value >= psSolid && value <= psInsideFrame) return static_cast<TPenStyle>(value);
-        Faulty(key);
-        return psSolid;
-    }
-
-    TBrushStyle BrushStyle(std::string_view key) {
-        const int value = Int(key, bsSolid);
-        if (value >= bsSolid && value <= bsDiagCross) return static_cast<TBrushStyle>(value);
-        Faulty(key);
-        return bsSolid;
-    }
-
     std::string Text(std::string_view key, const std::string& def) {
         const auto text = Raw(key);
         if (!text) return def;
@@ -409,12 +395,12 @@ TMemoRecord ReadMemoSection(const TCustomIniFile& ini, std::string_view section,
     r.FontSize = in.Int(kFontSize, 8, 1, MemoMaxFontSize);
     r.FontStyle = ParseFontStyle(in.Raw(kFontStyle).value_or(""));
     r.LineBrushColor = in.Int(kLineBrushColor, clWhite);
-    r.LineBrushStyle = in.BrushStyle(kLineBrushStyle);
+    r.LineBrushStyle = in.Ordinal(kLineBrushStyle, bsSolid, bsDiagCross);
     r.LinePenColor = in.Int(kLinePenColor, clBlack);
-    r.LinePenStyle = in.PenStyle(kLinePenStyle);
+    r.LinePenStyle = in.Ordinal(kLinePenStyle, psSolid, psInsideFrame);
     r.LinePenWidth = in.Int(kLinePenWidth, 1, 1, MemoMaxPenWidth);
-    r.ShapeBrushStyle = in.BrushStyle(kShapeBrushStyle);
-    r.ShapePenStyle = in.PenStyle(kShapePenStyle);
+    r.ShapeBrushStyle = in.Ordinal(kShapeBrushStyle, bsSolid, bsDiagCross);
+    r.ShapePenStyle = in.Ordinal(kShapePenStyle, psSolid, psInsideFrame);
     r.ShapePenWidth = in.Int(kShapePenWidth, 1, 1, MemoMaxPenWidth);
     r.ShapeHeight = in.Int(kShapeHeight, 10, 0, c);
     r.ShapeWidth = in.Int(kShapeWidth, 10, 0, c);
@@ -854,10 +840,38 @@ void TCommentMemo::CopyFrom(TCommentMemo* source) {
     SetCaption(*source->FCaption);
     FVisible = source->FVisible;
     FWidestLine = source->FWidestLine;
+    FLineBrushOrdinal = source->FLineBrushOrdinal;
+    FLinePenOrdinal = source->FLinePenOrdinal;
+    FShapeBrushOrdinal = source->FShapeBrushOrdinal;
+    FShapePenOrdinal = source->FShapePenOrdinal;
     DoPosChanged();
 }
 
 // ------------------------------------------------------------ settings files
+
+namespace {
+
+// A style ordinal from a file: the style when it is one, else the clear style
+// (draws nothing).
+TPenStyle PenStyleOf(int ordinal) {
+    return ordinal >= psSolid && ordinal <= psInsideFrame ? static_cast<TPenStyle>(ordinal)
+                                                          : psClear;
+}
+
+TBrushStyle BrushStyleOf(int ordinal) {
+    return ordinal >= bsSolid && ordinal <= bsDiagCross ? static_cast<TBrushStyle>(ordinal)
+                                                        : bsClear;
+}
+
+// What a save writes: the file's unknown ordinal while the style is still the
+// clear style it stood for, else the style.
+template <typename TStyle> int OrdinalToWrite(TStyle style, int kept, TStyle (*styleOf)(int)) {
+    return static_cast<int>(styleOf(kept)) != kept && style == styleOf(kept)
+               ? kept
+               : static_cast<int>(style);
+}
+
+} // namespace
 
 TMemoRecord TCommentMemo::Record() const {
     TMemoRecord r;
@@ -869,20 +883,20 @@ TMemoRecord TCommentMemo::Record() const {
     r.FontSize = FFont->Size();
     r.FontStyle = FFont->Style();
     r.LineBrushColor = FLineBrush->Color;
-    r.LineBrushStyle = FLineBrush->Style;
+    r.LineBrushStyle = OrdinalToWrite(FLineBrush->Style, FLineBrushOrdinal, BrushStyleOf);
     r.LineHeight = FLineHeight;
     r.LinePenColor = FLinePen->Color;
-    r.LinePenStyle = FLinePen->Style;
+    r.LinePenStyle = OrdinalToWrite(FLinePen->Style, FLinePenOrdinal, PenStyleOf);
     r.LinePenWidth = FLinePen->Width;
     r.LineStartPoint = FLineStartPoint;
     r.LineWidth = FLineWidth;
     r.Shape = FShape;
     r.ShapeBrushColor = FShapeBrush->Color;
-    r.ShapeBrushStyle = FShapeBrush->Style;
+    r.ShapeBrushStyle = OrdinalToWrite(FShapeBrush->Style, FShapeBrushOrdinal, BrushStyleOf);
     r.ShapeHeight = FShapeHeight;
     r.ShapeLeft = FShapeLeft;
     r.ShapePenColor = FShapePen->Color;
-    r.ShapePenStyle = FShapePen->Style;
+    r.ShapePenStyle = OrdinalToWrite(FShapePen->Style, FShapePenOrdinal, PenStyleOf);
     r.ShapePenWidth = FShapePen->Width;
     r.ShapeTop = FShapeTop;
     r.ShapeWidth = FShapeWidth;
@@ -909,16 +923,20 @@ void TCommentMemo::LoadFromIni(const TCustomIniFile& ini, const std::string& sec
     FFont->SetSize(r.FontSize);
     FFont->SetStyle(r.FontStyle);
     FLineBrush->Color = r.LineBrushColor;
-    FLineBrush->Style = r.LineBrushStyle;
+    FLineBrushOrdinal = r.LineBrushStyle;
+    FLineBrush->Style = BrushStyleOf(r.LineBrushStyle);
     FLinePen->Color = r.LinePenColor;
-    FLinePen->Style = r.LinePenStyle;
+    FLinePenOrdinal = r.LinePenStyle;
+    FLinePen->Style = PenStyleOf(r.LinePenStyle);
     FLinePen->Width = r.LinePenWidth;
     SetLineStartPoint(r.LineStartPoint);
     FShape = r.Shape;
     FShapeBrush->Color = r.ShapeBrushColor;
-    FShapeBrush->Style = r.ShapeBrushStyle;
+    FShapeBrushOrdinal = r.ShapeBrushStyle;
+    FShapeBrush->Style = BrushStyleOf(r.ShapeBrushStyle);
     FShapePen->Color = r.ShapePenColor;
-    FShapePen->Style = r.ShapePenStyle;
+    FShapePenOrdinal = r.ShapePenStyle;
+    FShapePen->Style = PenStyleOf(r.ShapePenStyle);
     FShapePen->Width = r.ShapePenWidth;
     SetShapeHeight(r.ShapeHeight);
     SetShapeWidth(r.ShapeWidth);
@@ -949,6 +967,8 @@ bool TCommentMemo::LoadShortFromIni(const TCustomIniFile& ini, const std::string
     FFont->SetStyle(r.FontStyle);
     FShapeBrush->Style = FLineBrush->Style = bsSolid;
     FShapePen->Style = FLinePen->Style = psSolid;
+    FShapeBrushOrdinal = FLineBrushOrdinal = bsSolid;
+    FShapePenOrdinal = FLinePenOrdinal = psSolid;
     FShapePen->Width = FLinePen->Width = 1;
     FVisible = true;
     SetShapeLeft(r.ShapeLeft);

@@ -26,8 +26,9 @@
 // LoadShortFromIni, the one the memo component uses) holds text, shape,
 // marks, one pen colour, one brush colour and the position. Readers clamp
 // what they take: pen widths 1..20, font size 1..200 points, positions and
-// pointer components to +-32,767, shape sizes 0..32,767; pen and brush styles
-// outside their enumerations read as solid.
+// pointer components to +-32,767, shape sizes 0..32,767. Pen and brush styles
+// are ordinals too: one outside its enumeration draws nothing (clear pen or
+// brush) and is written back as it was read while the style stays clear.
 #pragma once
 
 #include "platform/bitmap.h"
@@ -126,20 +127,20 @@ struct TMemoRecord {
     int FontSize = 8;
     TFontStyles FontStyle;
     TColor LineBrushColor = clWhite;
-    TBrushStyle LineBrushStyle = bsSolid;
+    int LineBrushStyle = bsSolid;
     int LineHeight = 0;
     TColor LinePenColor = clBlack;
-    TPenStyle LinePenStyle = psSolid;
+    int LinePenStyle = psSolid;
     int LinePenWidth = 1;
     int LineStartPoint = spLeft;
     int LineWidth = 0;
     int Shape = stRectangle;
     TColor ShapeBrushColor = clWhite;
-    TBrushStyle ShapeBrushStyle = bsSolid;
+    int ShapeBrushStyle = bsSolid;
     int ShapeHeight = 10;
     int ShapeLeft = 0;
     TColor ShapePenColor = clBlack;
-    TPenStyle ShapePenStyle = psSolid;
+    int ShapePenStyle = psSolid;
     int ShapePenWidth = 1;
     int ShapeTop = 0;
     int ShapeWidth = 10;
@@ -338,6 +339,11 @@ private:
     int FShapeWidth = 20;
     bool FVisible = false;
     int FWidestLine = 0;
+    // Style ordinals as the last file held them (see the settings-file note).
+    int FLineBrushOrdinal = bsSolid;
+    int FLinePenOrdinal = psSolid;
+    int FShapeBrushOrdinal = bsSolid;
+    int FShapePenOrdinal = psSolid;
 };
 
 } // namespace kardeno

@@ -646,9 +646,9 @@ TEST(MemoIni, MalformedSections) {
     EXPECT_EQ(huge.LineHeight, 32767);
     EXPECT_EQ(huge.LineWidth, -32767);
     EXPECT_EQ(huge.FontSize, 200);
-    EXPECT_EQ(huge.LinePenStyle, psSolid);
+    EXPECT_EQ(huge.LinePenStyle, 12);
     EXPECT_EQ(huge.LinePenWidth, 20);
-    EXPECT_EQ(huge.ShapeBrushStyle, bsSolid);
+    EXPECT_EQ(huge.ShapeBrushStyle, -3);
     EXPECT_EQ(huge.ShapePenWidth, 1);
     EXPECT_EQ(huge.ShapeHeight, 0);
     EXPECT_EQ(huge.ShapeWidth, 32767);
@@ -673,6 +673,18 @@ TEST(MemoIni, MalformedSections) {
     memo.SaveToIni(out, "Huge");
     EXPECT_EQ(out.ReadInteger("Huge", "Shape", 0), 9);
     EXPECT_EQ(out.ReadInteger("Huge", "Line pen width", 0), 20);
+    // Unknown pen and brush styles draw nothing and go back as they came,
+    // until the style is set again.
+    EXPECT_EQ(memo.LinePen()->Style, psClear);
+    EXPECT_EQ(memo.ShapeBrush()->Style, bsClear);
+    EXPECT_EQ(out.ReadInteger("Huge", "Line pen style", 0), 12);
+    EXPECT_EQ(out.ReadInteger("Huge", "Shape brush style", 0), -3);
+    TCommentMemo copy(nullptr);
+    copy.CopyFrom(&memo);
+    copy.ShapeBrush()->Style = bsCross;
+    copy.SaveToIni(out, "Copy");
+    EXPECT_EQ(out.ReadInteger("Copy", "Line pen style", 0), 12);
+    EXPECT_EQ(out.ReadInteger("Copy", "Shape brush style", 0), bsCross);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(SimRecords, SuccessiveRecordsStartAtOtherPhases) {
     std::set<uint64_t> triggers;
     for (const TRecord& r : records)
         triggers.insert(r.TriggerSample);
-    EXPECT_GE(triggers.size(), 8u);
+    EXPECT_EQ(triggers.size(), 10u);
 }
 
 TEST_F(SimRecords, TenMinutesWithoutATriggerLeaveNothingForTheExit) {

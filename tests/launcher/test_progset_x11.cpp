@@ -11,21 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace kardeno;
 using namespace kardeno::test;
 
 namespace {
-
-std::string ShotPath(const std::string& name) {
-    const char* dir = std::getenv("KARDENO_SHOT_DIR");
-    std::filesystem::path base =
-        dir ? std::filesystem::path(dir)
-            : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    return (base / name).string();
-}
 
 class SettingsOnScreen : public LauncherFixture {};
 

@@ -54,6 +54,14 @@ std::vector<std::string> CoreFixture::CrashLogLines() const {
     return lines;
 }
 
+std::string ShotPath(const std::string& name) {
+    const char* dir = std::getenv("KARDENO_SHOT_DIR");
+    const std::filesystem::path base =
+        dir ? std::filesystem::path(dir)
+            : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (base / name).string();
+}
+
 } // namespace kardeno::test
 
 // Sanitizer builds: system libraries keep caches for the process's life

@@ -29,4 +29,8 @@ protected:
     std::string CrashLog;
 };
 
+// Where a screenshot test writes its picture: the folder named by
+// KARDENO_SHOT_DIR, else the test program's own folder.
+std::string ShotPath(const std::string& name);
+
 } // namespace kardeno::test

@@ -413,16 +413,17 @@ TEST_F(SimFixture, ChannelTriggeredRecordsEndTheTriggerDelayAfterTheCounter) {
 }
 
 TEST_F(SimFixture, SuccessiveAcquisitionsStartAtOtherPhases) {
-    // Forced at the start every time, 1 ms apart: the sine's first code moves.
-    std::set<int> first;
+    // Forced at the start every time, 1 ms apart: the sine starts elsewhere
+    // (its first two codes tell a phase from its mirror on the other slope).
+    std::set<std::pair<int, int>> first;
     for (int k = 0; k < 10; ++k) {
         model.WriteRegister(41, 3);
         SetRate(model, 1e6);
         Start(model, 100);
-        first.insert(model.Code(1, 0));
+        first.insert({model.Code(1, 0), model.Code(1, 1)});
         clock.Wait(1);
     }
-    EXPECT_GE(first.size(), 8u);
+    EXPECT_EQ(first.size(), 10u);
 }
 
 TEST_F(SimFixture, MemoryNotWrittenByTheLastRecordKeepsTheOneBefore) {

@@ -1,4 +1,4 @@
-#include "scope/trposdlg.h"
+#include "scope/pretrigposdlg.h"
 
 #include "app/message.h"
 #include "platform/scopeexit.h"

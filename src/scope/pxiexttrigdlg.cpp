@@ -1,4 +1,4 @@
-#include "scope/pxitrig.h"
+#include "scope/pxiexttrigdlg.h"
 
 #include "platform/sysutils.h"
 

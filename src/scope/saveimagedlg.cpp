@@ -1,4 +1,4 @@
-#include "scope/saveimgdlg.h"
+#include "scope/saveimagedlg.h"
 
 #include "app/message.h"
 #include "platform/dialogs.h"

@@ -1,4 +1,4 @@
-#include "scope/trlevhysdlg.h"
+#include "scope/triglevhysdlg.h"
 
 #include "app/message.h"
 
