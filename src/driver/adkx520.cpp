@@ -646,10 +646,40 @@ uint8_t TKX520::RecordChannelSet() const {
 }
 
 void TKX520::BeginRangeIndications(int ch) {
-    wMinimum[ch] = 0xFFFF;
-    wMaximum[ch] = 0;
     bOverRange[ch] = false;
     bUnderRange[ch] = true;
+    ChannelMinimum[ch] = 0xFFFF;
+    ChannelMaximum[ch] = 0;
+    FStatisticsSum[ch] = 0;
+    FStatisticsCount[ch] = 0;
+}
+
+namespace {
+int32_t RoundedMean(int64_t sum, int64_t count) {
+    return count > 0 ? RoundTo<int32_t>(static_cast<Extended>(sum) / count) : 0;
+}
+} // namespace
+
+void TKX520::EndRangeIndications(int ch) {
+    ChannelMean[ch] = RoundedMean(FStatisticsSum[ch], FStatisticsCount[ch]);
+    ChannelOverflow[ch] = bOverRange[ch];
+}
+
+void TKX520::TakeRecordStatistics(int ch, int32_t first, int32_t last) {
+    uint16_t lo = 0xFFFF, hi = 0;
+    int64_t sum = 0, count = 0;
+    const uint16_t* data = ChannelData[ch];
+    first = std::max(first, 0);
+    last = std::min(last, kChannelBufferWords - 1);
+    for (int32_t i = first; data != nullptr && i <= last; ++i) {
+        lo = std::min(lo, data[i]);
+        hi = std::max(hi, data[i]);
+        sum += data[i];
+        ++count;
+    }
+    ChannelMinimum[ch] = lo;
+    ChannelMaximum[ch] = hi;
+    ChannelMean[ch] = RoundedMean(sum, count);
 }
 
 void TKX520::MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b) const {
@@ -704,6 +734,14 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         Path().FReadChannel(1, start, third, SpareBufferA.data());
         Path().FReadChannel(2, start, third, SpareBufferB.data());
         MergeDoubleRate(ChannelData[1], SpareBufferA.data(), SpareBufferB.data());
+        // Both halves are channel 1's samples: its statistics cover the two.
+        ChannelMinimum[1] = std::min(ChannelMinimum[1], ChannelMinimum[2]);
+        ChannelMaximum[1] = std::max(ChannelMaximum[1], ChannelMaximum[2]);
+        FStatisticsSum[1] += FStatisticsSum[2];
+        FStatisticsCount[1] += FStatisticsCount[2];
+        const bool over = bOverRange[1] || bOverRange[2];
+        EndRangeIndications(1);
+        ChannelOverflow[1] = over;
         stored = 1;
     } else if (FmMeasureMode == mCh1) {
         Path().FReadChannel(1, start, third, ChannelData[1]);
@@ -716,6 +754,9 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         Path().FReadChannel(2, start, third, ChannelData[2]);
         stored = 3;
     }
+    if (!(FmMeasureMode == mCh1 && bDoubleRateActive))
+        for (int ch = 1; ch <= 2; ++ch)
+            if (stored & (1 << (ch - 1))) EndRangeIndications(ch);
     if (FnAverageNumber != 1) {
         if (stored & 1) AverageRecord(1);
         if (stored & 2) AverageRecord(2);

@@ -233,11 +233,17 @@ public:
     TLimitWords<uint16_t> OverRangeLow{{768, 768}};
     TLimitWords<uint16_t> FitHigh{{44032, 44032}};
     TLimitWords<uint16_t> FitLow{{21504, 21504}};
-    // Range indications and statistics of the last channel read-out.
+    // Range indications of the last channel read-out (the ranging step's).
     TLimitWords<bool> bOverRange;
     TLimitWords<bool> bUnderRange;
-    TLimitWords<uint16_t> wMinimum;
-    TLimitWords<uint16_t> wMaximum;
+    // Statistics of each channel's last record over the samples behind the
+    // pre-trigger part: largest, smallest and rounded mean code, and whether
+    // the record went over the range. A record without such samples leaves
+    // 0, 65535 and 0.
+    TDriverChannels<uint16_t> ChannelMaximum{{0, 0, 0, 0}};
+    TDriverChannels<uint16_t> ChannelMinimum{{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
+    TDriverChannels<int32_t> ChannelMean{{0, 0, 0, 0}};
+    TDriverChannels<bool> ChannelOverflow{{false, false, false, false}};
 
     // --------------------------------------------------------------- buffers
     // ChannelData[1..2] hold kChannelBufferWords samples; 3 and 4 are null.
@@ -368,17 +374,23 @@ public:
     // The channel bits a record read covers (1 channel 1, 2 channel 2).
     uint8_t RecordChannelSet() const;
     // Range indications of a channel read-out: Begin before the first
-    // sample, then CountSample for each one (statistics when asked).
+    // sample, then CountSample for each one (statistics when asked), then
+    // EndRangeIndications, which sets the mean and the overflow.
     void BeginRangeIndications(int ch);
     void CountSample(int ch, uint16_t sample, bool statistics) {
         if (sample > OverRangeHigh[ch] || sample < OverRangeLow[ch]) bOverRange[ch] = true;
         if (sample <= FitLow[ch] || sample >= FitHigh[ch]) bUnderRange[ch] = false;
         if (!statistics) return;
-        if (sample < wMinimum[ch])
-            wMinimum[ch] = sample;
-        else if (sample > wMaximum[ch])
-            wMaximum[ch] = sample;
+        ChannelMinimum[ch] = std::min(ChannelMinimum[ch], sample);
+        ChannelMaximum[ch] = std::max(ChannelMaximum[ch], sample);
+        FStatisticsSum[ch] += sample;
+        ++FStatisticsCount[ch];
     }
+    void EndRangeIndications(int ch);
+    // The statistics of channel ch (1..4) taken from ChannelData[ch][first..last]
+    // (clipped to the buffer), for records that do not come from a read-out
+    // (data files); the overflow is left alone.
+    void TakeRecordStatistics(int ch, int32_t first, int32_t last);
 
     // ------------------------------------- search and release (search.cpp)
     // Parallel ports first, then USB; on success the range tables, the
@@ -501,6 +513,8 @@ private:
 
     std::unique_ptr<TAccessPath> FPath;
     std::vector<uint16_t> FChannelStore[2]; // behind ChannelData[1..2]
+    TLimitWords<int64_t> FStatisticsSum;    // of the read-out under way
+    TLimitWords<int64_t> FStatisticsCount;
     // Clock time of the previous polling step; 0 right after StartMeasuring.
     uint64_t FLastStepTick = 0;
     bool FHaveLastStep = false;

@@ -106,27 +106,62 @@ TEST_F(RangingTest, IndicationsFromSamples) {
         std::vector<uint16_t> samples;
         bool over, under;
         uint16_t min, max; // statistics of all samples but the first
+        int32_t mean;
     } const cases[] = {
-        {{32768, 30000, 40000}, false, true, 30000, 40000},
-        {{32768, 21504, 32768}, false, false, 21504, 32768},
-        {{32768, 44032}, false, false, 44032, 0},
-        // A new minimum is not also taken as the maximum.
-        {{32768, 44031, 21505}, false, true, 21505, 0},
-        {{32768, 64768, 768}, false, false, 768, 0},
-        {{32768, 64769}, true, false, 64769, 0},
-        {{767, 32768, 32768}, true, false, 32768, 32768},
+        {{32768, 30000, 40000}, false, true, 30000, 40000, 35000},
+        {{32768, 21504, 32768}, false, false, 21504, 32768, 27136},
+        {{32768, 44032}, false, false, 44032, 44032, 44032},
+        // A falling record: each extreme is compared on its own.
+        {{32768, 44031, 21505}, false, true, 21505, 44031, 32768},
+        {{32768, 64768, 768}, false, false, 768, 64768, 32768},
+        {{32768, 64769}, true, false, 64769, 64769, 64769},
+        {{767, 32768, 32768}, true, false, 32768, 32768, 32768},
+        // The mean rounds halves to the even neighbour.
+        {{0, 1, 2, 2, 2}, true, false, 1, 2, 2},
+        {{0, 1, 2}, true, false, 1, 2, 2},
+        {{0, 1, 4}, true, false, 1, 4, 2},
+        // No sample behind the pre-trigger part.
+        {{32768}, false, true, 0xFFFF, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.samples[1]);
+        SCOPED_TRACE(::testing::PrintToString(c.samples));
         Driver->BeginRangeIndications(1);
         for (size_t i = 0; i < c.samples.size(); ++i)
             Driver->CountSample(1, c.samples[i], i > 0);
+        Driver->EndRangeIndications(1);
         EXPECT_EQ(Driver->bOverRange[1], c.over);
+        EXPECT_EQ(Driver->ChannelOverflow[1], c.over);
         EXPECT_EQ(Driver->bUnderRange[1], c.under);
-        EXPECT_EQ(Driver->wMinimum[1], c.min);
-        EXPECT_EQ(Driver->wMaximum[1], c.max);
+        EXPECT_EQ(Driver->ChannelMinimum[1], c.min);
+        EXPECT_EQ(Driver->ChannelMaximum[1], c.max);
+        EXPECT_EQ(Driver->ChannelMean[1], c.mean);
     }
     EXPECT_THROW(Driver->BeginRangeIndications(3), ERangeError);
+}
+
+TEST_F(RangingTest, StatisticsBeforeTheFirstRecordAndFromABuffer) {
+    TKX520 fresh;
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(fresh.ChannelMaximum[ch], 0);
+        EXPECT_EQ(fresh.ChannelMinimum[ch], 65535);
+        EXPECT_EQ(fresh.ChannelMean[ch], 0);
+        EXPECT_FALSE(fresh.ChannelOverflow[ch]);
+    }
+    uint16_t* d = fresh.ChannelData[2];
+    d[0] = 1; // outside the span asked for
+    d[1] = 100;
+    d[2] = 300;
+    d[3] = 201;
+    fresh.TakeRecordStatistics(2, 1, 3);
+    EXPECT_EQ(fresh.ChannelMinimum[2], 100);
+    EXPECT_EQ(fresh.ChannelMaximum[2], 300);
+    EXPECT_EQ(fresh.ChannelMean[2], 200);
+    // A span past the buffer is clipped; a channel without a buffer reads as empty.
+    fresh.TakeRecordStatistics(2, 132000, 200000);
+    EXPECT_EQ(fresh.ChannelMinimum[2], fresh.ChannelData[2][132000]);
+    fresh.TakeRecordStatistics(3, 0, 10);
+    EXPECT_EQ(fresh.ChannelMinimum[3], 65535);
+    EXPECT_EQ(fresh.ChannelMaximum[3], 0);
 }
 
 TEST_F(RangingTest, StepsFromIndications) {

@@ -155,6 +155,11 @@ TEST_F(RecordTest, DoubleRateReadsIntoTheSpareBuffersAndMergesIntoChannelOne) {
     EXPECT_EQ(out[5], 43000); // B[4]
     EXPECT_EQ(out[6], 5);     // A[4]
     EXPECT_EQ(Driver->ChannelData[2][1], 99);
+    // Channel 1's statistics cover both halves behind the pre-trigger part.
+    EXPECT_EQ(Driver->ChannelMinimum[1], 4);
+    EXPECT_EQ(Driver->ChannelMaximum[1], 43000);
+    EXPECT_EQ(Driver->ChannelMean[1], 21252); // (4 + 5 + 42000 + 43000) / 4
+    EXPECT_TRUE(Driver->ChannelOverflow[1]);
 }
 
 TEST_F(RecordTest, AveragingOnlyWhenAskedFor) {

@@ -274,7 +274,7 @@ TEST_F(UsbAccessPath, RecordReadBlanksTheSamplesNotYetValid) {
         ASSERT_EQ(data[i], 0x8000) << i;
     EXPECT_EQ(data[421], 0x4000);
     EXPECT_EQ(data[511], 0x4000);
-    EXPECT_EQ(Driver->wMinimum[1], 0x4000) << "statistics over the valid samples";
+    EXPECT_EQ(Driver->ChannelMinimum[1], 0x4000) << "statistics over the valid samples";
 }
 
 TEST_F(UsbAccessPath, GeneratorSamplesGoRawOnPipe1) {
