@@ -191,11 +191,17 @@ protected:
         D->SetParent(Host);
     }
 
-    // The 541 x 250 display with axes 1 and 2.
-    void TwoAxes() {
+    // A display with axes 1 and 2, 541 x 250 unless said otherwise.
+    void TwoAxes(int width = 541, int height = 250) {
         D->VerticalAxis(3)->SetVisible(false);
         D->VerticalAxis(4)->SetVisible(false);
-        D->SetBounds(0, 0, 541, 250);
+        D->SetBounds(0, 0, width, height);
+    }
+    // Two axes and a 422 x 218 graph with this platform's 96-PPI labels.
+    void MemoGraph() {
+        TwoAxes(550, 245);
+        EXPECT_EQ(D->GraphDisplay->Width(), 422);
+        EXPECT_EQ(D->GraphDisplay->Height(), 218);
     }
 
     // The owning window's comment command.
@@ -269,7 +275,7 @@ TEST_F(Display, NewAndResized) {
     EXPECT_EQ(D->TrigSymbol(1)->Height(), D->GraphDisplay->Height());
 }
 
-TEST_F(Display, EndToEndAtTheIssuesSize) {
+TEST_F(Display, EndToEndWithTheRealParts) {
     TwoAxes();
     const int aw = D->VerticalAxis(1)->Width();
     const int h = D->VerticalAxis(1)->Height() - D->VerticalAxis(1)->nDisplayHeight();
@@ -283,10 +289,6 @@ TEST_F(Display, EndToEndAtTheIssuesSize) {
     EXPECT_EQ(D->GraphDisplay->Left(), (541 - (hw - lw)) / 2);
     EXPECT_EQ(D->GraphDisplay->Top(), h / 2);
     EXPECT_EQ(D->TrigSymbol(2)->Left(), D->GraphDisplay->Left() + D->GraphDisplay->Width() + 1);
-    if (aw == 45 && h == 13 && lw == 52) {
-        EXPECT_EQ(D->GraphDisplay->Width(), 422);
-        EXPECT_EQ(D->GraphDisplay->Height(), 218);
-    }
 }
 
 TEST_F(Display, ColoursReachTheirParts) {
@@ -491,7 +493,7 @@ int NearestSide(const TCommentMemo* m, TPoint e) {
 }
 
 TEST_F(Display, PressPicksTheLaterMemoAndBringsItToTheFront) {
-    TwoAxes();
+    MemoGraph();
     TCommentMemo* first = AddMemo(100, 80);
     TCommentMemo* second = AddMemo(110, 85);
     Settle();
@@ -518,7 +520,7 @@ TEST_F(Display, PressPicksTheLaterMemoAndBringsItToTheFront) {
 }
 
 TEST_F(Display, DraggedShapeStopsAtTheEdgesAndKeepsThePointerEnd) {
-    TwoAxes();
+    MemoGraph();
     AddMemo(200, 100);
     Settle();
     const int gw = D->GraphDisplay->Width(), gh = D->GraphDisplay->Height();
@@ -550,7 +552,7 @@ TEST_F(Display, DraggedShapeStopsAtTheEdgesAndKeepsThePointerEnd) {
 }
 
 TEST_F(Display, PressesBesideMemosAndRightPresses) {
-    TwoAxes();
+    MemoGraph();
     auto* cursorMenu = new TPopupMenu(Host);
     D->SetCursorPopupMenu(cursorMenu);
     EXPECT_EQ(D->GraphDisplay->PopupMenu(), cursorMenu);
@@ -559,11 +561,27 @@ TEST_F(Display, PressesBesideMemosAndRightPresses) {
     Settle();
     EXPECT_EQ(D->GraphDisplay->PopupMenu(), nullptr);
 
-    // A left press outside memos goes to the cursors, until the release.
+    // A left press outside memos goes to the cursors, until the release: it
+    // grabs the left time cursor there.
+    D->Cursors->SetVisible(true);
+    D->Cursors->SetLeftCursorPosHor(20);
+    Mouse().Hover(20, 200); // passed on: the cursors see the line under the pointer
     Mouse().Press(20, 200);
     EXPECT_TRUE(D->bMouseToCursors());
-    Mouse().Release(20, 200);
+    EXPECT_NE(D->Cursors->DragKind(), 0);
+    Mouse().Drag(40, 200);
+    EXPECT_EQ(D->Cursors->LeftCursorPosHor(), 40);
+    Mouse().Release(40, 200);
     EXPECT_FALSE(D->bMouseToCursors());
+    EXPECT_EQ(D->Cursors->DragKind(), 0);
+
+    // Hovering a memo shows the memos hint; elsewhere none.
+    D->hMemosHint = "drag the memo";
+    TCommentMemo* hovered = D->MemoComponent->GetMemo(2);
+    Mouse().Hover(hovered->ShapeLeft() + 3, hovered->ShapeTop() + 3);
+    EXPECT_EQ(D->MemoPaintBox->Hint(), "drag the memo");
+    Mouse().Hover(300, 200);
+    EXPECT_EQ(D->MemoPaintBox->Hint(), "");
 
     // A right press on memo 1: it comes to the front, the memo menu pops up
     // with its index, no drag is left.
@@ -579,12 +597,12 @@ TEST_F(Display, PressesBesideMemosAndRightPresses) {
     EXPECT_FALSE(D->bDragMemo());
 
     // Elsewhere the cursor menu, for the graph.
-    Mouse().Press(20, 200, Qt::RightButton);
-    Mouse().Release(20, 200, Qt::RightButton);
+    Mouse().Press(300, 200, Qt::RightButton);
+    Mouse().Release(300, 200, Qt::RightButton);
     ASSERT_EQ(D->Pops.size(), 2u);
     EXPECT_EQ(D->Pops[1].Menu, cursorMenu);
     EXPECT_EQ(D->Pops[1].Component, D->GraphDisplay);
-    EXPECT_EQ(D->Pops[1].Screen, D->MemoPaintBox->ClientToScreen(TPoint(20, 200)));
+    EXPECT_EQ(D->Pops[1].Screen, D->MemoPaintBox->ClientToScreen(TPoint(300, 200)));
 }
 
 // ------------------------------------------------------------ memo popup
