@@ -1,5 +1,5 @@
-// The 16-colour grid: cells, clicks, marks; and the memo's caret in text
-// characters.
+// The 16-colour grid: cells, clicks, marks; and the memo's caret and length
+// limit in text characters.
 #include "support_controls.h"
 #include "support_core.h"
 
@@ -114,6 +114,15 @@ TEST_F(ColorGrid, MemoCaretCountsLineBreaksAsTwo) {
     EXPECT_EQ(memo->SelStart(), 7);
     memo->SetSelStart(-4);
     EXPECT_EQ(memo->SelStart(), 0);
+
+    // Typing stops at MaxLength, the line breaks counting two.
+    memo->SetMaxLength(9);
+    memo->SetFocus();
+    memo->SetSelStart(memo->GetTextLen());
+    for (int i = 0; i < 4; ++i)
+        PressKey(form->Widget(), Qt::Key_X, {}, QStringLiteral("x"));
+    EXPECT_EQ(memo->Text(), "ab\r\nc\r\nxx");
+    EXPECT_EQ(memo->GetTextLen(), 9);
 }
 
 } // namespace
