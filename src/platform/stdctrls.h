@@ -425,9 +425,15 @@ public:
     void SetScrollBars(TScrollStyle value);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment value);
-    // Kept (0: no limit).
+    // 0: no limit. Limits what the user types (a line break counts 2).
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value) { FMaxLength = value; }
+    // The length of Text() in characters (UTF-16 units, CR LF counting 2).
+    int GetTextLen() const;
+    // The caret in the same characters; setting it selects nothing (inside a
+    // line break it goes before the break).
+    int SelStart() const;
+    void SetSelStart(int value);
 
     TNotifyEvent OnChange;
 
@@ -452,6 +458,7 @@ private:
     TScrollStyle FScrollBars = ssNone;
     TAlignment FAlignment = taLeftJustify;
     int FMaxLength = 0;
+    int FSelStart = 0;
 };
 
 // ------------------------------------------------------------------- lists

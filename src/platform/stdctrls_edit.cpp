@@ -407,9 +407,49 @@ void TMemo::ApplyOptions() {
     e->document()->setDefaultTextOption(option);
 }
 
+int TMemo::GetTextLen() const {
+    return static_cast<int>(ToQString(Text()).size());
+}
+
+int TMemo::SelStart() const {
+    auto* e = static_cast<QPlainTextEdit*>(WidgetIfMade());
+    if (!e) return FSelStart;
+    // The document breaks lines with one character, the text with two.
+    const int position = e->textCursor().position();
+    return position + static_cast<int>(e->toPlainText().left(position).count(QLatin1Char('\n')));
+}
+
+void TMemo::SetSelStart(int value) {
+    const QString text = ToQString(Text());
+    FSelStart = std::clamp(value, 0, static_cast<int>(text.size()));
+    if (FSelStart > 0 && text[FSelStart - 1] == QLatin1Char('\r')) --FSelStart;
+    auto* e = static_cast<QPlainTextEdit*>(WidgetIfMade());
+    if (!e) return;
+    QTextCursor c = e->textCursor();
+    c.setPosition(FSelStart - static_cast<int>(text.left(FSelStart).count(QLatin1Char('\r'))));
+    e->setTextCursor(c);
+}
+
+// Takes back what the user typed beyond MaxLength, before the caret.
+static void LimitTyping(QPlainTextEdit* e, int maxLength) {
+    if (maxLength <= 0) return;
+    const QString text = e->toPlainText();
+    int excess = static_cast<int>(text.size() + text.count(QLatin1Char('\n'))) - maxLength;
+    if (excess <= 0) return;
+    QSignalBlocker block(e);
+    QTextCursor c = e->textCursor();
+    while (excess > 0 && c.position() > 0) {
+        const bool lineBreak = text[c.position() - 1] == QLatin1Char('\n');
+        c.deletePreviousChar();
+        excess -= lineBreak ? 2 : 1;
+    }
+    e->setTextCursor(c);
+}
+
 QWidget* TMemo::CreateWidget() {
     auto* e = new TControlWidget<QPlainTextEdit>();
-    QObject::connect(e, &QPlainTextEdit::textChanged, SignalContext(), [this] {
+    QObject::connect(e, &QPlainTextEdit::textChanged, SignalContext(), [this, e] {
+        LimitTyping(e, FMaxLength);
         UserAction("OnChange", [this] {
             ReadWidget();
             Change();
@@ -421,6 +461,7 @@ QWidget* TMemo::CreateWidget() {
 void TMemo::InitWidget() {
     LinesReset();
     ApplyOptions();
+    SetSelStart(FSelStart);
     TStdWinControl::InitWidget();
 }
 
