@@ -95,9 +95,9 @@ std::vector<int> LogDotFactors(int spacing) {
     return {1, 2, 3, 4, 5, 6, 7, 8, 9};
 }
 
-TGridLayout ComputeGridLayout(int width, int height, int divisions, TAxisType axisType,
-                              const TLogGridPositions& logPositions, bool showRiseTime) {
-    TGridLayout g;
+TGraphGrid ComputeGridLayout(int width, int height, int divisions, TAxisType axisType,
+                             const TLogGridPositions& logPositions, bool showRiseTime) {
+    TGraphGrid g;
     const int w = width, h = height, d = std::max(divisions, 1);
     g.HorLineRows = HorizontalLineRows(h);
     g.VerDotRows = VerticalDotRows(h);
@@ -440,7 +440,7 @@ void TGraphDisplay::DrawGrid() {
     c->Brush->Style = bsSolid;
     c->Rectangle(0, 0, w - 1, h - 1);
 
-    const TGridLayout g =
+    const TGraphGrid g =
         ComputeGridLayout(w, h, FNumberHorDivs, FHorAxisType, FLogGridPos, FShowRiseTime);
     for (int y : g.HorLineRows)
         for (int x : g.HorDotColumns)

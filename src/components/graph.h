@@ -93,7 +93,7 @@ std::vector<int> LogDotFactors(int spacing);
 
 // Where DrawGrid puts its dots. Every coordinate is one pixel in the grid
 // colour.
-struct TGridLayout {
+struct TGraphGrid {
     std::vector<int> HorLineRows;    // the seven horizontal dotted lines
     std::vector<int> HorDotColumns;  // the x of their dots
     std::vector<int> VerLineColumns; // the vertical dotted lines
@@ -103,8 +103,8 @@ struct TGridLayout {
     int RiseLabelColumn = 0;         // the x of the four rise-time labels
 };
 // divisions >= 1; logPositions is used for atLog only.
-TGridLayout ComputeGridLayout(int width, int height, int divisions, TAxisType axisType,
-                              const TLogGridPositions& logPositions, bool showRiseTime);
+TGraphGrid ComputeGridLayout(int width, int height, int divisions, TAxisType axisType,
+                             const TLogGridPositions& logPositions, bool showRiseTime);
 // The top of a rise-time label whose middle sits at eighths / 8 of the
 // height.
 int RiseLabelRow(int height, double eighths, int textHeight);

@@ -47,7 +47,7 @@ TEST(GraphArithmetic, ColumnCountStopsAtTheSixteenBitLimit) {
 
 TEST(GraphArithmetic, LinearGridOfA402By250Graph) {
     TLogGridPositions none;
-    TGridLayout g = ComputeGridLayout(402, 250, 10, atLin, none, true);
+    TGraphGrid g = ComputeGridLayout(402, 250, 10, atLin, none, true);
     EXPECT_EQ(g.HorLineRows, (std::vector<int>{31, 62, 93, 124, 155, 186, 217}));
     EXPECT_EQ(g.VerLineColumns, (std::vector<int>{40, 80, 120, 160, 200, 240, 280, 320, 360}));
     ASSERT_EQ(g.HorDotColumns.size(), 50u); // 5 dots per division
@@ -64,11 +64,11 @@ TEST(GraphArithmetic, LinearGridOfA402By250Graph) {
     EXPECT_EQ(g.RiseDotColumns[0], 4);
     EXPECT_EQ(g.RiseLabelColumn, 4);
 
-    TGridLayout plain = ComputeGridLayout(402, 250, 10, atLin, none, false);
+    TGraphGrid plain = ComputeGridLayout(402, 250, 10, atLin, none, false);
     EXPECT_TRUE(plain.RiseRows.empty());
     EXPECT_TRUE(plain.RiseDotColumns.empty());
 
-    TGridLayout one = ComputeGridLayout(200, 100, 1, atLin, none, false);
+    TGraphGrid one = ComputeGridLayout(200, 100, 1, atLin, none, false);
     EXPECT_TRUE(one.VerLineColumns.empty());
     EXPECT_EQ(one.HorDotColumns, (std::vector<int>{40, 79, 119, 158, 198}));
 }
@@ -108,7 +108,7 @@ TEST(GraphArithmetic, LogarithmicGridLinesAndDots) {
     pos[2] = 10;  // 30 apart
     pos[3] = 110; // 100 apart
     pos[4] = 500; // beyond W - 2
-    TGridLayout g = ComputeGridLayout(202, 100, 10, atLog, pos, false);
+    TGraphGrid g = ComputeGridLayout(202, 100, 10, atLog, pos, false);
     // Lines at positions 0 .. W - 2 only; unused entries (0) lie on column 0.
     std::multiset<int> lines(g.VerLineColumns.begin(), g.VerLineColumns.end());
     EXPECT_EQ(lines.count(10), 1u);
@@ -491,7 +491,7 @@ TEST_F(Graph, LogarithmicGridDrawsItsLines) {
     g->SetbShowRiseTime(false);
     g->SetHorAxisType(atLog);
     TPixelSnapshot s = Snapshot(g);
-    TGridLayout layout = ComputeGridLayout(402, 250, 10, atLog, g->LogGridPos(), false);
+    TGraphGrid layout = ComputeGridLayout(402, 250, 10, atLog, g->LogGridPos(), false);
     ASSERT_FALSE(layout.VerLineColumns.empty());
     for (int x : layout.VerLineColumns)
         EXPECT_EQ(s.At(x, 31), clBlack) << x; // row 31 = round(5 * 248 / 40)
