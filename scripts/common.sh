@@ -22,3 +22,32 @@ build() {
   fi
   cmake --build "$BUILD" -j "$(nproc)"
 }
+
+# The sanitizer build: clang, every library with AddressSanitizer, UBSan and
+# libFuzzer's coverage, the fuzz targets linked with libFuzzer. The test
+# suite and the fuzz runs share it.
+FUZZ_BUILD="${KARDENO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+
+have_libfuzzer() {
+  command -v clang++ >/dev/null || return 1
+  [ -n "$(find /usr/lib/llvm-* -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -1)" ]
+}
+
+build_fuzz() {
+  if need_setup || ! have_libfuzzer; then bash "$ROOT/scripts/setup.sh"; fi
+  if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
+    # Light debug information, -O1 and lld keep the build and the reports quick.
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja \
+      -DKARDENO_LIBFUZZER=ON -DKARDENO_BUILD_BENCH=OFF \
+      -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+  fi
+  cmake --build "$FUZZ_BUILD" -j "$(nproc)"
+}
+
+# A sanitizer report stops the program at once.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/fuzz/lsan.supp}"

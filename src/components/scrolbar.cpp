@@ -565,7 +565,7 @@ TSizableScrollBar::TSizableScrollBar(TComponent* AOwner) : TBarPanel(AOwner) {
     FFine = 1;
     FSlider = new scrolbar::TSlider(this);
     const TBarButtons buttons = CreateBarButtons(
-        this, {[this](bool forward) { Click(forward); },
+        this, {[this](bool forward) { ButtonClick(forward); },
                [this](TPanel* button, TRepeatMode mode) { ButtonDown(button, mode); },
                [this](TPanel* button) { ButtonUp(button); }});
     FLeftButton = buttons.Left;
@@ -836,7 +836,7 @@ void TSizableScrollBar::ButtonUp(TPanel* button) {
     FPopup.Restore(this);
 }
 
-void TSizableScrollBar::Click(bool forward) {
+void TSizableScrollBar::ButtonClick(bool forward) {
     if (auto to = ScrollClickStep(forward, FPosition, FMax, FGain, FFine)) SetnPosition(*to);
     MarkChange();
     DoChange();

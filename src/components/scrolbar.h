@@ -398,7 +398,7 @@ private:
     void TakeValuesFromSlider(bool normaliseNow);
     void ButtonDown(TPanel* button, TRepeatMode mode);
     void ButtonUp(TPanel* button);
-    void Click(bool forward);
+    void ButtonClick(bool forward);
     void RepeatTick();
     void RefreshFonts();
     size_t MarkerSlot(int index) const;

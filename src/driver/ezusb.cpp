@@ -22,12 +22,18 @@ int HexValue(char c) {
 // A HEX text is at most this long: 65,536 data bytes in 1-byte records.
 constexpr uintmax_t kHexMaxFileBytes = 16u << 20;
 
+// At most limit bytes from the start of the file, read as they come: a short
+// file costs no buffer of the limit's size.
 bool ReadFileHead(const std::string& name, uintmax_t limit, std::string& bytes) {
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
-    bytes.assign(static_cast<size_t>(limit), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    bytes.clear();
+    char chunk[4096];
+    while (in && bytes.size() < limit) {
+        const uintmax_t want = std::min<uintmax_t>(sizeof chunk, limit - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    }
     return !in.bad();
 }
 

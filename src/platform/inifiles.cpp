@@ -175,7 +175,11 @@ size_t TIniDocument::FindKey(size_t header, std::string_view key) const {
 
 std::string TIniDocument::Value(size_t index) const {
     const Line& line = lines_[index];
-    std::string v = Trim(ToUtf8Lenient(std::string_view(line.raw).substr(line.eq + 1)));
+    // A value ends at a NUL byte, as a C string does, and at a CR that ends
+    // no line, so that every value read can be written again.
+    std::string_view raw = std::string_view(line.raw).substr(line.eq + 1);
+    raw = raw.substr(0, raw.find_first_of(std::string_view("\r\0", 2)));
+    std::string v = Trim(ToUtf8Lenient(raw));
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return v;
 }

@@ -47,6 +47,7 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
+    // A value ends at the line's end, or at a NUL byte or a lone CR in it.
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& defaultValue) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value);

@@ -276,24 +276,32 @@ void TLocalInstanceServer::Accept() {
     }
 }
 
+TFrameCheck CheckInstanceFrame(std::string_view received, size_t& need) {
+    if (received.size() < INSTANCE_HEADER_SIZE) {
+        need = INSTANCE_HEADER_SIZE - received.size();
+        return TFrameCheck::Short;
+    }
+    const uint32_t msg = GetLE32(received.data());
+    const uint32_t length = GetLE32(received.data() + 8);
+    if (!AllowedMessage(msg) || length > INSTANCE_MAX_PAYLOAD) return TFrameCheck::Refused;
+    const size_t frame = INSTANCE_HEADER_SIZE + size_t(length);
+    if (received.size() > frame) return TFrameCheck::Refused;
+    need = frame - received.size();
+    return need == 0 ? TFrameCheck::Complete : TFrameCheck::Short;
+}
+
 void TLocalInstanceServer::ReadFrom(int id) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
     TConnection& conn = it->second;
     for (;;) {
-        size_t need;
-        if (conn.buffer.size() < INSTANCE_HEADER_SIZE) {
-            need = INSTANCE_HEADER_SIZE - conn.buffer.size();
-        } else {
-            uint32_t msg = GetLE32(conn.buffer.data());
-            uint32_t length = GetLE32(conn.buffer.data() + 8);
-            if (!AllowedMessage(msg) || length > INSTANCE_MAX_PAYLOAD) {
-                Finish(id, nullptr);
-                return;
-            }
-            need = INSTANCE_HEADER_SIZE + length - conn.buffer.size();
-            if (need == 0) break;
+        size_t need = 0;
+        const TFrameCheck check = CheckInstanceFrame(conn.buffer, need);
+        if (check == TFrameCheck::Refused) {
+            Finish(id, nullptr);
+            return;
         }
+        if (check == TFrameCheck::Complete) break;
         char chunk[INSTANCE_MAX_FRAME];
         ssize_t n = ::recv(conn.fd, chunk, std::min(need, sizeof chunk), 0);
         if (n > 0) {

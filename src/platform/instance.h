@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QSocketNotifier;
 class QTimer;
@@ -34,6 +35,13 @@ constexpr uint32_t INSTANCE_MSG_ACTIVATE = 1455;
 constexpr uint32_t INSTANCE_MAX_FRAME = 4096;
 constexpr uint32_t INSTANCE_HEADER_SIZE = 12;
 constexpr uint32_t INSTANCE_MAX_PAYLOAD = INSTANCE_MAX_FRAME - INSTANCE_HEADER_SIZE;
+
+// What the bytes a connection received so far hold: a complete frame, a
+// frame still short of need bytes, or a frame the server refuses (a message
+// it does not take, a payload over INSTANCE_MAX_PAYLOAD, or bytes beyond the
+// frame). The server never reads beyond need, so a frame ends its bytes.
+enum class TFrameCheck { Complete, Short, Refused };
+TFrameCheck CheckInstanceFrame(std::string_view received, size_t& need);
 
 // $XDG_RUNTIME_DIR/kardeno/instance when the variable holds an absolute path,
 // else /tmp/kardeno-<uid>/instance.

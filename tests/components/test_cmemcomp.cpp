@@ -311,7 +311,7 @@ protected:
         File = TempDir + "/memos.set";
     }
 
-    void Setup(TCommentMemoComponent& c, int width = 600) { SetUpMapping(c, width, 400); }
+    void Prepare(TCommentMemoComponent& c, int width = 600) { SetUpMapping(c, width, 400); }
 
     void AddThree(TCommentMemoComponent& c) {
         for (int k = 1; k <= 3; ++k) {
@@ -347,19 +347,19 @@ protected:
 
 TEST_F(MemoFiles, SameSizeKeepsPixelsWiderDoublesThem) {
     TCommentMemoComponent saved(nullptr), same(nullptr), wide(nullptr);
-    Setup(saved);
+    Prepare(saved);
     AddThree(saved);
     saved.SaveMemos("Oscilloscope", File, "ScopeMemo ");
     EXPECT_EQ(TIniFile(File).ReadInteger("Oscilloscope", "Previous width", 0), 600);
 
-    Setup(same);
+    Prepare(same);
     same.AddMemo(Box); // replaced by the loaded ones
     same.LoadMemos("Oscilloscope", File, "ScopeMemo ", Box, Template);
     EXPECT_EQ(Places(same), Places(saved));
     EXPECT_TRUE(same.GetMemo(2)->Visible());
     EXPECT_EQ(same.GetMemo(2)->ShapePen()->Color, clRed);
 
-    Setup(wide, 2 * (600 - 2) + 2);
+    Prepare(wide, 2 * (600 - 2) + 2);
     wide.LoadMemos("Oscilloscope", File, "ScopeMemo ", Box, Template);
     ASSERT_EQ(wide.MemoCount(), 3u);
     const std::vector<Place> before = Places(saved), after = Places(wide);
@@ -376,8 +376,8 @@ TEST_F(MemoFiles, FullKeySetRoundTrip) {
     TCommentMemoComponent saved(nullptr), loaded(nullptr);
     saved.SetShortForm(false);
     loaded.SetShortForm(false);
-    Setup(saved);
-    Setup(loaded);
+    Prepare(saved);
+    Prepare(loaded);
     AddThree(saved);
     saved.GetMemo(3)->Font()->SetStyle({fsBold});
     saved.SaveMemos("Oscilloscope", File, "ScopeMemo ");
@@ -389,7 +389,7 @@ TEST_F(MemoFiles, FullKeySetRoundTrip) {
 
 TEST_F(MemoFiles, ListEndsAtTheFirstMissingSection) {
     TCommentMemoComponent c(nullptr);
-    Setup(c);
+    Prepare(c);
     c.LoadMemos("Oscilloscope", DataFile("memo_gap.set"), "ScopeMemo ", Box, Template);
     ASSERT_EQ(c.MemoCount(), 1u);
     EXPECT_EQ(c.GetMemo(1)->Caption()->Text(), "one\r\n");
@@ -405,7 +405,7 @@ TEST_F(MemoFiles, UnusableStoredSizeKeepsStoredPixels) {
         ini.LoadFromBytes(std::string("[Oscilloscope]\nPrevious width=") + width +
                           "\n[ScopeMemo 1]\nLine 1=.x\nShape left=100\nShape top=50\n");
         TCommentMemoComponent c(nullptr);
-        Setup(c);
+        Prepare(c);
         std::vector<std::string> faulty;
         c.LoadMemos(ini, "Oscilloscope", "ScopeMemo ", Box, Template, &faulty);
         ASSERT_EQ(c.MemoCount(), 1u) << width;
@@ -418,7 +418,7 @@ TEST_F(MemoFiles, UnusableStoredSizeKeepsStoredPixels) {
 
 TEST_F(MemoFiles, NothingSavedWithoutMemos) {
     TCommentMemoComponent c(nullptr);
-    Setup(c);
+    Prepare(c);
     c.SaveMemos("Oscilloscope", File, "ScopeMemo ");
     EXPECT_FALSE(FileExists(File));
 }

@@ -2,6 +2,7 @@
 #include "driver/routines.h"
 #include "platform/sysutils.h"
 
+#include "hexrecord.h"
 #include "support_usbfake.h"
 
 #include <cstdio>
@@ -13,30 +14,12 @@ using kardeno::test::TRecordingUsbModel;
 
 namespace {
 
-// One data record (type 0) or any record with a correct checksum.
 std::string Record(uint16_t address, const std::vector<uint8_t>& data, uint8_t type = 0) {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(data.size()),
-                               static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address & 0xFF), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    uint8_t sum = 0;
-    for (uint8_t b : bytes)
-        sum = static_cast<uint8_t>(sum + b);
-    bytes.push_back(static_cast<uint8_t>(-sum));
-    std::string line = ":";
-    char hex[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        line += hex;
-    }
-    return line + "\r\n";
+    return test::HexRecord(address, data, type);
 }
 
 std::vector<uint8_t> Bytes(int n, uint8_t first = 0) {
-    std::vector<uint8_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        v[static_cast<size_t>(i)] = static_cast<uint8_t>(first + i);
-    return v;
+    return test::CountingBytes(n, first);
 }
 
 const std::string kEnd = ":00000001FF\n";

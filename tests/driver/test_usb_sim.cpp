@@ -6,6 +6,7 @@
 #include "platform/sysutils.h"
 #include "sim/usbadapter.h"
 
+#include "hexrecord.h"
 #include "support_usbfake.h"
 
 #include <cstdio>
@@ -16,21 +17,7 @@ using namespace kardeno;
 namespace {
 
 std::string HexRecord(uint16_t address, int count) {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(count), static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address & 0xFF), 0};
-    for (int i = 0; i < count; ++i)
-        bytes.push_back(static_cast<uint8_t>(i));
-    uint8_t sum = 0;
-    for (uint8_t b : bytes)
-        sum = static_cast<uint8_t>(sum + b);
-    bytes.push_back(static_cast<uint8_t>(-sum));
-    std::string line = ":";
-    char hex[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        line += hex;
-    }
-    return line + "\n";
+    return test::HexRecord(address, test::CountingBytes(count));
 }
 
 // Counts the searches the device-change window starts.

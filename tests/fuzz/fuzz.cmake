@@ -1,5 +1,17 @@
+# One fuzz target per reader of outside input (README.md in this folder).
 kardeno_add_fuzz(fuzz_numbers kplatform)
 kardeno_add_fuzz(fuzz_inifile kplatform)
 kardeno_add_fuzz(fuzz_bmp kplatform)
-kardeno_add_fuzz(fuzz_calfile kdriver)
+kardeno_add_fuzz(fuzz_instance kcore)
+kardeno_add_fuzz(fuzz_settings kcore)
+kardeno_add_fuzz(fuzz_appset kcore)
 kardeno_add_fuzz(fuzz_commemo kcomponents)
+kardeno_add_fuzz(fuzz_calfile kdriver)
+kardeno_add_fuzz(fuzz_firmware kdriver)
+kardeno_add_fuzz(fuzz_eeprom kdriver)
+kardeno_add_fuzz(fuzz_usbanswers kdriver ksim)
+
+# Writes the seed corpora with the program's own writers (not a test).
+add_executable(fuzz_make_corpus ${CMAKE_CURRENT_LIST_DIR}/make_corpus.cpp)
+target_link_libraries(fuzz_make_corpus PRIVATE kcore kdriver ksim kardeno_warnings)
+set_target_properties(fuzz_make_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,12 +1,17 @@
 // Reads arbitrary bytes as a calibration file for instruments of several
 // shapes: every value read lies within its limits, a foreign "Instrument
 // type" reads nothing, and what was read, written again, reads back the same.
+// What was read is applied to a driver's words of either generation as the
+// calibration dialog does: a value that does not fit raises ERangeError, and
+// words taken back into tables give the same words again.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "driver/calfile.h"
+#include "driver/calibration.h"
 #include "platform/inifiles.h"
 
 using namespace kardeno;
@@ -20,6 +25,33 @@ std::unique_ptr<TCustomIniFile> Parse(std::string_view bytes) {
     auto ini = std::make_unique<TMemIniFile>("");
     ini->LoadFromBytes(bytes);
     return ini;
+}
+// The dialog's table into the driver's tables (as many ranges as a driver
+// has entries), then into words.
+void ApplyToDriverWords(const TCalibrationRows& table) {
+    auto gains = std::make_unique<TCalibrationTable>();
+    auto offsets = std::make_unique<TCalibrationTable>();
+    for (int r = 1; r <= kCalRows; ++r)
+        for (int k = 1; k <= kCalEntries; ++k)
+            for (int i = 1; i <= 2; ++i) {
+                (*gains)[r][k][i] = table[r][k].Gains[i];
+                (*offsets)[r][k][i] = table[r][k].Offsets[i];
+            }
+    for (bool compact : {true, false}) {
+        TCalWords words;
+        try {
+            ConvertCalibration(compact, *gains, *offsets, words);
+        } catch (const ERangeError&) {
+            Check(words == TCalWords());
+            continue;
+        }
+        auto backGains = std::make_unique<TCalibrationTable>();
+        auto backOffsets = std::make_unique<TCalibrationTable>();
+        CalibrationFromWords(compact, words, *backGains, *backOffsets);
+        TCalWords again;
+        ConvertCalibration(compact, *backGains, *backOffsets, again);
+        Check(again == words);
+    }
 }
 } // namespace
 
@@ -62,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Check(e.Offsets[m] >= limits.OffsetLowerLimit[m] &&
                           e.Offsets[m] <= limits.OffsetUpperLimit[m]);
             }
+        ApplyToDriverWords(*table);
         // Written over the same text, the values read back unchanged.
         auto again = Parse(bytes);
         WriteCalibrationFile(*again, shape, [&table](int r, int k, bool gain, int i) {

@@ -247,6 +247,19 @@ TEST_F(IniFiles, ValuesReadBackAsWritten) {
     EXPECT_EQ(again.ToBytes().find("\xC3\xB6"), std::string::npos); // names went out 8-bit
 }
 
+// A NUL byte or a lone CR in a file ends its value, so that what is read
+// writes again (a writer refuses both); the line itself stays as it was.
+TEST_F(IniFiles, ANulByteOrALoneCrEndsTheValue) {
+    const std::string text("[Common]\r\nName=ab\0cd\r\nNul=\0x\r\nCr=a.C\rLA\n", 40);
+    TMemIniFile ini("");
+    ini.LoadFromBytes(text);
+    EXPECT_EQ(ini.ReadString("Common", "Name", "dflt"), "ab");
+    EXPECT_EQ(ini.ReadString("Common", "Nul", "dflt"), "");
+    EXPECT_EQ(ini.ReadString("Common", "Cr", "dflt"), "a.C");
+    EXPECT_NO_THROW(ini.WriteString("Other", "Name", ini.ReadString("Common", "Name", "")));
+    EXPECT_EQ(ini.ToBytes().substr(0, text.size()), text);
+}
+
 TEST_F(IniFiles, IniFileFollowsTheFileOnEveryCall) {
     std::string name = Path("live.ini");
     TIniFile ini(name);
