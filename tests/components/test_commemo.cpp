@@ -618,7 +618,7 @@ TEST(MemoIni, MalformedSections) {
         {"Gap", {"first", " second"}, {}}, // ends at the missing line 3
         {"Empty line 1", {}, {}},          // an empty value ends the text
         {"Any first character", {"bc", "", "é"}, {}},
-        {"Control", {"a b", "c d"}, {"Control/Line 1", "Control/Line 2"}}, // NUL, lone CR
+        {"Control", {"a", "c"}, {}}, // the ini file ends a value at a NUL or a lone CR
         {"Huge",
          {"x"},
          {"Huge/Shape", "Huge/End point shape", "Huge/Line start point", "Huge/Shape left",

@@ -440,6 +440,9 @@ protected:
             Main->MissingInstrumentDlg->ExitBtn->Click();
         });
         Clock.Advance(1000);
+        // Without the dialog no modal loop ran the call: run it now, while
+        // the main window and `missing` still exist.
+        Application.ProcessMessages();
         return missing;
     }
 };
