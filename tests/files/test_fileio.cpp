@@ -1,4 +1,6 @@
 // Waveform data files: layouts, round trips, corrupt inputs, conversion.
+#include "app/textdlg.h"
+#include "app/write_blocker.h"
 #include "fileio_fixture.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +274,30 @@ TEST(FileProgress, PercentAgainstRecordLength) {
          {Case{0, 50, -1}, Case{1, 50, 2}, Case{25, 50, 50}, Case{1, 1000, -1}, Case{10, 1000, 1},
           Case{500, 1000, 50}, Case{655, 65520, 1}, Case{3, 0, -1}})
         EXPECT_EQ(FileProgressPercent(c.index, c.length), c.percent) << c.index << "/" << c.length;
+}
+
+TEST_F(DataFiles, ReadersAdvanceTheInformationGauge) {
+    auto* dlg = Create<TTextInfoDlg>(nullptr);
+    TextInfoDlg = dlg;
+    Record(50);
+    WriteDataFile(Path("g.dat"), dtScope, ftBinary);
+    ASSERT_TRUE(ReadBinaryDataFile(Path("g.dat"), mCh1, rmNone).Ok);
+    EXPECT_EQ(dlg->Gauge1->Progress(), 98); // index 49 of 50
+    Record(1000);
+    ShowFileProgress(500);
+    EXPECT_EQ(dlg->Gauge1->Progress(), 50);
+    ShowFileProgress(505); // not a multiple of 10
+    EXPECT_EQ(dlg->Gauge1->Progress(), 50);
+    TextInfoDlg = nullptr;
+}
+
+TEST_F(DataFiles, FailedWriteKeepsTheOlderFile) {
+    Record(3);
+    Put("keep.dat", "older");
+    {
+        TWriteBlocker blocked(TempDir, 64); // the new file would be longer
+        EXPECT_THROW(WriteDataFile(Path("keep.dat"), dtScope, ftASCII), EInOutError);
+    }
+    EXPECT_EQ(ReadFileBytes(Path("keep.dat")), "older");
+    EXPECT_THROW(WriteDataFile(Path("none/x.dat"), dtScope, ftBinary), EInOutError);
 }
