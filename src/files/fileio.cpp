@@ -8,6 +8,7 @@
 #include "spectrum/fft.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace kardeno {
