@@ -95,6 +95,10 @@ public:
     bool bMeasurementBusy = false;
     bool bMeasurementAvailable = false;
     bool bRecordFromFile = false;
+    // The data file whose record is shown, and the reference settings file
+    // last read or written.
+    std::string sShownDataFileName;
+    std::string ReferenceSettingsFileName;
     bool bReferencesFromFile = false;
     // A transient record runs; set by the recorder only.
     bool bTransientRecording = false;

@@ -1,16 +1,756 @@
 #include "files/fileio.h"
 
+#include "app/langdef.h"
+#include "app/services.h"
+#include "app/textdlg.h"
+#include "driver/adkx520.h"
+#include "platform/sysutils.h"
+#include "spectrum/fft.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
 namespace kardeno {
 
-// The file formats come with the measurement files; until then nothing is
-// read or written.
+namespace {
 
+constexpr uint16_t kAbsentWord = 0x7FFF;
+constexpr size_t kHeaderBytes = 12;
+
+TSettings* Live() {
+    TLauncherServices* s = LauncherServices();
+    return s ? s->Setting : nullptr;
+}
+
+TSampleBuffer* ReferenceBuffer(TLauncherServices& s, int n) {
+    TSampleBuffer* refs[] = {&s.Ref1, &s.Ref2, &s.Ref3, &s.Ref4};
+    return n >= 1 && n <= 4 ? refs[n - 1] : nullptr;
+}
+
+uint16_t ChannelCount(const TLauncherServices& s) {
+    uint16_t n = s.Hardware ? s.Hardware->nChannels : 2;
+    return std::clamp<uint16_t>(n, 1, 4);
+}
+
+// Source s (1..8) is one the instrument has.
+bool Provided(int source, uint16_t channelCount) {
+    return (source - 1) % 4 + 1 <= channelCount;
+}
+
+std::string PadLeft(std::string s, size_t width) {
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string Fixed(Extended v, int decimals) {
+    return FloatToStrF(v, ffFixed, 18, decimals);
+}
+
+std::string ZeroPad(int64_t v, size_t width) {
+    std::string s = IntToStr(v);
+    if (s.size() < width) s.insert(0, width - s.size(), '0');
+    return s;
+}
+
+std::string_view LeWordBytes(uint16_t w, char (&b)[2]) {
+    b[0] = static_cast<char>(w & 0xFF);
+    b[1] = static_cast<char>(w >> 8);
+    return {b, 2};
+}
+
+uint16_t LeWord(std::string_view bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// Drops the first n characters of a UTF-8 line; a shorter line gives "".
+std::string DropChars(const std::string& line, int32_t n) {
+    if (n <= 0) return line;
+    size_t at = 0;
+    for (int32_t k = 0; k < n && at < line.size(); ++k) {
+        ++at;
+        while (at < line.size() && (static_cast<uint8_t>(line[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return line.substr(at);
+}
+
+// The character position (from 1) of what in line, 0 when absent or empty.
+int32_t CharPos(const std::string& what, const std::string& line) {
+    if (what.empty()) return 0;
+    size_t at = line.find(what);
+    if (at == std::string::npos) return 0;
+    return static_cast<int32_t>(CharLength(std::string_view(line).substr(0, at))) + 1;
+}
+
+// Lines of a text file read one by one; reading past the end gives "".
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view bytes) : FLines(SplitTextLines(bytes)) {}
+    // Reads the next line; false when it is too long.
+    bool Next() {
+        ++FIndex;
+        Line = FIndex < FLines.size() ? FLines[FIndex] : std::string();
+        return Line.size() <= kMaxTextLine;
+    }
+    bool PastEnd() const { return FIndex >= FLines.size(); }
+    // After the line just read there is none.
+    bool AtEnd() const { return FIndex + 1 >= FLines.size(); }
+    std::string Number() const { return IntToStr(static_cast<int64_t>(FIndex) + 1); }
+    TFileResult TooLong() const {
+        return TFileResult::Fail("line " + Number() + " is longer than 64 KiB");
+    }
+    std::string Line;
+
+private:
+    std::vector<std::string> FLines;
+    size_t FIndex = static_cast<size_t>(-1);
+};
+
+std::array<std::string, 3> InstrumentNames(const TLauncherServices& s) {
+    if (!s.Texts) return {};
+    return {s.Texts->AppText<6442>(), s.Texts->AppText<6451>(), s.Texts->AppText<6460>()};
+}
+
+TFileResult Named(const std::string& fileName, TFileResult r) {
+    if (!r.Ok) r.Cause = fileName + ": " + r.Cause;
+    return r;
+}
+
+// The file's bytes, or the cause why they cannot be read.
+TFileResult ReadBytes(const std::string& fileName, std::string& bytes) {
+    try {
+        bytes = ReadFileBytes(fileName);
+    } catch (const Exception& e) {
+        return TFileResult::Fail(e.Message);
+    }
+    return {};
+}
+
+// The record length the readers take, bounded by the buffers.
+TFileResult LiveRecordLength(int32_t& length) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting) return TFileResult::Fail("no measurement to read into");
+    length = s->Setting->lRecordLength();
+    if (length < 0 || length > kChannelBufferWords)
+        return TFileResult::Fail("record length " + IntToStr(length) + " is out of range");
+    return {};
+}
+
+// Stores the wanted sources of a staging record: value(i, source) gives the
+// word of sample i. Channels without a buffer are left out.
+template <typename WordOf>
+void CommitRecord(int32_t length, TMeasureMode measureMode, TReferenceMode referenceMode,
+                  const std::string& fileName, WordOf wordOf) {
+    TLauncherServices* s = LauncherServices();
+    if (!s) return;
+    const uint16_t count = ChannelCount(*s);
+    TKX520* driver = s->Hardware;
+    for (int32_t i = 0; i < length; ++i) {
+        for (int n = 1; n <= count; ++n) {
+            if (ChannelWanted(measureMode, n) && driver && driver->ChannelData[n])
+                driver->ChannelData[n][i] = wordOf(i, n);
+            TSampleBuffer* ref = ReferenceBuffer(*s, n);
+            if (ReferenceWanted(referenceMode, n)) {
+                if (ref->size() < size_t(SampleBufferWords)) ref->resize(SampleBufferWords, 0);
+                (*ref)[size_t(i)] = wordOf(i, 4 + n);
+            }
+        }
+        ShowFileProgress(i);
+    }
+    for (int n = 1; n <= count && driver; ++n)
+        if (ChannelWanted(measureMode, n) && driver->ChannelData[n])
+            driver->TakeRecordStatistics(n, 0, length - 1);
+    s->bRecordFromFile = true;
+    s->sShownDataFileName = fileName;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ conversion
+
+Extended WordToVolts(uint16_t word, const TSourceScale& scale) {
+    return (Extended(word) - 32767) * (scale.Sensitivity / 32767) * scale.UnitsGain +
+           scale.UnitsOffset;
+}
+
+namespace {
+uint16_t ClampedWord(Extended x) {
+    if (std::isnan(x)) return 32767;
+    if (x <= 0) return 0;
+    if (x >= 65535) return 65535;
+    return static_cast<uint16_t>(Round(x));
+}
+} // namespace
+
+uint16_t VoltsToWord(Extended volts, const TSourceScale& scale) {
+    return ClampedWord((volts - scale.UnitsOffset) / scale.UnitsGain / (scale.Sensitivity / 32767) +
+                       32767);
+}
+
+TSourceScale ScaleOf(const TSettings& s, int ch) {
+    return {s.GetSensitivity(ch), s.GetUnitsGain(ch), s.GetUnitsOffset(ch)};
+}
+
+Extended SampleToVolts(uint16_t word, int source) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || source < 1 || source > 8) return 0;
+    const TSettings* settings = source <= 4 ? s->MeasurementSetting : s->ReferenceSetting;
+    if (!settings) return 0;
+    return WordToVolts(word, ScaleOf(*settings, (source - 1) % 4 + 1));
+}
+
+uint16_t VoltsToSample(int source, Extended volts) {
+    TLauncherServices* s = LauncherServices();
+    const TSettings* settings = nullptr;
+    if (s && source >= 1 && source <= 8) settings = source <= 4 ? s->Setting : s->ReferenceSetting;
+    if (!settings) return ClampedWord(volts + 32767);
+    return VoltsToWord(volts, ScaleOf(*settings, (source - 1) % 4 + 1));
+}
+
+bool ChannelWanted(TMeasureMode mode, int n) {
+    if (n < 1 || n > 4) return false;
+    if (mode == mXY) return n <= 2;
+    return mode <= mCh1234 && (mode >> (n - 1) & 1) != 0;
+}
+
+bool ReferenceWanted(TReferenceMode mode, int n) {
+    return n >= 1 && n <= 4 && mode <= 15 && (mode >> (n - 1) & 1) != 0;
+}
+
+// ------------------------------------------------------------ writers
+
+std::string FormatBinaryDataFile(const TDataFileContent& c) {
+    std::string out;
+    out.reserve(kHeaderBytes + size_t(std::max(c.RecordLength, 0)) * 16);
+    char b[2];
+    for (char ch : std::string_view(kDataMarker))
+        out += LeWordBytes(static_cast<uint16_t>(0xAA00 | static_cast<uint8_t>(ch)), b);
+    for (int32_t i = 0; i < c.RecordLength; ++i)
+        for (int s = 1; s <= 8; ++s) {
+            uint16_t w = kAbsentWord;
+            if (Provided(s, c.ChannelCount) && c.Sources[s]) w = c.Sources[s][i];
+            out += LeWordBytes(w, b);
+        }
+    return out;
+}
+
+std::string TextTimeField(const TDataFileContent& c, int32_t index) {
+    const int32_t k = index - c.PreSamples;
+    if (c.Kind == dtScope || c.Kind == dtSpectrum)
+        return PadLeft(Fixed(Extended(k) / c.SampleFrequency, 9), 12);
+    if (c.Kind != dtTrans) return "";
+    // Rounded to whole milliseconds once, then split.
+    const double moment = c.MeasureMoment + double(k) * double(c.TransSampleTime) / 86400.0;
+    const int64_t ms = std::llround(moment * 86400000.0);
+    int64_t days = ms / 86400000, inDay = ms % 86400000;
+    if (inDay < 0) {
+        inDay += 86400000;
+        --days;
+    }
+    return FormatDateTime("mmmm d yyyy ", TDateTime(days)) + ZeroPad(inDay / 3600000, 2) + ":" +
+           ZeroPad(inDay / 60000 % 60, 2) + ":" + ZeroPad(inDay / 1000 % 60, 2) + "." +
+           ZeroPad(inDay % 1000, 3);
+}
+
+std::string FormatTextDataFile(const TDataFileContent& c) {
+    std::string out;
+    for (const std::string& line : c.HeaderLines)
+        out += line + "\r\n";
+    out += std::string(kDataMarker) + "\r\n";
+    const int nameIndex = c.Kind == dtScope      ? 0
+                          : c.Kind == dtTrans    ? 1
+                          : c.Kind == dtSpectrum ? 2
+                                                 : -1;
+    if (nameIndex >= 0) out += "[" + c.InstrumentNames[size_t(nameIndex)] + "]\r\n";
+    for (int32_t i = 0; i < c.RecordLength; ++i) {
+        out += IntToStr(i - c.PreSamples) + "," + TextTimeField(c, i) + ",";
+        for (int s = 1; s <= 8; ++s) {
+            if (!Provided(s, c.ChannelCount)) {
+                out += "0.0,";
+                continue;
+            }
+            const uint16_t w = c.Sources[s] ? c.Sources[s][i] : kAbsentWord;
+            out += Fixed(WordToVolts(w, c.Scales[s]), 6) + ",";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void WriteDataFile(const std::string& fileName, int kind, TFileType layout) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->MeasurementSetting || !s->ReferenceSetting)
+        throw EInOutError("Error writing file " + fileName + ": no measurement", 103);
+    const TSettings& m = *s->MeasurementSetting;
+    TDataFileContent c;
+    c.Kind = kind;
+    c.ChannelCount = ChannelCount(*s);
+    c.RecordLength = std::clamp<int32_t>(m.lRecordLength(), 0, SampleBufferWords);
+    c.PreSamples = m.lPreSamples();
+    c.SampleFrequency = m.rSampleFrequency();
+    c.TransSampleTime = m.rTransSampleTime();
+    c.MeasureMoment = m.MeasureMoment();
+    for (int n = 1; n <= 4; ++n) {
+        if (s->Hardware) c.Sources[n] = s->Hardware->ChannelData[n];
+        const TSampleBuffer* ref = ReferenceBuffer(*s, n);
+        if (ref->size() >= size_t(c.RecordLength)) c.Sources[4 + n] = ref->data();
+        c.Scales[n] = ScaleOf(m, n);
+        c.Scales[4 + n] = ScaleOf(*s->ReferenceSetting, n);
+    }
+    if (s->Texts)
+        c.HeaderLines = {s->Texts->AppText<5889>(), s->Texts->AppText<6040>(),
+                         s->Texts->AppText<6191>()};
+    c.InstrumentNames = InstrumentNames(*s);
+    WriteFileAtomic(fileName, layout == ftBinary ? FormatBinaryDataFile(c) : FormatTextDataFile(c));
+}
+
+// ------------------------------------------------------------ parsers
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(ToUtf8Lenient(line));
+        at = next;
+    }
+    return lines;
+}
+
+TFileResult ParseBinaryDataFile(std::string_view bytes, int32_t recordLength, TBinaryRecord& out) {
+    if (recordLength < 0 || recordLength > kChannelBufferWords)
+        return TFileResult::Fail("record length " + IntToStr(recordLength) + " is out of range");
+    if (bytes.size() < kHeaderBytes)
+        return TFileResult::Fail("the file is shorter than its header");
+    bool current = true;
+    for (size_t k = 0; k < 6; ++k) {
+        const uint16_t w = LeWord(bytes, 2 * k);
+        if (w >> 8 != 0xAA || static_cast<char>(w & 0xFF) != kDataMarker[k]) current = false;
+    }
+    const size_t start = current ? kHeaderBytes : 0;
+    const size_t perSample = current ? 16 : 8;
+    const size_t available = (bytes.size() - start) / perSample;
+    if (available < size_t(recordLength))
+        return TFileResult::Fail("sample " + IntToStr(int64_t(available)) + " is missing");
+    TBinaryRecord r;
+    r.bOlderLayout = !current;
+    r.Length = recordLength;
+    r.Words.assign(size_t(recordLength) * 8, kAbsentWord);
+    static constexpr int kOlderSources[] = {1, 2, 5, 6};
+    for (int32_t i = 0; i < recordLength; ++i) {
+        const size_t at = start + size_t(i) * perSample;
+        uint16_t* words = &r.Words[size_t(i) * 8];
+        if (current)
+            for (size_t k = 0; k < 8; ++k)
+                words[k] = LeWord(bytes, at + 2 * k);
+        else
+            for (size_t k = 0; k < 4; ++k)
+                words[kOlderSources[k] - 1] = LeWord(bytes, at + 2 * k);
+    }
+    out = std::move(r);
+    return {};
+}
+
+TFileResult ParseTextDataFile(std::string_view bytes, int32_t recordLength,
+                              const std::array<std::string, 3>& instrumentNames, TTextRecord& out) {
+    if (recordLength < 0 || recordLength > kChannelBufferWords)
+        return TFileResult::Fail("record length " + IntToStr(recordLength) + " is out of range");
+    TLineReader in(bytes);
+    do {
+        if (!in.Next()) return in.TooLong();
+    } while (!in.Line.empty() && in.Line[0] == ';');
+    const bool current = in.Line.find(kDataMarker) != std::string::npos;
+    if (current && !in.Next()) return in.TooLong();
+    if (std::none_of(instrumentNames.begin(), instrumentNames.end(), [&](const std::string& name) {
+            return !name.empty() && in.Line.find(name) != std::string::npos;
+        }))
+        return TFileResult::Fail("no instrument line");
+
+    TTextRecord r;
+    r.bOlderLayout = !current;
+    r.Length = recordLength;
+    r.Volts.assign(size_t(recordLength) * 8, 0);
+    static constexpr int kOlderSources[] = {1, 2, 5, 6};
+    for (int32_t i = 0; i < recordLength; ++i) {
+        if (!in.Next()) return in.TooLong();
+        const std::string where = "line " + in.Number();
+        if (in.PastEnd()) return TFileResult::Fail(where + " is missing");
+        std::string_view rest = in.Line;
+        for (const char* field : {"index", "time"}) {
+            const size_t comma = rest.find(',');
+            if (comma == std::string_view::npos)
+                return TFileResult::Fail(where + ": the " + field + " has no comma");
+            rest.remove_prefix(comma + 1);
+        }
+        const int values = current ? 8 : 4;
+        for (int k = 1; k <= values; ++k) {
+            std::string_view text = rest;
+            const size_t comma = rest.find(',');
+            if (current || k < 4) {
+                if (comma == std::string_view::npos)
+                    return TFileResult::Fail(where + ": value " + IntToStr(k) + " has no comma");
+                text = rest.substr(0, comma);
+                rest.remove_prefix(comma + 1);
+            }
+            Extended v = 0;
+            if (!TextToFloat(text, v))
+                return TFileResult::Fail(where + ": value " + IntToStr(k) + " is not a number");
+            const int source = current ? k : kOlderSources[k - 1];
+            r.Volts[size_t(i) * 8 + size_t(source) - 1] = v;
+        }
+    }
+    out = std::move(r);
+    return {};
+}
+
+// ------------------------------------------------------------ readers
+
+TFileResult ReadBinaryDataFile(const std::string& fileName, TMeasureMode measureMode,
+                               TReferenceMode referenceMode) {
+    int32_t length = 0;
+    std::string bytes;
+    TBinaryRecord record;
+    TFileResult r = LiveRecordLength(length);
+    if (r.Ok) r = ReadBytes(fileName, bytes);
+    if (r.Ok) r = ParseBinaryDataFile(bytes, length, record);
+    if (r.Ok) CommitBinaryRecord(record, measureMode, referenceMode, fileName);
+    return Named(fileName, r);
+}
+
+TFileResult ReadTextDataFile(const std::string& fileName, TMeasureMode measureMode,
+                             TReferenceMode referenceMode) {
+    int32_t length = 0;
+    std::string bytes;
+    TTextRecord record;
+    TFileResult r = LiveRecordLength(length);
+    if (r.Ok) r = ReadBytes(fileName, bytes);
+    if (r.Ok) r = ParseTextDataFile(bytes, length, InstrumentNames(*LauncherServices()), record);
+    if (r.Ok) CommitTextRecord(record, measureMode, referenceMode, fileName);
+    return Named(fileName, r);
+}
+
+void CommitBinaryRecord(const TBinaryRecord& record, TMeasureMode measureMode,
+                        TReferenceMode referenceMode, const std::string& fileName) {
+    CommitRecord(record.Length, measureMode, referenceMode, fileName,
+                 [&](int32_t i, int source) { return record.Word(i, source); });
+}
+
+void CommitTextRecord(const TTextRecord& record, TMeasureMode measureMode,
+                      TReferenceMode referenceMode, const std::string& fileName) {
+    CommitRecord(record.Length, measureMode, referenceMode, fileName, [&](int32_t i, int source) {
+        return VoltsToSample(source, record.Value(i, source));
+    });
+}
+
+int FileProgressPercent(int32_t index, int32_t length) {
+    if (index == 0 || length <= 0) return -1;
+    if (length < 100) return static_cast<int>(Round(100.0L / length * index));
+    if (index % (length / 100) != 0) return -1;
+    return static_cast<int>(Round(Extended(index) / length * 100));
+}
+
+void ShowFileProgressOf(int32_t index, int32_t length) {
+    const int percent = FileProgressPercent(index, length);
+    if (percent >= 0 && TextInfoDlg && TextInfoDlg->Gauge1)
+        TextInfoDlg->Gauge1->SetProgress(percent);
+}
+
+void ShowFileProgress(int32_t index) {
+    if (TSettings* live = Live()) ShowFileProgressOf(index, live->lRecordLength());
+}
+
+// The reading and writing of the whole trio comes with the measurement
+// dialogs; until then nothing is read or written here.
 void OpenMeasurement(int, const std::string&, TMeasureMode, TReferenceMode) {}
 
 bool SaveMeasurement(int, const std::string&) {
     return false;
 }
 
-void ExportSpectrumText(const std::string&) {}
+// ------------------------------------------------------------ text import
+
+TImportValues ParseBlankSeparatedValues(std::string_view line) {
+    TImportValues v{};
+    std::string rest = Trim(line);
+    for (Extended& value : v) {
+        const size_t blank = rest.find(' ');
+        const std::string text = rest.substr(0, blank);
+        if (!text.empty() && !TextToFloat(text, value)) value = 0;
+        rest = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+    }
+    return v;
+}
+
+TImportValues ParseCommaSeparatedValues(std::string_view line) {
+    TImportValues v{};
+    std::string rest;
+    for (char c : line)
+        if (c != ' ') rest += c;
+    for (Extended& value : v) {
+        const size_t comma = rest.find(',');
+        const std::string text = rest.substr(0, comma);
+        if (!text.empty() && !TextToFloat(text, value)) value = 0;
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return v;
+}
+
+namespace {
+TImportValues ParseImportLine(const std::string& line, int32_t p) {
+    const std::string rest = DropChars(line, p - 1);
+    return rest.find(',') != std::string::npos ? ParseCommaSeparatedValues(rest)
+                                               : ParseBlankSeparatedValues(rest);
+}
+} // namespace
+
+TFileResult ParseImportText(std::string_view bytes, int32_t maxRows, const std::string& caption,
+                            TImportParse& out) {
+    TImportParse r;
+    TLineReader in(bytes);
+    if (!in.Next()) return in.TooLong();
+    while (in.Line.find('\t') != std::string::npos) {
+        ++r.HeaderLines;
+        r.P = CharPos(caption, in.Line);
+        if (!in.Next()) return in.TooLong();
+    }
+    while ((!in.AtEnd() || !in.Line.empty()) && r.Count < maxRows) {
+        const TImportValues v = ParseImportLine(in.Line, r.P);
+        for (size_t k = 0; k < 4; ++k)
+            r.Maxima[k] = std::max(r.Maxima[k], std::fabs(v[k]));
+        r.Rows.push_back(v);
+        ++r.Count;
+        if (!in.Next()) return in.TooLong();
+    }
+    if (r.Count == 0) return TFileResult::Fail("no data lines");
+    r.Rows.push_back(ParseImportLine(in.Line, r.P));
+    out = std::move(r);
+    return {};
+}
+
+namespace {
+TCommentLines& CommentLinesOf(TSettings& s, int kind) {
+    if (kind == dtTrans) return s.sTransComment();
+    if (kind == dtSpectrum) return s.sSpectrumComment();
+    return s.sScopeComment();
+}
+} // namespace
+
+void AddChannelInfoToComment(int kind, const TImportDisplay& display, const std::string& label) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting || label.empty()) return;
+    std::string measurement, value;
+    if (s->Texts && display.byMeasurement <= 10)
+        measurement = s->Texts->MenuTextAt(8353 + 21 * display.byMeasurement);
+    if (s->Texts && display.byDisplayValue <= 17)
+        value = s->Texts->MenuTextAt(8584 + 21 * display.byDisplayValue);
+    const std::string text = CutChars(label + ": " + measurement + "  (" + value + ")  ", 80);
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    TCommentLines& lines = CommentLinesOf(*s->Setting, kind);
+    if (first == 'C') lines[2] += text;
+    if (first == 'R') lines[3] += text;
+}
+
+bool ApplyImport(int kind, const TImportParse& parse, const TImportDisplays& displays,
+                 const std::string& fileName) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting || !s->ReferenceSetting || parse.Count <= 0 ||
+        parse.Rows.size() != size_t(parse.Count) + 1 || parse.Count >= SampleBufferWords)
+        return false;
+    TSettings& live = *s->Setting;
+    TSettings& refs = *s->ReferenceSetting;
+    live.DisableNotification();
+    for (std::string& line : CommentLinesOf(live, kind))
+        line.clear();
+
+    // Units and selection from the first four displays shown.
+    const TMeasureMode startMode = live.mMeasureMode();
+    const uint16_t count = ChannelCount(*s);
+    int found = 0;
+    for (int d = 1; d <= 3 && found < 4; ++d)
+        for (int c = 1; c <= count && found < 4; ++c) {
+            const TImportDisplay& disp = displays[c][d];
+            if (!ChannelWanted(startMode, c) || !(disp.bShowDisplay || disp.bShowIndicator))
+                continue;
+            ++found;
+            TSettings& target = found <= 2 ? live : refs;
+            const int ch = found % 2 == 1 ? 1 : 2;
+            target.SetUnitsOffset(ch, -disp.rRelativeValue);
+            target.SetUnitsGain(ch, disp.rUnitsGain);
+            static const char* const kLabels[] = {"Ch1", "Ch2", "Ref1", "Ref2"};
+            if (found == 1) live.SetmMeasureMode(mCh1);
+            if (found == 2) live.SetmMeasureMode(live.mMeasureMode() == mCh1 ? mCh12 : mCh2);
+            if (found == 3) live.SetrmReferenceMode(rmRef1);
+            if (found == 4)
+                live.SetrmReferenceMode(live.rmReferenceMode() == rmRef1 ? rmRef12 : rmRef2);
+            AddChannelInfoToComment(kind, disp, kLabels[found - 1]);
+        }
+
+    // Time base: the moments' difference in whole milliseconds.
+    live.SetrPreTrigValue(0);
+    live.SetlRecordLength(parse.Count);
+    live.SetlPostSamples(parse.Count);
+    const double span =
+        double(std::llround((live.VoltLogStopMoment() - live.VoltLogStartMoment()) * 86400000.0)) /
+        1000.0;
+    Extended t = Extended(span) / parse.Count;
+    const bool raised = !(t >= 0.05L);
+    if (raised) t = 0.05L;
+    live.SetrTransSampleTime(t);
+    live.SetrSampleFrequency(1 / t);
+
+    // Ranges: the smallest of index 1 or more covering each column's maximum.
+    TSettings* owners[] = {&live, &live, &refs, &refs};
+    Extended maxima[4];
+    for (int k = 0; k < 4; ++k) {
+        const int ch = k % 2 + 1;
+        maxima[k] =
+            (parse.Maxima[size_t(k)] - owners[k]->GetUnitsOffset(ch)) / owners[k]->GetUnitsGain(ch);
+    }
+    if (TKX520* driver = s->Hardware) {
+        const int highest = driver->NumberOfRanges;
+        for (int k = 0; k < 4; ++k)
+            owners[k]->SetSensitivity(k % 2 + 1, driver->GetRangeByIndex(highest));
+        for (int i = highest; i >= 1; --i) {
+            const Extended range = driver->GetRangeByIndex(i);
+            for (int k = 0; k < 4; ++k)
+                if (maxima[k] <= range) owners[k]->SetSensitivity(k % 2 + 1, range);
+        }
+    }
+
+    // Samples, index Count taking the line after the data.
+    TKX520* driver = s->Hardware;
+    for (int32_t n = 0; n <= parse.Count; ++n) {
+        const TImportValues& v = parse.Rows[size_t(n)];
+        for (int ch = 1; ch <= 2; ++ch)
+            if (driver && driver->ChannelData[ch])
+                driver->ChannelData[ch][n] = VoltsToSample(ch, v[size_t(ch) - 1]);
+        for (int r = 1; r <= 2; ++r) {
+            TSampleBuffer* ref = ReferenceBuffer(*s, r);
+            if (ref->size() < size_t(SampleBufferWords)) ref->resize(SampleBufferWords, 0);
+            (*ref)[size_t(n)] = VoltsToSample(4 + r, v[size_t(r) + 1]);
+        }
+        ShowFileProgressOf(n, driver ? driver->lMaxRecordLength : parse.Count);
+    }
+    for (int ch = 1; ch <= 2 && driver; ++ch)
+        if (driver->ChannelData[ch]) driver->TakeRecordStatistics(ch, 0, parse.Count - 1);
+
+    live.SetMeasureMoment(live.VoltLogStartMoment());
+    s->bRecordFromFile = true;
+    s->sShownDataFileName = fileName;
+    live.EnableNotification();
+    return !raised;
+}
+
+bool ImportAsciiFile(int kind, const std::string& fileName, const TImportDisplays& displays) {
+    TLauncherServices* s = LauncherServices();
+    if (!s) return false;
+    std::string bytes;
+    if (!ReadBytes(fileName, bytes).Ok) return false;
+    TImportParse parse;
+    const int32_t maxRows = s->Hardware ? s->Hardware->lMaxRecordLength : 65520;
+    const std::string caption = s->Texts ? s->Texts->AppText<30037>() : std::string();
+    if (!ParseImportText(bytes, std::min(maxRows, SampleBufferWords - 1), caption, parse).Ok)
+        return false;
+    return ApplyImport(kind, parse, displays, fileName);
+}
+
+// ------------------------------------------------------------ spectrum export
+
+Extended SpectrumBinValueOf(const TSpectrumExport& e, int32_t value, int source) {
+    if (source < 1 || source > 8) return 0;
+    const Extended sensitivity = e.Sensitivity[source];
+    const Extended v = Extended(value) * sensitivity / 65535;
+    if (e.AxisType[(source - 1) % 4 + 1] != 1) return v;
+    if (e.HorAxis == atLinear) return v > 0 ? 20 * std::log10(v) : -1000;
+    return AmplitudeToDecibel(double(value), double(sensitivity));
+}
+
+Extended SpectrumBinFrequencyOf(const TSpectrumExport& e, int32_t bin) {
+    const Extended n = e.Bins;
+    if (e.Bins <= 0) return 0;
+    switch (e.HorAxis) {
+    case atLogarithmic:
+        return std::exp(std::log(n) * bin / n) * e.SampleFrequency / (2 * n);
+    case atOctaves:
+        return OctaveBandFrequency(static_cast<uint32_t>(bin - 1));
+    case atThirdOctaves:
+        return ThirdOctaveBandFrequency(static_cast<uint32_t>(bin - 1));
+    default:
+        return e.SampleFrequency / (2 * n) * (bin - 1);
+    }
+}
+
+std::string FormatSpectrumExport(const TSpectrumExport& e) {
+    static const char* const kAxisNames[] = {"linear", "logarithmic", "in octaves",
+                                             "in thirds of octaves"};
+    std::string out = "; Frequency axis ";
+    if (e.HorAxis <= atThirdOctaves) out += kAxisNames[e.HorAxis];
+    out += "\r\n;   | Frequency: Hz |";
+    std::string rule = ";   |               |";
+    for (int s = 1; s <= 8; ++s) {
+        if (!e.Exported[s]) continue;
+        const std::string n = IntToStr((s - 1) % 4 + 1);
+        const uint8_t type = e.AxisType[(s - 1) % 4 + 1];
+        if (type == 0) out += s <= 4 ? "     Ch" + n + ": V |" : "    Ref" + n + ": V |";
+        if (type == 1) out += s <= 4 ? "    Ch" + n + ": dB |" : "   Ref" + n + ": dB |";
+        rule += "            |";
+    }
+    out += "\r\n" + rule + "\r\n";
+    for (int32_t b = 1; b <= e.Bins; ++b) {
+        out += PadLeft(IntToStr(b), 4) + "," + PadLeft(Fixed(SpectrumBinFrequencyOf(e, b), 6), 15) +
+               ",";
+        for (int s = 1; s <= 8; ++s) {
+            if (!e.Exported[s]) continue;
+            const std::span<const int32_t> values = e.Values[s];
+            const int32_t value = size_t(b - 1) < values.size() ? values[size_t(b - 1)] : 0;
+            out += PadLeft(Fixed(SpectrumBinValueOf(e, value, s), 6), 12) + ",";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+namespace {
+TSpectrumExport ExportOfProgram() {
+    TSpectrumExport e;
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting || !s->MeasurementSetting || !s->ReferenceSetting) return e;
+    const TSettings& live = *s->Setting;
+    const TSettings& m = *s->MeasurementSetting;
+    e.HorAxis = live.atSpectrumHorAxisType();
+    e.Bins = SpectrumBins;
+    e.SampleFrequency = m.rSampleFrequency();
+    for (int n = 1; n <= 4; ++n) {
+        e.Exported[n] = ChannelWanted(live.mMeasureMode(), n);
+        e.Exported[4 + n] = ReferenceWanted(live.rmReferenceMode(), n);
+        e.AxisType[n] = m.GetAxisType(n);
+        e.Sensitivity[n] = m.GetSensitivity(n);
+        e.Sensitivity[4 + n] = s->ReferenceSetting->GetSensitivity(n);
+    }
+    for (int src = 1; src <= 8; ++src) {
+        const TSpectrumInts& values = e.HorAxis == atLinear ? LinSpectrum[src] : AxisSpectrum[src];
+        e.Values[src] = std::span<const int32_t>(values.data(), values.size());
+    }
+    return e;
+}
+} // namespace
+
+Extended SpectrumBinValue(int32_t value, int source) {
+    return SpectrumBinValueOf(ExportOfProgram(), value, source);
+}
+
+Extended SpectrumBinFrequency(int32_t bin) {
+    return SpectrumBinFrequencyOf(ExportOfProgram(), bin);
+}
+
+void ExportSpectrumText(const std::string& fileName) {
+    WriteFileAtomic(ChangeFileExt(fileName, ".FFT"), FormatSpectrumExport(ExportOfProgram()));
+}
 
 } // namespace kardeno
