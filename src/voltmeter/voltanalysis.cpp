@@ -428,12 +428,18 @@ void TVoltAnalysis::MeasurementReady() {
 // ---------------------------------------------------------------- displays
 
 void TVoltAnalysis::UpdateDisplayValues() {
+    // Every measured value first, so that a display combining channels
+    // takes all of them from this record.
+    for (int c = 1; c <= ChannelCount(); ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplaySettings& s = DisplaySettings[c][d];
+            MeasuredValue[c][d] =
+                GetMeasurementValue(c, s.byMeasurement, s.rUnitsGain, s.rImpedance, Results);
+        }
     for (int c = 1; c <= ChannelCount(); ++c)
         for (int d = 1; d <= 3; ++d) {
             TVoltDisplaySettings& s = DisplaySettings[c][d];
             TDisplayResult& r = DisplayResult[c][d];
-            MeasuredValue[c][d] =
-                GetMeasurementValue(c, s.byMeasurement, s.rUnitsGain, s.rImpedance, Results);
             if (s.nNumbersPrecision != kAutoPrecision && View &&
                 s.nNumbersPrecision != View->Decimals(c, d))
                 DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(s.nNumbersPrecision, 0));
