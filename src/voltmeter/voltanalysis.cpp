@@ -232,6 +232,10 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 while (!(s[i] >= middle || i >= end));
             }
             edges.First = edges.Last = static_cast<int>(i);
+            // The counted crossings are the first samples at or past the
+            // middle; a start crossing on the sample before it (the nearer
+            // one) would lengthen the span by one sample.
+            if (up ? s[i] < middle : s[i] > middle) ++edges.First;
             int64_t highTotal = 0, lowTotal = 0;
             do {
                 int64_t h = 0, l = 0;

@@ -44,10 +44,9 @@ TEST_F(Analysis, SquareDutyCycleOnChannelTwo) {
         Fill(2, Square(0.25, 1000, c.duty, 10));
         ASSERT_EQ(Analyse(2), kAnalysisDone) << c.duty;
         EXPECT_NEAR(D(A.Results[2].DutyCycle), c.want, 1) << c.duty << " " << c.normal;
-        // The start crossing lies on the sample before the edge (the forward
-        // search gives ties to the earlier sample), the counted ones on the
-        // sample after it: one sample more over 8 periods.
-        EXPECT_NEAR(D(A.Results[2].Frequency), 1000, 1.5) << c.duty;
+        // The start crossing is the sample before the edge (the forward
+        // search gives ties to the earlier sample); the span starts after it.
+        EXPECT_NEAR(D(A.Results[2].Frequency), 1000, 1) << c.duty;
     }
 }
 
