@@ -32,7 +32,7 @@ TVoltMeter::~TVoltMeter() {
     if (VoltMeter == this) VoltMeter = nullptr;
 }
 
-void TVoltMeter::BindAnalysis() {
+bool TVoltMeter::BindAnalysis() {
     if (TLauncherServices* services = LauncherServices()) {
         if (!Analysis.Settings) Analysis.Settings = services->Setting;
         if (!Analysis.Driver) Analysis.Driver = services->Hardware;
@@ -42,18 +42,18 @@ void TVoltMeter::BindAnalysis() {
     Analysis.UsableFrequencyCount = nUsableSampleFrequencies;
     Analysis.bNormalDutyCycle = bNormalDutyCycle;
     Analysis.bAutoFrequencyRange = FbAutoFrequencyRange;
+    return Analysis.Settings && Analysis.Driver;
 }
 
 void TVoltMeter::MeasurementReady() {
-    BindAnalysis();
-    if (Analysis.Settings && Analysis.Driver) Analysis.MeasurementReady();
+    if (BindAnalysis()) Analysis.MeasurementReady();
 }
 
 uint8_t TVoltMeter::AnalyseChannel(TObject* Sender, int ch, bool measureFrequency,
                                    bool wholePeriods, bool updateState, bool meanOf4,
                                    Extended range, int& startIndex, int& endIndex,
                                    TResultArray& results) {
-    BindAnalysis();
+    if (!BindAnalysis()) return kNoLevelCrossing;
     return Analysis.AnalyseChannel(Sender == this, ch, measureFrequency, wholePeriods, updateState,
                                    meanOf4, range, startIndex, endIndex, results);
 }
@@ -64,33 +64,27 @@ Extended TVoltMeter::GetMeasurementValue(int ch, uint8_t kind, Extended gain, Ex
 }
 
 void TVoltMeter::AnalyseChannels(bool meanOf4) {
-    BindAnalysis();
-    Analysis.AnalyseChannels(meanOf4);
+    if (BindAnalysis()) Analysis.AnalyseChannels(meanOf4);
 }
 
 void TVoltMeter::UpdateSampleCountNotice() {
-    BindAnalysis();
-    Analysis.UpdateSampleCountNotice();
+    if (BindAnalysis()) Analysis.UpdateSampleCountNotice();
 }
 
 void TVoltMeter::UpdateDisplayValues() {
-    BindAnalysis();
-    Analysis.UpdateDisplayValues();
+    if (BindAnalysis()) Analysis.UpdateDisplayValues();
 }
 
 void TVoltMeter::CalcDisplayValue(int ch, int d) {
-    BindAnalysis();
-    Analysis.CalcDisplayValue(ch, d);
+    if (BindAnalysis()) Analysis.CalcDisplayValue(ch, d);
 }
 
 void TVoltMeter::WriteDisplays() {
-    BindAnalysis();
-    Analysis.WriteDisplays();
+    if (BindAnalysis()) Analysis.WriteDisplays();
 }
 
 void TVoltMeter::RefreshDisplays() {
-    BindAnalysis();
-    Analysis.RefreshDisplays();
+    if (BindAnalysis()) Analysis.RefreshDisplays();
 }
 
 void TVoltMeter::ResetMinMaxBtnClick(TObject* Sender) {

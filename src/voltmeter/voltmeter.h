@@ -69,7 +69,9 @@ public:
     TPanel* HintBar;
 
 private:
-    void BindAnalysis();
+    // Hands the analysis its sources and the window's options; false while
+    // it has no settings or driver (no launcher yet).
+    bool BindAnalysis();
     bool FbAutoFrequencyRange = false;
     bool FbScopeFrequencyRange = false;
 };

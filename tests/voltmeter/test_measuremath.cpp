@@ -61,6 +61,11 @@ TEST(MeasureMath, BandNoiseAfterTheCrossingTakesTheDirectionFromBefore) {
 }
 
 TEST(MeasureMath, ZeroWidthBandAndWalks) {
+    // max 17, min 0: m = 8 and b = 17 div 8 = 2, so U = 10 and sample 10
+    // leaves the band upwards (with b rounded up it would not).
+    const std::vector<uint16_t> b{0, 8, 10, 0};
+    EXPECT_TRUE(CrossingIsRising(b, 1, 4, 17, 0));
+
     // max = min: every sample off the level is outside the band.
     const std::vector<uint16_t> s{50, 50, 49, 51};
     EXPECT_FALSE(CrossingIsRising(s, 1, 4, 50, 50));
