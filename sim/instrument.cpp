@@ -60,12 +60,12 @@ inline double SineOfPhase(double phase) {
     return quadrant == 0 ? s : -s;
 }
 
-inline double Wave(TShape shape, double phase) {
+inline double Wave(TShape shape, double phase, double duty = 0.5) {
     switch (shape) {
     case TShape::Sine:
         return SineOfPhase(phase);
     case TShape::Square:
-        return phase < 0.5 ? 1.0 : -1.0;
+        return phase < duty ? 1.0 : -1.0;
     case TShape::Triangle:
         return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
     case TShape::Dc:
@@ -78,17 +78,17 @@ inline double Wave(TShape shape, double phase) {
 // whole: its quarter-period reduction gives what the phase would.
 inline double SignalVolts(const TSignal& s, double t) {
     const double cycles = s.Frequency * t;
-    const double w =
-        s.Shape == TShape::Sine ? SineOfPhase(cycles) : Wave(s.Shape, cycles - Floor(cycles));
+    const double w = s.Shape == TShape::Sine ? SineOfPhase(cycles)
+                                             : Wave(s.Shape, cycles - Floor(cycles), s.Duty);
     return s.Offset + s.Amplitude * w;
 }
 
 // The code of volts at time t: the nearest code at scale codes per volt, plus
 // noise of -1, 0 or +1 code from the seed, the channel (seedMix) and the
-// moment, within 0..255.
-inline uint8_t CodeOfVolts(double volts, double t, double scale, uint64_t seedMix) {
+// moment when noisy, within 0..255.
+inline uint8_t CodeOfVolts(double volts, double t, double scale, uint64_t seedMix, bool noisy) {
     const uint64_t nanos = static_cast<uint64_t>(static_cast<int64_t>(t * 1e9 + 0.5));
-    const int noise = static_cast<int>((seedMix ^ Mix(nanos)) % 3) - 1;
+    const int noise = noisy ? static_cast<int>((seedMix ^ Mix(nanos)) % 3) - 1 : 0;
     const double level = 128 + volts * scale + 0.5;
     if (!(level >= 0)) return 0;
     if (level >= 257) return 255;
@@ -102,8 +102,8 @@ bool Holds(double p0, double p1, double x) {
 }
 
 // The range [lo, hi] of Wave(shape, phase) for the phases p0..p1 (< 1 apart).
-void WaveBounds(TShape shape, double p0, double p1, double& lo, double& hi) {
-    auto at = [shape](double p) { return Wave(shape, p - std::floor(p)); };
+void WaveBounds(TShape shape, double duty, double p0, double p1, double& lo, double& hi) {
+    auto at = [shape, duty](double p) { return Wave(shape, p - std::floor(p), duty); };
     lo = std::min(at(p0), at(p1));
     hi = std::max(at(p0), at(p1));
     switch (shape) {
@@ -112,7 +112,7 @@ void WaveBounds(TShape shape, double p0, double p1, double& lo, double& hi) {
         if (Holds(p0, p1, 0.75)) lo = -1;
         break;
     case TShape::Square:
-        if (Holds(p0, p1, 0) || Holds(p0, p1, 0.5)) lo = -1, hi = 1;
+        if (Holds(p0, p1, 0) || Holds(p0, p1, duty)) lo = -1, hi = 1;
         break;
     case TShape::Triangle:
         if (Holds(p0, p1, 0.5)) hi = 1;
@@ -270,8 +270,17 @@ uint8_t TSimInstrument::CodeOf(const TAcquisition& acq, int channel, uint64_t n)
     ++FCodesComputed;
     const int i = channel == 1 ? 0 : 1;
     const double t = acq.T0 + static_cast<double>(n) * acq.Period;
-    const double volts = LoopedBack(i) ? FGenerator.Volts(t) : SignalVolts(FParams.Channel[i], t);
-    return CodeOfVolts(volts, t, acq.Scale[i], FSeedMix[i]);
+    const double volts = LoopedBack(i) ? FGenerator.Volts(t) : SignalVolts(SignalOf(i), t);
+    return CodeOfVolts(volts, t, acq.Scale[i], FSeedMix[i], FParams.Noise);
+}
+
+TSignal TSimInstrument::SignalOf(int i) const {
+    if (i == 0 || FParams.Ch2Input == TCh2Input::Bnc) return FParams.Channel[i];
+    if (FParams.Ch2Input == TCh2Input::Volt) return FParams.VoltInput;
+    const double share = FParams.Ch2Input == TCh2Input::Ampere
+                             ? FParams.Current / FParams.CurrentFullScale
+                             : FParams.Resistance / FParams.ResistanceFullScale;
+    return {TShape::Dc, 0.0, 0.0, share * FFrontEnd->FullScale(2)};
 }
 
 uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
@@ -282,7 +291,7 @@ uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
 // included, with room for rounding: every code lies in [lo, hi].
 void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const {
     const int i = channel == 1 ? 0 : 1;
-    const TSignal& s = FParams.Channel[i];
+    const TSignal s = SignalOf(i);
     lo = 0;
     hi = 255;
     if (i == 0 && FParams.Loopback && FGenerator.OutputOn()) return;
@@ -297,7 +306,7 @@ void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, in
         const double pa = s.Frequency * ta;
         const double p0 = pa - std::floor(pa) - margin;
         const double p1 = p0 + s.Frequency * (tb - ta) + 2 * margin;
-        if (p1 - p0 < 1) WaveBounds(s.Shape, p0, p1, wlo, whi);
+        if (p1 - p0 < 1) WaveBounds(s.Shape, s.Duty, p0, p1, wlo, whi);
     }
     const double v1 = s.Offset + s.Amplitude * wlo, v2 = s.Offset + s.Amplitude * whi;
     const double scale = FCur.Scale[i];
@@ -408,7 +417,7 @@ TComparator TSimInstrument::Comparator(int channel) const {
 uint64_t TSimInstrument::SearchLimit() const {
     double period = 0;
     for (int i = 0; i < 2; ++i) {
-        const TSignal& s = FParams.Channel[i];
+        const TSignal s = SignalOf(i);
         double f = s.Shape == TShape::Dc ? 0 : s.Frequency;
         if (i == 0 && FParams.Loopback && FGenerator.OutputOn()) f = FGenerator.Frequency();
         if (f > 0) period = std::max(period, FCur.Rate / f);
@@ -623,7 +632,8 @@ uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
     const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i);
     // Local copies and a local block: stores of single bytes into members
     // would make the compiler load every member again for each code.
-    const TSignal signal = FParams.Channel[i];
+    const TSignal signal = SignalOf(i);
+    const bool noisy = FParams.Noise;
     const double t0 = FCur.T0, period = FCur.Period, scale = FCur.Scale[i];
     const uint64_t seedMix = FSeedMix[i];
     std::array<uint8_t, kReadoutBlock> block;
@@ -635,7 +645,7 @@ uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
             // CodeOf(FCur, i + 1, n), in one run.
             const uint64_t n = taken - 1 - back;
             const double t = t0 + static_cast<double>(n) * period;
-            block[k] = CodeOfVolts(SignalVolts(signal, t), t, scale, seedMix);
+            block[k] = CodeOfVolts(SignalVolts(signal, t), t, scale, seedMix, noisy);
             ++computed;
         } else {
             block[k] = MemoryCode(i + 1, address);

@@ -80,7 +80,12 @@ struct TSignal {
     double Frequency = 1000.0; // Hz
     double Amplitude = 0.5;    // V (peak)
     double Offset = 0.0;       // V
+    double Duty = 0.5;         // a square's high share of the period
 };
+
+// What feeds channel 2: its BNC input (Channel[1]) or the instrument
+// family's volt, ampere or ohm input.
+enum class TCh2Input { Bnc, Volt, Ampere, Ohm };
 
 struct TSimParams {
     TSignal Channel[2] = {{TShape::Sine, 1000.0, 0.5, 0.0}, {TShape::Square, 1000.0, 0.25, 0.0}};
@@ -93,6 +98,16 @@ struct TSimParams {
     // A cable from the generator output to channel 1: while the generator's
     // output is on, channel 1 shows it instead of its own signal.
     bool Loopback = false;
+    // Every code gets -1, 0 or +1 of noise from the seed and the moment.
+    bool Noise = true;
+    // Channel 2's input. The ampere and ohm inputs show I / CurrentFullScale
+    // or R / ResistanceFullScale of channel 2's input range as a DC level.
+    TCh2Input Ch2Input = TCh2Input::Bnc;
+    TSignal VoltInput = {TShape::Dc, 0.0, 0.0, 0.0};
+    double Current = 0.0;           // A
+    double CurrentFullScale = 0.02; // A
+    double Resistance = 0.0;        // ohm
+    double ResistanceFullScale = 1000.0;
 };
 
 // The identification memory contents the model's memory holds: marker,
@@ -235,6 +250,8 @@ private:
     uint64_t NextEvent(int channel, const TComparator& c, uint64_t from, uint64_t to,
                        bool& armed) const;
     void CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const;
+    // The signal channel index i (0, 1) shows, after the channel-2 input.
+    TSignal SignalOf(int i) const;
     uint8_t CodeOf(const TAcquisition& acq, int channel, uint64_t n) const;
     // Channel 1 shows the generator's output (index i = 0).
     bool LoopedBack(int i) const;

@@ -1291,7 +1291,8 @@ void TMainWindow::ApplyProbeGain(int ch) {
     gain = Setting->GetProbeX10(ch) ? gain * 10 : gain / 10;
     Setting->SetUnitsGain(ch, gain);
     if (VoltMeter && (ch == 1 || Setting->AVOMeasureMode() == ScopeMeasure)) {
-        VoltMeter->UnitsGain[ch].Fill(gain);
+        for (TVoltDisplaySettings& display : VoltMeter->DisplaySettings()[ch])
+            display.rUnitsGain = gain;
         VoltMeter->VoltUpdateIndicators();
     }
 }

@@ -1,5 +1,7 @@
 #include "voltmeter/voltmeter.h"
 
+#include "app/services.h"
+
 namespace kardeno {
 
 TVoltMeter* VoltMeter = nullptr;
@@ -9,8 +11,6 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Voltmeter");
     SetTaskbarEntry(true);
     SetBounds(100, 100, 640, 380);
-    for (auto& channel : UnitsGain)
-        channel.Fill(1);
     MainMenu = new TMainMenu(this);
     for (int i = 0; i < 8; ++i) {
         auto* entry = new TMenuItem(this);
@@ -30,6 +30,70 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
 
 TVoltMeter::~TVoltMeter() {
     if (VoltMeter == this) VoltMeter = nullptr;
+}
+
+bool TVoltMeter::BindAnalysis() {
+    if (TLauncherServices* services = LauncherServices()) {
+        if (!Analysis.Settings) Analysis.Settings = services->Setting;
+        if (!Analysis.Driver) Analysis.Driver = services->Hardware;
+        if (!Analysis.FrequencyTable)
+            Analysis.FrequencyTable = &services->MenuTables.SampleFreqMenuValues;
+    }
+    Analysis.UsableFrequencyCount = nUsableSampleFrequencies;
+    Analysis.bNormalDutyCycle = bNormalDutyCycle;
+    Analysis.bAutoFrequencyRange = FbAutoFrequencyRange;
+    return Analysis.Settings && Analysis.Driver;
+}
+
+void TVoltMeter::MeasurementReady() {
+    if (BindAnalysis()) Analysis.MeasurementReady();
+}
+
+uint8_t TVoltMeter::AnalyseChannel(TObject* Sender, int ch, bool measureFrequency,
+                                   bool wholePeriods, bool updateState, bool meanOf4,
+                                   Extended range, int& startIndex, int& endIndex,
+                                   TResultArray& results) {
+    if (!BindAnalysis()) return kNoLevelCrossing;
+    return Analysis.AnalyseChannel(Sender == this, ch, measureFrequency, wholePeriods, updateState,
+                                   meanOf4, range, startIndex, endIndex, results);
+}
+
+Extended TVoltMeter::GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended impedance,
+                                         const TResultArray& results) const {
+    return kardeno::GetMeasurementValue(ch, kind, gain, impedance, results);
+}
+
+void TVoltMeter::AnalyseChannels(bool meanOf4) {
+    if (BindAnalysis()) Analysis.AnalyseChannels(meanOf4);
+}
+
+void TVoltMeter::UpdateSampleCountNotice() {
+    if (BindAnalysis()) Analysis.UpdateSampleCountNotice();
+}
+
+void TVoltMeter::UpdateDisplayValues() {
+    if (BindAnalysis()) Analysis.UpdateDisplayValues();
+}
+
+void TVoltMeter::CalcDisplayValue(int ch, int d) {
+    if (BindAnalysis()) Analysis.CalcDisplayValue(ch, d);
+}
+
+void TVoltMeter::WriteDisplays() {
+    if (BindAnalysis()) Analysis.WriteDisplays();
+}
+
+void TVoltMeter::RefreshDisplays() {
+    if (BindAnalysis()) Analysis.RefreshDisplays();
+}
+
+void TVoltMeter::ResetMinMaxBtnClick(TObject* Sender) {
+    int ch = PopupChannel;
+    if (!dynamic_cast<TMenuItem*>(Sender))
+        if (auto* component = dynamic_cast<TComponent*>(Sender))
+            ch = static_cast<int>(component->Tag());
+    Analysis.ResetHeldValues(ch);
+    VoltUpdateIndicators();
 }
 
 } // namespace kardeno

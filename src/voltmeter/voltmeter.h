@@ -5,6 +5,7 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "voltmeter/voltanalysis.h"
 
 namespace kardeno {
 
@@ -21,7 +22,7 @@ public:
     virtual void BuildSampleFrequencyMenu() {}
     virtual void FormActivate(TObject* Sender) { (void)Sender; }
     // Computes and shows the readings of the new record.
-    virtual void MeasurementReady() {}
+    virtual void MeasurementReady();
     // The sample frequencies the instrument serves.
     virtual void ProbeSampleFrequencies() {}
     // Record length 1000, pre-trigger 0, post samples 1000 and the voltmeter
@@ -35,8 +36,29 @@ public:
     bool bAutoFrequencyRange() const { return FbAutoFrequencyRange; }
     bool bScopeFrequencyRange() const { return FbScopeFrequencyRange; }
 
-    // Unit factors of the three displays of each channel.
-    TBoundedArray<TBoundedArray<Extended, 1, 3>, 1, 4> UnitsGain{};
+    // The record analysis, display values and alarms (voltanalysis.h). The
+    // forwarders below first hand it the launcher's live settings, driver
+    // and sample-frequency table and the window's options.
+    TVoltAnalysis Analysis;
+    // One channel's record into results; Sender is the calling window (the
+    // voltmeter itself updates its LED and takes the moment at the trigger).
+    uint8_t AnalyseChannel(TObject* Sender, int ch, bool measureFrequency, bool wholePeriods,
+                           bool updateState, bool meanOf4, Extended range, int& startIndex,
+                           int& endIndex, TResultArray& results);
+    Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended impedance,
+                                 const TResultArray& results) const;
+    void AnalyseChannels(bool meanOf4);
+    void UpdateSampleCountNotice();
+    void UpdateDisplayValues();
+    void CalcDisplayValue(int ch, int d);
+    void WriteDisplays();
+    void RefreshDisplays();
+    // Sender: a channel menu's reset item (PopupChannel) or a reset button
+    // carrying its channel in Tag.
+    void ResetMinMaxBtnClick(TObject* Sender);
+
+    TDisplayGrid<TVoltDisplaySettings>& DisplaySettings() { return Analysis.DisplaySettings; }
+    int PopupChannel = 1;
     int nUsableSampleFrequencies = 0;
     bool bNormalDutyCycle = true;
     TMainMenu* MainMenu;
@@ -47,6 +69,9 @@ public:
     TPanel* HintBar;
 
 private:
+    // Hands the analysis its sources and the window's options; false while
+    // it has no settings or driver (no launcher yet).
+    bool BindAnalysis();
     bool FbAutoFrequencyRange = false;
     bool FbScopeFrequencyRange = false;
 };

@@ -372,7 +372,8 @@ TEST_F(Services, ProbeSwitchScalesTheUnitFactor) {
     S->SetProbeX10(1, true);
     Main->ApplyProbeGain(1);
     EXPECT_EQ(S->GetUnitsGain(1), 20);
-    EXPECT_EQ(VoltMeter->UnitsGain[1], (TBoundedArray<Extended, 1, 3>{{20, 20, 20}}));
+    for (int d = 1; d <= 3; ++d)
+        EXPECT_EQ(VoltMeter->DisplaySettings()[1][d].rUnitsGain, 20);
     EXPECT_TRUE(HasCall("VoltMeter.UpdateIndicators"));
     S->SetProbeX10(1, false);
     Main->ApplyProbeGain(1);
@@ -381,10 +382,10 @@ TEST_F(Services, ProbeSwitchScalesTheUnitFactor) {
     // Channel 2 reaches the voltmeter only while it measures as a scope.
     S->SetAVOMeasureMode(VoltMeasure);
     S->SetProbeX10(2, true);
-    VoltMeter->UnitsGain[2].Fill(1);
+    VoltMeter->DisplaySettings()[2][1].rUnitsGain = 1;
     Main->ApplyProbeGain(2);
     EXPECT_EQ(S->GetUnitsGain(2), 10);
-    EXPECT_EQ(VoltMeter->UnitsGain[2][1], 1);
+    EXPECT_EQ(VoltMeter->DisplaySettings()[2][1].rUnitsGain, 1);
 }
 
 // ------------------------------------------------------------ help

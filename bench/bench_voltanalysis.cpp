@@ -1,0 +1,77 @@
+// The voltmeter's analysis of one record: channels 1 and 2 of 65,520
+// post-trigger samples each (a 1 kHz sine at 1 MHz, 65 periods), channel 1
+// counting edges for a frequency display, whole periods and the mean of
+// four, through AnalyseChannels. Target: under 1 ms per record.
+#include <benchmark/benchmark.h>
+
+#include "app/settings.h"
+#include "driver/adkx520.h"
+#include "platform/portaccess.h"
+#include "voltmeter/voltanalysis.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+using namespace kardeno;
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char arg0[] = "bench_voltanalysis";
+    static char* argv[] = {arg0, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+struct TRecordSetUp {
+    TRecordSetUp() {
+        EnsureApplication();
+        PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+        Driver = std::make_unique<TKX520>();
+        constexpr int32_t length = 65520;
+        Live.SetmMeasureMode(mCh12);
+        Live.SetlRecordLength(length);
+        Live.SetlPostSamples(length);
+        Live.SetrSampleFrequency(1e6);
+        for (int ch = 1; ch <= 2; ++ch) {
+            Live.SetSensitivity(ch, 0.8L);
+            uint16_t mx = 0, mn = 0xFFFF;
+            for (int i = 0; i < kChannelBufferWords; ++i) {
+                const double v = 0.5 * std::sin(2 * std::numbers::pi * 1000 * (i - 17.3) / 1e6);
+                const auto s = static_cast<uint16_t>(std::lround(v / 0.8 * 32767 + 32767));
+                Driver->ChannelData[ch][i] = s;
+                mx = std::max(mx, s);
+                mn = std::min(mn, s);
+            }
+            Driver->ChannelMaximum[ch] = mx;
+            Driver->ChannelMinimum[ch] = mn;
+        }
+        A.Settings = &Live;
+        A.Driver = Driver.get();
+        A.bAutoFrequencyRange = false;
+        A.DisplaySettings[1][1].byMeasurement = mkFrequency;
+    }
+    ~TRecordSetUp() {
+        Driver.reset();
+        PortAccess().SetBackend(nullptr);
+    }
+    TSettings Live;
+    std::unique_ptr<TKX520> Driver;
+    TVoltAnalysis A;
+};
+
+void BM_AnalyseChannels(benchmark::State& state) {
+    TRecordSetUp setUp;
+    for (auto _ : state) {
+        setUp.A.AnalyseChannels(true);
+        benchmark::DoNotOptimize(setUp.A.Results);
+    }
+    state.counters["frequency"] = static_cast<double>(setUp.A.Results[1].Frequency);
+}
+BENCHMARK(BM_AnalyseChannels)->Unit(benchmark::kMicrosecond);
+
+} // namespace

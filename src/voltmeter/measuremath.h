@@ -1,0 +1,44 @@
+// Level-crossing search on a record of raw samples: where the signal crosses
+// the middle level between its extremes nearest to a given index, and whether
+// it rises there. The voltmeter's analysis starts its whole periods here.
+//
+// From the record's largest sample max and smallest sample min (integer
+// division truncating toward zero):
+//   level m = (max + min) div 2, band half-width b = (max - min) div 8,
+//   lower threshold L = m - b, upper threshold U = m + b.
+// The searches use indices 0 .. n - 1 of the buffer only (n is cut to the
+// buffer's size).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kardeno {
+
+// The crossing of level m nearest to start, or -1 when there is none (also
+// for a start outside 0 .. n - 1 and for max <= min). A start sample equal
+// to m is its own crossing. Of a crossing before and one after the start the
+// nearer one wins, a tie going to the earlier. rising is set only when the
+// index returned is greater than 0.
+int FindLevelCrossing(std::span<const uint16_t> samples, int start, int n, int max, int min,
+                      bool& rising);
+
+// Moves p back to the crossing of m at or before p (walking over the samples
+// on the side of sample p + 1, then taking the nearer of the two samples
+// around the crossing). True only when the walk met a sample on the other
+// side of m; a walk that runs into index 0 without one finds nothing and
+// leaves p where it stopped. p <= 0 or p >= samples.size() finds nothing.
+bool SearchCrossingBackward(std::span<const uint16_t> samples, int& p, int m);
+
+// Moves p on to the crossing of m at or after p (walking over the samples on
+// the side of sample p - 1). False, with p = samples.size(), when the record
+// ends first; p <= 0 finds nothing and leaves p.
+bool SearchCrossingForward(std::span<const uint16_t> samples, int& p, int m);
+
+// Whether the crossing at index d rises: the first sample after d outside
+// the band L < s < U lies at or above m; when the band is not left before
+// the end of the record, the first sample before d outside it (or the sample
+// at index 1) lies at or below m. With max = min the band is empty.
+bool CrossingIsRising(std::span<const uint16_t> samples, int d, int n, int max, int min);
+
+} // namespace kardeno

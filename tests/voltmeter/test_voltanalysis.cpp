@@ -1,0 +1,221 @@
+// The voltmeter's record analysis on synthetic records: whole periods,
+// statistics, edge counting, the automatic frequency range, the mean of four
+// and the measurement cycle.
+#include "volt_fixture.h"
+
+namespace kardeno::test {
+namespace {
+
+constexpr double kSqrtHalf = 0.70710678118654752;
+
+double D(Extended v) {
+    return static_cast<double>(v);
+}
+
+using Analysis = VoltFixture;
+
+TEST_F(Analysis, SineOverWholePeriods) {
+    Fill(1, Sine(0.5, 1000, 25));
+    ASSERT_EQ(Analyse(1), kAnalysisDone);
+    const TChannelResults& r = A.Results[1];
+    EXPECT_NEAR(D(r.RMS), 0.5 * kSqrtHalf, 0.005 * 0.5 * kSqrtHalf);
+    EXPECT_NEAR(D(r.Frequency), 1000, 1);
+    EXPECT_NEAR(D(r.PeakPeak), 1.0, 0.02);
+    EXPECT_NEAR(D(GetMeasurementValue(1, mkCrest, 1, 600, A.Results)), 1.41421, 0.028);
+    EXPECT_LT(std::fabs(D(r.Mean)), 0.01);
+    // A phase ends at the opposite band edge and the next begins at the middle.
+    EXPECT_NEAR(D(r.DutyCycle), 56.5, 0.5);
+    EXPECT_FALSE(View.Leds[1].first);
+
+    Fill(1, [s = Sine(0.5, 1000, 25)](int i) { return -s(i); }); // falling first
+    ASSERT_EQ(Analyse(1), kAnalysisDone);
+    EXPECT_NEAR(D(A.Results[1].DutyCycle), 43.5, 0.5);
+    EXPECT_NEAR(D(A.Results[1].Frequency), 1000, 1);
+}
+
+TEST_F(Analysis, SquareDutyCycleOnChannelTwo) {
+    struct {
+        double duty;
+        bool normal;
+        double want;
+    } const cases[] = {{0.25, true, 25}, {0.25, false, 75}, {0.5, true, 50}};
+    for (const auto& c : cases) {
+        A.bNormalDutyCycle = c.normal;
+        Fill(2, Square(0.25, 1000, c.duty, 10));
+        ASSERT_EQ(Analyse(2), kAnalysisDone) << c.duty;
+        EXPECT_NEAR(D(A.Results[2].DutyCycle), c.want, 1) << c.duty << " " << c.normal;
+        // The start crossing is the sample before the edge (the forward
+        // search gives ties to the earlier sample); the span starts after it.
+        EXPECT_NEAR(D(A.Results[2].Frequency), 1000, 1) << c.duty;
+    }
+}
+
+TEST_F(Analysis, TinySignalHasNoFrequencyAndStepsTheRangeDown) {
+    // 0.006 V peak-peak on 0.8 V: 245 sample units.
+    A.bAutoFrequencyRange = true;
+    Fill(1, Sine(0.5, 1000, 25));
+    Fill(2, Sine(0.003, 1000, 25));
+    S(2, 1).byMeasurement = mkFrequency;
+    A.AnalyseChannels(false);
+    EXPECT_EQ(A.Results[2].Frequency, 0);
+    EXPECT_EQ(A.Results[2].DutyCycle, 0);
+    EXPECT_EQ(D(A.PendingSampleFrequency), 5e4);
+    EXPECT_EQ(D(Live.rSampleFrequency()), 5e4);
+}
+
+TEST_F(Analysis, AutomaticFrequencyRange) {
+    A.bAutoFrequencyRange = true;
+    struct {
+        TMeasureMode mode;
+        double fs, signal;
+        double want;
+    } const cases[] = {
+        {mCh12, 1e5, 5000, 2e5}, // 50 periods: one entry up
+        {mCh12, 1e5, 250, 5e4},  // one period counted of 2.5: one entry down
+        {mCh12, 1e5, 100, 5e4},  // no period counted: one entry down
+        {mCh12, 1e6, 5000, 1e6}, // 5 periods at the top: stays
+        {mCh12, 2e3, 5, 5e5},    // at the usable count: the top of mCh12
+        {mCh1, 2e3, 5, 1e6},     // the top of mCh1
+    };
+    for (const auto& c : cases) {
+        Live.SetmMeasureMode(c.mode);
+        Live.SetrSampleFrequency(c.fs);
+        Fill(1, Sine(0.5, c.signal, 17.3));
+        Fill(2, Sine(0.5, c.signal, 17.3));
+        S(1, 1).byMeasurement = mkFrequency;
+        A.AnalyseChannels(false);
+        EXPECT_EQ(D(Live.rSampleFrequency()), c.want) << c.fs << " " << c.signal;
+    }
+    // Held on activation or fast measuring: the frequency stays.
+    A.bHoldMode = true;
+    Live.SetrSampleFrequency(1e5);
+    Fill(1, Sine(0.5, 5000, 17));
+    A.AnalyseChannels(false);
+    EXPECT_EQ(D(A.PendingSampleFrequency), 2e5);
+    EXPECT_EQ(D(Live.rSampleFrequency()), 1e5);
+}
+
+TEST_F(Analysis, NoCrossingLightsTheLedAndAnalysesTheRequestedRange) {
+    Fill(1, [](int) { return 0.2; });
+    EXPECT_EQ(Analyse(1), kNoLevelCrossing);
+    EXPECT_TRUE(View.Leds[1].first);
+    EXPECT_EQ(View.Leds[1].second, A.Texts.NoWholePeriod);
+    EXPECT_NEAR(D(A.Results[1].Mean), 0.2, 1e-4);
+    // Another window gets the failure and no values.
+    A.Results[1] = {};
+    int start = 0, end = 999;
+    EXPECT_EQ(A.AnalyseChannel(false, 1, true, true, false, false, 0.8L, start, end, A.Results),
+              kNoLevelCrossing);
+    EXPECT_EQ(A.Results[1].Mean, 0);
+    // A range of 0 reads every sample as 0 V, without a DC level overflow.
+    Live.SetDCLevel(1, 0.1L);
+    EXPECT_EQ(A.AnalyseChannel(false, 1, true, false, false, false, 0, start, end, A.Results),
+              kAnalysisDone);
+    EXPECT_EQ(A.Results[1].RMS, 0);
+}
+
+TEST_F(Analysis, RangesAreKeptInsideTheRecord) {
+    Fill(1, Sine(0.5, 1000, 25));
+    struct {
+        int start, end;
+        bool empty;
+    } const cases[] = {{-500, 999, false}, {0, 200000, false}, {600, 500, true}};
+    for (const auto& c : cases) {
+        int start = c.start, end = c.end;
+        A.Results[1] = {};
+        EXPECT_EQ(
+            A.AnalyseChannel(false, 1, true, false, false, false, 0.8L, start, end, A.Results),
+            kAnalysisDone);
+        if (c.empty) {
+            EXPECT_EQ(A.Results[1].Mean, 0);
+            EXPECT_EQ(A.Results[1].RMS, 0);
+        } else {
+            EXPECT_NEAR(D(A.Results[1].RMS), 0.5 * kSqrtHalf, 0.01) << c.start << " " << c.end;
+        }
+    }
+}
+
+TEST_F(Analysis, MeanOfFourSeedsThenAverages) {
+    Live.SetmMeasureMode(mCh1);
+    const double levels[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    // Seed: history 0.1 x3. Then (0.2 + 0.1 x3) / 4 = 0.125, (0.3 + 0.2 + 0.1 + 0.1) / 4,
+    // (0.4 + 0.3 + 0.2 + 0.1) / 4, (0.5 + 0.4 + 0.3 + 0.2) / 4.
+    const double averaged[] = {0.1, 0.125, 0.175, 0.25, 0.35};
+    for (int k = 0; k < 5; ++k) {
+        Fill(1, [v = levels[k]](int) { return v; });
+        A.AnalyseChannels(true);
+        EXPECT_NEAR(D(A.Results[1].Mean), averaged[k], 1e-4) << k;
+    }
+    EXPECT_FALSE(A.bRestartMean);
+}
+
+TEST_F(Analysis, HoldBurstAndSampleCountNotice) {
+    for (bool mean : {true, false}) {
+        A.bMeanValues = mean;
+        A.MeanCount = 4;
+        Live.SetamAcquisitionMode(amHold);
+        Fill(1, Sine(0.5, 1000, 25));
+        Fill(2, Sine(0.5, 1000, 25));
+        int records = 0;
+        do {
+            Live.SetamAcquisitionMode(amHold); // the one-shot record has come
+            A.MeasurementReady();
+            ++records;
+        } while (Live.amAcquisitionMode() == amOneShot && records < 10);
+        EXPECT_EQ(records, mean ? 4 : 1);
+    }
+
+    Live.SetamAcquisitionMode(amContinuous);
+    Live.SetlPostSamples(4);
+    A.MeasurementReady();
+    EXPECT_EQ(View.NoticeShown, 1);
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            EXPECT_EQ(R(c, d).StatusText, A.Texts.NoValue);
+            EXPECT_EQ(View.Text(c, d), A.Texts.NoValue);
+        }
+    Live.SetlPostSamples(5);
+    A.MeasurementReady();
+    EXPECT_EQ(View.NoticeShown, 0);
+    EXPECT_EQ(R(1, 1).StatusText, "");
+    EXPECT_EQ(View.Text(1, 1), "");
+
+    View.Visible = false; // a hidden window does nothing
+    Live.SetlPostSamples(4);
+    A.MeasurementReady();
+    EXPECT_EQ(View.NoticeShown, 0);
+}
+
+TEST(MeasurementValue, Kinds) {
+    TResultArray r{};
+    r[1] = {0.1L, 1, 2, -0.5L, 0.8L, 1000, 50, 0.3L};
+    struct {
+        uint8_t kind;
+        Extended gain, z;
+        double want;
+    } const cases[] = {
+        {mkTrueRms, 1, 600, 1},
+        {mkDbm, 1, 600, 2.2184874961635637}, // 10 log10(1000 / 600)
+        {mkPower, 1, 600, 1.0 / 600},
+        {mkCrest, 1, 600, 0.8},
+        {mkCrest, 2, 600, 0.8}, // without gain
+        {mkTrueRms, 2, 600, 2},
+        {mkPeakPeak, 2, 600, 4},
+        {mkMean, 2, 600, 0.2},
+        {mkMax, 2, 600, 1.6},
+        {mkMin, 2, 600, -1},
+        {mkFrequency, 2, 600, 2000},
+        {mkDutyCycle, 2, 600, 100},
+        {mkMoment, 2, 600, 0.6},
+        {11, 1, 600, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(D(GetMeasurementValue(1, c.kind, c.gain, c.z, r)), c.want, 1e-9)
+            << int(c.kind) << " gain " << D(c.gain);
+    r[1].RMS = 0;
+    EXPECT_EQ(GetMeasurementValue(1, mkDbm, 1, 600, r), 0);
+    EXPECT_EQ(GetMeasurementValue(1, mkCrest, 1, 600, r), 0);
+}
+
+} // namespace
+} // namespace kardeno::test

@@ -1,0 +1,301 @@
+// Display values, comparator alarms, held extremes and the writing of the
+// displays (kilo switch, hysteresis, relative captions), with a fake window
+// and a recording tone output.
+#include "volt_fixture.h"
+
+namespace kardeno::test {
+namespace {
+
+double D(Extended v) {
+    return static_cast<double>(v);
+}
+
+class Displays : public VoltFixture {
+protected:
+    void SetUp() override {
+        VoltFixture::SetUp();
+        A.wLowSound = 100;
+        A.wHighSound = 200;
+        A.wPassSound = 300;
+        A.wFailSound = 400;
+    }
+    // The RMS of channel ch, which every display measures by default on
+    // display 1; statuses cleared as before every analysis.
+    void Rms(int ch, Extended v) { A.Results[ch].RMS = v; }
+    void Update() {
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                R(c, d) = {R(c, d).Value, "", false};
+        A.UpdateDisplayValues();
+    }
+};
+
+TEST_F(Displays, Comparators) {
+    struct {
+        uint8_t kind;
+        double value;
+        const char* text;
+        int tone;
+    } const cases[] = {
+        {dvWindow, 0.5, "Low", 100},         {dvWindow, 1, "Pass", 300},
+        {dvWindow, 2, "Pass", 300},          {dvWindow, 2.5, "High", 200},
+        {dvAboveHigh, 2, "Low", 100},        {dvAboveHigh, 2.1, "Pass", 300},
+        {dvBelowLow, 1, "High", 200},        {dvBelowLow, 0.9, "Pass", 300},
+        {dvOutsideWindow, 1.5, "Fail", 400}, {dvOutsideWindow, 0.5, "Pass", 300},
+    };
+    S(1, 1).rLowValue = 1;
+    S(1, 1).rHighValue = 2;
+    for (const auto& c : cases) {
+        S(1, 1).byDisplayValue = c.kind;
+        Rms(1, c.value);
+        Tones.Calls.clear();
+        Update();
+        EXPECT_EQ(R(1, 1).StatusText, c.text) << int(c.kind) << " " << c.value;
+        EXPECT_EQ(D(R(1, 1).Value), c.value);
+        EXPECT_EQ(Tones.Calls, std::vector<std::string>{"Start 1,1 " + std::to_string(c.tone)})
+            << int(c.kind) << " " << c.value;
+        EXPECT_EQ(A.AlarmChannel, 1);
+        EXPECT_EQ(A.AlarmDisplay, 1);
+    }
+    // A silent state stops the tone; relative measuring compares the shift.
+    A.wPassSound = 0;
+    S(1, 1).byDisplayValue = dvWindow;
+    S(1, 1).bRelativeMeasuring = true;
+    S(1, 1).rRelativeValue = 1;
+    Rms(1, 2.5);
+    Tones.Calls.clear();
+    Update();
+    EXPECT_EQ(R(1, 1).StatusText, "Pass");
+    EXPECT_EQ(Tones.Calls, std::vector<std::string>{"Stop 1,1"});
+}
+
+TEST_F(Displays, OneToneHolderUnlessMidiAndHiddenDisplaysNeverTakeIt) {
+    S(1, 1).byDisplayValue = S(2, 1).byDisplayValue = dvWindow;
+    for (int c : {1, 2}) {
+        S(c, 1).rLowValue = 1;
+        S(c, 1).rHighValue = 2;
+    }
+    Rms(1, 0.5);
+    Rms(2, 3);
+    Update();
+    EXPECT_EQ(Tones.Calls, std::vector<std::string>{"Start 1,1 100"});
+
+    A.bySoundDevice = 2; // MIDI: every display its own tone
+    Tones.Calls.clear();
+    Update();
+    EXPECT_EQ(Tones.Calls, (std::vector<std::string>{"Start 1,1 100", "Start 1,2 200"}));
+
+    A.bySoundDevice = 0;
+    A.AlarmChannel = A.AlarmDisplay = 0;
+    View.HiddenDisplays[{1, 1}] = true;
+    Tones.Calls.clear();
+    Update();
+    EXPECT_EQ(Tones.Calls, std::vector<std::string>{"Start 1,2 200"});
+    EXPECT_EQ(A.AlarmChannel, 2);
+}
+
+TEST_F(Displays, ChannelPairsAndGuards) {
+    Driver->nChannels = 4;
+    Rms(1, 1);
+    Rms(2, 2);
+    Rms(3, 4);
+    Rms(4, 0);
+    // The first case runs on the first update: channel 1's display already
+    // sees channel 2's value of the same record.
+    struct {
+        int ch;
+        uint8_t kind;
+        double want; // NaN: the no-value text
+    } const cases[] = {
+        {1, dvLog21, 6.0205999}, {1, dvLog12, -6.0205999},
+        {2, dvRatio12, 0.5},     {1, dvProduct, 2},
+        {3, dvProduct, 0},       {3, dvRatio12, 0.5},
+        {3, dvDifference21, 2},  {3, dvSum, 4},
+        {4, dvDifference21, -4}, {4, dvRatio12, NAN},
+        {4, dvProduct, NAN},     {4, dvLog21, NAN},
+        {3, dvRatio21, 0},       {2, dvCh3, 4},
+        {1, dvCh2, 2},
+    };
+    for (const auto& c : cases) {
+        S(c.ch, 1).byDisplayValue = c.kind;
+        R(c.ch, 1).Value = 123;
+        Update();
+        if (std::isnan(c.want)) {
+            EXPECT_TRUE(R(c.ch, 1).bNoValue) << c.ch << " " << int(c.kind);
+            EXPECT_EQ(D(R(c.ch, 1).Value), 123) << "the previous value stays";
+        } else {
+            EXPECT_FALSE(R(c.ch, 1).bNoValue) << c.ch << " " << int(c.kind);
+            EXPECT_NEAR(D(R(c.ch, 1).Value), c.want, 1e-6) << c.ch << " " << int(c.kind);
+        }
+        S(c.ch, 1).byDisplayValue = static_cast<uint8_t>(c.ch - 1);
+    }
+    // "Ch1 / Ch2" on channel 2 with channel 2 at 0.
+    Rms(2, 0);
+    S(2, 1).byDisplayValue = dvRatio12;
+    Update();
+    EXPECT_TRUE(R(2, 1).bNoValue);
+}
+
+TEST_F(Displays, OverRangeAndHeldExtremes) {
+    A.ResetHeldValues(1);
+    for (int d = 1; d <= 3; ++d) {
+        EXPECT_EQ(S(1, d).rMaxValue, kHeldMaxReset);
+        EXPECT_EQ(S(1, d).rMinValue, kHeldMinReset);
+        EXPECT_TRUE(S(1, d).bResetIndicatorRange);
+    }
+    S(1, 1).byDisplayValue = dvMax;
+    S(1, 2).byDisplayValue = dvMin;
+    S(1, 2).byMeasurement = mkTrueRms;
+    S(1, 3).byDisplayValue = dvCh2;
+    S(2, 3).byMeasurement = mkTrueRms; // what "Ch2" on display 3 shows
+    S(1, 1).bRelativeMeasuring = true;
+    S(1, 1).rRelativeValue = 0.1L;
+    Rms(2, 2);
+    Rms(1, 0.3L); // the first value after a reset is taken by both
+    Update();
+    EXPECT_NEAR(D(R(1, 1).Value), 0.2, 1e-12); // shifted, compared unshifted
+    EXPECT_NEAR(D(S(1, 1).rMaxValue), 0.3, 1e-12);
+    EXPECT_NEAR(D(R(1, 2).Value), 0.3, 1e-12);
+    Rms(1, 0.25L);
+    Update();
+    EXPECT_NEAR(D(S(1, 1).rMaxValue), 0.3, 1e-12);
+    EXPECT_NEAR(D(R(1, 1).Value), 0.2, 1e-12);
+    EXPECT_NEAR(D(R(1, 2).Value), 0.25, 1e-12);
+
+    // Channel 1 over range: Max, Min and "Ch2" go on.
+    Driver->ChannelOverflow[1] = true;
+    Rms(1, 0.5L);
+    Update();
+    EXPECT_FALSE(R(1, 1).bNoValue);
+    EXPECT_NEAR(D(R(1, 1).Value), 0.4, 1e-12);
+    EXPECT_FALSE(R(1, 2).bNoValue);
+    EXPECT_FALSE(R(1, 3).bNoValue);
+    EXPECT_NEAR(D(R(1, 3).Value), 2, 1e-12);
+    for (uint8_t kind : {dvCh1, dvRatio12, dvProduct, dvWindow}) {
+        S(1, 3).byDisplayValue = kind;
+        Update();
+        EXPECT_TRUE(R(1, 3).bNoValue) << int(kind);
+    }
+    // Only the display's own channel's over-range counts.
+    S(2, 1).byDisplayValue = dvCh1;
+    Update();
+    EXPECT_FALSE(R(2, 1).bNoValue);
+}
+
+TEST_F(Displays, AutomaticPrecisionOfCrestFrequencyAndDuty) {
+    S(1, 1).byMeasurement = mkFrequency;
+    S(1, 2).nNumbersPrecision = 4;
+    Update();
+    EXPECT_EQ(S(1, 1).nNumbersPrecision, 2);
+    EXPECT_EQ((View.Digits[{1, 1}]), 2);
+    EXPECT_EQ(A.DisplayDecimals[1][2], 4);
+}
+
+class Writing : public Displays {
+protected:
+    void SetUp() override {
+        Displays::SetUp();
+        // No display counts a change by itself.
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                A.LastShownValue[c][d] = 0;
+        A.LogTarget = 2;
+    }
+};
+
+TEST_F(Writing, KiloSwitch) {
+    View.Units[{1, 1}] = "Hz";
+    R(1, 1).Value = 1500;
+    A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 1}]), "kHz");
+    EXPECT_EQ(D((View.Values[{1, 1}])), 1.5);
+    EXPECT_EQ(S(1, 1).nUnitsOfMeasure, kUserDefinedUnit);
+    EXPECT_EQ(S(1, 1).sUnitsOfMeasure, "kHz");
+    R(1, 1).Value = 2500;
+    A.WriteDisplays();
+    EXPECT_EQ(D((View.Values[{1, 1}])), 2.5);
+    R(1, 1).Value = 1000;
+    A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 1}]), "Hz");
+    EXPECT_EQ(D((View.Values[{1, 1}])), 1000);
+    EXPECT_EQ(S(1, 1).nUnitsOfMeasure, kHertzUnit);
+    // Other units are left alone.
+    View.Units[{1, 2}] = "V";
+    R(1, 2).Value = 1500;
+    A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 2}]), "V");
+    EXPECT_EQ(D((View.Values[{1, 2}])), 1500);
+}
+
+TEST_F(Writing, HysteresisOnTheShownDigits) {
+    struct {
+        double last, value, hysteresis;
+        int decimals;
+        bool change;
+    } const cases[] = {
+        {10, 10.4, 5, 2, false}, {10, 10.6, 5, 2, true},
+        {10, 9.4, 5, 2, true},   {10, 10.504, 5, 2, false}, // 10.50: exactly 5 %, not above
+        {0, 50, 5, 2, false}, // a last value of 0 never starts a change
+        {1e8, 3, 3, 2, true}, // the first value after the window opened
+    };
+    for (const auto& c : cases) {
+        A.LastShownValue[1][1] = c.last;
+        S(1, 1).rHysteresis = c.hysteresis;
+        View.Digits[{1, 1}] = c.decimals;
+        R(1, 1).Value = c.value;
+        A.bNewDisplayValues = false;
+        A.WriteDisplays();
+        EXPECT_EQ(A.bNewDisplayValues, c.change) << c.last << " -> " << c.value;
+        EXPECT_EQ(D(A.LastShownValue[1][1]), c.change ? c.value : c.last);
+    }
+    // Without a log the flag does not outlive the pass.
+    A.LogTarget = 0;
+    R(1, 1).Value = 20;
+    A.WriteDisplays();
+    EXPECT_FALSE(A.bNewDisplayValues);
+}
+
+TEST_F(Writing, TextsBarsAndSkippedDisplays) {
+    R(1, 1).StatusText = "Pass";
+    R(1, 2).bNoValue = true;
+    R(1, 3).Value = 0.5L;
+    View.Texts[{1, 3}] = "---";
+    A.WriteDisplays();
+    EXPECT_EQ(View.Text(1, 1), "Pass");
+    EXPECT_EQ(View.Text(1, 2), A.Texts.NoValue);
+    EXPECT_EQ(View.Text(1, 3), "");
+    EXPECT_EQ(D((View.Bars[{1, 3}])), 0.5);
+    EXPECT_TRUE(A.bNewDisplayValues);
+
+    // Single-channel modes skip a display with neither digits nor bar.
+    Live.SetmMeasureMode(mCh1);
+    View.HiddenDisplays[{2, 1}] = View.HiddenBars[{2, 1}] = true;
+    R(2, 1).StatusText = "Low";
+    A.WriteDisplays();
+    EXPECT_EQ(View.Text(2, 1), "");
+    Live.SetmMeasureMode(mCh12);
+    A.WriteDisplays();
+    EXPECT_EQ(View.Text(2, 1), "Low");
+}
+
+TEST_F(Writing, RelativeCaptions) {
+    struct {
+        bool on;
+        Extended value;
+        const char* caption;
+    } const cases[] = {
+        {true, 12345.67L, "Rel= ..."},
+        {true, 123.45L, "Rel=123.45"},
+        {true, -123.4L, "Rel=-123.40"}, // 11 characters
+        {false, 5, ""},
+    };
+    for (const auto& c : cases) {
+        S(1, 1).bRelativeMeasuring = c.on;
+        S(1, 1).rRelativeValue = c.value;
+        A.RefreshDisplays();
+        EXPECT_EQ((View.RelCaptions[{1, 1}]), c.caption) << D(c.value);
+    }
+}
+
+} // namespace
+} // namespace kardeno::test

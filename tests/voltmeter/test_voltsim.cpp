@@ -1,0 +1,117 @@
+// Records of the simulated instrument taken through the driver on LPT1 (the
+// polling timer on a hand-moved clock) and analysed as the voltmeter does.
+#include "driver/checkpp.h"
+#include "sim/instrument.h"
+#include "sim/parallel.h"
+#include "volt_fixture.h"
+
+namespace kardeno::test {
+namespace {
+
+double D(Extended v) {
+    return static_cast<double>(v);
+}
+
+class SimRecord : public VoltFixture {
+protected:
+    void TearDown() override {
+        Driver.reset();
+        Model.reset();
+        VoltFixture::TearDown();
+    }
+    // One record of 1,200 samples at 100 kHz, 1,000 behind the trigger,
+    // triggered by channel 1 rising or falling through its middle; channel
+    // 2 on range2 volts. The live settings follow the driver.
+    void Record(const sim::TSimParams& params, uint8_t kind, Extended range2 = 0.8L) {
+        Driver.reset();
+        Model = std::make_shared<sim::TSimInstrument>(params);
+        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
+        PortBaseAddresses() = kDefaultPortBases;
+        Driver = std::make_unique<TKX520>();
+        A.Driver = Driver.get();
+        ASSERT_TRUE(Driver->SearchInstrument());
+        Driver->SetmMeasureMode(mCh12);
+        Driver->SetrTrigTimeOut(-1);
+        for (int ch = 1; ch <= 2; ++ch) {
+            Driver->SetAutoRanging(ch, false);
+            Driver->SetChannelRange(ch, ch == 1 ? 0.8L : range2);
+            Driver->SetTriggerLevel(ch, 128);
+            Driver->SetTriggerHysteresis(ch, 10);
+        }
+        Driver->SetrSampleFreq(1e5);
+        Driver->SetlRecordLength(1200);
+        Driver->SetlPostSamples(1000);
+        Driver->SettsTriggerSource(tsCh1);
+        Driver->SetTriggerKind(1, kind);
+        int records = 0;
+        Driver->OnMeasurementReady = [&](TObject*) {
+            if (++records == 1) Driver->StopMeasuring();
+        };
+        Driver->StartMeasuring();
+        for (int ms = 0; ms < 3000 && records == 0; ms += 5)
+            Clock.Advance(5);
+        Driver->StopMeasuring();
+        Driver->OnMeasurementReady = nullptr;
+        ASSERT_EQ(records, 1);
+        Live.SetlRecordLength(Driver->lRecordLength());
+        Live.SetlPostSamples(Driver->lPostSamples());
+        Live.SetrSampleFrequency(Driver->rSampleFreq());
+        for (int ch = 1; ch <= 2; ++ch)
+            Live.SetSensitivity(ch, Driver->GetChannelRange(ch));
+    }
+    std::shared_ptr<sim::TSimInstrument> Model;
+};
+
+TEST_F(SimRecord, SineOnChannelOne) {
+    sim::TSimParams p;
+    p.Noise = false;
+    for (uint8_t kind : {tkRising, tkFalling}) {
+        Record(p, kind);
+        ASSERT_EQ(D(Live.GetSensitivity(1)), 0.8);
+        ASSERT_EQ(D(Live.rSampleFrequency()), 1e5);
+        Live.SetmMeasureMode(mCh1);
+        S(1, 1).byMeasurement = mkFrequency;
+        A.AnalyseChannels(false);
+        const TChannelResults& r = A.Results[1];
+        EXPECT_NEAR(D(r.RMS), 0.353553, 0.005 * 0.353553);
+        EXPECT_NEAR(D(r.Frequency), 1000, 1);
+        EXPECT_NEAR(D(r.PeakPeak), 1.0, 0.02);
+        EXPECT_NEAR(D(GetMeasurementValue(1, mkCrest, 1, 600, A.Results)), 1.41421, 0.028);
+        EXPECT_LT(std::fabs(D(r.Mean)), 0.01);
+        // Each phase is whole samples: within one sample of a period.
+        EXPECT_NEAR(D(r.DutyCycle), kind == tkRising ? 56.5 : 43.5, 1);
+    }
+}
+
+TEST_F(SimRecord, SquareAndAmpereOnChannelTwo) {
+    sim::TSimParams p;
+    p.Noise = false;
+    struct {
+        double duty;
+        bool normal;
+        double want;
+    } const cases[] = {{0.25, true, 25}, {0.25, false, 75}, {0.5, true, 50}};
+    for (const auto& c : cases) {
+        p.Channel[1].Duty = c.duty;
+        A.bNormalDutyCycle = c.normal;
+        Record(p, tkRising);
+        S(2, 1).byMeasurement = mkDutyCycle;
+        Live.SetmMeasureMode(mCh2);
+        A.AnalyseChannels(false);
+        EXPECT_NEAR(D(A.Results[2].DutyCycle), c.want, 1) << c.duty;
+        EXPECT_NEAR(D(A.Results[2].Frequency), 1000, 1) << c.duty;
+    }
+
+    // 10 mA of 20 mA full scale on the 2 V range: half of it.
+    p.Ch2Input = sim::TCh2Input::Ampere;
+    p.Current = 0.01;
+    p.CurrentFullScale = 0.02;
+    Record(p, tkRising, 2);
+    ASSERT_EQ(D(Live.GetSensitivity(2)), 2);
+    Live.SetmMeasureMode(mCh2);
+    A.AnalyseChannels(false);
+    EXPECT_NEAR(D(A.Results[2].Mean), 1.0, 0.02);
+}
+
+} // namespace
+} // namespace kardeno::test
