@@ -5,6 +5,7 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "scope/valcalc.h"
 
 namespace kardeno {
 
@@ -31,6 +32,22 @@ public:
     virtual void SetScopeFrequencyRange(bool on) { FbScopeFrequencyRange = on; }
     virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
     virtual void VoltUpdateIndicators() {}
+    // The signal analysis the measured-values windows use: the channel's
+    // values between left and right into its block of results (with
+    // autoCorrect the cursors moved to whole periods first), and one value of
+    // a block by kind. Empty until the voltmeter's analysis lands.
+    virtual uint8_t AnalyseChannel(TForm* Window, int Channel, bool WantFrequency, bool AutoCorrect,
+                                   int Arg5, int Arg6, Extended Sensitivity, Extended Offset,
+                                   int32_t& Left, int32_t& Right, TAnalysisResults& Results) {
+        (void)Window, (void)Channel, (void)WantFrequency, (void)AutoCorrect, (void)Arg5, (void)Arg6,
+            (void)Sensitivity, (void)Offset, (void)Left, (void)Right, (void)Results;
+        return 0;
+    }
+    virtual Extended GetMeasurementValue(int Channel, int Kind, const TAnalysisResults& Results,
+                                         Extended Impedance, Extended Factor) {
+        (void)Channel, (void)Kind, (void)Results, (void)Impedance, (void)Factor;
+        return 0;
+    }
 
     bool bAutoFrequencyRange() const { return FbAutoFrequencyRange; }
     bool bScopeFrequencyRange() const { return FbScopeFrequencyRange; }
