@@ -22,6 +22,7 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
             entry->Add(new TMenuItem(this));
     }
     ValuesWindow = new TVoltmeterValuesWindow(this);
+    ValuesWindow->SetOwnerTag(3);
     Trans = this;
 }
 

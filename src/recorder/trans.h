@@ -26,6 +26,10 @@ public:
     virtual void BuildMenus() {}
     virtual void ApplyLanguageMenus() {}
     virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    // The recorder's keys; its values window passes its keys here.
+    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+        (void)Sender, (void)Key, (void)Shift;
+    }
     // Handles a record while one is in progress.
     virtual void MeasurementReady() {}
     virtual void RecordStopped(TMessage& Message) { (void)Message; }

@@ -45,6 +45,7 @@ TScope::TScope(TComponent* AOwner) : TForm(AOwner) {
     AddItems(this, TriggerMenu->Items()->Items(0), tsUnknown + 1);
     AddItems(this, TriggerMenu->Items()->Items(1), tkGlitch + 1);
     ValuesWindow = new TVoltmeterValuesWindow(this);
+    ValuesWindow->SetOwnerTag(1);
     Scope = this;
 }
 

@@ -1,11 +1,1053 @@
 #include "scope/valueswin.h"
 
+#include "app/appset.h"
+#include "app/langdef.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "components/speedbtn.h"
+#include "driver/adkx520.h"
+#include "platform/application.h"
+#include "platform/grids.h"
+#include "platform/inifiles.h"
+#include "platform/scopeexit.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "voltmeter/voltmeter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
 namespace kardeno {
 
+// ------------------------------------------------------------ settings sections
+
+namespace {
+
+constexpr std::array<std::string_view, 15> kItemKeys{
+    "Rise time left",       "Rise time right",        "Sample time left",
+    "Sample time right",    "Sample time difference", "Cursor frequency",
+    "Voltage left",         "Voltage right",          "Voltage difference",
+    "Slew rate left",       "Slew rate right",        "Phase difference degrees",
+    "Phase difference rad", "Phase difference cos",   "PulseCount"};
+
+constexpr std::array<std::string_view, 4> kStyleWords{"BOLD", "ITALIC", "UNDERLINE", "STRIKEOUT"};
+constexpr std::array<TFontStyle, 4> kStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut};
+
+bool ReadFlag(const TCustomIniFile& ini, const std::string& s, std::string_view key, bool def) {
+    return ini.ReadInteger(s, key, def ? 1 : 0) != 0;
+}
+
+// At most n characters of a UTF-8 text.
+std::string Utf8Left(std::string_view text, size_t n) {
+    size_t i = 0;
+    for (size_t count = 0; i < text.size(); ++count) {
+        if (count == n) break;
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return std::string(text.substr(0, i));
+}
+
+std::string Upper(std::string_view text) {
+    std::string u(text);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+} // namespace
+
+std::string FontStyleText(TFontStyles style) {
+    std::string text;
+    for (size_t i = 0; i < kStyles.size(); ++i)
+        if (style.Contains(kStyles[i])) text += " " + std::string(kStyleWords[i]);
+    return text;
+}
+
+TFontStyles FontStyleOfText(std::string_view text) {
+    const std::string u = Upper(text);
+    TFontStyles style;
+    for (size_t i = 0; i < kStyles.size(); ++i)
+        if (u.find(kStyleWords[i]) != std::string::npos) style.Include(kStyles[i]);
+    return style;
+}
+
+void WriteValuesCommonSettings(TCustomIniFile& ini, const std::string& section,
+                               const TValuesCommonSettings& common) {
+    ini.WriteInteger(section, "Active channel", common.ActiveChannel);
+    ini.WriteBool(section, "Full window", common.bFullWindow);
+    ini.WriteInteger(section, "Left", common.Left);
+    ini.WriteInteger(section, "Top", common.Top);
+}
+
+TValuesCommonSettings ReadValuesCommonSettings(const TCustomIniFile& ini,
+                                               const std::string& section) {
+    TValuesCommonSettings c;
+    c.ActiveChannel = ini.ReadInteger(section, "Active channel", 1);
+    c.bFullWindow = ReadFlag(ini, section, "Full window", true);
+    c.Left = ini.ReadInteger(section, "Left", 0);
+    c.Top = ini.ReadInteger(section, "Top", 0);
+    return c;
+}
+
+void WriteValuesChannelSettings(TCustomIniFile& ini, const std::string& section,
+                                const TValuesChannelSettings& c) {
+    ini.EraseSection(section);
+    for (int i = 0; i < kVoltmeterItemCount; ++i)
+        ini.WriteBool(section, ValuesWindowMeasurementKeys[static_cast<size_t>(i)],
+                      c.bVoltmeter[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < kItemKeys.size(); ++i)
+        ini.WriteBool(section, kItemKeys[i], c.bItems[i]);
+    ini.WriteBool(section, "Show measurement name", c.bShowName);
+    ini.WriteBool(section, "Show measurement", c.bShowValue);
+    ini.WriteBool(section, "Show measurement unit", c.bShowUnit);
+    ini.WriteBool(section, "Calculate values", c.bCalculate);
+    ini.WriteBool(section, "Auto correcting cursors", c.bAutoCorrectPoints);
+    ini.WriteBool(section, "Auto tracking cursors", c.bAutoTrackingCursor);
+    ini.WriteString(section, "Impendance", FloatToStr(c.rImpedance));
+    ini.WriteInteger(section, "Background color", c.clBackground);
+    ini.WriteString(section, "Font name", c.FontName);
+    ini.WriteInteger(section, "Font color", c.FontColor);
+    ini.WriteString(section, "Font style", FontStyleText(c.FontStyle));
+    ini.WriteInteger(section, "Font size", c.FontSize);
+}
+
+TValuesChannelSettings ReadValuesChannelSettings(const TCustomIniFile& ini,
+                                                 const std::string& section, int32_t fontSize) {
+    TValuesChannelSettings c;
+    for (int i = 0; i < kVoltmeterItemCount; ++i)
+        c.bVoltmeter[static_cast<size_t>(i)] =
+            ReadFlag(ini, section, ValuesWindowMeasurementKeys[static_cast<size_t>(i)], false);
+    for (size_t i = 0; i < kItemKeys.size(); ++i)
+        c.bItems[i] = ReadFlag(ini, section, kItemKeys[i], c.bItems[i]);
+    c.bShowName = ReadFlag(ini, section, "Show measurement name", true);
+    c.bShowValue = ReadFlag(ini, section, "Show measurement", true);
+    c.bShowUnit = ReadFlag(ini, section, "Show measurement unit", true);
+    c.bCalculate = ReadFlag(ini, section, "Calculate values", true);
+    c.bAutoCorrectPoints = ReadFlag(ini, section, "Auto correcting cursors", false);
+    c.bAutoTrackingCursor = ReadFlag(ini, section, "Auto tracking cursors", false);
+    Extended z = StrToFloat(ini.ReadString(section, "Impendance", FloatToStr(600)));
+    if (std::isnan(z)) throw EConvertError("The impedance is no number");
+    c.rImpedance = std::clamp<Extended>(z, 1e-5L, 20000);
+    c.clBackground = ini.ReadInteger(section, "Background color", 16777215);
+    c.FontName = ini.ReadString(section, "Font name", "Arial");
+    c.FontColor = ini.ReadInteger(section, "Font color", static_cast<int32_t>(clWindowText));
+    c.FontStyle = FontStyleOfText(ini.ReadString(section, "Font style", ""));
+    c.FontSize = ini.ReadInteger(section, "Font size", fontSize);
+    return c;
+}
+
+std::span<const std::string_view> ReservedSettingsSections() {
+    static constexpr std::array<std::string_view, 14> reserved{"Common",
+                                                               "Mode",
+                                                               "Ch1",
+                                                               "Ch2",
+                                                               "Ch3",
+                                                               "Ch4",
+                                                               "Horizontal",
+                                                               "Trigger",
+                                                               "Oscilloscope",
+                                                               "Transient Recorder",
+                                                               "Spectrum Analyzer",
+                                                               "Voltmeter",
+                                                               "Function Generator",
+                                                               "Hardware"};
+    return reserved;
+}
+
+std::string SanitiseSectionPrefix(std::string_view prefix, std::string_view fallback,
+                                  std::span<const std::string> taken) {
+    std::string clean;
+    for (char c : prefix) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '[' || c == ']' || c == '=') continue;
+        clean += c;
+    }
+    clean = Trim(clean);
+    clean = Trim(Utf8Left(clean, 118));
+    if (clean.empty()) return std::string(fallback);
+    std::vector<std::string> own{clean + "Common"};
+    for (int n = 1; n <= 4; ++n)
+        own.push_back(clean + "Channel " + std::to_string(n));
+    for (const std::string& name : own) {
+        for (std::string_view r : ReservedSettingsSections())
+            if (SameText(name, r)) return std::string(fallback);
+        for (const std::string& t : taken)
+            if (SameText(name, t)) return std::string(fallback);
+    }
+    return clean;
+}
+
+// ------------------------------------------------------------ the window
+
+namespace {
+
+std::vector<TVoltmeterValuesWindow*>& Windows() {
+    static std::vector<TVoltmeterValuesWindow*> windows;
+    return windows;
+}
+
+// The voltmeter's analysis as the calculations ask for it.
+class TVoltMeterAnalyser : public TValuesAnalyser {
+public:
+    TVoltMeterAnalyser(TVoltMeter* voltmeter, TForm* window) : FVolt(voltmeter), FWindow(window) {}
+    uint8_t AnalyseChannel(int channel, bool wantFrequency, bool autoCorrect, Extended sensitivity,
+                           Extended offset, int32_t& left, int32_t& right,
+                           TAnalysisResults& results) override {
+        return FVolt->AnalyseChannel(FWindow, channel, wantFrequency, autoCorrect, 0, 0,
+                                     sensitivity, offset, left, right, results);
+    }
+    Extended GetMeasurementValue(int channel, int kind, const TAnalysisResults& results,
+                                 Extended impedance, Extended factor) override {
+        return FVolt->GetMeasurementValue(channel, kind, results, impedance, factor);
+    }
+
+private:
+    TVoltMeter* FVolt;
+    TForm* FWindow;
+};
+
+// The grid as the calculations write it.
+class TValuesGridCells : public TValuesCells {
+public:
+    explicit TValuesGridCells(TStringGrid* grid) : FGrid(grid) {}
+    int ColCount() const override { return FGrid->ColCount(); }
+    int RowCount() const override { return FGrid->RowCount(); }
+    std::string Cell(int col, int row) const override { return FGrid->Cells(col, row); }
+    void SetCell(int col, int row, const std::string& text) override {
+        FGrid->SetCell(col, row, text);
+    }
+
+private:
+    TStringGrid* FGrid;
+};
+
+} // namespace
+
 TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsSizeToolWin);
-    SetClientWidth(260);
-    SetClientHeight(180);
+    SetName("VoltmeterValuesWindow");
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+    SetKeyPreview(true);
+    Font()->SetName("Arial");
+    // 1. Font and place.
+    Font()->SetSize(ScaledFontSizes[9]);
+    SetPosition(poScreenCenter);
+
+    // 3. The grid and the buttons.
+    StringGrid = new TStringGrid(this);
+    StringGrid->SetParent(this);
+    StringGrid->SetColCount(3);
+    StringGrid->SetRowCount(7);
+    StringGrid->SetFixedCols(0);
+    StringGrid->SetFixedRows(0);
+    StringGrid->SetDefaultColWidth(120);
+    StringGrid->SetDefaultRowHeight(18);
+    StringGrid->SetScrollBars(ssNone);
+    StringGrid->SetOptions(
+        {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSizing, goColSizing});
+    StringGrid->SetShowHint(true);
+    StringGrid->Font()->SetSize(ScaledFontSizes[9]);
+    StringGrid->OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    StringGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        StringGrid->SetLeftCol(0);
+    };
+
+    ConfigBtn = new TOwnSpeedButton(this);
+    ConfigBtn->SetParent(this);
+    ConfigBtn->SetBounds(0, 0, 12, 12);
+    ConfigBtn->SetCaption("c");
+    ConfigBtn->SetAllowAllUp(true);
+    ConfigBtn->SetGroupIndex(5);
+    ConfigBtn->Font()->SetSize(ScaledFontSizes[7]);
+    ConfigBtn->OnClick = [this](TObject* s) { ConfigBtnClick(s); };
+
+    // The configuration menu.
+    DisplayPopupMenu = new TPopupMenu(this);
+    DisplayPopupMenu->OnPopup = [this](TObject* s) { DisplayPopupMenuPopup(s); };
+    StringGrid->SetPopupMenu(DisplayPopupMenu);
+    auto add = [this](TMenuItem* parent, const char* name, TNotifyEvent click = nullptr) {
+        auto* item = new TMenuItem(this);
+        item->SetName(name);
+        item->OnClick = std::move(click);
+        parent->Add(item);
+        return item;
+    };
+    auto measure = [this](TObject* s) { GlobalMeasurementMenuItemClick(s); };
+    TMenuItem* root = DisplayPopupMenu->Items();
+    MeasurementMenuItem = add(root, "MeasurementMenuItem");
+    RMSMenuItem = add(MeasurementMenuItem, "RMSMenuItem", measure);
+    TimeMenuItem = add(root, "TimeMenuItem");
+    LeftRiseTimeMenuItem = add(TimeMenuItem, "LeftRiseTimeMenuItem", measure);
+    RightRiseTimeMenuItem = add(TimeMenuItem, "RightRiseTimeMenuItem", measure);
+    SampleTimeLeftCursorMenuItem = add(TimeMenuItem, "SampleTimeLeftCursorMenuItem", measure);
+    SampleTimeRightCursorMenuItem = add(TimeMenuItem, "SampleTimeRightCursorMenuItem", measure);
+    SampleTimeDifferenceMenuItem = add(TimeMenuItem, "SampleTimeDifferenceMenuItem", measure);
+    FrequencyMenuItem = add(TimeMenuItem, "FrequencyMenuItem", measure);
+    VoltageMenuItem = add(root, "VoltageMenuItem");
+    VoltageLeftCursorMenuItem = add(VoltageMenuItem, "VoltageLeftCursorMenuItem", measure);
+    VoltageRightCursorMenuItem = add(VoltageMenuItem, "VoltageRightCursorMenuItem", measure);
+    VoltageDifferenceMenuItem = add(VoltageMenuItem, "VoltageDifferenceMenuItem", measure);
+    XVoltageleftMenuItem = add(VoltageMenuItem, "XVoltageleftMenuItem", measure);
+    XvoltagerightMenuItem = add(VoltageMenuItem, "XvoltagerightMenuItem", measure);
+    XVoltagediffMenuItem = add(VoltageMenuItem, "XVoltagediffMenuItem", measure);
+    YVoltageupperMenuItem = add(VoltageMenuItem, "YVoltageupperMenuItem", measure);
+    YVoltagelowerMenuItem = add(VoltageMenuItem, "YVoltagelowerMenuItem", measure);
+    YvoltagediffMenuItem = add(VoltageMenuItem, "YvoltagediffMenuItem", measure);
+    SlewRateMenuItem = add(root, "SlewRateMenuItem");
+    LeftSlewRateMenuItem = add(SlewRateMenuItem, "LeftSlewRateMenuItem", measure);
+    RightSlewRateMenuItem = add(SlewRateMenuItem, "RightSlewRateMenuItem", measure);
+    PhasedifferenceMenuItem = add(root, "PhasedifferenceMenuItem");
+    DegreesMenuItem = add(PhasedifferenceMenuItem, "DegreesMenuItem", measure);
+    RadialsMenuItem = add(PhasedifferenceMenuItem, "RadialsMenuItem", measure);
+    CosPhiMenuItem = add(PhasedifferenceMenuItem, "CosPhiMenuItem", measure);
+    CountPulsesMenuItem = add(root, "CountPulsesMenuItem", measure);
+    SpecialsMenuItem = add(root, "SpecialsMenuItem", [](TObject*) {});
+    SpecialsMenuItem->SetVisible(false);
+    ImpendanceMenuItem = add(root, "ImpendanceMenuItem");
+    AutoCorrectPointsMenuItem = add(root, "AutoCorrectPointsMenuItem",
+                                    [this](TObject* s) { AutoCorrectPointsMenuItemClick(s); });
+    AutoTrackingCursorMenuItem = add(root, "AutoTrackingCursorMenuItem",
+                                     [this](TObject* s) { AutoTrackingCursorMenuItemClick(s); });
+    CalculateValueMenuItem =
+        add(root, "CalculateValueMenuItem", [this](TObject* s) { CalculateValueMenuItemClick(s); });
+    ShowMeasurementNameMenuItem = add(root, "ShowMeasurementNameMenuItem",
+                                      [this](TObject* s) { ShowMeasurementNameMenuItemClick(s); });
+    ShowMeasuredValueMenuItem = add(root, "ShowMeasuredValueMenuItem",
+                                    [this](TObject* s) { ShowMeasuredValueMenuItemClick(s); });
+    ShowMeasurementUnitMenuItem = add(root, "ShowMeasurementUnitMenuItem",
+                                      [this](TObject* s) { ShowMeasurementUnitMenuItemClick(s); });
+    DisplayFontMenuItem = add(root, "DisplayFontMenuItem");
+    BackgroundColorMenuItem = add(root, "BackgroundColorMenuItem");
+    // 6. Ten voltmeter-type items.
+    while (MeasurementMenuItem->Count() < kVoltmeterItemCount)
+        add(MeasurementMenuItem, "", measure);
+    for (int i = 0; i < kVoltmeterItemCount; ++i)
+        FItems[i] = MeasurementMenuItem->Items(i);
+    const std::pair<int, TMenuItem*> items[] = {
+        {viRiseTimeLeft, LeftRiseTimeMenuItem},
+        {viRiseTimeRight, RightRiseTimeMenuItem},
+        {viSampleTimeLeft, SampleTimeLeftCursorMenuItem},
+        {viSampleTimeRight, SampleTimeRightCursorMenuItem},
+        {viSampleTimeDifference, SampleTimeDifferenceMenuItem},
+        {viCursorFrequency, FrequencyMenuItem},
+        {viVoltageLeft, VoltageLeftCursorMenuItem},
+        {viVoltageRight, VoltageRightCursorMenuItem},
+        {viVoltageDifference, VoltageDifferenceMenuItem},
+        {viSlewRateLeft, LeftSlewRateMenuItem},
+        {viSlewRateRight, RightSlewRateMenuItem},
+        {viPhaseDegrees, DegreesMenuItem},
+        {viPhaseRadians, RadialsMenuItem},
+        {viPhaseCos, CosPhiMenuItem},
+        {viPulseCount, CountPulsesMenuItem},
+        {viXVoltageLeft, XVoltageleftMenuItem},
+        {viXVoltageRight, XvoltagerightMenuItem},
+        {viXVoltageDifference, XVoltagediffMenuItem},
+        {viYVoltageUpper, YVoltageupperMenuItem},
+        {viYVoltageLower, YVoltagelowerMenuItem},
+        {viYVoltageDifference, YvoltagediffMenuItem}};
+    for (auto [item, menu] : items)
+        FItems[item] = menu;
+
+    // 4. Channel buttons and records.
+    for (int ch = 1; ch <= 4; ++ch) {
+        auto* b = new TOwnSpeedButton(this);
+        b->SetParent(this);
+        b->SetBounds(0, 0, 12, 12);
+        b->SetCaption(std::to_string(ch));
+        b->SetGroupIndex(1);
+        b->Font()->SetSize(ScaledFontSizes[7]);
+        b->OnClick = [this](TObject* s) { MeasureChButtonClick(s); };
+        ChannelButtons[ch] = b;
+        UnitsGain[ch] = 1.0;
+        TValuesChannelRecord& r = ChannelRecords[ch];
+        r = TValuesChannelRecord{};
+        r.Font = new TFont();
+        r.Font->Assign(*StringGrid->Font());
+        r.nRowCount = StringGrid->RowCount();
+        r.nColCount = StringGrid->ColCount();
+        r.nNameColWidth = r.nValueColWidth = r.nUnitColWidth = StringGrid->DefaultColWidth();
+        XYStore[ch] = r;
+        if (ch == ActiveChannel) XYStore[ch].SetXYDefaults();
+        YtStore[ch] = r;
+    }
+    MeasureCh1Button = ChannelButtons[1];
+    MeasureCh1Button->SetDown(true);
+    RebuildGrid();
+    // 5., 7.
+    YtRowCount = XYRowCount = 7;
+    SetClientWidth(StringGrid->Width() + 8);
+    // 8. Buttons by the instrument's channel count.
+    const int channels = ChannelCount();
+    for (int ch = 2; ch <= 4; ++ch)
+        ChannelButtons[ch]->SetVisible(channels > 2 || (channels == 2 && ch == 2));
+    ChannelButtons[1]->SetVisible(channels > 1);
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+    OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    Windows().push_back(this);
+    SetSectionPrefix("");
+}
+
+TVoltmeterValuesWindow::~TVoltmeterValuesWindow() {
+    auto& w = Windows();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+    // The four record fonts (shared with the parked copies).
+    for (int ch = 1; ch <= 4; ++ch) {
+        delete ChannelRecords[ch].Font;
+        ChannelRecords[ch].Font = YtStore[ch].Font = XYStore[ch].Font = nullptr;
+    }
+}
+
+TValuesWindowSources TVoltmeterValuesWindow::Src() const {
+    TValuesWindowSources s = Sources;
+    if (TLauncherServices* l = LauncherServices()) {
+        if (!s.Settings) s.Settings = l->Setting;
+        if (!s.AppSettings) s.AppSettings = l->asApplicationSetting;
+        if (!s.Driver) s.Driver = l->Hardware;
+        if (!s.Texts) s.Texts = l->Texts.get();
+    }
+    if (!s.VoltMeter) s.VoltMeter = VoltMeter;
+    return s;
+}
+
+int TVoltmeterValuesWindow::ChannelCount() const {
+    TValuesWindowSources s = Src();
+    int n = s.Driver ? s.Driver->nChannels : wInstrumentChannels;
+    return std::clamp(n, 1, 4);
+}
+
+TMenuItem* TVoltmeterValuesWindow::ItemOf(int item) const {
+    return item >= 0 && item < kValuesItemCount ? FItems[item] : nullptr;
+}
+
+void TVoltmeterValuesWindow::FillGrid() {
+    RebuildGrid();
+    ApplyLanguageTexts();
+}
+
+void TVoltmeterValuesWindow::RebuildGrid() {
+    Rows = PlaceValuesRows(Record());
+}
+
+void TVoltmeterValuesWindow::SetSectionPrefix(std::string_view prefix) {
+    std::vector<std::string> taken;
+    for (TVoltmeterValuesWindow* w : Windows()) {
+        if (w == this) continue;
+        taken.push_back(w->SectionPrefix + "Common");
+        for (int n = 1; n <= 4; ++n)
+            taken.push_back(w->SectionPrefix + "Channel " + std::to_string(n));
+    }
+    const char* fallback = Tag() == 3   ? "Transient recorder values "
+                           : Tag() == 1 ? "Oscilloscope values "
+                                        : "Values window ";
+    SectionPrefix = SanitiseSectionPrefix(prefix, fallback, taken);
+}
+
+void TVoltmeterValuesWindow::SetOwnerTag(int tag) {
+    SetTag(tag);
+    std::string prefix;
+    if (const TLanguageTexts* t = Src().Texts)
+        prefix = t->AppTextAt(tag == 3 ? 6451 : 6442) + t->AppTextAt(34699);
+    SetSectionPrefix(prefix);
+}
+
+// ------------------------------------------------------------ texts and values
+
+TValuesTexts TVoltmeterValuesWindow::CellTexts() const {
+    TValuesTexts t;
+    if (const TLanguageTexts* lt = Src().Texts) {
+        t.Failure = lt->AppTextAt(28816);
+        t.Seconds = lt->AppTextAt(7044);
+        t.SlewUnit = lt->AppTextAt(35143);
+    }
+    t.Disabled = DisabledText;
+    t.Overflow = OverflowText;
+    t.Micro = MicroPrefix;
+    t.PhaseName = StripAmpersands(PhasedifferenceMenuItem->Caption());
+    for (int i = 0; i < kValuesItemCount; ++i)
+        if (FItems[i]) t.Names[static_cast<size_t>(i)] = StripAmpersands(FItems[i]->Caption());
+    t.Units = UnitTexts;
+    return t;
+}
+
+void TVoltmeterValuesWindow::CalculateValues() {
+    if (!Visible() && !FShowingNow) return;
+    const TValuesWindowSources s = Src();
+    const int ch = ActiveChannel;
+    Rows = PlaceValuesRows(Record());
+    const TValuesTexts texts = CellTexts();
+    TValuesInput in;
+    in.Channel = ch;
+    in.Record = &Record();
+    in.Rows = &Rows;
+    in.Texts = &texts;
+    in.SampleFrequency = SampleFrequency;
+    in.UnitsGain = UnitsGain[ch];
+    in.StartMoment = StartMoment;
+    in.VoltmeterItems = MeasurementMenuItem->Count();
+    in.XCursorLeft = XCursorLeft;
+    in.XCursorRight = XCursorRight;
+    in.YCursorLower = YCursorLower;
+    in.YCursorUpper = YCursorUpper;
+    in.Results = &VoltmeterResults;
+    if (s.AppSettings) in.DateTimeStyle = s.AppSettings->wDateTimeFormatIndex();
+    const int32_t maxLength =
+        std::min(s.Driver ? s.Driver->lMaxRecordLength : 65520, kChannelBufferWords - 1);
+    for (int n = 1; n <= 4; ++n) {
+        TValuesChannelScale& sc = in.Scales[n];
+        if (s.Settings) {
+            sc.Sensitivity = s.Settings->GetSensitivity(n);
+            sc.Offset = s.Settings->GetOffset(n);
+            sc.DCLevel = s.Settings->GetDCLevel(n);
+            sc.Gain = s.Settings->GetGain(n);
+            sc.UnitsGain = s.Settings->GetUnitsGain(n);
+            sc.UnitsOffset = s.Settings->GetUnitsOffset(n);
+            sc.Invert = s.Settings->GetInvert(n);
+        }
+        const uint16_t* codes = s.Driver ? s.Driver->ChannelData[n] : nullptr;
+        TValuesRecord& r = in.Records[n] =
+            MakeValuesRecord(codes, s.Settings ? s.Settings->lRecordLength() : 1, maxLength,
+                             s.Settings ? s.Settings->lPreSamples() : 0);
+        if (s.Driver) {
+            r.Minimum = s.Driver->ChannelMinimum[n];
+            r.Maximum = s.Driver->ChannelMaximum[n];
+            r.Overflow = s.Driver->ChannelOverflow[n];
+        }
+    }
+    if (s.Driver) in.Sig = s.Driver->GetNrSignificantFigures(ch);
+    TVoltMeterAnalyser analyser(s.VoltMeter, this);
+    if (s.VoltMeter) in.Analyser = &analyser;
+
+    TValuesCursors cursors{LeftCursorIndex, RightCursorIndex, LeftCursorVoltage,
+                           RightCursorVoltage};
+    TValuesGridCells cells(StringGrid);
+    CalculateValueCells(in, cursors, Decimals, cells);
+    LeftCursorIndex = cursors.Left;
+    RightCursorIndex = cursors.Right;
+    LeftCursorVoltage = cursors.LeftVoltage;
+    RightCursorVoltage = cursors.RightVoltage;
+}
+
+void TVoltmeterValuesWindow::ApplyLanguageTexts() {
+    const TValuesWindowSources s = Src();
+    std::string fontName = Font()->Name();
+    if (s.AppSettings) ProportionalFontName(s.AppSettings->lAppLanguage(), fontName);
+    Font()->SetName(fontName);
+    for (int ch = 1; ch <= 4; ++ch) {
+        ChannelRecords[ch].Font->SetName(fontName);
+        ChannelButtons[ch]->Font()->SetName(fontName);
+    }
+    if (const TLanguageTexts* t = s.Texts) {
+        std::string hint = t->AppTextAt(20158);
+        size_t blank = hint.find(' ');
+        hint = blank == std::string::npos ? std::string() : hint.substr(blank + 1);
+        if (!hint.empty())
+            hint[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(hint[0])));
+        StringGrid->SetHint(hint);
+        for (int ch = 1; ch <= 4; ++ch) {
+            auto& u = UnitTexts[ch];
+            const std::string unit = s.Settings ? s.Settings->GetUnits(ch) : std::string();
+            const std::string texts[kVoltmeterItemCount] = {unit,
+                                                            unit,
+                                                            unit,
+                                                            unit,
+                                                            unit,
+                                                            t->AppTextAt(28039),
+                                                            t->AppTextAt(6485),
+                                                            t->AppTextAt(28150),
+                                                            t->AppTextAt(6513),
+                                                            t->AppTextAt(6489)};
+            for (int i = 0; i < kVoltmeterItemCount; ++i)
+                u[static_cast<size_t>(i)] = Utf8Left(texts[i], 5);
+        }
+        for (int i = 0; i < MeasurementMenuItem->Count(); ++i)
+            MeasurementMenuItem->Items(i)->SetCaption(t->MenuTextAt(8353 + 21 * i));
+        const std::pair<TMenuItem*, int> captions[] = {{MeasurementMenuItem, 10120},
+                                                       {TimeMenuItem, 10171},
+                                                       {LeftRiseTimeMenuItem, 10222},
+                                                       {RightRiseTimeMenuItem, 10273},
+                                                       {SampleTimeLeftCursorMenuItem, 10324},
+                                                       {SampleTimeRightCursorMenuItem, 10375},
+                                                       {SampleTimeDifferenceMenuItem, 10426},
+                                                       {FrequencyMenuItem, 10681},
+                                                       {VoltageMenuItem, 10885},
+                                                       {VoltageLeftCursorMenuItem, 10936},
+                                                       {VoltageRightCursorMenuItem, 10987},
+                                                       {VoltageDifferenceMenuItem, 11038},
+                                                       {XVoltageleftMenuItem, 11293},
+                                                       {XvoltagerightMenuItem, 11344},
+                                                       {XVoltagediffMenuItem, 11395},
+                                                       {YVoltageupperMenuItem, 11446},
+                                                       {YVoltagelowerMenuItem, 11497},
+                                                       {YvoltagediffMenuItem, 11548},
+                                                       {SlewRateMenuItem, 10732},
+                                                       {LeftSlewRateMenuItem, 10783},
+                                                       {RightSlewRateMenuItem, 10834},
+                                                       {PhasedifferenceMenuItem, 11089},
+                                                       {DegreesMenuItem, 11140},
+                                                       {RadialsMenuItem, 11191},
+                                                       {CosPhiMenuItem, 11242},
+                                                       {AutoCorrectPointsMenuItem, 11599},
+                                                       {AutoTrackingCursorMenuItem, 11650},
+                                                       {CalculateValueMenuItem, 11701},
+                                                       {ShowMeasurementNameMenuItem, 11752},
+                                                       {ShowMeasuredValueMenuItem, 11803},
+                                                       {ShowMeasurementUnitMenuItem, 11854},
+                                                       {DisplayFontMenuItem, 11905},
+                                                       {BackgroundColorMenuItem, 6232}};
+        for (auto [item, offset] : captions)
+            item->SetCaption(t->MenuTextAt(offset));
+        CountPulsesMenuItem->SetCaption("Nr. pulses");
+        ImpendanceMenuItem->SetCaption(t->AppTextAt(32035) + Utf8Left(t->MenuTextAt(5), 114));
+        DisabledText = t->AppTextAt(35032);
+        OverflowText = t->AppTextAt(34921);
+        ConfigBtn->SetCaption(t->AppTextAt(35254));
+        const TValuesChannelRecord& r = Record();
+        int col = 0;
+        const std::pair<bool, int> titles[] = {
+            {r.bShowName, 35365}, {r.bShowValue, 35476}, {r.bShowUnit, 35587}};
+        for (auto [shown, offset] : titles)
+            if (shown && col < StringGrid->ColCount())
+                StringGrid->SetCell(col++, 0, t->AppTextAt(offset));
+    }
+    CalculateValues();
+}
+
+// ------------------------------------------------------------ channels and modes
+
+uint16_t TVoltmeterValuesWindow::SetChannel(uint16_t Channel) {
+    if (Channel == ActiveChannel) return Channel;
+    if (Channel >= 1 && Channel <= 4) {
+        ChannelButtons[Channel]->SetDown(true);
+        MeasureChButtonClick(ChannelButtons[Channel]);
+        ActiveChannel = Channel;
+    }
+    return Channel;
+}
+
+void TVoltmeterValuesWindow::SaveGridShape(int channel) {
+    TValuesChannelRecord& r = ChannelRecords[channel];
+    r.nRowCount = StringGrid->RowCount();
+    r.nColCount = StringGrid->ColCount();
+    const int last = StringGrid->ColCount() - 1;
+    if (r.bShowName) r.nNameColWidth = StringGrid->ColWidths(0);
+    if (r.bShowValue) r.nValueColWidth = StringGrid->ColWidths(std::min(r.bShowName ? 1 : 0, last));
+    if (r.bShowUnit) r.nUnitColWidth = StringGrid->ColWidths(last);
+}
+
+void TVoltmeterValuesWindow::MeasureChButtonClick(TObject* Sender) {
+    int channel = 0;
+    for (int ch = 1; ch <= 4; ++ch)
+        if (Sender == ChannelButtons[ch]) channel = ch;
+    if (channel == 0) return;
+    if (channel == ActiveChannel) {
+        RebuildGrid();
+        return;
+    }
+    SaveGridShape(ActiveChannel);
+    ActiveChannel = static_cast<uint16_t>(channel);
+    ChannelButtons[channel]->SetDown(true);
+    if (OnChannelChange) OnChannelChange(this);
+    const TValuesChannelRecord& r = Record();
+    StringGrid->SetRowCount(std::max(1, r.nRowCount));
+    StringGrid->SetColCount(std::max(1, r.nColCount));
+    FormResize(this);
+    const int last = StringGrid->ColCount() - 1;
+    if (r.bShowName) StringGrid->SetColWidths(0, r.nNameColWidth);
+    if (r.bShowValue)
+        StringGrid->SetColWidths(std::min(r.bShowName ? 1 : 0, last), r.nValueColWidth);
+    if (r.bShowUnit) StringGrid->SetColWidths(last, r.nUnitColWidth);
+    RebuildGrid();
+    ApplyLanguageTexts();
+    bAutoTrackingCursor = Record().bAutoTrackingCursor;
+    if (OnCursorOptionsChange) OnCursorOptionsChange(this);
+    RebuildGrid();
+}
+
+void TVoltmeterValuesWindow::EnableChannelButtons(int Mask) {
+    if (Mask == DisabledChannelMask) return;
+    DisabledChannelMask = Mask;
+    for (int ch = 1; ch <= 4; ++ch)
+        ChannelButtons[ch]->SetEnabled((Mask & (1 << (ch - 1))) == 0);
+    if (ChannelButtons[1]->Enabled() && ChannelButtons[2]->Enabled()) {
+        PhasedifferenceMenuItem->SetEnabled(true);
+        return;
+    }
+    PhasedifferenceMenuItem->SetEnabled(false);
+    for (int item : {viPhaseDegrees, viPhaseRadians, viPhaseCos})
+        if (Record().Ticked(item)) GlobalMeasurementMenuItemClick(FItems[item]);
+    for (int ch = 1; ch <= 4; ++ch)
+        if (ch != ActiveChannel) {
+            TValuesChannelRecord& r = ChannelRecords[ch];
+            r.bPhaseDegrees = r.bPhaseRadians = r.bPhaseCos = false;
+        }
+}
+
+void TVoltmeterValuesWindow::SetXYMode(uint8_t Value) {
+    if (Value == bXYMode) return;
+    bXYMode = Value;
+    if (Value == 0 || Value == 1) {
+        const bool toXY = Value == 1;
+        (toXY ? YtRowCount : XYRowCount) = StringGrid->RowCount();
+        for (int ch = 1; ch <= 2; ++ch) {
+            (toXY ? YtStore : XYStore)[ch] = ChannelRecords[ch];
+            ChannelRecords[ch] = (toXY ? XYStore : YtStore)[ch];
+        }
+        StringGrid->SetRowCount(std::max(1, toXY ? XYRowCount : YtRowCount));
+    }
+    RebuildGrid();
+    FormResize(this);
+    CalculateValues();
+}
+
+// ------------------------------------------------------------ menu handlers
+//
+// Each option handler turns the active channel's flag over and sets the check
+// mark to match, so that a call from code acts as the user's click on a menu
+// whose marks show the channel (DisplayPopupMenuPopup).
+
+void TVoltmeterValuesWindow::DisplayPopupMenuPopup(TObject*) {
+    const TValuesChannelRecord& r = Record();
+    for (int i = 0; i < kValuesItemCount; ++i)
+        if (FItems[i]) FItems[i]->SetChecked(r.Ticked(i));
+    AutoCorrectPointsMenuItem->SetChecked(r.bAutoCorrectPoints);
+    AutoTrackingCursorMenuItem->SetChecked(r.bAutoTrackingCursor);
+    CalculateValueMenuItem->SetChecked(r.bCalculate);
+    ShowMeasurementNameMenuItem->SetChecked(r.bShowName);
+    ShowMeasuredValueMenuItem->SetChecked(r.bShowValue);
+    ShowMeasurementUnitMenuItem->SetChecked(r.bShowUnit);
+}
+
+void TVoltmeterValuesWindow::GlobalMeasurementMenuItemClick(TObject* Sender) {
+    auto* clicked = dynamic_cast<TMenuItem*>(Sender);
+    if (!clicked) return;
+    TValuesChannelRecord& r = Record();
+    // The check marks follow the record, so that a click from code toggles
+    // what the channel shows.
+    for (int i = 0; i < kValuesItemCount; ++i)
+        if (FItems[i] && FItems[i] != clicked) FItems[i]->SetChecked(r.Ticked(i));
+    int clickedItem = -1;
+    for (int i = 0; i < kValuesItemCount; ++i)
+        if (FItems[i] == clicked) clickedItem = i;
+    if (clickedItem >= 0) clicked->SetChecked(!r.Ticked(clickedItem));
+    if (clicked->Checked()) {
+        if (r.bGridEmpty)
+            r.bGridEmpty = false;
+        else
+            StringGrid->SetRowCount(StringGrid->RowCount() + 1);
+    } else if (StringGrid->RowCount() < 2) {
+        r.bGridEmpty = true;
+        for (int c = 0; c < StringGrid->ColCount(); ++c)
+            StringGrid->SetCell(c, 0, "");
+    } else {
+        StringGrid->SetRowCount(StringGrid->RowCount() - 1);
+    }
+    r.bAnyVoltmeterMeasurement = false;
+    for (int i = 0; i < kValuesItemCount; ++i) {
+        if (!FItems[i]) continue;
+        *r.Flag(i) = FItems[i]->Checked();
+        if (i < kVoltmeterItemCount) r.bAnyVoltmeterMeasurement |= FItems[i]->Checked();
+    }
+    RebuildGrid();
+    FormResize(this);
+    if (!bBusy) CalculateValues();
+}
+
+void TVoltmeterValuesWindow::AutoCorrectPointsMenuItemClick(TObject*) {
+    Record().bAutoCorrectPoints = !Record().bAutoCorrectPoints;
+    AutoCorrectPointsMenuItem->SetChecked(Record().bAutoCorrectPoints);
+    if (!bBusy) CalculateValues();
+    if (OnCursorOptionsChange) OnCursorOptionsChange(this);
+}
+
+void TVoltmeterValuesWindow::AutoTrackingCursorMenuItemClick(TObject*) {
+    AutoTrackingCursorMenuItem->SetChecked(!Record().bAutoTrackingCursor);
+    bAutoTrackingCursor = Record().bAutoTrackingCursor = AutoTrackingCursorMenuItem->Checked();
+    if (!bBusy) CalculateValues();
+    if (OnCursorOptionsChange) OnCursorOptionsChange(this);
+}
+
+void TVoltmeterValuesWindow::AfterColumnChange() {
+    ApplyLanguageTexts();
+    FormResize(this);
+    RestoreColumnWidths();
+    StringGrid->SetLeftCol(0);
+    if (!bBusy) CalculateValues();
+}
+
+void TVoltmeterValuesWindow::CalculateValueMenuItemClick(TObject*) {
+    TValuesChannelRecord& r = Record();
+    r.bCalculate = !r.bCalculate;
+    CalculateValueMenuItem->SetChecked(r.bCalculate);
+    if (r.bCalculate) {
+        StringGrid->SetRowCount(std::max(1, r.nRowCount));
+        for (int row = 0; row < StringGrid->RowCount(); ++row)
+            for (int c = 0; c < StringGrid->ColCount(); ++c)
+                StringGrid->SetCell(c, row, "");
+    } else {
+        r.nRowCount = StringGrid->RowCount();
+        r.nColCount = StringGrid->ColCount();
+        StringGrid->SetRowCount(1);
+    }
+    AfterColumnChange();
+}
+
+void TVoltmeterValuesWindow::ColumnItemClick(TMenuItem* item, bool TValuesChannelRecord::*flag,
+                                             int position) {
+    TValuesChannelRecord& r = Record();
+    const bool on = !(r.*flag);
+    // The widths of the columns as they are, before one comes or goes.
+    if (!on) StoreColumnWidths();
+    r.*flag = on;
+    item->SetChecked(on);
+    const int shown = int{r.bShowName} + int{r.bShowValue} + int{r.bShowUnit};
+    if (on) {
+        if (shown > 1) {
+            StringGrid->SetColCount(StringGrid->ColCount() + 1);
+            const int32_t widths[] = {r.nNameColWidth, r.nValueColWidth, r.nUnitColWidth};
+            if (position < StringGrid->ColCount())
+                StringGrid->SetColWidths(position, widths[position]);
+        }
+    } else if (StringGrid->ColCount() < 2) {
+        ClearFirstColumn();
+    } else {
+        StringGrid->SetColCount(StringGrid->ColCount() - 1);
+    }
+    AfterColumnChange();
+}
+
+void TVoltmeterValuesWindow::ShowMeasurementNameMenuItemClick(TObject*) {
+    ColumnItemClick(ShowMeasurementNameMenuItem, &TValuesChannelRecord::bShowName, 0);
+}
+void TVoltmeterValuesWindow::ShowMeasuredValueMenuItemClick(TObject*) {
+    ColumnItemClick(ShowMeasuredValueMenuItem, &TValuesChannelRecord::bShowValue, 1);
+}
+void TVoltmeterValuesWindow::ShowMeasurementUnitMenuItemClick(TObject*) {
+    ColumnItemClick(ShowMeasurementUnitMenuItem, &TValuesChannelRecord::bShowUnit, 2);
+}
+
+void TVoltmeterValuesWindow::StoreColumnWidths() {
+    TValuesChannelRecord& r = Record();
+    int col = 0;
+    for (auto [shown, width] :
+         {std::pair{r.bShowName, &r.nNameColWidth}, std::pair{r.bShowValue, &r.nValueColWidth},
+          std::pair{r.bShowUnit, &r.nUnitColWidth}})
+        if (shown && col < StringGrid->ColCount()) *width = StringGrid->ColWidths(col++);
+}
+
+void TVoltmeterValuesWindow::RestoreColumnWidths() {
+    const TValuesChannelRecord& r = Record();
+    int col = 0;
+    for (auto [shown, width] :
+         {std::pair{r.bShowName, r.nNameColWidth}, std::pair{r.bShowValue, r.nValueColWidth},
+          std::pair{r.bShowUnit, r.nUnitColWidth}})
+        if (shown && col < StringGrid->ColCount()) StringGrid->SetColWidths(col++, width);
+}
+
+void TVoltmeterValuesWindow::ClearFirstColumn() {
+    for (int row = 0; row < StringGrid->RowCount(); ++row)
+        StringGrid->SetCell(0, row, "");
+}
+
+void TVoltmeterValuesWindow::ConfigBtnClick(TObject*) {
+    TPoint p = ConfigBtn->ClientToScreen(TPoint{0, 0});
+    DisplayPopupMenu->Popup(p.X, p.Y);
+    if (StringGrid->CanFocus()) StringGrid->SetFocus();
+    ConfigBtn->SetDown(false);
+    RebuildGrid();
+}
+
+void TVoltmeterValuesWindow::SizePanelClick(TObject*) {
+    bFullWindow = !bFullWindow;
+    FormResize(this);
+}
+
+// ------------------------------------------------------------ showing and keys
+
+void TVoltmeterValuesWindow::FormShow(TObject*) {
+    // OnShow runs before the form counts as visible; the values are shown now.
+    FShowingNow = true;
+    TAtExit done{[this] { FShowingNow = false; }};
+    if (OnChannelChange) OnChannelChange(this);
+    ApplyLanguageTexts();
+    FormResize(this);
+}
+
+void TVoltmeterValuesWindow::FormActivate(TObject*) {
+    Invalidate();
+}
+
+void TVoltmeterValuesWindow::SendKeyToOwner(uint16_t& Key, TShiftState Shift) {
+    if (Tag() == 1) {
+        TScope* scope = dynamic_cast<TScope*>(Owner());
+        if (!scope) scope = Scope;
+        if (scope) scope->ScopeKeyDown(Key, Shift);
+    } else if (Tag() == 3) {
+        TTrans* trans = dynamic_cast<TTrans*>(Owner());
+        if (!trans) trans = Trans;
+        if (trans) trans->FormKeyDown(this, Key, Shift);
+    }
+}
+
+void TVoltmeterValuesWindow::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    SendKeyToOwner(Key, Shift);
+    StringGrid->SetLeftCol(0);
+}
+
+void TVoltmeterValuesWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {
+    StringGrid->SetLeftCol(0);
+}
+
+void TVoltmeterValuesWindow::FormKeyPress(TObject*, char& Key) {
+    const std::string& caption = ConfigBtn->Caption();
+    if (!caption.empty() && Key == caption[0]) {
+        Key = 0; // handled once, not again by the grid
+        ConfigBtnClick(ConfigBtn);
+    } else if (Key >= '1' && Key <= '4') {
+        const int ch = Key - '0';
+        Key = 0;
+        MeasureChButtonClick(ChannelButtons[ch]);
+    }
+}
+
+// ------------------------------------------------------------ settings files
+
+namespace {
+
+TValuesChannelSettings SettingsOfRecord(const TValuesChannelRecord& r) {
+    TValuesChannelSettings c;
+    c.bVoltmeter = r.bVoltmeterMeasurement;
+    for (size_t i = 0; i < ValuesChannelKeyItems.size(); ++i)
+        c.bItems[i] = r.Ticked(ValuesChannelKeyItems[i]);
+    c.bShowName = r.bShowName;
+    c.bShowValue = r.bShowValue;
+    c.bShowUnit = r.bShowUnit;
+    c.bCalculate = r.bCalculate;
+    c.bAutoCorrectPoints = r.bAutoCorrectPoints;
+    c.bAutoTrackingCursor = r.bAutoTrackingCursor;
+    c.rImpedance = r.rImpedance;
+    c.clBackground = static_cast<int32_t>(r.clBackground);
+    if (r.Font) {
+        c.FontName = r.Font->Name();
+        c.FontColor = static_cast<int32_t>(r.Font->Color());
+        c.FontStyle = r.Font->Style();
+        c.FontSize = r.Font->Size();
+    }
+    return c;
+}
+
+} // namespace
+
+uint16_t TVoltmeterValuesWindow::WriteIniSettings(const std::string& FileName) {
+    try {
+        TIniFile ini(FileName);
+        WriteValuesCommonSettings(ini, SectionPrefix + "Common",
+                                  {ActiveChannel, bFullWindow, Left(), Top()});
+        for (int n = 1; n <= ChannelCount(); ++n)
+            WriteValuesChannelSettings(ini, SectionPrefix + "Channel " + std::to_string(n),
+                                       SettingsOfRecord(ChannelRecords[n]));
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}
+
+void TVoltmeterValuesWindow::ReplayChannel(const TCustomIniFile& ini, int n) {
+    const TValuesChannelSettings s = ReadValuesChannelSettings(
+        ini, SectionPrefix + "Channel " + std::to_string(n), ScaledFontSizes[9]);
+    for (int c = 0; c < StringGrid->ColCount(); ++c)
+        StringGrid->SetCell(c, 0, "");
+    if (n >= 2) {
+        ChannelRecords[ActiveChannel].nRowCount = StringGrid->RowCount();
+        ChannelRecords[ActiveChannel].nColCount = StringGrid->ColCount();
+    }
+    ActiveChannel = static_cast<uint16_t>(n);
+    TValuesChannelRecord& r = Record();
+    StringGrid->SetRowCount(1);
+    r.bCalculate = true;
+    CalculateValueMenuItem->SetChecked(true);
+    if (s.bCalculate) {
+        r.bGridEmpty = false;
+    } else {
+        CalculateValueMenuItemClick(CalculateValueMenuItem);
+        r.bGridEmpty = true;
+    }
+    auto clear = [this, &r](int item) {
+        *r.Flag(item) = false;
+        FItems[item]->SetChecked(false);
+    };
+    for (int i = 0; i < kVoltmeterItemCount; ++i)
+        clear(i);
+    r.bAnyVoltmeterMeasurement = false;
+    for (int i = 0; i < kVoltmeterItemCount; ++i)
+        if (s.bVoltmeter[static_cast<size_t>(i)]) GlobalMeasurementMenuItemClick(FItems[i]);
+    for (uint8_t item : ValuesChannelKeyItems)
+        clear(item);
+    for (size_t i = 0; i < ValuesChannelKeyItems.size(); ++i)
+        if (s.bItems[i]) GlobalMeasurementMenuItemClick(FItems[ValuesChannelKeyItems[i]]);
+
+    r.bAutoCorrectPoints = r.bAutoTrackingCursor = false;
+    AutoCorrectPointsMenuItem->SetChecked(false);
+    AutoTrackingCursorMenuItem->SetChecked(false);
+    if (s.bAutoCorrectPoints) AutoCorrectPointsMenuItemClick(AutoCorrectPointsMenuItem);
+    if (s.bAutoTrackingCursor) AutoTrackingCursorMenuItemClick(AutoTrackingCursorMenuItem);
+
+    StringGrid->SetColCount(1);
+    r.bShowName = r.bShowValue = r.bShowUnit = false;
+    ShowMeasurementNameMenuItem->SetChecked(false);
+    ShowMeasuredValueMenuItem->SetChecked(false);
+    ShowMeasurementUnitMenuItem->SetChecked(false);
+    if (s.bShowName) ShowMeasurementNameMenuItemClick(ShowMeasurementNameMenuItem);
+    if (s.bShowValue) ShowMeasuredValueMenuItemClick(ShowMeasuredValueMenuItem);
+    if (s.bShowUnit) ShowMeasurementUnitMenuItemClick(ShowMeasurementUnitMenuItem);
+
+    r.rImpedance = s.rImpedance;
+    r.clBackground = static_cast<TColor>(s.clBackground);
+    const TStrings& fonts = Screen.Fonts();
+    r.Font->SetName(fonts.IndexOf(s.FontName) >= 0 ? s.FontName : std::string("Arial"));
+    r.Font->SetColor(static_cast<TColor>(s.FontColor));
+    r.Font->SetStyle(s.FontStyle);
+    r.Font->SetSize(s.FontSize);
+}
+
+uint16_t TVoltmeterValuesWindow::ReadIniSettings(const std::string& FileName) {
+    uint16_t result = 0;
+    int32_t wanted = 1;
+    bBusy = true;
+    try {
+        TIniFile ini(FileName);
+        const TValuesCommonSettings common =
+            ReadValuesCommonSettings(ini, SectionPrefix + "Common");
+        wanted = common.ActiveChannel;
+        for (int n = 1; n <= ChannelCount(); ++n)
+            ReplayChannel(ini, n);
+        if (common.bFullWindow != bFullWindow) SizePanelClick(this);
+        SetBounds(common.Left, common.Top, Width(), Height());
+        Application.ProcessMessages();
+    } catch (const std::exception&) {
+        result = 1;
+    }
+    bBusy = false;
+    if (result == 0 && wanted >= 1 && wanted <= 4) {
+        if (wanted == 4) {
+            SaveGridShape(ActiveChannel);
+            ActiveChannel = 1;
+            ChannelButtons[1]->SetDown(true);
+            StringGrid->SetRowCount(std::max(1, Record().nRowCount));
+            StringGrid->SetColCount(std::max(1, Record().nColCount));
+        }
+        MeasureChButtonClick(ChannelButtons[wanted]);
+    }
+    RebuildGrid();
+    return result;
 }
 
 } // namespace kardeno

@@ -63,6 +63,42 @@ Extended TVoltMeter::GetMeasurementValue(int ch, uint8_t kind, Extended gain, Ex
     return kardeno::GetMeasurementValue(ch, kind, gain, impedance, results);
 }
 
+namespace {
+
+TChannelResults ToChannelResults(const std::array<Extended, 8>& v) {
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+}
+
+std::array<Extended, 8> ToValues(const TChannelResults& r) {
+    return {r.Mean, r.RMS, r.PeakPeak, r.Min, r.Max, r.Frequency, r.DutyCycle, r.Moment};
+}
+
+} // namespace
+
+uint8_t TVoltMeter::AnalyseChannel(TForm* Window, int Channel, bool WantFrequency, bool AutoCorrect,
+                                   int UpdateState, int MeanOf4, Extended Sensitivity,
+                                   Extended Offset, int32_t& Left, int32_t& Right,
+                                   TAnalysisResults& Results) {
+    (void)Offset; // the analysis works on the codes; the offset is the caller's
+    if (Channel < 1 || Channel > 4) return kNoLevelCrossing;
+    TResultArray results{};
+    for (int ch = 1; ch <= 4; ++ch)
+        results[ch] = ToChannelResults(Results[ch]);
+    const uint8_t answer =
+        AnalyseChannel(Window, Channel, WantFrequency, AutoCorrect, UpdateState != 0, MeanOf4 != 0,
+                       Sensitivity, Left, Right, results);
+    Results[Channel] = ToValues(results[Channel]);
+    return answer;
+}
+
+Extended TVoltMeter::GetMeasurementValue(int Channel, int Kind, const TAnalysisResults& Results,
+                                         Extended Impedance, Extended Factor) {
+    if (Channel < 1 || Channel > 4 || Kind < 0 || Kind > 255) return 0;
+    TResultArray results{};
+    results[Channel] = ToChannelResults(Results[Channel]);
+    return GetMeasurementValue(Channel, static_cast<uint8_t>(Kind), Factor, Impedance, results);
+}
+
 void TVoltMeter::AnalyseChannels(bool meanOf4) {
     if (BindAnalysis()) Analysis.AnalyseChannels(meanOf4);
 }

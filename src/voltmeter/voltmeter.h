@@ -5,6 +5,7 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "scope/valcalc.h"
 #include "voltmeter/voltanalysis.h"
 
 namespace kardeno {
@@ -32,6 +33,17 @@ public:
     virtual void SetScopeFrequencyRange(bool on) { FbScopeFrequencyRange = on; }
     virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
     virtual void VoltUpdateIndicators() {}
+    // The signal analysis as the measured-values windows call it: the
+    // channel's values between Left and Right into its block of results
+    // (with AutoCorrect the cursors moved to whole periods first; UpdateState
+    // and MeanOf4 as in the analysis, Sensitivity its range), and one value of
+    // a block by kind, times Factor. Both go to the analysis below.
+    virtual uint8_t AnalyseChannel(TForm* Window, int Channel, bool WantFrequency, bool AutoCorrect,
+                                   int UpdateState, int MeanOf4, Extended Sensitivity,
+                                   Extended Offset, int32_t& Left, int32_t& Right,
+                                   TAnalysisResults& Results);
+    virtual Extended GetMeasurementValue(int Channel, int Kind, const TAnalysisResults& Results,
+                                         Extended Impedance, Extended Factor);
 
     bool bAutoFrequencyRange() const { return FbAutoFrequencyRange; }
     bool bScopeFrequencyRange() const { return FbScopeFrequencyRange; }

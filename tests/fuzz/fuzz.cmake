@@ -18,3 +18,4 @@ set_target_properties(fuzz_make_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 kardeno_add_fuzz(fuzz_binarydata kinstruments)
 kardeno_add_fuzz(fuzz_textdata kinstruments)
 kardeno_add_fuzz(fuzz_textlog kinstruments)
+kardeno_add_fuzz(fuzz_valuesini kinstruments)
