@@ -16,6 +16,7 @@
 #include "spectrum/spectrum.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,17 @@ long double ClampToInt32(long double value) {
     constexpr long double lo = std::numeric_limits<int32_t>::min();
     constexpr long double hi = std::numeric_limits<int32_t>::max();
     return std::clamp(value, lo, hi);
+}
+
+// PageRound with the rounding mode looked up by the caller. Under the default
+// mode the processor's own rounding of the clamped value is RoundTo's
+// half-to-even result, without its range checks (the clamp makes them moot)
+// and several times faster; the column loops depend on it. Any other mode
+// takes the platform's routine.
+inline int32_t ClampedRound(long double value, bool nearest) {
+    const long double clamped = ClampToInt32(value);
+    if (nearest) return static_cast<int32_t>(static_cast<double>(std::rint(clamped)));
+    return RoundTo<int32_t>(clamped);
 }
 
 int32_t ClampIndex(int64_t index, int32_t last) {
@@ -111,6 +123,37 @@ long double Interpolated(std::span<const T> s, int64_t s0, long double m, const 
     return v0 + PageRound((r.Count - 1) / step * (At(s, s0 + 1, last) - v0));
 }
 
+// The highest index that may be read: the buffer's last, within the record.
+template <typename T> int32_t LastIndex(std::span<const T> values, int32_t last) {
+    return std::min<int32_t>(last,
+                             static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX)) - 1);
+}
+
+// Smallest and largest value from a to b inclusive (0 for an empty record).
+template <typename T>
+void ScanRange(std::span<const T> values, int32_t a, int32_t b, long double& lo, long double& hi) {
+    if (values.empty()) {
+        lo = hi = 0;
+        return;
+    }
+    const T* p = values.data();
+    T l = p[a], h = p[a];
+    for (int32_t s = a + 1; s <= b; ++s) {
+        l = std::min(l, p[s]);
+        h = std::max(h, p[s]);
+    }
+    lo = l;
+    hi = h;
+}
+
+// A cursor's sample (position - 1) scanned in a .. b marks this column.
+void MarkCursorRange(int32_t a, int32_t b, int32_t c1, int32_t c2, int32_t x, int32_t& t1,
+                     int32_t& t2) {
+    const int64_t s1 = static_cast<int64_t>(c1) - 1, s2 = static_cast<int64_t>(c2) - 1;
+    if (s1 >= a && s1 <= b) t1 = x;
+    if (s2 >= a && s2 <= b) t2 = x;
+}
+
 void MarkCursor(int64_t s, int32_t c1, int32_t c2, int32_t x, int32_t& t1, int32_t& t2) {
     if (s == static_cast<int64_t>(c1) - 1) t1 = x;
     if (s == static_cast<int64_t>(c2) - 1) t2 = x;
@@ -125,7 +168,7 @@ void EnsureColumns(std::vector<int32_t>& columns, int32_t gw) {
 } // namespace
 
 int32_t PageRound(long double value) {
-    return RoundTo<int32_t>(ClampToInt32(value));
+    return ClampedRound(value, std::fegetround() == FE_TONEAREST);
 }
 
 int32_t PageTrunc(long double value) {
@@ -282,6 +325,8 @@ TTraceScale TraceScale(int32_t gh, long double gain, long double offset, long do
 void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, int32_t& cursor1,
                     int32_t& cursor2) {
     cursor1 = cursor2 = -1;
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto Rnd = [nearest](long double v) { return ClampedRound(v, nearest); };
     EnsureColumns(columns, in.gw);
     const long double m = in.RecordLength / (in.gw - 2) / in.HorGain;
     const TInterpolationType type = HardCopyInterpolation(in.Interpolation, in.Code);
@@ -293,27 +338,25 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
     TParabolaCoefficients parabola1{}, parabola2{};
     long double phi = 0, plo = 0;
     bool firstMath = true;
+    const int32_t top1 = LastIndex(in.Samples, last);
+    const int32_t top2 = LastIndex(in.Samples2, last);
+    // A column starts where the previous one ended.
+    int64_t next = Rnd(-0.5L) + static_cast<int64_t>(in.HorOffset);
     for (int32_t x = 1; x <= in.gw - 1; ++x) {
-        const int64_t s0 = PageRound((x - 1) * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
-        const int64_t s1 = PageRound(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        const int64_t s0 = next;
+        const int64_t s1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        next = s1;
         const int32_t cursorX = in.gl + x + xOffset;
         long double min1, max1, min2 = 0, max2 = 0;
         if (scan) {
-            const int32_t a = ClampIndex(s0, last);
-            const int32_t b = ClampIndex(std::max(s0, s1), last);
-            min1 = max1 = At(in.Samples, a, last);
-            if (in.Math) min2 = max2 = At(in.Samples2, a, last);
-            for (int32_t s = a; s <= b; ++s) {
-                const long double v = At(in.Samples, s, last);
-                min1 = std::min(min1, v);
-                max1 = std::max(max1, v);
-                if (in.Math) {
-                    const long double v2 = At(in.Samples2, s, last);
-                    min2 = std::min(min2, v2);
-                    max2 = std::max(max2, v2);
-                }
-                MarkCursor(s, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            const int32_t a = ClampIndex(s0, top1);
+            const int32_t b = ClampIndex(std::max(s0, s1), top1);
+            ScanRange(in.Samples, a, b, min1, max1);
+            if (in.Math) {
+                const int32_t a2 = ClampIndex(s0, top2);
+                ScanRange(in.Samples2, a2, ClampIndex(std::max(s0, s1), top2), min2, max2);
             }
+            MarkCursorRange(a, b, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
         } else {
             MarkCursor(ClampIndex(s0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
             const bool refit = repeat.Step(s0);
@@ -328,8 +371,8 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
         }
         int32_t e1, e2;
         if (!in.Math) {
-            e1 = PageRound(in.Scale.k * ((32768 - min1) - in.Scale.c));
-            e2 = PageRound(in.Scale.k * ((32768 - max1) - in.Scale.c));
+            e1 = Rnd(in.Scale.k * ((32768 - min1) - in.Scale.c));
+            e2 = Rnd(in.Scale.k * ((32768 - max1) - in.Scale.c));
         } else {
             const long double a = in.Scale.k * ((32768 - min1) - in.Scale.c);
             const long double b = in.Scale.k * ((32768 - max1) - in.Scale.c);
@@ -356,15 +399,15 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
                 w = b + d2;
                 break;
             }
-            const long double hi = std::max<long double>(PageRound(u), PageRound(w));
-            const long double lo = std::min<long double>(PageRound(u), PageRound(w));
+            const long double hi = std::max<long double>(Rnd(u), Rnd(w));
+            const long double lo = std::min<long double>(Rnd(u), Rnd(w));
             if (firstMath) {
                 phi = hi;
                 plo = lo;
                 firstMath = false;
             }
-            e1 = PageRound(std::max(lo, phi));
-            e2 = PageRound(std::min(hi, plo));
+            e1 = Rnd(std::max(lo, phi));
+            e2 = Rnd(std::min(hi, plo));
             phi = hi;
             plo = lo;
         }
@@ -376,6 +419,8 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
 void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int32_t>& columns,
                                  int32_t& cursor1, int32_t& cursor2) {
     cursor1 = cursor2 = -1;
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto Rnd = [nearest](long double v) { return ClampedRound(v, nearest); };
     EnsureColumns(columns, in.gw);
     const long double kS = in.Gain * (in.gh - 2) / 131071 * in.ScaleFactor;
     const long double oS = in.Offset / in.Sensitivity * in.gh / 2 + (in.gh / 2) + 1;
@@ -385,21 +430,17 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
     TJoinedPair pair;
     TRepeat repeat;
     TParabolaCoefficients unused{};
+    const int32_t top = LastIndex(in.Values, last);
     for (int32_t x = 1; x <= in.gw; ++x) {
-        const int64_t b0 = PageRound((x - 1) * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
-        const int64_t b1 = PageRound(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        const int64_t b0 = Rnd((x - 1) * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        const int64_t b1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
         const int32_t cursorX = in.gl + x;
         long double lo, hi;
         if (scan) {
-            const int32_t a = ClampIndex(b0, last);
-            const int32_t b = ClampIndex(std::max(b0, b1), last);
-            lo = hi = At(in.Values, a, last);
-            for (int32_t s = a; s <= b; ++s) {
-                const long double v = At(in.Values, s, last);
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-                MarkCursor(s, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
-            }
+            const int32_t a = ClampIndex(b0, top);
+            const int32_t b = ClampIndex(std::max(b0, b1), top);
+            ScanRange(in.Values, a, b, lo, hi);
+            MarkCursorRange(a, b, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
         } else {
             MarkCursor(ClampIndex(b0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
             const bool refit = repeat.Step(b0);
@@ -407,9 +448,8 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
             lo = pair.Min;
             hi = pair.Max;
         }
-        columns[2 * static_cast<size_t>(x) - 1] =
-            ClipColumn(PageRound(in.gh - kS * lo - oS), in.gh);
-        columns[2 * static_cast<size_t>(x)] = ClipColumn(PageRound(in.gh - kS * hi - oS), in.gh);
+        columns[2 * static_cast<size_t>(x) - 1] = ClipColumn(Rnd(in.gh - kS * lo - oS), in.gh);
+        columns[2 * static_cast<size_t>(x)] = ClipColumn(Rnd(in.gh - kS * hi - oS), in.gh);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/sysutils.h"
+
 using namespace kardeno;
 
 namespace {
@@ -77,6 +79,15 @@ TEST(HardCopyPage, PageRoundClampsAndRoundsHalfToEven) {
     EXPECT_EQ(PageRound(std::numeric_limits<long double>::infinity()), INT32_MAX);
     EXPECT_EQ(PageRound(-1e30L), INT32_MIN);
     EXPECT_EQ(PageTrunc(-2.9L), -2);
+    // The same results as the platform's rounding, halves and near-halves included.
+    for (long double v : {0.5L, 1.5L, -1.5L, -2.5L, 2.5000000000000000001L, 1e9L + 0.5L,
+                          2147483646.5L, -2147483647.5L, 123.499999999999999L, -0.0L}) {
+        EXPECT_EQ(PageRound(v), RoundTo<int32_t>(v)) << static_cast<double>(v);
+    }
+    for (int i = -20000; i <= 20000; ++i) {
+        const long double v = i / 8.0L + 1e-19L * (i % 3);
+        ASSERT_EQ(PageRound(v), RoundTo<int32_t>(v)) << i;
+    }
 }
 
 // ------------------------------------------------------------ fractions
