@@ -7,6 +7,7 @@
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
+#include "scope/scope.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,11 @@ protected:
             else
                 ++atY[std::stoi(a[2])];
         }
+    }
+    static bool Contains(const TRecordingCanvas& c, const std::string& piece) {
+        for (const auto& line : c.Lines())
+            if (line.find(piece) != std::string::npos) return true;
+        return false;
     }
     TFakeLauncherServices Services;
 };
@@ -147,6 +153,137 @@ TEST_F(HardCopyPageTest, FailingDrawingAbortsTheJobAndRestoresTheCanvas) {
     EXPECT_EQ(canvas->Brush->Color, clYellow);
     EXPECT_EQ(canvas->Font->Size(), 11);
     SetPrinter(std::move(old));
+}
+
+// The page drawn from a real oscilloscope window (display, axes, symbols,
+// read-out bar).
+class HardCopyScopeTest : public HardCopyPageTest {
+protected:
+    void SetUp() override {
+        HardCopyPageTest::SetUp();
+        PutText(*Services.Texts, true, 6641, "AC");
+        PutText(*Services.Texts, true, 6672, "DC");
+        PutText(*Services.Texts, true, 31591, "Averaging");
+        PutText(*Services.Texts, true, 17494, " of ");
+        PutText(*Services.Texts, true, 4749, "Time/div ");
+        PutText(*Services.Texts, true, 4810, "Trigger ");
+        Window = std::make_unique<TScope>(nullptr);
+        Window->Show();
+        Window->SetBounds(0, 0, 800, 500);
+        Services.Setting->SetmMeasureMode(mCh1);
+        Services.MeasurementSetting->SetmMeasureMode(mCh1);
+        Page(1000, 500);
+        TRecordingCanvas grid(1000, 500);
+        DrawHardCopyGrid(&grid);
+    }
+    void TearDown() override {
+        Window.reset();
+        HardCopyPageTest::TearDown();
+    }
+    std::unique_ptr<TScope> Window;
+};
+
+TEST_F(HardCopyScopeTest, VerticalAxisColumnCopiesTheScreenLabels) {
+    TVerticalAxis* axis = Window->Display->VerticalAxis(1);
+    axis->SetVisible(true);
+    Services.MeasurementSetting->SetUnits(1, "mV");
+    Services.MeasurementSetting->SetCoupling(1, 1);
+    TRecordingCanvas canvas(1000, 500);
+    const int thX = canvas.TextHeight("X");
+    DrawHardCopyVertAxis(&canvas, 1, 0.003);
+    ASSERT_FALSE(canvas.Lines().empty());
+    const std::string box = "Rectangle(1," + std::to_string(112 - PageRound(2.5L * thX)) + ",56," +
+                            std::to_string(438 + PageRound(0.5L * thX)) + ")";
+    EXPECT_EQ(canvas.Lines()[0].rfind(box, 0), 0u) << canvas.Lines()[0];
+    EXPECT_NE(canvas.Lines()[0].find("$00F9F9F9"), std::string::npos) << canvas.Lines()[0];
+    // Every label shown on the screen, right-aligned at x 54 at its scaled row.
+    int labels = 0;
+    for (int i = 4; i >= -4; --i) {
+        TVertAxisLabel* label = axis->Labels(i);
+        if (!label->Visible()) continue;
+        ++labels;
+        const std::string& text = label->Caption();
+        const int x = PageRound(54.0L - canvas.TextWidth(text));
+        const int y = PageRound(
+            (0.14L + static_cast<long double>(label->Top()) / axis->nDisplayHeight() * 0.72L) *
+                450 -
+            canvas.TextHeight(text) / 2.0L + 50);
+        EXPECT_TRUE(Contains(canvas, "TextOut(" + std::to_string(x) + "," + std::to_string(y) +
+                                         ",\"" + text + "\")"))
+            << text;
+    }
+    EXPECT_GT(labels, 0);
+    // Units and coupling above the column.
+    const int yUnits = 113 - PageRound(1.5L * canvas.TextHeight("mV"));
+    EXPECT_TRUE(Contains(canvas, "TextOut(" + std::to_string(54 - canvas.TextWidth("mV")) + "," +
+                                     std::to_string(yUnits) + ",\"mV\")"));
+    EXPECT_TRUE(Contains(canvas, ",\"DC\")"));
+    EXPECT_EQ(canvas.Brush->Color, clWhite);
+    // A hidden axis draws nothing.
+    axis->SetVisible(false);
+    canvas.Clear();
+    DrawHardCopyVertAxis(&canvas, 1, 0.003);
+    EXPECT_TRUE(canvas.Lines().empty());
+}
+
+TEST_F(HardCopyScopeTest, TriggerSymbolStepByKindAndInversion) {
+    TTrigSymbol* symbol = Window->Display->TrigSymbol(1);
+    symbol->SetVisible(true);
+    const int h = Window->Display->GraphDisplay->Height();
+    ASSERT_GT(h, 0);
+    const long double g = 324; // rnd(0.72 x 450)
+    const int bandB = PageRound(g * (symbol->LowerRow() - symbol->UpperRow()) / h);
+    auto rowY = [&](int row) {
+        return PageRound(static_cast<long double>(row - h / 2) / h * g) + 275;
+    };
+    struct Case {
+        TTrigKind kind;
+        bool invert;
+        bool upper;
+    } const cases[] = {{tkRising, false, true},
+                       {tkFalling, true, true},
+                       {tkFalling, false, false},
+                       {tkRising, true, false}};
+    for (const auto& c : cases) {
+        Services.Setting->SettkTriggerKind(c.kind);
+        Services.Setting->SetInvert(1, c.invert);
+        TRecordingCanvas canvas(1000, 500);
+        DrawHardCopyTrigSymbol(&canvas, 1, 0.057);
+        const int y = rowY(c.upper ? symbol->UpperRow() : symbol->LowerRow());
+        const int y2 = c.upper ? y + bandB : y - bandB;
+        ASSERT_EQ(canvas.Lines().size(), 4u);
+        EXPECT_EQ(canvas.Lines()[0], "MoveTo(67," + std::to_string(y) + ")");
+        EXPECT_EQ(canvas.Lines()[1].rfind("LineTo(62," + std::to_string(y) + ")", 0), 0u);
+        EXPECT_EQ(canvas.Lines()[2].rfind("LineTo(62," + std::to_string(y2) + ")", 0), 0u);
+        EXPECT_EQ(canvas.Lines()[3].rfind("LineTo(57," + std::to_string(y2) + ")", 0), 0u);
+    }
+    Services.Setting->SettkTriggerKind(tkInWindow);
+    TRecordingCanvas canvas(1000, 500);
+    DrawHardCopyTrigSymbol(&canvas, 1, 0.057);
+    EXPECT_TRUE(canvas.Lines().empty());
+}
+
+TEST_F(HardCopyScopeTest, HeaderTexts) {
+    Window->ReadoutBar->SetText(0, "1 ms");
+    Window->ReadoutBar->SetText(1, "CH1");
+    Services.MeasurementSetting->SetnCurrAvgNumber(3);
+    Services.MeasurementSetting->SetnAveragingNumber(2);
+    Services.asApplicationSetting->SetstrDefText1("Lab 4");
+    Services.MeasurementSetting->sScopeComment()[1] = "first comment";
+    TRecordingCanvas canvas(1000, 500);
+    DrawHardCopy(&canvas);
+    const int th = canvas.TextHeight("X");
+    const std::string avg = "Averaging 3 of " + std::to_string(AveragingNumbers[2]);
+    EXPECT_TRUE(Contains(canvas, "TextOut(70," + std::to_string(113 - PageRound(2.5L * th)) +
+                                     ",\"" + avg + "\")"));
+    const int y1 = 113 - PageRound(1.25L * th);
+    EXPECT_TRUE(Contains(canvas, "TextOut(70," + std::to_string(y1) + ",\"Time/div 1 ms\")"));
+    const int x2 = 70 + canvas.TextWidth("Time/div 1 ms") + 20;
+    EXPECT_TRUE(Contains(canvas, "TextOut(" + std::to_string(x2) + "," + std::to_string(y1) +
+                                     ",\"Trigger CH1\")"));
+    // Default texts at 1 % of W, comments at the middle, from 54.5 units.
+    EXPECT_TRUE(Contains(canvas, "TextOut(10,54,\"Lab 4\")"));
+    EXPECT_TRUE(Contains(canvas, "TextOut(500,54,\"first comment\")"));
 }
 
 } // namespace
