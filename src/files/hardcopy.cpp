@@ -7,8 +7,10 @@
 #include "components/compdisp.h"
 #include "components/readout.h"
 #include "driver/adkx520.h"
+#include "files/filedlgs.h"
 #include "platform/bitmap.h"
 #include "platform/printers.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
@@ -1052,8 +1054,26 @@ void DrawHardCopy(TCanvas* canvas) {
 // ------------------------------------------------------------ entries
 
 void PrintHardCopy(int code, bool preview) {
-    if (preview) return; // the preview form comes with the print preview
-    PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+    if (!preview) {
+        PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        return;
+    }
+    if (!PreviewForm || !PreviewForm->PaintBox1) return;
+    PreviewForm->SetFormStyle(fsStayOnTop);
+    PreviewForm->Show();
+    TPaintBox* box = PreviewForm->PaintBox1;
+    TCanvas* canvas = box->Canvas();
+    {
+        const int size = canvas->Font->Size();
+        TAtExit restoreSize{[&] { canvas->Font->SetSize(size); }};
+        canvas->Font->SetSize(ScaledFontSizes[HardCopyNominalFontSize(box->Height(), 115)]);
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, static_cast<uint8_t>(code), box->Width(),
+                          box->Height());
+        DrawHardCopy(canvas);
+    }
+    canvas->Pen->Assign(TPen());
+    canvas->Font->Assign(TFont());
+    canvas->Brush->Assign(TBrush());
 }
 
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {

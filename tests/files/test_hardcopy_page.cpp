@@ -2,6 +2,7 @@
 // whole page on a bitmap, and the print path on the PDF printer.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
+#include "files/filedlgs.h"
 #include "files/hardcopy.h"
 #include "platform/bitmap.h"
 #include "platform/printers.h"
@@ -284,6 +285,22 @@ TEST_F(HardCopyScopeTest, HeaderTexts) {
     // Default texts at 1 % of W, comments at the middle, from 54.5 units.
     EXPECT_TRUE(Contains(canvas, "TextOut(10,54,\"Lab 4\")"));
     EXPECT_TRUE(Contains(canvas, "TextOut(500,54,\"first comment\")"));
+}
+
+TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
+    TPreviewForm form(nullptr);
+    form.SetBounds(0, 0, 700, 500);
+    form.PaintBox1->SetAlign(alNone);
+    form.PaintBox1->SetBounds(0, 0, 690, 460);
+    Services.Setting->SetmMeasureMode(mCh12);
+    PrintHardCopy(HardCopyTrans, true);
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(form.FormStyle(), fsStayOnTop);
+    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyTrans);
+    EXPECT_EQ(HardCopyPage.DeviceWidth, 690);
+    // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
+    EXPECT_EQ(HardCopyLayout.PageWidth, 749);
+    EXPECT_EQ(HardCopyLayout.GraticuleLeft, 39);
 }
 
 } // namespace
