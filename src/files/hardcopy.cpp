@@ -781,7 +781,10 @@ void ComputeTraceColumns(int kind) {
         if (!sv.Hardware) return {};
         const uint16_t* data = sv.Hardware->ChannelData[n];
         if (!data) return {};
-        return {data, static_cast<size_t>(std::max(sv.Hardware->lMaxRecordLength, 0))};
+        // Index 0 to the maximum record length, within the driver's buffer.
+        const int32_t count =
+            std::clamp<int32_t>(sv.Hardware->lMaxRecordLength + 1, 0, kChannelBufferWords);
+        return {data, static_cast<size_t>(count)};
     };
     auto channelScale = [&](int n) {
         return TraceScale(in.gh, live->GetGain(n), live->GetOffset(n), measured->GetSensitivity(n),
@@ -789,6 +792,7 @@ void ComputeTraceColumns(int kind) {
     };
     if (kind >= 1 && kind <= 4) {
         in.Samples = channelSamples(kind);
+        if (in.Samples.empty()) return; // the instrument has no such channel
         in.Scale = channelScale(kind);
     } else if (kind >= 5 && kind <= 8) {
         const int r = kind - 4;
@@ -1010,6 +1014,8 @@ void DrawHardCopy(TCanvas* canvas) {
     for (int n = 1; n <= 4; ++n) {
         if (!ChannelInMode(live->mMeasureMode(), n)) continue;
         if (xy && n > 1) continue;
+        // Channels without a record (3 and 4 of a two-channel instrument) draw nothing.
+        if (code != HardCopySpectrum && !(sv.Hardware && sv.Hardware->ChannelData[n])) continue;
         DrawTraceLegend(canvas, n);
         columns(n);
         if (xy) {

@@ -2,9 +2,11 @@
 // whole page on a bitmap, and the print path on the PDF printer.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
+#include "driver/adkx520.h"
 #include "files/filedlgs.h"
 #include "files/hardcopy.h"
 #include "platform/bitmap.h"
+#include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
@@ -301,6 +303,39 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
     EXPECT_EQ(HardCopyLayout.PageWidth, 749);
     EXPECT_EQ(HardCopyLayout.GraticuleLeft, 39);
+}
+
+TEST_F(HardCopyPageTest, TraceColumnsFromTheDriverAndTheReferences) {
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    auto driver = std::make_unique<TKX520>();
+    Services.Hardware = driver.get();
+    // Codes a quarter of full scale above the middle: offset -gh / 4.
+    std::fill_n(driver->ChannelData[1], kChannelBufferWords, uint16_t(32768 + 16384));
+    std::fill_n(driver->ChannelData[2], kChannelBufferWords, uint16_t(32768 + 16384));
+    std::fill(Services.Ref1.begin(), Services.Ref1.end(), uint16_t(32768 + 16384));
+    Services.MeasurementSetting->SetlRecordLength(1000);
+    HardCopyLayout.WindowCode = HardCopyScope;
+    HardCopyLayout.GraticuleWidth = 12;
+    HardCopyLayout.GraticuleHeight = 400;
+    ComputeTraceColumns(1);
+    EXPECT_EQ(HardCopyColumns()[1], -100);
+    EXPECT_EQ(HardCopyColumns()[22], -100);
+    // Math: channel 1 minus channel 2.
+    Services.Setting->SetmmMathMode(mmCh1MinCh2);
+    ComputeTraceColumns(9);
+    EXPECT_EQ(HardCopyColumns()[1], 0);
+    // A reference recorded at twice the sensitivity, scaled to the measurement.
+    Services.ReferenceSetting->SetSensitivity(1,
+                                              2 * Services.MeasurementSetting->GetSensitivity(1));
+    ComputeTraceColumns(5);
+    EXPECT_EQ(HardCopyColumns()[1], -100);
+    Services.Setting->SetbScaleReferences(true);
+    ComputeTraceColumns(5);
+    EXPECT_EQ(HardCopyColumns()[1], -200);
+    // Channel 3 has no buffer: nothing computed.
+    ComputeTraceColumns(3);
+    EXPECT_EQ(HardCopyColumns()[1], -200);
+    Services.Hardware = nullptr;
 }
 
 } // namespace
