@@ -11,12 +11,14 @@
 #include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
 #include "scope/scope.h"
+#include "spectrum/spectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 using namespace kardeno;
@@ -336,6 +338,38 @@ TEST_F(HardCopyPageTest, TraceColumnsFromTheDriverAndTheReferences) {
     ComputeTraceColumns(3);
     EXPECT_EQ(HardCopyColumns()[1], -200);
     Services.Hardware = nullptr;
+}
+
+TEST_F(HardCopyPageTest, LogarithmicSpectrumGrid) {
+    TSpectrum window(nullptr);
+    THorizontalAxis* axis = window.Display->HorAxis;
+    axis->SetrHiFreq(20000);
+    axis->SetrLoFreq(10);
+    Services.Setting->SetmMeasureMode(mCh1);
+    Services.Setting->SetatSpectrumHorAxisType(atLogarithmic);
+    Page(1000, 500, HardCopySpectrum);
+    TRecordingCanvas canvas(1000, 500);
+    DrawHardCopyGrid(&canvas);
+    const int32_t gl = HardCopyLayout.GraticuleLeft, gw = HardCopyLayout.GraticuleWidth;
+    TLogGridPositions positions{};
+    LogGridPositions(static_cast<uint16_t>(gw), positions, axis->rLoFreq(), axis->rHiFreq());
+    std::set<int> expected;
+    for (int i = 1; i <= 70; ++i)
+        if (positions[i] > 0 && positions[i] < gw) expected.insert(positions[i] + gl);
+    ASSERT_FALSE(expected.empty());
+    std::map<int, int> atX, atY;
+    Dashes(canvas, atX, atY);
+    std::set<int> drawn;
+    for (auto [x, n] : atX) {
+        drawn.insert(x);
+        EXPECT_EQ(n, 152) << x;
+    }
+    EXPECT_EQ(drawn, expected);
+    // Horizontal dashes of rnd(gh / 304) pixels, every other slot of gw div s.
+    const int32_t dash = std::max(1, PageRound(HardCopyLayout.GraticuleHeight / 304.0L));
+    EXPECT_EQ(atY.size(), 7u);
+    for (auto [y, n] : atY)
+        EXPECT_EQ(n, (gw / dash + 1) / 2) << y;
 }
 
 } // namespace
