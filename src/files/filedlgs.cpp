@@ -26,6 +26,9 @@ THardcopyDlg::~THardcopyDlg() {
 
 TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     PreviewForm = this;
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->SetParent(this);
+    PaintBox1->SetAlign(alClient);
 }
 
 TPreviewForm::~TPreviewForm() {

@@ -1,6 +1,7 @@
 // The automatic-saving, hard-copy and print-preview forms.
 #pragma once
 
+#include "platform/extctrls.h"
 #include "platform/forms.h"
 
 namespace kardeno {
@@ -37,6 +38,9 @@ public:
     explicit TPreviewForm(TComponent* AOwner);
     ~TPreviewForm() override;
     const char* ClassName() const override { return "TPreviewForm"; }
+
+    // The page is drawn here (the whole client area).
+    TPaintBox* PaintBox1 = nullptr;
 };
 
 extern TAutoDiskDlg* AutoDiskDlg;

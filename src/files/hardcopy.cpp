@@ -1,17 +1,1116 @@
 #include "files/hardcopy.h"
 
+#include "app/appset.h"
+#include "app/langdef.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "components/compdisp.h"
+#include "components/readout.h"
+#include "driver/adkx520.h"
+#include "files/filedlgs.h"
+#include "platform/bitmap.h"
 #include "platform/printers.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "spectrum/fft.h"
+#include "spectrum/spectrum.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
 
 namespace kardeno {
 
-// Until the hard-copy drawing exists the page stays empty.
-void PrintHardCopy(int, bool preview) {
-    if (preview) return;
+THardCopyLayout HardCopyLayout;
+THardCopyPage HardCopyPage;
+
+namespace {
+
+// Highest sample index of the sample work buffer and highest bin of the
+// spectrum work buffer.
+constexpr int32_t LastSampleIndex = 132000;
+constexpr int32_t LastBinIndex = 131071;
+constexpr size_t MinColumnEntries = 40000;
+
+long double ClampToInt32(long double value) {
+    if (std::isnan(value)) return 0;
+    constexpr long double lo = std::numeric_limits<int32_t>::min();
+    constexpr long double hi = std::numeric_limits<int32_t>::max();
+    return std::clamp(value, lo, hi);
+}
+
+// PageRound with the rounding mode looked up by the caller. Under the default
+// mode the processor's own rounding of the clamped value is RoundTo's
+// half-to-even result, without its range checks (the clamp makes them moot)
+// and several times faster; the column loops depend on it. Any other mode
+// takes the platform's routine.
+inline int32_t ClampedRound(long double value, bool nearest) {
+    const long double clamped = ClampToInt32(value);
+    if (nearest) return static_cast<int32_t>(static_cast<double>(std::rint(clamped)));
+    return RoundTo<int32_t>(clamped);
+}
+
+int32_t ClampIndex(int64_t index, int32_t last) {
+    return static_cast<int32_t>(std::clamp<int64_t>(index, 0, std::max(last, 0)));
+}
+
+int32_t ClipColumn(int32_t value, int32_t gh) {
+    const int32_t half = gh / 2;
+    return std::clamp(value, -half, half);
+}
+
+// The pair of one column joined to the previous column's pair.
+struct TJoinedPair {
+    bool bFirst = true;
+    long double Min = 0;
+    long double Max = 0;
+    void Join(long double v) {
+        if (bFirst) {
+            Min = Max = v;
+            bFirst = false;
+            return;
+        }
+        if (v > Max) {
+            Min = Max;
+            Max = v;
+        } else if (v < Min) {
+            Max = Min;
+            Min = v;
+        } else {
+            Min = Max = v;
+        }
+    }
+};
+
+// Repeat count of the interpolating branch: columns since s0 last changed.
+struct TRepeat {
+    int64_t Last = -1;
+    int64_t Count = 0;
+    bool Step(int64_t s0) {
+        if (s0 == Last) {
+            ++Count;
+            return false;
+        }
+        Last = s0;
+        Count = 1;
+        return true;
+    }
+};
+
+template <typename T> long double At(std::span<const T> values, int64_t index, int32_t last) {
+    if (values.empty()) return 0;
+    const int32_t top = std::min<int32_t>(last, static_cast<int32_t>(values.size()) - 1);
+    return static_cast<long double>(values[static_cast<size_t>(ClampIndex(index, top))]);
+}
+
+// One source's value by the interpolating branch (fewer than one sample per
+// column).
+template <typename T>
+long double Interpolated(std::span<const T> s, int64_t s0, long double m, const TRepeat& r,
+                         TInterpolationType type, TParabolaCoefficients& parabola, bool refit,
+                         int32_t last) {
+    const long double v0 = At(s, s0, last);
+    if (type == itQuadratic) {
+        const int32_t x0 = PageRound(s0 / m);
+        if (refit)
+            parabola = ParabolaThroughPoints(
+                x0, PageRound(v0), PageRound((s0 + 1) / m), PageRound(At(s, s0 + 1, last)),
+                PageRound((s0 + 2) / m), PageRound(At(s, s0 + 2, last)));
+        return PageRound(ParabolaValueAt(PageRound(x0 + r.Count - 1), parabola));
+    }
+    const long double step = PageTrunc(1 / m);
+    return v0 + PageRound((r.Count - 1) / step * (At(s, s0 + 1, last) - v0));
+}
+
+// The highest index that may be read: the buffer's last, within the record.
+template <typename T> int32_t LastIndex(std::span<const T> values, int32_t last) {
+    return std::min<int32_t>(last,
+                             static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX)) - 1);
+}
+
+// Smallest and largest value from a to b inclusive (0 for an empty record).
+template <typename T>
+void ScanRange(std::span<const T> values, int32_t a, int32_t b, long double& lo, long double& hi) {
+    if (values.empty()) {
+        lo = hi = 0;
+        return;
+    }
+    const T* p = values.data();
+    T l = p[a], h = p[a];
+    for (int32_t s = a + 1; s <= b; ++s) {
+        l = std::min(l, p[s]);
+        h = std::max(h, p[s]);
+    }
+    lo = l;
+    hi = h;
+}
+
+// A cursor's sample (position - 1) scanned in a .. b marks this column.
+void MarkCursorRange(int32_t a, int32_t b, int32_t c1, int32_t c2, int32_t x, int32_t& t1,
+                     int32_t& t2) {
+    const int64_t s1 = static_cast<int64_t>(c1) - 1, s2 = static_cast<int64_t>(c2) - 1;
+    if (s1 >= a && s1 <= b) t1 = x;
+    if (s2 >= a && s2 <= b) t2 = x;
+}
+
+void MarkCursor(int64_t s, int32_t c1, int32_t c2, int32_t x, int32_t& t1, int32_t& t2) {
+    if (s == static_cast<int64_t>(c1) - 1) t1 = x;
+    if (s == static_cast<int64_t>(c2) - 1) t2 = x;
+}
+
+void EnsureColumns(std::vector<int32_t>& columns, int32_t gw) {
+    const size_t need =
+        std::max<size_t>(MinColumnEntries, 2 * static_cast<size_t>(std::max(gw, 0)) + 2);
+    if (columns.size() < need) columns.resize(need);
+}
+
+} // namespace
+
+int32_t PageRound(long double value) {
+    return ClampedRound(value, std::fegetround() == FE_TONEAREST);
+}
+
+int32_t PageTrunc(long double value) {
+    return TruncTo<int32_t>(ClampToInt32(value));
+}
+
+// ------------------------------------------------------------ page set-up
+
+void SetUpHardCopyPage(THardCopyLayout& layout, THardCopyPage& page, uint8_t code, int32_t w,
+                       int32_t h) {
+    layout.WindowCode = code;
+    page.CurrentCode = code;
+    page.LegendOffset = 0;
+    page.DeviceWidth = w;
+    page.DeviceHeight = h;
+    if (w > h) {
+        page.p = h / 500.0;
+        layout.PlotLeft = 1;
+        layout.PageWidth = PageTrunc(w / static_cast<long double>(page.p));
+        layout.PlotTop = 50;
+        layout.PageHeight = 500;
+        layout.PlotWidth = layout.PageWidth - 1;
+        layout.PlotHeight = 450;
+    } else {
+        page.p = w / 500.0;
+        const long double units = h / static_cast<long double>(page.p);
+        layout.PlotTop = PageTrunc(units * 0.1);
+        layout.PageHeight = PageTrunc(units * 1.0);
+        layout.PlotLeft = 1;
+        layout.PageWidth = 500;
+        layout.PlotWidth = 499;
+        layout.PlotHeight = layout.PageHeight - layout.PlotTop;
+    }
+}
+
+void CorrectHardCopyForPrinter(THardCopyLayout& layout, const THardCopyPage& page, int32_t dpiX,
+                               int32_t dpiY) {
+    if (page.DeviceWidth > page.DeviceHeight)
+        layout.PageWidth = PageTrunc(static_cast<long double>(layout.PageWidth) * dpiY / dpiX);
+    else
+        layout.PageWidth = PageTrunc(static_cast<long double>(dpiX) / dpiY * 500);
+    layout.PlotWidth = layout.PageWidth - 1;
+}
+
+// ------------------------------------------------------------ fractions
+
+double HardCopyColumnWidth(uint8_t code) {
+    return code == HardCopyTrans || code == HardCopySpectrum ? 0.054 : 0.067;
+}
+
+void SetHardCopyFractions(THardCopyLayout& layout, TMeasureMode mode, uint8_t code) {
+    layout.TopFraction = 0.14;
+    layout.BottomFraction = 0.86;
+    if (mode == mNone) return;
+    const double c = HardCopyColumnWidth(code);
+    const unsigned mask = mode == mXY ? 3u : static_cast<unsigned>(mode) & 15u;
+    int channels[4];
+    int count = 0;
+    for (int n = 1; n <= 4; ++n)
+        if (mask & (1u << (n - 1))) channels[count++] = n;
+    const double leftCol = 0.003;
+    const double secondCol = 0.003 + c;
+    const double rightCol = 0.766;
+    const double innerRight = 1 - (0.18 + 0.003 + 0.051 + c);
+    double axes[4] = {0, 0, 0, 0};
+    bool right[4] = {false, false, false, false};
+    switch (count) {
+    case 1:
+        axes[0] = leftCol;
+        layout.LeftFraction = 0.003 + c;
+        layout.RightFraction = 0.797;
+        break;
+    case 2:
+        axes[0] = leftCol;
+        axes[1] = rightCol;
+        right[1] = true;
+        layout.LeftFraction = 0.003 + c;
+        layout.RightFraction = 1 - (0.18 + 0.003 + c);
+        break;
+    case 3:
+        axes[0] = leftCol;
+        axes[1] = secondCol;
+        axes[2] = rightCol;
+        right[2] = true;
+        layout.LeftFraction = 0.003 + 2 * c;
+        layout.RightFraction = 1 - (0.18 + 0.003 + c);
+        break;
+    default:
+        axes[0] = leftCol;
+        axes[1] = secondCol;
+        axes[2] = innerRight;
+        axes[3] = rightCol;
+        right[2] = right[3] = true;
+        layout.LeftFraction = 0.003 + 2 * c;
+        layout.RightFraction = 1 - (0.18 + 0.003 + 2 * c);
+        break;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        layout.AxisFraction[n] = 0;
+        layout.TrigSymbolFraction[n] = 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double a = axes[i];
+        layout.AxisFraction[channels[i]] = a;
+        layout.TrigSymbolFraction[channels[i]] = right[i] ? a - 0.01 - 0.003 : a + 0.051 + 0.003;
+    }
+}
+
+// ------------------------------------------------------------ fonts
+
+int HardCopyNominalFontSize(int32_t deviceHeight, int divisor) {
+    const int32_t n = PageRound(static_cast<long double>(deviceHeight) / divisor);
+    return std::clamp(n, 1, 72);
+}
+
+int HardCopyBitmapDivisor(uint8_t sizeKind) {
+    switch (sizeKind) {
+    case 2:
+        return 115;
+    case 3:
+        return 125;
+    default:
+        return 75;
+    }
+}
+
+// ------------------------------------------------------------ trace columns
+
+bool HardCopyDrawsMath(TMathMode mode) {
+    return mode == mmCh1plusCh2 || mode == mmCh1MinCh2 || mode == mmCh2MinCh1 ||
+           mode == mmCh1MulCh2;
+}
+
+TInterpolationType HardCopyInterpolation(TInterpolationType type, uint8_t code) {
+    if (type == itStep || type == itLinear || type == itQuadratic) return type;
+    return code == HardCopyTrans ? itLinear : itStep;
+}
+
+std::vector<int32_t> NewColumnBuffer(int32_t gw) {
+    std::vector<int32_t> columns;
+    EnsureColumns(columns, gw);
+    return columns;
+}
+
+TTraceScale TraceScale(int32_t gh, long double gain, long double offset, long double sensitivity,
+                       bool invert) {
+    TTraceScale s;
+    s.k = gh / 65536.0L * gain;
+    if (invert) s.k = -s.k;
+    s.c = offset / sensitivity * gh / 2 / s.k;
+    return s;
+}
+
+void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, int32_t& cursor1,
+                    int32_t& cursor2) {
+    cursor1 = cursor2 = -1;
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto Rnd = [nearest](long double v) { return ClampedRound(v, nearest); };
+    EnsureColumns(columns, in.gw);
+    const long double m = in.RecordLength / (in.gw - 2) / in.HorGain;
+    const TInterpolationType type = HardCopyInterpolation(in.Interpolation, in.Code);
+    const bool scan = m >= 1 || type == itStep;
+    const int32_t xOffset = in.Code == HardCopyScope ? 2 : 0;
+    const int32_t last = LastSampleIndex;
+    TJoinedPair pair1, pair2;
+    TRepeat repeat;
+    TParabolaCoefficients parabola1{}, parabola2{};
+    long double phi = 0, plo = 0;
+    bool firstMath = true;
+    const int32_t top1 = LastIndex(in.Samples, last);
+    const int32_t top2 = LastIndex(in.Samples2, last);
+    // A column starts where the previous one ended.
+    int64_t next = Rnd(-0.5L) + static_cast<int64_t>(in.HorOffset);
+    for (int32_t x = 1; x <= in.gw - 1; ++x) {
+        const int64_t s0 = next;
+        const int64_t s1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        next = s1;
+        const int32_t cursorX = in.gl + x + xOffset;
+        long double min1, max1, min2 = 0, max2 = 0;
+        if (scan) {
+            const int32_t a = ClampIndex(s0, top1);
+            const int32_t b = ClampIndex(std::max(s0, s1), top1);
+            ScanRange(in.Samples, a, b, min1, max1);
+            if (in.Math) {
+                const int32_t a2 = ClampIndex(s0, top2);
+                ScanRange(in.Samples2, a2, ClampIndex(std::max(s0, s1), top2), min2, max2);
+            }
+            MarkCursorRange(a, b, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+        } else {
+            MarkCursor(ClampIndex(s0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            const bool refit = repeat.Step(s0);
+            pair1.Join(Interpolated(in.Samples, s0, m, repeat, type, parabola1, refit, last));
+            min1 = pair1.Min;
+            max1 = pair1.Max;
+            if (in.Math) {
+                pair2.Join(Interpolated(in.Samples2, s0, m, repeat, type, parabola2, refit, last));
+                min2 = pair2.Min;
+                max2 = pair2.Max;
+            }
+        }
+        int32_t e1, e2;
+        if (!in.Math) {
+            e1 = Rnd(in.Scale.k * ((32768 - min1) - in.Scale.c));
+            e2 = Rnd(in.Scale.k * ((32768 - max1) - in.Scale.c));
+        } else {
+            const long double a = in.Scale.k * ((32768 - min1) - in.Scale.c);
+            const long double b = in.Scale.k * ((32768 - max1) - in.Scale.c);
+            const long double c2 = in.Scale2.k * ((32768 - min2) - in.Scale2.c);
+            const long double d2 = in.Scale2.k * ((32768 - max2) - in.Scale2.c);
+            long double u, w;
+            switch (in.MathMode) {
+            case mmCh1MinCh2:
+                u = a - c2;
+                w = b - d2;
+                break;
+            case mmCh2MinCh1:
+                u = c2 - a;
+                w = d2 - b;
+                break;
+            case mmCh1MulCh2: {
+                const long double half = in.gh / 2.0L;
+                u = (a / half) * (c2 / half) * -half;
+                w = (b / half) * (d2 / half) * -half;
+                break;
+            }
+            default:
+                u = a + c2;
+                w = b + d2;
+                break;
+            }
+            const long double hi = std::max<long double>(Rnd(u), Rnd(w));
+            const long double lo = std::min<long double>(Rnd(u), Rnd(w));
+            if (firstMath) {
+                phi = hi;
+                plo = lo;
+                firstMath = false;
+            }
+            e1 = Rnd(std::max(lo, phi));
+            e2 = Rnd(std::min(hi, plo));
+            phi = hi;
+            plo = lo;
+        }
+        columns[2 * static_cast<size_t>(x) - 1] = ClipColumn(e1, in.gh);
+        columns[2 * static_cast<size_t>(x)] = ClipColumn(e2, in.gh);
+    }
+}
+
+void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int32_t>& columns,
+                                 int32_t& cursor1, int32_t& cursor2) {
+    cursor1 = cursor2 = -1;
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto Rnd = [nearest](long double v) { return ClampedRound(v, nearest); };
+    EnsureColumns(columns, in.gw);
+    const long double kS = in.Gain * (in.gh - 2) / 131071 * in.ScaleFactor;
+    const long double oS = in.Offset / in.Sensitivity * in.gh / 2 + (in.gh / 2) + 1;
+    const long double m = in.BinCount / (in.gw - 1) / in.HorGain;
+    const bool scan = m >= 1 || in.Interpolation == itStep;
+    const int32_t last = LastBinIndex;
+    TJoinedPair pair;
+    TRepeat repeat;
+    TParabolaCoefficients unused{};
+    const int32_t top = LastIndex(in.Values, last);
+    for (int32_t x = 1; x <= in.gw; ++x) {
+        const int64_t b0 = Rnd((x - 1) * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        const int64_t b1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
+        const int32_t cursorX = in.gl + x;
+        long double lo, hi;
+        if (scan) {
+            const int32_t a = ClampIndex(b0, top);
+            const int32_t b = ClampIndex(std::max(b0, b1), top);
+            ScanRange(in.Values, a, b, lo, hi);
+            MarkCursorRange(a, b, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+        } else {
+            MarkCursor(ClampIndex(b0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            const bool refit = repeat.Step(b0);
+            pair.Join(Interpolated(in.Values, b0, m, repeat, itLinear, unused, refit, last));
+            lo = pair.Min;
+            hi = pair.Max;
+        }
+        columns[2 * static_cast<size_t>(x) - 1] = ClipColumn(Rnd(in.gh - kS * lo - oS), in.gh);
+        columns[2 * static_cast<size_t>(x)] = ClipColumn(Rnd(in.gh - kS * hi - oS), in.gh);
+    }
+}
+
+// ------------------------------------------------------------ drawing
+
+namespace {
+
+// The page's work buffers, alive while DrawHardCopy runs.
+std::vector<int32_t> ColumnBuffer;
+
+THardCopyLayout& L() {
+    return HardCopyLayout;
+}
+long double P() {
+    return HardCopyPage.p;
+}
+
+// Unit y of a fraction of the plot height below plot top, in pixels.
+int32_t PlotY(long double fraction) {
+    return PageRound((fraction * L().PlotHeight + L().PlotTop) * P());
+}
+
+TCompleteDisplay* PageDisplay() {
+    switch (L().WindowCode) {
+    case HardCopyScope:
+        return Scope ? Scope->Display : nullptr;
+    case HardCopyTrans:
+        return Trans ? Trans->Display : nullptr;
+    case HardCopySpectrum:
+        return Spectrum ? Spectrum->Display : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+TScopeReadoutBar* PageReadout() {
+    switch (L().WindowCode) {
+    case HardCopyScope:
+        return Scope ? Scope->ReadoutBar : nullptr;
+    case HardCopyTrans:
+        return Trans ? Trans->ReadoutBar : nullptr;
+    case HardCopySpectrum:
+        return Spectrum ? Spectrum->ReadoutBar : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The channel whose cursor record the page uses.
+int ValuesChannel() {
+    int n = 1;
+    if (L().WindowCode == HardCopyScope && Scope && Scope->ValuesWindow)
+        n = Scope->ValuesWindow->nChannel;
+    else if (L().WindowCode == HardCopyTrans && Trans && Trans->ValuesWindow)
+        n = Trans->ValuesWindow->nChannel;
+    else if (L().WindowCode == HardCopySpectrum && Spectrum && Spectrum->ValuesWindow)
+        n = Spectrum->ValuesWindow->nChannel;
+    return std::clamp(n, 1, 4);
+}
+
+TLauncherServices& Services() {
+    return *LauncherServices();
+}
+const TLanguageTexts* Texts() {
+    return Services().Texts.get();
+}
+bool ChannelInMode(TMeasureMode mode, int n) {
+    if (mode == mXY) return n <= 2;
+    return (static_cast<unsigned>(mode) & (1u << (n - 1))) != 0;
+}
+bool ReferenceInMode(TReferenceMode mode, int r) {
+    return (static_cast<unsigned>(mode) & (1u << (r - 1))) != 0;
+}
+bool PageIsXY() {
+    return L().WindowCode == HardCopyScope && Services().Setting->mMeasureMode() == mXY;
+}
+
+// Restores a canvas's pen, brush and font when it goes out of scope.
+class TCanvasStateGuard {
+public:
+    explicit TCanvasStateGuard(TCanvas* canvas) : FCanvas(canvas) {
+        FPen.Assign(*canvas->Pen);
+        FBrush.Assign(*canvas->Brush);
+        FFont.Assign(*canvas->Font);
+    }
+    ~TCanvasStateGuard() {
+        FCanvas->Pen->Assign(FPen);
+        FCanvas->Brush->Assign(FBrush);
+        FCanvas->Font->Assign(FFont);
+    }
+    TCanvasStateGuard(const TCanvasStateGuard&) = delete;
+    TCanvasStateGuard& operator=(const TCanvasStateGuard&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+};
+
+void DottedVertical(TCanvas* canvas, int32_t x, int32_t gt, int32_t gh) {
+    for (int k = 1; k <= 304; k += 2) {
+        canvas->MoveTo(x, PageRound(gh / 304.0L * (k - 0.5L) + gt));
+        canvas->LineTo(x, PageRound(gh / 304.0L * (k + 0.5L) + gt));
+    }
+}
+
+} // namespace
+
+std::vector<int32_t>& HardCopyColumns() {
+    return ColumnBuffer;
+}
+
+void DrawHardCopyFrame(TCanvas* canvas) {
+    const TColor old = canvas->Pen->Color;
+    canvas->Pen->Color = clBlack;
+    canvas->Rectangle(1, PageRound(L().PlotTop * P()), PageRound(L().PageWidth * 1 * P()) - 1,
+                      PageRound(L().PageHeight * P()));
+    canvas->Pen->Color = old;
+}
+
+void DrawHardCopyGrid(TCanvas* canvas) {
+    THardCopyLayout& l = L();
+    const long double p = P();
+    const TSettings* measured = Services().MeasurementSetting;
+    const int d = measured && measured->mMeasureMode() == mXY ? 8 : 10;
+    const TColor old = canvas->Pen->Color;
+    canvas->Pen->Color = clBlack;
+    const int32_t gt = PlotY(0.14L);
+    const int32_t gl = PageRound(l.PageWidth * static_cast<long double>(l.LeftFraction) * p);
+    const int32_t gw = PageRound(l.PageWidth * static_cast<long double>(l.RightFraction) * p) - gl;
+    const int32_t gh = PlotY(0.86L) - gt;
+    l.GraticuleLeft = gl;
+    l.GraticuleTop = gt;
+    l.GraticuleWidth = gw;
+    l.GraticuleHeight = gh;
+    canvas->Rectangle(gl, gt, gl + gw, gt + gh);
+    auto rowY = [&](int j) {
+        return PageRound(((0.14L + (0.86L - 0.14L) / 8 * j) * l.PlotHeight + l.PlotTop) * p);
+    };
+    const TSettings* live = Services().Setting;
+    if (l.WindowCode == HardCopySpectrum && live->atSpectrumHorAxisType() != atLinear && Spectrum &&
+        Spectrum->Display) {
+        TLogGridPositions positions{};
+        const THorizontalAxis* axis = Spectrum->Display->HorAxis;
+        LogGridPositions(static_cast<uint16_t>(std::clamp(gw, 0, 65535)), positions,
+                         axis->rLoFreq(), axis->rHiFreq());
+        for (int i = 1; i <= 70; ++i) {
+            const int32_t q = positions[i];
+            if (q > 0 && q < gw) DottedVertical(canvas, q + gl, gt, gh);
+        }
+        const int32_t s = std::max(1, PageRound(gh / 304.0L));
+        for (int j = 1; j <= 7; ++j) {
+            const int32_t y = rowY(j);
+            for (int32_t k = 1; k <= gw / s; k += 2) {
+                canvas->MoveTo(PageRound(static_cast<long double>(k) * s + gl), y);
+                canvas->LineTo(PageRound(static_cast<long double>(k + 1) * s + gl), y);
+            }
+        }
+    } else {
+        const long double left = l.LeftFraction, right = l.RightFraction;
+        for (int j = 1; j <= d - 1; ++j)
+            DottedVertical(
+                canvas, PageRound(((left + (right - left) / d * j) * l.PlotWidth + l.PlotLeft) * p),
+                gt, gh);
+        for (int j = 1; j <= 7; ++j) {
+            const int32_t y = rowY(j);
+            for (int k = 1; k <= 380; k += 2) {
+                canvas->MoveTo(PageRound(gw / 380.0L * k + gl), y);
+                canvas->LineTo(PageRound(gw / 380.0L * (k + 1) + gl), y);
+            }
+        }
+    }
+    canvas->Pen->Color = old;
+    canvas->Pen->Style = psSolid;
+}
+
+void DrawHardCopyVertAxis(TCanvas* canvas, int channel, double axisFraction) {
+    TCompleteDisplay* display = PageDisplay();
+    if (!display) return;
+    TVerticalAxis* axis = display->VerticalAxis(channel);
+    if (!axis || !axis->Visible()) return;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const long double a = axisFraction;
+    const TSettings* measured = Services().MeasurementSetting;
+    const TApplicationSettings* app = Services().asApplicationSetting;
+    const int32_t thX = canvas->TextHeight("X");
+    const TColor box = l.WindowCode == HardCopyScope ? RGB(249, 249, 249) : RGB(240, 240, 240);
+    canvas->Brush->Color = box;
+    canvas->Pen->Color = box;
+    canvas->Rectangle(
+        PageRound((a - 0.002L) * l.PageWidth * p),
+        PageRound((0.14L - 0.002L) * l.PlotHeight * p + p * l.PlotTop) - PageRound(2.5L * thX),
+        PageRound((a + 0.051L + 0.002L) * l.PageWidth * p),
+        PageRound((0.86L + 0.002L) * l.PlotHeight * p + p * l.PlotTop) + PageRound(0.5L * thX));
+    const TColor colour = app->bColorHardcopy() ? app->GetclChColor(channel) : clBlack;
+    canvas->Font->SetColor(colour);
+    const long double rightEdge = l.PageWidth * (a + 0.051L) * p;
+    const int32_t height = std::max(axis->nDisplayHeight(), 1);
+    for (int i = 4; i >= -4; --i) {
+        TVertAxisLabel* label = axis->Labels(i);
+        if (!label || !label->Visible()) continue;
+        const std::string& text = label->Caption();
+        canvas->TextOut(
+            PageRound(rightEdge - canvas->TextWidth(text)),
+            PageRound((0.14L + static_cast<long double>(label->Top()) / height * (0.86L - 0.14L)) *
+                          l.PlotHeight * p -
+                      canvas->TextHeight(text) / 2.0L + p * l.PlotTop),
+            text);
+    }
+    std::string units;
+    if (l.WindowCode == HardCopySpectrum) {
+        units = measured->GetUnits(channel);
+        const size_t br = units.find('\n');
+        if (br != std::string::npos) units.erase(0, br + 1);
+    } else {
+        units = measured->GetUnits(channel);
+    }
+    const uint8_t coupling = measured->GetCoupling(channel);
+    const std::string couplingText = !Texts()        ? std::string()
+                                     : coupling == 0 ? Texts()->AppText<6641>()
+                                     : coupling == 1 ? Texts()->AppText<6672>()
+                                                     : std::string();
+    const bool below =
+        l.WindowCode == HardCopyScope && channel == 1 && measured->mMeasureMode() == mXY;
+    const int32_t uh = canvas->TextHeight(units);
+    const int32_t yUnits = below ? PageRound(p * (l.PlotHeight * 0.91L + l.PlotTop))
+                                 : PlotY(0.14L) - PageRound(1.5L * uh);
+    canvas->TextOut(PageRound(rightEdge - canvas->TextWidth(units)), yUnits, units);
+    canvas->TextOut(PageRound(rightEdge - canvas->TextWidth(couplingText)), yUnits - uh,
+                    couplingText);
+    canvas->Brush->Color = clWhite;
+    canvas->Font->SetColor(colour);
+    canvas->Pen->Color = colour;
+}
+
+void DrawHardCopyHorAxis(TCanvas* canvas) {
+    TCompleteDisplay* display = PageDisplay();
+    if (!display || !display->HorAxis) return;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const TSettings* live = Services().Setting;
+    const TApplicationSettings* app = Services().asApplicationSetting;
+    const bool xy = PageIsXY();
+    const int e = xy ? 8 : 10;
+    const TColor old = canvas->Font->Color();
+    canvas->Font->SetColor(xy && app->bColorHardcopy() ? app->GetclChColor(1) : clBlack);
+    const bool positioned =
+        xy || (l.WindowCode == HardCopySpectrum && live->atSpectrumHorAxisType() != atLinear);
+    const long double left = l.LeftFraction, right = l.RightFraction;
+    THorizontalAxis* axis = display->HorAxis;
+    for (int i = 0; i <= e; ++i) {
+        THorAxisLabel* label = axis->Labels(i);
+        if (!label) continue;
+        std::string text = label->Caption();
+        if (l.WindowCode == HardCopyTrans && live->afTransTimebase() == afRealTime && i % 2 == 1)
+            text.clear();
+        const int32_t th = canvas->TextHeight(text);
+        const int32_t y = PlotY(0.86L + 0.003L) + PageRound(0.5L * th);
+        const int32_t tw = canvas->TextWidth(text);
+        if (positioned) {
+            if (!label->Visible()) continue;
+            const long double span = std::max<int32_t>(axis->nLabelSpan, 1);
+            canvas->TextOut(
+                PageRound((left + label->Left() / span * (right - left)) * l.PlotWidth * p -
+                          tw / 2.0L + p * l.PlotLeft),
+                y, text);
+        } else {
+            canvas->TextOut(
+                PageRound((left + (right - left) / e * i) * l.PageWidth * p - tw / 2.0L), y, text);
+        }
+    }
+    canvas->Font->SetColor(old);
+}
+
+void DrawHardCopyTrigSymbol(TCanvas* canvas, int channel, double fraction) {
+    TCompleteDisplay* display = PageDisplay();
+    if (!display || L().WindowCode != HardCopyScope) return;
+    TTrigSymbol* symbol = display->TrigSymbol(channel);
+    if (!symbol || !symbol->Visible()) return;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const TSettings* live = Services().Setting;
+    const TTrigKind kind = live->tkTriggerKind();
+    if (kind != tkRising && kind != tkFalling) return;
+    const bool inverted = live->GetInvert(channel);
+    const bool upper = (kind == tkRising) != inverted;
+    const int32_t x1 = PageRound(l.PageWidth * static_cast<long double>(fraction) * p);
+    const int32_t x2 = PageRound(p * (fraction + 0.01L) * l.PageWidth);
+    const int32_t xm = (x1 + x2) / 2;
+    const long double g = PageRound(p * (0.86L - 0.14L) * l.PlotHeight);
+    const int32_t h = std::max(display->GraphDisplay ? display->GraphDisplay->Height() : 1, 1);
+    const int32_t row = upper ? symbol->UpperRow() : symbol->LowerRow();
+    const int32_t y = PageRound(static_cast<long double>(row - h / 2) / h * g) + PlotY(0.5L);
+    const int32_t b = PageRound(g * (symbol->LowerRow() - symbol->UpperRow()) / h);
+    const int32_t dy = upper ? b : -b;
+    canvas->MoveTo(x2, y);
+    canvas->LineTo(xm, y);
+    canvas->LineTo(xm, y + dy);
+    canvas->LineTo(x1, y + dy);
+}
+
+void ComputeTraceColumns(int kind) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const TSettings* ref = sv.ReferenceSetting;
+    const THardCopyLayout& l = L();
+    TTraceColumnInput in;
+    in.Code = l.WindowCode;
+    in.gl = l.GraticuleLeft;
+    in.gw = l.GraticuleWidth;
+    in.gh = l.GraticuleHeight;
+    in.RecordLength = measured->lRecordLength();
+    in.HorGain = live->rHorGain();
+    in.HorOffset = live->lHorOffset();
+    in.Interpolation =
+        l.WindowCode == HardCopyScope   ? sv.asApplicationSetting->itScopeInterpolation()
+        : l.WindowCode == HardCopyTrans ? sv.asApplicationSetting->itTransInterpolation()
+                                        : itStep;
+    const TCursorTable& cursors =
+        l.WindowCode == HardCopyTrans ? live->TransCursors() : live->ScopeCursors();
+    in.Cursor1 = cursors[ValuesChannel()].LeftCursorSampleNr;
+    in.Cursor2 = cursors[ValuesChannel()].RightCursorSampleNr;
+    auto channelSamples = [&](int n) -> std::span<const uint16_t> {
+        if (!sv.Hardware) return {};
+        const uint16_t* data = sv.Hardware->ChannelData[n];
+        if (!data) return {};
+        // Index 0 to the maximum record length, within the driver's buffer.
+        const int32_t count =
+            std::clamp<int32_t>(sv.Hardware->lMaxRecordLength + 1, 0, kChannelBufferWords);
+        return {data, static_cast<size_t>(count)};
+    };
+    auto channelScale = [&](int n) {
+        return TraceScale(in.gh, live->GetGain(n), live->GetOffset(n), measured->GetSensitivity(n),
+                          live->GetInvert(n));
+    };
+    if (kind >= 1 && kind <= 4) {
+        in.Samples = channelSamples(kind);
+        if (in.Samples.empty()) return; // the instrument has no such channel
+        in.Scale = channelScale(kind);
+    } else if (kind >= 5 && kind <= 8) {
+        const int r = kind - 4;
+        const TSampleBuffer* buffers[] = {&sv.Ref1, &sv.Ref2, &sv.Ref3, &sv.Ref4};
+        in.Samples = *buffers[r - 1];
+        in.Scale = TraceScale(in.gh, ref->GetGain(r), ref->GetOffset(r), ref->GetSensitivity(r),
+                              ref->GetInvert(r));
+        if (live->bScaleReferences())
+            in.Scale.k *= ref->GetSensitivity(r) / measured->GetSensitivity(r);
+    } else if (kind == 9) {
+        in.Math = true;
+        in.MathMode = live->mmMathMode();
+        in.Samples = channelSamples(1);
+        in.Scale = channelScale(1);
+        in.Samples2 = channelSamples(2);
+        in.Scale2 = channelScale(2);
+    } else {
+        return;
+    }
+    ComputeColumns(in, ColumnBuffer, HardCopyPage.TimeCursor1, HardCopyPage.TimeCursor2);
+}
+
+void ComputeSpectrumColumns(int kind) {
+    if (kind < 1 || kind > 8) return;
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const TSettings* ref = sv.ReferenceSetting;
+    const THardCopyLayout& l = L();
+    TSpectrumColumnInput in;
+    in.gl = l.GraticuleLeft;
+    in.gw = l.GraticuleWidth;
+    in.gh = l.GraticuleHeight;
+    in.BinCount = SpectrumBins;
+    in.HorGain = live->rSpectrumHorGain();
+    in.HorOffset = live->lSpectrumHorOffset();
+    in.Interpolation = sv.asApplicationSetting->itSpectrumInterpolation();
+    const TCursorPositions& c = live->SpectrumCursors()[ValuesChannel()];
+    in.Cursor1 = c.LeftCursorSampleNr;
+    in.Cursor2 = c.RightCursorSampleNr;
+    const bool reference = kind > 4;
+    const int n = reference ? kind - 4 : kind;
+    const TSettings* own = reference ? ref : live;
+    const uint8_t vertical = own->GetAxisType(n);
+    const TSpectrumInts* source = &AxisSpectrum[kind];
+    if (live->atSpectrumHorAxisType() == atLinear)
+        source = vertical == 0 ? &LinSpectrum[kind] : &LogSpectrum[kind];
+    in.Values = *source;
+    if (reference) {
+        in.Gain = ref->GetSpectrumGain(n);
+        in.Sensitivity = ref->GetSensitivity(n);
+        if (live->bScaleReferences())
+            in.ScaleFactor = ref->GetSensitivity(n) / measured->GetSensitivity(n);
+    } else {
+        in.Gain = live->GetSpectrumGain(n);
+        in.Sensitivity = measured->GetSensitivity(n);
+    }
+    ComputeSpectrumColumnValues(in, ColumnBuffer, HardCopyPage.TimeCursor1,
+                                HardCopyPage.TimeCursor2);
+}
+
+// The pieces of the legends, trace drawing and annotations.
+void DrawRecordBar(TCanvas*, int32_t, int32_t, int32_t) {}
+void DrawTraceLegend(TCanvas*, int) {}
+int32_t DrawTraceColumns(TCanvas*, int) {
+    return L().GraticuleTop + L().GraticuleHeight / 2;
+}
+TPoint DrawXYLiveTrace(TCanvas*) {
+    return TPoint(L().GraticuleLeft, L().GraticuleTop);
+}
+TPoint DrawXYReferenceTrace(TCanvas*) {
+    return TPoint(L().GraticuleLeft, L().GraticuleTop);
+}
+void DrawValuesPanel(TCanvas*) {}
+void DrawHorizontalCursors(TCanvas*) {}
+void DrawCommentMemos(TCanvas*) {}
+void DrawHardCopyFooter(TCanvas*) {}
+
+namespace {
+
+std::string WindowName(TWindowType type) {
+    const TLanguageTexts* t = Texts();
+    switch (type) {
+    case wtRectangle:
+        return t->AppText<16495>();
+    case wtBlackmanHarris:
+        return t->AppText<17272>();
+    case wtBlackman:
+        return t->AppText<16939>();
+    case wtHanning:
+        return t->AppText<16606>();
+    case wtHamming:
+        return t->AppText<16717>();
+    case wtBartlett:
+        return t->AppText<16828>();
+    case wtParzen:
+        return t->AppText<17050>();
+    case wtWelch:
+        return t->AppText<17161>();
+    default:
+        return {};
+    }
+}
+
+std::string ReadoutSlot(int slot) {
+    TScopeReadoutBar* bar = PageReadout();
+    return bar ? bar->GetText(slot) : std::string();
+}
+
+void WriteLabel(TCanvas* canvas, const std::string& text, int32_t row) {
+    const int size = canvas->Font->Size();
+    canvas->Font->SetSize(size / 2);
+    const long double x = (L().RightFraction + 0.003L) * L().PageWidth * P();
+    canvas->TextOut(PageRound(x), row - canvas->TextHeight(text) / 2, text);
+    canvas->Font->SetSize((size / 2) * 2);
+}
+
+void DottedRow(TCanvas* canvas, TPoint from, int32_t xR) {
+    for (int32_t x = from.X; x <= xR; ++x)
+        if (x % 2 != 0) canvas->SetPixels(x, from.Y, clBlack);
+}
+
+// The frees of the work buffers, also when the drawing fails.
+struct TWorkBuffers {
+    explicit TWorkBuffers(int32_t gw) { ColumnBuffer = NewColumnBuffer(gw); }
+    ~TWorkBuffers() { std::vector<int32_t>().swap(ColumnBuffer); }
+};
+
+} // namespace
+
+void DrawHardCopy(TCanvas* canvas) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const TSettings* ref = sv.ReferenceSetting;
+    const TApplicationSettings* app = sv.asApplicationSetting;
+    const TLanguageTexts* texts = Texts();
+    THardCopyLayout& l = L();
+    const long double p = P();
+    const uint8_t code = l.WindowCode;
+    // 1, 2: fractions and font.
+    SetHardCopyFractions(l, live->mMeasureMode(), code);
+    std::string face;
+    ProportionalFontName(app->lAppLanguage(), face);
+    canvas->Font->SetName(face);
+    // 3: frame, grid, axes, trigger symbols.
+    DrawHardCopyFrame(canvas);
+    DrawHardCopyGrid(canvas);
+    for (int n = 1; n <= 4; ++n)
+        DrawHardCopyVertAxis(canvas, n, l.AxisFraction[n]);
+    DrawHardCopyHorAxis(canvas);
+    if (code == HardCopyScope)
+        for (int n = 1; n <= 4; ++n)
+            DrawHardCopyTrigSymbol(canvas, n, l.TrigSymbolFraction[n]);
+    const int32_t xL = PageRound(l.PageWidth * static_cast<long double>(l.LeftFraction) * p);
+    const int32_t xR = PageRound(l.PageWidth * static_cast<long double>(l.RightFraction) * p);
+    const int32_t yT = PlotY(0.14L);
+    const int32_t yB = PageRound(((0.86L + 0.003L) * l.PlotHeight + l.PlotTop) * p);
+    canvas->Font->SetColor(clBlack);
+    // 4: measuring moment.
+    {
+        const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
+        canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
+    }
+    // 5 (the name of a shown data file) waits for the launcher to keep that name.
+    // 6: averaging.
+    {
+        const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);
+        const std::string text = texts->AppText<31591>() + " " +
+                                 std::to_string(measured->nCurrAvgNumber()) +
+                                 texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);
+        canvas->TextOut(xL, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+    }
+    // 7: read-out line and record bar.
+    const std::string first = code == HardCopyTrans ? texts->MenuText<5762>() + " " + ReadoutSlot(0)
+                                                    : texts->AppText<4749>() + ReadoutSlot(0);
+    const int32_t y1 = yT - PageRound(1.25L * canvas->TextHeight(first));
+    canvas->TextOut(xL, y1, first);
+    const int32_t x2 = xL + canvas->TextWidth(first) + PageRound(l.PageWidth * 0.02L * p);
+    const std::string second = texts->AppText<4810>() + ReadoutSlot(1);
+    canvas->TextOut(x2, y1, second);
+    DrawRecordBar(canvas, x2 + canvas->TextWidth(second) + PageRound(l.PageWidth * 0.01L * p), y1,
+                  xR);
+    // 8: the spectrum's window function.
+    if (code == HardCopySpectrum) {
+        const std::string text = texts->MenuText<7255>() + " " + WindowName(live->wtWindowtype());
+        canvas->TextOut(x2, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+    }
+    // 9, 10: default texts and comment lines.
+    const int32_t y0 = PlotY(0.01L);
+    {
+        int32_t y = y0;
+        const int32_t x = PageRound(l.PageWidth * 0.01L * p);
+        for (const std::string* t :
+             {&app->strDefText1(), &app->strDefText2(), &app->strDefText3()}) {
+            canvas->TextOut(x, y, *t);
+            y += canvas->TextHeight(*t);
+        }
+        const TCommentLines& lines = code == HardCopyTrans      ? measured->sTransComment()
+                                     : code == HardCopySpectrum ? measured->sSpectrumComment()
+                                                                : measured->sScopeComment();
+        y = y0;
+        for (int i = 1; i <= 3; ++i) {
+            canvas->TextOut(PageRound(l.PageWidth * 0.5L * p), y, lines[i]);
+            y += canvas->TextHeight(lines[i]);
+        }
+    }
+    // 11: work buffers; an odd font size drops to the even one below.
+    TWorkBuffers buffers(l.GraticuleWidth);
+    canvas->Font->SetSize((canvas->Font->Size() / 2) * 2);
+    // 12: traces.
+    const bool xy = PageIsXY();
+    auto columns = [&](int kind) {
+        if (code == HardCopySpectrum)
+            ComputeSpectrumColumns(kind);
+        else
+            ComputeTraceColumns(kind);
+    };
+    for (int n = 1; n <= 4; ++n) {
+        if (!ChannelInMode(live->mMeasureMode(), n)) continue;
+        if (xy && n > 1) continue;
+        // Channels without a record (3 and 4 of a two-channel instrument) draw nothing.
+        if (code != HardCopySpectrum && !(sv.Hardware && sv.Hardware->ChannelData[n])) continue;
+        DrawTraceLegend(canvas, n);
+        columns(n);
+        if (xy) {
+            const TPoint at = DrawXYLiveTrace(canvas);
+            if (live->rmReferenceMode() != rmNone) {
+                DottedRow(canvas, at, xR);
+                WriteLabel(canvas, "Live", at.Y);
+            }
+            continue;
+        }
+        if (code == HardCopyScope && !live->GetShowChannel(n)) continue;
+        WriteLabel(canvas, "C" + std::to_string(n), DrawTraceColumns(canvas, n));
+    }
+    if ((code == HardCopyScope || code == HardCopyTrans) && live->mmMathMode() != mmNone &&
+        live->mMeasureMode() != mXY && HardCopyDrawsMath(live->mmMathMode())) {
+        DrawTraceLegend(canvas, 9);
+        ComputeTraceColumns(9);
+        WriteLabel(canvas, "M", DrawTraceColumns(canvas, 9));
+    }
+    for (int r = 1; r <= 4; ++r) {
+        if (!ReferenceInMode(live->rmReferenceMode(), r)) continue;
+        if (r > 1 &&
+            (xy || ref->rSampleFrequency() > (sv.Hardware ? sv.Hardware->rMaxSampleFreq : 0)))
+            continue;
+        DrawTraceLegend(canvas, 4 + r);
+        columns(4 + r);
+        if (xy) {
+            const TPoint at = DrawXYReferenceTrace(canvas);
+            DottedRow(canvas, at, xR);
+            WriteLabel(canvas, "Ref", at.Y);
+        } else {
+            WriteLabel(canvas, "R" + std::to_string(r), DrawTraceColumns(canvas, 4 + r));
+        }
+    }
+    // 13.
+    DrawValuesPanel(canvas);
+    DrawHorizontalCursors(canvas);
+    DrawCommentMemos(canvas);
+    DrawHardCopyFooter(canvas);
+}
+
+// ------------------------------------------------------------ entries
+
+void PrintHardCopy(int code, bool preview) {
+    if (!preview) {
+        PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        return;
+    }
+    if (!PreviewForm || !PreviewForm->PaintBox1) return;
+    PreviewForm->SetFormStyle(fsStayOnTop);
+    PreviewForm->Show();
+    TPaintBox* box = PreviewForm->PaintBox1;
+    TCanvas* canvas = box->Canvas();
+    {
+        const int size = canvas->Font->Size();
+        TAtExit restoreSize{[&] { canvas->Font->SetSize(size); }};
+        canvas->Font->SetSize(ScaledFontSizes[HardCopyNominalFontSize(box->Height(), 115)]);
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, static_cast<uint8_t>(code), box->Width(),
+                          box->Height());
+        DrawHardCopy(canvas);
+    }
+    canvas->Pen->Assign(TPen());
+    canvas->Font->Assign(TFont());
+    canvas->Brush->Assign(TBrush());
+}
+
+void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {
     TPrinter* printer = Printer();
     printer->SetOrientation(poLandscape);
-    printer->Title = "Hard copy";
+    const int32_t dpiX = std::max(printer->GetDeviceCaps(LOGPIXELSX), 1);
+    const int32_t dpiY = std::max(printer->GetDeviceCaps(LOGPIXELSY), 1);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, printer->PageWidth(),
+                      printer->PageHeight());
+    CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, dpiX, dpiY);
+    printer->Title = Texts() ? Texts()->AppText<4627>() : std::string();
     printer->BeginDoc();
+    try {
+        TCanvas* canvas = printer->Canvas();
+        TCanvasStateGuard state(canvas);
+        canvas->Font->SetSize(8);
+        draw(canvas);
+    } catch (...) {
+        printer->Abort();
+        throw;
+    }
     printer->EndDoc();
+}
+
+void RenderHardCopyToBitmap(uint8_t code, TBitmap* bitmap, uint8_t sizeKind) {
+    TCanvas* canvas = bitmap->Canvas;
+    TCanvasStateGuard state(canvas);
+    canvas->Font->SetSize(ScaledFontSizes[HardCopyNominalFontSize(
+        bitmap->Height(), HardCopyBitmapDivisor(sizeKind))]);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, bitmap->Width(), bitmap->Height());
+    DrawHardCopy(canvas);
 }
 
 } // namespace kardeno

@@ -1,11 +1,194 @@
-// Hard copies of the instrument windows.
+// Hard copies of the instrument windows: one page model for the printer, the
+// print preview and window images. The page's short side is 500 units; one
+// factor p turns units into device pixels on both axes. The plain functions
+// (page set-up, fractions, trace columns) work without a canvas; the drawing
+// routines draw into the page they set up.
 #pragma once
+
+#include "app/global.h"
+#include "platform/graphics.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
 namespace kardeno {
 
-// Draws the hard copy of the instrument's window: with preview false one
-// landscape page on the current printer, with preview true into the
-// preview form.
-void PrintHardCopy(int instrument, bool preview);
+class TBitmap;
+
+// Window codes of the page (TDeviceType ordinals).
+constexpr uint8_t HardCopyScope = 1;
+constexpr uint8_t HardCopyTrans = 3;
+constexpr uint8_t HardCopySpectrum = 4;
+
+// The page state, kept between pages.
+struct THardCopyLayout {
+    uint8_t WindowCode = 0;
+    int32_t PageWidth = 0;  // W, units
+    int32_t PageHeight = 0; // H, units
+    int32_t PlotLeft = 0;   // units
+    int32_t PlotTop = 0;
+    int32_t PlotWidth = 0;
+    int32_t PlotHeight = 0;
+    int32_t GraticuleLeft = 0; // pixels, set by DrawHardCopyGrid
+    int32_t GraticuleWidth = 0;
+    int32_t GraticuleTop = 0;
+    int32_t GraticuleHeight = 0;
+    double LeftFraction = 0; // of W
+    double TopFraction = 0.14;
+    double RightFraction = 0;
+    double BottomFraction = 0.86;
+    TBoundedArray<double, 1, 4> AxisFraction{};
+    TBoundedArray<double, 1, 4> TrigSymbolFraction{};
+};
+
+extern THardCopyLayout HardCopyLayout;
+
+// The companions of the page state.
+struct THardCopyPage {
+    int32_t DeviceWidth = 0; // pixels
+    int32_t DeviceHeight = 0;
+    double p = 1; // pixels per unit
+    uint8_t CurrentCode = 0;
+    int32_t TimeCursor1 = -1; // page x, -1 when the cursor's sample is not met
+    int32_t TimeCursor2 = -1;
+    int32_t LegendOffset = 0;
+};
+
+extern THardCopyPage HardCopyPage;
+
+// ------------------------------------------------------------ plain functions
+
+// Every page value that becomes an integer goes through here: NaN gives 0,
+// values beyond the Int32 limits the limit, the rest rounds half to even.
+int32_t PageRound(long double value);
+// The same, truncating towards zero.
+int32_t PageTrunc(long double value);
+
+// Geometry for a device of w x h pixels: landscape when w > h, else
+// portrait. Stores code, device size and p; the legend offset becomes 0.
+void SetUpHardCopyPage(THardCopyLayout& layout, THardCopyPage& page, uint8_t code, int32_t w,
+                       int32_t h);
+// The printer's correction of W for unequal resolutions.
+void CorrectHardCopyForPrinter(THardCopyLayout& layout, const THardCopyPage& page, int32_t dpiX,
+                               int32_t dpiY);
+
+// Column width c of one vertical-axis column, as a fraction of W.
+double HardCopyColumnWidth(uint8_t code);
+// Left, right, axis and trigger-symbol fractions for a measure mode;
+// mNone leaves them as they are. Top and bottom become 0.14 and 0.86.
+void SetHardCopyFractions(THardCopyLayout& layout, TMeasureMode mode, uint8_t code);
+
+// The nominal font size for a screen or bitmap of the given height and
+// divisor, clamped into 1 .. 72.
+int HardCopyNominalFontSize(int32_t deviceHeight, int divisor);
+// The divisor of a window image's size kind.
+int HardCopyBitmapDivisor(uint8_t sizeKind);
+
+// Whether the page draws a math trace in this mode.
+bool HardCopyDrawsMath(TMathMode mode);
+
+// The interpolation used with fewer than one sample per column: itStep,
+// itLinear and itQuadratic as given; any other follows the window's screen.
+TInterpolationType HardCopyInterpolation(TInterpolationType type, uint8_t code);
+
+// The column buffer for a graticule gw pixels wide, numbered from 1 (entry 0
+// unused): at least 40,000 entries.
+std::vector<int32_t> NewColumnBuffer(int32_t gw);
+
+// Scale of one sample source: offset of code v = rnd(k x ((32768 - v) - c)).
+struct TTraceScale {
+    long double k = 0;
+    long double c = 0;
+};
+TTraceScale TraceScale(int32_t gh, long double gain, long double offset, long double sensitivity,
+                       bool invert);
+
+// What one trace's column computation reads.
+struct TTraceColumnInput {
+    std::span<const uint16_t> Samples; // the record (at most 132,001 used)
+    TTraceScale Scale;
+    // Math: channel 2's record and scale, and the mode.
+    std::span<const uint16_t> Samples2;
+    TTraceScale Scale2;
+    TMathMode MathMode = mmNone;
+    bool Math = false;
+    uint8_t Code = HardCopyScope;
+    int32_t gl = 0;
+    int32_t gw = 0;
+    int32_t gh = 0;
+    long double RecordLength = 0; // measured
+    long double HorGain = 1;
+    int32_t HorOffset = 0;
+    TInterpolationType Interpolation = itStep;
+    int32_t Cursor1 = 0; // sample positions (counted from 1)
+    int32_t Cursor2 = 0;
+};
+
+// Fills columns 1 .. gw - 1 (entries 2x - 1 and 2x) and the time-cursor
+// positions (-1 when not met).
+void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, int32_t& cursor1,
+                    int32_t& cursor2);
+
+struct TSpectrumColumnInput {
+    std::span<const int32_t> Values; // bins from 0 (at most 131,072 used)
+    long double Gain = 1;            // spectrum gain
+    long double Offset = 0;          // per-trace offset
+    long double Sensitivity = 1;
+    long double ScaleFactor = 1; // reference scaling
+    int32_t gl = 0;
+    int32_t gw = 0;
+    int32_t gh = 0;
+    long double BinCount = 0;
+    long double HorGain = 1;
+    int32_t HorOffset = 0;
+    TInterpolationType Interpolation = itStep;
+    int32_t Cursor1 = 0;
+    int32_t Cursor2 = 0;
+};
+
+// Fills columns 1 .. gw and the time-cursor positions.
+void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int32_t>& columns,
+                                 int32_t& cursor1, int32_t& cursor2);
+
+// ------------------------------------------------------------ drawing
+
+// Prints the page of window code on the current printer (preview false) or
+// draws it into the print preview (preview true).
+void PrintHardCopy(int code, bool preview);
+// The printer path of PrintHardCopy with the page drawn by draw: landscape,
+// page set-up, one job titled app text 4627. When draw raises, the job is
+// aborted (no output), the canvas's pen, font and brush are restored and the
+// exception goes on to the caller.
+void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw);
+// Draws the page of window code into the bitmap, fonts by size kind.
+void RenderHardCopyToBitmap(uint8_t code, TBitmap* bitmap, uint8_t sizeKind);
+// Draws the page described by the page state.
+void DrawHardCopy(TCanvas* canvas);
+
+void DrawHardCopyFrame(TCanvas* canvas);
+void DrawHardCopyGrid(TCanvas* canvas);
+void DrawHardCopyVertAxis(TCanvas* canvas, int channel, double axisFraction);
+void DrawHardCopyHorAxis(TCanvas* canvas);
+void DrawHardCopyTrigSymbol(TCanvas* canvas, int channel, double fraction);
+// Into the page's column buffer (kinds 1..4 channels, 5..8 references, 9 math).
+void ComputeTraceColumns(int kind);
+void ComputeSpectrumColumns(int kind);
+
+// Legends, trace drawing, markers and annotations.
+void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX);
+void DrawTraceLegend(TCanvas* canvas, int kind);
+int32_t DrawTraceColumns(TCanvas* canvas, int kind);
+TPoint DrawXYLiveTrace(TCanvas* canvas);
+TPoint DrawXYReferenceTrace(TCanvas* canvas);
+void DrawValuesPanel(TCanvas* canvas);
+void DrawHorizontalCursors(TCanvas* canvas);
+void DrawCommentMemos(TCanvas* canvas);
+void DrawHardCopyFooter(TCanvas* canvas);
+
+// The page's column buffer (valid while DrawHardCopy runs, and after
+// ComputeTraceColumns / ComputeSpectrumColumns outside it).
+std::vector<int32_t>& HardCopyColumns();
 
 } // namespace kardeno

@@ -3,6 +3,7 @@
 
 #include "app/global.h"
 #include "components/compdisp.h"
+#include "components/readout.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -41,6 +42,8 @@ public:
     // A record is in progress (from the user's start to its end).
     bool bRecording = false;
     TCompleteDisplay* Display;
+    // The read-out bar (made by the window; null until then).
+    TScopeReadoutBar* ReadoutBar = nullptr;
     // Reference trace buttons, each toggling on its own.
     TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
     // Which reference traces the window shows.

@@ -3,6 +3,7 @@
 
 #include "app/global.h"
 #include "components/compdisp.h"
+#include "components/readout.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -48,6 +49,8 @@ public:
     virtual void ApplySpectrumSimpleMode(bool simple) { (void)simple; }
 
     TCompleteDisplay* Display;
+    // The read-out bar (made by the window; null until then).
+    TScopeReadoutBar* ReadoutBar = nullptr;
     TSpeedButton* OneShotButton;
     TSpeedButton* AveragingButton;
     // Reference trace buttons, each toggling on its own.

@@ -1,0 +1,84 @@
+// The hard-copy page: one trace's columns from a full record, and a whole
+// page rendered into the largest window image.
+#include <benchmark/benchmark.h>
+
+#include "app/fake_services.h"
+#include "app/langdef.h"
+#include "driver/adkx520.h"
+#include "files/hardcopy.h"
+#include "platform/bitmap.h"
+#include "platform/portaccess.h"
+
+#include <QApplication>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace kardeno;
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char arg0[] = "bench_hardcopy";
+    static char* argv[] = {arg0, nullptr};
+    if (QCoreApplication::instance()) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+uint16_t Wave(size_t i, double periods, size_t n) {
+    return static_cast<uint16_t>(32768 + 20000 * std::sin(6.283185307 * periods * i / n));
+}
+
+// 65,520 samples into 1,900 or 20,000 columns (state.range(0)).
+void BM_TraceColumns(benchmark::State& state) {
+    std::vector<uint16_t> samples(65520);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = Wave(i, 7, samples.size());
+    TTraceColumnInput in;
+    in.Samples = samples;
+    in.gw = static_cast<int32_t>(state.range(0)) + 1;
+    in.gh = 1000;
+    in.RecordLength = 65520;
+    in.Scale = TraceScale(in.gh, 1, 0, 1, false);
+    std::vector<int32_t> columns = NewColumnBuffer(in.gw);
+    int32_t c1, c2;
+    for (auto _ : state) {
+        ComputeColumns(in, columns, c1, c2);
+        benchmark::DoNotOptimize(columns.data());
+    }
+}
+BENCHMARK(BM_TraceColumns)->Arg(1900)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The 1900 x 1447 image with four channels, math and four references.
+void BM_RenderHardCopy(benchmark::State& state) {
+    EnsureApplication();
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    test::TFakeLauncherServices services;
+    services.Texts = std::make_unique<TLanguageTexts>("");
+    auto driver = std::make_unique<TKX520>();
+    services.Hardware = driver.get();
+    for (int ch = 1; ch <= 2; ++ch)
+        for (int32_t i = 0; i < driver->lMaxRecordLength; ++i)
+            driver->ChannelData[ch][i] = Wave(static_cast<size_t>(i), 5 + ch, 65520);
+    for (TSampleBuffer* r : {&services.Ref1, &services.Ref2, &services.Ref3, &services.Ref4})
+        for (size_t i = 0; i < r->size(); ++i)
+            (*r)[i] = Wave(i, 3, 65520);
+    TSettings* live = services.Setting;
+    live->SetmMeasureMode(mCh1234);
+    live->SetmmMathMode(mmCh1plusCh2);
+    live->SetrmReferenceMode(rmRef1234);
+    services.MeasurementSetting->SetmMeasureMode(mCh1234);
+    services.MeasurementSetting->SetlRecordLength(65520);
+    TBitmap bitmap;
+    bitmap.SetWidth(1900);
+    bitmap.SetHeight(1447);
+    for (auto _ : state)
+        RenderHardCopyToBitmap(HardCopyScope, &bitmap, 3);
+    services.Hardware = nullptr;
+}
+BENCHMARK(BM_RenderHardCopy)->Unit(benchmark::kMillisecond);
+
+} // namespace
