@@ -504,9 +504,9 @@ TScopeReadoutBar* PageReadout() {
 int ValuesChannel() {
     int n = 1;
     if (L().WindowCode == HardCopyScope && Scope && Scope->ValuesWindow)
-        n = Scope->ValuesWindow->nChannel;
+        n = Scope->ValuesWindow->ActiveChannel;
     else if (L().WindowCode == HardCopyTrans && Trans && Trans->ValuesWindow)
-        n = Trans->ValuesWindow->nChannel;
+        n = Trans->ValuesWindow->ActiveChannel;
     else if (L().WindowCode == HardCopySpectrum && Spectrum && Spectrum->ValuesWindow)
         n = Spectrum->ValuesWindow->nChannel;
     return std::clamp(n, 1, 4);

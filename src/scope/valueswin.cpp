@@ -4,6 +4,7 @@
 #include "app/langdef.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "components/commemo.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/application.h"
@@ -51,16 +52,9 @@ std::string Utf8Left(std::string_view text, size_t n) {
     return std::string(text.substr(0, i));
 }
 
-std::string Upper(std::string_view text) {
-    std::string u(text);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 } // namespace
 
-std::string FontStyleText(TFontStyles style) {
+std::string ValuesFontStyleText(TFontStyles style) {
     std::string text;
     for (size_t i = 0; i < kStyles.size(); ++i)
         if (style.Contains(kStyles[i])) text += " " + std::string(kStyleWords[i]);
@@ -68,11 +62,7 @@ std::string FontStyleText(TFontStyles style) {
 }
 
 TFontStyles FontStyleOfText(std::string_view text) {
-    const std::string u = Upper(text);
-    TFontStyles style;
-    for (size_t i = 0; i < kStyles.size(); ++i)
-        if (u.find(kStyleWords[i]) != std::string::npos) style.Include(kStyles[i]);
-    return style;
+    return ParseFontStyle(text);
 }
 
 void WriteValuesCommonSettings(TCustomIniFile& ini, const std::string& section,
@@ -111,7 +101,7 @@ void WriteValuesChannelSettings(TCustomIniFile& ini, const std::string& section,
     ini.WriteInteger(section, "Background color", c.clBackground);
     ini.WriteString(section, "Font name", c.FontName);
     ini.WriteInteger(section, "Font color", c.FontColor);
-    ini.WriteString(section, "Font style", FontStyleText(c.FontStyle));
+    ini.WriteString(section, "Font style", ValuesFontStyleText(c.FontStyle));
     ini.WriteInteger(section, "Font size", c.FontSize);
 }
 

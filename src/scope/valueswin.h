@@ -73,7 +73,7 @@ inline constexpr std::array<uint8_t, 15> ValuesChannelKeyItems{
     viPhaseRadians,         viPhaseCos,        viPulseCount};
 
 // " BOLD ITALIC" and so on; "" without styles.
-std::string FontStyleText(TFontStyles style);
+std::string ValuesFontStyleText(TFontStyles style);
 // The styles named in a text, in any case.
 TFontStyles FontStyleOfText(std::string_view text);
 

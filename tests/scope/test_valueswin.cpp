@@ -345,8 +345,8 @@ TEST(ValuesSections, SanitisedPrefixes) {
 }
 
 TEST(ValuesSections, StylesAndImpedanceLimits) {
-    EXPECT_EQ(FontStyleText({}), "");
-    EXPECT_EQ(FontStyleText({fsStrikeOut, fsBold}), " BOLD STRIKEOUT");
+    EXPECT_EQ(ValuesFontStyleText({}), "");
+    EXPECT_EQ(ValuesFontStyleText({fsStrikeOut, fsBold}), " BOLD STRIKEOUT");
     EXPECT_EQ(FontStyleOfText("underline, Bold"), (TFontStyles{fsBold, fsUnderline}));
     struct {
         const char* text;
