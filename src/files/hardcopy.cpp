@@ -957,7 +957,11 @@ void DrawHardCopy(TCanvas* canvas) {
         const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
-    // 5 (the name of a shown data file) waits for the launcher to keep that name.
+    // 5: the data file the shown record came from.
+    if (Services().bRecordFromFile) {
+        const std::string& name = Services().sShownDataFileName;
+        canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
+    }
     // 6: averaging.
     {
         const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);

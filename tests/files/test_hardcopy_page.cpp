@@ -289,6 +289,16 @@ TEST_F(HardCopyScopeTest, HeaderTexts) {
     // Default texts at 1 % of W, comments at the middle, from 54.5 units.
     EXPECT_TRUE(Contains(canvas, "TextOut(10,54,\"Lab 4\")"));
     EXPECT_TRUE(Contains(canvas, "TextOut(500,54,\"first comment\")"));
+    EXPECT_FALSE(Contains(canvas, "wave.dat"));
+
+    // A record read from a data file names it under the measuring moment.
+    Services.bRecordFromFile = true;
+    Services.sShownDataFileName = "/data/wave.dat";
+    TRecordingCanvas fromFile(1000, 500);
+    DrawHardCopy(&fromFile);
+    const int yB = PageRound((0.86L + 0.003L) * 450 + 50);
+    EXPECT_TRUE(Contains(fromFile, "TextOut(70," + std::to_string(yB + PageRound(3.0L * th)) +
+                                       ",\"/data/wave.dat\")"));
 }
 
 TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
