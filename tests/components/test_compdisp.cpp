@@ -153,6 +153,7 @@ TEST(DisplayLayout, TriggerSymbols) {
 // Records the popups instead of running their menu loops.
 class TWatchedDisplay : public TCompleteDisplay {
 public:
+    using TCompleteDisplay::MouseMove;
     using TCompleteDisplay::TCompleteDisplay;
     struct TPopped {
         TPopupMenu* Menu;
@@ -399,11 +400,8 @@ TEST_F(Display, TriggerResizeGoesToDirectChildrenOnly) {
 TEST_F(Display, HintOverTheAxisColumns) {
     TwoAxes();
     D->SethDblClickHint("double click");
-    struct TOpen : TCompleteDisplay {
-        using TCompleteDisplay::MouseMove;
-    };
     auto move = [&](int x, int y) {
-        static_cast<TOpen*>(static_cast<TCompleteDisplay*>(D))->MouseMove(TShiftState(), x, y);
+        D->MouseMove(TShiftState(), x, y);
         return D->Hint();
     };
     EXPECT_EQ(move(5, 20), "double click");
@@ -498,9 +496,11 @@ TEST_F(Display, PressPicksTheLaterMemoAndBringsItToTheFront) {
     TCommentMemo* second = AddMemo(110, 85);
     Settle();
     ASSERT_TRUE(D->MemoPaintBox->Visible());
-    // Where only the first lies: it becomes last.
-    Mouse().Press(first->ShapeLeft() + 2, first->ShapeTop() + 2);
-    Mouse().Release(first->ShapeLeft() + 2, first->ShapeTop() + 2);
+    // Where only the first lies: it becomes last (brought to the front as a
+    // new memo, so the old one is gone after the press).
+    const int fx = first->ShapeLeft() + 2, fy = first->ShapeTop() + 2;
+    Mouse().Press(fx, fy);
+    Mouse().Release(fx, fy);
     ASSERT_EQ(D->MemoComponent->MemoCount(), 2u);
     EXPECT_EQ(CaptionOf(1), "Memo 2");
     EXPECT_EQ(CaptionOf(2), "Memo 1");
