@@ -24,10 +24,23 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# A mirror that fails for a moment should not fail the whole run: try again
+# a few times, waiting a little longer each time.
+retry() {
+  local try
+  for try in 1 2 3 4; do
+    "$@" && return 0
+    [ "$try" -lt 4 ] || break
+    echo "setup: '$*' failed, trying again in $((try * 15)) s" >&2
+    sleep $((try * 15))
+  done
+  return 1
+}
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  retry $SUDO apt-get update -qq
+  retry $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # A comma-decimal locale for the number tests.
