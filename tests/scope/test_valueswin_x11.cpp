@@ -19,8 +19,35 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <functional>
+
 namespace kardeno::test {
 namespace {
+
+// Runs the loop until done() or the X server is clearly not answering.
+bool Until(const std::function<bool()>& done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > 10000) return false;
+        Application.ProcessMessages();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// A pixel of the screen as a colour (0x00BBGGRR).
+TColor ScreenColor(int x, int y) {
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage();
+    const QRgb p = shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0);
+    return static_cast<TColor>((qBlue(p) << 16) | (qGreen(p) << 8) | qRed(p));
+}
 
 class ValuesWindowOnScreen : public ScopeDialogFixture {
 protected:
@@ -49,6 +76,13 @@ protected:
         const QPoint local = w->mapFrom(W->Widget(), QPoint(p.X, p.Y));
         SendMouse(w, QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
     }
+    // The form and its window on the X server both at (left, top), width
+    // wide.
+    bool PlacedAt(int left, int top, int width) {
+        const QWindow* h = W->Widget()->windowHandle();
+        return W->Left() == left && W->Top() == top && W->Width() == width &&
+               h->geometry() == QRect(left, top, width, W->Height());
+    }
     TPoint At(TControl* control, int x, int y) {
         return W->ScreenToClient(control->ClientToScreen(TPoint{x, y}));
     }
@@ -62,16 +96,20 @@ protected:
 
 TEST_F(ValuesWindowOnScreen, MovedAndWidenedByThePointer) {
     W->Show();
+    ASSERT_TRUE(Until([&] { return W->Widget()->windowHandle()->isExposed(); }));
     W->SetBounds(200, 150, W->Width(), W->Height());
-    Application.ProcessMessages();
+    ASSERT_TRUE(Until([&] { return PlacedAt(200, 150, W->Width()); }));
     const TPoint grip = At(W->CaptionPaintBox, 80, 6);
     MouseAt(W, QEvent::MouseButtonPress, grip);
     DragOn(W->BorderPanel, TPoint(grip.X + 30, grip.Y + 20));
     MouseAt(W, QEvent::MouseButtonRelease, TPoint(grip.X + 30, grip.Y + 20));
-    Application.ProcessMessages();
-    EXPECT_EQ(W->Left(), 230);
-    EXPECT_EQ(W->Top(), 170);
-    EXPECT_EQ(W->Widget()->pos(), QPoint(230, 170)); // no frame: the window is the client
+    // No frame: the window's place is the client's. The strip shows there.
+    EXPECT_TRUE(Until([&] { return PlacedAt(230, 170, W->Width()); }));
+    const TPoint strip = W->ClientToScreen(At(W->CaptionPaintBox, 60, 7));
+    EXPECT_TRUE(Until([&] {
+        const TColor c = ScreenColor(strip.X, strip.Y);
+        return c == ColorToRGB(clActiveCaption) || c == ColorToRGB(clInactiveCaption);
+    }));
 
     const int width = W->Width();
     const TPoint edge = At(W->BorderPanel, W->BorderPanel->Width() - 3, 40);
@@ -80,10 +118,8 @@ TEST_F(ValuesWindowOnScreen, MovedAndWidenedByThePointer) {
     MouseAt(W, QEvent::MouseButtonPress, edge);
     DragOn(W->BorderPanel, TPoint(edge.X + 40, edge.Y));
     MouseAt(W, QEvent::MouseButtonRelease, TPoint(edge.X + 40, edge.Y));
-    Application.ProcessMessages();
-    EXPECT_EQ(W->Width(), width + 40);
-    EXPECT_EQ(W->Widget()->width(), width + 40);
-    EXPECT_EQ(W->Left(), 230);
+    EXPECT_TRUE(Until([&] { return PlacedAt(230, 170, width + 40); }));
+    EXPECT_EQ(W->StringGrid->Width(), W->ClientWidth() - 8);
 }
 
 TEST_F(ValuesWindowOnScreen, OscilloscopeWindowWithTheYtDefaults) {
