@@ -2,12 +2,15 @@
 
 #include "app/appset.h"
 #include "app/langdef.h"
+#include "app/numinput.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "components/commemo.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/scopeexit.h"
@@ -171,6 +174,138 @@ std::string SanitiseSectionPrefix(std::string_view prefix, std::string_view fall
     return clean;
 }
 
+// ------------------------------------------------------------ presentation
+
+TValuesLayout LayValuesWindow(const TValuesLayoutInput& in) {
+    TValuesLayout l;
+    const int line = in.GridLineWidth;
+    l.FixedHeader = in.RowCount > 1;
+    l.HeaderRowHeight = std::abs(in.HeaderFontHeight) + 4;
+    l.RowHeight = std::abs(in.RecordFontHeight) + 4;
+    const int gridHeight = (l.RowHeight + line) * (in.RowCount - 1) + 2 * line + l.HeaderRowHeight;
+    const int gridTop = in.StripTop + kValuesStripHeight + 4;
+    l.Grid = Bounds(3, gridTop, in.ClientWidth - 8, gridHeight);
+    l.ClientHeight =
+        in.FullWindow ? gridTop + gridHeight + 6 : in.StripTop + kValuesStripHeight + 3;
+    // The border panel fills the form.
+    l.StripWidth = in.ClientWidth - 4;
+    l.ClosePanel = {l.StripWidth - kValuesButtonSize + in.StripLeft - 1, in.StripTop + 1};
+    l.SizePanel = {l.ClosePanel.X - kValuesButtonSize - 1, in.StripTop + 1};
+    TPoint next{in.StripLeft + 1, in.StripTop + 1};
+    if (in.ChannelCount >= 2) {
+        l.ChannelButtonCount = std::min(in.ChannelCount, 4);
+        for (int i = 0; i < l.ChannelButtonCount; ++i) {
+            l.ChannelButtons[static_cast<size_t>(i)] = next;
+            next.X += kValuesButtonSize + 1;
+        }
+    }
+    l.ConfigBtn = next;
+    return l;
+}
+
+TValuesEdge ValuesEdgeAt(int x, int panelWidth) {
+    if (x <= 3) return TValuesEdge::Left;
+    if (x >= panelWidth - 4) return TValuesEdge::Right;
+    return TValuesEdge::None;
+}
+
+int ValuesMinimumWidth(int configBtnRight, int closePanelLeft, int sizePanelLeft) {
+    return configBtnRight + 3 * (closePanelLeft - sizePanelLeft);
+}
+
+TValuesSpan WidenValuesWindow(TValuesWidening& drag, int x, TValuesSpan window, int minimumWidth) {
+    TValuesSpan next = window;
+    if (drag.Edge == TValuesEdge::Left) {
+        next.Left = window.Left + x - drag.Reference;
+        next.Width = window.Width + drag.Reference - x;
+    } else if (drag.Edge == TValuesEdge::Right) {
+        next.Width = window.Width + x - drag.Reference;
+    } else {
+        return window;
+    }
+    if (next.Width > drag.Limit) next.Width = drag.Limit;
+    if (next.Width < minimumWidth) {
+        next.Width = minimumWidth;
+        drag.Reference = minimumWidth;
+    } else {
+        drag.Reference = x;
+    }
+    // The panel's left edge moved with the window: the pointer is now
+    // measured from there.
+    if (drag.Edge == TValuesEdge::Left) drag.Reference = 0;
+    return next;
+}
+
+std::vector<TPoint> SizeGlyphPixels(bool fullWindow, bool pressed) {
+    // Rows of the triangle: (row, first x, last x).
+    static constexpr int up[3][3] = {{2, 3, 3}, {3, 2, 4}, {4, 1, 5}};
+    static constexpr int down[3][3] = {{2, 1, 5}, {3, 2, 4}, {4, 3, 3}};
+    const auto& rows = fullWindow ? up : down;
+    const int dy = pressed ? 1 : 0;
+    std::vector<TPoint> pixels;
+    for (const auto& r : rows)
+        for (int x = r[1]; x <= r[2]; ++x)
+            pixels.push_back({x, r[0] + dy});
+    return pixels;
+}
+
+std::vector<TPoint> CloseGlyphPixels(bool pressed) {
+    const int dy = pressed ? 1 : 0;
+    std::vector<TPoint> pixels;
+    for (int i = 1; i <= 5; ++i)
+        pixels.push_back({i, i + dy});
+    for (int i = 0; i <= 4; ++i)
+        pixels.push_back({i + 2, i + 1 + dy});
+    static constexpr TPoint rest[] = {{1, 5}, {2, 4}, {3, 3}, {4, 2}, {5, 1},
+                                      {2, 5}, {3, 4}, {5, 2}, {6, 1}};
+    for (TPoint p : rest)
+        pixels.push_back({p.X, p.Y + dy});
+    return pixels;
+}
+
+void PaintGlyph(TCanvas* canvas, const TRect& face, const std::vector<TPoint>& pixels) {
+    canvas->Brush->Color = clBtnFace;
+    canvas->Brush->Style = bsSolid;
+    canvas->FillRect(face);
+    for (TPoint p : pixels)
+        canvas->SetPixels(face.Left + p.X, face.Top + p.Y, clWindowText);
+}
+
+TPoint ValuesCellTextPos(const TRect& cell, int textWidth, bool rightAligned) {
+    return {rightAligned ? cell.Right - 2 - textWidth : cell.Left + 2, cell.Top + 2};
+}
+
+TValuesHeaderEdge ValuesHeaderEdge(const TRect& cell) {
+    TValuesHeaderEdge e;
+    e.Light = {TPoint{cell.Right - 1, cell.Top}, TPoint{cell.Left, cell.Top},
+               TPoint{cell.Left, cell.Bottom - 1}};
+    e.Dark = {TPoint{cell.Left, cell.Bottom - 1}, TPoint{cell.Right, cell.Bottom - 1}};
+    return e;
+}
+
+void DrawValuesCell(TCanvas* canvas, const TRect& cell, const std::string& text,
+                    const TValuesCellStyle& style) {
+    if (style.Font) canvas->Font->Assign(*style.Font);
+    canvas->Brush->Color = style.Brush;
+    canvas->Brush->Style = bsSolid;
+    canvas->Pen->Color = style.Frame;
+    canvas->Pen->Style = psSolid;
+    canvas->Pen->Mode = pmCopy;
+    canvas->Pen->Width = 1;
+    canvas->Rectangle(cell.Left - 1, cell.Top - 1, cell.Right + 1, cell.Bottom + 1);
+    const TPoint at = ValuesCellTextPos(cell, canvas->TextWidth(text), style.RightAligned);
+    canvas->TextRect(cell, at.X, at.Y, text);
+    if (!style.Header) return;
+    const TValuesHeaderEdge e = ValuesHeaderEdge(cell);
+    canvas->Pen->Color = clBtnHighlight;
+    canvas->MoveTo(e.Light[0].X, e.Light[0].Y);
+    canvas->LineTo(e.Light[1].X, e.Light[1].Y);
+    canvas->LineTo(e.Light[2].X, e.Light[2].Y);
+    canvas->Pen->Color = clWindowText;
+    canvas->MoveTo(e.Dark[0].X, e.Dark[0].Y);
+    canvas->LineTo(e.Dark[1].X, e.Dark[1].Y);
+}
+
 // ------------------------------------------------------------ the window
 
 namespace {
@@ -223,13 +358,44 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     SetFormStyle(fsStayOnTop);
     SetKeyPreview(true);
     Font()->SetName("Arial");
-    // 1. Font and place.
+    // 1. Font; the border panel with its one-pixel frame fills the form.
     Font()->SetSize(ScaledFontSizes[9]);
-    SetPosition(poScreenCenter);
+    BorderPanel = new TPanel(this);
+    BorderPanel->SetName("BorderPanel");
+    BorderPanel->SetParent(this);
+    BorderPanel->SetAlign(alClient);
+    BorderPanel->SetBorderStyle(bsSingle);
+    BorderPanel->SetCaption("");
+    BorderPanel->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        BorderPanelMouseDown(s, b, sh, x, y);
+    };
+    BorderPanel->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        BorderPanelMouseMove(s, sh, x, y);
+    };
+    BorderPanel->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        BorderPanelMouseUp(s, b, sh, x, y);
+    };
 
-    // 3. The grid and the buttons.
+    // 3. The caption strip (below the buttons that lie on it), the grid and
+    // the buttons.
+    CaptionPaintBox = new TPaintBox(this);
+    CaptionPaintBox->SetName("CaptionPaintBox");
+    CaptionPaintBox->SetParent(BorderPanel);
+    CaptionPaintBox->SetAlign(alTop);
+    CaptionPaintBox->SetHeight(kValuesStripHeight);
+    CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
+    CaptionPaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                          int y) { CaptionPaintBoxMouseDown(s, b, sh, x, y); };
+    CaptionPaintBox->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        CaptionPaintBoxMouseMove(s, sh, x, y);
+    };
+    CaptionPaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        CaptionPaintBoxMouseUp(s, b, sh, x, y);
+    };
+
     StringGrid = new TStringGrid(this);
-    StringGrid->SetParent(this);
+    StringGrid->SetName("StringGrid");
+    StringGrid->SetParent(BorderPanel);
     StringGrid->SetColCount(3);
     StringGrid->SetRowCount(7);
     StringGrid->SetFixedCols(0);
@@ -239,21 +405,76 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     StringGrid->SetScrollBars(ssNone);
     StringGrid->SetOptions(
         {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSizing, goColSizing});
+    StringGrid->SetDefaultDrawing(false);
     StringGrid->SetShowHint(true);
     StringGrid->Font()->SetSize(ScaledFontSizes[9]);
+    StringGrid->SetBounds(3, kValuesStripHeight + 5,
+                          StringGrid->GridWidth() + 2 * StringGrid->BorderWidth(),
+                          StringGrid->GridHeight() + 2 * StringGrid->BorderWidth());
+    StringGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
+        StringGridDrawCell(s, c, r, rect, st);
+    };
     StringGrid->OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    // A press scrolls back to the first column; double clicks and moves do
+    // nothing.
     StringGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
         StringGrid->SetLeftCol(0);
     };
 
     ConfigBtn = new TOwnSpeedButton(this);
-    ConfigBtn->SetParent(this);
-    ConfigBtn->SetBounds(0, 0, 12, 12);
+    ConfigBtn->SetName("ConfigBtn");
+    ConfigBtn->SetParent(BorderPanel);
+    ConfigBtn->SetBounds(0, 0, kValuesButtonSize, kValuesButtonSize);
     ConfigBtn->SetCaption("c");
     ConfigBtn->SetAllowAllUp(true);
     ConfigBtn->SetGroupIndex(5);
     ConfigBtn->Font()->SetSize(ScaledFontSizes[7]);
     ConfigBtn->OnClick = [this](TObject* s) { ConfigBtnClick(s); };
+
+    // The roll-up and close buttons: a paint box on a small panel each.
+    auto glyphPanel = [this](const char* name, TPaintBox*& box, const char* boxName) {
+        auto* panel = new TPanel(this);
+        panel->SetName(name);
+        panel->SetParent(BorderPanel);
+        panel->SetBorderStyle(bsSingle);
+        panel->SetCaption("");
+        panel->SetBounds(0, 1, kValuesButtonSize, kValuesButtonSize);
+        box = new TPaintBox(this);
+        box->SetName(boxName);
+        box->SetParent(panel);
+        box->SetAlign(alClient);
+        return panel;
+    };
+    SizePanel = glyphPanel("SizePanel", SizePaintBox, "SizePaintBox");
+    SizePaintBox->OnPaint = [this](TObject* s) { PaintSizeGlyph(s); };
+    SizePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        SizePaintBoxMouseDown(s, b, sh, x, y);
+    };
+    SizePaintBox->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        SizePaintBoxMouseMove(s, sh, x, y);
+    };
+    SizePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        SizePaintBoxMouseUp(s, b, sh, x, y);
+    };
+    SizePaintBox->OnClick = [this](TObject* s) { SizePanelClick(s); };
+    SizePaintBox->OnDblClick = [this](TObject* s) { SizePanelClick(s); };
+    ClosePanel = glyphPanel("ClosePanel", ClosePaintBox, "ClosePaintBox");
+    ClosePaintBox->OnPaint = [this](TObject* s) { PaintCloseGlyph(s); };
+    ClosePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        ClosePaintBoxMouseDown(s, b, sh, x, y);
+    };
+    ClosePaintBox->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        ClosePaintBoxMouseMove(s, sh, x, y);
+    };
+    ClosePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        ClosePaintBoxMouseUp(s, b, sh, x, y);
+    };
+    ClosePaintBox->OnClick = [this](TObject* s) { ClosePanelClick(s); };
+
+    FontDialog = new TFontDialog(this);
+    FontDialog->Options = TFontDialogOptions{fdEffects, fdForceFontExist};
+    BackgroundColorDialog = new TColorDialog(this);
+    BackgroundColorDialog->Options = TColorDialogOptions{cdPreventFullOpen};
 
     // The configuration menu.
     DisplayPopupMenu = new TPopupMenu(this);
@@ -295,9 +516,11 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     RadialsMenuItem = add(PhasedifferenceMenuItem, "RadialsMenuItem", measure);
     CosPhiMenuItem = add(PhasedifferenceMenuItem, "CosPhiMenuItem", measure);
     CountPulsesMenuItem = add(root, "CountPulsesMenuItem", measure);
-    SpecialsMenuItem = add(root, "SpecialsMenuItem", [](TObject*) {});
+    SpecialsMenuItem =
+        add(root, "SpecialsMenuItem", [this](TObject* s) { SpecialsMenuItemClick(s); });
     SpecialsMenuItem->SetVisible(false);
-    ImpendanceMenuItem = add(root, "ImpendanceMenuItem");
+    ImpendanceMenuItem =
+        add(root, "ImpendanceMenuItem", [this](TObject* s) { ImpendanceMenuItemClick(s); });
     AutoCorrectPointsMenuItem = add(root, "AutoCorrectPointsMenuItem",
                                     [this](TObject* s) { AutoCorrectPointsMenuItemClick(s); });
     AutoTrackingCursorMenuItem = add(root, "AutoTrackingCursorMenuItem",
@@ -310,8 +533,10 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
                                     [this](TObject* s) { ShowMeasuredValueMenuItemClick(s); });
     ShowMeasurementUnitMenuItem = add(root, "ShowMeasurementUnitMenuItem",
                                       [this](TObject* s) { ShowMeasurementUnitMenuItemClick(s); });
-    DisplayFontMenuItem = add(root, "DisplayFontMenuItem");
-    BackgroundColorMenuItem = add(root, "BackgroundColorMenuItem");
+    DisplayFontMenuItem =
+        add(root, "DisplayFontMenuItem", [this](TObject* s) { DisplayFontMenuItemClick(s); });
+    BackgroundColorMenuItem = add(root, "BackgroundColorMenuItem",
+                                  [this](TObject* s) { BackgroundColorMenuItemClick(s); });
     // 6. Ten voltmeter-type items.
     while (MeasurementMenuItem->Count() < kVoltmeterItemCount)
         add(MeasurementMenuItem, "", measure);
@@ -345,8 +570,8 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     // 4. Channel buttons and records.
     for (int ch = 1; ch <= 4; ++ch) {
         auto* b = new TOwnSpeedButton(this);
-        b->SetParent(this);
-        b->SetBounds(0, 0, 12, 12);
+        b->SetParent(BorderPanel);
+        b->SetBounds(0, 0, kValuesButtonSize, kValuesButtonSize);
         b->SetCaption(std::to_string(ch));
         b->SetGroupIndex(1);
         b->Font()->SetSize(ScaledFontSizes[7]);
@@ -367,17 +592,26 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     MeasureCh1Button = ChannelButtons[1];
     MeasureCh1Button->SetDown(true);
     RebuildGrid();
-    // 5., 7.
+    // 5., 7. The creation size: the grid below the strip, the window around
+    // it.
     YtRowCount = XYRowCount = 7;
-    SetClientWidth(StringGrid->Width() + 8);
     // 8. Buttons by the instrument's channel count.
     const int channels = ChannelCount();
     for (int ch = 2; ch <= 4; ++ch)
         ChannelButtons[ch]->SetVisible(channels > 2 || (channels == 2 && ch == 2));
     ChannelButtons[1]->SetVisible(channels > 1);
+    SetClientWidth(StringGrid->Width() + 8);
+    FormResize(this);
+    SetClientHeight(StringGrid->Top() + StringGrid->Height() + 4);
+    // Centred on the screen once, here: a stored place read later stays.
+    const TRect screen = Screen.DesktopRect();
+    SetBounds(screen.Left + (screen.Width() - Width()) / 2,
+              screen.Top + (screen.Height() - Height()) / 2, Width(), Height());
 
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
     OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
     OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
@@ -849,14 +1083,277 @@ void TVoltmeterValuesWindow::ClearFirstColumn() {
 void TVoltmeterValuesWindow::ConfigBtnClick(TObject*) {
     TPoint p = ConfigBtn->ClientToScreen(TPoint{0, 0});
     DisplayPopupMenu->Popup(p.X, p.Y);
-    if (StringGrid->CanFocus()) StringGrid->SetFocus();
+    SetActiveControl(StringGrid);
     ConfigBtn->SetDown(false);
     RebuildGrid();
 }
 
 void TVoltmeterValuesWindow::SizePanelClick(TObject*) {
     bFullWindow = !bFullWindow;
+    SizePaintBox->Invalidate();
     FormResize(this);
+}
+
+void TVoltmeterValuesWindow::ClosePanelClick(TObject*) {
+    Close();
+}
+
+namespace {
+
+// Runs run with a form's style switched, and switches it back however run
+// ends.
+void WithFormStyle(TForm* form, TFormStyle style, const std::function<void()>& run) {
+    if (!form) {
+        run();
+        return;
+    }
+    const TFormStyle before = form->FormStyle();
+    form->SetFormStyle(style);
+    TAtExit restore{[&] { form->SetFormStyle(before); }};
+    run();
+}
+
+} // namespace
+
+void TVoltmeterValuesWindow::RunWithStyle(TForm* form, TFormStyle style,
+                                          const std::function<void()>& run) {
+    WithFormStyle(form, style, run);
+}
+
+void TVoltmeterValuesWindow::ImpendanceMenuItemClick(TObject*) {
+    TNumberInputDlg* dlg = NumberInputDlg;
+    if (!dlg) return;
+    TForm* mainForm = Application.MainForm() != this ? Application.MainForm() : nullptr;
+    RunWithStyle(mainForm, fsNormal, [&] {
+        const TValuesWindowSources s = Src();
+        if (s.Texts) {
+            dlg->SetCaption(s.Texts->AppTextAt(709));
+            dlg->Label1->SetCaption(s.Texts->AppTextAt(30925));
+        }
+        dlg->CheckBox1->SetVisible(false);
+        dlg->UpperBound = 20000;
+        dlg->LowerBound = 1e-5L;
+        dlg->Value = Record().rImpedance;
+        CenterFormOverControl(this, dlg);
+        if (dlg->ShowModal() == mrOk) {
+            Record().rImpedance = std::clamp<Extended>(dlg->InputEdit->Value(), 1e-5L, 20000);
+            CalculateValues();
+        }
+    });
+}
+
+void TVoltmeterValuesWindow::DisplayFontMenuItemClick(TObject*) {
+    RunWithStyle(this, fsNormal, [&] {
+        TValuesChannelRecord& r = Record();
+        FontDialog->SetFont(*r.Font);
+        if (FontDialog->Execute()) {
+            r.Font->Assign(*FontDialog->Font());
+            FormResize(this);
+        }
+    });
+    // Stay on top again (also when the dialog failed).
+    SetFormStyle(fsStayOnTop);
+}
+
+void TVoltmeterValuesWindow::BackgroundColorMenuItemClick(TObject*) {
+    TValuesChannelRecord& r = Record();
+    BackgroundColorDialog->Color = r.clBackground;
+    if (BackgroundColorDialog->Execute()) {
+        r.clBackground = BackgroundColorDialog->Color;
+        FormResize(this);
+    }
+}
+
+// ------------------------------------------------------------ layout and drawing
+
+void TVoltmeterValuesWindow::FormResize(TObject*) {
+    if (FInResize) return;
+    FInResize = true;
+    TAtExit done{[this] { FInResize = false; }};
+    const TValuesChannelRecord& r = Record();
+    TValuesLayoutInput in;
+    in.ClientWidth = ClientWidth();
+    in.RowCount = StringGrid->RowCount();
+    in.HeaderFontHeight = Font()->Height();
+    in.RecordFontHeight = r.Font ? r.Font->Height() : Font()->Height();
+    in.GridLineWidth = StringGrid->GridLineWidth();
+    in.ChannelCount = ChannelCount();
+    in.FullWindow = bFullWindow;
+    in.StripLeft = CaptionPaintBox->Left();
+    in.StripTop = CaptionPaintBox->Top();
+    const TValuesLayout l = LayValuesWindow(in);
+
+    // 1.-3. Header row, the record's font, row heights.
+    StringGrid->SetFixedRows(l.FixedHeader ? 1 : 0);
+    if (r.Font) StringGrid->Canvas()->Font->Assign(*r.Font);
+    StringGrid->SetDefaultRowHeight(l.RowHeight);
+    StringGrid->SetRowHeights(0, l.HeaderRowHeight);
+    if (StringGrid->Color() != r.clBackground) StringGrid->SetColor(r.clBackground);
+    // 4., 5. The grid and the window's height.
+    StringGrid->SetBounds(l.Grid.Left, l.Grid.Top, l.Grid.Width(), l.Grid.Height());
+    SetClientHeight(l.ClientHeight);
+    // 6. The panels at the strip's right end.
+    ClosePanel->SetBounds(l.ClosePanel.X, l.ClosePanel.Y, kValuesButtonSize, kValuesButtonSize);
+    SizePanel->SetBounds(l.SizePanel.X, l.SizePanel.Y, kValuesButtonSize, kValuesButtonSize);
+    // 7. The channel buttons and the configuration button at its left end.
+    for (int i = 0; i < l.ChannelButtonCount; ++i) {
+        const TPoint p = l.ChannelButtons[static_cast<size_t>(i)];
+        ChannelButtons[i + 1]->SetBounds(p.X, p.Y, kValuesButtonSize, kValuesButtonSize);
+    }
+    ConfigBtn->SetBounds(l.ConfigBtn.X, l.ConfigBtn.Y, kValuesButtonSize, kValuesButtonSize);
+    // 8.
+    ConfigBtn->SetGroupIndex(5);
+    CaptionPaintBox->SetWidth(BorderPanel->Width() - 4);
+    StringGrid->Invalidate();
+    CaptionPaintBox->Invalidate();
+}
+
+void TVoltmeterValuesWindow::CaptionPaintBoxPaint(TObject*) {
+    TCanvas* c = CaptionPaintBox->Canvas();
+    std::string fontName = "Arial";
+    if (TApplicationSettings* app = Src().AppSettings)
+        ProportionalFontName(app->lAppLanguage(), fontName);
+    c->Font->SetName(fontName);
+    c->Font->SetSize(8);
+    c->Font->SetStyle(TFontStyles{fsBold});
+    const bool active = Active();
+    c->Brush->Color = active ? clActiveCaption : clInactiveCaption;
+    c->Brush->Style = bsSolid;
+    c->Font->SetColor(active ? clCaptionText : clInactiveCaptionText);
+    const TRect strip = CaptionPaintBox->ClientRect();
+    c->FillRect(strip);
+    // Between the configuration button and the size panel, in the strip's
+    // own coordinates.
+    const int left = ConfigBtn->Left() + ConfigBtn->Width() + 1 - CaptionPaintBox->Left();
+    const int right = SizePanel->Left() - 1 - CaptionPaintBox->Left();
+    const TRect text(left, strip.Top, right, strip.Bottom);
+    const int y = std::max(0, (strip.Height() - c->TextHeight(Caption())) / 2);
+    c->TextRect(text, left, y, Caption());
+}
+
+void TVoltmeterValuesWindow::PaintSizeGlyph(TObject*) {
+    PaintGlyph(SizePaintBox->Canvas(), SizePaintBox->ClientRect(),
+               SizeGlyphPixels(bFullWindow, SizePanel->BevelOuter() == bvLowered));
+}
+
+void TVoltmeterValuesWindow::PaintCloseGlyph(TObject*) {
+    PaintGlyph(ClosePaintBox->Canvas(), ClosePaintBox->ClientRect(),
+               CloseGlyphPixels(ClosePanel->BevelOuter() == bvLowered));
+}
+
+void TVoltmeterValuesWindow::StringGridDrawCell(TObject*, int ACol, int ARow, TRect Rect,
+                                                TGridDrawState) {
+    const TValuesChannelRecord& r = Record();
+    TValuesCellStyle style;
+    style.Header = ARow == 0;
+    if (style.Header) {
+        style.Font = Font();
+        style.Brush = StringGrid->FixedColor();
+        style.Frame = clWindowText;
+    } else {
+        style.Font = r.Font;
+        style.Brush = r.clBackground;
+        style.Frame = clSilver;
+    }
+    if (StringGrid->Color() != r.clBackground) StringGrid->SetColor(r.clBackground);
+    style.RightAligned = r.bShowValue && ACol == (r.bShowName ? 1 : 0);
+    DrawValuesCell(StringGrid->Canvas(), Rect, StringGrid->Cells(ACol, ARow), style);
+}
+
+// ------------------------------------------------------------ pointer
+
+void TVoltmeterValuesWindow::CaptionPaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState,
+                                                      int X, int Y) {
+    if (Button != mbLeft) return;
+    FCaptionDragging = true;
+    FDragStart = {X, Y};
+}
+
+void TVoltmeterValuesWindow::CaptionPaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
+    if (!FCaptionDragging) return;
+    const int dx = X - FDragStart.X;
+    const int dy = Y - FDragStart.Y;
+    if (dx != 0 || dy != 0) SetBounds(Left() + dx, Top() + dy, Width(), Height());
+}
+
+void TVoltmeterValuesWindow::CaptionPaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    FCaptionDragging = false;
+    CaptionPaintBox->Invalidate();
+}
+
+void TVoltmeterValuesWindow::TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y) {
+    // The pointer over the panel, in the panel's parent's coordinates.
+    const TPoint at = panel->Parent()->ScreenToClient(box->ClientToScreen(TPoint{X, Y}));
+    const TRect bounds = Bounds(panel->Left(), panel->Top(), panel->Width(), panel->Height());
+    const TBevelCut bevel = bounds.Contains(at) ? bvLowered : bvRaised;
+    if (panel->BevelOuter() != bevel) {
+        panel->SetBevelOuter(bevel);
+        box->Invalidate();
+    }
+}
+
+void TVoltmeterValuesWindow::ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed) {
+    pressed = false;
+    if (panel->BevelOuter() != bvRaised) {
+        panel->SetBevelOuter(bvRaised);
+        box->Invalidate();
+    }
+}
+
+void TVoltmeterValuesWindow::SizePaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState, int,
+                                                   int) {
+    if (Button != mbLeft) return;
+    FSizePressed = true;
+    SizePanel->SetBevelOuter(bvLowered);
+    SizePaintBox->Invalidate();
+}
+
+void TVoltmeterValuesWindow::SizePaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
+    if (FSizePressed) TrackPanelPress(SizePanel, SizePaintBox, X, Y);
+}
+
+void TVoltmeterValuesWindow::SizePaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    ReleasePanel(SizePanel, SizePaintBox, FSizePressed);
+}
+
+void TVoltmeterValuesWindow::ClosePaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState, int,
+                                                    int) {
+    if (Button != mbLeft) return;
+    FClosePressed = true;
+    ClosePanel->SetBevelOuter(bvLowered);
+    ClosePaintBox->Invalidate();
+}
+
+void TVoltmeterValuesWindow::ClosePaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
+    if (FClosePressed) TrackPanelPress(ClosePanel, ClosePaintBox, X, Y);
+}
+
+void TVoltmeterValuesWindow::ClosePaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    ReleasePanel(ClosePanel, ClosePaintBox, FClosePressed);
+}
+
+void TVoltmeterValuesWindow::BorderPanelMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
+                                                  int) {
+    if (Button != mbLeft || BorderPanel->Cursor() != crSizeWE) return;
+    FBorderDragging = true;
+    FWidening.Reference = X;
+    FWidening.Limit = GetSystemMetrics(SM_CXFULLSCREEN);
+}
+
+void TVoltmeterValuesWindow::BorderPanelMouseMove(TObject*, TShiftState, int X, int) {
+    if (!FBorderDragging) {
+        FWidening.Edge = ValuesEdgeAt(X, BorderPanel->Width());
+        BorderPanel->SetCursor(FWidening.Edge == TValuesEdge::None ? crDefault : crSizeWE);
+        return;
+    }
+    const int minimum = ValuesMinimumWidth(ConfigBtn->Left() + ConfigBtn->Width(),
+                                           ClosePanel->Left(), SizePanel->Left());
+    const TValuesSpan next = WidenValuesWindow(FWidening, X, {Left(), Width()}, minimum);
+    SetBounds(next.Left, Top(), next.Width, Height());
+}
+
+void TVoltmeterValuesWindow::BorderPanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    FBorderDragging = false;
 }
 
 // ------------------------------------------------------------ showing and keys
@@ -871,7 +1368,11 @@ void TVoltmeterValuesWindow::FormShow(TObject*) {
 }
 
 void TVoltmeterValuesWindow::FormActivate(TObject*) {
-    Invalidate();
+    CaptionPaintBox->Invalidate();
+}
+
+void TVoltmeterValuesWindow::FormDeactivate(TObject*) {
+    CaptionPaintBox->Invalidate();
 }
 
 void TVoltmeterValuesWindow::SendKeyToOwner(uint16_t& Key, TShiftState Shift) {

@@ -11,22 +11,31 @@
 
 #include "app/global.h"
 #include "platform/forms.h"
+#include "platform/grids.h"
 #include "platform/menus.h"
 #include "scope/valcalc.h"
 
+#include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kardeno {
 
 class TApplicationSettings;
+class TCanvas;
+class TColorDialog;
 class TCustomIniFile;
+class TFont;
+class TFontDialog;
 class TKX520;
 class TLanguageTexts;
 class TOwnSpeedButton;
+class TPaintBox;
+class TPanel;
 class TSettings;
-class TStringGrid;
 class TVoltMeter;
 
 // ------------------------------------------------------------ settings sections
@@ -100,6 +109,102 @@ std::span<const std::string_view> ReservedSettingsSections();
 std::string SanitiseSectionPrefix(std::string_view prefix, std::string_view fallback,
                                   std::span<const std::string> taken = {});
 
+// ------------------------------------------------------------ presentation
+
+// The caption strip's height, and the size of its buttons and panels.
+inline constexpr int kValuesStripHeight = 14;
+inline constexpr int kValuesButtonSize = 12;
+
+// What the window's layout depends on.
+struct TValuesLayoutInput {
+    int ClientWidth = 0;
+    int RowCount = 7;
+    int HeaderFontHeight = -12; // the form's font
+    int RecordFontHeight = -12; // the active channel's font
+    int GridLineWidth = 1;
+    int ChannelCount = 2;
+    bool FullWindow = true;
+    int StripLeft = 0; // the caption strip's place on the border panel
+    int StripTop = 0;
+};
+
+// Where everything goes; every place is on the border panel.
+struct TValuesLayout {
+    bool FixedHeader = false; // row 0 is a fixed row
+    int HeaderRowHeight = 0;
+    int RowHeight = 0;    // rows 1 and on
+    TRect Grid;           // left, top, right, bottom
+    int ClientHeight = 0; // of the form
+    int StripWidth = 0;
+    TPoint ClosePanel;
+    TPoint SizePanel;
+    int ChannelButtonCount = 0; // buttons placed on the strip
+    std::array<TPoint, 4> ChannelButtons{};
+    TPoint ConfigBtn;
+};
+
+// The layout, with the strip 14 high and the buttons and panels 12 x 12: row
+// heights from the fonts (+4), the grid below the strip, the form's client
+// height (only the strip when rolled up), the close and size panels at the
+// strip's right end, the channel buttons and the configuration button at its
+// left end.
+TValuesLayout LayValuesWindow(const TValuesLayoutInput& in);
+
+// Widening the window by an edge of the border panel.
+enum class TValuesEdge { None, Left, Right };
+// The edge within reach of a pointer at x on a panel that wide.
+TValuesEdge ValuesEdgeAt(int x, int panelWidth);
+// The narrowest the window may become: the configuration button's right edge
+// plus three times the spacing of the two panels.
+int ValuesMinimumWidth(int configBtnRight, int closePanelLeft, int sizePanelLeft);
+
+struct TValuesWidening {
+    TValuesEdge Edge = TValuesEdge::None;
+    int Reference = 0; // the pointer's x the last move is measured from
+    int Limit = 0;     // the widest the window may become
+};
+struct TValuesSpan {
+    int Left = 0;
+    int Width = 0;
+    friend bool operator==(const TValuesSpan&, const TValuesSpan&) = default;
+};
+// One pointer move at x while widening: the window's new left and width,
+// kept within the minimum and the limit; the reference moves on.
+TValuesSpan WidenValuesWindow(TValuesWidening& drag, int x, TValuesSpan window, int minimumWidth);
+
+// The glyph pixels of the roll-up button (a triangle up while the grid
+// shows, down when rolled up) and of the close button (an X two pixels
+// thick), each one row lower while the button is pressed.
+std::vector<TPoint> SizeGlyphPixels(bool fullWindow, bool pressed);
+std::vector<TPoint> CloseGlyphPixels(bool pressed);
+// Fills face with the button face colour and sets the pixels, relative to
+// its top-left corner, in the window-text colour.
+void PaintGlyph(TCanvas* canvas, const TRect& face, const std::vector<TPoint>& pixels);
+
+// Where a cell's text starts: 2 pixels right of the cell's left edge, or
+// right-aligned ending 2 pixels left of its right edge; 2 pixels down.
+TPoint ValuesCellTextPos(const TRect& cell, int textWidth, bool rightAligned);
+// The raised edge of a header cell: a light line from the top right along
+// the top and down the left side (MoveTo Light[0], LineTo Light[1], LineTo
+// Light[2]) and a dark line along the bottom (Dark[0] to Dark[1]).
+struct TValuesHeaderEdge {
+    std::array<TPoint, 3> Light{};
+    std::array<TPoint, 2> Dark{};
+};
+TValuesHeaderEdge ValuesHeaderEdge(const TRect& cell);
+
+struct TValuesCellStyle {
+    const TFont* Font = nullptr;
+    TColor Brush = clWhite;
+    TColor Frame = clSilver;
+    bool Header = false;       // gets the raised edge
+    bool RightAligned = false; // a value cell
+};
+// One grid cell: the cell enlarged by 1 pixel each side filled and framed,
+// the text, and the header's edge.
+void DrawValuesCell(TCanvas* canvas, const TRect& cell, const std::string& text,
+                    const TValuesCellStyle& style);
+
 // ------------------------------------------------------------ the window
 
 // Where the window takes the live settings, the driver's records, the texts
@@ -161,8 +266,44 @@ public:
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormKeyPress(TObject* Sender, char& Key);
-    // The window's layout; drawn by the presentation, nothing until then.
-    virtual void FormResize(TObject* Sender) { (void)Sender; }
+    // The window's layout (LayValuesWindow applied); also after every option
+    // change. A resize it causes itself does not run it again.
+    virtual void FormResize(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+
+    // --- presentation
+    void CaptionPaintBoxPaint(TObject* Sender);
+    void CaptionPaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y);
+    void CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void CaptionPaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                int Y);
+    void PaintSizeGlyph(TObject* Sender);
+    void PaintCloseGlyph(TObject* Sender);
+    // Press tracking of the roll-up and close buttons (X, Y on the paint box).
+    void SizePaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                               int Y);
+    void SizePaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void SizePaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ClosePaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                int Y);
+    void ClosePaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void ClosePaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    // Closes the window (the owner's OnClose runs).
+    void ClosePanelClick(TObject* Sender);
+    // Widening by the border panel's left or right edge.
+    void BorderPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    void BorderPanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void BorderPanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StringGridDrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    // Column widths are not fitted to the texts.
+    void FitColumnWidths() {}
+    void ImpendanceMenuItemClick(TObject* Sender);
+    void DisplayFontMenuItemClick(TObject* Sender);
+    void BackgroundColorMenuItemClick(TObject* Sender);
+    void SpecialsMenuItemClick(TObject* Sender) { (void)Sender; }
 
     // The menu item of a measurement (0..9, 11..31).
     TMenuItem* ItemOf(int item) const;
@@ -201,6 +342,14 @@ public:
     TValuesWindowSources Sources;
 
     // --- components
+    TPanel* BorderPanel;
+    TPaintBox* CaptionPaintBox;
+    TPanel* SizePanel;
+    TPaintBox* SizePaintBox;
+    TPanel* ClosePanel;
+    TPaintBox* ClosePaintBox;
+    TFontDialog* FontDialog;
+    TColorDialog* BackgroundColorDialog;
     TStringGrid* StringGrid;
     TOwnSpeedButton* MeasureCh1Button;
     TBoundedArray<TOwnSpeedButton*, 1, 4> ChannelButtons{};
@@ -256,8 +405,22 @@ private:
     void SendKeyToOwner(uint16_t& Key, TShiftState Shift);
     TValuesTexts CellTexts() const;
 
+    // The lowered bevel of a pressed panel follows the pointer over it.
+    void TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y);
+    void ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed);
+    // The other forms' styles switched around a dialog.
+    void RunWithStyle(TForm* form, TFormStyle style, const std::function<void()>& run);
+
     TBoundedArray<TMenuItem*, 0, kValuesItemCount - 1> FItems{};
     bool FShowingNow = false;
+    bool FInResize = false;
+    // Pointer states.
+    bool FCaptionDragging = false;
+    TPoint FDragStart;
+    bool FSizePressed = false;
+    bool FClosePressed = false;
+    bool FBorderDragging = false;
+    TValuesWidening FWidening;
 };
 
 } // namespace kardeno
