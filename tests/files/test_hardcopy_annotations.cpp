@@ -573,6 +573,7 @@ TEST_F(HardCopyScopeHost, WholePages) {
     Services.MeasurementSetting->SetmMeasureMode(mCh12);
     Services.Setting->SetrmReferenceMode(rmRef1);
     Services.Setting->SetctScopeCursorType(ctLargeCursors);
+    Services.Setting->SetShowChannel(1, true);
     Services.Setting->SetShowChannel(2, false);
     AddMemo({"Note"}, stEllipse, 10, 10);
     TRecordingCanvas canvas(1000, 500);
