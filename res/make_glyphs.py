@@ -103,6 +103,13 @@ def exit_(c):
     c.poly([(21, 10), (25, 14), (21, 18)], R)
     c.line(12, 13, 24, 13, R)
 
+def printer(c):
+    c.rect(8, 3, 19, 11, K, W)          # paper going in
+    c.rect(3, 10, 24, 20, K, GR)        # body
+    c.rect(6, 17, 21, 25, K, W)         # page coming out
+    for y in (20, 22): c.line(8, y, 19, y, K)
+    c.rect(19, 12, 21, 13, G, G)        # power lamp
+
 def disabled(cell):
     out = Cell()
     for i, (r, g, b, a) in enumerate(cell.p):
@@ -120,5 +127,6 @@ def write(name, draw, cells):
 
 for name, f, n in [('MAIN_SCOPE', scope, 2), ('MAIN_VOLTMETER', volt, 2), ('MAIN_TRANS', trans, 2),
                    ('MAIN_SPECTRUM', spectrum, 2), ('MAIN_GENERATOR', generator, 2),
-                   ('MAIN_SETTINGS', settings, 1), ('MAIN_INFO', info, 1), ('MAIN_EXIT', exit_, 1)]:
+                   ('MAIN_SETTINGS', settings, 1), ('MAIN_INFO', info, 1), ('MAIN_EXIT', exit_, 1),
+                   ('PREVIEW_PRINT', printer, 2)]:
     write(name, f, n)

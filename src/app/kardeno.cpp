@@ -11,6 +11,7 @@
 #include "components/memodlg.h"
 #include "driver/caldlg.h"
 #include "files/filedlgs.h"
+#include "files/unit1.h"
 #include "generator/generator.h"
 #include "platform/application.h"
 #include "platform/forms.h"

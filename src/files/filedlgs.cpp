@@ -4,7 +4,6 @@ namespace kardeno {
 
 TAutoDiskDlg* AutoDiskDlg = nullptr;
 THardcopyDlg* HardcopyDlg = nullptr;
-TPreviewForm* PreviewForm = nullptr;
 
 TAutoDiskDlg::TAutoDiskDlg(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
@@ -17,22 +16,12 @@ TAutoDiskDlg::~TAutoDiskDlg() {
 
 THardcopyDlg::THardcopyDlg(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
+    PrintBtn = NewChild<TButton>(this, this, "PrintBtn");
     HardcopyDlg = this;
 }
 
 THardcopyDlg::~THardcopyDlg() {
     if (HardcopyDlg == this) HardcopyDlg = nullptr;
-}
-
-TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
-    PreviewForm = this;
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->SetParent(this);
-    PaintBox1->SetAlign(alClient);
-}
-
-TPreviewForm::~TPreviewForm() {
-    if (PreviewForm == this) PreviewForm = nullptr;
 }
 
 } // namespace kardeno

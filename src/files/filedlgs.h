@@ -1,8 +1,9 @@
-// The automatic-saving, hard-copy and print-preview forms.
+// The automatic-saving and hard-copy forms.
 #pragma once
 
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/stdctrls.h"
 
 namespace kardeno {
 
@@ -29,22 +30,15 @@ public:
     // printer on LPT1, LPT2 or LPT3, else -1.
     virtual int DeterminePrinterPort() { return -1; }
 
+    // The print action, as when PrintBtn is pressed.
+    virtual void PrintButtonClick(TObject* Sender) { (void)Sender; }
+
+    TButton* PrintBtn = nullptr;
     int nInstrument = 0;
     bool bReportMode = false;
 };
 
-class TPreviewForm : public TForm {
-public:
-    explicit TPreviewForm(TComponent* AOwner);
-    ~TPreviewForm() override;
-    const char* ClassName() const override { return "TPreviewForm"; }
-
-    // The page is drawn here (the whole client area).
-    TPaintBox* PaintBox1 = nullptr;
-};
-
 extern TAutoDiskDlg* AutoDiskDlg;
 extern THardcopyDlg* HardcopyDlg;
-extern TPreviewForm* PreviewForm;
 
 } // namespace kardeno

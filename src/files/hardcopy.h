@@ -8,9 +8,11 @@
 #include "app/global.h"
 #include "platform/graphics.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kardeno {
@@ -176,6 +178,79 @@ void DrawHardCopyTrigSymbol(TCanvas* canvas, int channel, double fraction);
 void ComputeTraceColumns(int kind);
 void ComputeSpectrumColumns(int kind);
 
+// ------------------------------------------------------------ annotations
+
+// Trace kinds: 1..4 channels, 5..8 references, 9 math. Marker kinds follow
+// them: plus, square, triangle up, circle, diagonal cross, diamond, triangle
+// down, twelve-point star, pentagon.
+
+// What a marker draws with the canvas's current pen: line pairs (Lines, each
+// two points a MoveTo/LineTo), a closed polygon, or an ellipse in Box under a
+// clear brush.
+struct TMarkerOutline {
+    enum TKind { None, Lines, Polygon, Ellipse } Kind = None;
+    std::vector<TPoint> Points;
+    TRect Box;
+};
+TMarkerOutline MarkerOutline(int kind, TPoint centre, int32_t s);
+// The size unit of a marker kind on a graticule gh pixels high: gh div 200
+// for square, circle and diagonal cross, gh div 160 for the others.
+int32_t MarkerSize(int kind, int32_t gh);
+
+// The legend entry of a kind: prefix (" " with symbols, "-" without) and the
+// nine-character text, cut to 15 characters; empty with symbols on, colour
+// off and a measurement in XY. mathSlot is the math read-out (empty for the
+// spectrum).
+std::string LegendText(int kind, bool xy, bool symbols, bool colour, const std::string& mathSlot);
+// Where an entry is written: the graticule's left edge plus the offset, a
+// little more than four text lines below the graticule's bottom.
+TPoint LegendPosition(const THardCopyLayout& layout, double p, int32_t offset, int32_t textHeight);
+
+// value kept within [low, high]; clamped is set when it had to move.
+int32_t ClampToRange(int32_t value, int32_t low, int32_t high, bool& clamped);
+// The part of a..b inside clip (edges included): false when both ends lie
+// outside (nothing drawn); else each outside end moved onto the edge it lies
+// beyond.
+bool ClipSegment(TPoint& a, TPoint& b, const TRect& clip);
+
+// A memo's box on the page: x, y the corner, w, h the measured text block
+// (widest line and lines x line height) before the shape's scaling.
+struct TMemoBox {
+    int32_t x = 0, y = 0, w = 0, h = 0; // scaled, unclamped
+    TRect Clamped;                      // corners clamped to the clip rectangle
+    bool bClamped = false;
+};
+TMemoBox MemoBoxFor(int shape, int32_t x, int32_t y, int32_t textWidth, int32_t textHeight,
+                    const TRect& clip);
+// The middle of a box side (spLeft, spTop, spRight, spBottom); other values
+// give the corner.
+TPoint MemoSideMiddle(int startPoint, int32_t x, int32_t y, int32_t w, int32_t h);
+// A filled arrow head with its tip at end, its base k either side of the
+// line: lh / 2 back along an oblique line, k back along a level one.
+std::array<TPoint, 3> ArrowHead(TPoint start, TPoint end, int32_t k, int32_t lh);
+
+// The record bar between L and R at T, th high.
+struct TRecordBarGeometry {
+    int32_t L = 0, T = 0, R = 0, th = 0;
+    int32_t bw = 0;        // R - L
+    int32_t m = 0;         // end block width
+    bool bVisible = false; // a record length and gain to show
+    int32_t VisibleLeft = 0;
+    int32_t VisibleWidth = 0;
+};
+TRecordBarGeometry RecordBarGeometry(int32_t L, int32_t T, int32_t R, int32_t th,
+                                     long double offset, long double length, long double gain);
+// The x of a sample of a record of length on the bar (L + m for length 0).
+int32_t RecordBarX(const TRecordBarGeometry& bar, long double sample, long double length);
+
+// The footer line: the product text and model, the caption and serial number
+// for the instrument types that carry one, or the fixed word for the others.
+std::string HardCopyFooterText(const std::string& app0, const std::string& model,
+                               const std::string& app31, const std::string& serialCaption,
+                               bool instrumentFound, uint8_t instrumentType, uint32_t serial);
+// The fixed footer of other instrument types with a serial number.
+inline constexpr const char* HardCopyFixedFooter = "Kardeno";
+
 // Legends, trace drawing, markers and annotations.
 void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX);
 void DrawTraceLegend(TCanvas* canvas, int kind);
@@ -186,6 +261,19 @@ void DrawValuesPanel(TCanvas* canvas);
 void DrawHorizontalCursors(TCanvas* canvas);
 void DrawCommentMemos(TCanvas* canvas);
 void DrawHardCopyFooter(TCanvas* canvas);
+void DrawClippedLine(TCanvas* canvas, TPoint start, TPoint end, TColor colour, const TRect& clip);
+
+void DrawPlusMarker(TCanvas* canvas, TPoint at);
+void DrawSquareMarker(TCanvas* canvas, TPoint at);
+void DrawTriangleUpMarker(TCanvas* canvas, TPoint at);
+void DrawCircleMarker(TCanvas* canvas, TPoint at);
+void DrawCrossMarker(TCanvas* canvas, TPoint at);
+void DrawDiamondMarker(TCanvas* canvas, TPoint at);
+void DrawTriangleDownMarker(TCanvas* canvas, TPoint at);
+void DrawStarMarker(TCanvas* canvas, TPoint at);
+void DrawPentagonMarker(TCanvas* canvas, TPoint at);
+// The marker of a trace kind (1..9); others draw nothing.
+void DrawMarker(TCanvas* canvas, int kind, TPoint at);
 
 // The page's column buffer (valid while DrawHardCopy runs, and after
 // ComputeTraceColumns / ComputeSpectrumColumns outside it).

@@ -13,6 +13,8 @@
 
 namespace kardeno {
 
+class TStringGrid;
+
 class TSpectrumValuesWindow : public TForm {
 public:
     explicit TSpectrumValuesWindow(TComponent* AOwner);
@@ -25,6 +27,8 @@ public:
     bool bLogAxis = false;
     TBoundedArray<Extended, 1, 4> UnitsGain{{1, 1, 1, 1}};
     int nChannel = 1;
+    // The values table: name, value and unit per row, row 0 the header.
+    TStringGrid* StringGrid = nullptr;
 };
 
 class TSpectrum : public TForm {

@@ -5,6 +5,7 @@
 #include "driver/adkx520.h"
 #include "files/filedlgs.h"
 #include "files/hardcopy.h"
+#include "files/unit1.h"
 #include "platform/bitmap.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"

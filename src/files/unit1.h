@@ -1,0 +1,52 @@
+// The print preview: the hard-copy page of an instrument window on the
+// screen, in a paint box with the proportions of a landscape A-series sheet.
+#pragma once
+
+#include "platform/buttons.h"
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/stdctrls.h"
+
+namespace kardeno {
+
+// The smallest client area the preview keeps.
+constexpr int PreviewMinClientWidth = 282;
+constexpr int PreviewMinClientHeight = 230;
+
+// The client size the preview sets back: a smaller width or height becomes
+// the minimum.
+TSize PreviewClientSize(int clientWidth, int clientHeight);
+// The paint box for a client area: at (20, 40), as large as fits with a
+// height of width / sqrt 2, 40 pixels of margin across and 60 down.
+TRect PreviewPaintBoxRect(int clientWidth, int clientHeight);
+
+class TPreviewForm : public TForm {
+public:
+    explicit TPreviewForm(TComponent* AOwner);
+    ~TPreviewForm() override;
+    const char* ClassName() const override { return "TPreviewForm"; }
+
+    TPanel* Panel1;
+    TSpeedButton* PrintButton;
+    TSpeedButton* CancelButton;
+    // The page is drawn here.
+    TPaintBox* PaintBox1;
+    TButton* Button1;
+
+    void FormCreate(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void PrintButtonClick(TObject* Sender);
+    void CancelButtonClick(TObject* Sender);
+
+    // Landscape proportions; set when the form is created, never changed.
+    bool bLandscape = false;
+
+    // The paint box cleared: a black-edged white rectangle over it.
+    void ClearPaintBox();
+};
+
+extern TPreviewForm* PreviewForm;
+
+} // namespace kardeno
