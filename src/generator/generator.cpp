@@ -5,23 +5,6 @@ namespace kardeno {
 TFunctionGenerator* FunctionGenerator = nullptr;
 TSweepSetDlg* SweepSetDlg = nullptr;
 
-void TFuncGenSettings::Changed(int area) {
-    bChanged[area] = true;
-    if (OnSettingsChanged) OnSettingsChanged(this);
-}
-
-void TFuncGenSettings::SetFrequency(Extended value) {
-    if (value == FFrequency) return;
-    FFrequency = value;
-    Changed(AreaFrequency);
-}
-
-void TFuncGenSettings::SetOutput(bool on) {
-    if (on == FOutput) return;
-    FOutput = on;
-    Changed(AreaOutput);
-}
-
 TFunctionGenerator::TFunctionGenerator(TComponent* AOwner) : TForm(AOwner) {
     SetName("FunctionGenerator");
     SetCaption("Function generator");

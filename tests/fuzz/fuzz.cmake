@@ -19,3 +19,6 @@ kardeno_add_fuzz(fuzz_binarydata kinstruments)
 kardeno_add_fuzz(fuzz_textdata kinstruments)
 kardeno_add_fuzz(fuzz_textlog kinstruments)
 kardeno_add_fuzz(fuzz_valuesini kinstruments)
+# The generator's settings section and presets, and the waveform loader's data files.
+kardeno_add_fuzz(fuzz_genini kinstruments)
+kardeno_add_fuzz(fuzz_arbwave kinstruments)
