@@ -1,23 +1,11 @@
-// The automatic-saving, hard-copy and print-preview forms.
+// The hard-copy and print-preview forms (automatic saving: files/autodsk.h).
 #pragma once
 
+#include "files/autodsk.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 
 namespace kardeno {
-
-class TAutoDiskDlg : public TForm {
-public:
-    explicit TAutoDiskDlg(TComponent* AOwner);
-    ~TAutoDiskDlg() override;
-    const char* ClassName() const override { return "TAutoDiskDlg"; }
-
-    // While active, saves the current oscilloscope record and asks for the
-    // next one.
-    virtual void SaveScopeRecord() {}
-
-    bool bAutoSaveActive = false;
-};
 
 class THardcopyDlg : public TForm {
 public:
@@ -43,7 +31,6 @@ public:
     TPaintBox* PaintBox1 = nullptr;
 };
 
-extern TAutoDiskDlg* AutoDiskDlg;
 extern THardcopyDlg* HardcopyDlg;
 extern TPreviewForm* PreviewForm;
 
