@@ -116,7 +116,7 @@ private:
     void StartFromSettings();
     void CaptionWaiting();
     void CaptionSaving();
-    // Steps 1 and 2 of a save: false when saving stopped on a failure.
+    // Names and writes one measurement: false when saving stopped on a failure.
     bool SaveOne(int kind);
     std::string DataExtension() const;
 };

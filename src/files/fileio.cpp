@@ -1196,7 +1196,7 @@ void HideProgress() {
     TextInfoDlg->Hide();
 }
 
-// Phase 1: the measurement settings into a scratch copy and the data file
+// Before anything changes: the measurement settings into a scratch copy and the data file
 // parsed with them. A failure gives its cause.
 TFileResult StageMeasurement(TLauncherServices& s, const std::string& fileName,
                              const std::string& measuredName, TStagedData& staged) {
@@ -1234,7 +1234,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     TSettings& live = *s->Setting;
     const std::string app322 = AppTextOr(322, "File not found: ");
 
-    // 1. The progress dialog.
+    // The progress dialog.
     if (TextInfoDlg) {
         CenterFormOverControl(windows.WindowOf(instrument), TextInfoDlg);
         TextInfoDlg->OKBtn->SetVisible(false);
@@ -1247,7 +1247,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     AddDialogLine(CutTo(AppTextOr(8503, "") + "  ", 112) + fileName);
     if (TextInfoDlg) TextInfoDlg->Show();
 
-    // 2. Hold the acquisition; 3. the settings files.
+    // Hold the acquisition; the settings files must both be there.
     const TAcquisitionMode keptMode = live.amAcquisitionMode();
     live.SetamAcquisitionMode(amHold);
     const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
@@ -1276,7 +1276,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         const int32_t maxLength =
             std::min(s->Hardware ? s->Hardware->lMaxRecordLength : 65520, SampleBufferWords - 1);
 
-        // 4. The reference settings.
+        // The reference settings.
         s->ReferenceSettingsFileName = names.Reference;
         std::vector<std::string> faulty;
         if (referenceMode != rmNone) {
@@ -1284,7 +1284,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
                                                   static_cast<TMeasureMode>(referenceMode), faulty);
             replaced.insert(replaced.end(), faulty.begin(), faulty.end());
         }
-        // 5.-7. The values windows, the measurement settings and the sections.
+        // The values windows, the measurement settings and the sections.
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();
         for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
@@ -1299,7 +1299,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         AddDialogLine(AppTextOr(41479, ""));
         LetMessagesRun();
 
-        // 9. The instrument.
+        // The instrument.
         if (s->Hardware && !s->Hardware->bHasDCLevel)
             for (int ch = 1; ch <= 4; ++ch)
                 live.SetDCLevel(ch, 0);
@@ -1309,7 +1309,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         CutRecordLength(live, maxLength);
         CutRecordLength(*s->ReferenceSetting, maxLength);
 
-        // 10. The signals.
+        // The signals.
         if (s->asApplicationSetting && s->asApplicationSetting->bReadCurrentSignals()) {
             live.SetmMeasureMode(measureMode);
             live.SetrmReferenceMode(referenceMode);
@@ -1318,7 +1318,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             referenceMode = live.rmReferenceMode();
         }
 
-        // 11. Empty the records that will be shown.
+        // Empty the records that will be shown.
         const int32_t last = std::min(live.lRecordLength(), SampleBufferWords - 1);
         for (int n = 1; n <= channels; ++n)
             if (ChannelWanted(live.mMeasureMode(), n) && s->Hardware && s->Hardware->ChannelData[n])
@@ -1330,7 +1330,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
                 std::fill_n(ref->begin(), size_t(last) + 1, uint16_t(0x8000));
             }
 
-        // 12. What the dialog tells.
+        // What the dialog tells.
         AddDialogLine(AppTextOr(8614, "") + IntToStr(live.lRecordLength()) + AppTextOr(7013, ""));
         AddDialogLine("");
         AddDialogLine(FormatDateTime(AppTextOr(4688, "dd-mm-yyyy hh:nn:ss"), live.MeasureMoment()));
@@ -1342,7 +1342,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             if (!comments[i].empty()) AddDialogLine(comments[i]);
         AddDialogLine("");
 
-        // 13. The staged record; the import reads the live mode.
+        // The staged record; the import reads the live mode.
         if (staged.bImport) {
             if (!ApplyImport(instrument, staged.Import, windows.ImportDisplays(), fileName)) {
                 code = 3;
@@ -1359,10 +1359,11 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
                 CommitBinaryRecord(staged.Binary, measureMode, referenceMode, fileName);
             }
         }
+        s->bMeasurementAvailable = true;
         if (s->asApplicationSetting)
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
-        // 14. Caption; 15. the selection the instrument has.
+        // The caption, and the selection the instrument has.
         windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();
@@ -1370,7 +1371,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         live.SetrmReferenceMode(rm);
         live.SetmMeasureMode(m);
 
-        // 16. References and the oscilloscope's acquisition.
+        // References and the oscilloscope's acquisition.
         for (int n = 1; n <= 4; ++n)
             s->bReferenceShown[n] = ReferenceWanted(live.rmReferenceMode(), n);
         windows.ShowReferenceButtons(instrument, s->bReferenceShown);
@@ -1382,11 +1383,11 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         s->ScopeAcquisition.bValid = true;
     }
 
-    // 17. Close the dialog and tell.
+    // Close the dialog and tell.
     HideProgress();
     if (code == 1 || code == 2 || code == 3) ShowError(app322 + codeName);
     if (!replaced.empty()) ShowError(ReplacedKeysText(replaced));
-    // 18.-20.
+    // The windows take the references and show the measurement.
     windows.GiveReferencePresent(s->bReferenceShown);
     live.CopyTo(*s->MeasurementSetting);
     windows.RedrawOpenWindows();

@@ -89,6 +89,11 @@ bool LoadSettingsFile(const std::string& name) {
 void OpenStartupFile(const std::string& fileName) {
     TFileOperation operation;
     if (!operation.Started()) return;
+    // Not while a transient record runs: loading would change its settings.
+    if (LauncherServices() && LauncherServices()->bTransientRecording) {
+        MessageBeep(0);
+        return;
+    }
     TBusyCursor busy;
     std::string name = fileName;
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());

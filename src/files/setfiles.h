@@ -44,7 +44,8 @@ bool LoadSettingsFile(const std::string& name);
 // sequence; another existing settings file is loaded with the launcher shown
 // and the instrument windows closed, and its instrument's window opened.
 // Other names load nothing. Then the current instrument window is raised.
-// Refused with a beep while another file operation runs.
+// Refused with a beep while another file operation or a transient record
+// runs.
 void OpenStartupFile(const std::string& name);
 
 } // namespace kardeno
