@@ -2,10 +2,14 @@
 // reference settings file, then the data file): what opens lies within the
 // instrument's limits; a data file that cannot be used changes nothing; what
 // opened saves again and reopens with the same record.
-#include "fuzz_support.h"
+
+// Before Qt's headers, whose "slots" macro the language tables would meet.
 #include "measurement_support.h"
 
+#include "fuzz_support.h"
+
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view record = cut == std::string_view::npos
                                         ? std::string_view()
                                         : bytes.substr(cut + kDataSeparator.size());
-    WriteTempFile("m.geg", settings);
-    WriteTempFile("m.ref", settings);
-    const std::string name = WriteTempFile("m.dat", record);
+    const std::string dir = MeasurementDir().empty() ? TempDir() : MeasurementDir();
+    auto put = [&](const std::string& file, std::string_view text) {
+        std::ofstream out(dir + "/" + file, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return dir + "/" + file;
+    };
+    put("m.geg", settings);
+    put("m.ref", settings);
+    const std::string name = put("m.dat", record);
 
     s.Setting->SetlRecordLength(512);
     s.Setting->SetrTrigTimeOut(0.125);
@@ -46,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.Setting->dtActiveDevice() == dtVolt) return 0; // a text log: not written back as one
     const bool ch1 = ChannelWanted(s.Setting->mMeasureMode(), 1);
     std::vector<uint16_t> words(w.Driver->ChannelData[1], w.Driver->ChannelData[1] + length);
-    const std::string again = TempDir() + "/n.dat";
+    const std::string again = dir + "/n.dat";
     s.asApplicationSetting->SetftDataFileType(ftBinary);
     Check(SaveMeasurement(dtScope, again), "an opened measurement could not be saved");
     std::fill_n(w.Driver->ChannelData[1], length, uint16_t(0));

@@ -3,8 +3,10 @@
 // settings file and its data file joined by the separator line.
 //
 //     fuzz_make_measurement_corpus <tests/fuzz/corpus>
-#include "fuzz_support.h"
+// Before Qt's headers, whose "slots" macro the language tables would meet.
 #include "measurement_support.h"
+
+#include "fuzz_support.h"
 
 #include "platform/sysutils.h"
 
