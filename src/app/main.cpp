@@ -419,6 +419,45 @@ void TMainWindow::FormCreate(TObject*) {
     SettingsFileTarget.Channels = Hardware->nChannels;
     SettingsFileTarget.Loaded = [this] { SettingsLoaded(); };
     SettingsFileTarget.Exit = [this] { ExitButtonClick(this); };
+    // A settings file handed to the program shows its instrument's window.
+    SettingsFileTarget.ShowLauncher = [this] {
+        Show();
+        if (WindowState() != wsNormal) SetWindowState(wsNormal);
+    };
+    SettingsFileTarget.CloseInstrumentWindows = [this] {
+        const std::array<std::pair<TSpeedButton*, void (TMainWindow::*)(TObject*)>, 4> open{
+            {{TransButton, &TMainWindow::TransButtonClick},
+             {ScopeButton, &TMainWindow::ScopeButtonClick},
+             {VoltButton, &TMainWindow::VoltButtonClick},
+             {SpectrumButton, &TMainWindow::SpectrumButtonClick}}};
+        for (const auto& [button, click] : open)
+            if (button->Down()) {
+                button->SetDown(false);
+                (this->*click)(button);
+            }
+    };
+    SettingsFileTarget.OpenInstrumentWindow = [this](int device) {
+        const std::array<std::pair<TSpeedButton*, void (TMainWindow::*)(TObject*)>, 4> buttons{
+            {{ScopeButton, &TMainWindow::ScopeButtonClick},
+             {VoltButton, &TMainWindow::VoltButtonClick},
+             {TransButton, &TMainWindow::TransButtonClick},
+             {SpectrumButton, &TMainWindow::SpectrumButtonClick}}};
+        if (device < dtScope || device > dtSpectrum) return;
+        const auto& [button, click] = buttons[size_t(device - dtScope)];
+        if (button->Down()) return;
+        button->SetDown(true);
+        (this->*click)(button);
+    };
+    SettingsFileTarget.RaiseCurrentWindow = [this] {
+        TForm* windows[] = {Scope, VoltMeter, Trans, Spectrum};
+        const int device = Setting->dtActiveDevice();
+        TForm* current =
+            device >= dtScope && device <= dtSpectrum ? windows[device - dtScope] : this;
+        if (current && !current->Visible()) current = this;
+        if (!current) return;
+        current->Show();
+        ForceForegroundWindow(current);
+    };
 
     ScanLanguageDlls();
     // A failure that ends the program ends the start here; the message loop
@@ -765,6 +804,10 @@ void TMainWindow::SettingsLoaded() {
     ScopeAcquisition.lRecordLength = Setting->lRecordLength();
     ScopeAcquisition.bValid = true;
     VoltAcquisition.rSampleFrequency = Setting->rSampleFrequency();
+    if (Scope && Scope->Visible()) {
+        Scope->ApplySettings();
+        Scope->UpdateControls();
+    }
     for (TForm* f : std::initializer_list<TForm*>{Scope, Trans, Spectrum})
         if (f && f->Visible()) f->Invalidate();
 }

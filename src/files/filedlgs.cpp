@@ -2,17 +2,7 @@
 
 namespace kardeno {
 
-TAutoDiskDlg* AutoDiskDlg = nullptr;
 THardcopyDlg* HardcopyDlg = nullptr;
-
-TAutoDiskDlg::TAutoDiskDlg(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    AutoDiskDlg = this;
-}
-
-TAutoDiskDlg::~TAutoDiskDlg() {
-    if (AutoDiskDlg == this) AutoDiskDlg = nullptr;
-}
 
 THardcopyDlg::THardcopyDlg(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);

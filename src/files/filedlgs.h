@@ -1,24 +1,13 @@
-// The automatic-saving and hard-copy forms.
+// The hard-copy form (automatic saving: files/autodsk.h; print preview:
+// files/unit1.h).
 #pragma once
 
+#include "files/autodsk.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 
 namespace kardeno {
-
-class TAutoDiskDlg : public TForm {
-public:
-    explicit TAutoDiskDlg(TComponent* AOwner);
-    ~TAutoDiskDlg() override;
-    const char* ClassName() const override { return "TAutoDiskDlg"; }
-
-    // While active, saves the current oscilloscope record and asks for the
-    // next one.
-    virtual void SaveScopeRecord() {}
-
-    bool bAutoSaveActive = false;
-};
 
 class THardcopyDlg : public TForm {
 public:
@@ -38,7 +27,6 @@ public:
     bool bReportMode = false;
 };
 
-extern TAutoDiskDlg* AutoDiskDlg;
 extern THardcopyDlg* HardcopyDlg;
 
 } // namespace kardeno

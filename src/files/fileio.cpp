@@ -4,12 +4,24 @@
 #include "app/services.h"
 #include "app/textdlg.h"
 #include "driver/adkx520.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/sysutils.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "scope/valueswin.h"
 #include "spectrum/fft.h"
+#include "spectrum/spectrum.h"
+#include "voltmeter/voltmeter.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace kardeno {
 
@@ -465,14 +477,6 @@ void ShowFileProgress(int32_t index) {
     if (TSettings* live = Live()) ShowFileProgressOf(index, live->lRecordLength());
 }
 
-// The reading and writing of the whole trio comes with the measurement
-// dialogs; until then nothing is read or written here.
-void OpenMeasurement(int, const std::string&, TMeasureMode, TReferenceMode) {}
-
-bool SaveMeasurement(int, const std::string&) {
-    return false;
-}
-
 // ------------------------------------------------------------ text import
 
 TImportValues ParseBlankSeparatedValues(std::string_view line) {
@@ -658,6 +662,735 @@ bool ImportAsciiFile(int kind, const std::string& fileName, const TImportDisplay
     if (!ParseImportText(bytes, std::min(maxRows, SampleBufferWords - 1), caption, parse).Ok)
         return false;
     return ApplyImport(kind, parse, displays, fileName);
+}
+
+// ------------------------------------------------------------ the trio
+
+TFileWindows::~TFileWindows() = default;
+
+void TFileWindows::StoreCursorState(int kind) {
+    if (kind == dtScope && Scope) Scope->StoreCursorState();
+    if (kind == dtTrans && Trans) Trans->StoreCursorState();
+    if (kind == dtSpectrum && Spectrum) Spectrum->StoreCursorValues();
+}
+
+// The windows show no file name in their captions yet.
+void TFileWindows::UpdateCaption(int, const std::string&) {}
+// The voltmeter and the generator keep no sections of their own yet.
+bool TFileWindows::SaveVoltmeterSettings(const std::string&) {
+    return true;
+}
+void TFileWindows::LoadVoltmeterSettings(const std::string&) {}
+bool TFileWindows::SaveGeneratorSettings(const std::string&) {
+    return true;
+}
+void TFileWindows::LoadGeneratorSettings(const std::string&) {}
+
+namespace {
+
+TVoltmeterValuesWindow* ValuesWindowOf(int kind) {
+    if (kind == dtScope && Scope) return Scope->ValuesWindow;
+    if (kind == dtTrans && Trans) return Trans->ValuesWindow;
+    return nullptr;
+}
+
+TCompleteDisplay* DisplayOf(int kind) {
+    if (kind == dtScope && Scope) return Scope->Display;
+    if (kind == dtTrans && Trans) return Trans->Display;
+    if (kind == dtSpectrum && Spectrum) return Spectrum->Display;
+    return nullptr;
+}
+
+TBoundedArray<bool, 1, 4>* WindowReferenceFlags(int kind) {
+    if (kind == dtScope && Scope) return &Scope->bReferenceShown;
+    if (kind == dtTrans && Trans) return &Trans->bReferenceShown;
+    if (kind == dtSpectrum && Spectrum) return &Spectrum->bReferenceShown;
+    return nullptr;
+}
+
+} // namespace
+
+bool TFileWindows::WriteValuesWindow(int kind, const std::string& fileName) {
+    TVoltmeterValuesWindow* w = ValuesWindowOf(kind);
+    return !w || w->WriteIniSettings(fileName) == 0;
+}
+
+void TFileWindows::ReadValuesWindow(int kind, const std::string& fileName) {
+    if (TVoltmeterValuesWindow* w = ValuesWindowOf(kind)) w->ReadIniSettings(fileName);
+}
+
+bool TFileWindows::SaveMemos(int kind, const std::string& fileName) {
+    TCompleteDisplay* d = DisplayOf(kind);
+    if (!d || !d->MemoComponent) return true;
+    const TMemoSection m = MemoSectionOf(kind);
+    d->MemoComponent->SaveMemos(m.Section, fileName, m.Prefix);
+    return true;
+}
+
+void TFileWindows::LoadMemos(int kind, const std::string& fileName) {
+    TCompleteDisplay* d = DisplayOf(kind);
+    if (!d || !d->MemoComponent || !d->MemoPaintBox) return;
+    const TMemoSection m = MemoSectionOf(kind);
+    d->MemoComponent->LoadMemos(m.Section, fileName, m.Prefix, d->MemoPaintBox, d->TemplateMemo);
+}
+
+void TFileWindows::ClearMemos(int kind) {
+    TCompleteDisplay* d = DisplayOf(kind);
+    if (d && d->MemoComponent) d->MemoComponent->Clear();
+}
+
+TForm* TFileWindows::WindowOf(int kind) {
+    switch (kind) {
+    case dtScope:
+        return Scope;
+    case dtVolt:
+        return VoltMeter;
+    case dtTrans:
+        return Trans;
+    case dtSpectrum:
+        return Spectrum;
+    default:
+        return LauncherServices() ? LauncherServices()->LauncherForm() : nullptr;
+    }
+}
+
+void TFileWindows::ShowReferenceButtons(int kind, const TBoundedArray<bool, 1, 4>& present) {
+    TBoundedArray<TSpeedButton*, 1, 4>* buttons = nullptr;
+    if (kind == dtScope && Scope) buttons = &Scope->RefButtons;
+    if (kind == dtTrans && Trans) buttons = &Trans->RefButtons;
+    if (kind == dtSpectrum && Spectrum) buttons = &Spectrum->RefButtons;
+    if (!buttons) return;
+    for (int n = 1; n <= 4; ++n)
+        if ((*buttons)[n]) (*buttons)[n]->SetDown(present[n]);
+}
+
+void TFileWindows::GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present) {
+    for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
+        if (TBoundedArray<bool, 1, 4>* flags = WindowReferenceFlags(kind)) *flags = present;
+}
+
+void TFileWindows::RedrawOpenWindows() {
+    TLauncherServices* s = LauncherServices();
+    if (!s) return;
+    auto open = [](TSpeedButton* b) { return b && b->Down(); };
+    if (open(s->ScopeButton) && Scope) {
+        if (Scope->Display) Scope->Display->RefreshDisplay();
+        Scope->UpdateControls();
+        Scope->DrawMeasurement();
+    }
+    if (open(s->SpectrumButton) && Spectrum) {
+        if (Spectrum->Display) Spectrum->Display->RefreshDisplay();
+        Spectrum->UpdateSpectrumControls();
+        GetFFTLength(); // sets the FFT length and the bin count
+        Spectrum->ProcessNewMeasurement();
+    }
+    if (open(s->TransButton) && Trans) {
+        if (Trans->Display) Trans->Display->RefreshDisplay();
+        Trans->UpdateControls();
+        Trans->Invalidate();
+    }
+}
+
+TImportDisplays TFileWindows::ImportDisplays() {
+    TImportDisplays displays{};
+    if (!VoltMeter) return displays;
+    for (int ch = 1; ch <= 4; ++ch)
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplaySettings& v = VoltMeter->DisplaySettings()[ch][d];
+            TImportDisplay& out = displays[ch][d];
+            out.byMeasurement = v.byMeasurement;
+            out.byDisplayValue = v.byDisplayValue;
+            out.rUnitsGain = v.rUnitsGain;
+            out.rRelativeValue = v.rRelativeValue;
+            out.bShowDisplay = v.bShowDisplay;
+            out.bShowIndicator = v.bShowIndicator;
+        }
+    return displays;
+}
+
+bool TFileWindows::RecorderRecording() {
+    return Trans && Trans->bRecording;
+}
+// The recorder's stop button and timer come with its window.
+void TFileWindows::PressRecorderStop() {}
+void TFileWindows::EnableRecorderAutoDiskTimer() {}
+
+namespace {
+
+TFileWindows* RegisteredWindows = nullptr;
+
+TFileWindows& ProgramWindows() {
+    static TFileWindows windows;
+    return windows;
+}
+
+int FileOperationDepth = 0;
+
+TFreeSpaceQuery FreeSpaceQuery;
+TDiskSizeQuery DiskSizeQuery;
+
+bool StatvfsOf(const std::string& path, int64_t& total, int64_t& free) {
+    struct statvfs v {};
+    if (::statvfs(path.c_str(), &v) != 0) return false;
+    total = static_cast<int64_t>(v.f_blocks) * static_cast<int64_t>(v.f_frsize);
+    free = static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
+    return true;
+}
+
+// The directory a file name lies in ("." for a bare name).
+std::string DirectoryOf(const std::string& fileName) {
+    std::string dir = ExtractFilePath(fileName);
+    return dir.empty() ? std::string(".") : dir;
+}
+
+void ShowError(const std::string& text) {
+    MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string AppTextOr(int32_t offset, const char* fallback) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Texts) return fallback;
+    std::string t = s->Texts->AppTextAt(offset);
+    return t.empty() ? std::string(fallback) : t;
+}
+
+// Files written under temporary names, put in place together.
+class TTrioWriter {
+public:
+    ~TTrioWriter() {
+        for (const auto& f : FFiles)
+            ::unlink(f.second.c_str());
+    }
+    // The temporary name that stands for target until Commit.
+    std::string Add(const std::string& target) {
+        FFiles.emplace_back(target, TemporaryNameOf(target));
+        ::unlink(FFiles.back().second.c_str());
+        return FFiles.back().second;
+    }
+    // Renames every file into place; false with the name that failed.
+    bool Commit(std::string& failed) {
+        for (auto it = FFiles.begin(); it != FFiles.end();) {
+            if (std::rename(it->second.c_str(), it->first.c_str()) != 0) {
+                failed = it->first;
+                return false;
+            }
+            it = FFiles.erase(it);
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FFiles;
+};
+
+// A section writer's result: false or an exception both fail the save.
+template <typename F> bool SectionWritten(F&& write, std::string& cause) {
+    try {
+        if (write()) return true;
+        cause.clear();
+    } catch (const Exception& e) {
+        cause = e.Message;
+    }
+    return false;
+}
+
+std::string WriteFailure(const std::string& name, const std::string& section,
+                         const std::string& cause) {
+    std::string text = "Error writing file " + name + ": section " + section;
+    if (!cause.empty()) text += " (" + cause + ")";
+    return text;
+}
+
+// The settings file's own sections, then the windows' in the given order;
+// the first failure is reported and ends the writing.
+struct TSectionWriter {
+    const char* Section;
+    std::function<bool(const std::string&)> Write;
+};
+
+bool WriteSections(const std::string& shownName, const std::string& tempName,
+                   const std::vector<TSectionWriter>& writers) {
+    for (const TSectionWriter& w : writers) {
+        std::string cause;
+        if (!SectionWritten([&] { return w.Write(tempName); }, cause)) {
+            ShowError(WriteFailure(shownName, w.Section, cause));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header bytes of a text data file of the launcher's texts.
+int64_t TextHeaderBytes(const TLauncherServices& s) {
+    int64_t bytes = 400;
+    if (s.Texts)
+        for (const std::string& t :
+             {s.Texts->AppText<5889>(), s.Texts->AppText<6040>(), s.Texts->AppText<6191>()})
+            bytes += static_cast<int64_t>(t.size()) + 2;
+    return bytes;
+}
+
+std::string ReplacedKeysText(const std::vector<std::string>& keys) {
+    std::string text = "These settings could not be used and were replaced by their defaults:";
+    for (const std::string& k : keys)
+        text += "\n" + k;
+    return text;
+}
+
+} // namespace
+
+TFileWindows& FileWindows() {
+    return RegisteredWindows ? *RegisteredWindows : ProgramWindows();
+}
+
+void RegisterFileWindows(TFileWindows* windows) {
+    RegisteredWindows = windows;
+}
+
+TMemoSection MemoSectionOf(int kind) {
+    switch (kind) {
+    case dtSpectrum:
+        return {"Spectrum Analyzer", "SpectrumMemo "};
+    case dtTrans:
+        return {"Transient Recorder", "TransientMemo "};
+    default:
+        return {"Oscilloscope", "ScopeMemo "};
+    }
+}
+
+TFileOperation::TFileOperation() {
+    if (FileOperationDepth > 0) {
+        MessageBeep(0);
+        return;
+    }
+    FStarted = true;
+    ++FileOperationDepth;
+}
+
+TFileOperation::~TFileOperation() {
+    if (FStarted) --FileOperationDepth;
+}
+
+bool TFileOperation::Running() {
+    return FileOperationDepth > 0;
+}
+
+int64_t FreeBytesOf(const std::string& path) {
+    if (FreeSpaceQuery) return FreeSpaceQuery(path);
+    int64_t total = 0, free = 0;
+    return StatvfsOf(path, total, free) ? free : -1;
+}
+
+void SetFreeSpaceQuery(TFreeSpaceQuery query) {
+    FreeSpaceQuery = std::move(query);
+}
+
+bool DiskSizeOf(const std::string& path, int64_t& total, int64_t& free) {
+    if (DiskSizeQuery) return DiskSizeQuery(path, total, free);
+    return StatvfsOf(path, total, free);
+}
+
+void SetDiskSizeQuery(TDiskSizeQuery query) {
+    DiskSizeQuery = std::move(query);
+}
+
+int64_t RoomNeeded(TFileType layout, int32_t n, int64_t headerBytes) {
+    const int64_t samples = std::max<int32_t>(n, 0);
+    const int64_t data = layout == ftBinary ? 12 + 16 * samples : headerBytes + 120 * samples;
+    return data + 11000;
+}
+
+bool IsReadOnlyFile(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) return false;
+    // The permission bits count for the superuser too.
+    return ::access(fileName.c_str(), W_OK) != 0 ||
+           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+TTrioNames TrioNames(const std::string& fileName, const std::string& measuredExt,
+                     const std::string& referenceExt) {
+    return {fileName, ChangeFileExt(fileName, "." + measuredExt),
+            ChangeFileExt(fileName, "." + referenceExt)};
+}
+
+std::string TemporaryNameOf(const std::string& fileName) {
+    const std::string dir = ExtractFilePath(fileName);
+    return dir + "." + fileName.substr(dir.size()) + ".kardeno-tmp";
+}
+
+void ReduceSelection(int channels, TMeasureMode& measureMode, TReferenceMode& referenceMode) {
+    const int refBits = static_cast<int>(referenceMode);
+    if (channels == 1) {
+        referenceMode = (refBits & 1) ? rmRef1 : rmNone;
+        measureMode = mCh1;
+    } else if (channels == 2) {
+        referenceMode = static_cast<TReferenceMode>(refBits & 3);
+        if (measureMode != mNone && measureMode != mXY) {
+            const int bits = static_cast<int>(measureMode) & 3;
+            measureMode = bits == 0 ? mCh1 : static_cast<TMeasureMode>(bits);
+        }
+    }
+}
+
+void CutRecordLength(TSettings& s, int32_t maxLength) {
+    if (maxLength > 0 && s.lRecordLength() > maxLength) s.SetlRecordLength(maxLength);
+    const int32_t n = s.lRecordLength();
+    if (s.lHorOffset() < 0) s.SetlHorOffset(0);
+    if (n > 0 && s.lHorOffset() > n - 1) s.SetlHorOffset(n - 1);
+}
+
+bool SaveMeasurement(int instrument, const std::string& fileName) {
+    TFileOperation operation;
+    if (!operation.Started()) return false;
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting || !s->MeasurementSetting || !s->ReferenceSetting) return false;
+    TFileWindows& windows = FileWindows();
+    const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
+
+    for (const std::string* name : {&names.Data, &names.Reference, &names.Measured})
+        if (IsReadOnlyFile(*name)) {
+            ShowError(*name + " is read only");
+            return false;
+        }
+
+    const TFileType layout =
+        s->asApplicationSetting ? s->asApplicationSetting->ftDataFileType() : ftBinary;
+    TSettings& measured = *s->MeasurementSetting;
+    const int64_t need = RoomNeeded(layout, measured.lRecordLength(), TextHeaderBytes(*s));
+    const int64_t free = FreeBytesOf(DirectoryOf(fileName));
+    if (free >= 0 && free < need) {
+        ShowError("Error writing file " + names.Data + ": not enough free space");
+        return false;
+    }
+
+    TTrioWriter trio;
+    const std::string data = trio.Add(names.Data);
+    try {
+        WriteDataFile(data, instrument, layout);
+    } catch (const Exception& e) {
+        ShowError(e.Message.find(names.Data) != std::string::npos
+                      ? e.Message
+                      : "Error writing file " + names.Data + ": " + e.Message);
+        return false;
+    }
+
+    for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
+        windows.StoreCursorState(kind);
+
+    // The measurement settings file names the layout actually written and
+    // the saving instrument, so that it opens the way it was saved.
+    const std::string measuredTemp = trio.Add(names.Measured);
+    const TFileType keptLayout = measured.ftDataFileType();
+    const TDeviceType keptDevice = measured.dtActiveDevice();
+    measured.SetftDataFileType(layout);
+    measured.SetdtActiveDevice(static_cast<TDeviceType>(instrument));
+    const bool measuredWritten = measured.WriteSettingsFile(measuredTemp);
+    measured.SetftDataFileType(keptLayout);
+    measured.SetdtActiveDevice(keptDevice);
+    if (!measuredWritten) {
+        ShowError("Error writing file " + names.Measured);
+        return false;
+    }
+    std::vector<TSectionWriter> writers = {
+        {"Voltmeter", [&](const std::string& f) { return windows.SaveVoltmeterSettings(f); }},
+        {"Function generator",
+         [&](const std::string& f) { return windows.SaveGeneratorSettings(f); }},
+        {"Oscilloscope values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtScope, f); }},
+        {"Transient recorder values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtTrans, f); }},
+        {"Spectrum values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
+        {"Oscilloscope", [&](const std::string& f) { return windows.SaveMemos(dtScope, f); }},
+        {"Spectrum Analyzer",
+         [&](const std::string& f) { return windows.SaveMemos(dtSpectrum, f); }},
+        {"Transient Recorder", [&](const std::string& f) { return windows.SaveMemos(dtTrans, f); }},
+    };
+    if (!WriteSections(names.Measured, measuredTemp, writers)) return false;
+
+    const std::string referenceTemp = trio.Add(names.Reference);
+    if (!s->ReferenceSetting->WriteSettingsFile(referenceTemp)) {
+        ShowError("Error writing file " + names.Reference);
+        return false;
+    }
+    std::string failed;
+    if (!trio.Commit(failed)) {
+        ShowError("Error writing file " + failed);
+        return false;
+    }
+    s->ReferenceSettingsFileName = names.Reference;
+    windows.UpdateCaption(instrument, Lower(fileName));
+    return true;
+}
+
+void SaveSettingsFile(const std::string& fileName) {
+    TFileOperation operation;
+    if (!operation.Started()) return;
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting) return;
+    TFileWindows& windows = FileWindows();
+    const std::string name = ChangeFileExt(fileName, "." + AppTextOr(5432, "set"));
+    if (IsReadOnlyFile(name)) {
+        ShowError(name + " is read only");
+        return;
+    }
+    TTrioWriter file;
+    const std::string temp = file.Add(name);
+    if (!s->Setting->WriteSettingsFile(temp)) {
+        ShowError("Error writing file " + name);
+        return;
+    }
+    std::vector<TSectionWriter> writers = {
+        {"Voltmeter", [&](const std::string& f) { return windows.SaveVoltmeterSettings(f); }},
+        {"Oscilloscope values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtScope, f); }},
+        {"Transient recorder values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtTrans, f); }},
+        {"Spectrum values window",
+         [&](const std::string& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
+        {"Function generator",
+         [&](const std::string& f) { return windows.SaveGeneratorSettings(f); }},
+    };
+    if (!WriteSections(name, temp, writers)) return;
+    std::string failed;
+    if (!file.Commit(failed)) ShowError("Error writing file " + failed);
+}
+
+namespace {
+
+// The data file parsed ahead of any change: a record (binary or text) or
+// the text log, with the record length it was read with.
+struct TStagedData {
+    bool bImport = false;
+    bool bText = false;
+    TBinaryRecord Binary;
+    TTextRecord Text;
+    TImportParse Import;
+};
+
+void AddDialogLine(const std::string& line) {
+    if (TextInfoDlg && TextInfoDlg->Memo1) TextInfoDlg->Memo1->Lines()->Add(line);
+}
+
+void LetMessagesRun() {
+    Application.ProcessMessages();
+}
+
+std::string CutTo(std::string s, size_t n) {
+    if (s.size() > n) s.resize(n);
+    return s;
+}
+
+void HideProgress() {
+    if (!TextInfoDlg) return;
+    if (TextInfoDlg->OKBtn) TextInfoDlg->OKBtn->SetVisible(true);
+    if (TextInfoDlg->CancelBtn) TextInfoDlg->CancelBtn->SetVisible(true);
+    if (TextInfoDlg->Gauge1) TextInfoDlg->Gauge1->SetVisible(false);
+    TextInfoDlg->Hide();
+}
+
+// Before anything changes: the measurement settings into a scratch copy and the data file
+// parsed with them. A failure gives its cause.
+TFileResult StageMeasurement(TLauncherServices& s, const std::string& fileName,
+                             const std::string& measuredName, TStagedData& staged) {
+    TSettings scratch;
+    std::vector<std::string> faulty;
+    s.Setting->CopyTo(scratch);
+    scratch.ReadSettingsFile(measuredName, mCh1234, faulty);
+    const int32_t maxLength = s.Hardware ? s.Hardware->lMaxRecordLength : 65520;
+    CutRecordLength(scratch, std::min(maxLength, SampleBufferWords - 1));
+    std::string bytes;
+    TFileResult r = ReadBytes(fileName, bytes);
+    if (!r.Ok) return r;
+    if (scratch.dtActiveDevice() == dtVolt) {
+        staged.bImport = true;
+        const std::string caption = s.Texts ? s.Texts->AppText<30037>() : std::string();
+        const int32_t maxRows = std::min(maxLength, SampleBufferWords - 1);
+        return ParseImportText(bytes, maxRows, caption, staged.Import);
+    }
+    if (scratch.ftDataFileType() == ftASCII) {
+        staged.bText = true;
+        return ParseTextDataFile(bytes, scratch.lRecordLength(), InstrumentNames(s), staged.Text);
+    }
+    return ParseBinaryDataFile(bytes, scratch.lRecordLength(), staged.Binary);
+}
+
+} // namespace
+
+void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode measureMode,
+                     TReferenceMode referenceMode) {
+    TFileOperation operation;
+    if (!operation.Started()) return;
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting || !s->MeasurementSetting || !s->ReferenceSetting) return;
+    TFileWindows& windows = FileWindows();
+    TSettings& live = *s->Setting;
+    const std::string app322 = AppTextOr(322, "File not found: ");
+
+    // The progress dialog.
+    if (TextInfoDlg) {
+        CenterFormOverControl(windows.WindowOf(instrument), TextInfoDlg);
+        TextInfoDlg->OKBtn->SetVisible(false);
+        TextInfoDlg->CancelBtn->SetVisible(false);
+        TextInfoDlg->Gauge1->SetProgress(0);
+        TextInfoDlg->Gauge1->SetVisible(true);
+        TextInfoDlg->Memo1->Clear();
+        TextInfoDlg->Memo1->SetVisible(true);
+    }
+    AddDialogLine(CutTo(AppTextOr(8503, "") + "  ", 112) + fileName);
+    if (TextInfoDlg) TextInfoDlg->Show();
+
+    // Hold the acquisition; the settings files must both be there.
+    const TAcquisitionMode keptMode = live.amAcquisitionMode();
+    live.SetamAcquisitionMode(amHold);
+    const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
+    int code = 0;
+    std::string codeName;
+    if (!FileExists(names.Measured)) {
+        code = 2;
+        codeName = names.Measured;
+    } else if (!FileExists(names.Reference)) {
+        code = 1;
+        codeName = names.Reference;
+    }
+    std::vector<std::string> replaced;
+    if (code != 0) {
+        live.SetamAcquisitionMode(amContinuous);
+    } else {
+        TStagedData staged;
+        const TFileResult r = StageMeasurement(*s, fileName, names.Measured, staged);
+        if (!r.Ok) {
+            HideProgress();
+            live.SetamAcquisitionMode(keptMode);
+            ShowError(app322 + fileName + ": " + r.Cause);
+            return;
+        }
+        const int channels = s->Hardware ? std::clamp<int>(s->Hardware->nChannels, 1, 4) : 2;
+        const int32_t maxLength =
+            std::min(s->Hardware ? s->Hardware->lMaxRecordLength : 65520, SampleBufferWords - 1);
+
+        // The reference settings.
+        s->ReferenceSettingsFileName = names.Reference;
+        std::vector<std::string> faulty;
+        if (referenceMode != rmNone) {
+            s->ReferenceSetting->ReadSettingsFile(names.Reference,
+                                                  static_cast<TMeasureMode>(referenceMode), faulty);
+            replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+        }
+        // The values windows, the measurement settings and the sections.
+        AddDialogLine(AppTextOr(41413, ""));
+        LetMessagesRun();
+        for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
+            windows.ReadValuesWindow(kind, names.Measured);
+        live.ReadSettingsFile(names.Measured, measureMode, faulty);
+        replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+        live.SetamAcquisitionMode(amHold);
+        windows.LoadVoltmeterSettings(names.Measured);
+        windows.LoadGeneratorSettings(names.Measured);
+        for (int kind : {int(dtScope), int(dtSpectrum), int(dtTrans)})
+            windows.LoadMemos(kind, names.Measured);
+        AddDialogLine(AppTextOr(41479, ""));
+        LetMessagesRun();
+
+        // The instrument.
+        if (s->Hardware && !s->Hardware->bHasDCLevel)
+            for (int ch = 1; ch <= 4; ++ch)
+                live.SetDCLevel(ch, 0);
+        if (s->Hardware && s->Hardware->nResolutionCount != 1 &&
+            s->Hardware->nResolution != live.wHardwareResolution())
+            s->Hardware->SetResolution(live.wHardwareResolution());
+        CutRecordLength(live, maxLength);
+        CutRecordLength(*s->ReferenceSetting, maxLength);
+
+        // The signals.
+        if (s->asApplicationSetting && s->asApplicationSetting->bReadCurrentSignals()) {
+            live.SetmMeasureMode(measureMode);
+            live.SetrmReferenceMode(referenceMode);
+        } else {
+            measureMode = live.mMeasureMode();
+            referenceMode = live.rmReferenceMode();
+        }
+
+        // Empty the records that will be shown.
+        const int32_t last = std::min(live.lRecordLength(), SampleBufferWords - 1);
+        for (int n = 1; n <= channels; ++n)
+            if (ChannelWanted(live.mMeasureMode(), n) && s->Hardware && s->Hardware->ChannelData[n])
+                std::fill_n(s->Hardware->ChannelData[n], size_t(last) + 1, uint16_t(0x8000));
+        for (int n = 1; n <= 4; ++n)
+            if (ReferenceWanted(live.rmReferenceMode(), n)) {
+                TSampleBuffer* ref = ReferenceBuffer(*s, n);
+                if (ref->size() < size_t(SampleBufferWords)) ref->resize(SampleBufferWords, 0);
+                std::fill_n(ref->begin(), size_t(last) + 1, uint16_t(0x8000));
+            }
+
+        // What the dialog tells.
+        AddDialogLine(AppTextOr(8614, "") + IntToStr(live.lRecordLength()) + AppTextOr(7013, ""));
+        AddDialogLine("");
+        AddDialogLine(FormatDateTime(AppTextOr(4688, "dd-mm-yyyy hh:nn:ss"), live.MeasureMoment()));
+        AddDialogLine("");
+        const TCommentLines& comments = instrument == dtTrans      ? live.sTransComment()
+                                        : instrument == dtSpectrum ? live.sSpectrumComment()
+                                                                   : live.sScopeComment();
+        for (int i = 1; i <= 3; ++i)
+            if (!comments[i].empty()) AddDialogLine(comments[i]);
+        AddDialogLine("");
+
+        // The staged record; the import reads the live mode.
+        if (staged.bImport) {
+            if (!ApplyImport(instrument, staged.Import, windows.ImportDisplays(), fileName)) {
+                code = 3;
+                codeName = fileName;
+            }
+        } else {
+            const int32_t length = std::min(
+                live.lRecordLength(), staged.bText ? staged.Text.Length : staged.Binary.Length);
+            if (staged.bText) {
+                staged.Text.Length = length;
+                CommitTextRecord(staged.Text, measureMode, referenceMode, fileName);
+            } else {
+                staged.Binary.Length = length;
+                CommitBinaryRecord(staged.Binary, measureMode, referenceMode, fileName);
+            }
+        }
+        s->bMeasurementAvailable = true;
+        if (s->asApplicationSetting)
+            live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
+
+        // The caption, and the selection the instrument has.
+        windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
+        TMeasureMode m = live.mMeasureMode();
+        TReferenceMode rm = live.rmReferenceMode();
+        ReduceSelection(channels, m, rm);
+        live.SetrmReferenceMode(rm);
+        live.SetmMeasureMode(m);
+
+        // References and the oscilloscope's acquisition.
+        for (int n = 1; n <= 4; ++n)
+            s->bReferenceShown[n] = ReferenceWanted(live.rmReferenceMode(), n);
+        windows.ShowReferenceButtons(instrument, s->bReferenceShown);
+        s->bReferencesFromFile = true;
+        s->ScopeAcquisition.rTrigTimeOut = live.rTrigTimeOut();
+        s->ScopeAcquisition.rPreTrigValue = live.rPreTrigValue();
+        s->ScopeAcquisition.rSampleFrequency = live.rSampleFrequency();
+        s->ScopeAcquisition.lRecordLength = live.lRecordLength();
+        s->ScopeAcquisition.bValid = true;
+    }
+
+    // Close the dialog and tell.
+    HideProgress();
+    if (code == 1 || code == 2 || code == 3) ShowError(app322 + codeName);
+    if (!replaced.empty()) ShowError(ReplacedKeysText(replaced));
+    // The windows take the references and show the measurement.
+    windows.GiveReferencePresent(s->bReferenceShown);
+    live.CopyTo(*s->MeasurementSetting);
+    windows.RedrawOpenWindows();
 }
 
 // ------------------------------------------------------------ spectrum export

@@ -22,12 +22,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kardeno {
+
+class TForm;
 
 // The outcome of a reader: Ok, or the cause of the failure (the reader
 // names the file in front of the parser's cause).
@@ -144,17 +147,6 @@ void ShowFileProgressOf(int32_t index, int32_t length);
 // The gauge percentage for index of length, or -1 when it is not updated.
 int FileProgressPercent(int32_t index, int32_t length);
 
-// Reads a stored measurement into the live settings, the reference
-// settings, the channel and reference buffers, and shows it in the
-// instrument's window (instrument codes as TDeviceType). Errors are reported
-// by message.
-void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
-                     TReferenceMode references);
-
-// Writes the measurement of the instrument: records, measurement and
-// reference settings files. False when it could not be written.
-bool SaveMeasurement(int instrument, const std::string& fileName);
-
 // ------------------------------------------------------------ text import
 
 using TImportValues = std::array<Extended, 4>;
@@ -203,6 +195,118 @@ bool ApplyImport(int kind, const TImportParse& parse, const TImportDisplays& dis
 // The whole import; False (nothing changed) when the file cannot be read or
 // holds no data line; False after loading when the sample time was raised.
 bool ImportAsciiFile(int kind, const std::string& fileName, const TImportDisplays& displays);
+
+// ------------------------------------------------------------ the trio
+
+// What the measurement and settings files do to the instrument windows, their
+// values windows, the voltmeter and the generator: every such call goes
+// through the registered TFileWindows (kinds as TDeviceType: 1 oscilloscope,
+// 3 transient recorder, 4 spectrum analyzer). The program's own is made on
+// first use; tests register a recording one. A section writer returns false
+// (or throws EIniFileException) when its section could not be written.
+class TFileWindows {
+public:
+    virtual ~TFileWindows();
+    virtual void StoreCursorState(int kind);
+    virtual void UpdateCaption(int kind, const std::string& fileName);
+    virtual bool SaveVoltmeterSettings(const std::string& fileName);
+    virtual void LoadVoltmeterSettings(const std::string& fileName);
+    virtual bool SaveGeneratorSettings(const std::string& fileName);
+    virtual void LoadGeneratorSettings(const std::string& fileName);
+    virtual bool WriteValuesWindow(int kind, const std::string& fileName);
+    virtual void ReadValuesWindow(int kind, const std::string& fileName);
+    virtual bool SaveMemos(int kind, const std::string& fileName);
+    virtual void LoadMemos(int kind, const std::string& fileName);
+    virtual void ClearMemos(int kind);
+    // The window of the kind (2 the voltmeter; others the launcher's).
+    virtual TForm* WindowOf(int kind);
+    // Reference button n of the kind's window shown pressed or released.
+    virtual void ShowReferenceButtons(int kind, const TBoundedArray<bool, 1, 4>& present);
+    // The windows' own copies of the reference-present flags.
+    virtual void GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present);
+    // Redraws the open instrument windows after an open.
+    virtual void RedrawOpenWindows();
+    // What the text-log import reads of the voltmeter's displays.
+    virtual TImportDisplays ImportDisplays();
+    // The recorder for automatic saving: a record runs; press its stop
+    // button; enable its AutoDiskTimer.
+    virtual bool RecorderRecording();
+    virtual void PressRecorderStop();
+    virtual void EnableRecorderAutoDiskTimer();
+};
+// The registered windows (the program's own when none is registered).
+TFileWindows& FileWindows();
+// Registers windows (null: the program's own again).
+void RegisterFileWindows(TFileWindows* windows);
+
+// The section and key prefix of the kind's comment memos.
+struct TMemoSection {
+    const char* Section;
+    const char* Prefix;
+};
+TMemoSection MemoSectionOf(int kind);
+
+// One file operation at a time: an open, save or load that starts while
+// another runs (messages are pumped inside them) is refused with a beep.
+class TFileOperation {
+public:
+    TFileOperation();
+    ~TFileOperation();
+    TFileOperation(const TFileOperation&) = delete;
+    TFileOperation& operator=(const TFileOperation&) = delete;
+    // False (and a beep) when another operation was already running.
+    bool Started() const { return FStarted; }
+    static bool Running();
+
+private:
+    bool FStarted = false;
+};
+
+// The free bytes of the file system holding path (statvfs: f_bavail x
+// f_frsize), or -1 when it cannot be read; replaceable for tests.
+using TFreeSpaceQuery = std::function<int64_t(const std::string& path)>;
+int64_t FreeBytesOf(const std::string& path);
+void SetFreeSpaceQuery(TFreeSpaceQuery query); // empty: statvfs again
+// Total and free bytes of the file system holding path (false when unknown).
+using TDiskSizeQuery = std::function<bool(const std::string& path, int64_t& total, int64_t& free)>;
+bool DiskSizeOf(const std::string& path, int64_t& total, int64_t& free);
+void SetDiskSizeQuery(TDiskSizeQuery query); // empty: statvfs again
+
+// The bytes a measurement of n samples needs: the data file (binary 12 +
+// 16 n; text headerBytes + 120 n) and 11,000 for the two settings files.
+int64_t RoomNeeded(TFileType layout, int32_t n, int64_t headerBytes);
+// Exists and is not writable by us.
+bool IsReadOnlyFile(const std::string& fileName);
+// The names of the trio: the data file as given, the measurement settings
+// file with "." + ext 5424, the reference settings file with "." + ext 5428.
+struct TTrioNames {
+    std::string Data, Measured, Reference;
+};
+TTrioNames TrioNames(const std::string& fileName, const std::string& measuredExt,
+                     const std::string& referenceExt);
+// Where a file is written before it replaces the named one.
+std::string TemporaryNameOf(const std::string& fileName);
+
+// Keeps only the channels and references the instrument has: one channel
+// gives mCh1 and rmRef1 or rmNone; two keep the bits of 1 and 2 (mCh1 when
+// no channel remains; mNone and mXY stay); four change nothing.
+void ReduceSelection(int channels, TMeasureMode& measureMode, TReferenceMode& referenceMode);
+// The record length cut to maxLength, lHorOffset brought into the record.
+void CutRecordLength(TSettings& s, int32_t maxLength);
+
+// Writes the trio of the instrument (kind 1, 3 or 4): the data file, the
+// measurement settings file with every window's sections, the reference
+// settings file, each under a temporary name until all are complete. Every
+// failure is reported by message; false then, nothing of the trio changed.
+bool SaveMeasurement(int instrument, const std::string& fileName);
+// Reads a stored measurement into the live settings, the reference
+// settings, the channel and reference buffers and the windows. A data file
+// that cannot be used is reported and changes nothing.
+void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
+                     TReferenceMode references);
+// Writes the plain settings file beside fileName (extension "." + app text
+// 5432): settings, voltmeter, the three values windows, generator.
+void SaveSettingsFile(const std::string& fileName);
 
 // ------------------------------------------------------------ spectrum export
 

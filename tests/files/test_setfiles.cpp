@@ -1,5 +1,7 @@
-// Opening settings files handed to the program.
+// Loading settings files and opening files handed to the program.
+#include "file_windows_fixture.h"
 #include "files/setfiles.h"
+#include "platform/forms.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"
 
@@ -18,8 +20,14 @@ protected:
         CoreFixture::SetUp();
         SettingsFileTarget = {};
         SettingsFileTarget.Setting = &Live;
-        SettingsFileTarget.Loaded = [this] { ++Loads; };
-        SettingsFileTarget.Exit = [this] { ++Exits; };
+        SettingsFileTarget.Loaded = [this] { Hooks.push_back("Loaded"); };
+        SettingsFileTarget.Exit = [this] { Hooks.push_back("Exit"); };
+        SettingsFileTarget.ShowLauncher = [this] { Hooks.push_back("ShowLauncher"); };
+        SettingsFileTarget.CloseInstrumentWindows = [this] { Hooks.push_back("CloseWindows"); };
+        SettingsFileTarget.OpenInstrumentWindow = [this](int d) {
+            Hooks.push_back("Open(" + std::to_string(d) + ")");
+        };
+        SettingsFileTarget.RaiseCurrentWindow = [this] { Hooks.push_back("Raise"); };
     }
     void TearDown() override {
         SettingsFileTarget = {};
@@ -28,32 +36,81 @@ protected:
     std::string Write(const std::string& name, Extended timeOut) {
         TSettings s;
         s.SetrTrigTimeOut(timeOut);
+        s.SetdtActiveDevice(dtSpectrum);
+        for (int ch = 1; ch <= 4; ++ch)
+            s.SetSensitivity(ch, 0.2);
         std::string path = TempDir + "/" + name;
         EXPECT_TRUE(s.WriteSettingsFile(path));
         return path;
     }
+    void Edit(const std::string& path, const std::string& from, const std::string& to) {
+        std::string text = ReadFileBytes(path);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
     TSettings Live;
-    int Loads = 0;
-    int Exits = 0;
+    std::vector<std::string> Hooks;
+    TRecordingFileWindows Windows;
 };
 
 } // namespace
 
-TEST_F(SetFiles, QuotedNameWithAnyCaseExtensionIsLoaded) {
+TEST_F(SetFiles, LoadReadsTheChannelsOfTheInstrumentAndClearsTheMemos) {
+    const std::string path = Write("a.set", 0.75);
+    for (int channels : {1, 2, 4}) {
+        SettingsFileTarget.Channels = channels;
+        for (int ch = 1; ch <= 4; ++ch)
+            Live.SetSensitivity(ch, 5);
+        Windows.Calls.clear();
+        Hooks.clear();
+        EXPECT_TRUE(LoadSettingsFile(path));
+        for (int ch = 1; ch <= 4; ++ch)
+            EXPECT_EQ(Live.GetSensitivity(ch), ch <= channels ? 0.2L : 5.0L)
+                << channels << " " << ch;
+        EXPECT_EQ(Windows.Calls,
+                  (std::vector<std::string>{"Values1.Read(.set)", "Values3.Read(.set)",
+                                            "Values4.Read(.set)", "Voltmeter.Load(.set)",
+                                            "Generator.Load(.set)", "Memos.Clear(1)",
+                                            "Memos.Clear(4)", "Memos.Clear(3)"}));
+        EXPECT_EQ(Hooks, std::vector<std::string>{"Loaded"});
+    }
+    EXPECT_EQ(Live.rTrigTimeOut(), 0.75);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(SetFiles, UnusableEntriesAreNamedInOneMessage) {
+    std::string path = Write("bad.set", 0.75);
+    Live.SetlRecordLength(1000);
+    Edit(path, "TimeOut=", "TimeOut=soon");
+    Edit(path, "\nRecordLength=" + std::to_string(TSettings().lRecordLength()),
+         "\nRecordLength=100000");
+    Live.SetrTrigTimeOut(0.2);
+    EXPECT_TRUE(LoadSettingsFile(path));
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find(path), std::string::npos);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("Trigger/TimeOut"), std::string::npos);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("Horizontal/RecordLength"), std::string::npos);
+    EXPECT_EQ(Live.lRecordLength(), 512);
+    EXPECT_EQ(Hooks, std::vector<std::string>{"Loaded"});
+}
+
+TEST_F(SetFiles, QuotedNameWithAnyCaseExtensionIsLoadedAndItsWindowShown) {
     std::string path = Write("Bench Setup.SET", 0.75);
     OpenStartupFile("\"" + path + "\"");
     EXPECT_EQ(Live.rTrigTimeOut(), 0.75);
-    EXPECT_EQ(Loads, 1);
-    EXPECT_EQ(Exits, 0);
+    EXPECT_EQ(Hooks, (std::vector<std::string>{"ShowLauncher", "CloseWindows", "Loaded", "Open(4)",
+                                               "Raise"}));
+    EXPECT_EQ(Screen.Cursor(), crDefault);
 }
 
 TEST_F(SetFiles, QuitFileEndsTheProgramInAnyCase) {
     for (const char* name : {"quit.set", "QUIT.SET", "my_Quit.Set"}) {
-        Exits = 0;
+        Hooks.clear();
         OpenStartupFile(Write(name, 0.75));
-        EXPECT_EQ(Exits, 1) << name;
+        EXPECT_EQ(Hooks, std::vector<std::string>{"Exit"}) << name;
     }
-    EXPECT_EQ(Loads, 0);
     EXPECT_NE(Live.rTrigTimeOut(), 0.75);
 }
 
@@ -61,19 +118,17 @@ TEST_F(SetFiles, OtherNamesOpenNothing) {
     std::string other = Write("quit.txt", 0.75);
     OpenStartupFile(other);
     OpenStartupFile(TempDir + "/missing.set");
-    EXPECT_EQ(Loads + Exits, 0);
+    EXPECT_EQ(Hooks, (std::vector<std::string>{"Raise", "Raise"}));
+    EXPECT_NE(Live.rTrigTimeOut(), 0.75);
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
-TEST_F(SetFiles, UnusableEntriesAreNamedInOneMessage) {
-    std::string path = Write("bad.set", 0.75);
-    std::string text = ReadFileBytes(path);
-    text.replace(text.find("TimeOut="), 8, "TimeOut=soon");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    Live.SetrTrigTimeOut(0.2);
+TEST_F(SetFiles, NothingOpensWhileAnotherFileOperationRuns) {
+    std::string path = Write("a.set", 0.75);
+    TFileOperation running;
+    OpenStartupFile(path);
     EXPECT_FALSE(LoadSettingsFile(path));
-    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_NE(Dialogs.Boxes[0].Text.find(path), std::string::npos);
-    EXPECT_NE(Dialogs.Boxes[0].Text.find("Trigger/TimeOut"), std::string::npos);
-    EXPECT_EQ(Loads, 0);
+    EXPECT_TRUE(Hooks.empty());
+    EXPECT_EQ(Dialogs.Beeps.size(), 2u);
+    EXPECT_NE(Live.rTrigTimeOut(), 0.75);
 }

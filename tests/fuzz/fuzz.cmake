@@ -22,3 +22,8 @@ kardeno_add_fuzz(fuzz_valuesini kinstruments)
 # The generator's settings section and presets, and the waveform loader's data files.
 kardeno_add_fuzz(fuzz_genini kinstruments)
 kardeno_add_fuzz(fuzz_arbwave kinstruments)
+# The measurement trio (settings + data file), opened, saved and reopened.
+kardeno_add_fuzz(fuzz_measurement kinstruments)
+add_executable(fuzz_make_measurement_corpus ${CMAKE_CURRENT_LIST_DIR}/make_measurement_corpus.cpp)
+target_link_libraries(fuzz_make_measurement_corpus PRIVATE kinstruments kardeno_warnings)
+set_target_properties(fuzz_make_measurement_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

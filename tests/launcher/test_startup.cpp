@@ -144,6 +144,20 @@ TEST_F(Startup, SplitCommandLineOpensTheJoinedFile) {
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
+TEST_F(Startup, CommandLineSettingsFileOpensTheWindowOfItsInstrument) {
+    TSettings s;
+    s.SetrTrigTimeOut(0.75);
+    s.SetdtActiveDevice(dtSpectrum);
+    ASSERT_TRUE(s.WriteSettingsFile(TempDir + "/a.set"));
+    SetArgs({TempDir + "/a.set"});
+    Start(UsbFound(false));
+    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.75);
+    EXPECT_TRUE(Main->SpectrumButton->Down());
+    EXPECT_TRUE(Spectrum->Visible());
+    EXPECT_FALSE(Scope->Visible());
+    EXPECT_TRUE(Main->Visible());
+}
+
 TEST_F(Startup, SplitCommandLineWithoutSuchFileOpensNothing) {
     WriteSettings(TempDir + "/My", 0.375);
     SetArgs({TempDir + "/My", "Set", "File.set"});

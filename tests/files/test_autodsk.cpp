@@ -1,0 +1,306 @@
+// Automatic saving: names, the free-space read-out, the layout, the target
+// check, and the dialog's cycles for the oscilloscope and the recorder.
+#include "app/confirm.h"
+#include "autodsk_fixture.h"
+#include "platform/support_later.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+TDateTime Moment(int ms) {
+    return EncodeDate(2025, 2, 3) + EncodeTime(14, 5, 9, ms);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ plain rules
+
+TEST(AutoDiskNames, TimestampsAndFileNames) {
+    const std::pair<int, const char*> stamps[] = {{70, "20250203_14050907"},
+                                                  {996, "20250203_140509100"},
+                                                  {25, "20250203_14050902"},
+                                                  {35, "20250203_14050904"},
+                                                  {0, "20250203_14050900"}};
+    for (const auto& [ms, text] : stamps)
+        EXPECT_EQ(TimestampText(Moment(ms)), text) << ms;
+    for (const char* dir : {"/data", "/data/"})
+        EXPECT_EQ(AutoDiskFileName(dir, "DATA_", Moment(70), "dat"),
+                  "/data/DATA_20250203_14050907.dat");
+    EXPECT_EQ(AutoDiskFileName("/", "x", Moment(70), "dat"), "/x20250203_14050907.dat");
+}
+
+TEST(AutoDiskNames, LastSavedNameKeepsItsEnd) {
+    const std::string name25 = "/d/abcdefghijklmnopqrstuv";
+    ASSERT_EQ(name25.size(), 25u);
+    EXPECT_EQ(LastSavedText("Directory:", "...", name25), "Directory:" + name25);
+    const std::string name30 = "/data/DATA_20250203_1405090.dat";
+    ASSERT_EQ(name30.size(), 31u);
+    const std::string n30 = name30.substr(1);
+    EXPECT_EQ(LastSavedText("Directory:", "...", n30), "Directory:..." + n30.substr(4));
+    EXPECT_EQ(LastSavedText(std::string(120, 'T'), "...", n30),
+              std::string(114, 'T') + n30.substr(4));
+}
+
+TEST(AutoDiskNames, FreeSpaceGauge) {
+    const TSpaceTexts texts{"Free: ", " KiB", " MiB", " GiB"};
+    struct Case {
+        int64_t free;
+        std::string text;
+        TColor color;
+    };
+    const Case cases[] = {
+        {9'000'000, "Free: 8789.06 KiB", clLime},          {1'000'001, "Free: 976.56 KiB", clLime},
+        {1'000'000, "Free: 976.56 KiB", clYellow},         {700'000, "Free: 683.59 KiB", clYellow},
+        {500'000, "Free: 488.28 KiB", clYellow},           {400'000, "Free: 390.63 KiB", clRed},
+        {10'485'760, "Free: 10240.00 KiB", clLime},        {10'485'761, "Free: 10.00 MiB", clLime},
+        {20 * 1'073'741'824LL, "Free: 20.00 GiB", clLime},
+    };
+    for (const Case& c : cases) {
+        const TSpaceGauge g = SpaceGaugeOf(true, 40 * 1'073'741'824LL, c.free, texts);
+        EXPECT_EQ(g.Text, c.text) << c.free;
+        EXPECT_EQ(g.Color, c.color) << c.free;
+        EXPECT_TRUE(g.Known);
+    }
+    EXPECT_EQ(SpaceGaugeOf(true, 1000, 250, texts).Percent, 25);
+    for (bool known : {true, false}) {
+        const TSpaceGauge g = SpaceGaugeOf(known, known ? 0 : 1000, 10, texts);
+        EXPECT_FALSE(g.Known);
+        EXPECT_EQ(g.Percent, 0);
+        EXPECT_EQ(g.Color, clRed);
+        EXPECT_EQ(g.Text, "Free: ");
+    }
+}
+
+TEST(AutoDiskNames, PrefixesThatNameAFile) {
+    for (const char* ok : {"DATA_", "a b", "run-1", "x.y"})
+        EXPECT_TRUE(AutoDiskPrefixUsable(ok)) << ok;
+    for (const char* bad : {"", "a/b", "/", "a\tb", "a\nb", "\x7f"})
+        EXPECT_FALSE(AutoDiskPrefixUsable(bad)) << bad;
+}
+
+TEST(AutoDiskNames, LayoutOfTheDialog) {
+    const TAutoDiskLayout l = LayAutoDiskDialog(400, 293, 22, 15, 17);
+    EXPECT_EQ(l.Bevel, Bounds(8, 8, 384, 246));
+    EXPECT_EQ(l.Label1, Bounds(16, 14, 368, 22));
+    EXPECT_EQ(l.Drive, Bounds(16, 44, 176, 21));
+    EXPECT_EQ(l.Directory, Bounds(208, 44, 176, 98));
+    EXPECT_EQ(l.Edit, Bounds(208, 146, 176, 22));
+    EXPECT_EQ(l.Label2, Bounds(16, 147, 176, 15));
+    EXPECT_EQ(l.CheckBox, Bounds(16, 172, 368, 17));
+    EXPECT_EQ(l.Label3, Bounds(16, 193, 368, 15));
+    EXPECT_EQ(l.Label4, Bounds(16, 212, 368, 15));
+    EXPECT_EQ(l.Gauge, Bounds(16, 231, 368, 15));
+    EXPECT_EQ(l.OK, Bounds(204, 258, 90, 27));
+    EXPECT_EQ(l.Cancel, Bounds(302, 258, 90, 27));
+}
+
+class AutoDiskTargets : public FileIoFixture {};
+
+TEST_F(AutoDiskTargets, TargetsResolveBeforeTheyAreTrusted) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Path("trusted/sub"));
+    fs::create_directories(Path("elsewhere"));
+    fs::create_directory_symlink(Path("elsewhere"), Path("trusted/link"));
+    fs::create_directory_symlink(Path("trusted/sub"), Path("elsewhere/back"));
+    Put("file", "x");
+    const std::vector<std::string> trusted = {Path("trusted"), ""};
+    EXPECT_EQ(CheckAutoDiskTarget(Path("trusted"), trusted), TAutoDiskTarget::Start);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("trusted/sub/"), trusted), TAutoDiskTarget::Start);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("elsewhere/back"), trusted), TAutoDiskTarget::Start);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("trusted/link"), trusted), TAutoDiskTarget::Ask);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("trusted/../elsewhere"), trusted), TAutoDiskTarget::Ask);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("trustedx"), {Path("trusted")}), TAutoDiskTarget::Refuse);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("missing"), trusted), TAutoDiskTarget::Refuse);
+    EXPECT_EQ(CheckAutoDiskTarget(Path("file"), trusted), TAutoDiskTarget::Refuse);
+    EXPECT_EQ(CheckAutoDiskTarget("", trusted), TAutoDiskTarget::Refuse);
+}
+
+// ------------------------------------------------------------ the dialog
+
+class AutoDisk : public AutoDiskFixture {};
+
+TEST_F(AutoDisk, ScopeCycleSavesEachMeasurementUnderItsMoment) {
+    TSettings& live = *Fake->Setting;
+    live.SetrTrigTimeOut(0.5);
+    live.SetamAcquisitionMode(amContinuous);
+    Dlg->FormActivate(Dlg);
+    EXPECT_EQ(Dlg->DirectoryListBox1->Directory(), Path("prog/scope"));
+    EXPECT_EQ(live.amAcquisitionMode(), amHold);
+    EXPECT_FALSE(Dlg->InfiniteTimeoutCheckBox->Checked());
+    EXPECT_EQ(Dlg->Label4->Caption(),
+              Fake->Texts->AppText<14164>() + "46.57" + Fake->Texts->AppText<7323>());
+    EXPECT_EQ(Dlg->Gauge1->Progress(), 50);
+
+    Dlg->InfiniteTimeoutCheckBox->SetChecked(true);
+    Dlg->OKBtn->Click();
+    EXPECT_TRUE(Dlg->bRunning);
+    EXPECT_TRUE(Dlg->bAutoSaveActive);
+    EXPECT_EQ(live.rTrigTimeOut(), -1);
+    EXPECT_EQ(live.amAcquisitionMode(), amOneShot);
+    EXPECT_FALSE(Dlg->OKBtn->Visible());
+    EXPECT_FALSE(Dlg->Edit1->Enabled());
+
+    // Space takes the armed measurement at once, until the next save; a
+    // second Space keeps the time-out to restore.
+    uint16_t space = 32;
+    Dlg->FormKeyDown(Dlg, space, {});
+    Dlg->FormKeyDown(Dlg, space, {});
+    EXPECT_EQ(live.rTrigTimeOut(), 0);
+
+    Record(4);
+    live.SetMeasureMoment(Moment(70));
+    live.SetamAcquisitionMode(amHold); // the driver holds after one shot
+    Dlg->SaveScopeRecord();
+    const std::string name = Path("prog/scope") + "/DATA_20250203_14050907.dat";
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_TRUE(FileExists(ChangeFileExt(name, ".geg")));
+    EXPECT_TRUE(FileExists(ChangeFileExt(name, ".ref")));
+    EXPECT_EQ(Dlg->Label3->Caption(),
+              LastSavedText(Fake->Texts->AppText<13720>(), Fake->Texts->MenuText<5>(), name));
+    EXPECT_EQ(live.rTrigTimeOut(), -1);
+    EXPECT_EQ(live.amAcquisitionMode(), amOneShot);
+    EXPECT_EQ(Dlg->Caption(), Fake->Texts->AppText<13831>() + Fake->Texts->AppText<14275>());
+
+    Dlg->CancelBtn->Click();
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(live.rTrigTimeOut(), 0.5);
+    EXPECT_EQ(live.sScopeAutoDiskName(), "DATA_");
+    EXPECT_EQ(live.sScopeAutoDiskDir(), Path("prog/scope"));
+    Dlg->SaveScopeRecord(); // not running: nothing
+    EXPECT_EQ(Saved(Path("prog/scope")).size(), 1u);
+}
+
+TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
+    struct Case {
+        bool noRoom, throws;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        MakeDialog();
+        TSettings& live = *Fake->Setting;
+        live.SetrTrigTimeOut(0.5);
+        live.SetamAcquisitionMode(amContinuous);
+        Dlg->FormActivate(Dlg);
+        Dlg->InfiniteTimeoutCheckBox->SetChecked(true);
+        Dlg->OKBtn->Click();
+        if (c.noRoom) SetFreeSpaceQuery([](const std::string&) { return int64_t(0); });
+        Windows.bThrowOnCursorStore = c.throws;
+        Dialogs.Clear();
+        Record(4);
+        Dlg->SaveScopeRecord();
+        ASSERT_EQ(Dialogs.Boxes.size(), c.noRoom ? 2u : 1u);
+        EXPECT_EQ(Dialogs.Boxes.back().Text, Fake->Texts->AppText<240>());
+        EXPECT_FALSE(Dlg->bRunning);
+        EXPECT_EQ(live.rTrigTimeOut(), 0.5);
+        EXPECT_EQ(live.amAcquisitionMode(), amOneShot); // one more measurement armed
+        EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+        SetFreeSpaceQuery({});
+        Windows.bThrowOnCursorStore = false;
+    }
+}
+
+TEST_F(AutoDisk, AMeasurementDuringAnotherFileOperationIsSkipped) {
+    Dlg->FormActivate(Dlg);
+    Dlg->OKBtn->Click();
+    Record(4);
+    {
+        TFileOperation other;
+        Fake->Setting->SetamAcquisitionMode(amHold);
+        Dlg->SaveScopeRecord();
+    }
+    EXPECT_TRUE(Dlg->bRunning);
+    EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+    EXPECT_EQ(Fake->Setting->amAcquisitionMode(), amOneShot);
+    EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+}
+
+TEST_F(AutoDisk, RecorderCycleSavesEachRecordAndAStopSavesThePartialOne) {
+    Dlg->bForRecorder = true;
+    Dlg->FormActivate(Dlg);
+    EXPECT_FALSE(Dlg->InfiniteTimeoutCheckBox->Visible());
+    Dlg->OKBtn->Click();
+    EXPECT_EQ(Windows.CallsOf("Recorder."), std::vector<std::string>{"Recorder.AutoDiskTimer"});
+
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveTransientRecord();
+    Fake->Setting->SetMeasureMoment(Moment(80));
+    Windows.bRecording = true;
+    Dlg->CancelBtn->Click();
+    EXPECT_TRUE(Dlg->bRunning);
+    EXPECT_TRUE(Dlg->bStopPending);
+    Windows.bRecording = false;
+    Dlg->SaveTransientRecord(); // the stopped record
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_FALSE(Dlg->bStopPending);
+    EXPECT_EQ(Windows.CallsOf("Recorder."),
+              (std::vector<std::string>{"Recorder.AutoDiskTimer", "Recorder.AutoDiskTimer",
+                                        "Recorder.Stop"}));
+    EXPECT_EQ(Saved(Path("prog/scope")), (std::vector<std::string>{"DATA_20250203_14050907.dat",
+                                                                   "DATA_20250203_14050908.dat"}));
+    EXPECT_EQ(Fake->Setting->sTransAutoDiskName(), "DATA_");
+    Dlg->SaveTransientRecord();
+    EXPECT_EQ(Saved(Path("prog/scope")).size(), 2u);
+}
+
+TEST_F(AutoDisk, AFailedRecorderSaveStartsNoRecord) {
+    Dlg->bForRecorder = true;
+    Dlg->FormActivate(Dlg);
+    Dlg->OKBtn->Click();
+    Windows.Calls.clear();
+    SetFreeSpaceQuery([](const std::string&) { return int64_t(0); });
+    Record(4);
+    Dlg->SaveTransientRecord();
+    EXPECT_EQ(Dialogs.Boxes.back().Text, Fake->Texts->AppText<240>());
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_TRUE(Windows.CallsOf("Recorder.").empty());
+}
+
+TEST_F(AutoDisk, TargetsFromSettingsStartOnlyWhereTheyMay) {
+    std::filesystem::create_directories(Path("elsewhere"));
+    std::filesystem::create_directories(Path("prog/auto"));
+    TSettings& live = *Fake->Setting;
+    struct Case {
+        std::string dir, prefix;
+        int answer; // 0 not asked, else the button
+        bool starts;
+    };
+    const Case cases[] = {
+        {Path("elsewhere"), "RUN_", mrCancel, false}, {Path("elsewhere"), "RUN_", mrOk, true},
+        {Path("prog/auto"), "RUN_", 0, true},         {Path("prog/auto"), "a/b", 0, false},
+        {Path("missing"), "RUN_", 0, false},
+    };
+    for (const Case& c : cases) {
+        MakeDialog();
+        live.SetsScopeAutoDiskDir(c.dir);
+        live.SetsScopeAutoDiskName(c.prefix);
+        std::string asked;
+        if (c.answer != 0)
+            Later([&] {
+                asked = ConfirmDlg->Label1->Caption();
+                (c.answer == mrOk ? ConfirmDlg->OKBtn : ConfirmDlg->CancelBtn)->Click();
+            });
+        Dialogs.Clear();
+        Dlg->FormActivate(Dlg);
+        EXPECT_EQ(Dlg->bRunning, c.starts) << c.dir << " " << c.prefix;
+        if (c.answer != 0) {
+            EXPECT_EQ(asked, "Save measurements automatically to " + c.dir + "?");
+        }
+        if (c.starts) {
+            EXPECT_EQ(Dlg->DirectoryListBox1->Directory(), c.dir);
+            EXPECT_EQ(Dlg->Edit1->Text(), c.prefix);
+        }
+        if (c.prefix == "a/b") {
+            EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+            EXPECT_EQ(Dlg->Edit1->Text(), "DATA_");
+        }
+        Dlg->bRunning = false;
+    }
+    FreeAndNil(ConfirmDlg);
+}

@@ -1,0 +1,70 @@
+// Opens arbitrary bytes as a stored measurement (the measurement and the
+// reference settings file, then the data file): what opens lies within the
+// instrument's limits; a data file that cannot be used changes nothing; what
+// opened saves again and reopens with the same record.
+
+// Before Qt's headers, whose "slots" macro the language tables would meet.
+#include "measurement_support.h"
+
+#include "fuzz_support.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace kardeno;
+using namespace kardeno::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnsureApp();
+    TMeasurementWorld& w = World();
+    TLauncherServices& s = *w.Services;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t cut = bytes.find(kDataSeparator);
+    const std::string_view settings = bytes.substr(0, cut);
+    const std::string_view record = cut == std::string_view::npos
+                                        ? std::string_view()
+                                        : bytes.substr(cut + kDataSeparator.size());
+    const std::string dir = MeasurementDir().empty() ? TempDir() : MeasurementDir();
+    auto put = [&](const std::string& file, std::string_view text) {
+        std::ofstream out(dir + "/" + file, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return dir + "/" + file;
+    };
+    put("m.geg", settings);
+    put("m.ref", settings);
+    const std::string name = put("m.dat", record);
+
+    s.Setting->SetlRecordLength(512);
+    s.Setting->SetrTrigTimeOut(0.125);
+    s.sShownDataFileName.clear();
+    s.bRecordFromFile = false;
+    OpenMeasurement(dtScope, name, mCh12, rmRef12);
+    const int32_t length = s.Setting->lRecordLength();
+    if (s.sShownDataFileName != name) {
+        // Nothing of the measurement was taken.
+        Check(length == 512 && s.Setting->rTrigTimeOut() == 0.125,
+              "a failed open changed the settings");
+        return 0;
+    }
+    Check(length >= 1 && length <= w.Driver->lMaxRecordLength,
+          "record length outside the instrument");
+    Check(s.Setting->lHorOffset() >= 0 && s.Setting->lHorOffset() < length,
+          "offset outside the record");
+    if (s.Setting->dtActiveDevice() == dtVolt) return 0; // a text log: not written back as one
+    const bool ch1 = ChannelWanted(s.Setting->mMeasureMode(), 1);
+    std::vector<uint16_t> words(w.Driver->ChannelData[1], w.Driver->ChannelData[1] + length);
+    const std::string again = dir + "/n.dat";
+    s.asApplicationSetting->SetftDataFileType(ftBinary);
+    Check(SaveMeasurement(dtScope, again), "an opened measurement could not be saved");
+    std::fill_n(w.Driver->ChannelData[1], length, uint16_t(0));
+    OpenMeasurement(dtScope, again, mCh12, rmRef12);
+    Check(s.sShownDataFileName == again && s.Setting->lRecordLength() == length,
+          "a saved measurement did not reopen");
+    if (ch1 && ChannelWanted(s.Setting->mMeasureMode(), 1))
+        Check(std::equal(words.begin(), words.end(), w.Driver->ChannelData[1]),
+              "channel 1 changed on its way through a file");
+    return 0;
+}
