@@ -12,6 +12,7 @@
 #include "driver/caldlg.h"
 #include "files/filedlgs.h"
 #include "generator/generator.h"
+#include "menus/menucore.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
         Application.CreateForm(AutoDiskDlg);
         Application.CreateForm(CalibrationDialog);
         Application.CreateForm(SweepSetDlg);
+        MenuContext.Main = MainWindow;
+        MenuContext.Scope = Scope;
+        MenuContext.VoltMeter = VoltMeter;
+        MenuContext.Spectrum = Spectrum;
+        MenuContext.Trans = Trans;
         Application.Run();
     } catch (...) {
         Application.HandleException(nullptr, "start-up");
