@@ -13,6 +13,7 @@
 #include "files/filedlgs.h"
 #include "files/unit1.h"
 #include "generator/generator.h"
+#include "menus/menucore.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
         Application.CreateForm(AutoDiskDlg);
         Application.CreateForm(CalibrationDialog);
         Application.CreateForm(SweepSetDlg);
+        MenuContext.Main = MainWindow;
+        MenuContext.Scope = Scope;
+        MenuContext.VoltMeter = VoltMeter;
+        MenuContext.Spectrum = Spectrum;
+        MenuContext.Trans = Trans;
         Application.Run();
     } catch (...) {
         Application.HandleException(nullptr, "start-up");

@@ -289,15 +289,29 @@ std::string TLanguageTexts::ReadSlot(const uint8_t* record, size_t size, int32_t
         std::string_view(reinterpret_cast<const char*>(record + start + 1), length), FTextLanguage);
 }
 
+namespace {
+const TTestTextSource* TestTextSource = nullptr;
+}
+
+void InstallTestTextSource(const TTestTextSource* source) {
+    TestTextSource = source;
+}
+
+const TTestTextSource* InstalledTestTextSource() {
+    return TestTextSource;
+}
+
 std::string TLanguageTexts::AppTextAt(int32_t offset) const {
     int32_t capacity = lang::SlotCapacity(lang::AppSlots, offset);
     if (capacity <= 0) throw ERangeError("No application text at " + std::to_string(offset));
+    if (TestTextSource) return TestTextSource->AppText(offset);
     return ReadSlot(FAppStrings.data(), FAppStrings.size(), offset, capacity);
 }
 
 std::string TLanguageTexts::MenuTextAt(int32_t offset) const {
     int32_t capacity = lang::SlotCapacity(lang::MenuSlots, offset);
     if (capacity <= 0) throw ERangeError("No menu text at " + std::to_string(offset));
+    if (TestTextSource) return TestTextSource->MenuText(offset);
     return ReadSlot(FMenuStrings.data(), FMenuStrings.size(), offset, capacity);
 }
 

@@ -46,6 +46,20 @@ extern const TBoundedArray<std::string_view, 0, 15> WrongDllTexts;
 inline constexpr std::string_view NoLanguageDllsText =
     "The language DLLs are missing. De taal DLLs ontbreken";
 
+// Texts a test supplies in place of the records: while one is installed,
+// AppText, MenuText, AppTextAt and MenuTextAt answer from it, whatever the
+// slots' capacities (AppTextAt and MenuTextAt still refuse an offset that is
+// not a slot). The program never installs one.
+class TTestTextSource {
+public:
+    virtual ~TTestTextSource() = default;
+    virtual std::string AppText(int32_t offset) const = 0;
+    virtual std::string MenuText(int32_t offset) const = 0;
+};
+// Installs source (nullptr: none); the installed one, or nullptr.
+void InstallTestTextSource(const TTestTextSource* source);
+const TTestTextSource* InstalledTestTextSource();
+
 // The bit of a country code; every unknown code counts as English (1).
 uint16_t LanguageBit(int countryCode);
 
@@ -103,11 +117,15 @@ public:
     template <int32_t Offset> std::string AppText() const {
         constexpr int32_t capacity = lang::SlotCapacity(lang::AppSlots, Offset);
         static_assert(capacity > 0, "not an application text slot");
+        if (const TTestTextSource* source = InstalledTestTextSource())
+            return source->AppText(Offset);
         return ReadSlot(FAppStrings.data(), FAppStrings.size(), Offset, capacity);
     }
     template <int32_t Offset> std::string MenuText() const {
         constexpr int32_t capacity = lang::SlotCapacity(lang::MenuSlots, Offset);
         static_assert(capacity > 0, "not a menu text slot");
+        if (const TTestTextSource* source = InstalledTestTextSource())
+            return source->MenuText(Offset);
         return ReadSlot(FMenuStrings.data(), FMenuStrings.size(), Offset, capacity);
     }
     std::string AppTextAt(int32_t offset) const;

@@ -617,10 +617,10 @@ void TMainWindow::TickBody() {
             SetItemShown(kinds->Items(tkTVFieldEven), true);
         }
         SetItemShown(kinds->Items(tkTVLine), caps.bHasTVLineTrigger);
-        SetItemShown(sources->Items(tsExternal), caps.bHasExternalTrigger);
-        SetItemShown(sources->Items(tsAnaExt), caps.bHasAnalogExternalTrigger);
-        if (Hardware->sInstrumentName == "Model 7340")
-            SetItemShown(sources->Items(tsExternal), false);
+        // Sources in menu order: 5 external, 6 analog external.
+        SetItemShown(sources->Items(5), caps.bHasExternalTrigger);
+        SetItemShown(sources->Items(6), caps.bHasAnalogExternalTrigger);
+        if (Hardware->sInstrumentName == "Model 7340") SetItemShown(sources->Items(5), false);
     }
 
     if (Scope) {

@@ -195,7 +195,8 @@ QMenu* TMenuView::EnsureSubmenu(TMenuItem* item) {
 void TMenuView::Apply(QAction* action, TMenuItem* item) {
     bool line = item->IsLine();
     action->setSeparator(line);
-    QString text = MenuItemQtText(*item);
+    // A line shows no text: some styles would draw the "-" beside it.
+    QString text = line ? QString() : MenuItemQtText(*item);
     if (action->text() != text) action->setText(text);
     action->setEnabled(item->Enabled());
     action->setVisible(item->Visible());

@@ -10,6 +10,9 @@
 #include "platform/menus.h"
 #include "scope/valueswin.h"
 
+#include <cstdint>
+#include <string>
+
 namespace kardeno {
 
 class TScope : public TForm {
@@ -27,9 +30,76 @@ public:
     // Buttons, glyphs, labels, menus, read-out and cursors.
     virtual void UpdateControls() {}
     virtual void ApplyColors() {}
-    virtual void BuildMenus() {}
-    virtual void ApplyLanguageMenus() {}
-    virtual void FillMenus() {}
+    // The menu bar from the popups, once; then the averaging popup.
+    virtual void BuildMenus();
+    // The bar's, the memo popup's and the averaging popup's captions.
+    virtual void ApplyLanguageMenus();
+    // The popups' captions, the window caption, the values window's title
+    // and the undo-zoom caption.
+    virtual void FillMenus();
+    // Appends to AverageMenu 20 items with the captions and click of the
+    // bar's averaging items.
+    void BuildAverageMenu();
+    // Only while AverageMenu holds exactly 20 items: item i takes the caption
+    // of the bar's averaging item i.
+    void ApplyAverageMenuCaptions();
+    void ApplyDisplayMenuCaptions();
+    // Caption: title, for USB instruments the serial number, and with name
+    // the lower-cased file name in parentheses.
+    virtual void UpdateCaption(bool withName, const std::string& fileName) {
+        (void)withName;
+        (void)fileName;
+    }
+
+    // Menu events. Each passes its Sender on to the menu routine of the same
+    // purpose and does nothing else (virtual, so tests see the calls).
+    virtual void MainMenuItemClick(TObject* Sender);
+    virtual void FileMenuPopup(TObject* Sender);
+    virtual void FileMenuItemClick(TObject* Sender);
+    virtual void FileTypeMenuItemClick(TObject* Sender);
+    virtual void FileReadModeMenuItemClick(TObject* Sender);
+    virtual void MeasureMenuItemClick(TObject* Sender);
+    virtual void AverageMenuClick(TObject* Sender);
+    virtual void ChannelAdjustMenuPopup(TObject* Sender);
+    virtual void ChannelAdjustMenuItemClick(TObject* Sender);
+    virtual void SensitivityMenuClick(TObject* Sender);
+    virtual void CouplingMenuClick(TObject* Sender);
+    virtual void InvertMenuClick(TObject* Sender);
+    virtual void UnitsMenuClick(TObject* Sender);
+    virtual void MouseSensMenuItemClick(TObject* Sender);
+    virtual void HorizontalMenuPopup(TObject* Sender);
+    virtual void HorizontalMenuClick(TObject* Sender);
+    virtual void SamplFreqMenuItemClick(TObject* Sender);
+    virtual void RecLenMenuItemClick(TObject* Sender);
+    virtual void PreTrigMenuItemClick(TObject* Sender);
+    virtual void HorMouseSensMenuItemClick(TObject* Sender);
+    virtual void TriggerMenuPopup(TObject* Sender);
+    virtual void TrigMenuItemClick(TObject* Sender);
+    virtual void TrigSourceMenuItemClick(TObject* Sender);
+    virtual void TrigModeMenuItemClick(TObject* Sender);
+    virtual void CursorsMenuPopup(TObject* Sender);
+    virtual void CursorMenuItemClick(TObject* Sender);
+    virtual void MathMenuPopup(TObject* Sender);
+    virtual void MathMenuItemClick(TObject* Sender);
+    virtual void ReferenceMenuItemClick(TObject* Sender);
+    virtual void SettingsMenuItemClick(TObject* Sender);
+    virtual void HelpMenuItemClick(TObject* Sender);
+    virtual void VertViewMenuPopup(TObject* Sender);
+    virtual void VertViewMenuItemClick(TObject* Sender);
+    virtual void HorViewMenuPopup(TObject* Sender);
+    virtual void HorViewMenuItemClick(TObject* Sender);
+    virtual void EnvelopeMenuPopup(TObject* Sender);
+    virtual void EnvelopeMenuItemClick(TObject* Sender);
+    virtual void EnvelopeModeMenuItemClick(TObject* Sender);
+    virtual void EnvelopeNumberMenuItemClick(TObject* Sender);
+    virtual void UndoZoomMenuPopup(TObject* Sender);
+    virtual void RemoveMemosMenuPopup(TObject* Sender);
+    virtual void RemoveAllMemosClick(TObject* Sender);
+    virtual void FileExportClick(TObject* Sender);
+    // The window's own menu events.
+    void ReferenceMenuPopup(TObject* Sender);
+    void AverageMenuPopup(TObject* Sender);
+    virtual void UndoZoomMenuClick(TObject* Sender) { (void)Sender; }
     virtual void FillHints() {}
     // Horizontal gain 1, offset 0.
     virtual void TimebaseFullViewButtonClick(TObject* Sender) { (void)Sender; }
@@ -52,10 +122,48 @@ public:
     TBoundedArray<bool, 1, 4> bReferenceShown{};
     // The hint line at the bottom of the window.
     TPanel* HintBar;
+    // 13 top items, filled once from the popups by BuildMenus.
     TMainMenu* MainMenu;
+    // The designed top items of the bar, in bar order: File, Measure,
+    // Channel 1 to 4, Horizontal, Trigger, Cursors, Math, Reference,
+    // Settings, Help.
+    TMenuItem* MainMenuItem01;
+    TMenuItem* MainMenuItem02;
+    TMenuItem* MainMenuItem03;
+    TMenuItem* MainMenuItem04;
+    TMenuItem* MainMenuItem12;
+    TMenuItem* MainMenuItem13;
+    TMenuItem* MainMenuItem05;
+    TMenuItem* MainMenuItem06;
+    TMenuItem* MainMenuItem07;
+    TMenuItem* MainMenuItem08;
+    TMenuItem* MainMenuItem11;
+    TMenuItem* MainMenuItem09;
+    TMenuItem* MainMenuItem10;
+    // The popups, masters of the bar (their items belong to the form).
+    TPopupMenu* FileMenu;
+    TPopupMenu* ChannelAdjustMenu;
     TPopupMenu* HorizontalMenu;
-    // Items(0): trigger sources, Items(1): trigger kinds, each by ordinal.
+    // Items(0): trigger sources in menu order (ch1 to ch4, none, external,
+    // analog external, AND, OR, XOR, generator start, new, stop, PXI);
+    // Items(1): trigger kinds by TTrigKind ordinal.
     TPopupMenu* TriggerMenu;
+    TPopupMenu* CursorsMenu;
+    TPopupMenu* MathMenu;
+    TPopupMenu* ReferenceMenu;
+    TPopupMenu* VertViewMenu;
+    TPopupMenu* HorViewMenu;
+    TPopupMenu* EnvelopeMenu;
+    // Empty until BuildAverageMenu.
+    TPopupMenu* AverageMenu;
+    TPopupMenu* UndoZoomMenu;
+    TMenuItem* Undo1;
+    TPopupMenu* RemoveMemosMenu;
+    TMenuItem* RemoveAllMemos;
+    // The bar has been built.
+    bool bMenusBuilt = false;
+    // The channel the channel commands act on (0: none, 1 to 4).
+    int32_t MenuChannel = 0;
     TPanel* ScrollBarPanel;
     TVoltmeterValuesWindow* ValuesWindow;
     bool bColorsChanged = true;

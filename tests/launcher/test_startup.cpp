@@ -354,6 +354,25 @@ TEST_F(Startup, TickHandsOverTheMemoDialogsAndHidesFourMenuItems) {
     EXPECT_FALSE(Main->OwnSpeedButton1->Visible());
 }
 
+TEST_F(Startup, TickHidesTheExternalSourcesTheInstrumentLacksByTheirItems) {
+    Create(UsbFound(false));
+    Hw->bHasExternalTrigger = false;
+    Hw->bHasAnalogExternalTrigger = true;
+    Activate();
+    Clock.Advance(1000);
+    // Sources in menu order: 4 none, 5 external, 6 analog external.
+    TMenuItem* sources = Scope->TriggerMenu->Items()->Items(0);
+    ASSERT_EQ(sources->Items(5)->Name(), "TrigSourceMenuItem03");
+    EXPECT_FALSE(sources->Items(4)->Visible());
+    EXPECT_FALSE(sources->Items(5)->Visible());
+    EXPECT_TRUE(sources->Items(6)->Visible());
+    EXPECT_TRUE(sources->Items(0)->Visible());
+    // The bar copies them as they are.
+    TMenuItem* barSources = Scope->MainMenu->Items()->Items(7)->Items(0);
+    EXPECT_FALSE(barSources->Items(5)->Visible());
+    EXPECT_TRUE(barSources->Items(6)->Visible());
+}
+
 TEST_F(Startup, StartupWindowsOpenWhenFound) {
     WriteIni("[Common]\nInterface=USB\n[ScopeWindow]\nStartup=On\n"
              "[VoltmeterWindow]\nStartup=On\n[TransientRecorderWindow]\nStartup=On\n");

@@ -262,7 +262,7 @@ TEST_F(Menus, ActionsMirrorTheItems) {
     ASSERT_EQ(qmenu->actions().size(), 5);
     std::vector<ActionState> want = {
         {"50.00MHz\tmax 20.00\xC2\xB5s", true, false, true, false},
-        {"-", true, false, true, true},
+        {"", true, false, true, true}, // a line shows no "-" beside it
         {"A&&B", true, true, true, false},
         {"&Off", false, false, true, false},
         {"Save\tCtrl+S", false, false, false, false}, // Qt disables what it hides

@@ -1,0 +1,116 @@
+#include "menus/menucore.h"
+
+#include "app/services.h"
+
+namespace kardeno {
+
+TMenuContext MenuContext;
+
+TMenuItem* MenuItemAt(const TMenuItem* root, std::initializer_list<int> path) {
+    return MenuItemAt(root, std::span<const int>(path.begin(), path.size()));
+}
+
+TMenuItem* MenuItemAt(const TMenuItem* root, std::span<const int> path) {
+    const TMenuItem* item = root;
+    for (int index : path) {
+        if (!item || index < 0 || index >= item->Count()) return nullptr;
+        item = item->Items(index);
+    }
+    return const_cast<TMenuItem*>(item);
+}
+
+TMenuItem* MenuItemAt(const TMenu* menu, std::initializer_list<int> path) {
+    return menu ? MenuItemAt(menu->Items(), path) : nullptr;
+}
+
+bool IsItemAt(const TObject* sender, const TMenuItem* root, std::initializer_list<int> path) {
+    const TMenuItem* item = MenuItemAt(root, path);
+    return item && sender == item;
+}
+
+bool IsItemAt(const TObject* sender, const TMenu* menu, std::initializer_list<int> path) {
+    return menu && IsItemAt(sender, menu->Items(), path);
+}
+
+TMenuItem* NewMenuItem(TComponent* owner, TNotifyEvent handler) {
+    auto* item = new TMenuItem(owner);
+    item->OnClick = std::move(handler);
+    return item;
+}
+
+void AddNewMenuItems(TComponent* owner, TMenuItem* parent, int count, TNotifyEvent handler) {
+    for (int i = 0; i < count; ++i)
+        parent->Add(NewMenuItem(owner, handler));
+}
+
+TMenuItem* CopyMenuItem(TComponent* owner, const TMenuItem* source, intptr_t tag) {
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(source->Caption());
+    item->SetChecked(source->Checked());
+    item->SetEnabled(source->Enabled());
+    item->SetVisible(source->Visible());
+    item->OnClick = source->OnClick;
+    if (tag != 0) item->SetTag(tag);
+    return item;
+}
+
+void CopyMenuItems(TComponent* owner, const TMenuItem* source, TMenuItem* target, intptr_t tag) {
+    for (int i = 0; i < source->Count(); ++i) {
+        const TMenuItem* from = source->Items(i);
+        TMenuItem* copy = CopyMenuItem(owner, from, tag);
+        target->Add(copy);
+        for (int j = 0; j < from->Count(); ++j)
+            copy->Add(CopyMenuItem(owner, from->Items(j), tag));
+    }
+}
+
+std::string JoinCut(std::string_view a, std::string_view b, size_t n) {
+    std::string joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    size_t characters = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        // A byte that does not continue a character starts one.
+        if ((static_cast<unsigned char>(joined[i]) & 0xC0) != 0x80) {
+            if (characters == n) return joined.substr(0, i);
+            ++characters;
+        }
+    }
+    return joined;
+}
+
+TLauncherServices& TMenuContext::Launcher() const {
+    TLauncherServices* services = Main ? Main : LauncherServices();
+    if (!services) throw EInvalidOperation("The menus have no launcher to work with");
+    return *services;
+}
+
+TKX520* TMenuContext::Driver() const {
+    if (Hardware) return Hardware;
+    TLauncherServices* services = Main ? Main : LauncherServices();
+    return services ? services->Hardware : nullptr;
+}
+
+const TLanguageTexts& TMenuContext::Texts() const {
+    const TLanguageTexts* texts = Launcher().Texts.get();
+    if (!texts) throw EInvalidOperation("The menus have no language texts");
+    return *texts;
+}
+
+TSampleBuffer& TMenuContext::ReferenceBuffers(int n) const {
+    TLauncherServices& main = Launcher();
+    switch (n) {
+    case 1:
+        return main.Ref1;
+    case 2:
+        return main.Ref2;
+    case 3:
+        return main.Ref3;
+    case 4:
+        return main.Ref4;
+    default:
+        throw ERangeError("No reference " + std::to_string(n));
+    }
+}
+
+} // namespace kardeno

@@ -1,0 +1,144 @@
+// What every menu routine of the instruments shares: items found by their
+// position, items copied from a popup into a menu bar, new items, captions
+// joined and cut, and the one way the routines reach the launcher's objects,
+// the driver, the instrument windows and the program's modal dialogs.
+//
+// Positions. A position is a path of item indices from a menu's root item:
+// {0, 5} is item 5 of the bar's first menu. A path that runs past an item's
+// Count finds nothing; it never raises EListError. The commands tell the
+// window and the command behind a click apart by comparing the Sender with
+// the items at fixed positions, by identity only.
+#pragma once
+
+#include "app/appset.h"
+#include "app/global.h"
+#include "app/langdef.h"
+#include "app/menutables.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "platform/classes.h"
+#include "platform/menus.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kardeno {
+
+class TControl;
+class TKX520;
+class TScope;
+class TSpectrum;
+class TTrans;
+class TVoltMeter;
+
+// ------------------------------------------------------------ positions
+
+// The item at path below root; nullptr when root is null or an index lies
+// outside its item's 0..Count()-1. An empty path gives root.
+TMenuItem* MenuItemAt(const TMenuItem* root, std::initializer_list<int> path);
+TMenuItem* MenuItemAt(const TMenu* menu, std::initializer_list<int> path);
+TMenuItem* MenuItemAt(const TMenuItem* root, std::span<const int> path);
+// Whether sender is that very item (never true when there is none).
+bool IsItemAt(const TObject* sender, const TMenuItem* root, std::initializer_list<int> path);
+bool IsItemAt(const TObject* sender, const TMenu* menu, std::initializer_list<int> path);
+
+// ------------------------------------------------------------ new and copied items
+
+// A new item owned by owner: unchecked, enabled, visible, no caption, with
+// handler as its click.
+TMenuItem* NewMenuItem(TComponent* owner, TNotifyEvent handler = {});
+// Appends count new items (NewMenuItem) to parent.
+void AddNewMenuItems(TComponent* owner, TMenuItem* parent, int count, TNotifyEvent handler);
+// A copy of source owned by owner: caption, checked, enabled, visible and
+// click handler; tag != 0 also sets the copy's Tag. Sub-items are not copied.
+TMenuItem* CopyMenuItem(TComponent* owner, const TMenuItem* source, intptr_t tag = 0);
+// Appends to target a copy of each of source's items and, under each copy,
+// copies of that item's sub-items: two levels, tag on both.
+void CopyMenuItems(TComponent* owner, const TMenuItem* source, TMenuItem* target, intptr_t tag = 0);
+
+// ------------------------------------------------------------ texts
+
+// a followed by b, cut to at most n characters (UTF-8 characters, not bytes).
+std::string JoinCut(std::string_view a, std::string_view b, size_t n);
+
+// ------------------------------------------------------------ modal dialogs
+
+// The program's own modal forms the menu commands open.
+enum class TMenuDialogKind {
+    NumberInput,  // TNumberInputDlg
+    StringInput,  // TStringInputDlg
+    CommentInput, // TInputCommentDlg
+    Confirm,      // TConfirmDlg
+    PreTrigger,   // TPreTrigPosDlg
+    TrigLevelHys, // TTrigLevHysDlg
+    PxiTrigger,   // TPxiExtTrigDlg
+};
+
+// A dialog's set-up as the command made it and, after it closed, the answer.
+struct TMenuDialogRequest {
+    TMenuDialogKind Kind = TMenuDialogKind::NumberInput;
+    std::string Caption;
+    std::string Prompt;
+    bool bFloat = true; // number kind: floating point, else integer
+    Extended MinValue = 0;
+    Extended MaxValue = 0;
+    Extended Value = 0; // initial value; the answer after OK
+    int32_t NumberOfSteps = 0;
+    bool bSpinner = false;
+    std::string CheckBoxCaption; // empty: no check box
+    bool bChecked = false;       // initial state; the answer after OK
+    std::string Text;            // string and comment dialogs: initial text, answer
+    const TControl* CenteredOver = nullptr;
+    std::vector<Extended> Values; // further answers of the trigger dialogs
+};
+
+// ------------------------------------------------------------ the context
+
+// The menu routines' one way to the launcher's settings, tables, language
+// texts, buffers and flags, the driver, the instrument windows and the modal
+// dialogs. The program's main block fills it once the forms exist; a window
+// or driver left null is taken as absent. Main left null means the
+// registered launcher services (LauncherServices()), Hardware left null the
+// launcher's driver.
+struct TMenuContext {
+    TLauncherServices* Main = nullptr;
+    TKX520* Hardware = nullptr;
+    TScope* Scope = nullptr;
+    TVoltMeter* VoltMeter = nullptr;
+    TSpectrum* Spectrum = nullptr;
+    TTrans* Trans = nullptr;
+    // Shows the dialog the request describes modally and answers whether it
+    // closed with OK. Empty: the commands show the forms themselves.
+    std::function<bool(TMenuDialogRequest&)> ShowDialog;
+
+    // EInvalidOperation when no launcher services are there.
+    TLauncherServices& Launcher() const;
+    // nullptr when there is no driver.
+    TKX520* Driver() const;
+
+    TSettings& Settings() const { return *Launcher().Setting; }
+    TApplicationSettings& AppSettings() const { return *Launcher().asApplicationSetting; }
+    TSettings& MeasuredSettings() const { return *Launcher().MeasurementSetting; }
+    TSettings& ReferenceSettings() const { return *Launcher().ReferenceSetting; }
+    TMenuTables& Tables() const { return Launcher().MenuTables; }
+    // The language texts (the launcher's; EInvalidOperation without).
+    const TLanguageTexts& Texts() const;
+    // Reference trace n (1..4).
+    TSampleBuffer& ReferenceBuffers(int n) const;
+    bool& ReferencePresent(int n) const { return Launcher().bReferenceShown[n]; }
+    bool& ReferencesFromFile() const { return Launcher().bReferencesFromFile; }
+    // Channel ch (1..4) measured; reference n (1..4) shown in the live settings.
+    bool ChannelInMeasureMode(int ch) const { return Settings().bSourceActive()[ch]; }
+    bool ReferenceInReferenceMode(int n) const { return Settings().bSourceActive()[n + 4]; }
+    // The instrument's channel count as the language scan recorded it.
+    uint16_t InstrumentChannelCount() const { return wInstrumentChannels; }
+    bool bPrinterPresent() const { return Launcher().bPrinterAvailable; }
+};
+
+extern TMenuContext MenuContext;
+
+} // namespace kardeno

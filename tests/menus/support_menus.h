@@ -1,0 +1,299 @@
+// The shared set-up of the menu tests: the launcher's services with real
+// settings and value tables, a driver set per test, marker texts in place of
+// a language module, the four instrument windows as recording subclasses of
+// their stand-ins (real menus and displays), and a fake for the program's
+// modal dialogs. Every window and driver operation the menus call goes into
+// one ordered log. Later menu tests extend this fixture; they never copy it.
+#pragma once
+
+#include "app/fake_services.h"
+#include "app/langdef.h"
+#include "driver/adkx520.h"
+#include "menus/menucore.h"
+#include "platform/support_core.h"
+#include "recorder/trans.h"
+#include "scope/scope.h"
+#include "spectrum/spectrum.h"
+#include "voltmeter/voltmeter.h"
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kardeno::test {
+
+// The driver's and the windows' operations, in call order.
+extern std::vector<std::string> MenuLog;
+// The Sender of each logged menu event (null for other operations).
+extern std::vector<TObject*> MenuLogSenders;
+
+// Menu text N reads "m" + N, app text N "a" + N; menu text 0 is "-", menu
+// text 5 "..."; a test sets single slots in Menu and App.
+class TMarkerTexts : public TTestTextSource {
+public:
+    std::map<int32_t, std::string> App;
+    std::map<int32_t, std::string> Menu;
+    std::string AppText(int32_t offset) const override;
+    std::string MenuText(int32_t offset) const override;
+};
+
+class TMenuTestDriver : public TKX520 {
+public:
+    using TKX520::TKX520;
+    const char* ClassName() const override { return "TMenuTestDriver"; }
+    void StartMeasuring() override;
+    void StopMeasuring() override;
+};
+
+class TRecordingScope : public TScope {
+public:
+    using TScope::TScope;
+    void MainMenuItemClick(TObject* Sender) override {
+        Record("MainMenuItemClick", Sender);
+        TScope::MainMenuItemClick(Sender);
+    }
+    void FileMenuPopup(TObject* Sender) override {
+        Record("FileMenuPopup", Sender);
+        TScope::FileMenuPopup(Sender);
+    }
+    void FileMenuItemClick(TObject* Sender) override {
+        Record("FileMenuItemClick", Sender);
+        TScope::FileMenuItemClick(Sender);
+    }
+    void FileTypeMenuItemClick(TObject* Sender) override {
+        Record("FileTypeMenuItemClick", Sender);
+        TScope::FileTypeMenuItemClick(Sender);
+    }
+    void FileReadModeMenuItemClick(TObject* Sender) override {
+        Record("FileReadModeMenuItemClick", Sender);
+        TScope::FileReadModeMenuItemClick(Sender);
+    }
+    void MeasureMenuItemClick(TObject* Sender) override {
+        Record("MeasureMenuItemClick", Sender);
+        TScope::MeasureMenuItemClick(Sender);
+    }
+    void AverageMenuClick(TObject* Sender) override {
+        Record("AverageMenuClick", Sender);
+        TScope::AverageMenuClick(Sender);
+    }
+    void ChannelAdjustMenuPopup(TObject* Sender) override {
+        Record("ChannelAdjustMenuPopup", Sender);
+        TScope::ChannelAdjustMenuPopup(Sender);
+    }
+    void ChannelAdjustMenuItemClick(TObject* Sender) override {
+        Record("ChannelAdjustMenuItemClick", Sender);
+        TScope::ChannelAdjustMenuItemClick(Sender);
+    }
+    void SensitivityMenuClick(TObject* Sender) override {
+        Record("SensitivityMenuClick", Sender);
+        TScope::SensitivityMenuClick(Sender);
+    }
+    void CouplingMenuClick(TObject* Sender) override {
+        Record("CouplingMenuClick", Sender);
+        TScope::CouplingMenuClick(Sender);
+    }
+    void InvertMenuClick(TObject* Sender) override {
+        Record("InvertMenuClick", Sender);
+        TScope::InvertMenuClick(Sender);
+    }
+    void UnitsMenuClick(TObject* Sender) override {
+        Record("UnitsMenuClick", Sender);
+        TScope::UnitsMenuClick(Sender);
+    }
+    void MouseSensMenuItemClick(TObject* Sender) override {
+        Record("MouseSensMenuItemClick", Sender);
+        TScope::MouseSensMenuItemClick(Sender);
+    }
+    void HorizontalMenuPopup(TObject* Sender) override {
+        Record("HorizontalMenuPopup", Sender);
+        TScope::HorizontalMenuPopup(Sender);
+    }
+    void HorizontalMenuClick(TObject* Sender) override {
+        Record("HorizontalMenuClick", Sender);
+        TScope::HorizontalMenuClick(Sender);
+    }
+    void SamplFreqMenuItemClick(TObject* Sender) override {
+        Record("SamplFreqMenuItemClick", Sender);
+        TScope::SamplFreqMenuItemClick(Sender);
+    }
+    void RecLenMenuItemClick(TObject* Sender) override {
+        Record("RecLenMenuItemClick", Sender);
+        TScope::RecLenMenuItemClick(Sender);
+    }
+    void PreTrigMenuItemClick(TObject* Sender) override {
+        Record("PreTrigMenuItemClick", Sender);
+        TScope::PreTrigMenuItemClick(Sender);
+    }
+    void HorMouseSensMenuItemClick(TObject* Sender) override {
+        Record("HorMouseSensMenuItemClick", Sender);
+        TScope::HorMouseSensMenuItemClick(Sender);
+    }
+    void TriggerMenuPopup(TObject* Sender) override {
+        Record("TriggerMenuPopup", Sender);
+        TScope::TriggerMenuPopup(Sender);
+    }
+    void TrigMenuItemClick(TObject* Sender) override {
+        Record("TrigMenuItemClick", Sender);
+        TScope::TrigMenuItemClick(Sender);
+    }
+    void TrigSourceMenuItemClick(TObject* Sender) override {
+        Record("TrigSourceMenuItemClick", Sender);
+        TScope::TrigSourceMenuItemClick(Sender);
+    }
+    void TrigModeMenuItemClick(TObject* Sender) override {
+        Record("TrigModeMenuItemClick", Sender);
+        TScope::TrigModeMenuItemClick(Sender);
+    }
+    void CursorsMenuPopup(TObject* Sender) override {
+        Record("CursorsMenuPopup", Sender);
+        TScope::CursorsMenuPopup(Sender);
+    }
+    void CursorMenuItemClick(TObject* Sender) override {
+        Record("CursorMenuItemClick", Sender);
+        TScope::CursorMenuItemClick(Sender);
+    }
+    void MathMenuPopup(TObject* Sender) override {
+        Record("MathMenuPopup", Sender);
+        TScope::MathMenuPopup(Sender);
+    }
+    void MathMenuItemClick(TObject* Sender) override {
+        Record("MathMenuItemClick", Sender);
+        TScope::MathMenuItemClick(Sender);
+    }
+    void ReferenceMenuItemClick(TObject* Sender) override {
+        Record("ReferenceMenuItemClick", Sender);
+        TScope::ReferenceMenuItemClick(Sender);
+    }
+    void SettingsMenuItemClick(TObject* Sender) override {
+        Record("SettingsMenuItemClick", Sender);
+        TScope::SettingsMenuItemClick(Sender);
+    }
+    void HelpMenuItemClick(TObject* Sender) override {
+        Record("HelpMenuItemClick", Sender);
+        TScope::HelpMenuItemClick(Sender);
+    }
+    void VertViewMenuPopup(TObject* Sender) override {
+        Record("VertViewMenuPopup", Sender);
+        TScope::VertViewMenuPopup(Sender);
+    }
+    void VertViewMenuItemClick(TObject* Sender) override {
+        Record("VertViewMenuItemClick", Sender);
+        TScope::VertViewMenuItemClick(Sender);
+    }
+    void HorViewMenuPopup(TObject* Sender) override {
+        Record("HorViewMenuPopup", Sender);
+        TScope::HorViewMenuPopup(Sender);
+    }
+    void HorViewMenuItemClick(TObject* Sender) override {
+        Record("HorViewMenuItemClick", Sender);
+        TScope::HorViewMenuItemClick(Sender);
+    }
+    void EnvelopeMenuPopup(TObject* Sender) override {
+        Record("EnvelopeMenuPopup", Sender);
+        TScope::EnvelopeMenuPopup(Sender);
+    }
+    void EnvelopeMenuItemClick(TObject* Sender) override {
+        Record("EnvelopeMenuItemClick", Sender);
+        TScope::EnvelopeMenuItemClick(Sender);
+    }
+    void EnvelopeModeMenuItemClick(TObject* Sender) override {
+        Record("EnvelopeModeMenuItemClick", Sender);
+        TScope::EnvelopeModeMenuItemClick(Sender);
+    }
+    void EnvelopeNumberMenuItemClick(TObject* Sender) override {
+        Record("EnvelopeNumberMenuItemClick", Sender);
+        TScope::EnvelopeNumberMenuItemClick(Sender);
+    }
+    void UndoZoomMenuPopup(TObject* Sender) override {
+        Record("UndoZoomMenuPopup", Sender);
+        TScope::UndoZoomMenuPopup(Sender);
+    }
+    void RemoveMemosMenuPopup(TObject* Sender) override {
+        Record("RemoveMemosMenuPopup", Sender);
+        TScope::RemoveMemosMenuPopup(Sender);
+    }
+    void RemoveAllMemosClick(TObject* Sender) override {
+        Record("RemoveAllMemosClick", Sender);
+        TScope::RemoveAllMemosClick(Sender);
+    }
+    void FileExportClick(TObject* Sender) override {
+        Record("FileExportClick", Sender);
+        TScope::FileExportClick(Sender);
+    }
+    void UpdateCaption(bool withName, const std::string& fileName) override;
+
+private:
+    static void Record(const std::string& name, TObject* sender);
+};
+
+class TRecordingVoltMeter : public TVoltMeter {
+public:
+    using TVoltMeter::TVoltMeter;
+};
+
+class TRecordingSpectrum : public TSpectrum {
+public:
+    using TSpectrum::TSpectrum;
+};
+
+class TRecordingTrans : public TTrans {
+public:
+    using TTrans::TTrans;
+};
+
+// The instrument as a test sets it up.
+struct TDriverSetup {
+    uint16_t Channels = 2;
+    bool bHasDCLevel = true;
+    bool bHasAndOrTrigger = true;
+    bool bHasXorTrigger = true;
+    bool bHasWindowTrigger = true;
+    bool bHasPxiTrigger = false;
+    int32_t NumberOfRanges = 10;
+    int32_t lMaxRecordLength = 65520;
+    Extended rMaxSampleFreq = 50e6;
+    bool bDoubleRate = false;
+};
+
+class MenuFixture : public CoreFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the driver and the windows, fills the menu context.
+    void Start(const TDriverSetup& setup = {});
+    // The launcher's value tables from the driver and the live settings;
+    // adjust, when given, changes them afterwards.
+    void FillTables(const std::function<void(TMenuTables&)>& adjust = {});
+    // The launcher's start-up: tables, FillMenus, BuildMenus,
+    // ApplyLanguageMenus.
+    void StartUp(const TDriverSetup& setup = {},
+                 const std::function<void(TMenuTables&)>& adjust = {});
+    // The item at path of the scope's bar.
+    TMenuItem* Bar(std::initializer_list<int> path) const;
+
+    std::unique_ptr<TFakeLauncherServices> Services;
+    TMarkerTexts Markers;
+    TMenuTestDriver* Driver = nullptr;
+    TRecordingScope* ScopeWindow = nullptr;
+    TRecordingVoltMeter* VoltWindow = nullptr;
+    TRecordingSpectrum* SpectrumWindow = nullptr;
+    TRecordingTrans* TransWindow = nullptr;
+    // Each modal dialog's set-up, in order; the answers given, first first
+    // (none left: Cancel). An answer's fields replace the request's values.
+    std::vector<TMenuDialogRequest> DialogRequests;
+    struct TDialogAnswer {
+        bool bOk = true;
+        std::function<void(TMenuDialogRequest&)> Fill;
+    };
+    std::deque<TDialogAnswer> DialogAnswers;
+
+private:
+    std::vector<uint16_t> FExtraChannels[2];
+};
+
+} // namespace kardeno::test

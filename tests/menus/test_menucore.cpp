@@ -1,0 +1,130 @@
+// Items by position, copies for a menu bar, joined and cut captions, and the
+// test text source behind the language texts.
+#include "menus/menucore.h"
+
+#include "support_menus.h"
+
+#include <gtest/gtest.h>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class MenuCore : public MenuFixture {};
+
+TEST_F(MenuCore, PositionsPastTheCountFindNothing) {
+    TPopupMenu menu(nullptr);
+    TMenuItem* a = NewMenuItem(&menu);
+    TMenuItem* b = NewMenuItem(&menu);
+    TMenuItem* b0 = NewMenuItem(&menu);
+    menu.Items()->Add(a);
+    menu.Items()->Add(b);
+    b->Add(b0);
+    b0->SetVisible(false); // hidden items count
+    struct Case {
+        std::vector<int> Path;
+        TMenuItem* Item;
+    };
+    const std::vector<Case> cases = {
+        {{}, menu.Items()}, {{0}, a},          {{1, 0}, b0},    {{2}, nullptr},
+        {{0, 0}, nullptr},  {{1, 1}, nullptr}, {{-1}, nullptr}, {{1, 0, 0}, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuItemAt(menu.Items(), c.Path), c.Item) << c.Path.size();
+    EXPECT_EQ(MenuItemAt(&menu, {1, 0}), b0);
+    EXPECT_EQ(MenuItemAt(static_cast<TMenu*>(nullptr), {0}), nullptr);
+    EXPECT_TRUE(IsItemAt(b0, &menu, {1, 0}));
+    EXPECT_FALSE(IsItemAt(a, &menu, {1, 0}));
+    EXPECT_FALSE(IsItemAt(nullptr, &menu, {5}));
+    EXPECT_FALSE(IsItemAt(&menu, &menu, {7, 7}));
+}
+
+TEST_F(MenuCore, CopiesTakeFlagsAndHandlerOnTwoLevelsWithTheTag) {
+    TPopupMenu popup(nullptr);
+    TMainMenu bar(nullptr);
+    std::vector<TObject*> clicked;
+    TMenuItem* range = NewMenuItem(&popup, [&](TObject* s) { clicked.push_back(s); });
+    range->SetCaption("Range");
+    range->SetChecked(true);
+    range->SetEnabled(false);
+    popup.Items()->Add(range);
+    TMenuItem* low = NewMenuItem(&popup, [&](TObject* s) { clicked.push_back(s); });
+    low->SetCaption("Low");
+    low->SetVisible(false);
+    range->Add(low);
+    low->Add(NewMenuItem(&popup)); // a third level is not copied
+    TMenuItem* target = NewMenuItem(&bar);
+    bar.Items()->Add(target);
+
+    CopyMenuItems(&bar, popup.Items(), target, 3);
+    ASSERT_EQ(target->Count(), 1);
+    TMenuItem* copy = target->Items(0);
+    ASSERT_EQ(copy->Count(), 1);
+    TMenuItem* lowCopy = copy->Items(0);
+    EXPECT_EQ(copy->Caption(), "Range");
+    EXPECT_TRUE(copy->Checked());
+    EXPECT_FALSE(copy->Enabled());
+    EXPECT_TRUE(copy->Visible());
+    EXPECT_EQ(lowCopy->Caption(), "Low");
+    EXPECT_FALSE(lowCopy->Visible());
+    EXPECT_EQ(lowCopy->Count(), 0);
+    for (TMenuItem* item : {copy, lowCopy}) {
+        EXPECT_EQ(item->Owner(), &bar);
+        EXPECT_EQ(item->Tag(), 3);
+    }
+    lowCopy->Click();
+    EXPECT_EQ(clicked, std::vector<TObject*>{lowCopy});
+    EXPECT_EQ(CopyMenuItem(&bar, range)->Tag(), 0);
+
+    TMenuItem* fresh = NewMenuItem(&bar);
+    EXPECT_EQ(fresh->Caption(), "");
+    EXPECT_FALSE(fresh->Checked());
+    EXPECT_TRUE(fresh->Enabled());
+    EXPECT_TRUE(fresh->Visible());
+    EXPECT_EQ(fresh->Owner(), &bar);
+}
+
+TEST_F(MenuCore, JoinCutCountsCharactersNotBytes) {
+    struct Case {
+        const char* A;
+        const char* B;
+        size_t N;
+        const char* Joined;
+    };
+    for (Case c : {Case{"Save", "...", 54, "Save..."},
+                   {"Save", "...", 5, "Save."},
+                   {"", "", 3, ""},
+                   {"abc", "def", 0, ""},
+                   {"\xC2\xB5s", "\xC3\xA9\xC3\xA9", 3, "\xC2\xB5s\xC3\xA9"},
+                   {"\xE2\x82\xAC", "x", 1, "\xE2\x82\xAC"}})
+        EXPECT_EQ(JoinCut(c.A, c.B, c.N), c.Joined) << c.A << c.B << c.N;
+}
+
+TEST_F(MenuCore, TheTestTextSourceAnswersWhateverTheCapacityUntilRemoved) {
+    const TLanguageTexts& texts = *Services->Texts;
+    Markers.Menu[0] = std::string(10, '-'); // the slot holds 4
+    EXPECT_EQ(texts.MenuTextAt(0), std::string(10, '-'));
+    EXPECT_EQ(texts.MenuText<5>(), "...");
+    EXPECT_EQ(texts.AppText<627>(), "a627");
+    EXPECT_EQ(texts.MenuTextAt(1310), "m1310");
+    EXPECT_THROW(texts.MenuTextAt(1), ERangeError); // not a slot
+    InstallTestTextSource(nullptr);
+    EXPECT_EQ(texts.MenuTextAt(1310), "");
+    InstallTestTextSource(&Markers);
+}
+
+TEST_F(MenuCore, TheContextFallsBackToTheRegisteredLauncher) {
+    MenuContext = TMenuContext{};
+    EXPECT_EQ(&MenuContext.Launcher(), Services.get());
+    EXPECT_EQ(MenuContext.Driver(), nullptr);
+    Start();
+    EXPECT_EQ(MenuContext.Driver(), Driver);
+    EXPECT_EQ(&MenuContext.ReferenceBuffers(3), &Services->Ref3);
+    EXPECT_THROW(MenuContext.ReferenceBuffers(5), ERangeError);
+    MenuContext.Main = nullptr;
+    UnregisterLauncherServices(Services.get());
+    EXPECT_THROW(MenuContext.Launcher(), EInvalidOperation);
+    RegisterLauncherServices(Services.get());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The oscilloscope's menu bar on a real screen with the English texts: the
+// sample-frequency submenu opened from the bar, shot into a picture
+// (scope_sample_frequency_menu.png beside the test, or in KARDENO_SHOT_DIR).
+#include "menus/menucore.h"
+
+#include "support_menus.h"
+
+#include "platform/application.h"
+#include "platform/menus_qt.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class ScopeMenusOnScreen : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        InstallTestTextSource(nullptr);
+        std::filesystem::path bin =
+            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+        Services->Texts = std::make_unique<TLanguageTexts>(bin.string());
+        Services->Texts->ScanLanguageDlls(2);
+        Services->asApplicationSetting->SetlAppLanguage(lEnglish);
+        ASSERT_EQ(Services->Texts->LoadLanguageStrings(*Services->asApplicationSetting), llLoaded);
+    }
+};
+
+void PressOn(QMenuBar* bar, QAction* action) {
+    QPointF at = bar->actionGeometry(action).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+}
+
+TEST_F(ScopeMenusOnScreen, SampleFrequencySubmenuFromTheBar) {
+    StartUp();
+    ScopeWindow->SetBounds(20, 20, 800, 600);
+    ScopeWindow->SetMenu(ScopeWindow->MainMenu);
+    ScopeWindow->Show();
+    Application.ProcessMessages();
+
+    QMenuBar* bar = FormMenuBar(ScopeWindow);
+    ASSERT_NE(bar, nullptr);
+    TMenuView* view = MenuViewOf(ScopeWindow->MainMenu);
+    view->Sync();
+    PressOn(bar, view->ActionOf(Bar({6})));
+    Application.ProcessMessages();
+    QMenu* horizontal = view->SubmenuOf(Bar({6}));
+    ASSERT_NE(horizontal, nullptr);
+    ASSERT_TRUE(horizontal->isVisible());
+    QAction* frequencyAction = view->ActionOf(Bar({6, 0}));
+    horizontal->setActiveAction(frequencyAction);
+    QMenu* frequencies = view->SubmenuOf(Bar({6, 0}));
+    ASSERT_NE(frequencies, nullptr);
+    if (!frequencies->isVisible()) {
+        QRect row = horizontal->actionGeometry(frequencyAction);
+        frequencies->popup(horizontal->mapToGlobal(row.topRight()));
+    }
+    Application.ProcessMessages();
+    ASSERT_TRUE(frequencies->isVisible());
+
+    // The first line: the frequency, and the record's time right-aligned.
+    TMenuItem* first = Bar({6, 0, 0});
+    EXPECT_EQ(first->Caption(), "50.00MHz\bmax 20.00\xC2\xB5s");
+    EXPECT_EQ(frequencies->actions()[0]->text().toStdString(), "50.00MHz\tmax 20.00\xC2\xB5s");
+    // The user-defined item is the last one shown.
+    QAction* lastShown = nullptr;
+    for (QAction* action : frequencies->actions())
+        if (action->isVisible()) lastShown = action;
+    ASSERT_NE(lastShown, nullptr);
+    EXPECT_EQ(lastShown->text().toStdString(), "User defined");
+
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("scope_sample_frequency_menu.png"))));
+    frequencies->hide();
+    horizontal->hide();
+    ScopeWindow->Hide();
+}
+
+} // namespace
