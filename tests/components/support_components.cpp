@@ -4,11 +4,9 @@
 #include "platform/bitmap.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
 #include <cstdlib>
@@ -57,17 +55,6 @@ std::vector<std::string> Differences(const TPixelSnapshot& a, const TPixelSnapsh
             if (a.At(x, y) != b.At(x, y))
                 out.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
     return out;
-}
-
-bool Until(const std::function<bool()>& done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 10000) return false;
-        Application.ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 QImage GrabClient(TForm* host, const TRect& r) {

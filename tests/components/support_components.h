@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/support_controls.h"
 #include "platform/support_core.h"
 
 #include <QImage>
@@ -42,9 +43,6 @@ TPixelSnapshot Snapshot(TCustomControl* control);
 std::vector<std::string> Differences(const TPixelSnapshot& a, const TPixelSnapshot& b,
                                      size_t limit = 10);
 
-// On a real X server: runs the event loop until done(); false when the
-// server has not got there after 10 seconds.
-bool Until(const std::function<bool()>& done);
 // The screen's picture of a rectangle of host's client area, once it shows
 // what the backing stores hold (a null image when it never does).
 QImage GrabClient(TForm* host, const TRect& r);

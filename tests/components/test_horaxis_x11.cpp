@@ -10,12 +10,10 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,17 +29,7 @@ using namespace kardeno;
 
 namespace {
 
-// Runs the loop until done() or the X server is clearly not answering.
-bool Until(const std::function<bool()>& done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 10000) return false;
-        Application.ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::Until;
 
 class DisplayOnX11 : public test::ComponentFixture {
 protected:

@@ -8,9 +8,7 @@
 #include "platform/support_controls.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,17 +20,7 @@ using namespace kardeno;
 
 namespace {
 
-// Runs the loop until done() or the X server is clearly not answering.
-bool Until(const std::function<bool()>& done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 10000) return false;
-        Application.ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::Until;
 
 // The real pointer reaches p (false when it does not within the wait).
 bool PointerAt(TPoint p) {

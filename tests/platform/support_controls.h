@@ -3,15 +3,19 @@
 // would, so the application's input router sees it first.
 #pragma once
 
+#include "platform/application.h"
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +160,19 @@ inline std::string ShiftText(TShiftState s) {
         r += names[i];
     }
     return r + "]";
+}
+
+// On a real X server: runs the event loop until done(); false when the
+// server has not answered within ten seconds.
+inline bool Until(const std::function<bool()>& done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > 10000) return false;
+        Application.ProcessMessages();
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace kardeno::test

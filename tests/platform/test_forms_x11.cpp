@@ -8,12 +8,10 @@
 #include "platform/forms.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,17 +27,7 @@ class FormsOnX11 : public test::CoreFixture {};
 
 constexpr QRgb Red = 0xFFFF0000, Blue = 0xFF0000FF;
 
-// Runs the loop until done() or the X server is clearly not answering.
-bool Until(const std::function<bool()>& done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 10000) return false;
-        Application.ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::Until;
 
 QRgb ScreenPixel(int x, int y) {
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage();

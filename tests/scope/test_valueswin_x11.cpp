@@ -19,10 +19,8 @@
 
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
 #include <QWindow>
 
 #include <functional>
@@ -30,17 +28,6 @@
 namespace kardeno::test {
 namespace {
 
-// Runs the loop until done() or the X server is clearly not answering.
-bool Until(const std::function<bool()>& done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 10000) return false;
-        Application.ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // A pixel of the screen as a colour (0x00BBGGRR).
 TColor ScreenColor(int x, int y) {
