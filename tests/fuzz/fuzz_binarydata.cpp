@@ -1,18 +1,14 @@
 // Parses arbitrary bytes as a binary waveform data file of several record
 // lengths; a file read in the current layout is written again byte for byte.
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "files/fileio.h"
+#include "fuzz_support.h"
 
 using namespace kardeno;
 
-namespace {
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -21,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TBinaryRecord r;
         const TFileResult result = ParseBinaryDataFile(bytes, length, r);
         if (!result.Ok) {
-            Check(!result.Cause.empty());
+            Check(!result.Cause.empty(), "a refused file without a cause");
             continue;
         }
-        Check(r.Length == length && r.Words.size() == size_t(length) * 8);
+        Check(r.Length == length && r.Words.size() == size_t(length) * 8,
+              "a record of the wrong length");
         if (r.bOlderLayout) continue;
         TDataFileContent c;
         c.ChannelCount = 4;
@@ -35,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 sources[size_t(s)].push_back(r.Word(i, s));
             c.Sources[s] = sources[size_t(s)].data();
         }
-        Check(FormatBinaryDataFile(c) == bytes.substr(0, 12 + size_t(length) * 16));
+        Check(FormatBinaryDataFile(c) == bytes.substr(0, 12 + size_t(length) * 16),
+              "the file does not write back as read");
     }
     return 0;
 }

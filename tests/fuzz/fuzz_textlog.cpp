@@ -2,18 +2,14 @@
 // bound, each row has its four values, and the maxima cover every row.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "files/fileio.h"
+#include "fuzz_support.h"
 
 using namespace kardeno;
 
-namespace {
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -21,14 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TImportParse p;
         const TFileResult result = ParseImportText(bytes, maxRows, "Display", p);
         if (!result.Ok) {
-            Check(!result.Cause.empty());
+            Check(!result.Cause.empty(), "a refused file without a cause");
             continue;
         }
-        Check(p.Count >= 1 && p.Count <= maxRows && p.Rows.size() == size_t(p.Count) + 1);
-        Check(p.P >= 0 && p.HeaderLines >= 0);
+        Check(p.Count >= 1 && p.Count <= maxRows && p.Rows.size() == size_t(p.Count) + 1,
+              "a row count out of its range");
+        Check(p.P >= 0 && p.HeaderLines >= 0, "a negative position or header count");
         for (int32_t n = 0; n < p.Count; ++n)
             for (size_t k = 0; k < 4; ++k) {
-                Check(std::fabs(p.Rows[size_t(n)][k]) <= p.Maxima[k]);
+                Check(std::fabs(p.Rows[size_t(n)][k]) <= p.Maxima[k],
+                      "a value above its column's maximum");
                 (void)VoltsToWord(p.Rows[size_t(n)][k], TSourceScale{1, 0, 0});
             }
     }
