@@ -360,9 +360,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     Font()->SetName("Arial");
     // 1. Font; the border panel with its one-pixel frame fills the form.
     Font()->SetSize(ScaledFontSizes[9]);
-    BorderPanel = new TPanel(this);
-    BorderPanel->SetName("BorderPanel");
-    BorderPanel->SetParent(this);
+    BorderPanel = NewChild<TPanel>(this, this, "BorderPanel");
     BorderPanel->SetAlign(alClient);
     BorderPanel->SetBorderStyle(bsSingle);
     BorderPanel->SetCaption("");
@@ -378,9 +376,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
 
     // 3. The caption strip (below the buttons that lie on it), the grid and
     // the buttons.
-    CaptionPaintBox = new TPaintBox(this);
-    CaptionPaintBox->SetName("CaptionPaintBox");
-    CaptionPaintBox->SetParent(BorderPanel);
+    CaptionPaintBox = NewChild<TPaintBox>(this, BorderPanel, "CaptionPaintBox");
     CaptionPaintBox->SetAlign(alTop);
     CaptionPaintBox->SetHeight(kValuesStripHeight);
     CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
@@ -393,9 +389,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
         CaptionPaintBoxMouseUp(s, b, sh, x, y);
     };
 
-    StringGrid = new TStringGrid(this);
-    StringGrid->SetName("StringGrid");
-    StringGrid->SetParent(BorderPanel);
+    StringGrid = NewChild<TStringGrid>(this, BorderPanel, "StringGrid");
     StringGrid->SetColCount(3);
     StringGrid->SetRowCount(7);
     StringGrid->SetFixedCols(0);
@@ -421,9 +415,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
         StringGrid->SetLeftCol(0);
     };
 
-    ConfigBtn = new TOwnSpeedButton(this);
-    ConfigBtn->SetName("ConfigBtn");
-    ConfigBtn->SetParent(BorderPanel);
+    ConfigBtn = NewChild<TOwnSpeedButton>(this, BorderPanel, "ConfigBtn");
     ConfigBtn->SetBounds(0, 0, kValuesButtonSize, kValuesButtonSize);
     ConfigBtn->SetCaption("c");
     ConfigBtn->SetAllowAllUp(true);
@@ -433,15 +425,11 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
 
     // The roll-up and close buttons: a paint box on a small panel each.
     auto glyphPanel = [this](const char* name, TPaintBox*& box, const char* boxName) {
-        auto* panel = new TPanel(this);
-        panel->SetName(name);
-        panel->SetParent(BorderPanel);
+        auto* panel = NewChild<TPanel>(this, BorderPanel, name);
         panel->SetBorderStyle(bsSingle);
         panel->SetCaption("");
         panel->SetBounds(0, 1, kValuesButtonSize, kValuesButtonSize);
-        box = new TPaintBox(this);
-        box->SetName(boxName);
-        box->SetParent(panel);
+        box = NewChild<TPaintBox>(this, panel, boxName);
         box->SetAlign(alClient);
         return panel;
     };
