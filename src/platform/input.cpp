@@ -512,11 +512,12 @@ TShiftState KeyShiftState() {
 namespace detail {
 
 void InstallInputRouter() {
-    static bool installed = false;
+    // Kept for the process; held here so leak checks see it kept.
+    static TInputRouter* router = nullptr;
     auto* app = QCoreApplication::instance();
-    if (installed || !app) return;
-    installed = true;
-    app->installEventFilter(new TInputRouter); // lives for the process
+    if (router || !app) return;
+    router = new TInputRouter;
+    app->installEventFilter(router);
 }
 
 void ControlCreated(const TControl* control) {
