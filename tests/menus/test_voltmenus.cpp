@@ -291,6 +291,38 @@ TEST_F(VoltMenus, RangeCountFollowsTheDriver) {
     EXPECT_EQ(VoltBar({2, 0, 8})->Caption(), "m2519");
 }
 
+TEST_F(VoltMenus, BuiltAtCreationFromTheRegisteredLauncher) {
+    TDriverSetup setup;
+    setup.Channels = 1;
+    setup.NumberOfRanges = 6;
+    Start(setup);
+    Services->Setting->SetAVOMeasureMode(AmpMeasure);
+    // Made before the launcher fills the menus' context: the registered
+    // launcher's driver and settings decide.
+    VoltWindow->Free();
+    MenuContext = TMenuContext{};
+    VoltWindow = new TRecordingVoltMeter(nullptr);
+    EXPECT_EQ(MenuContext.VoltMeter, VoltWindow);
+    EXPECT_EQ(VoltBar({2, 0})->Count(), 7);
+    EXPECT_EQ(VoltBar({3, 0})->Count(), 4);
+    EXPECT_FALSE(VoltBar({2, 7, 1, 1})->Visible());
+    EXPECT_TRUE(VoltBar({3, 7, 1, 1})->Visible());
+    VoltWindow->Free();
+    VoltWindow = nullptr;
+    EXPECT_EQ(MenuContext.VoltMeter, nullptr);
+
+    // No launcher at all: the supported instruments' ten ranges, nothing
+    // hidden, and no captions yet.
+    UnregisterLauncherServices(Services.get());
+    VoltWindow = new TRecordingVoltMeter(nullptr);
+    for (int m = 2; m <= 5; ++m)
+        EXPECT_EQ(VoltBar({m, 0})->Count(), 11) << m;
+    EXPECT_TRUE(VoltBar({2, 7, 1, 3})->Visible());
+    EXPECT_EQ(VoltBar({2, 5})->Caption(), "5");
+    EXPECT_EQ(VoltBar({2, 9, 3, 6})->Caption(), "6");
+    RegisterLauncherServices(Services.get());
+}
+
 TEST_F(VoltMenus, CaptionsFromTheMarkerTexts) {
     TDriverSetup setup;
     setup.Channels = 4;
