@@ -1,6 +1,9 @@
 #include "menus/menucore.h"
 
 #include "app/services.h"
+#include "components/compdisp.h"
+
+#include <algorithm>
 
 namespace kardeno {
 
@@ -77,6 +80,59 @@ std::string JoinCut(std::string_view a, std::string_view b, size_t n) {
         }
     }
     return joined;
+}
+
+std::string MenuTextN(int32_t offset) {
+    return MenuContext.Texts().MenuTextAt(offset);
+}
+
+std::string AppTextN(int32_t offset) {
+    return MenuContext.Texts().AppTextAt(offset);
+}
+
+std::string DialogCaption(int32_t offset, size_t n) {
+    return JoinCut(MenuTextN(offset), MenuTextN(5), n);
+}
+
+void SetCaptionAt(TMenuItem* item, const std::string& caption) {
+    if (item) item->SetCaption(caption);
+}
+
+void SetVisibleAt(TMenuItem* item, bool visible) {
+    if (item) item->SetVisible(visible);
+}
+
+void CopyCaptions(const TMenuItem* source, TMenuItem* target, bool subItems, bool subVisibility) {
+    if (!source || !target) return;
+    int count = std::min(source->Count(), target->Count());
+    for (int i = 0; i < count; ++i) {
+        const TMenuItem* from = source->Items(i);
+        TMenuItem* to = target->Items(i);
+        to->SetCaption(from->Caption());
+        if (!subItems) continue;
+        int subCount = std::min(from->Count(), to->Count());
+        for (int j = 0; j < subCount; ++j) {
+            to->Items(j)->SetCaption(from->Items(j)->Caption());
+            if (subVisibility) to->Items(j)->SetVisible(from->Items(j)->Visible());
+        }
+    }
+}
+
+void SetDisplayMenuCaptions(TCompleteDisplay* display) {
+    TPopupMenu* memo = display ? display->MemoPopupMenu : nullptr;
+    if (!memo) return;
+    SetCaptionAt(MenuItemAt(memo, {0}), DialogCaption(7817, 34));
+    SetCaptionAt(MenuItemAt(memo, {1}), MenuTextN(7848));
+    for (int i = 0; i < 3; ++i)
+        SetCaptionAt(MenuItemAt(memo, {1, i}), MenuTextN(7879 + 31 * i));
+    SetCaptionAt(MenuItemAt(memo, {2}), MenuTextN(7972));
+    SetCaptionAt(MenuItemAt(memo, {3}), MenuTextN(8003));
+    const int32_t ends[] = {8034, 0, 8065, 8127, 8096, 8158};
+    for (int i = 0; i < 6; ++i)
+        SetCaptionAt(MenuItemAt(memo, {3, i}), MenuTextN(ends[i]));
+    SetCaptionAt(MenuItemAt(memo, {4}), DialogCaption(8189, 34));
+    SetCaptionAt(MenuItemAt(memo, {5}), MenuTextN(0));
+    SetCaptionAt(MenuItemAt(memo, {6}), MenuTextN(8220));
 }
 
 TLauncherServices& TMenuContext::Launcher() const {

@@ -28,6 +28,7 @@
 
 namespace kardeno {
 
+class TCompleteDisplay;
 class TControl;
 class TKX520;
 class TScope;
@@ -64,6 +65,26 @@ void CopyMenuItems(TComponent* owner, const TMenuItem* source, TMenuItem* target
 
 // a followed by b, cut to at most n characters (UTF-8 characters, not bytes).
 std::string JoinCut(std::string_view a, std::string_view b, size_t n);
+
+// Menu text n and app text n of the launcher's language texts.
+std::string MenuTextN(int32_t offset);
+std::string AppTextN(int32_t offset);
+// Menu text offset followed by menu text 5 (the mark of an item that opens a
+// dialog), cut to n characters.
+std::string DialogCaption(int32_t offset, size_t n);
+
+// ------------------------------------------------------------ captions
+
+// Caption and visibility of an item that may be missing (nothing then).
+void SetCaptionAt(TMenuItem* item, const std::string& caption);
+void SetVisibleAt(TMenuItem* item, bool visible);
+// Every item of target (and, with subItems, each of their sub-items) takes
+// the caption (and, with subVisibility, the sub-items' visibility) of the
+// same position of source, as far as both reach.
+void CopyCaptions(const TMenuItem* source, TMenuItem* target, bool subItems,
+                  bool subVisibility = false);
+// The comment-memo popup of an instrument's display; nothing without one.
+void SetDisplayMenuCaptions(TCompleteDisplay* display);
 
 // ------------------------------------------------------------ modal dialogs
 

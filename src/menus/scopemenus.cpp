@@ -59,45 +59,20 @@ TPopupMenu* Popup(TScope* scope, const std::string& name, TScopeHandler onPopup)
     return menu;
 }
 
-const TLanguageTexts& Texts() {
-    return MenuContext.Texts();
-}
 std::string M(int32_t offset) {
-    return Texts().MenuTextAt(offset);
+    return MenuTextN(offset);
 }
 std::string A(int32_t offset) {
-    return Texts().AppTextAt(offset);
+    return AppTextN(offset);
 }
-// Menu text a + menu text 5, cut to n characters.
 std::string MDialog(int32_t offset, size_t n) {
-    return JoinCut(M(offset), M(5), n);
+    return DialogCaption(offset, n);
 }
-
 void Caption(TMenuItem* item, const std::string& caption) {
-    if (item) item->SetCaption(caption);
+    SetCaptionAt(item, caption);
 }
 void Show(TMenuItem* item, bool visible) {
-    if (item) item->SetVisible(visible);
-}
-
-// Every item of target (and, with sub-items, each of their sub-items) takes
-// the caption (and, with visibility, the visibility) of the same position of
-// source, as far as both reach.
-void CopyCaptions(const TMenuItem* source, TMenuItem* target, bool subItems,
-                  bool subVisibility = false) {
-    if (!source || !target) return;
-    int count = std::min(source->Count(), target->Count());
-    for (int i = 0; i < count; ++i) {
-        const TMenuItem* from = source->Items(i);
-        TMenuItem* to = target->Items(i);
-        to->SetCaption(from->Caption());
-        if (!subItems) continue;
-        int subCount = std::min(from->Count(), to->Count());
-        for (int j = 0; j < subCount; ++j) {
-            to->Items(j)->SetCaption(from->Items(j)->Caption());
-            if (subVisibility) to->Items(j)->SetVisible(from->Items(j)->Visible());
-        }
-    }
+    SetVisibleAt(item, visible);
 }
 
 // The first entry from start whose value is 0; the table's end when none.
@@ -600,22 +575,7 @@ void SetScopeMainMenuCaptions() {
 }
 
 void SetScopeDisplayMenuCaptions() {
-    TScope* s = MenuContext.Scope;
-    if (!s || !s->Display) return;
-    TPopupMenu* memo = s->Display->MemoPopupMenu;
-    if (!memo) return;
-    Caption(MenuItemAt(memo, {0}), MDialog(7817, 34));
-    Caption(MenuItemAt(memo, {1}), M(7848));
-    for (int i = 0; i < 3; ++i)
-        Caption(MenuItemAt(memo, {1, i}), M(7879 + 31 * i));
-    Caption(MenuItemAt(memo, {2}), M(7972));
-    Caption(MenuItemAt(memo, {3}), M(8003));
-    const int32_t ends[] = {8034, 0, 8065, 8127, 8096, 8158};
-    for (int i = 0; i < 6; ++i)
-        Caption(MenuItemAt(memo, {3, i}), M(ends[i]));
-    Caption(MenuItemAt(memo, {4}), MDialog(8189, 34));
-    Caption(MenuItemAt(memo, {5}), M(0));
-    Caption(MenuItemAt(memo, {6}), M(8220));
+    if (TScope* s = MenuContext.Scope) SetDisplayMenuCaptions(s->Display);
 }
 
 void FileExportClickHandler(TObject*) {}

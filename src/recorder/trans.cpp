@@ -1,5 +1,8 @@
 #include "recorder/trans.h"
 
+#include "menus/menucore.h"
+#include "menus/transmenus.h"
+
 namespace kardeno {
 
 TTrans* Trans = nullptr;
@@ -14,20 +17,32 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     Display->SetAlign(alClient);
     CreateReferenceButtons(this, 4, RefButtons);
     HintBar = CreateHintBar(this);
-    MainMenu = new TMainMenu(this);
-    for (int i = 0; i < 12; ++i) {
-        auto* entry = new TMenuItem(this);
-        MainMenu->Items()->Add(entry);
-        for (int j = 0; j < 6; ++j)
-            entry->Add(new TMenuItem(this));
-    }
+    CreateTransMenus(this);
     ValuesWindow = new TVoltmeterValuesWindow(this);
     ValuesWindow->SetOwnerTag(3);
     Trans = this;
+    if (!MenuContext.Trans) MenuContext.Trans = this;
 }
 
 TTrans::~TTrans() {
     if (Trans == this) Trans = nullptr;
+    if (MenuContext.Trans == this) MenuContext.Trans = nullptr;
+}
+
+void TTrans::BuildMenus() {
+    if (bMenusBuilt || MenuContext.Trans != this) return;
+    BuildTransMainMenu();
+    bMenusBuilt = true;
+}
+
+void TTrans::BuildHorizontalMenu() {
+    BuildTransHorizontalMenu();
+}
+
+void TTrans::ApplyLanguageMenus() {
+    if (MenuContext.Trans != this) return;
+    SetTransHorizontalMenuCaptions();
+    SetTransDisplayMenuCaptions();
 }
 
 } // namespace kardeno

@@ -11,6 +11,8 @@
 #include "platform/messages.h"
 #include "scope/valueswin.h"
 
+#include <string>
+
 namespace kardeno {
 
 class TTrans : public TForm {
@@ -24,8 +26,8 @@ public:
     virtual void ApplyLanguageHints() {}
     virtual void ApplySettings() {}
     virtual void UpdateControls() {}
-    virtual void BuildMenus() {}
-    virtual void ApplyLanguageMenus() {}
+    virtual void BuildMenus();
+    virtual void ApplyLanguageMenus();
     virtual void FormActivate(TObject* Sender) { (void)Sender; }
     // The recorder's keys; its values window passes its keys here.
     virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
@@ -52,6 +54,21 @@ public:
     TPanel* HintBar;
     TMainMenu* MainMenu;
     TVoltmeterValuesWindow* ValuesWindow;
+
+    // --- menus (transmenus.h builds them)
+    // Fills the horizontal popup.
+    virtual void BuildHorizontalMenu();
+    // The window caption: title and, with withName, the file name.
+    virtual void UpdateCaption(bool withName, const std::string& fileName) {
+        (void)withName, (void)fileName;
+    }
+    // The click handlers of the recorder's own menu items.
+    virtual void ScrollMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void RecordLengthMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void HorAxisTypeMenuClick(TObject* Sender) { (void)Sender; }
+    // The popup of the time axis, scroll bar and read-out.
+    TPopupMenu* HorizontalMenu = nullptr;
+    bool bMenusBuilt = false;
 };
 
 extern TTrans* Trans;

@@ -1,5 +1,10 @@
 #include "spectrum/spectrum.h"
 
+#include "menus/menucore.h"
+#include "menus/spectrummenus.h"
+
+#include <string>
+
 namespace kardeno {
 
 TSpectrum* Spectrum = nullptr;
@@ -24,19 +29,30 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     AveragingButton->SetParent(this);
     CreateReferenceButtons(this, 4, RefButtons);
     HintBar = CreateHintBar(this);
-    MainMenu = new TMainMenu(this);
-    for (int i = 0; i < 10; ++i) {
-        auto* entry = new TMenuItem(this);
-        MainMenu->Items()->Add(entry);
-        for (int j = 0; j < 6; ++j)
-            entry->Add(new TMenuItem(this));
+    CreateSpectrumMainMenu(this);
+    const int harmonics[9] = {2, 3, 4, 5, 10, 20, 50, 100, 0};
+    for (int i = 0; i < 9; ++i) {
+        std::string text = std::to_string(harmonics[i]);
+        HarmonicsMenuValues[i] = {Extended(harmonics[i]), std::string(3 - text.size(), ' ') + text};
     }
     ValuesWindow = new TSpectrumValuesWindow(this);
     Spectrum = this;
+    if (!MenuContext.Spectrum) MenuContext.Spectrum = this;
 }
 
 TSpectrum::~TSpectrum() {
     if (Spectrum == this) Spectrum = nullptr;
+    if (MenuContext.Spectrum == this) MenuContext.Spectrum = nullptr;
+}
+
+void TSpectrum::BuildSpectrumPopupMenus() {
+    if (bMenusBuilt || MenuContext.Spectrum != this) return;
+    BuildSpectrumMainMenu();
+    bMenusBuilt = true;
+}
+
+void TSpectrum::RefreshSpectrumPopupMenus() {
+    if (MenuContext.Spectrum == this) SetSpectrumMenuCaptions();
 }
 
 } // namespace kardeno

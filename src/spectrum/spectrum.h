@@ -42,8 +42,8 @@ public:
     virtual void UpdateSpectrumControls() {}
     virtual void ApplySpectrumColors() {}
     virtual void ApplySpectrumHints() {}
-    virtual void BuildSpectrumPopupMenus() {}
-    virtual void RefreshSpectrumPopupMenus() {}
+    virtual void BuildSpectrumPopupMenus();
+    virtual void RefreshSpectrumPopupMenus();
     virtual void FormActivate(TObject* Sender) { (void)Sender; }
     virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
     // Computes and draws the spectrum of the new record.
@@ -65,6 +65,21 @@ public:
     TPanel* HintBar;
     TMainMenu* MainMenu;
     TSpectrumValuesWindow* ValuesWindow;
+
+    // --- menus (spectrummenus.h builds and captions the bar)
+    // The click handlers of the spectrum's own menu items; each passes the
+    // clicked item on.
+    virtual void THDMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void AverageMenuClick(TObject* Sender) { (void)Sender; }
+    virtual void THDPresentMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void AxisTypeMenuClick(TObject* Sender) { (void)Sender; }
+    virtual void HorAxisTypeMenuClick(TObject* Sender) { (void)Sender; }
+    virtual void LogRangeMenuClick(TObject* Sender) { (void)Sender; }
+    virtual void InterpolationMenuClick(TObject* Sender) { (void)Sender; }
+    // The numbers of harmonics offered (0: user defined) and their captions,
+    // right-aligned to three characters.
+    TBoundedArray<TMenuItemContent, 0, 8> HarmonicsMenuValues;
+    bool bMenusBuilt = false;
 };
 
 extern TSpectrum* Spectrum;

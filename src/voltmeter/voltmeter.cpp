@@ -1,6 +1,8 @@
 #include "voltmeter/voltmeter.h"
 
 #include "app/services.h"
+#include "menus/menucore.h"
+#include "menus/voltmenus.h"
 
 namespace kardeno {
 
@@ -11,16 +13,14 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Voltmeter");
     SetTaskbarEntry(true);
     SetBounds(100, 100, 640, 380);
-    MainMenu = new TMainMenu(this);
-    for (int i = 0; i < 8; ++i) {
-        auto* entry = new TMenuItem(this);
-        MainMenu->Items()->Add(entry);
-        for (int j = 0; j < 8; ++j)
-            entry->Add(new TMenuItem(this));
-    }
-    // Two sample frequencies, following the oscilloscope, automatic.
-    for (int i = 0; i < 4; ++i)
-        FrequencyRangeMenu()->Add(new TMenuItem(this));
+    CreateVoltMeterMenus(this);
+    // Two sample frequencies before following the oscilloscope and automatic.
+    for (int i = 0; i < 2; ++i)
+        FrequencyRangeMenu()->Insert(i, new TMenuItem(this));
+    // The channel menus, from the launcher's driver and settings when they
+    // are there (before the launcher fills the menu context).
+    if (!MenuContext.VoltMeter) MenuContext.VoltMeter = this;
+    if (MenuContext.VoltMeter == this) BuildVoltMeterMenus();
     HintBar = new TPanel(this);
     HintBar->SetParent(this);
     HintBar->SetBounds(0, 0, 640, 18);
@@ -30,6 +30,11 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner) {
 
 TVoltMeter::~TVoltMeter() {
     if (VoltMeter == this) VoltMeter = nullptr;
+    if (MenuContext.VoltMeter == this) MenuContext.VoltMeter = nullptr;
+}
+
+void TVoltMeter::ApplyLanguage() {
+    if (MenuContext.VoltMeter == this) SetVoltMeterMenuCaptions();
 }
 
 bool TVoltMeter::BindAnalysis() {

@@ -18,7 +18,8 @@ public:
 
     // Displays and controls from the live settings.
     virtual void ApplyDisplaySettings() {}
-    virtual void ApplyLanguage() {}
+    // The language texts; here the menu captions.
+    virtual void ApplyLanguage();
     // Frequency-range items up to 14 or the usable count.
     virtual void BuildSampleFrequencyMenu() {}
     virtual void FormActivate(TObject* Sender) { (void)Sender; }
@@ -67,15 +68,34 @@ public:
     void RefreshDisplays();
     // Sender: a channel menu's reset item (PopupChannel) or a reset button
     // carrying its channel in Tag.
-    void ResetMinMaxBtnClick(TObject* Sender);
+    virtual void ResetMinMaxBtnClick(TObject* Sender);
+
+    // --- menus (voltmenus.h builds and captions them)
+    // The click handlers of the menu items; each passes the clicked item on.
+    virtual void FileMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void MeasureMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void AcqMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void SaveAquisitionClick(TObject* Sender) { (void)Sender; }
+    virtual void PrintAquisitionClick(TObject* Sender) { (void)Sender; }
+    virtual void SettingsMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void SampleFrequencyClick(TObject* Sender) { (void)Sender; }
+    virtual void HelpMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void InputRangePopupClicked(TObject* Sender) { (void)Sender; }
+    virtual void CouplingSpeedButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void ChModeClick(TObject* Sender) { (void)Sender; }
+    virtual void DisplaySettingsClick(TObject* Sender) { (void)Sender; }
+    virtual void MeasurementChangeClick(TObject* Sender) { (void)Sender; }
+    virtual void DisplayValueChangeClicked(TObject* Sender) { (void)Sender; }
+    virtual void UnitsOfMeasureChangeClick(TObject* Sender) { (void)Sender; }
+    virtual void NumbersPrecisionChangedClick(TObject* Sender) { (void)Sender; }
 
     TDisplayGrid<TVoltDisplaySettings>& DisplaySettings() { return Analysis.DisplaySettings; }
     int PopupChannel = 1;
     int nUsableSampleFrequencies = 0;
     bool bNormalDutyCycle = true;
     TMainMenu* MainMenu;
-    // Item 4 of entry 8: the sample-frequency items, then the item that
-    // follows the oscilloscope, then the automatic item.
+    // Settings[3]: the sample-frequency items, then the item that follows
+    // the oscilloscope, then the automatic item.
     TMenuItem* FrequencyRangeMenu() const { return MainMenu->Items()->Items(7)->Items(3); }
     // The hint line at the bottom of the window.
     TPanel* HintBar;

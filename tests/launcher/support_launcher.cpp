@@ -2,6 +2,7 @@
 
 #include "components/memodlg.h"
 #include "driver/caldlg.h"
+#include "menus/menucore.h"
 #include "platform/sysutils.h"
 
 #include <cstdlib>
@@ -191,6 +192,7 @@ void LauncherFixture::SetUp() {
 
 void LauncherFixture::TearDown() {
     Application.ResetForTesting();
+    MenuContext = TMenuContext{};
     SetArgs({});
     SetProgramDirForTesting("");
     unsetenv("XDG_CONFIG_HOME");
@@ -220,6 +222,9 @@ void LauncherFixture::SetArgs(const std::vector<std::string>& args) {
 }
 
 void LauncherFixture::Create(const TInstrumentConfig& config) {
+    // A start-up before in the same test left its windows in the menus'
+    // context; the new windows register themselves.
+    MenuContext = TMenuContext{};
     TTestMainWindow::NextConfig = config;
     Application.CreateForm(Main);
     Hw = config.RealDriver ? nullptr : Main->TestHardware();

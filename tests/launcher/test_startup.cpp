@@ -10,6 +10,7 @@
 #include "driver/caldlg.h"
 #include "driver/checkpp.h"
 #include "driver/missdlg.h"
+#include "menus/menucore.h"
 #include "platform/inifiles.h"
 #include "platform/messages.h"
 #include "platform/portaccess.h"
@@ -111,6 +112,32 @@ TEST_F(Startup, InterfaceTextAsksForPortAddress) {
         WriteIni("[Common]\nInterface=" + text + "\n");
         Create(TInstrumentConfig{});
         EXPECT_EQ(Hw->nHardwareAddress(), address) << text;
+        Application.ResetForTesting();
+    }
+}
+
+TEST_F(Startup, SecondStartUpBuildsTheMenusOfItsOwnWindows) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Start(UsbFound(false));
+        EXPECT_EQ(MenuContext.Scope, Scope);
+        EXPECT_EQ(MenuContext.VoltMeter, VoltMeter);
+        EXPECT_EQ(MenuContext.Spectrum, Spectrum);
+        EXPECT_EQ(MenuContext.Trans, Trans);
+        TMenuItem* spectrum = Spectrum->MainMenu->Items();
+        ASSERT_EQ(spectrum->Count(), 11);
+        EXPECT_EQ(spectrum->Items(1)->Count(), 18);
+        EXPECT_EQ(spectrum->Items(9)->Name(), "Settings1");
+        EXPECT_FALSE(spectrum->Items(9)->Items(5)->Visible());
+        TMenuItem* trans = Trans->MainMenu->Items();
+        ASSERT_EQ(trans->Count(), 13);
+        EXPECT_EQ(trans->Items(11)->Name(), "Settings1");
+        EXPECT_FALSE(trans->Items(11)->Items(5)->Visible());
+        TMenuItem* volt = VoltMeter->MainMenu->Items();
+        EXPECT_EQ(volt->Items(2)->Count(), 10);
+        EXPECT_EQ(volt->Items(7)->Items(6)->Name(), "SettingsMenuItem06");
+        EXPECT_FALSE(volt->Items(7)->Items(6)->Visible());
+        EXPECT_EQ(VoltMeter->FrequencyRangeMenu()->Name(), "SettingsMenuItem03");
         Application.ResetForTesting();
     }
 }

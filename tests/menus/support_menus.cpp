@@ -33,6 +33,16 @@ void TMenuTestDriver::StopMeasuring() {
     MenuLogSenders.push_back(nullptr);
 }
 
+void RecordMenuEvent(const std::string& name, TObject* sender) {
+    MenuLog.push_back(name);
+    MenuLogSenders.push_back(sender);
+}
+
+void TRecordingTrans::UpdateCaption(bool withName, const std::string& fileName) {
+    RecordMenuEvent(
+        "Trans.UpdateCaption(" + std::string(withName ? "1" : "0") + "," + fileName + ")", nullptr);
+}
+
 void TRecordingScope::Record(const std::string& name, TObject* sender) {
     MenuLog.push_back("Scope." + name);
     MenuLogSenders.push_back(sender);
@@ -137,10 +147,27 @@ void MenuFixture::StartUp(const TDriverSetup& setup,
     ScopeWindow->FillMenus();
     ScopeWindow->BuildMenus();
     ScopeWindow->ApplyLanguageMenus();
+    TransWindow->BuildMenus();
+    TransWindow->ApplyLanguageMenus();
+    SpectrumWindow->BuildSpectrumPopupMenus();
+    SpectrumWindow->RefreshSpectrumPopupMenus();
+    VoltWindow->ApplyLanguage();
 }
 
 TMenuItem* MenuFixture::Bar(std::initializer_list<int> path) const {
     return MenuItemAt(ScopeWindow->MainMenu, path);
+}
+
+TMenuItem* MenuFixture::SpectrumBar(std::initializer_list<int> path) const {
+    return MenuItemAt(SpectrumWindow->MainMenu, path);
+}
+
+TMenuItem* MenuFixture::TransBar(std::initializer_list<int> path) const {
+    return MenuItemAt(TransWindow->MainMenu, path);
+}
+
+TMenuItem* MenuFixture::VoltBar(std::initializer_list<int> path) const {
+    return MenuItemAt(VoltWindow->MainMenu, path);
 }
 
 } // namespace kardeno::test

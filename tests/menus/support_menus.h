@@ -30,6 +30,8 @@ namespace kardeno::test {
 extern std::vector<std::string> MenuLog;
 // The Sender of each logged menu event (null for other operations).
 extern std::vector<TObject*> MenuLogSenders;
+// Logs one event of a window other than the oscilloscope.
+void RecordMenuEvent(const std::string& name, TObject* sender);
 
 // Menu text N reads "m" + N, app text N "a" + N; menu text 0 is "-", menu
 // text 5 "..."; a test sets single slots in Menu and App.
@@ -233,16 +235,125 @@ private:
 class TRecordingVoltMeter : public TVoltMeter {
 public:
     using TVoltMeter::TVoltMeter;
+    void FileMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.FileMenuItemClick", Sender);
+        TVoltMeter::FileMenuItemClick(Sender);
+    }
+    void MeasureMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.MeasureMenuItemClick", Sender);
+        TVoltMeter::MeasureMenuItemClick(Sender);
+    }
+    void AcqMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.AcqMenuItemClick", Sender);
+        TVoltMeter::AcqMenuItemClick(Sender);
+    }
+    void SaveAquisitionClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.SaveAquisitionClick", Sender);
+        TVoltMeter::SaveAquisitionClick(Sender);
+    }
+    void PrintAquisitionClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.PrintAquisitionClick", Sender);
+        TVoltMeter::PrintAquisitionClick(Sender);
+    }
+    void SettingsMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.SettingsMenuItemClick", Sender);
+        TVoltMeter::SettingsMenuItemClick(Sender);
+    }
+    void SampleFrequencyClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.SampleFrequencyClick", Sender);
+        TVoltMeter::SampleFrequencyClick(Sender);
+    }
+    void HelpMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.HelpMenuItemClick", Sender);
+        TVoltMeter::HelpMenuItemClick(Sender);
+    }
+    void InputRangePopupClicked(TObject* Sender) override {
+        RecordMenuEvent("Volt.InputRangePopupClicked", Sender);
+        TVoltMeter::InputRangePopupClicked(Sender);
+    }
+    void CouplingSpeedButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.CouplingSpeedButtonClick", Sender);
+        TVoltMeter::CouplingSpeedButtonClick(Sender);
+    }
+    void ChModeClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.ChModeClick", Sender);
+        TVoltMeter::ChModeClick(Sender);
+    }
+    void ResetMinMaxBtnClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.ResetMinMaxBtnClick", Sender);
+        TVoltMeter::ResetMinMaxBtnClick(Sender);
+    }
+    void DisplaySettingsClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.DisplaySettingsClick", Sender);
+        TVoltMeter::DisplaySettingsClick(Sender);
+    }
+    void MeasurementChangeClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.MeasurementChangeClick", Sender);
+        TVoltMeter::MeasurementChangeClick(Sender);
+    }
+    void DisplayValueChangeClicked(TObject* Sender) override {
+        RecordMenuEvent("Volt.DisplayValueChangeClicked", Sender);
+        TVoltMeter::DisplayValueChangeClicked(Sender);
+    }
+    void UnitsOfMeasureChangeClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.UnitsOfMeasureChangeClick", Sender);
+        TVoltMeter::UnitsOfMeasureChangeClick(Sender);
+    }
+    void NumbersPrecisionChangedClick(TObject* Sender) override {
+        RecordMenuEvent("Volt.NumbersPrecisionChangedClick", Sender);
+        TVoltMeter::NumbersPrecisionChangedClick(Sender);
+    }
 };
 
 class TRecordingSpectrum : public TSpectrum {
 public:
     using TSpectrum::TSpectrum;
+    void THDMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.THDMenuItemClick", Sender);
+        TSpectrum::THDMenuItemClick(Sender);
+    }
+    void AverageMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.AverageMenuClick", Sender);
+        TSpectrum::AverageMenuClick(Sender);
+    }
+    void THDPresentMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.THDPresentMenuItemClick", Sender);
+        TSpectrum::THDPresentMenuItemClick(Sender);
+    }
+    void AxisTypeMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.AxisTypeMenuClick", Sender);
+        TSpectrum::AxisTypeMenuClick(Sender);
+    }
+    void HorAxisTypeMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.HorAxisTypeMenuClick", Sender);
+        TSpectrum::HorAxisTypeMenuClick(Sender);
+    }
+    void LogRangeMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.LogRangeMenuClick", Sender);
+        TSpectrum::LogRangeMenuClick(Sender);
+    }
+    void InterpolationMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.InterpolationMenuClick", Sender);
+        TSpectrum::InterpolationMenuClick(Sender);
+    }
 };
 
 class TRecordingTrans : public TTrans {
 public:
     using TTrans::TTrans;
+    void ScrollMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.ScrollMenuItemClick", Sender);
+        TTrans::ScrollMenuItemClick(Sender);
+    }
+    void RecordLengthMenuItemClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.RecordLengthMenuItemClick", Sender);
+        TTrans::RecordLengthMenuItemClick(Sender);
+    }
+    void HorAxisTypeMenuClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.HorAxisTypeMenuClick", Sender);
+        TTrans::HorAxisTypeMenuClick(Sender);
+    }
+    void UpdateCaption(bool withName, const std::string& fileName) override;
 };
 
 // The instrument as a test sets it up.
@@ -269,12 +380,19 @@ protected:
     // The launcher's value tables from the driver and the live settings;
     // adjust, when given, changes them afterwards.
     void FillTables(const std::function<void(TMenuTables&)>& adjust = {});
-    // The launcher's start-up: tables, FillMenus, BuildMenus,
-    // ApplyLanguageMenus.
+    // The launcher's start-up: tables, the oscilloscope's FillMenus,
+    // BuildMenus and ApplyLanguageMenus, then the recorder's BuildMenus and
+    // ApplyLanguageMenus, the spectrum's BuildSpectrumPopupMenus and
+    // RefreshSpectrumPopupMenus, and the voltmeter's ApplyLanguage.
     void StartUp(const TDriverSetup& setup = {},
                  const std::function<void(TMenuTables&)>& adjust = {});
     // The item at path of the scope's bar.
     TMenuItem* Bar(std::initializer_list<int> path) const;
+    // The item at path of the spectrum's, the recorder's and the voltmeter's
+    // bar.
+    TMenuItem* SpectrumBar(std::initializer_list<int> path) const;
+    TMenuItem* TransBar(std::initializer_list<int> path) const;
+    TMenuItem* VoltBar(std::initializer_list<int> path) const;
 
     std::unique_ptr<TFakeLauncherServices> Services;
     TMarkerTexts Markers;

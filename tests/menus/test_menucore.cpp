@@ -127,4 +127,60 @@ TEST_F(MenuCore, TheContextFallsBackToTheRegisteredLauncher) {
     RegisterLauncherServices(Services.get());
 }
 
+TEST_F(MenuCore, CaptionsCopyAsFarAsBothMenusReach) {
+    TPopupMenu source(nullptr);
+    TPopupMenu target(nullptr);
+    // Source: three items, the second with two sub-items (one hidden);
+    // target: two items, the second with three sub-items.
+    for (int i = 0; i < 3; ++i) {
+        TMenuItem* item = NewMenuItem(&source);
+        item->SetCaption("s" + std::to_string(i));
+        source.Items()->Add(item);
+    }
+    for (int j = 0; j < 2; ++j) {
+        TMenuItem* sub = NewMenuItem(&source);
+        sub->SetCaption("s1." + std::to_string(j));
+        sub->SetVisible(j == 0);
+        source.Items()->Items(1)->Add(sub);
+    }
+    for (int i = 0; i < 2; ++i)
+        target.Items()->Add(NewMenuItem(&target));
+    for (int j = 0; j < 3; ++j) {
+        TMenuItem* sub = NewMenuItem(&target);
+        sub->SetCaption("t1." + std::to_string(j));
+        target.Items()->Items(1)->Add(sub);
+    }
+    struct Case {
+        bool SubItems;
+        bool SubVisibility;
+        std::vector<std::string> Captions; // 0, 1, 1.0, 1.1, 1.2
+        bool SecondSubShown;
+    };
+    const std::vector<Case> cases = {
+        {false, false, {"s0", "s1", "t1.0", "t1.1", "t1.2"}, true},
+        {true, false, {"s0", "s1", "s1.0", "s1.1", "t1.2"}, true},
+        {true, true, {"s0", "s1", "s1.0", "s1.1", "t1.2"}, false},
+    };
+    for (const Case& c : cases) {
+        for (int j = 0; j < 3; ++j) {
+            MenuItemAt(&target, {1, j})->SetCaption("t1." + std::to_string(j));
+            MenuItemAt(&target, {1, j})->SetVisible(true);
+        }
+        CopyCaptions(source.Items(), target.Items(), c.SubItems, c.SubVisibility);
+        std::vector<std::string> captions;
+        for (std::initializer_list<int> path :
+             {std::initializer_list<int>{0}, {1}, {1, 0}, {1, 1}, {1, 2}})
+            captions.push_back(MenuItemAt(&target, path)->Caption());
+        EXPECT_EQ(captions, c.Captions);
+        EXPECT_EQ(MenuItemAt(&target, {1, 1})->Visible(), c.SecondSubShown);
+        EXPECT_TRUE(MenuItemAt(&target, {1, 2})->Visible());
+    }
+    CopyCaptions(nullptr, target.Items(), true);
+    CopyCaptions(source.Items(), nullptr, true);
+    SetCaptionAt(nullptr, "x");
+    SetVisibleAt(nullptr, false);
+    EXPECT_EQ(DialogCaption(1310, 7), "m1310..");
+    SetDisplayMenuCaptions(nullptr);
+}
+
 } // namespace

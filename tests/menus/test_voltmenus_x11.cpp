@@ -1,0 +1,99 @@
+// The voltmeter's menu bar on a real screen with the English texts: the
+// channel 1 menu opened from the bar, shot into a picture
+// (voltmeter_channel1_menu.png beside the test, or in KARDENO_SHOT_DIR).
+#include "menus/voltmenus.h"
+
+#include "support_menus.h"
+
+#include "platform/application.h"
+#include "platform/menus_qt.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class VoltMenusOnScreen : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        InstallTestTextSource(nullptr);
+        std::filesystem::path bin =
+            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+        Services->Texts = std::make_unique<TLanguageTexts>(bin.string());
+        Services->Texts->ScanLanguageDlls(2);
+        Services->asApplicationSetting->SetlAppLanguage(lEnglish);
+        ASSERT_EQ(Services->Texts->LoadLanguageStrings(*Services->asApplicationSetting), llLoaded);
+    }
+};
+
+void PressOn(QMenuBar* bar, QAction* action) {
+    QPointF at = bar->actionGeometry(action).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+}
+
+TEST_F(VoltMenusOnScreen, ChannelOneMenuShowsItsItemsWithoutTheConnector) {
+    StartUp();
+    VoltWindow->SetBounds(20, 20, 700, 560);
+    VoltWindow->SetMenu(VoltWindow->MainMenu);
+    VoltWindow->Show();
+    Application.ProcessMessages();
+
+    QMenuBar* bar = FormMenuBar(VoltWindow);
+    ASSERT_NE(bar, nullptr);
+    TMenuView* view = MenuViewOf(VoltWindow->MainMenu);
+    view->Sync();
+    PressOn(bar, view->ActionOf(VoltBar({2})));
+    Application.ProcessMessages();
+    QMenu* channel = view->SubmenuOf(VoltBar({2}));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->isVisible());
+
+    // What the user sees: the items in order, separators as lines.
+    std::vector<std::string> shown;
+    int separators = 0;
+    for (QAction* action : channel->actions()) {
+        if (!action->isVisible()) continue;
+        if (action->isSeparator()) {
+            ++separators;
+            continue;
+        }
+        shown.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(separators, 2);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[0], VoltBar({2, 0})->Caption());
+    EXPECT_EQ(shown[1], VoltBar({2, 1})->Caption());
+    EXPECT_EQ(shown[2], VoltBar({2, 2})->Caption());
+    EXPECT_EQ(shown[3], VoltBar({2, 5})->Caption());
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(shown[4 + d], VoltBar({2, 7 + d})->Caption());
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("Gebruik"), std::string::npos) << text;
+    EXPECT_FALSE(view->ActionOf(VoltBar({2, 3}))->isVisible());
+    // English texts, not markers or indices.
+    for (int i : {0, 1, 5, 7})
+        EXPECT_GT(VoltBar({2, i})->Caption().size(), 2u) << i;
+
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("voltmeter_channel1_menu.png"))));
+    channel->hide();
+    VoltWindow->Hide();
+}
+
+} // namespace
