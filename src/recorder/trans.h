@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "scope/scoop2.h"
 #include "scope/valueswin.h"
 
 namespace kardeno {
@@ -52,6 +53,14 @@ public:
     TPanel* HintBar;
     TMainMenu* MainMenu;
     TVoltmeterValuesWindow* ValuesWindow;
+
+    // Zoom history: the views before each zoom (entry 0 the view of
+    // creation), the entry the next undo restores, and the zoom button that
+    // opens the oscilloscope's undo popup (made by the window; null until
+    // then).
+    TScopeZoomHistory ZoomHistory{};
+    int32_t nZoomHistoryIndex = 0;
+    TSpeedButton* ZoomButton = nullptr;
 };
 
 extern TTrans* Trans;
