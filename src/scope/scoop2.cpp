@@ -177,7 +177,7 @@ std::optional<THorView> ShiftRight(int32_t L, THorView v) {
     int64_t offset = Div(v.lHorOffset, q) * q + q;
     const int64_t span = RoundInt(L / v.rHorGain);
     if (L - span < offset) offset = L - span;
-    return THorView{v.rHorGain, static_cast<int32_t>(offset)};
+    return THorView{v.rHorGain, RoundInt(static_cast<Extended>(offset))};
 }
 
 std::optional<THorView> ShiftLeft(int32_t L, THorView v) {
@@ -185,7 +185,7 @@ std::optional<THorView> ShiftLeft(int32_t L, THorView v) {
     if (q < 1) return std::nullopt;
     int64_t offset = Div(v.lHorOffset, q) * q - q;
     if (offset <= 0) offset = 0;
-    return THorView{v.rHorGain, static_cast<int32_t>(offset)};
+    return THorView{v.rHorGain, RoundInt(static_cast<Extended>(offset))};
 }
 
 std::optional<THorView> ZoomOutRightFixed(int32_t L, THorView v) {
@@ -193,7 +193,7 @@ std::optional<THorView> ZoomOutRightFixed(int32_t L, THorView v) {
     if (g < 1.0L) g = 1.0L;
     const int64_t span = RoundInt(L / v.rHorGain);
     const int64_t d = static_cast<int64_t>(RoundInt(L / g)) - span;
-    if (v.lHorOffset >= d) return THorView{g, static_cast<int32_t>(v.lHorOffset - d)};
+    if (v.lHorOffset >= d) return THorView{g, RoundInt(static_cast<Extended>(v.lHorOffset - d))};
     // Not one sample visible from the record start: no gain to keep the end.
     if (span + v.lHorOffset < 1) return std::nullopt;
     return THorView{static_cast<Extended>(L) / static_cast<Extended>(span + v.lHorOffset), 0};

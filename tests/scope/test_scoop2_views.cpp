@@ -110,6 +110,47 @@ TEST_F(ScopeZoomHistory, AGainWithinTheLimitIsTakenAsItIs) {
     EXPECT_EQ(S().GetOffset(2), -2);
 }
 
+TEST_F(ScopeZoomHistory, TheZoomBoxsRectangleLandsOnTheSamplesUnderIt) {
+    // The zoom box's own computation over a 500 x 400 graph, L = 1000,
+    // trigger in the middle: the new view starts at the rectangle's left edge.
+    S().SetptPreTrigKind(ptPercentage);
+    S().SetrPreTrigValue(50);
+    const struct {
+        Extended gain;
+        int32_t offset;
+        int x1, x2;
+        Extended newGain;
+        int32_t newOffset;
+    } cases[] = {
+        {1, 0, 125, 375, 2, 250},
+        {2, 500, 0, 250, 4, 500},
+        {2, 500, 250, 500, 4, 750},
+        {1, 0, 400, 100, 5.0L / 3, 200}, // drawn from right to left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x1);
+        S().SetrHorGain(c.gain);
+        S().SetlHorOffset(c.offset);
+        TZoomModel model;
+        model.SampleFrequency = S().rSampleFrequency();
+        model.RecordLength = S().lRecordLength();
+        model.PostSamples = S().lPostSamples();
+        model.HorGain = S().rHorGain();
+        model.HorOffset = S().lHorOffset();
+        TZoomCorner c1, c2;
+        c1.X = c.x1;
+        c1.Y = 100;
+        c2.X = c.x2;
+        c2.Y = 300;
+        ComputeZoom(model, 500, 400, c1, c2, Window->Zoom);
+        ZoomBoxFinished(C, nullptr);
+        EXPECT_NEAR(S().rHorGain(), c.newGain, 1e-9);
+        EXPECT_EQ(S().lHorOffset(), c.newOffset);
+        EXPECT_NEAR(S().GetGain(1), 2, 1e-9);
+        EXPECT_NEAR(S().GetOffset(1), 0, 1e-9);
+    }
+}
+
 TEST_F(ScopeZoomHistory, XYChangesOnlyTheVerticalSettings) {
     S().SetmMeasureMode(mXY);
     S().SetrHorGain(2);
