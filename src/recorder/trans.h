@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "scope/scoop2.h"
 #include "scope/valueswin.h"
 
 #include <string>
@@ -69,6 +70,14 @@ public:
     // The popup of the time axis, scroll bar and read-out.
     TPopupMenu* HorizontalMenu = nullptr;
     bool bMenusBuilt = false;
+
+    // Zoom history: the views before each zoom (entry 0 the view of
+    // creation), the entry the next undo restores, and the zoom button that
+    // opens the oscilloscope's undo popup (made by the window; null until
+    // then).
+    TScopeZoomHistory ZoomHistory{};
+    int32_t nZoomHistoryIndex = 0;
+    TSpeedButton* ZoomButton = nullptr;
 };
 
 extern TTrans* Trans;

@@ -31,6 +31,16 @@ public:
     TStringGrid* StringGrid = nullptr;
 };
 
+// One view of the spectrum display: per channel the spectrum gain and
+// offset, then the horizontal gain and offset.
+struct TSpectrumZoomRecord {
+    TBoundedArray<Extended, 1, 4> Gain{{1, 1, 1, 1}};
+    TBoundedArray<Extended, 1, 4> Offset{};
+    Extended HorGain = 1;
+    int32_t HorOffset = 0;
+    friend bool operator==(const TSpectrumZoomRecord&, const TSpectrumZoomRecord&) = default;
+};
+
 class TSpectrum : public TForm {
 public:
     explicit TSpectrum(TComponent* AOwner);
@@ -80,6 +90,14 @@ public:
     // right-aligned to three characters.
     TBoundedArray<TMenuItemContent, 0, 8> HarmonicsMenuValues;
     bool bMenusBuilt = false;
+
+    // Zoom history: the views before each zoom (entry 0 the view of
+    // creation), the number of zoom steps that can be undone, and the zoom
+    // button that opens the oscilloscope's undo popup (made by the window;
+    // null until then).
+    TBoundedArray<TSpectrumZoomRecord, 0, 9> ZoomHistory{};
+    int32_t ZoomLevel = 0;
+    TSpeedButton* ZoomButton = nullptr;
 };
 
 extern TSpectrum* Spectrum;
