@@ -398,6 +398,9 @@ void TFunctionGenerator::FormShow(TObject*) {
         SetSquareOnly();
     }
     Settings->bChanged.Fill(true);
+    // The texts from the first showing on, also before the window system
+    // activates the window (each activation applies them again).
+    ApplyLanguageTexts();
 }
 
 void TFunctionGenerator::FormActivate(TObject*) {
