@@ -191,6 +191,7 @@ TEST_F(Generator, RefreshesNestShallowOverTheWholeSliderRange) {
         }
         deepest = std::max(deepest, g->DeepestRefresh());
     }
+    RecordProperty("DeepestRefresh", deepest);
     EXPECT_LE(deepest, 8);
     EXPECT_GE(deepest, 2);
 }
