@@ -449,7 +449,7 @@ public:
     virtual void SetGeneratorOutput(bool on);
     virtual void SetArbitraryLength(int32_t n);
     void LoadArbitraryWaveform(const uint16_t* samples, int32_t count);
-    void PresetGenerator(Extended f);
+    virtual void PresetGenerator(Extended f);
     void RegenerateSignal();
     void ComputeWaveform(uint16_t* buffer, int32_t n, uint8_t type, Extended symmetry, int32_t a,
                          int32_t c) const;

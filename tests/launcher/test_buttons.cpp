@@ -214,12 +214,13 @@ TEST_F(SettingsButton, TheGeneratorGetsItsValuesAgain) {
     EXPECT_TRUE(FunctionGenerator->Settings->Output());
     EXPECT_EQ(FunctionGenerator->Settings->Frequency(), 1234);
 
-    // The other generator kind: its settings-changed handler runs.
+    // The other generator kind: its settings-changed handler runs (the
+    // window never clears the output's change mark).
     Hw->bGeneratorPresent = false;
     Hw->bGeneratorEnabled = true;
     CallLog.clear();
     Run([](TProgramSettingsDialog* d) { d->OKBtn->Click(); });
-    EXPECT_EQ(Count("Generator.SettingsChanged0"), 1u);
+    EXPECT_EQ(Count("Generator.SettingsChanged1"), 1u);
 }
 
 } // namespace
