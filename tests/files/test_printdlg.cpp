@@ -204,8 +204,8 @@ TEST_F(PrintDlg, ActivationSetsTheBoxesByWindowAndCloseShowsThePreviewButton) {
     EXPECT_TRUE(app->bSymbolsHardcopy());
     Dlg->ColorCheckBox->SetChecked(false);
     EXPECT_FALSE(app->bColorHardcopy());
-    // A text printout: no boxes, no preview (the page's code still runs:
-    // code 1 shows the markers box again, as that step comes after).
+    // A text printout: no boxes, no preview (the markers step still runs
+    // with the last page's code; the spectrum's keeps the box hidden).
     Dlg->bTextPrint = true;
     Dlg->nWindowCode = 4;
     Dlg->FormActivate(Dlg);
