@@ -1,5 +1,7 @@
 // The hard-copy page: one trace's columns from a full record, and a whole
-// page rendered into the largest window image.
+// page rendered into the largest window image; window images: the GIF of a
+// screen-sized picture of many colours, and a whole black-and-white page
+// image (render, grey pass, GIF file).
 #include <benchmark/benchmark.h>
 
 #include "app/fake_services.h"
@@ -7,11 +9,16 @@
 #include "driver/adkx520.h"
 #include "files/hardcopy.h"
 #include "platform/bitmap.h"
+#include "platform/gifimage.h"
 #include "platform/portaccess.h"
+#include "platform/sysutils.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -80,5 +87,52 @@ void BM_RenderHardCopy(benchmark::State& state) {
     services.Hardware = nullptr;
 }
 BENCHMARK(BM_RenderHardCopy)->Unit(benchmark::kMillisecond);
+
+// A 1900 x 1447 picture of many more than 256 colours: dithered onto the
+// fixed palette, LZW coded.
+void BM_GifManyColours(benchmark::State& state) {
+    QImage image(1900, 1447, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / 1899, y * 255 / 1446, (x + y) % 256));
+    TBitmap bitmap;
+    bitmap.SetImage(image);
+    for (auto _ : state) {
+        TGIFImage gif;
+        gif.Assign(&bitmap);
+        std::string bytes = gif.SaveToBytes();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_GifManyColours)->Unit(benchmark::kMillisecond);
+
+// The largest page image in black and white as a GIF file, from the
+// renderer to the file.
+void BM_WindowImageKind3Gif(benchmark::State& state) {
+    EnsureApplication();
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    test::TFakeLauncherServices services;
+    services.Texts = std::make_unique<TLanguageTexts>("");
+    auto driver = std::make_unique<TKX520>();
+    services.Hardware = driver.get();
+    for (int ch = 1; ch <= 2; ++ch)
+        for (int32_t i = 0; i < driver->lMaxRecordLength; ++i)
+            driver->ChannelData[ch][i] = Wave(static_cast<size_t>(i), 5 + ch, 65520);
+    services.Setting->SetmMeasureMode(mCh12);
+    services.MeasurementSetting->SetmMeasureMode(mCh12);
+    services.MeasurementSetting->SetlRecordLength(65520);
+    char dirTemplate[] = "/tmp/bench_hardcopy_XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (!dir) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string file = std::string(dir) + "/page.gif";
+    for (auto _ : state)
+        MakeWindowImage(HardCopyScope, 3, file, false);
+    std::filesystem::remove_all(dir);
+    services.Hardware = nullptr;
+}
+BENCHMARK(BM_WindowImageKind3Gif)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -130,3 +130,20 @@ for name, f, n in [('MAIN_SCOPE', scope, 2), ('MAIN_VOLTMETER', volt, 2), ('MAIN
                    ('MAIN_SETTINGS', settings, 1), ('MAIN_INFO', info, 1), ('MAIN_EXIT', exit_, 1),
                    ('PREVIEW_PRINT', printer, 2)]:
     write(name, f, n)
+
+# The hard-copy dialog's buttons: printer set-up, preview, print.
+def printer_setup(c):
+    printer(c)
+    c.circle(21, 21, 5, K, GR)
+    c.circle(21, 21, 2, K, (230, 230, 230, 255))
+
+def preview_page(c):
+    c.rect(3, 3, 18, 24, K, W)
+    for y in range(7, 22, 3): c.line(6, y, 15, y, GR)
+    c.circle(18, 15, 6, K, (200, 230, 255, 255))
+    for d in range(4): c.line(22 + d, 19 + d, 23 + d, 19 + d, K)
+    c.line(22, 20, 25, 23, K)
+
+for name, f in [('PRINTDLG_SETUP', printer_setup), ('PRINTDLG_PREVIEW', preview_page),
+                ('PRINTDLG_PRINT', printer)]:
+    write(name, f, 2)

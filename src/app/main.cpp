@@ -14,7 +14,8 @@
 #include "driver/checkpp.h"
 #include "driver/missdlg.h"
 #include "driver/routines.h"
-#include "files/filedlgs.h"
+#include "files/autodsk.h"
+#include "files/printdlg.h"
 #include "files/fileio.h"
 #include "files/hardcopy.h"
 #include "files/setfiles.h"
@@ -329,7 +330,7 @@ void TMainWindow::FormCreate(TObject*) {
     };
     calibration.ShowReportPrintDialog = [] {
         if (!HardcopyDlg) return false;
-        HardcopyDlg->bReportMode = true;
+        HardcopyDlg->bTextPrint = true;
         if (CalibrationDialog) CenterFormOverControl(CalibrationDialog, HardcopyDlg);
         return HardcopyDlg->ShowModal() == mrOk;
     };
@@ -1088,8 +1089,8 @@ const char* PortNameOfAddress(int32_t address) {
 void TMainWindow::PrintHardcopy(int instrument) {
     THardcopyDlg* dialog = HardcopyDlg;
     if (!dialog) return;
-    dialog->nInstrument = instrument;
-    dialog->bReportMode = false;
+    dialog->nWindowCode = static_cast<uint8_t>(instrument);
+    dialog->bTextPrint = false;
     TForm* over = instrument == dtScope      ? static_cast<TForm*>(Scope)
                   : instrument == dtTrans    ? static_cast<TForm*>(Trans)
                   : instrument == dtSpectrum ? static_cast<TForm*>(Spectrum)

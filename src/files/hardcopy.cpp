@@ -11,24 +11,32 @@
 #include "components/scommem.h"
 #include "components/vscursor.h"
 #include "driver/adkx520.h"
-#include "files/filedlgs.h"
+#include "files/printdlg.h"
 #include "files/unit1.h"
+#include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/dialogs.h"
 #include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/gifimage.h"
 #include "platform/grids.h"
+#include "platform/jpegimage.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
+#include "scope/saveimagedlg.h"
 #include "scope/scope.h"
 #include "scope/valueswin.h"
 #include "spectrum/fft.h"
 #include "spectrum/spectrum.h"
+#include "voltmeter/voltmeter.h"
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace kardeno {
 
@@ -1910,6 +1918,195 @@ void RenderHardCopyToBitmap(uint8_t code, TBitmap* bitmap, uint8_t sizeKind) {
         bitmap->Height(), HardCopyBitmapDivisor(sizeKind))]);
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, bitmap->Width(), bitmap->Height());
     DrawHardCopy(canvas);
+}
+
+} // namespace kardeno
+
+namespace kardeno {
+
+// ------------------------------------------------------------ window images
+
+uint8_t ImageKindOfChoice(int imageTypeIndex) {
+    switch (imageTypeIndex) {
+    case 1:
+        return 3;
+    case 2:
+        return 2;
+    case 3:
+        return 1;
+    default:
+        return ImageKindScreen;
+    }
+}
+
+TSize ImageKindSize(uint8_t kind) {
+    switch (kind) {
+    case 1:
+        return {634, 483};
+    case 2:
+        return {1267, 965};
+    case 3:
+        return {1900, 1447};
+    default:
+        return {0, 0};
+    }
+}
+
+TImageWriter ImageWriterOfFile(const std::string& fileName) {
+    const std::string ext = LowerCase(ExtractFileExt(fileName));
+    if (ext.find("bmp") != std::string::npos) return TImageWriter::Bitmap;
+    if (ext.find("jpg") != std::string::npos) return TImageWriter::Jpeg;
+    if (ext.find("gif") != std::string::npos) return TImageWriter::Gif;
+    return TImageWriter::None;
+}
+
+TColor ColorToGray(TColor colour) {
+    const TColor rgb = ColorToRGB(colour);
+    const int v = (77 * GetRValue(rgb) + 150 * GetGValue(rgb) + 29 * GetBValue(rgb)) >> 8;
+    return RGB(v, v, v);
+}
+
+void MakeBitmapGray(TBitmap* bitmap) {
+    const int w = bitmap->Width();
+    for (int y = 0; y < bitmap->Height(); ++y) {
+        uint32_t* row = bitmap->ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t v =
+                (77 * ((p >> 16) & 0xFF) + 150 * ((p >> 8) & 0xFF) + 29 * (p & 0xFF)) >> 8;
+            row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+        }
+    }
+}
+
+namespace {
+
+// A writer's result: false for a failed write, whatever raised it.
+template <class F> bool Written(F&& write) {
+    try {
+        write();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool SaveBitmapFile(TBitmap* bitmap, const std::string& fileName, bool colour) {
+    if (!colour) MakeBitmapGray(bitmap);
+    return Written([&] { WriteFileAtomic(fileName, bitmap->SaveToBytes()); });
+}
+
+bool SaveJpegFile(TBitmap* bitmap, const std::string& fileName, bool colour) {
+    return Written([&] {
+        TJPEGImage jpeg;
+        jpeg.CompressionQuality = 90;
+        jpeg.Grayscale = !colour;
+        jpeg.Assign(bitmap);
+        jpeg.SaveToFile(fileName);
+    });
+}
+
+bool SaveGifFile(TBitmap* bitmap, const std::string& fileName, bool colour) {
+    if (!colour) MakeBitmapGray(bitmap);
+    return Written([&] {
+        TGIFImage gif;
+        gif.Assign(bitmap);
+        gif.SaveToFile(fileName);
+    });
+}
+
+TWindowImageSources& WindowImageSources() {
+    static TWindowImageSources sources;
+    return sources;
+}
+
+namespace {
+
+TWinControl* InstrumentWindow(int code) {
+    if (WindowImageSources().Window) return WindowImageSources().Window(code);
+    switch (code) {
+    case 2:
+        return VoltMeter;
+    case 3:
+        return Trans;
+    case 4:
+        return Spectrum;
+    default:
+        return Scope;
+    }
+}
+
+} // namespace
+
+void MakeWindowImage(int code, uint8_t kind, const std::string& fileName, bool colour) {
+    TLauncherServices* sv = LauncherServices();
+    TApplicationSettings* app = sv ? sv->asApplicationSetting : nullptr;
+    const bool colourBefore = app && app->bColorHardcopy();
+    TAtExit restore{[&] {
+        if (app) app->SetbColorHardcopy(colourBefore);
+    }};
+    if (app) app->SetbColorHardcopy(colour);
+    std::unique_ptr<TBitmap> bitmap;
+    // Building the image.
+    try {
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->SetPixelFormat(pf24bit);
+        if (kind == ImageKindScreen || kind > 3) {
+            TWinControl* window = InstrumentWindow(code);
+            if (!window) throw EInvalidOperation("no window to copy");
+            PaintTo(window, bitmap.get());
+        } else {
+            const TSize size = ImageKindSize(kind);
+            bitmap->SetSize(size.cx, size.cy);
+            const uint8_t page = static_cast<uint8_t>(code);
+            if (WindowImageSources().Render)
+                WindowImageSources().Render(page, bitmap.get(), kind);
+            else
+                RenderHardCopyToBitmap(page, bitmap.get(), kind);
+        }
+    } catch (const std::exception&) {
+        ShowMessage(ImageMemoryMessage);
+        return;
+    }
+    // Writing it.
+    bool written = false;
+    switch (ImageWriterOfFile(fileName)) {
+    case TImageWriter::Bitmap:
+        written = SaveBitmapFile(bitmap.get(), fileName, colour);
+        break;
+    case TImageWriter::Jpeg:
+        written = SaveJpegFile(bitmap.get(), fileName, colour);
+        break;
+    case TImageWriter::Gif:
+        written = SaveGifFile(bitmap.get(), fileName, colour);
+        break;
+    case TImageWriter::None:
+        break;
+    }
+    if (!written) ShowMessage(ImageWriteMessage + fileName);
+}
+
+void SaveWindowAsImage(int code) {
+    // A new dialog for every use, released however the use ends.
+    std::unique_ptr<TSaveImageDlg, void (*)(TSaveImageDlg*)> dialog(
+        Create<TSaveImageDlg>(&Application), [](TSaveImageDlg* d) { d->Free(); });
+    dialog->dtDevice = static_cast<TDeviceType>(code);
+    if (code >= 1 && code <= 4) {
+        if (TWinControl* window = InstrumentWindow(code))
+            CenterFormOverControl(window, dialog.get());
+    }
+    if (dialog->ShowModal() != mrOk) return;
+    const uint8_t kind =
+        code == 2 ? ImageKindScreen : ImageKindOfChoice(dialog->ImageType->ItemIndex());
+    const bool colour = dialog->ColorBW->ItemIndex() != 1;
+    const std::string fileName =
+        ChangeFileExt(dialog->strFileName, ImageFileExtension(dialog->ImageFileType->ItemIndex()));
+    dialog.reset();
+    MakeWindowImage(code, kind, fileName, colour);
 }
 
 } // namespace kardeno

@@ -18,6 +18,7 @@
 namespace kardeno {
 
 class TBitmap;
+class TWinControl;
 
 // Window codes of the page (TDeviceType ordinals).
 constexpr uint8_t HardCopyScope = 1;
@@ -278,5 +279,61 @@ void DrawMarker(TCanvas* canvas, int kind, TPoint at);
 // The page's column buffer (valid while DrawHardCopy runs, and after
 // ComputeTraceColumns / ComputeSpectrumColumns outside it).
 std::vector<int32_t>& HardCopyColumns();
+
+// ------------------------------------------------------------ window images
+
+// Image kinds: 0 the window's client area as shown, 1 to 3 the hard-copy page
+// at 634 x 483, 1267 x 965 and 1900 x 1447 pixels.
+constexpr uint8_t ImageKindScreen = 0;
+
+// The kind of the save-image dialog's image-type item: 0 -> 0, 1 -> 3,
+// 2 -> 2, 3 -> 1, any other -> 0.
+uint8_t ImageKindOfChoice(int imageTypeIndex);
+// The page size of kinds 1 to 3; 0 x 0 for the screen copy (the window's
+// client size) and any other kind.
+TSize ImageKindSize(uint8_t kind);
+
+enum class TImageWriter { None, Bitmap, Jpeg, Gif };
+// The writer of a file by its lower-cased extension: containing "bmp", else
+// "jpg", else "gif"; None for any other.
+TImageWriter ImageWriterOfFile(const std::string& fileName);
+
+// The grey of a colour (system colours resolved):
+// v = (77 red + 150 green + 29 blue) >> 8, as RGB(v, v, v).
+TColor ColorToGray(TColor colour);
+// Every pixel replaced by its grey, row by row.
+void MakeBitmapGray(TBitmap* bitmap);
+
+// The writers of a window image; without colour the BMP and GIF are made
+// grey first (with ColorToGray), the JPEG is a grayscale JPEG (quality 90,
+// baseline). Each writes a temporary file beside the target and renames it
+// into place; false when the write fails (nothing is left behind).
+bool SaveBitmapFile(TBitmap* bitmap, const std::string& fileName, bool colour);
+bool SaveJpegFile(TBitmap* bitmap, const std::string& fileName, bool colour);
+bool SaveGifFile(TBitmap* bitmap, const std::string& fileName, bool colour);
+
+// The fixed messages of a failed image.
+inline constexpr const char* ImageMemoryMessage = "Insufficient memory to make image";
+inline constexpr const char* ImageWriteMessage = "Error writing file ";
+
+// The image of window code (1 oscilloscope, 2 voltmeter, 3 recorder,
+// 4 spectrum; others as the oscilloscope) as kind, written by the file's
+// extension. The colour option of the hard copy is the colour flag while the
+// image is made and has its old value again afterwards, failures included. A
+// failure to build the image shows ImageMemoryMessage, a failed write
+// ImageWriteMessage and the file name.
+void MakeWindowImage(int code, uint8_t kind, const std::string& fileName, bool colour);
+// Asks with the save-image dialog (made for this one use, centred over the
+// window) and makes the image; the voltmeter's is always a screen copy.
+void SaveWindowAsImage(int code);
+
+// Where the images come from: the instrument window of a code (the
+// program's windows when not set) and the page renderer
+// (RenderHardCopyToBitmap when not set). Tests replace them.
+struct TWindowImageSources {
+    std::function<TWinControl*(int code)> Window;
+    std::function<void(uint8_t code, TBitmap* bitmap, uint8_t kind)> Render;
+};
+TWindowImageSources& WindowImageSources();
 
 } // namespace kardeno

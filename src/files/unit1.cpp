@@ -4,7 +4,7 @@
 #include "app/global.h"
 #include "app/langdef.h"
 #include "app/services.h"
-#include "files/filedlgs.h"
+#include "files/printdlg.h"
 #include "files/hardcopy.h"
 #include "platform/bitmap.h"
 #include "platform/sysutils.h"

@@ -67,6 +67,8 @@ void ApplyPointerShape(TWinControl* host, TControl* over);
 void WinControlGone(TWinControl* control);
 // True while a modal form (or box) keeps input from form.
 bool InputBlocked(const TForm* form);
+// The form of the innermost modal loop; nullptr for none or a message box.
+TForm* InnermostModalForm();
 // True while the framework itself moves Qt's focus.
 bool SettingQtFocus();
 void GiveQtFocus(QWidget* widget);

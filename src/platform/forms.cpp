@@ -22,9 +22,17 @@ std::vector<TForm*>& FormList() {
     return *forms;
 }
 
-// The forms running modally, innermost last; nullptr for a message box.
-std::vector<TForm*>& ModalStack() {
-    static auto* stack = new std::vector<TForm*>;
+// A modal form (nullptr for a message box) and the forms that were visible
+// when it began: those get no input while it runs. A form shown later (a
+// preview opened from a modal dialog) takes input.
+struct TModalEntry {
+    TForm* Modal = nullptr;
+    std::vector<const TForm*> Blocked;
+};
+
+// The modal loops running, innermost last.
+std::vector<TModalEntry>& ModalStack() {
+    static auto* stack = new std::vector<TModalEntry>;
     return *stack;
 }
 
@@ -51,9 +59,15 @@ const std::vector<TForm*>& AllForms() {
 }
 
 bool InputBlocked(const TForm* form) {
+    for (const TModalEntry& entry : ModalStack())
+        if (std::find(entry.Blocked.begin(), entry.Blocked.end(), form) != entry.Blocked.end())
+            return true;
+    return false;
+}
+
+TForm* InnermostModalForm() {
     auto& stack = ModalStack();
-    if (stack.empty()) return false;
-    return stack.back() != form;
+    return stack.empty() ? nullptr : stack.back().Modal;
 }
 
 void WinControlGone(TWinControl* control) {
@@ -83,8 +97,10 @@ TForm::~TForm() {
     if (FModalAlive) *FModalAlive = false;
     auto& forms = FormList();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    auto& stack = ModalStack();
-    std::replace(stack.begin(), stack.end(), this, static_cast<TForm*>(nullptr));
+    for (TModalEntry& entry : ModalStack()) {
+        if (entry.Modal == this) entry.Modal = nullptr;
+        std::erase(entry.Blocked, this);
+    }
     for (TForm* f : forms)
         if (f->FTransientFor == this) f->FTransientFor = nullptr;
     Screen.FormGone(this);
@@ -198,6 +214,13 @@ TModalResult TForm::ShowModal() {
             FTransientFor = nullptr;
         }
     }
+    // Forms shown during the loop were the modal form's own windows; they
+    // belong to their owners again.
+    for (TForm* f : FormList())
+        if (f != this && f->FVisible && f->WidgetIfMade() && f->WidgetIfMade()->windowHandle() &&
+            WidgetIfMade() &&
+            f->WidgetIfMade()->windowHandle()->transientParent() == WidgetIfMade()->windowHandle())
+            f->ApplyTransientParent();
     if (alive) {
         FModal = false;
         FModalAlive = nullptr;
@@ -532,8 +555,13 @@ void TForm::ApplyTransientParent() {
     QWidget* w = WidgetIfMade();
     if (!w || !IsTopLevel()) return;
     TForm* parent = nullptr;
+    TForm* modal = detail::InnermostModalForm();
     if (FModal && FTransientFor && FTransientFor != this)
         parent = FTransientFor;
+    else if (modal && modal != this && modal->FModal && !detail::InputBlocked(this))
+        // Shown while a modal form runs: the window system lets only the
+        // modal form's own windows take input.
+        parent = modal;
     else if (!TaskbarEntry()) {
         auto* owner = dynamic_cast<TForm*>(Owner());
         parent = owner && owner != this ? owner : Application.MainForm();
@@ -789,7 +817,10 @@ TModalGuard::TModalGuard(TForm* modal) : FModal(modal) {
     FPrevious = Screen.ActiveForm();
     if (FPrevious && FPrevious != modal) FPrevious->SetActive(false);
     detail::SetCaptureControl(nullptr);
-    ModalStack().push_back(modal);
+    TModalEntry entry{modal, {}};
+    for (const TForm* f : FormList())
+        if (f != modal && f->Visible()) entry.Blocked.push_back(f);
+    ModalStack().push_back(std::move(entry));
 }
 
 TModalGuard::~TModalGuard() {

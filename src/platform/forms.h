@@ -17,7 +17,9 @@
 // any destructor.
 //
 // Modal forms. ShowModal shows the form (transient for the form active
-// before), keeps input from every other window and runs its own loop on
+// before), keeps input from every other window visible when it starts (a
+// form shown during the loop, such as a preview, takes input and is
+// transient for the modal form until the loop ends) and runs its own loop on
 // Application.HandleMessage, so timers and posted messages go on inside.
 // When a handler has returned to the loop with ModalResult ≠ 0 the form runs
 // OnCloseQuery and OnClose (caNone sets ModalResult back to 0 and the loop
@@ -243,9 +245,9 @@ private:
 };
 
 // While it lives, the program's windows other than modal (nullptr: all)
-// get no input, and the form active before is deactivated; at its end that
-// form is activated again (OnActivate). ShowModal and the message boxes use
-// it; dialogs of other kinds should too.
+// that are visible when it begins get no input, and the form active before
+// is deactivated; at its end that form is activated again (OnActivate).
+// ShowModal and the message boxes use it; dialogs of other kinds should too.
 class TModalGuard {
 public:
     explicit TModalGuard(TForm* modal = nullptr);

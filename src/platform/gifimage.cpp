@@ -23,25 +23,44 @@ int GreyValue(int i) {
     return (i + 1) * 255 / (Greys + 1);
 }
 
-int Distance(uint32_t c, int r, int g, int b) {
-    const int dr = static_cast<int>((c >> 16) & 0xFF) - r;
-    const int dg = static_cast<int>((c >> 8) & 0xFF) - g;
-    const int db = static_cast<int>(c & 0xFF) - b;
-    return dr * dr + dg * dg + db * db;
+// Per-channel tables of the nearest cube level and, by the mean of the
+// channels, of the nearest grey: the same choices as computing them for
+// every pixel, without the divisions.
+struct TFixedTables {
+    uint8_t Cube[256];
+    uint8_t Grey[256];
+    int GreyLevel[Greys];
+    TFixedTables() {
+        for (int v = 0; v < 256; ++v)
+            Cube[v] = static_cast<uint8_t>(CubeLevel(v));
+        for (int i = 0; i < Greys; ++i)
+            GreyLevel[i] = GreyValue(i);
+        for (int mean = 0; mean < 256; ++mean) {
+            int grey = std::clamp(mean * (Greys + 1) / 255 - 1, 0, Greys - 1);
+            for (int i = std::max(0, grey - 1); i <= std::min(Greys - 1, grey + 1); ++i)
+                if (std::abs(GreyValue(i) - mean) < std::abs(GreyValue(grey) - mean)) grey = i;
+            Grey[mean] = static_cast<uint8_t>(grey);
+        }
+    }
+};
+
+const TFixedTables& FixedTables() {
+    static const TFixedTables tables;
+    return tables;
 }
 
 // The nearest colour of the fixed palette: the nearest cube colour or the
 // nearest grey, whichever lies closer.
-uint8_t NearestFixed(int r, int g, int b) {
-    const std::vector<uint32_t>& palette = FixedGifPalette();
-    const int cube = CubeLevel(r) * 36 + CubeLevel(g) * 6 + CubeLevel(b);
-    const int mean = (r + g + b) / 3;
-    int grey = std::clamp(mean * (Greys + 1) / 255 - 1, 0, Greys - 1);
-    for (int i = std::max(0, grey - 1); i <= std::min(Greys - 1, grey + 1); ++i)
-        if (std::abs(GreyValue(i) - mean) < std::abs(GreyValue(grey) - mean)) grey = i;
-    const int g0 = CubeLevels * CubeLevels * CubeLevels + grey;
+uint8_t NearestFixed(const TFixedTables& t, int r, int g, int b) {
+    const int cr = t.Cube[r], cg = t.Cube[g], cb = t.Cube[b];
+    const int cube = cr * 36 + cg * 6 + cb;
+    const int grey = t.Grey[(r + g + b) / 3];
+    const int gv = t.GreyLevel[grey];
+    const int dr = cr * 51 - r, dg = cg * 51 - g, db = cb * 51 - b;
+    const int cubeDistance = dr * dr + dg * dg + db * db;
+    const int greyDistance = (gv - r) * (gv - r) + (gv - g) * (gv - g) + (gv - b) * (gv - b);
     return static_cast<uint8_t>(
-        Distance(palette[g0], r, g, b) < Distance(palette[cube], r, g, b) ? g0 : cube);
+        greyDistance < cubeDistance ? CubeLevels * CubeLevels * CubeLevels + grey : cube);
 }
 
 int PaletteBits(size_t colours) {
@@ -139,6 +158,7 @@ TIndexedPicture IndexPicture(const QImage& source) {
     }
     // Dithered onto the fixed palette; the errors of a row go to the next.
     pic.Palette = FixedGifPalette();
+    const TFixedTables& tables = FixedTables();
     const int w = pic.Width;
     std::vector<int> err(static_cast<size_t>(w + 2) * 3, 0), next(err.size(), 0);
     for (int y = 0; y < pic.Height; ++y) {
@@ -151,7 +171,7 @@ TIndexedPicture IndexPicture(const QImage& source) {
             const size_t e = static_cast<size_t>(x + 1) * 3;
             for (int k = 0; k < 3; ++k)
                 v[k] = std::clamp(v[k] + err[e + k] / 16, 0, 255);
-            const uint8_t index = NearestFixed(v[0], v[1], v[2]);
+            const uint8_t index = NearestFixed(tables, v[0], v[1], v[2]);
             pic.Indices[static_cast<size_t>(y) * w + x] = index;
             const uint32_t p = pic.Palette[index];
             const int q[3] = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),

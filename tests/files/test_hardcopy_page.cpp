@@ -3,7 +3,7 @@
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
 #include "driver/adkx520.h"
-#include "files/filedlgs.h"
+#include "files/printdlg.h"
 #include "files/hardcopy.h"
 #include "files/unit1.h"
 #include "platform/bitmap.h"

@@ -2,7 +2,7 @@
 // the print button without a printer, and what its buttons and close box do.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
-#include "files/filedlgs.h"
+#include "files/printdlg.h"
 #include "files/hardcopy.h"
 #include "files/unit1.h"
 #include "platform/recordingcanvas.h"

@@ -6,7 +6,8 @@
 
 #include "app/main.h"
 #include "driver/adkx520.h"
-#include "files/filedlgs.h"
+#include "files/autodsk.h"
+#include "files/printdlg.h"
 #include "generator/generator.h"
 #include "platform/application.h"
 #include "platform/support_core.h"

@@ -203,8 +203,8 @@ TEST_F(Print, ACancelledDialogPrintsNothing) {
     EXPECT_TRUE(Shown.empty());
     EXPECT_TRUE(Hw->bPolling);
     EXPECT_NE(Main->MeasurementSetting->rHorGain(), 4);
-    EXPECT_EQ(HardcopyDlg->nInstrument, dtScope);
-    EXPECT_FALSE(HardcopyDlg->bReportMode);
+    EXPECT_EQ(HardcopyDlg->nWindowCode, dtScope);
+    EXPECT_FALSE(HardcopyDlg->bTextPrint);
 }
 
 } // namespace

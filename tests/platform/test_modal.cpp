@@ -8,6 +8,8 @@
 #include "platform/messages.h"
 
 #include <QCloseEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,57 @@ TEST_F(Modal, OtherFormsGetNoInputAndTheOwnerIsActivatedAgain) {
     Application.MessageBox("text", "caption", MB_OK);
     EXPECT_EQ(log, (Log{"Main deactivate", "Main activate"}));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+}
+
+// A form shown while a modal dialog runs (a print preview opened from it)
+// takes input and may end the dialog; the forms visible when the dialog began
+// stay blocked, and so does the new form once a dialog of its own runs.
+TEST_F(Modal, AFormShownDuringTheLoopTakesInputTheOthersDoNot) {
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    int mainClicks = 0;
+    main->OnClick = [&](TObject*) { ++mainClicks; };
+    main->Show();
+    Dialog d;
+    auto* preview = Create<TForm>(nullptr);
+    preview->SetBounds(400, 0, 200, 100);
+    auto* print = new TTestButton(preview, "Print");
+    print->SetBounds(10, 10, 75, 25);
+    Dialog inner;
+    int previewClicks = 0;
+    int clicksDuringInner = -1;
+    print->OnClick = [&](TObject*) {
+        if (++previewClicks == 1) {
+            // A dialog of the preview's own: the preview waits for it.
+            Later([&] {
+                ClickAt(preview, TPoint(20, 20));
+                clicksDuringInner = previewClicks;
+                inner.Form->Close();
+            });
+            inner.Form->ShowModal();
+            return;
+        }
+        d.Form->SetModalResult(mrOk); // the preview's print ends the dialog
+    };
+    QWindow* previewTransientInLoop = nullptr;
+    Later([&] {
+        preview->Show();
+        previewTransientInLoop = preview->Widget()->windowHandle()->transientParent();
+        ClickAt(main, TPoint(5, 5));      // blocked
+        ClickAt(preview, TPoint(20, 20)); // opens the inner dialog
+        ClickAt(preview, TPoint(20, 20)); // ends the outer one
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk);
+    EXPECT_EQ(mainClicks, 0);
+    EXPECT_EQ(clicksDuringInner, 1);
+    EXPECT_EQ(previewClicks, 2);
+    // While the dialog ran the preview was its own window; afterwards it is
+    // the main form's again, and input reaches every form.
+    EXPECT_EQ(previewTransientInLoop, d.Form->Widget()->windowHandle());
+    EXPECT_EQ(preview->Widget()->windowHandle()->transientParent(), main->Widget()->windowHandle());
+    ClickAt(main, TPoint(5, 5));
+    EXPECT_EQ(mainClicks, 1);
+    preview->Free();
 }
 
 TEST_F(Modal, ReleaseInTheFormsOwnHandlerFreesItAfterwards) {
