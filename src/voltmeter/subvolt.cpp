@@ -303,3 +303,96 @@ int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
 }
 
 } // namespace kardeno
+
+namespace kardeno {
+
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Byte offset of the code point after the one starting at pos.
+size_t NextCodePoint(std::string_view s, size_t pos) {
+    if (pos < s.size()) ++pos;
+    while (pos < s.size() && IsContinuationByte(s[pos]))
+        ++pos;
+    return pos;
+}
+
+} // namespace
+
+std::string VoltLongHint(std::string_view text, TLanguage language) {
+    if (language == lJapanese) return std::string(text);
+    size_t second = NextCodePoint(text, 0);
+    size_t third = NextCodePoint(text, second);
+    if (third >= text.size()) // fewer than three characters
+        return std::string(text);
+    std::string hint = "|";
+    hint += text.substr(third);
+    if (hint[1] >= 'a' && hint[1] <= 'z') hint[1] = static_cast<char>(hint[1] - 32);
+    return hint;
+}
+
+std::vector<int> VoltSelectableDisplayValues(int channelCount) {
+    std::vector<int> kinds;
+    switch (channelCount) {
+    case 1:
+        kinds = {dvCh1};
+        for (int k = dvAboveHigh; k <= dvMin; ++k)
+            kinds.push_back(k);
+        break;
+    case 2:
+        kinds = {dvCh1, dvCh2};
+        for (int k = dvProduct; k <= dvLog21; ++k)
+            kinds.push_back(k);
+        break;
+    case 4:
+        for (int k = dvCh1; k <= dvLog21; ++k)
+            kinds.push_back(k);
+        break;
+    default:
+        break;
+    }
+    return kinds;
+}
+
+std::string VoltLimitText(std::string_view text, size_t max) {
+    size_t pos = 0;
+    for (size_t n = 0; n < max && pos < text.size(); ++n)
+        pos = NextCodePoint(text, pos);
+    return std::string(text.substr(0, pos));
+}
+
+std::string VoltJoinedCaption(std::string_view label, std::string_view suffix) {
+    std::string joined(label);
+    joined += suffix;
+    return VoltLimitText(joined, 114);
+}
+
+std::string VoltUnitsCaption(const TVoltDisplaySettings& record,
+                             const TBoundedArray<TUnitMenuItemContent, 0, 12>& units) {
+    if (record.nUnitsOfMeasure == kUserDefinedUnit) return record.sUnitsOfMeasure;
+    if (record.nUnitsOfMeasure < units.LowIndex || record.nUnitsOfMeasure > units.HighIndex)
+        return {};
+    return units[record.nUnitsOfMeasure].Units;
+}
+
+std::string VoltDisplayTabCaption(std::string_view displayText, int s) {
+    std::string caption(displayText);
+    caption += ' ';
+    return VoltLimitText(caption, 111) + std::to_string(s + 1);
+}
+
+std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, int channelCount) {
+    std::vector<std::string> tabs;
+    if (channelCount < 2) {
+        tabs.push_back(std::string(channelText) + " 1");
+        return tabs;
+    }
+    for (int c = 1; c <= channelCount; ++c)
+        tabs.push_back(std::string(channelText) + " " + std::to_string(c));
+    return tabs;
+}
+
+} // namespace kardeno

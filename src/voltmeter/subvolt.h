@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kardeno {
 
@@ -207,5 +209,39 @@ TVoltWidthDecision VoltDecideWidth(const TVoltLayoutInput& in, const TVoltLayout
 // cw; returns the least client height.
 int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& shows, int cw,
                       TVoltLayout& layout);
+
+// ---------------------------------------------------------------------------
+// Language texts: the plain rules the language routine applies.
+
+// A hint text made a long hint for the hint bar: the first character is
+// dropped, the second becomes "|" and a letter a-z after it is made upper
+// case ("  click here" gives "|Click here"). Japanese texts, and texts of
+// fewer than three characters, stay as they are. Characters are UTF-8 code
+// points.
+std::string VoltLongHint(std::string_view text, TLanguage language);
+
+// The display-value kinds that can be chosen with an instrument of
+// channelCount channels, in kind order: 7 kinds for one channel, 16 for two,
+// all 18 for four; empty for other counts (the lists are then left alone).
+std::vector<int> VoltSelectableDisplayValues(int channelCount);
+
+// text cut to at most max characters (UTF-8 code points, never split).
+std::string VoltLimitText(std::string_view text, size_t max);
+
+// A popup caption joined from a label and a suffix (at most 114 characters).
+std::string VoltJoinedCaption(std::string_view label, std::string_view suffix);
+
+// The units a display shows: its own text for user-defined units, else the
+// symbol of the unit table's entry (nothing for an index outside the table).
+std::string VoltUnitsCaption(const TVoltDisplaySettings& record,
+                             const TBoundedArray<TUnitMenuItemContent, 0, 12>& units);
+
+// Caption of the display dialog's tab s (from 0): the display text, a blank
+// (together at most 111 characters) and s + 1.
+std::string VoltDisplayTabCaption(std::string_view displayText, int s);
+
+// Captions of the channel dialog's tabs: one tab "<text> 1" for fewer than
+// two channels, else "<text> c" for each channel c.
+std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, int channelCount);
 
 } // namespace kardeno
