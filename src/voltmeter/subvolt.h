@@ -2,11 +2,14 @@
 // enumerated fields appear in settings files.
 #pragma once
 
+#include "app/global.h"
 #include "platform/sysutils.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kardeno {
 
@@ -126,5 +129,119 @@ enum : uint8_t {
 };
 inline constexpr int32_t kHertzUnit = 11;
 inline constexpr int32_t kUserDefinedUnit = -1;
+
+// ---------------------------------------------------------------------------
+// Display layout. The window copies the places of the controls it lays out
+// into a TVoltLayout, runs the routines below on it and applies the result;
+// the routines read and write nothing else.
+
+// Place, size, visibility and enabled state of one control.
+struct TLayoutBox {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Visible = true;
+    bool Enabled = true;
+};
+
+// One read-out with its bar indicator and scale labels.
+struct TVoltLayoutGroup {
+    TLayoutBox Display;
+    TLayoutBox Indicator; // height 8
+    TLayoutBox LowLabel;  // width 90
+    TLayoutBox HighLabel; // width 90
+};
+
+// The controls the layout moves. Arrays are indexed by channel - 1 and
+// display - 1.
+struct TVoltLayout {
+    std::array<std::array<TVoltLayoutGroup, 3>, 4> Groups;
+    std::array<TLayoutBox, 4> Captions; // Ch1_InputRangeLbl ..
+    std::array<TLayoutBox, 4> Leds;     // ChannelLed1 ..
+    std::array<TLayoutBox, 4> RangeButtons;
+    std::array<TLayoutBox, 4> CouplingButtons;
+    std::array<TLayoutBox, 4> ResetButtons;
+    std::array<TLayoutBox, 4> ProbeButtons;
+    TLayoutBox HoldRunBtn, OneShotBtn, PrintBtn, SaveBtn;
+    TLayoutBox VoltBtn, AmpBtn, OhmBtn, Ch2Btn; // input-kind buttons
+    TLayoutBox Panel;                           // SpeedButtonPanel
+    TLayoutBox HintBar;                         // only its Height is read
+    TLayoutBox Notice;                          // NumberOfSamplesToSmallPanel
+};
+
+// What the layout reads of the settings and the instrument.
+struct TVoltLayoutInput {
+    TMeasureMode Mode = mCh1;
+    std::array<bool, 4> ChannelInMode{};
+    std::array<std::array<bool, 3>, 4> ShowDisplay{};
+    std::array<std::array<bool, 3>, 4> ShowIndicator{};
+    bool SimpleMode = false;
+    bool InputKindButtons = false; // an instrument with volt/amp/ohm inputs
+    int ChannelCount = 2;          // the instrument's
+};
+
+// Channel in each slot (top-left, top-right, bottom-left, bottom-right) of
+// a measure mode; {1, 2, 3, 4} for mNone.
+std::array<int, 4> VoltSlotChannels(TMeasureMode mode);
+// Whether channel c (index c - 1) has its buttons on the second row.
+std::array<bool, 4> VoltSecondRowChannels(TMeasureMode mode);
+
+// Read-out and indicator visibility (set in `layout`); returns which
+// channels show something.
+std::array<bool, 4> VoltLayoutVisibility(const TVoltLayoutInput& in, TVoltLayout& layout);
+
+// The least width the tool bar's buttons need.
+int VoltToolbarMin(const TVoltLayout& layout, bool simpleMode, bool inputKindButtons);
+
+// The width decision made before the controls are placed.
+struct TVoltWidthDecision {
+    int MinWidthAtOnce = 0;      // > 0: set Constraints.MinWidth to it first
+    int MinWidth = 0;            // then Constraints.MinWidth
+    bool SetClientWidth = false; // then ClientWidth := MinWidth
+    bool ModeChanged = false;    // LaidOut* are to take the new values
+};
+TVoltWidthDecision VoltDecideWidth(const TVoltLayoutInput& in, const TVoltLayout& layout,
+                                   int shownCount, TMeasureMode laidOutMode,
+                                   int laidOutChannelCount, bool maximized, int nc);
+
+// Places buttons, captions, LEDs, read-outs and indicators for client width
+// cw; returns the least client height.
+int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& shows, int cw,
+                      TVoltLayout& layout);
+
+// ---------------------------------------------------------------------------
+// Language texts: the plain rules the language routine applies.
+
+// A hint text made a long hint for the hint bar: the first character is
+// dropped, the second becomes "|" and a letter a-z after it is made upper
+// case ("  click here" gives "|Click here"). Japanese texts, and texts of
+// fewer than three characters, stay as they are. Characters are UTF-8 code
+// points.
+std::string VoltLongHint(std::string_view text, TLanguage language);
+
+// The display-value kinds that can be chosen with an instrument of
+// channelCount channels, in kind order: 7 kinds for one channel, 16 for two,
+// all 18 for four; empty for other counts (the lists are then left alone).
+std::vector<int> VoltSelectableDisplayValues(int channelCount);
+
+// text cut to at most max characters (UTF-8 code points, never split).
+std::string VoltLimitText(std::string_view text, size_t max);
+
+// A popup caption joined from a label and a suffix (at most 114 characters).
+std::string VoltJoinedCaption(std::string_view label, std::string_view suffix);
+
+// The units a display shows: its own text for user-defined units, else the
+// symbol of the unit table's entry (nothing for an index outside the table).
+std::string VoltUnitsCaption(const TVoltDisplaySettings& record,
+                             const TBoundedArray<TUnitMenuItemContent, 0, 12>& units);
+
+// Caption of the display dialog's tab s (from 0): the display text, a blank
+// (together at most 111 characters) and s + 1.
+std::string VoltDisplayTabCaption(std::string_view displayText, int s);
+
+// Captions of the channel dialog's tabs: one tab "<text> 1" for fewer than
+// two channels, else "<text> c" for each channel c.
+std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, int channelCount);
 
 } // namespace kardeno
