@@ -22,16 +22,6 @@ constexpr TColor kDeepPanelText = 0x22332B;
 constexpr TColor kDeepPanelBack = 0x77A48E;
 constexpr TColor kDeepPanelAltText = 0x598871;
 
-// Round into int32_t, clamped to its range; 0 for NaN.
-int32_t RoundClamped(Extended value) {
-    if (std::isnan(value)) return 0;
-    constexpr Extended lo = std::numeric_limits<int32_t>::min();
-    constexpr Extended hi = std::numeric_limits<int32_t>::max();
-    if (value <= lo) return std::numeric_limits<int32_t>::min();
-    if (value >= hi) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(Round(value));
-}
-
 std::string ReplaceMark(std::string_view text, int number) {
     const std::string digits = IntToStr(number);
     std::string result;
@@ -384,6 +374,15 @@ TGlobalScreen PlatformScreen() {
 }
 
 // ------------------------------------------------------------ maths
+
+int32_t RoundClamped(Extended value) {
+    if (std::isnan(value)) return 0;
+    constexpr Extended lo = std::numeric_limits<int32_t>::min();
+    constexpr Extended hi = std::numeric_limits<int32_t>::max();
+    if (value <= lo) return std::numeric_limits<int32_t>::min();
+    if (value >= hi) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(Round(value));
+}
 
 double Power10(double exponent) {
     return static_cast<double>(std::pow(10.0L, static_cast<Extended>(exponent)));

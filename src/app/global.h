@@ -431,6 +431,9 @@ void CenterFormOverControl(TControl* control, TForm* form);
 
 // ------------------------------------------------------------ maths
 
+// Rounds into int32_t, held at its limits (a value from a settings file may
+// be extreme); 0 for NaN.
+int32_t RoundClamped(Extended value);
 double Power10(double exponent);
 double Power2(double exponent);
 double LogBase2(double value);

@@ -21,20 +21,9 @@ namespace {
 
 constexpr TShiftState Modifiers{ssShift, ssAlt, ssCtrl};
 
-// Round into an Integer, large values held at its limits (a gain from a
-// settings file may be extreme), NaN as 0.
-int32_t RoundInt(Extended value) {
-    if (std::isnan(value)) return 0;
-    constexpr Extended lo = std::numeric_limits<int32_t>::min();
-    constexpr Extended hi = std::numeric_limits<int32_t>::max();
-    if (value <= lo) return std::numeric_limits<int32_t>::min();
-    if (value >= hi) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(Round(value));
-}
-
 // The grid index of gain g: twice its base-2 logarithm, rounded.
 int32_t GridIndex(Extended g) {
-    return RoundInt(static_cast<Extended>(LogBase2(static_cast<double>(g))) * 10 / 5);
+    return RoundClamped(static_cast<Extended>(LogBase2(static_cast<double>(g))) * 10 / 5);
 }
 
 // The view of the live settings.
@@ -92,7 +81,7 @@ void TableStep(const TScoop2Context& c, bool frequency, bool down) {
                 if (frequency)
                     s.SetrSampleFrequency(table[i]);
                 else
-                    s.SetlRecordLength(RoundInt(table[i]));
+                    s.SetlRecordLength(RoundClamped(table[i]));
             };
             if (down && index < n - 2) {
                 menu->Items(index)->SetChecked(false);
@@ -172,28 +161,29 @@ std::optional<THorView> ZoomOutLeftFixed(int32_t L, THorView v) {
 }
 
 std::optional<THorView> ShiftRight(int32_t L, THorView v) {
-    const int64_t q = RoundInt(L / (v.rHorGain * 4));
+    const int64_t q = RoundClamped(L / (v.rHorGain * 4));
     if (q < 1) return std::nullopt;
     int64_t offset = Div(v.lHorOffset, q) * q + q;
-    const int64_t span = RoundInt(L / v.rHorGain);
+    const int64_t span = RoundClamped(L / v.rHorGain);
     if (L - span < offset) offset = L - span;
-    return THorView{v.rHorGain, RoundInt(static_cast<Extended>(offset))};
+    return THorView{v.rHorGain, RoundClamped(static_cast<Extended>(offset))};
 }
 
 std::optional<THorView> ShiftLeft(int32_t L, THorView v) {
-    const int64_t q = RoundInt(L / (v.rHorGain * 4));
+    const int64_t q = RoundClamped(L / (v.rHorGain * 4));
     if (q < 1) return std::nullopt;
     int64_t offset = Div(v.lHorOffset, q) * q - q;
     if (offset <= 0) offset = 0;
-    return THorView{v.rHorGain, RoundInt(static_cast<Extended>(offset))};
+    return THorView{v.rHorGain, RoundClamped(static_cast<Extended>(offset))};
 }
 
 std::optional<THorView> ZoomOutRightFixed(int32_t L, THorView v) {
     Extended g = NextGridGainDown(v.rHorGain);
     if (g < 1.0L) g = 1.0L;
-    const int64_t span = RoundInt(L / v.rHorGain);
-    const int64_t d = static_cast<int64_t>(RoundInt(L / g)) - span;
-    if (v.lHorOffset >= d) return THorView{g, RoundInt(static_cast<Extended>(v.lHorOffset - d))};
+    const int64_t span = RoundClamped(L / v.rHorGain);
+    const int64_t d = static_cast<int64_t>(RoundClamped(L / g)) - span;
+    if (v.lHorOffset >= d)
+        return THorView{g, RoundClamped(static_cast<Extended>(v.lHorOffset - d))};
     // Not one sample visible from the record start: no gain to keep the end.
     if (span + v.lHorOffset < 1) return std::nullopt;
     return THorView{static_cast<Extended>(L) / static_cast<Extended>(span + v.lHorOffset), 0};
@@ -202,10 +192,10 @@ std::optional<THorView> ZoomOutRightFixed(int32_t L, THorView v) {
 std::optional<THorView> ZoomInRightFixed(int32_t L, THorView v, Extended maxGain) {
     const Extended g = NextGridGainUp(v.rHorGain);
     if (g > maxGain) return std::nullopt;
-    const int64_t d =
-        static_cast<int64_t>(RoundInt(L / g)) - static_cast<int64_t>(RoundInt(L / v.rHorGain));
+    const int64_t d = static_cast<int64_t>(RoundClamped(L / g)) -
+                      static_cast<int64_t>(RoundClamped(L / v.rHorGain));
     const int64_t offset = v.lHorOffset - d;
-    return THorView{g, RoundInt(static_cast<Extended>(offset))};
+    return THorView{g, RoundClamped(static_cast<Extended>(offset))};
 }
 
 std::optional<int> TableStepIndex(std::span<const Extended> table, int itemCount,
@@ -419,8 +409,9 @@ void ZoomBoxFinished(const TScoop2Context& c, TObject*) {
     EnableUndo(c, view.nZoomHistoryIndex);
     w.HideZoomBox();
     const TZoomResult zoom = w.ZoomBoxResult();
-    const int32_t offset = RoundInt(zoom.rZoomStart * s.rSampleFrequency() +
-                                    (static_cast<Extended>(s.lRecordLength()) - s.lPostSamples()));
+    const int32_t offset =
+        RoundClamped(zoom.rZoomStart * s.rSampleFrequency() +
+                     (static_cast<Extended>(s.lRecordLength()) - s.lPostSamples()));
     const Extended maxGain = *c.MaxVerticalGain;
     s.DisableNotification();
     for (int n = 1; n <= count; ++n) {

@@ -3,7 +3,7 @@
 // (voltmeter_channel1_menu.png beside the test, or in KARDENO_SHOT_DIR).
 #include "menus/voltmenus.h"
 
-#include "support_menus.h"
+#include "support_menus_x11.h"
 
 #include "platform/application.h"
 #include "platform/menus_qt.h"
@@ -26,26 +26,7 @@ using namespace kardeno::test;
 
 namespace {
 
-class VoltMenusOnScreen : public MenuFixture {
-protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        InstallTestTextSource(nullptr);
-        std::filesystem::path bin =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-        Services->Texts = std::make_unique<TLanguageTexts>(bin.string());
-        Services->Texts->ScanLanguageDlls(2);
-        Services->asApplicationSetting->SetlAppLanguage(lEnglish);
-        ASSERT_EQ(Services->Texts->LoadLanguageStrings(*Services->asApplicationSetting), llLoaded);
-    }
-};
-
-void PressOn(QMenuBar* bar, QAction* action) {
-    QPointF at = bar->actionGeometry(action).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(bar, &press);
-}
+using VoltMenusOnScreen = MenusOnScreen;
 
 TEST_F(VoltMenusOnScreen, ChannelOneMenuShowsItsItemsWithoutTheConnector) {
     StartUp();
