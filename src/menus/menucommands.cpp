@@ -3,46 +3,35 @@
 namespace kardeno {
 
 void MainMenuItemClickHandler(TObject*) {}
-void FileMenuPopupHandler(TObject*) {}
 void FileMenuItemClickHandler(TObject*) {}
 void FileTypeMenuItemClickHandler(TObject*) {}
 void FileReadModeMenuItemClickHandler(TObject*) {}
 void MeasureMenuItemClickHandler(TObject*) {}
 void AverageMenuClickHandler(TObject*) {}
-void ChannelAdjustMenuPopupHandler(TObject*) {}
 void ChannelAdjustMenuItemClickHandler(TObject*) {}
 void SensitivityMenuClickHandler(TObject*) {}
 void CouplingMenuClickHandler(TObject*) {}
 void InvertMenuClickHandler(TObject*) {}
 void UnitsMenuClickHandler(TObject*) {}
 void MouseSensMenuItemClickHandler(TObject*) {}
-void HorizontalMenuPopupHandler(TObject*) {}
 void HorizontalMenuClickHandler(TObject*) {}
 void SamplFreqMenuItemClickHandler(TObject*) {}
 void RecLenMenuItemClickHandler(TObject*) {}
 void PreTrigMenuItemClickHandler(TObject*) {}
 void HorMouseSensMenuItemClickHandler(TObject*) {}
-void TriggerMenuPopupHandler(TObject*) {}
 void TrigMenuItemClickHandler(TObject*) {}
 void TrigSourceMenuItemClickHandler(TObject*) {}
 void TrigModeMenuItemClickHandler(TObject*) {}
-void CursorsMenuPopupHandler(TObject*) {}
 void CursorMenuItemClickHandler(TObject*) {}
-void MathMenuPopupHandler(TObject*) {}
 void MathMenuItemClickHandler(TObject*) {}
 void ReferenceMenuItemClickHandler(TObject*) {}
 void SettingsMenuItemClickHandler(TObject*) {}
 void HelpMenuItemClickHandler(TObject*) {}
-void VertViewMenuPopupHandler(TObject*) {}
 void VertViewMenuItemClickHandler(TObject*) {}
-void HorViewMenuPopupHandler(TObject*) {}
 void HorViewMenuItemClickHandler(TObject*) {}
-void EnvelopeMenuPopupHandler(TObject*) {}
 void EnvelopeMenuItemClickHandler(TObject*) {}
 void EnvelopeModeMenuItemClickHandler(TObject*) {}
 void EnvelopeNumberMenuItemClickHandler(TObject*) {}
-void UndoZoomMenuPopupHandler(TObject*) {}
-void RemoveMemosMenuPopupHandler(TObject*) {}
 void RemoveAllMemosClickHandler(TObject*) {}
 
 } // namespace kardeno

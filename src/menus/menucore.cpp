@@ -169,4 +169,53 @@ TSampleBuffer& TMenuContext::ReferenceBuffers(int n) const {
     }
 }
 
+void UncheckAll(TMenuItem* menu) {
+    if (!menu) return;
+    for (int i = 0; i < menu->Count(); ++i)
+        menu->Items(i)->SetChecked(false);
+}
+
+void CheckFirstMatch(TMenuItem* menu, const std::function<bool(int)>& matches, int fallback) {
+    if (!menu) return;
+    UncheckAll(menu);
+    if (menu->Count() == 0) return;
+    if (fallback < 0 || fallback >= menu->Count()) fallback = menu->Count() - 1;
+    int i = 0;
+    while (i < fallback && !matches(i))
+        ++i;
+    menu->Items(i)->SetChecked(true);
+}
+
+void CheckExactlyOne(TMenuItem* menu, int index) {
+    if (!menu) return;
+    UncheckAll(menu);
+    if (index >= 0 && index < menu->Count()) menu->Items(index)->SetChecked(true);
+}
+
+void SetCheckedAt(TMenuItem* item, bool checked) {
+    if (item) item->SetChecked(checked);
+}
+
+void SetEnabledAt(TMenuItem* item, bool enabled) {
+    if (item) item->SetEnabled(enabled);
+}
+
+namespace {
+bool FindHandle(const TMenuItem* item, HMENU handle, std::vector<int>& path) {
+    for (int i = 0; i < item->Count(); ++i) {
+        const TMenuItem* sub = item->Items(i);
+        path.push_back(i);
+        if (sub->Handle() == handle || FindHandle(sub, handle, path)) return true;
+        path.pop_back();
+    }
+    return false;
+}
+} // namespace
+
+std::vector<int> HandlePath(const TMenuItem* root, HMENU handle) {
+    std::vector<int> path;
+    if (root) FindHandle(root, handle, path);
+    return path;
+}
+
 } // namespace kardeno

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kardeno {
 
@@ -85,6 +86,41 @@ void CopyCaptions(const TMenuItem* source, TMenuItem* target, bool subItems,
                   bool subVisibility = false);
 // The comment-memo popup of an instrument's display; nothing without one.
 void SetDisplayMenuCaptions(TCompleteDisplay* display);
+
+// ------------------------------------------------------------ check marks
+
+// The rules every menu refresh shares. Each takes a submenu that may be
+// missing (nothing happens then).
+//
+// First match, else fallback: every item unchecked, then the first item
+// before fallback whose index matches checked, else the item at fallback.
+// fallback < 0 or past the last item means the last item.
+void CheckFirstMatch(TMenuItem* menu, const std::function<bool(int)>& matches, int fallback = -1);
+// Every item unchecked, then the item at index checked when the menu holds
+// it; an index outside the menu checks none.
+void CheckExactlyOne(TMenuItem* menu, int index);
+// Every item unchecked.
+void UncheckAll(TMenuItem* menu);
+// A flag on an item that may be missing.
+void SetCheckedAt(TMenuItem* item, bool checked);
+void SetEnabledAt(TMenuItem* item, bool enabled);
+
+// Whether entry i of a value table exists and holds value (compared as
+// stored, exactly).
+template <class Table> bool ValueAt(const Table& table, int i, Extended value) {
+    return i >= Table::LowIndex && i <= Table::HighIndex && table[i].Value == value;
+}
+// The index of the first 0 entry from start (the user-defined item, the last
+// one a value submenu shows); -1 when the table has none.
+template <class Table> int UserItem(const Table& table, int start) {
+    for (int i = start; i <= Table::HighIndex; ++i)
+        if (table[i].Value == 0) return i;
+    return -1;
+}
+
+// The position path below root of the item whose submenu has handle; empty
+// when no item (root excluded) has it. Depth first, every level.
+std::vector<int> HandlePath(const TMenuItem* root, HMENU handle);
 
 // ------------------------------------------------------------ modal dialogs
 

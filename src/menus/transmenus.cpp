@@ -58,6 +58,7 @@ void CreateTransMenus(TTrans* t) {
         Designed(t, t->MainMenu->Items(), name);
     t->HorizontalMenu = new TPopupMenu(t);
     t->HorizontalMenu->SetName("HorizontalMenu");
+    t->HorizontalMenu->OnPopup = [t](TObject* sender) { t->HorizontalMenuPopup(sender); };
 }
 
 void BuildTransMainMenu() {

@@ -1,5 +1,6 @@
 #include "recorder/trans.h"
 
+#include "menus/hormenu.h"
 #include "menus/menucore.h"
 #include "menus/transmenus.h"
 
@@ -33,6 +34,10 @@ void TTrans::BuildMenus() {
     if (bMenusBuilt || MenuContext.Trans != this) return;
     BuildTransMainMenu();
     bMenusBuilt = true;
+}
+
+void TTrans::HorizontalMenuPopup(TObject* Sender) {
+    TransHorizontalMenuPopupHandler(Sender);
 }
 
 void TTrans::BuildHorizontalMenu() {

@@ -69,6 +69,8 @@ public:
     virtual void HorAxisTypeMenuClick(TObject* Sender) { (void)Sender; }
     // The popup of the time axis, scroll bar and read-out.
     TPopupMenu* HorizontalMenu = nullptr;
+    // OnPopup of HorizontalMenu: TransHorizontalMenuPopupHandler.
+    virtual void HorizontalMenuPopup(TObject* Sender);
     bool bMenusBuilt = false;
 
     // Zoom history: the views before each zoom (entry 0 the view of

@@ -96,6 +96,11 @@ void TScope::AverageMenuPopup(TObject*) {
     if (index >= 0 && index < popup->Count()) popup->Items(index)->SetChecked(true);
 }
 
+void TScope::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_INITMENUPOPUP) UpdateScopeMenuPopup(static_cast<HMENU>(Message.WParam));
+    TForm::WndProc(Message);
+}
+
 void TScope::MainMenuItemClick(TObject* Sender) {
     MainMenuItemClickHandler(Sender);
 }

@@ -165,6 +165,9 @@ public:
     // The channel the channel commands act on (0: none, 1 to 4).
     int32_t MenuChannel = 0;
     TPanel* ScrollBarPanel;
+    // Menu refresh: WM_INITMENUPOPUP of the bar runs UpdateScopeMenuPopup
+    // before the submenu shows.
+    void WndProc(TMessage& Message) override;
     TVoltmeterValuesWindow* ValuesWindow;
     bool bColorsChanged = true;
 };

@@ -1,5 +1,6 @@
 #include "spectrum/spectrum.h"
 
+#include "menus/hndlmnu2.h"
 #include "menus/menucore.h"
 #include "menus/spectrummenus.h"
 
@@ -43,6 +44,12 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
 TSpectrum::~TSpectrum() {
     if (Spectrum == this) Spectrum = nullptr;
     if (MenuContext.Spectrum == this) MenuContext.Spectrum = nullptr;
+}
+
+void TSpectrum::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_INITMENUPOPUP)
+        UpdateSpectrumMenuPopup(static_cast<HMENU>(Message.WParam));
+    TForm::WndProc(Message);
 }
 
 void TSpectrum::BuildSpectrumPopupMenus() {

@@ -75,6 +75,9 @@ public:
     TPanel* HintBar;
     TMainMenu* MainMenu;
     TSpectrumValuesWindow* ValuesWindow;
+    // Menu refresh: WM_INITMENUPOPUP of the bar runs UpdateSpectrumMenuPopup
+    // before the submenu shows.
+    void WndProc(TMessage& Message) override;
 
     // --- menus (spectrummenus.h builds and captions the bar)
     // The click handlers of the spectrum's own menu items; each passes the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kardeno;
 using namespace kardeno::test;
 
@@ -181,6 +183,76 @@ TEST_F(MenuCore, CaptionsCopyAsFarAsBothMenusReach) {
     SetVisibleAt(nullptr, false);
     EXPECT_EQ(DialogCaption(1310, 7), "m1310..");
     SetDisplayMenuCaptions(nullptr);
+}
+
+// ------------------------------------------------------------ check-mark rules
+
+TEST_F(MenuCore, FirstMatchElseFallbackAndExactlyOne) {
+    TPopupMenu menu(nullptr);
+    TMenuItem* root = menu.Items();
+    AddNewMenuItems(&menu, root, 6, {});
+    auto checked = [&] {
+        std::vector<int> result;
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Checked()) result.push_back(i);
+        return result;
+    };
+    struct Case {
+        std::vector<int> Matching; // the indices that match
+        int Fallback;
+        std::vector<int> Want;
+    };
+    const std::vector<Case> cases = {
+        {{2, 3}, -1, {2}}, // the first match only
+        {{}, -1, {5}},     // none: the last item
+        {{5}, -1, {5}},    // the last item itself
+        {{4}, 3, {3}},     // a match past the fallback does not count
+        {{1}, 3, {1}},     // before it, it does
+        {{}, 3, {3}},      // none: the fallback
+        {{}, 9, {5}},      // a fallback past the end: the last item
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < root->Count(); ++i)
+            root->Items(i)->SetChecked(true);
+        CheckFirstMatch(
+            root,
+            [&](int i) {
+                return std::find(c.Matching.begin(), c.Matching.end(), i) != c.Matching.end();
+            },
+            c.Fallback);
+        EXPECT_EQ(checked(), c.Want) << c.Fallback;
+    }
+    for (auto [index, want] : std::vector<std::pair<int, std::vector<int>>>{
+             {0, {0}}, {5, {5}}, {6, {}}, {-1, {}}, {19, {}}}) {
+        root->Items(2)->SetChecked(true);
+        CheckExactlyOne(root, index);
+        EXPECT_EQ(checked(), want) << index;
+    }
+    // Missing menus and empty ones are no fault.
+    CheckFirstMatch(nullptr, [](int) { return true; });
+    CheckExactlyOne(nullptr, 0);
+    TPopupMenu empty(nullptr);
+    CheckFirstMatch(empty.Items(), [](int) { return true; });
+    SetCheckedAt(nullptr, true);
+    SetEnabledAt(nullptr, true);
+}
+
+TEST_F(MenuCore, HandlePathFindsTheSubmenuAtEveryLevel) {
+    TMainMenu bar(nullptr);
+    TMenuItem* root = bar.Items();
+    AddNewMenuItems(&bar, root, 3, {});
+    AddNewMenuItems(&bar, root->Items(1), 4, {});
+    AddNewMenuItems(&bar, root->Items(1)->Items(2), 2, {});
+    TPopupMenu other(nullptr);
+    TMenuItem* stranger = NewMenuItem(&other);
+    other.Items()->Add(stranger);
+    EXPECT_EQ(HandlePath(root, root->Items(2)->Handle()), (std::vector<int>{2}));
+    EXPECT_EQ(HandlePath(root, root->Items(1)->Items(3)->Handle()), (std::vector<int>{1, 3}));
+    EXPECT_EQ(HandlePath(root, root->Items(1)->Items(2)->Items(1)->Handle()),
+              (std::vector<int>{1, 2, 1}));
+    EXPECT_TRUE(HandlePath(root, stranger->Handle()).empty());
+    EXPECT_TRUE(HandlePath(root, root->Handle()).empty());
+    EXPECT_TRUE(HandlePath(nullptr, 1).empty());
 }
 
 } // namespace

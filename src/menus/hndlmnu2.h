@@ -1,0 +1,25 @@
+// The spectrum analyzer's check marks and enabled states, recomputed from
+// the settings whenever one of its menus opens: the submenus of its bar (by
+// the opening submenu's handle) and its horizontal popup.
+//
+// The routines work on MenuContext.Spectrum (and MenuContext.Scope for the
+// channel the channel commands act on) and do nothing while it is missing.
+#pragma once
+
+#include "platform/menus.h"
+#include "platform/object.h"
+
+namespace kardeno {
+
+// The bar's submenu with handle opens: only its block runs; the print item
+// follows the printer flag on every call.
+void UpdateSpectrumMenuPopup(HMENU handle);
+// A horizontal popup of the spectrum analyzer opens (Sender: the popup):
+// the axis-type enabling, then sample frequency, FFT length and axis type.
+void SpectrumHorizontalMenuPopupHandler(TObject* Sender);
+// The axis-type enabling of a horizontal menu: octaves and third octaves
+// grey the sample frequency (item 0) and the FFT lengths below 2048 and
+// 8192; linear and logarithmic enable them all; other values change nothing.
+void EnableSpectrumHorizontalItems(TMenuItem* menu);
+
+} // namespace kardeno
