@@ -1,6 +1,9 @@
 #include "scope/scooplayout.h"
 
+#include "app/langdef.h"
+#include "menus/menucore.h"
 #include "platform/sysutils.h"
+#include "scope/scope.h"
 
 namespace kardeno {
 
@@ -317,6 +320,36 @@ std::vector<TScopeMenuPath> ScopeMenuItemsHiddenByChannels(int channelCount) {
     return v;
 }
 
+TMenuItem* FindScopeMenuItem(const TScope& window, const TScopeMenuPath& item) {
+    const TMenu* menu = nullptr;
+    switch (item.Root) {
+    case smrBar:
+        menu = window.MainMenu;
+        break;
+    case smrHorizontalMenu:
+        menu = window.HorizontalMenu;
+        break;
+    case smrTriggerMenu:
+        menu = window.TriggerMenu;
+        break;
+    case smrReferenceMenu:
+        menu = window.ReferenceMenu;
+        break;
+    }
+    if (!menu || item.Path.empty()) return nullptr;
+    return MenuItemAt(menu->Items(), std::span<const int>(item.Path));
+}
+
+void HideScopeMenuItems(const TScope& window, const std::vector<TScopeMenuPath>& items) {
+    for (const TScopeMenuPath& path : items)
+        if (TMenuItem* item = FindScopeMenuItem(window, path)) item->SetVisible(false);
+}
+
+void SetScopeMenuVisibility(const TScope& window, const std::vector<TScopeMenuVisibility>& items) {
+    for (const TScopeMenuVisibility& v : items)
+        if (TMenuItem* item = FindScopeMenuItem(window, v.Item)) item->SetVisible(v.Visible);
+}
+
 // ------------------------------------------------------------ simple mode
 
 TScopeSimpleMode ScopeSimpleModeRules(bool simpleMode, bool mrvSimpleMode, int channelCount,
@@ -360,10 +393,7 @@ TScopeSimpleMode ScopeSimpleModeRules(bool simpleMode, bool mrvSimpleMode, int c
 std::string ScopeCaption(const TScopeCaptionInput& in) {
     // Title and its spacing live in short strings of fixed size; what
     // follows them is added without a limit.
-    auto cut = [](std::string s, size_t n) {
-        if (s.size() > n) s.resize(n);
-        return s;
-    };
+    auto cut = [](const std::string& s, size_t n) { return JoinCut(s, "", n); };
     const std::string spaced = cut(in.Title + "  ", 42);
     const std::string serial = cut(spaced + "[SN# ", 47) + std::to_string(in.SerialNumber) + "]";
     if (in.bWithFile) {
@@ -377,6 +407,61 @@ std::string ScopeCaption(const TScopeCaptionInput& in) {
     if (in.bUsb) return serial + "  " + rest;
     if (open != std::string::npos) return cut(in.Title + " ", 41) + rest;
     return cut(in.Title, 42);
+}
+
+// ------------------------------------------------------------ hints
+
+TScopeHints ScopeHintTexts(const TLanguageTexts& t) {
+    TScopeHints h;
+    h.ScrollBarTotal = t.AppText<23044>();
+    h.ScrollBarSlider = t.AppText<23155>();
+    h.ScrollBarSliderEdge = t.AppText<23266>();
+    h.ScrollBarButton = t.AppText<23377>();
+    for (int n = 1; n <= 4; ++n) {
+        h.TrigLevel[n] = ReplaceChannelMark(t.AppText<20269>(), n);
+        h.TrigHyst[n] = ReplaceChannelMark(t.AppText<20380>(), n);
+        h.AxisOffsetAdjust[n] = ReplaceChannelMark(t.AppText<20824>(), n);
+        h.AxisGainAdjust[n] = ReplaceChannelMark(t.AppText<20713>(), n);
+        h.Coupling[n] = ReplaceChannelMark(t.AppText<20602>(), n);
+        h.Auto[n] = ReplaceChannelMark(t.AppText<20935>(), n);
+        h.Invert[n] = ReplaceChannelMark(t.AppText<21046>(), n);
+        h.FullView[n] = ReplaceChannelMark(t.AppText<21268>(), n);
+        h.ProbeGain[n] = ReplaceChannelMark(t.AppText<21712>(), n);
+        // References count from 5 in the mark's numbering.
+        h.Ref[n] = ReplaceRefMark(t.AppText<24376>(), n + 4);
+    }
+    h.HorAxis = t.AppText<23488>();
+    h.Graph = t.AppText<23599>();
+    h.DblClick = t.AppText<23710>();
+    h.Memos = t.AppText<26152>();
+    h.ReadoutFrequency = t.AppText<22822>();
+    h.ReadoutLength = t.AppText<22933>();
+    h.TriggerLed = t.AppText<24154>();
+    h.Ch2 = t.AppText<21823>();
+    h.Volt = t.AppText<21934>();
+    h.Ohm = t.AppText<22045>();
+    h.Amp = t.AppText<22156>();
+    h.TimebaseFullView = t.AppText<22267>();
+    h.HoldRun = t.AppText<24487>();
+    h.OneShot = t.AppText<24709>();
+    h.CopyToRef = t.AppText<24820>();
+    h.SaveWav = t.AppText<24931>();
+    h.ReadWav = t.AppText<25042>();
+    h.Print = t.AppText<25153>();
+    h.Math = t.AppText<25264>();
+    h.Zoom = t.AppText<25375>();
+    h.Interpolation = t.AppText<25708>();
+    h.Envelope = t.AppText<25819>();
+    h.Average = JoinCut(t.AppText<27151>(), t.AppText<20158>(), 220);
+    h.AutoSetup = t.AppText<25930>();
+    h.TrigPosTotal = t.AppText<23821>();
+    h.TrigPosSlider = t.AppText<23932>();
+    h.TrigPosButton = t.AppText<24043>();
+    h.ZoomFirstCorner = t.AppText<25486>();
+    h.ZoomSecondCorner = t.AppText<25597>();
+    h.Trigger = t.AppText<24265>();
+    h.Comment = t.AppText<26263>();
+    return h;
 }
 
 } // namespace kardeno

@@ -22,6 +22,10 @@
 
 namespace kardeno {
 
+class TLanguageTexts;
+class TMenuItem;
+class TScope;
+
 // ------------------------------------------------------------ layout
 
 // Widths of the tool-bar buttons (the form's sizes by default).
@@ -227,6 +231,12 @@ inline constexpr int smFile = 0, smMeasure = 1, smChannel1 = 2, smTimebase = 6, 
 // (none for counts other than 1, 2 and 4).
 std::vector<TScopeMenuPath> ScopeMenuItemsHiddenByChannels(int channelCount);
 
+// The item at path in the window's bar or popups; null when the menus do
+// not hold it (not built yet, or fewer items).
+TMenuItem* FindScopeMenuItem(const TScope& window, const TScopeMenuPath& item);
+// Hides each item the menus hold; the others are skipped.
+void HideScopeMenuItems(const TScope& window, const std::vector<TScopeMenuPath>& items);
+
 // ------------------------------------------------------------ simple mode
 
 struct TScopeMenuVisibility {
@@ -252,6 +262,8 @@ struct TScopeSimpleMode {
 // scrollBarPanelVisible tells the mode the window shows now.
 TScopeSimpleMode ScopeSimpleModeRules(bool simpleMode, bool mrvSimpleMode, int channelCount,
                                       bool scrollBarPanelVisible);
+// Sets the visibility of each item the menus hold; the others are skipped.
+void SetScopeMenuVisibility(const TScope& window, const std::vector<TScopeMenuVisibility>& items);
 
 // ------------------------------------------------------------ caption
 
@@ -269,5 +281,28 @@ struct TScopeCaptionInput {
 // The window caption: title, the serial number for USB instruments and the
 // file name in lower case within parentheses. The file name is only shown.
 std::string ScopeCaption(const TScopeCaptionInput& in);
+
+// ------------------------------------------------------------ hints
+
+// The window's hints from the language texts (per-channel texts with "#" as
+// the channel number, the reference buttons' as the reference number).
+struct TScopeHints {
+    std::string ScrollBarTotal, ScrollBarSlider, ScrollBarSliderEdge, ScrollBarButton;
+    TBoundedArray<std::string, 1, 4> TrigLevel{}, TrigHyst{}, AxisOffsetAdjust{}, AxisGainAdjust{};
+    TBoundedArray<std::string, 1, 4> Coupling{}, Auto{}, Invert{}, FullView{}, ProbeGain{};
+    TBoundedArray<std::string, 1, 4> Ref{};
+    std::string HorAxis;
+    // The cursors and the graph.
+    std::string Graph;
+    std::string DblClick, Memos;
+    std::string ReadoutFrequency, ReadoutLength, TriggerLed;
+    std::string Ch2, Volt, Ohm, Amp;
+    std::string TimebaseFullView, HoldRun, OneShot, CopyToRef, SaveWav, ReadWav, Print, Math, Zoom,
+        Interpolation, Envelope, Average, AutoSetup, Trigger, Comment;
+    std::string TrigPosTotal, TrigPosSlider, TrigPosButton;
+    std::string ZoomFirstCorner, ZoomSecondCorner;
+};
+
+TScopeHints ScopeHintTexts(const TLanguageTexts& t);
 
 } // namespace kardeno

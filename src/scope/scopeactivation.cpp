@@ -1,5 +1,7 @@
 #include "scope/scopeactivation.h"
 
+#include "app/settings.h"
+
 namespace kardeno {
 
 TScopeActivationPort::~TScopeActivationPort() = default;
@@ -62,6 +64,11 @@ void HideScope(TScopeActivationPort& port) {
 void CloseScope(TScopeActivationPort& port) {
     port.ReleaseScopeButton();
     port.ShowWhenNoInstrumentOpen();
+}
+
+void SetScopeCursorDefaults(TSettings& settings) {
+    settings.ScopeCursors()[1] = {600, 900, 2.0, 2.0};
+    settings.ScopeCursors()[2] = {600, 900, 2.0, -2.0};
 }
 
 } // namespace kardeno

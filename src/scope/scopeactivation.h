@@ -9,6 +9,8 @@
 
 namespace kardeno {
 
+class TSettings;
+
 // What the routines use of the window, the driver and the launcher.
 class TScopeActivationPort {
 public:
@@ -72,5 +74,10 @@ void DeactivateScope(TScopeActivationPort& port);
 // Not while the window is being destroyed.
 void HideScope(TScopeActivationPort& port);
 void CloseScope(TScopeActivationPort& port);
+
+// The measuring cursors that creation writes into the live settings:
+// samples 600 and 900 on channels 1 and 2, at 2.0 and 2.0 V on channel 1
+// and 2.0 and -2.0 V on channel 2.
+void SetScopeCursorDefaults(TSettings& settings);
 
 } // namespace kardeno

@@ -2,6 +2,8 @@
 // the channel count and the caption, as plain functions.
 #include "scope/scooplayout.h"
 
+#include "app/langdef.h"
+
 #include <gtest/gtest.h>
 
 namespace kardeno::test {
@@ -464,6 +466,52 @@ TEST(ScopeCaptionRules, LongTitlesAreCutBeforeTheAddedParts) {
         in.Current = c.current;
         EXPECT_EQ(ScopeCaption(in), c.want) << c.title.size() << c.withFile << c.usb;
     }
+}
+
+TEST(ScopeCaptionRules, CutsCountCharactersNotBytes) {
+    // 40 two-byte characters leave room for both spaces.
+    std::string title;
+    for (int i = 0; i < 40; ++i)
+        title += "\xD0\x96"; // Cyrillic Zhe
+    TScopeCaptionInput in;
+    in.Title = title;
+    in.bWithFile = true;
+    in.FileName = "A.DAT";
+    EXPECT_EQ(ScopeCaption(in), title + "  (a.dat)");
+}
+
+// ------------------------------------------------------------ hints
+
+class MarkTexts : public TTestTextSource {
+public:
+    std::string AppText(int32_t offset) const override {
+        if (offset == 27151) return std::string(200, 'x');
+        if (offset == 20158) return std::string(50, 'y');
+        return "a" + std::to_string(offset) + "#";
+    }
+    std::string MenuText(int32_t offset) const override { return "m" + std::to_string(offset); }
+};
+
+TEST(ScopeHintRules, ChannelAndReferenceMarksAndTheAveragingHint) {
+    MarkTexts marks;
+    InstallTestTextSource(&marks);
+    const TLanguageTexts texts{"/nonexistent"};
+    const TScopeHints h = ScopeHintTexts(texts);
+    InstallTestTextSource(nullptr);
+
+    EXPECT_EQ(h.Average, std::string(200, 'x') + std::string(20, 'y'));
+    EXPECT_EQ(h.Ref[3], "a243763");
+    EXPECT_EQ(h.Ref[1], "a243761");
+    EXPECT_EQ(h.FullView[2], "a212682");
+    EXPECT_EQ(h.Auto[4], "a209354");
+    EXPECT_EQ(h.AxisOffsetAdjust[1], "a208241");
+    EXPECT_EQ(h.AxisGainAdjust[3], "a207133");
+    EXPECT_EQ(h.TrigHyst[2], "a203802");
+    // Single controls keep the mark as the text has it.
+    EXPECT_EQ(h.Comment, "a26263#");
+    EXPECT_EQ(h.ScrollBarSliderEdge, "a23266#");
+    EXPECT_EQ(h.TrigPosButton, "a24043#");
+    EXPECT_EQ(h.ZoomSecondCorner, "a25597#");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/langdef.h"
 #include "menus/menucore.h"
 #include "platform/support_core.h"
+#include "scope/scooplayout.h"
 #include "scope/scope.h"
 
 #include "driver/adkx520.h"
@@ -69,6 +70,39 @@ TEST_F(ScopeWindowTest, CaptionFollowsFileAndInterface) {
         Window->UpdateCaption(s.withName, s.fileName);
         EXPECT_EQ(Window->Caption(), s.want) << s.interfaceName << s.withName << s.fileName;
     }
+}
+
+TEST_F(ScopeWindowTest, MenuPathsReachBarAndPopupsAndSkipMissingItems) {
+    TScope& w = *Window;
+    EXPECT_EQ(FindScopeMenuItem(w, {smrBar, {4}}), w.MainMenu->Items()->Items(4));
+    EXPECT_EQ(FindScopeMenuItem(w, {smrTriggerMenu, {0, 2}}), MenuItemAt(w.TriggerMenu, {0, 2}));
+    EXPECT_EQ(FindScopeMenuItem(w, {smrReferenceMenu, {5}}), MenuItemAt(w.ReferenceMenu, {5}));
+    EXPECT_EQ(FindScopeMenuItem(w, {smrHorizontalMenu, {9}}), MenuItemAt(w.HorizontalMenu, {9}));
+    EXPECT_EQ(FindScopeMenuItem(w, {smrBar, {1, 40}}), nullptr);
+    EXPECT_EQ(FindScopeMenuItem(w, {smrBar, {}}), nullptr);
+
+    // Two channels before the bar is built: the popups' items and the top
+    // items go, the bar's missing sub-items are skipped.
+    HideScopeMenuItems(w, ScopeMenuItemsHiddenByChannels(2));
+    for (int i : {4, 5}) {
+        EXPECT_FALSE(MenuItemAt(w.TriggerMenu, {i})->Visible()) << i;
+        EXPECT_FALSE(MenuItemAt(w.ReferenceMenu, {i})->Visible()) << i;
+        EXPECT_FALSE(w.MainMenu->Items()->Items(i)->Visible()) << i;
+    }
+    EXPECT_FALSE(MenuItemAt(w.TriggerMenu, {0, 3})->Visible());
+    EXPECT_TRUE(MenuItemAt(w.TriggerMenu, {0, 1})->Visible());
+    EXPECT_TRUE(MenuItemAt(w.ReferenceMenu, {3})->Visible());
+    EXPECT_TRUE(w.MainMenu->Items()->Items(3)->Visible());
+
+    // The simple mode's items, and back.
+    SetScopeMenuVisibility(w, ScopeSimpleModeRules(true, false, 2, true).Menus);
+    EXPECT_FALSE(MenuItemAt(w.HorizontalMenu, {1})->Visible());
+    EXPECT_FALSE(MenuItemAt(w.HorizontalMenu, {9})->Visible());
+    EXPECT_TRUE(MenuItemAt(w.HorizontalMenu, {0})->Visible());
+    EXPECT_FALSE(w.MainMenu->Items()->Items(smReference)->Visible());
+    SetScopeMenuVisibility(w, ScopeSimpleModeRules(false, false, 2, false).Menus);
+    EXPECT_TRUE(MenuItemAt(w.HorizontalMenu, {1})->Visible());
+    EXPECT_TRUE(w.MainMenu->Items()->Items(smReference)->Visible());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // run against a port that records every call.
 #include "scope/scopeactivation.h"
 
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +121,15 @@ TEST(ScopeActivation, DeactivateHideAndClose) {
     RecordingPort closing;
     CloseScope(closing);
     EXPECT_EQ(closing.calls, (Calls{"release", "launcher"}));
+}
+
+TEST(ScopeCreation, CursorDefaults) {
+    TSettings settings;
+    settings.ScopeCursors()[3] = {1, 2, 3.0, 4.0};
+    SetScopeCursorDefaults(settings);
+    EXPECT_EQ(settings.ScopeCursors()[1], (TCursorPositions{600, 900, 2.0, 2.0}));
+    EXPECT_EQ(settings.ScopeCursors()[2], (TCursorPositions{600, 900, 2.0, -2.0}));
+    EXPECT_EQ(settings.ScopeCursors()[3], (TCursorPositions{1, 2, 3.0, 4.0}));
 }
 
 } // namespace
