@@ -1,8 +1,10 @@
 #include "scope/scope.h"
 
+#include "driver/adkx520.h"
 #include "menus/menucommands.h"
 #include "menus/menucore.h"
 #include "menus/scopemenus.h"
+#include "scope/scooplayout.h"
 
 namespace kardeno {
 
@@ -81,6 +83,19 @@ void TScope::FillMenus() {
     const TLanguageTexts& texts = MenuContext.Texts();
     ValuesWindow->SetCaption(JoinCut(texts.AppText<627>(), texts.AppText<34810>(), 150));
     Undo1->SetCaption(texts.MenuText<8251>());
+}
+
+void TScope::UpdateCaption(bool withName, const std::string& fileName) {
+    TScopeCaptionInput in;
+    in.Title = MenuContext.Texts().AppText<627>();
+    if (const TKX520* driver = MenuContext.Driver()) {
+        in.SerialNumber = driver->wSerialNumber;
+        in.bUsb = driver->sInterface.find("USB") != std::string::npos;
+    }
+    in.bWithFile = withName;
+    in.FileName = fileName;
+    in.Current = Caption();
+    SetCaption(ScopeCaption(in));
 }
 
 void TScope::ReferenceMenuPopup(TObject*) {

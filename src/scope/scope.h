@@ -46,10 +46,8 @@ public:
     void ApplyDisplayMenuCaptions();
     // Caption: title, for USB instruments the serial number, and with name
     // the lower-cased file name in parentheses.
-    virtual void UpdateCaption(bool withName, const std::string& fileName) {
-        (void)withName;
-        (void)fileName;
-    }
+    // Without a name the part of the caption from its first "(" stays.
+    virtual void UpdateCaption(bool withName, const std::string& fileName);
 
     // Menu events. Each passes its Sender on to the menu routine of the same
     // purpose and does nothing else (virtual, so tests see the calls).
