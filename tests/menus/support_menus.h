@@ -26,6 +26,20 @@
 
 namespace kardeno::test {
 
+// A submenu by its path from the bar, and how many items it holds.
+struct CountCase {
+    std::vector<int> Path;
+    int Count;
+};
+
+// Calls f for every item below item (not item itself), at every depth.
+inline void ForEachBelow(TMenuItem* item, const std::function<void(TMenuItem*)>& f) {
+    for (int i = 0; i < item->Count(); ++i) {
+        f(item->Items(i));
+        ForEachBelow(item->Items(i), f);
+    }
+}
+
 // The driver's and the windows' operations, in call order.
 extern std::vector<std::string> MenuLog;
 // The Sender of each logged menu event (null for other operations).

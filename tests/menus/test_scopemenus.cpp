@@ -16,19 +16,6 @@ namespace {
 
 class ScopeMenus : public MenuFixture {};
 
-struct CountCase {
-    std::vector<int> Path;
-    int Count;
-};
-
-// Every item below item (not item itself), both levels and deeper.
-void ForEachBelow(TMenuItem* item, const std::function<void(TMenuItem*)>& f) {
-    for (int i = 0; i < item->Count(); ++i) {
-        f(item->Items(i));
-        ForEachBelow(item->Items(i), f);
-    }
-}
-
 const std::vector<CountCase> BarCounts = {
     {{}, 13},     {{0}, 13},     {{0, 3}, 2},   {{0, 4}, 2},  {{0, 7}, 1},  {{1}, 17},
     {{1, 11}, 2}, {{1, 12}, 10}, {{1, 13}, 20}, {{2}, 13},    {{2, 0}, 11}, {{2, 1}, 2},

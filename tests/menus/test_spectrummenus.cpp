@@ -21,18 +21,6 @@ namespace {
 
 class SpectrumMenus : public MenuFixture {};
 
-struct CountCase {
-    std::vector<int> Path;
-    int Count;
-};
-
-void ForEachBelow(TMenuItem* item, const std::function<void(TMenuItem*)>& f) {
-    for (int i = 0; i < item->Count(); ++i) {
-        f(item->Items(i));
-        ForEachBelow(item->Items(i), f);
-    }
-}
-
 const std::vector<CountCase> BarCounts = {
     {{}, 11},     {{0}, 13},    {{0, 7}, 0},  {{0, 3}, 2},  {{1}, 18},   {{1, 9}, 20}, {{1, 14}, 9},
     {{1, 15}, 2}, {{1, 0}, 0},  {{2}, 13},    {{2, 0}, 11}, {{3, 5}, 2}, {{4, 6}, 13}, {{5, 10}, 6},

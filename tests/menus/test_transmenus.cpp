@@ -21,18 +21,6 @@ namespace {
 
 class TransMenus : public MenuFixture {};
 
-struct CountCase {
-    std::vector<int> Path;
-    int Count;
-};
-
-void ForEachBelow(TMenuItem* item, const std::function<void(TMenuItem*)>& f) {
-    for (int i = 0; i < item->Count(); ++i) {
-        f(item->Items(i));
-        ForEachBelow(item->Items(i), f);
-    }
-}
-
 const std::vector<CountCase> BarCounts = {
     {{}, 13},     {{0}, 13},    {{0, 7}, 1},  {{0, 3}, 2},  {{1}, 16},   {{1, 6}, 12},
     {{1, 12}, 2}, {{1, 0}, 0},  {{2}, 13},    {{2, 0}, 11}, {{2, 1}, 2}, {{4, 6}, 13},
