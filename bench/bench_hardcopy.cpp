@@ -59,32 +59,46 @@ void BM_TraceColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceColumns)->Arg(1900)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// A driver on the recording port backend whose channels 1 and 2 hold full
+// records of two sine waves, measured in `mode` with 65,520 samples.
+struct TPageInstrument {
+    bool prepared = Prepare();
+    test::TFakeLauncherServices services;
+    std::unique_ptr<TKX520> driver = std::make_unique<TKX520>();
+
+    static bool Prepare() {
+        EnsureApplication();
+        PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+        return true;
+    }
+
+    explicit TPageInstrument(TMeasureMode mode) {
+        services.Texts = std::make_unique<TLanguageTexts>("");
+        services.Hardware = driver.get();
+        for (int ch = 1; ch <= 2; ++ch)
+            for (int32_t i = 0; i < driver->lMaxRecordLength; ++i)
+                driver->ChannelData[ch][i] = Wave(static_cast<size_t>(i), 5 + ch, 65520);
+        services.Setting->SetmMeasureMode(mode);
+        services.MeasurementSetting->SetmMeasureMode(mode);
+        services.MeasurementSetting->SetlRecordLength(65520);
+    }
+    ~TPageInstrument() { services.Hardware = nullptr; }
+};
+
 // The 1900 x 1447 image with four channels, math and four references.
 void BM_RenderHardCopy(benchmark::State& state) {
-    EnsureApplication();
-    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
-    test::TFakeLauncherServices services;
-    services.Texts = std::make_unique<TLanguageTexts>("");
-    auto driver = std::make_unique<TKX520>();
-    services.Hardware = driver.get();
-    for (int ch = 1; ch <= 2; ++ch)
-        for (int32_t i = 0; i < driver->lMaxRecordLength; ++i)
-            driver->ChannelData[ch][i] = Wave(static_cast<size_t>(i), 5 + ch, 65520);
-    for (TSampleBuffer* r : {&services.Ref1, &services.Ref2, &services.Ref3, &services.Ref4})
+    TPageInstrument page(mCh1234);
+    for (TSampleBuffer* r :
+         {&page.services.Ref1, &page.services.Ref2, &page.services.Ref3, &page.services.Ref4})
         for (size_t i = 0; i < r->size(); ++i)
             (*r)[i] = Wave(i, 3, 65520);
-    TSettings* live = services.Setting;
-    live->SetmMeasureMode(mCh1234);
-    live->SetmmMathMode(mmCh1plusCh2);
-    live->SetrmReferenceMode(rmRef1234);
-    services.MeasurementSetting->SetmMeasureMode(mCh1234);
-    services.MeasurementSetting->SetlRecordLength(65520);
+    page.services.Setting->SetmmMathMode(mmCh1plusCh2);
+    page.services.Setting->SetrmReferenceMode(rmRef1234);
     TBitmap bitmap;
     bitmap.SetWidth(1900);
     bitmap.SetHeight(1447);
     for (auto _ : state)
         RenderHardCopyToBitmap(HardCopyScope, &bitmap, 3);
-    services.Hardware = nullptr;
 }
 BENCHMARK(BM_RenderHardCopy)->Unit(benchmark::kMillisecond);
 
@@ -109,18 +123,7 @@ BENCHMARK(BM_GifManyColours)->Unit(benchmark::kMillisecond);
 // The largest page image in black and white as a GIF file, from the
 // renderer to the file.
 void BM_WindowImageKind3Gif(benchmark::State& state) {
-    EnsureApplication();
-    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
-    test::TFakeLauncherServices services;
-    services.Texts = std::make_unique<TLanguageTexts>("");
-    auto driver = std::make_unique<TKX520>();
-    services.Hardware = driver.get();
-    for (int ch = 1; ch <= 2; ++ch)
-        for (int32_t i = 0; i < driver->lMaxRecordLength; ++i)
-            driver->ChannelData[ch][i] = Wave(static_cast<size_t>(i), 5 + ch, 65520);
-    services.Setting->SetmMeasureMode(mCh12);
-    services.MeasurementSetting->SetmMeasureMode(mCh12);
-    services.MeasurementSetting->SetlRecordLength(65520);
+    TPageInstrument page(mCh12);
     char dirTemplate[] = "/tmp/bench_hardcopy_XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
     if (!dir) {
@@ -131,7 +134,6 @@ void BM_WindowImageKind3Gif(benchmark::State& state) {
     for (auto _ : state)
         MakeWindowImage(HardCopyScope, 3, file, false);
     std::filesystem::remove_all(dir);
-    services.Hardware = nullptr;
 }
 BENCHMARK(BM_WindowImageKind3Gif)->Unit(benchmark::kMillisecond);
 
