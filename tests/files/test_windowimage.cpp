@@ -7,6 +7,7 @@
 #include "files/hardcopy.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/support_jpeg.h"
 #include "platform/sysutils.h"
 #include "scope/saveimagedlg.h"
 
@@ -21,8 +22,6 @@
 #include <fstream>
 #include <new>
 #include <sstream>
-
-#include <jpeglib.h>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -41,31 +40,6 @@ QImage DecodeGif(const std::string& bytes) {
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "gif");
     return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-struct TJpegHeader {
-    int Components = 0;
-    bool Progressive = true;
-    int FirstLuminanceQuant = 0;
-    int Width = 0, Height = 0;
-};
-
-TJpegHeader ReadJpegHeader(const std::string& bytes) {
-    TJpegHeader h;
-    jpeg_decompress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    h.Components = info.num_components;
-    h.Progressive = info.progressive_mode;
-    h.FirstLuminanceQuant = info.quant_tbl_ptrs[0] ? info.quant_tbl_ptrs[0]->quantval[0] : 0;
-    h.Width = static_cast<int>(info.image_width);
-    h.Height = static_cast<int>(info.image_height);
-    jpeg_destroy_decompress(&info);
-    return h;
 }
 
 bool AllGrey(const QImage& image) {
