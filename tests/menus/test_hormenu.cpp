@@ -245,6 +245,8 @@ TEST_F(HorizontalCommands, SpectrumUserSampleFrequencyIsABandwidth) {
         StartUp(setup);
         const int user = UserItem(Services->MenuTables.SampleFreqMenuValues, 0);
         ASSERT_GT(user, 0);
+        // The captions are set again afterwards.
+        ScopeWindow->HorizontalMenu->Items()->Items(0)->SetCaption("stale");
         Answer(1000);
         SamplFreqMenuItemClickHandler(SpectrumBar({6, 0, user}));
         ASSERT_EQ(DialogRequests.size(), 1u);
@@ -257,6 +259,7 @@ TEST_F(HorizontalCommands, SpectrumUserSampleFrequencyIsABandwidth) {
             EXPECT_EQ(Checked(list), std::vector<int>{user});
         EXPECT_NE(std::find(Services->Calls.begin(), Services->Calls.end(), "FillMenuContents"),
                   Services->Calls.end());
+        EXPECT_EQ(ScopeWindow->HorizontalMenu->Items()->Items(0)->Caption(), "m3650");
     }
 }
 

@@ -177,12 +177,40 @@ TEST_F(TriggerCommands, LevelDialogOfChannelThree) {
     EXPECT_EQ(S().GetTrigLevelPercentage(3), 40);
     EXPECT_EQ(S().GetTrigHystPercentage(3), 12);
 
+    // The seven values are written in the dialog's order: each report sees
+    // the next one changed first.
+    S().EnableNotification();
+    std::vector<std::vector<double>> seen;
+    auto snapshot = [this] {
+        return std::vector<double>{
+            double(S().GetSensitivity(3)),       double(S().GetTrigLevelKind(3)),
+            double(S().GetTrigHystKind(3)),      double(S().GetTrigLevel(3)),
+            double(S().GetTrigHysteresis(3)),    double(S().GetTrigLevelPercentage(3)),
+            double(S().GetTrigHystPercentage(3))};
+    };
+    seen.push_back(snapshot());
+    S().OnSettingChanged = [&](TObject*) { seen.push_back(snapshot()); };
+    const Extended wider = Driver->rInputRanges[8];
+    DialogAnswers.push_back({true, [wider](TMenuDialogRequest& r) {
+                                 r.Values = {wider, wider / 3, wider / 30, 2, 1, 20, 5};
+                             }});
+    TrigMenuItemClickHandler(Bar({7, 4}));
+    S().OnSettingChanged = {};
+    std::vector<int> firstChanged;
+    for (size_t i = 1; i < seen.size(); ++i)
+        for (size_t f = 0; f < seen[i].size(); ++f)
+            if (seen[i][f] != seen[i - 1][f]) {
+                firstChanged.push_back(static_cast<int>(f));
+                break;
+            }
+    EXPECT_EQ(firstChanged, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+
     // The dialog is kept; Cancel writes nothing.
     TTrigLevHysDlg* kept = TrigLevHysDlg;
     TrigMenuItemClickHandler(Bar({7, 2}));
     EXPECT_EQ(TrigLevHysDlg, kept);
     EXPECT_EQ(DialogRequests.back().Caption, "Channel 1 trigger");
-    EXPECT_EQ(S().GetTrigLevelPercentage(3), 40);
+    EXPECT_EQ(S().GetTrigLevelPercentage(3), 20);
 }
 
 TEST_F(TriggerCommands, PreTriggerEntries) {
