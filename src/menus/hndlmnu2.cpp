@@ -229,3 +229,48 @@ void SpectrumHorizontalMenuPopupHandler(TObject* Sender) {
 }
 
 } // namespace kardeno
+
+namespace kardeno {
+
+void SpectrumHorAxisTypeClickHandler(TObject* Sender) {
+    TSpectrum* sp = MenuContext.Spectrum;
+    if (!sp) return;
+    TSettings& settings = MenuContext.Settings();
+    int k = -1;
+    for (int i = 0; i <= 3 && k < 0; ++i)
+        if (IsItemAt(Sender, sp->MainMenu, {kHorizontal, 5, i}) ||
+            (sp->HorizontalMenu && IsItemAt(Sender, sp->HorizontalMenu, {5, i})))
+            k = i;
+    switch (k) {
+    case 0:
+        settings.SetatSpectrumHorAxisType(atLinear);
+        break;
+    case 1:
+        settings.SetatSpectrumHorAxisType(atLogarithmic);
+        break;
+    case 2:
+        settings.SetatSpectrumHorAxisType(atOctaves);
+        if (settings.lRecordLength() < 2048) settings.SetlRecordLength(2048);
+        settings.SetrSampleFrequency(45254);
+        break;
+    case 3:
+        settings.SetatSpectrumHorAxisType(atThirdOctaves);
+        settings.SetlRecordLength(8192);
+        settings.SetrSampleFrequency(45254);
+        break;
+    default:
+        break;
+    }
+    if (settings.amAcquisitionMode() == amHold) sp->ProcessNewMeasurement();
+}
+
+void ThdPresentMenuItemClickHandler(TObject* Sender) {
+    TSpectrum* sp = MenuContext.Spectrum;
+    if (!sp) return;
+    if (IsItemAt(Sender, sp->MainMenu, {kMeasure, 15, 0}))
+        MenuContext.Settings().SetTHDPresentation(tpdB);
+    else if (IsItemAt(Sender, sp->MainMenu, {kMeasure, 15, 1}))
+        MenuContext.Settings().SetTHDPresentation(tpPercentage);
+}
+
+} // namespace kardeno

@@ -22,4 +22,13 @@ void SpectrumHorizontalMenuPopupHandler(TObject* Sender);
 // 8192; linear and logarithmic enable them all; other values change nothing.
 void EnableSpectrumHorizontalItems(TMenuItem* menu);
 
+// An axis-type item of the spectrum's horizontal menus (bar [6][5][k] or
+// popup [5][k]): linear, logarithmic, octaves (at least 2048 samples) or
+// third octaves (8192 samples), the band types at 45254 Hz; in hold the
+// held record is transformed again, whatever the Sender.
+void SpectrumHorAxisTypeClickHandler(TObject* Sender);
+// A THD presentation item (Measure[15][0] dB, [15][1] percent); any other
+// Sender changes nothing.
+void ThdPresentMenuItemClickHandler(TObject* Sender);
+
 } // namespace kardeno

@@ -133,6 +133,8 @@ enum class TMenuDialogKind {
     PreTrigger,   // TPreTrigPosDlg
     TrigLevelHys, // TTrigLevHysDlg
     PxiTrigger,   // TPxiExtTrigDlg
+    // Values: sample interval, total time, number of points (in and out).
+    MeasuringTime, // TTransFreqDlg
 };
 
 // A dialog's set-up as the command made it and, after it closed, the answer.

@@ -16,6 +16,8 @@
 
 namespace kardeno {
 
+class TSizableScrollBar;
+
 class TTrans : public TForm {
 public:
     explicit TTrans(TComponent* AOwner);
@@ -80,6 +82,16 @@ public:
     TScopeZoomHistory ZoomHistory{};
     int32_t nZoomHistoryIndex = 0;
     TSpeedButton* ZoomButton = nullptr;
+
+    // Used by the horizontal, cursor and reference menu commands.
+    TSizableScrollBar* ScrollBar = nullptr;
+    bool bCursorsNotPlaced = true;
+    int32_t CursorChannel = 1;
+    virtual void DrawSignals() {}
+    virtual void DrawReferences() {}
+    virtual void FormResize(TObject* Sender) { (void)Sender; }
+    // A channel's full-view button steps its Tag and applies that view.
+    virtual void FullViewBtnClick(TObject* Sender) { (void)Sender; }
 };
 
 extern TTrans* Trans;

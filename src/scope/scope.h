@@ -15,6 +15,9 @@
 
 namespace kardeno {
 
+class TSizableScrollBar;
+class TTriggerPosBar;
+
 class TScope : public TForm {
 public:
     explicit TScope(TComponent* AOwner);
@@ -168,6 +171,14 @@ public:
     void WndProc(TMessage& Message) override;
     TVoltmeterValuesWindow* ValuesWindow;
     bool bColorsChanged = true;
+
+    // Used by the horizontal, trigger and cursor menu commands.
+    TTriggerPosBar* TriggerPosBar1 = nullptr;
+    TSizableScrollBar* SizableScrollBar1 = nullptr;
+    bool bCursorsNotPlaced = true;
+    int32_t CursorChannel = 1;
+    // A channel's full-view button steps its Tag and applies that view.
+    virtual void FullViewButtonClick(TObject* Sender) { (void)Sender; }
 };
 
 extern TScope* Scope;

@@ -16,11 +16,11 @@ Extended HysteresisMaximum(TTrigKind kind, Extended level, Extended range, Exten
 }
 
 Extended HysteresisMinimum(Extended range) {
-    return 2 * range / TrigLevelSteps / 2;
+    return 2 * range / TrigLevelEditSteps / 2;
 }
 
 int HysteresisSteps(Extended maximum, Extended range) {
-    const Extended levelStep = 2 * range / TrigLevelSteps;
+    const Extended levelStep = 2 * range / TrigLevelEditSteps;
     if (levelStep == 0) return 0;
     const Extended ratio = maximum / levelStep;
     if (!std::isfinite(ratio) || std::fabs(ratio) > std::numeric_limits<int>::max() / 4) return 0;
@@ -129,7 +129,7 @@ TTrigLevHysDlg::TTrigLevHysDlg(TComponent* AOwner) : TForm(AOwner) {
     LevelGroup = NewChild<TGroupBox>(this, this, "LevelGroup");
     rb_LevMan = radio(LevelGroup, "rb_LevMan", &TTrigLevHysDlg::LevelClick);
     rb_LevAuto = radio(LevelGroup, "rb_LevAuto", &TTrigLevHysDlg::LevelClick);
-    LevManEdit = NewSpinEdit(this, LevelGroup, "LevManEdit", tnExtended, 0, TrigLevelSteps);
+    LevManEdit = NewSpinEdit(this, LevelGroup, "LevManEdit", tnExtended, 0, TrigLevelEditSteps);
     LevAutoEdit = NewSpinEdit(this, LevelGroup, "LevAutoEdit", tnLongInteger, 100, 100);
     LevManRangeLbl = label(LevelGroup, "LevManRangeLbl");
     LevAutoUnitLbl = label(LevelGroup, "LevAutoUnitLbl");
@@ -332,7 +332,7 @@ void TTrigLevHysDlg::UpdateControls() {
     // 4. The level's range.
     LevManEdit->SetMaxValue(rChannelRange);
     LevManEdit->SetMinValue(-rChannelRange);
-    LevManEdit->SetNumberOfSteps(TrigLevelSteps);
+    LevManEdit->SetNumberOfSteps(TrigLevelEditSteps);
     LevManRangeLbl->SetCaption(VoltRangeText(LevManEdit->MinValue(), LevManEdit->MaxValue()));
 
     // 5. The values.

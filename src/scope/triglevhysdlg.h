@@ -40,7 +40,7 @@ namespace kardeno {
 // ------------------------------------------------------------ edit ranges
 
 // Steps of the fixed-level edit between -range and +range.
-inline constexpr int TrigLevelSteps = 32;
+inline constexpr int TrigLevelEditSteps = 32;
 
 // The fixed hysteresis's maximum: for a rising trigger level + range, for a
 // falling one range - level (the band below a rising level, above a falling

@@ -13,6 +13,7 @@
 
 namespace kardeno {
 
+class TSizableScrollBar;
 class TStringGrid;
 
 class TSpectrumValuesWindow : public TForm {
@@ -101,6 +102,15 @@ public:
     TBoundedArray<TSpectrumZoomRecord, 0, 9> ZoomHistory{};
     int32_t ZoomLevel = 0;
     TSpeedButton* ZoomButton = nullptr;
+
+    // Used by the horizontal, cursor and reference menu commands.
+    TPopupMenu* HorizontalMenu = nullptr;
+    TPopupMenu* AverageMenu = nullptr;
+    TSizableScrollBar* ScrollBar = nullptr;
+    bool bCursorsNotPlaced = true;
+    int32_t CursorChannel = 1;
+    // Redraws the present spectra.
+    virtual void DrawSpectra() {}
 };
 
 extern TSpectrum* Spectrum;

@@ -242,6 +242,13 @@ public:
     }
     void UpdateCaption(bool withName, const std::string& fileName) override;
 
+    // Logged for the horizontal, cursor and reference commands.
+    void DrawMeasurement() override { Record("DrawMeasurement", nullptr); }
+    void TimebaseFullViewButtonClick(TObject* Sender) override {
+        Record("TimebaseFullViewButtonClick", Sender);
+    }
+    void FullViewButtonClick(TObject* Sender) override { Record("FullViewButtonClick", Sender); }
+
 private:
     static void Record(const std::string& name, TObject* sender);
 };
@@ -350,6 +357,15 @@ public:
         RecordMenuEvent("Spectrum.InterpolationMenuClick", Sender);
         TSpectrum::InterpolationMenuClick(Sender);
     }
+
+    // Logged for the horizontal and reference commands.
+    void ProcessNewMeasurement() override {
+        RecordMenuEvent("Spectrum.ProcessNewMeasurement", nullptr);
+    }
+    void DrawSpectra() override { RecordMenuEvent("Spectrum.DrawSpectra", nullptr); }
+    void UpdateSpectrumControls() override {
+        RecordMenuEvent("Spectrum.UpdateSpectrumControls", nullptr);
+    }
 };
 
 class TRecordingTrans : public TTrans {
@@ -368,6 +384,14 @@ public:
         TTrans::HorAxisTypeMenuClick(Sender);
     }
     void UpdateCaption(bool withName, const std::string& fileName) override;
+
+    // Logged for the horizontal, math and reference commands.
+    void DrawSignals() override { RecordMenuEvent("Trans.DrawSignals", nullptr); }
+    void DrawReferences() override { RecordMenuEvent("Trans.DrawReferences", nullptr); }
+    void FormResize(TObject* Sender) override { RecordMenuEvent("Trans.FormResize", Sender); }
+    void FullViewBtnClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.FullViewBtnClick", Sender);
+    }
 };
 
 // The instrument as a test sets it up.

@@ -178,7 +178,9 @@ TEST_F(ScopeMenus, ClicksOnBarAndPopupReachOneHandlerWithTheirOwnSender) {
             EXPECT_TRUE(MenuLog.empty()) << c.Item->Caption();
             continue;
         }
-        ASSERT_EQ(MenuLog.size(), 1u) << c.Handler;
+        // The handler comes first; its command may log more (a view item
+        // clicks its button).
+        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
         EXPECT_EQ(MenuLog[0], std::string("Scope.") + c.Handler);
         EXPECT_EQ(MenuLogSenders[0], c.Item) << c.Handler;
     }

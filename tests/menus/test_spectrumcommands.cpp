@@ -1,0 +1,76 @@
+// The spectrum analyzer's horizontal axis-type and THD presentation
+// commands.
+#include "menus/hndlmnu2.h"
+
+#include "support_menus.h"
+
+#include "menus/menucore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class SpectrumCommands : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        StartUp();
+    }
+    TSettings& S() { return *Services->Setting; }
+    int Recomputed() const {
+        return static_cast<int>(
+            std::count(MenuLog.begin(), MenuLog.end(), "Spectrum.ProcessNewMeasurement"));
+    }
+};
+
+TEST_F(SpectrumCommands, AxisTypes) {
+    struct Case {
+        int Item;
+        int32_t Length;
+        TSpectrumAxisType Want;
+        int32_t WantLength;
+        Extended WantFrequency;
+    };
+    const std::vector<Case> cases = {
+        {2, 1024, atOctaves, 2048, 45254},       {2, 16384, atOctaves, 16384, 45254},
+        {3, 16384, atThirdOctaves, 8192, 45254}, {3, 1024, atThirdOctaves, 8192, 45254},
+        {1, 1024, atLogarithmic, 1024, 1e6},     {0, 1024, atLinear, 1024, 1e6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Item);
+        S().SetatSpectrumHorAxisType(c.Item == 0 ? atLogarithmic : atLinear);
+        S().SetlRecordLength(c.Length);
+        S().SetrSampleFrequency(1e6);
+        SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, c.Item}));
+        EXPECT_EQ(S().atSpectrumHorAxisType(), c.Want);
+        EXPECT_EQ(S().lRecordLength(), c.WantLength);
+        EXPECT_EQ(S().rSampleFrequency(), c.WantFrequency);
+    }
+    EXPECT_EQ(Recomputed(), 0);
+}
+
+TEST_F(SpectrumCommands, HoldRecomputesOnceWhateverTheSender) {
+    S().SetamAcquisitionMode(amHold);
+    SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 1}));
+    EXPECT_EQ(Recomputed(), 1);
+    SpectrumHorAxisTypeClickHandler(Bar({6, 5}));
+    EXPECT_EQ(Recomputed(), 2);
+}
+
+TEST_F(SpectrumCommands, ThdPresentation) {
+    S().SetTHDPresentation(tpPercentage);
+    ThdPresentMenuItemClickHandler(SpectrumBar({1, 15, 0}));
+    EXPECT_EQ(S().THDPresentation(), tpdB);
+    ThdPresentMenuItemClickHandler(SpectrumBar({1, 15, 1}));
+    EXPECT_EQ(S().THDPresentation(), tpPercentage);
+    ThdPresentMenuItemClickHandler(SpectrumBar({1, 14, 0}));
+    ThdPresentMenuItemClickHandler(Bar({1, 15}));
+    EXPECT_EQ(S().THDPresentation(), tpPercentage);
+}
+
+} // namespace
