@@ -22,4 +22,12 @@ void SpectrumHorizontalMenuPopupHandler(TObject* Sender);
 // 8192; linear and logarithmic enable them all; other values change nothing.
 void EnableSpectrumHorizontalItems(TMenuItem* menu);
 
+// The Help menus of the oscilloscope, recorder and spectrum analyzer: the
+// window's help topic (item 0) or the about box (item 2), polling off while
+// it shows.
+void HelpMenuItemClickHandler(TObject* Sender);
+// Their Settings menus: title comments, comment memos, rise-time marks, the
+// window function and the interpolation of scope and recorder.
+void SettingsMenuItemClickHandler(TObject* Sender);
+
 } // namespace kardeno

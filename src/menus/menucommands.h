@@ -8,6 +8,7 @@
 
 #include "menus/cursmenu.h"
 #include "menus/hndlmenu.h"
+#include "menus/hndlmnu2.h"
 #include "menus/hormenu.h"
 #include "menus/refmenu.h"
 #include "menus/trigmenu.h"
@@ -15,18 +16,7 @@
 
 namespace kardeno {
 
-void MainMenuItemClickHandler(TObject* Sender);
-void FileMenuItemClickHandler(TObject* Sender);
-void FileTypeMenuItemClickHandler(TObject* Sender);
-void FileReadModeMenuItemClickHandler(TObject* Sender);
-void MeasureMenuItemClickHandler(TObject* Sender);
 void AverageMenuClickHandler(TObject* Sender);
-void ChannelAdjustMenuItemClickHandler(TObject* Sender);
-void SensitivityMenuClickHandler(TObject* Sender);
-void CouplingMenuClickHandler(TObject* Sender);
-void InvertMenuClickHandler(TObject* Sender);
-void UnitsMenuClickHandler(TObject* Sender);
-void MouseSensMenuItemClickHandler(TObject* Sender);
 void HorizontalMenuClickHandler(TObject* Sender);
 void SamplFreqMenuItemClickHandler(TObject* Sender);
 void RecLenMenuItemClickHandler(TObject* Sender);
@@ -38,13 +28,8 @@ void TrigModeMenuItemClickHandler(TObject* Sender);
 void CursorMenuItemClickHandler(TObject* Sender);
 void MathMenuItemClickHandler(TObject* Sender);
 void ReferenceMenuItemClickHandler(TObject* Sender);
-void SettingsMenuItemClickHandler(TObject* Sender);
-void HelpMenuItemClickHandler(TObject* Sender);
 void VertViewMenuItemClickHandler(TObject* Sender);
 void HorViewMenuItemClickHandler(TObject* Sender);
-void EnvelopeMenuItemClickHandler(TObject* Sender);
-void EnvelopeModeMenuItemClickHandler(TObject* Sender);
-void EnvelopeNumberMenuItemClickHandler(TObject* Sender);
 void RemoveAllMemosClickHandler(TObject* Sender);
 
 } // namespace kardeno

@@ -80,6 +80,15 @@ public:
     TScopeZoomHistory ZoomHistory{};
     int32_t nZoomHistoryIndex = 0;
     TSpeedButton* ZoomButton = nullptr;
+
+    // What the file, measure and settings commands call on the window.
+    virtual void StartButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void StopButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void SetStartMoment(TDateTime moment) { (void)moment; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void DrawSignals() {}
+    // Down for linear and quadratic interpolation; its Tag holds the type.
+    TSpeedButton* InterpolationButton = nullptr;
 };
 
 extern TTrans* Trans;

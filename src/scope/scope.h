@@ -168,6 +168,14 @@ public:
     void WndProc(TMessage& Message) override;
     TVoltmeterValuesWindow* ValuesWindow;
     bool bColorsChanged = true;
+
+    // What the file, measure and settings commands call on the window.
+    virtual void HoldRunButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void AutoSetupButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // Down for linear and quadratic interpolation; its Tag holds the type.
+    TSpeedButton* InterpolationButton = nullptr;
 };
 
 extern TScope* Scope;

@@ -101,6 +101,14 @@ public:
     TBoundedArray<TSpectrumZoomRecord, 0, 9> ZoomHistory{};
     int32_t ZoomLevel = 0;
     TSpeedButton* ZoomButton = nullptr;
+
+    // What the measure, channel and settings commands call on the window.
+    virtual void THDButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // The vertical axes' popup, a copy of the bar's channel 1 menu.
+    TPopupMenu* VertMenu = nullptr;
+    // Reference n - 4 is transformed again by the next ProcessNewMeasurement.
+    TBoundedArray<bool, 5, 8> RefSpectrumDirty{};
 };
 
 extern TSpectrum* Spectrum;

@@ -242,6 +242,14 @@ public:
     }
     void UpdateCaption(bool withName, const std::string& fileName) override;
 
+    // What the file, measure and settings commands call.
+    void HoldRunButtonClick(TObject* Sender) override { Record("HoldRunButtonClick", Sender); }
+    void OneShotButtonClick(TObject* Sender) override { Record("OneShotButtonClick", Sender); }
+    void AutoSetupButtonClick(TObject* Sender) override { Record("AutoSetupButtonClick", Sender); }
+    void CommentButtonClick(TObject* Sender) override { Record("CommentButtonClick", Sender); }
+    void DrawMeasurement() override { Record("DrawMeasurement", nullptr); }
+    void StoreCursorState() override { Record("StoreCursorState", nullptr); }
+
 private:
     static void Record(const std::string& name, TObject* sender);
 };
@@ -350,6 +358,21 @@ public:
         RecordMenuEvent("Spectrum.InterpolationMenuClick", Sender);
         TSpectrum::InterpolationMenuClick(Sender);
     }
+
+    // What the file, measure, channel and settings commands call.
+    void THDButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.THDButtonClick", Sender);
+    }
+    void CommentButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.CommentButtonClick", Sender);
+    }
+    void ProcessNewMeasurement() override {
+        RecordMenuEvent("Spectrum.ProcessNewMeasurement", nullptr);
+    }
+    void UpdateSpectrumControls() override {
+        RecordMenuEvent("Spectrum.UpdateSpectrumControls", nullptr);
+    }
+    void StoreCursorValues() override { RecordMenuEvent("Spectrum.StoreCursorValues", nullptr); }
 };
 
 class TRecordingTrans : public TTrans {
@@ -368,6 +391,20 @@ public:
         TTrans::HorAxisTypeMenuClick(Sender);
     }
     void UpdateCaption(bool withName, const std::string& fileName) override;
+
+    // What the file, measure and settings commands call.
+    void StartButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.StartButtonClick", Sender);
+    }
+    void StopButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.StopButtonClick", Sender);
+    }
+    void SetStartMoment(TDateTime moment) override;
+    void CommentButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.CommentButtonClick", Sender);
+    }
+    void DrawSignals() override { RecordMenuEvent("Trans.DrawSignals", nullptr); }
+    void StoreCursorState() override { RecordMenuEvent("Trans.StoreCursorState", nullptr); }
 };
 
 // The instrument as a test sets it up.
