@@ -236,7 +236,20 @@ TEST_F(MenuCommands, MeasureItemsReachTheirWindow) {
     EXPECT_TRUE(MenuLog.empty());
 }
 
+// The launcher's data-file dialog in the menu log, to see it between the
+// driver's polling calls.
+class TOrderedServices : public TFakeLauncherServices {
+public:
+    void OpenDataFileDialog(int instrument, TMeasureMode channels,
+                            TReferenceMode references) override {
+        RecordMenuEvent("OpenDataFileDialog", nullptr);
+        TFakeLauncherServices::OpenDataFileDialog(instrument, channels, references);
+    }
+};
+
 TEST_F(MenuCommands, ReadWaveformAsksForAllSignalsOfTheInstrument) {
+    Services = std::make_unique<TOrderedServices>();
+    Services->Texts = std::make_unique<TLanguageTexts>(TempDir);
     struct Case {
         uint16_t Channels;
         std::string Call;
@@ -252,8 +265,8 @@ TEST_F(MenuCommands, ReadWaveformAsksForAllSignalsOfTheInstrument) {
         MenuLog.clear();
         FileMenuItemClickHandler(ScopeWindow->FileMenu->Items()->Items(6));
         EXPECT_EQ(Services->Calls, std::vector<std::string>{c.Call});
-        EXPECT_EQ(Polling(),
-                  (std::vector<std::string>{"Driver.StopMeasuring", "Driver.StartMeasuring"}));
+        EXPECT_EQ(MenuLog, (std::vector<std::string>{"Driver.StopMeasuring", "OpenDataFileDialog",
+                                                     "Driver.StartMeasuring"}));
     }
 }
 
@@ -304,6 +317,18 @@ TEST_F(MenuCommands, WaveformCommandsOfEachWindow) {
         FileMenuItemClickHandler(other);
     EXPECT_TRUE(Services->Calls.empty());
     EXPECT_TRUE(MenuLog.empty());
+}
+
+TEST_F(MenuCommands, ShowTheLauncherItem) {
+    StartUp({.Channels = 2});
+    Services->Form = new TForm(nullptr);
+    TForm* launcher = Services->Form;
+    launcher->SetWindowState(wsMinimized);
+    FileMenuItemClickHandler(SpectrumBar({0, 12}));
+    EXPECT_TRUE(launcher->Visible());
+    EXPECT_EQ(launcher->WindowState(), wsNormal);
+    launcher->Free();
+    Services->Form = nullptr;
 }
 
 TEST_F(MenuCommands, DataFileTypeAndReadModeItems) {
@@ -609,6 +634,34 @@ TEST_F(ChannelCommands, AnswersGoToTheChannelOfTheMenu) {
     EXPECT_NE(S().GetShowChannel(4), shown);
     ChannelAdjustMenuItemClickHandler(TransBar({5, 12}));
     EXPECT_NE(S().GetShowChannel(4), shown);
+}
+
+TEST_F(ChannelCommands, SendersOfOtherMenusChangeNothing) {
+    StartUp({.Channels = 4});
+    ScopeWindow->MenuChannel = 3;
+    const Extended sensitivity = S().GetSensitivity(2);
+    const uint8_t coupling = S().GetCoupling(2);
+    const std::string units = S().GetUnits(2);
+    const int32_t mouse = App().GetnMouseAdjustSensCh(2);
+    // The voltmeter's own range, coupling and reset items, File and Measure
+    // items, and a submenu's item given to another submenu's routine.
+    for (TMenuItem* other : {VoltBar({3, 0, 0}), VoltBar({3, 1, 0}), VoltBar({3, 5}), Bar({0, 0}),
+                             Bar({1, 0}), Bar({3, 6, 0}), Bar({3, 10, 0})}) {
+        ASSERT_NE(other, nullptr);
+        SensitivityMenuClickHandler(other);
+        CouplingMenuClickHandler(other);
+        InvertMenuClickHandler(other);
+        SpectrumAxisTypeMenuClickHandler(other);
+        ChannelAdjustMenuItemClickHandler(other);
+    }
+    UnitsMenuClickHandler(Bar({3, 0, 1}));
+    MouseSensMenuItemClickHandler(Bar({3, 1, 1}));
+    EXPECT_EQ(S().GetSensitivity(2), sensitivity);
+    EXPECT_EQ(S().GetCoupling(2), coupling);
+    EXPECT_EQ(S().GetUnits(2), units);
+    EXPECT_EQ(App().GetnMouseAdjustSensCh(2), mouse);
+    EXPECT_EQ(ScopeWindow->MenuChannel, 3);
+    EXPECT_TRUE(DialogRequests.empty());
 }
 
 TEST_F(ChannelCommands, RangeItemsOfChannelTwo) {
