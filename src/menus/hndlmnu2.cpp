@@ -1,9 +1,18 @@
 #include "menus/hndlmnu2.h"
 
+#include "app/comment.h"
+#include "components/compdisp.h"
+#include "components/graph.h"
 #include "driver/adkx520.h"
 #include "menus/cursmenu.h"
 #include "menus/hndlmenu.h"
 #include "menus/menucore.h"
+#include "platform/application.h"
+#include "platform/buttons.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/scopeexit.h"
+#include "recorder/trans.h"
 #include "scope/scope.h"
 #include "spectrum/fft.h"
 #include "spectrum/spectrum.h"
@@ -226,6 +235,179 @@ void SpectrumHorizontalMenuPopupHandler(TObject* Sender) {
     CheckSpectrumSampleFrequency(MenuItemAt(items, {0}));
     CheckFFTLength(MenuItemAt(items, {1}));
     CheckAxisType(MenuItemAt(items, {5}));
+}
+
+// ------------------------------------------------------------ help and settings
+
+namespace {
+
+// The scope's and the recorder's Help and Settings items.
+enum : int {
+    kScopeSettings = 11,
+    kScopeHelp = 12,
+    kSpectrumHelp = 10,
+};
+
+TMenuItem* ScopeBar(std::initializer_list<int> path) {
+    TScope* s = MenuContext.Scope;
+    return s && s->MainMenu ? MenuItemAt(s->MainMenu, path) : nullptr;
+}
+TMenuItem* TransBar(std::initializer_list<int> path) {
+    TTrans* t = MenuContext.Trans;
+    return t && t->MainMenu ? MenuItemAt(t->MainMenu, path) : nullptr;
+}
+TMenuItem* SpectrumBar(std::initializer_list<int> path) {
+    TSpectrum* f = MenuContext.Spectrum;
+    return f && f->MainMenu ? MenuItemAt(f->MainMenu, path) : nullptr;
+}
+
+bool Is(const TObject* sender, const TMenuItem* item) {
+    return sender && item && sender == item;
+}
+
+// The window that owns the clicked menu: the item's owner, or its owner's
+// owner when that is a menu.
+TControl* OwnerWindow(TObject* sender) {
+    auto* item = dynamic_cast<TComponent*>(sender);
+    if (!item) return nullptr;
+    TComponent* owner = item->Owner();
+    if (dynamic_cast<TMenu*>(owner)) owner = owner->Owner();
+    return dynamic_cast<TControl*>(owner);
+}
+
+void ShowAboutBox(TObject* sender) {
+    TLauncherServices& launcher = MenuContext.Launcher();
+    TKX520* driver = MenuContext.Driver();
+    if (driver) driver->StopMeasuring();
+    TForm* main = launcher.LauncherForm();
+    const TFormStyle style = main ? main->FormStyle() : fsNormal;
+    if (main) main->SetFormStyle(fsNormal);
+    TAtExit restore{[main, style] {
+        if (main) main->SetFormStyle(style);
+    }};
+    TMenuDialogRequest request;
+    request.Kind = TMenuDialogKind::AboutBox;
+    request.CenteredOver = OwnerWindow(sender);
+    RunMenuDialog(request);
+    const bool recorderOpen = launcher.TransButton && launcher.TransButton->Down();
+    if (driver && !recorderOpen) driver->StartMeasuring();
+}
+
+TCommentLines& CommentsOf(TSettings& settings, TDeviceType device) {
+    switch (device) {
+    case dtTrans:
+        return settings.sTransComment();
+    case dtSpectrum:
+        return settings.sSpectrumComment();
+    default:
+        return settings.sScopeComment();
+    }
+}
+
+void EditTitleComment(TDeviceType device, TForm* window) {
+    TSettings& live = MenuContext.Settings();
+    TCommentLines& lines = CommentsOf(live, device);
+    TMenuDialogRequest request;
+    request.Kind = TMenuDialogKind::CommentInput;
+    request.Prompt = AppTextN(13054);
+    request.Lines = {lines[1], lines[2], lines[3]};
+    request.CenteredOver = window;
+    if (!RunMenuDialog(request)) return;
+    for (int i = 1; i <= 3; ++i)
+        lines[i] = i - 1 < static_cast<int>(request.Lines.size())
+                       ? JoinCut(request.Lines[i - 1], "", CommentLineLength)
+                       : "";
+    if (live.amAcquisitionMode() != amContinuous)
+        CommentsOf(MenuContext.MeasuredSettings(), device) = lines;
+    TLauncherServices& launcher = MenuContext.Launcher();
+    if (!launcher.bRecordFromFile) return;
+    const std::string name = CommentFileName(launcher.sShownDataFileName, AppTextN(5424));
+    if (!live.WriteComments(name, device))
+        MessageDlg("Error writing file " + name, mtError, TMsgDlgButtons{mbOK});
+}
+
+// Rise-time marks of scope and recorder, from either item: the setting
+// flips, both items and both displays follow it.
+void ToggleRiseTime() {
+    TSettings& settings = MenuContext.Settings();
+    const bool show = !settings.bScopeShowRiseTime();
+    settings.SetbScopeShowRiseTime(show);
+    SetCheckedAt(ScopeBar({kScopeSettings, 2}), show);
+    SetCheckedAt(TransBar({kScopeSettings, 2}), show);
+    for (TCompleteDisplay* display : {MenuContext.Scope ? MenuContext.Scope->Display : nullptr,
+                                      MenuContext.Trans ? MenuContext.Trans->Display : nullptr}) {
+        if (!display) continue;
+        if (display->GraphDisplay) display->GraphDisplay->SetbShowRiseTime(show);
+        display->RefreshDisplay();
+    }
+}
+
+void ChooseFFTWindow() {
+    TSpectrum* f = MenuContext.Spectrum;
+    TMenuDialogRequest request;
+    request.Kind = TMenuDialogKind::FFTWindow;
+    request.Value = MenuContext.Settings().wtWindowtype();
+    request.CenteredOver = f;
+    if (!RunMenuDialog(request)) return;
+    MenuContext.Settings().SetwtWindowtype(static_cast<TWindowType>(std::lround(request.Value)));
+    if (f) {
+        f->ProcessNewMeasurement();
+        f->UpdateSpectrumControls();
+    }
+}
+
+// Interpolation item k (0 step, 1 linear, 2 quadratic): the button is down
+// for linear and quadratic, which its Tag then holds.
+TInterpolationType SetInterpolationButton(TSpeedButton* button, int k) {
+    const auto type = static_cast<TInterpolationType>(itStep + k);
+    if (button) {
+        button->SetDown(type != itStep);
+        if (type != itStep) button->SetTag(type);
+    }
+    return type;
+}
+
+} // namespace
+
+void HelpMenuItemClickHandler(TObject* Sender) {
+    if (Is(Sender, ScopeBar({kScopeHelp, 0}))) {
+        Application.HelpJump("OscilloscopeTag");
+    } else if (Is(Sender, TransBar({kScopeHelp, 0}))) {
+        Application.HelpJump("TransientRecorderTag");
+    } else if (Is(Sender, SpectrumBar({kSpectrumHelp, 0}))) {
+        Application.HelpJump("SpectrumAnalyzerTag");
+    } else if (Is(Sender, ScopeBar({kScopeHelp, 2})) || Is(Sender, TransBar({kScopeHelp, 2})) ||
+               Is(Sender, SpectrumBar({kSpectrumHelp, 2}))) {
+        ShowAboutBox(Sender);
+    }
+}
+
+void SettingsMenuItemClickHandler(TObject* Sender) {
+    TScope* s = MenuContext.Scope;
+    TTrans* t = MenuContext.Trans;
+    TSpectrum* f = MenuContext.Spectrum;
+    if (Is(Sender, ScopeBar({kScopeSettings, 0}))) EditTitleComment(dtScope, s);
+    if (Is(Sender, TransBar({kScopeSettings, 0}))) EditTitleComment(dtTrans, t);
+    if (Is(Sender, SpectrumBar({kSettings, 0}))) EditTitleComment(dtSpectrum, f);
+    if (Is(Sender, ScopeBar({kScopeSettings, 1}))) s->CommentButtonClick(Sender);
+    if (Is(Sender, TransBar({kScopeSettings, 1}))) t->CommentButtonClick(Sender);
+    if (Is(Sender, SpectrumBar({kSettings, 1}))) f->CommentButtonClick(Sender);
+    if (Is(Sender, ScopeBar({kScopeSettings, 2})) || Is(Sender, TransBar({kScopeSettings, 2})))
+        ToggleRiseTime();
+    if (Is(Sender, SpectrumBar({kSettings, 2}))) ChooseFFTWindow();
+    for (int k = 0; k <= 2; ++k) {
+        if (Is(Sender, ScopeBar({kScopeSettings, 3, k}))) {
+            MenuContext.AppSettings().SetitScopeInterpolation(
+                SetInterpolationButton(s->InterpolationButton, k));
+            s->DrawMeasurement();
+        }
+        if (Is(Sender, TransBar({kScopeSettings, 4, k}))) {
+            MenuContext.AppSettings().SetitTransInterpolation(
+                SetInterpolationButton(t->InterpolationButton, k));
+            t->DrawSignals();
+        }
+    }
+    // Scope [11][4], spectrum [9][5] and recorder [11][5] have no effect.
 }
 
 } // namespace kardeno

@@ -30,5 +30,12 @@ void SpectrumHorAxisTypeClickHandler(TObject* Sender);
 // A THD presentation item (Measure[15][0] dB, [15][1] percent); any other
 // Sender changes nothing.
 void ThdPresentMenuItemClickHandler(TObject* Sender);
+// The Help menus of the oscilloscope, recorder and spectrum analyzer: the
+// window's help topic (item 0) or the about box (item 2), polling off while
+// it shows.
+void HelpMenuItemClickHandler(TObject* Sender);
+// Their Settings menus: title comments, comment memos, rise-time marks, the
+// window function and the interpolation of scope and recorder.
+void SettingsMenuItemClickHandler(TObject* Sender);
 
 } // namespace kardeno

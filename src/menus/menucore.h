@@ -135,6 +135,10 @@ enum class TMenuDialogKind {
     PxiTrigger,   // TPxiExtTrigDlg
     // Values: sample interval, total time, number of points (in and out).
     MeasuringTime, // TTransFreqDlg
+    // The file, settings and help commands' forms.
+    AutoDisk,  // TAutoDiskDlg (Instrument 3: serving the recorder)
+    AboutBox,  // TAboutBox
+    FFTWindow, // TFFTWindowDlg (Value: the window type chosen)
 };
 
 // A dialog's set-up as the command made it and, after it closed, the answer.
@@ -153,6 +157,10 @@ struct TMenuDialogRequest {
     std::string Text;            // string and comment dialogs: initial text, answer
     const TControl* CenteredOver = nullptr;
     std::vector<Extended> Values; // further answers of the trigger dialogs
+    // The file, settings and help commands' requests.
+    int32_t MaxLength = 0;          // string dialog: the most characters
+    std::vector<std::string> Lines; // comment dialog: the three lines, answers
+    int Instrument = 0;             // the window code the dialog serves
 };
 
 // ------------------------------------------------------------ the context

@@ -92,6 +92,13 @@ public:
     virtual void FormResize(TObject* Sender) { (void)Sender; }
     // A channel's full-view button steps its Tag and applies that view.
     virtual void FullViewBtnClick(TObject* Sender) { (void)Sender; }
+    // What the file, measure and settings commands call on the window.
+    virtual void StartButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void StopButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void SetStartMoment(TDateTime moment) { (void)moment; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // Down for linear and quadratic interpolation; its Tag holds the type.
+    TSpeedButton* InterpolationButton = nullptr;
 };
 
 extern TTrans* Trans;

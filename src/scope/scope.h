@@ -179,6 +179,13 @@ public:
     int32_t CursorChannel = 1;
     // A channel's full-view button steps its Tag and applies that view.
     virtual void FullViewButtonClick(TObject* Sender) { (void)Sender; }
+    // What the file, measure and settings commands call on the window.
+    virtual void HoldRunButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void AutoSetupButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // Down for linear and quadratic interpolation; its Tag holds the type.
+    TSpeedButton* InterpolationButton = nullptr;
 };
 
 extern TScope* Scope;

@@ -111,6 +111,13 @@ public:
     int32_t CursorChannel = 1;
     // Redraws the present spectra.
     virtual void DrawSpectra() {}
+    // What the measure, channel and settings commands call on the window.
+    virtual void THDButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // The vertical axes' popup, a copy of the bar's channel 1 menu.
+    TPopupMenu* VertMenu = nullptr;
+    // Reference n - 4 is transformed again by the next ProcessNewMeasurement.
+    TBoundedArray<bool, 5, 8> RefSpectrumDirty{};
 };
 
 extern TSpectrum* Spectrum;

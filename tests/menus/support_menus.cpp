@@ -43,6 +43,10 @@ void TRecordingTrans::UpdateCaption(bool withName, const std::string& fileName) 
         "Trans.UpdateCaption(" + std::string(withName ? "1" : "0") + "," + fileName + ")", nullptr);
 }
 
+void TRecordingTrans::SetStartMoment(TDateTime moment) {
+    RecordMenuEvent("Trans.SetStartMoment(" + std::to_string(moment) + ")", nullptr);
+}
+
 void TRecordingScope::Record(const std::string& name, TObject* sender) {
     MenuLog.push_back("Scope." + name);
     MenuLogSenders.push_back(sender);

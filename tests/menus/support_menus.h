@@ -248,6 +248,12 @@ public:
         Record("TimebaseFullViewButtonClick", Sender);
     }
     void FullViewButtonClick(TObject* Sender) override { Record("FullViewButtonClick", Sender); }
+    // What the file, measure and settings commands call.
+    void HoldRunButtonClick(TObject* Sender) override { Record("HoldRunButtonClick", Sender); }
+    void OneShotButtonClick(TObject* Sender) override { Record("OneShotButtonClick", Sender); }
+    void AutoSetupButtonClick(TObject* Sender) override { Record("AutoSetupButtonClick", Sender); }
+    void CommentButtonClick(TObject* Sender) override { Record("CommentButtonClick", Sender); }
+    void StoreCursorState() override { Record("StoreCursorState", nullptr); }
 
 private:
     static void Record(const std::string& name, TObject* sender);
@@ -366,6 +372,14 @@ public:
     void UpdateSpectrumControls() override {
         RecordMenuEvent("Spectrum.UpdateSpectrumControls", nullptr);
     }
+    // What the file, measure, channel and settings commands call.
+    void THDButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.THDButtonClick", Sender);
+    }
+    void CommentButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Spectrum.CommentButtonClick", Sender);
+    }
+    void StoreCursorValues() override { RecordMenuEvent("Spectrum.StoreCursorValues", nullptr); }
 };
 
 class TRecordingTrans : public TTrans {
@@ -392,6 +406,18 @@ public:
     void FullViewBtnClick(TObject* Sender) override {
         RecordMenuEvent("Trans.FullViewBtnClick", Sender);
     }
+    // What the file, measure and settings commands call.
+    void StartButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.StartButtonClick", Sender);
+    }
+    void StopButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.StopButtonClick", Sender);
+    }
+    void SetStartMoment(TDateTime moment) override;
+    void CommentButtonClick(TObject* Sender) override {
+        RecordMenuEvent("Trans.CommentButtonClick", Sender);
+    }
+    void StoreCursorState() override { RecordMenuEvent("Trans.StoreCursorState", nullptr); }
 };
 
 // The instrument as a test sets it up.

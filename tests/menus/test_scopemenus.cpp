@@ -119,12 +119,16 @@ TEST_F(ScopeMenus, ClicksOnBarAndPopupReachOneHandlerWithTheirOwnSender) {
     MenuLogSenders.clear();
     barSave->Click();
     popupSave->Click();
-    ASSERT_EQ(MenuLog,
-              (std::vector<std::string>{"Scope.FileMenuItemClick", "Scope.FileMenuItemClick"}));
+    // Each click also runs the write-waveform command, polling off and on.
+    ASSERT_EQ(MenuLog, (std::vector<std::string>{"Scope.FileMenuItemClick", "Driver.StopMeasuring",
+                                                 "Driver.StartMeasuring", "Scope.FileMenuItemClick",
+                                                 "Driver.StopMeasuring", "Driver.StartMeasuring"}));
+    EXPECT_EQ(Services->Calls,
+              (std::vector<std::string>{"SaveDataFileDialog(1)", "SaveDataFileDialog(1)"}));
     EXPECT_EQ(MenuLogSenders[0], barSave);
-    EXPECT_EQ(MenuLogSenders[1], popupSave);
+    EXPECT_EQ(MenuLogSenders[3], popupSave);
     EXPECT_TRUE(IsItemAt(MenuLogSenders[0], s.MainMenu, {0, 5}));
-    EXPECT_FALSE(IsItemAt(MenuLogSenders[1], s.MainMenu, {0, 5}));
+    EXPECT_FALSE(IsItemAt(MenuLogSenders[3], s.MainMenu, {0, 5}));
 
     struct ClickCase {
         TMenuItem* Item;

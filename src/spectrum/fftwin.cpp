@@ -1,0 +1,7 @@
+#include "spectrum/fftwin.h"
+
+namespace kardeno {
+
+TFFTWindowDlg::TFFTWindowDlg(TComponent* AOwner) : TForm(AOwner) {}
+
+} // namespace kardeno
