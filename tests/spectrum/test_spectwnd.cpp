@@ -15,6 +15,7 @@
 #include "spectrum/spectwnd.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -450,6 +451,27 @@ TEST_F(SpectrumValuesWindowTest, AFileThatCannotBeWrittenReturnsOne) {
     EXPECT_EQ(Read(), "[Other]\r\nA=1\r\n");
     ASSERT_EQ(W->SaveValuesWindowSettings(File), 0);
     EXPECT_TRUE(W->FailedSection.empty());
+}
+
+// The fuzz target's seeds, written by the window itself when asked
+// (KARDENO_SPECTWND_SEEDS=tests/fuzz/corpus/fuzz_spectwndini).
+TEST_F(SpectrumValuesWindowTest, WritesTheFuzzSeeds) {
+    const char* dir = std::getenv("KARDENO_SPECTWND_SEEDS");
+    if (!dir) GTEST_SKIP() << "seeds are written on request";
+    File = std::string(dir) + "/defaults.set";
+    std::remove(File.c_str());
+    ASSERT_EQ(W->SaveValuesWindowSettings(File), 0);
+    File = std::string(dir) + "/changed.set";
+    std::remove(File.c_str());
+    W->DistortionMenuItemClick(W->DistortionMenuItem);
+    W->ShowMeasurementNameMenuItemClick(W->ShowMeasurementNameMenuItem);
+    W->SetChannel(2);
+    W->CalculateValueMenuItemClick(W->CalculateValueMenuItem);
+    W->AutoTrackingCursorMenuItemClick(W->AutoTrackingCursorMenuItem);
+    W->Grid.Layout().Font->SetStyle(TFontStyles{fsBold, fsItalic});
+    W->SizePanelClick(W->SizePanel);
+    ASSERT_EQ(W->SaveValuesWindowSettings(File), 0);
+    File.clear(); // kept
 }
 
 } // namespace

@@ -72,9 +72,10 @@ TEST_F(SpectrumValuesOnScreen, CaptionBarButtonsAndGrid) {
     EXPECT_EQ(W->StringGrid->Cells(2, 0), "Unit");
     EXPECT_EQ(W->StringGrid->Cells(1, 1), "6.000");
     EXPECT_EQ(W->StringGrid->Cells(2, 3), "kHz");
-    // The bar in a caption colour right of the configuration button; the
-    // glyphs in the window-text colour on the button face.
-    const TPoint bar = At(W->CaptionPaintBox, W->ConfigBtn->Left() + 14, 1);
+    // The bar in a caption colour left of the roll-up button; the glyphs in
+    // the window-text colour on the button face.
+    const TPoint bar =
+        At(W->CaptionPaintBox, W->SizePanel->Left() - W->CaptionPaintBox->Left() - 4, 1);
     const TColor barColour = shot.Canvas->Pixels(bar.X, bar.Y);
     EXPECT_TRUE(barColour == ColorToRGB(clActiveCaption) ||
                 barColour == ColorToRGB(clInactiveCaption));
