@@ -283,6 +283,14 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
 
 namespace {
 
+// Work at the end of a print that must not end it with a second error.
+template <class F> void Quietly(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
 // The printer as a page sink; pages are announced in the information window.
 class TPrinterSink : public TThdPageSink {
 public:
@@ -583,7 +591,9 @@ void TTHDDlg::PrintBtnClick(TObject*) {
     TKX520* driver = Src().Driver;
     if (driver) driver->StopMeasuring();
     TAtExit restart{[driver] {
-        if (driver) driver->StartMeasuring();
+        Quietly([driver] {
+            if (driver) driver->StartMeasuring();
+        });
     }};
     PrintThdTable();
 }
@@ -593,15 +603,19 @@ void TTHDDlg::PrintThdTable() {
     if (!dialog) return;
     // 4. However the print ends, the information window is ready again.
     TAtExit reset{[] {
-        if (!TextInfoDlg) return;
-        TextInfoDlg->Memo1->Lines()->Clear();
-        TextInfoDlg->OKBtn->SetVisible(true);
-        TextInfoDlg->CancelBtn->SetVisible(true);
+        Quietly([] {
+            if (!TextInfoDlg) return;
+            // Also when the print failed on its way.
+            if (TextInfoDlg->Visible()) TextInfoDlg->Hide();
+            TextInfoDlg->Memo1->Lines()->Clear();
+            TextInfoDlg->OKBtn->SetVisible(true);
+            TextInfoDlg->CancelBtn->SetVisible(true);
+        });
     }};
     // 1.
     dialog->bTextPrint = false;
     dialog->PreviewBtn->SetVisible(false);
-    TAtExit preview{[dialog] { dialog->PreviewBtn->SetVisible(true); }};
+    TAtExit preview{[dialog] { Quietly([dialog] { dialog->PreviewBtn->SetVisible(true); }); }};
     CenterFormOverControl(this, dialog);
     if (dialog->ShowModal() != mrOk) return;
     // 2., 3. The device to wait for comes from the fixed address table.
@@ -619,8 +633,10 @@ void TTHDDlg::PrintOnInstrumentPort() {
     TTextInfoDlg* info = TextInfoDlg;
     // The instrument is searched for again however the print ends.
     TAtExit search{[this] {
-        bPrinting = false;
-        if (TKX520* d = Src().Driver) d->SearchInstrument();
+        Quietly([this] {
+            bPrinting = false;
+            if (TKX520* d = Src().Driver) d->SearchInstrument();
+        });
     }};
     PrepareInfo(text(3054), {text(4022), ""}, false, true);
     if (info) info->Show();
@@ -670,8 +686,10 @@ void TTHDDlg::PrintOnOtherPort() {
     const auto text = [&s](int offset) { return s.Texts ? s.Texts->AppTextAt(offset) : ""; };
     TTextInfoDlg* info = TextInfoDlg;
     TAtExit close{[this, info] {
-        bPrinting = false;
-        if (info) info->Hide();
+        Quietly([this, info] {
+            bPrinting = false;
+            if (info) info->Hide();
+        });
     }};
     PrepareInfo(text(3175), {text(4022), ""}, false, false);
     if (info) info->Show();

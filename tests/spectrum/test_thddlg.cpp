@@ -252,6 +252,7 @@ protected:
             Shown.push_back(Snapshot());
             if (Info->OKBtn->Visible()) Later([this] { Info->OKBtn->Click(); });
         };
+        Info->OnHide = [this](TObject*) { Hidden.push_back(Snapshot()); };
     }
     void TearDown() override {
         TextInfoDlg = OldInfo;
@@ -291,7 +292,7 @@ protected:
     THardcopyDlg* OldHardcopy = nullptr;
     TTextInfoDlg* Info = nullptr;
     TTextInfoDlg* OldInfo = nullptr;
-    std::vector<TInfo> Shown;
+    std::vector<TInfo> Shown, Hidden;
 };
 
 TEST_F(ThdPrintTest, SharedPortWaitsForTheSpoolerThenSearches) {
@@ -299,6 +300,10 @@ TEST_F(ThdPrintTest, SharedPortWaitsForTheSpoolerThenSearches) {
     PrintWithPort(888);
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_EQ(Shown[0].Caption, T(3054));
+    // The spooler's and the port's waits, then the closing lines.
+    ASSERT_FALSE(Hidden.empty());
+    EXPECT_EQ(Hidden[0].Lines,
+              (std::vector<std::string>{T(4022), "", "Page 1", T(4143), "", T(4264)}));
     EXPECT_EQ(Shown[1].Lines, (std::vector<std::string>{T(4385), T(4506), ""}));
     EXPECT_EQ(D->PortsChecked, (std::vector<std::string>{"LPT1"}));
     EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Search", "Start"}));
