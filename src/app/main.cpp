@@ -18,6 +18,7 @@
 #include "files/printdlg.h"
 #include "files/fileio.h"
 #include "files/hardcopy.h"
+#include "files/printwait.h"
 #include "files/setfiles.h"
 #include "generator/generator.h"
 #include "platform/application.h"
@@ -1024,35 +1025,23 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
 // ------------------------------------------------------------ printing
 
 bool TMainWindow::ConfirmPortReleased(const std::string& portName) {
-    // A port the system does not list cannot be held by the spooler.
-    if (GetPortBaseAddress(portName) == 0) return true;
-    TPortAccess& access = PortAccess();
-    int before = access.ClaimedNumber();
-    bool opened = OpenLptDevice(portName);
-    if (opened) CloseLptDevice();
-    // The driver's own claim comes back.
-    if (before >= 0 && access.ClaimedNumber() != before) access.Claim(before);
-    return opened;
+    return LptPortReleased(portName);
 }
 
 TMainWindow::TWaitEnd TMainWindow::WaitPrinting(const std::function<bool()>& done, uint64_t limitMs,
                                                 const std::function<void()>& poll,
                                                 uint64_t intervalMs) {
-    const uint64_t start = GetTickCount64();
-    uint64_t nextPoll = start;
-    for (;;) {
-        Application.ProcessMessages();
-        if (done()) return TWaitEnd::Done;
-        if (TextInfoDlg && TextInfoDlg->ModalResult() == mrCancel) return TWaitEnd::Cancelled;
-        uint64_t now = GetTickCount64();
-        if (now - start >= limitMs) return TWaitEnd::TimedOut;
-        if (now >= nextPoll) {
-            poll();
-            nextPoll = now + intervalMs;
-            continue;
-        }
-        Sleep(static_cast<unsigned>(std::min<uint64_t>(nextPoll - now, 50)));
+    // The wait the distortion table's print shares.
+    switch (WaitForPrinter(done, limitMs, poll, intervalMs,
+                           [] { return TextInfoDlg && TextInfoDlg->ModalResult() == mrCancel; })) {
+    case TPrintWaitEnd::Done:
+        return TWaitEnd::Done;
+    case TPrintWaitEnd::Cancelled:
+        return TWaitEnd::Cancelled;
+    case TPrintWaitEnd::TimedOut:
+        break;
     }
+    return TWaitEnd::TimedOut;
 }
 
 namespace {
@@ -1069,19 +1058,6 @@ void PrepareInfo(TTextInfoDlg* info, const std::string& caption,
     info->CancelBtn->SetVisible(cancel);
     info->SetModalResult(mrNone);
     CenterFormOverControl(HardcopyDlg, info);
-}
-
-const char* PortNameOfAddress(int32_t address) {
-    switch (address) {
-    case 632:
-        return "LPT2";
-    case 888:
-        return "LPT1";
-    case 956:
-        return "LPT3";
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -1156,7 +1132,7 @@ void TMainWindow::PrintOnInstrumentPort(int instrument) {
                 info->Memo1->Lines()->Add("");
                 info->Memo1->Lines()->Add(Texts->AppText<4264>());
             }
-            const char* name = PortNameOfAddress(Hardware->nHardwareAddress());
+            const char* name = LptNameOfAddress(Hardware->nHardwareAddress());
             bool released = false;
             end = WaitPrinting(
                 [&released] { return released; }, PrinterPortWaitLimitMs,

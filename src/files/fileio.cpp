@@ -711,11 +711,24 @@ TBoundedArray<bool, 1, 4>* WindowReferenceFlags(int kind) {
 } // namespace
 
 bool TFileWindows::WriteValuesWindow(int kind, const std::string& fileName) {
+    if (kind == dtSpectrum) {
+        TSpectrumValuesWindow* v = Spectrum ? Spectrum->ValuesWindow : nullptr;
+        if (!v || v->SaveValuesWindowSettings(fileName) == 0) return true;
+        // The failure names where the window's writing stopped.
+        std::string where = "[" + v->FailedSection + "]";
+        if (!v->FailedKey.empty()) where += " " + v->FailedKey;
+        throw Exception(where);
+    }
     TVoltmeterValuesWindow* w = ValuesWindowOf(kind);
     return !w || w->WriteIniSettings(fileName) == 0;
 }
 
 void TFileWindows::ReadValuesWindow(int kind, const std::string& fileName) {
+    if (kind == dtSpectrum) {
+        if (Spectrum && Spectrum->ValuesWindow)
+            Spectrum->ValuesWindow->LoadValuesWindowSettings(fileName);
+        return;
+    }
     if (TVoltmeterValuesWindow* w = ValuesWindowOf(kind)) w->ReadIniSettings(fileName);
 }
 

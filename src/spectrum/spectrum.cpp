@@ -10,12 +10,6 @@ namespace kardeno {
 
 TSpectrum* Spectrum = nullptr;
 
-TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsSizeToolWin);
-    SetClientWidth(260);
-    SetClientHeight(180);
-}
-
 TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     SetName("Spectrum");
     SetCaption("Spectrum analyzer");

@@ -8,29 +8,13 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "spectrum/spectwnd.h"
 
 #include <cstdint>
 
 namespace kardeno {
 
 class TSizableScrollBar;
-class TStringGrid;
-
-class TSpectrumValuesWindow : public TForm {
-public:
-    explicit TSpectrumValuesWindow(TComponent* AOwner);
-    const char* ClassName() const override { return "TSpectrumValuesWindow"; }
-
-    // Fonts by language, hint and grid rows per channel, refilled.
-    virtual void ApplyLanguageTexts() {}
-
-    Extended rHighestFrequency = 0;
-    bool bLogAxis = false;
-    TBoundedArray<Extended, 1, 4> UnitsGain{{1, 1, 1, 1}};
-    int nChannel = 1;
-    // The values table: name, value and unit per row, row 0 the header.
-    TStringGrid* StringGrid = nullptr;
-};
 
 // One view of the spectrum display: per channel the spectrum gain and
 // offset, then the horizontal gain and offset.

@@ -27,3 +27,5 @@ kardeno_add_fuzz(fuzz_measurement kinstruments)
 add_executable(fuzz_make_measurement_corpus ${CMAKE_CURRENT_LIST_DIR}/make_measurement_corpus.cpp)
 target_link_libraries(fuzz_make_measurement_corpus PRIVATE kinstruments kardeno_warnings)
 set_target_properties(fuzz_make_measurement_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The spectrum values window's sections of a settings file.
+kardeno_add_fuzz(fuzz_spectwndini kinstruments)

@@ -1,0 +1,105 @@
+// The distortion table's plain rules: layout by measure mode, the channels'
+// columns, the label and cell texts, and the page plan of the print.
+#include "spectrum/distdlg.h"
+
+#include <gtest/gtest.h>
+
+namespace kardeno {
+namespace {
+
+TEST(ThdLayout, WidthsAndColumnsByMode) {
+    struct Case {
+        TMeasureMode mode;
+        int client, columns, table;
+        bool second;
+    };
+    const Case cases[] = {{mCh2, 364, 2, 220, false},
+                          {mCh13, 364, 3, 321, true},
+                          {mCh234, 465, 4, 422, true},
+                          {mCh1234, 567, 5, 523, true}};
+    for (const Case& c : cases) {
+        const TThdLayout l = ThdLayoutFor(c.mode);
+        EXPECT_TRUE(l.Changed);
+        EXPECT_EQ(l.ClientWidth, c.client) << int(c.mode);
+        EXPECT_EQ(l.TableColumns, c.columns) << int(c.mode);
+        EXPECT_EQ(l.TableWidth, c.table) << int(c.mode);
+        EXPECT_EQ(l.SecondLabels, c.second) << int(c.mode);
+    }
+    for (TMeasureMode m : {mNone, mXY}) {
+        EXPECT_FALSE(ThdLayoutFor(m).Changed);
+        EXPECT_EQ(ThdLayoutFor(m).TableColumns, 3);
+    }
+}
+
+TEST(ThdLayout, ShownChannelsTakeTheColumnsInOrder) {
+    const auto only2 = ThdChannelColumns(0x2, 2);
+    EXPECT_EQ(only2[1], 0);
+    EXPECT_EQ(only2[2], 1);
+    const auto some = ThdChannelColumns(0xD, 4);
+    EXPECT_EQ(some[1], 1);
+    EXPECT_EQ(some[2], 0);
+    EXPECT_EQ(some[3], 2);
+    EXPECT_EQ(some[4], 3);
+    // Channels beyond the instrument's are not shown.
+    EXPECT_EQ(ThdChannelColumns(0xC, 2)[3], 0);
+}
+
+TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
+    EXPECT_EQ(ThdFrequencyText(1000), "1.000000kHz");
+    const TThdTexts t;
+    EXPECT_EQ(ThdDistortionText(false, 50, tpdB, t), "---");
+    EXPECT_EQ(ThdDistortionText(true, -0.5, tpdB, t), "-500.000m dB");
+    EXPECT_EQ(ThdDistortionText(true, 12.345, tpPercentage, t), "12.35%");
+
+    EXPECT_EQ(ThdHarmonicText(1, 0.5, 0.5, tpPercentage, false, "V"), "500.00mV");
+    EXPECT_EQ(ThdHarmonicText(3, 0.05, 0.5, tpPercentage, false, "V"), "10.00%");
+    EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V"), "-6.02 dB");
+    EXPECT_EQ(ThdHarmonicText(2, 0, 0.5, tpdB, true, "V"), "----- dB");
+    EXPECT_EQ(ThdHarmonicText(2, 0.25, 0.5, tpdB, false, "A"), "250.00mV");
+    EXPECT_EQ(ThdMomentLabel("\"Measured at\" now"), "Measured at");
+    EXPECT_EQ(ThdMomentLabel(""), "");
+}
+
+TEST(ThdPagePlan, MarginsAndColumnPlaces) {
+    const TThdPagePlan p = PlanThdPage(1000, 1400);
+    EXPECT_EQ(p.Margin, 95);
+    EXPECT_EQ(p.Right, 905);
+    EXPECT_EQ(p.Bottom, 1330);
+    const int want[] = {95, 245, 396, 547, 698, 849};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(p.ColumnX(c), want[c]) << c;
+}
+
+TEST(ThdPagePlan, RowsPagesAndHalves) {
+    struct Case {
+        int L, rows, columns;
+        bool two;
+        int pages;
+    };
+    // rows counts the header row: 20 data rows are 21 table rows.
+    const Case cases[] = {{10, 21, 4, false, 2}, {10, 21, 3, true, 1}, {10, 11, 3, false, 1},
+                          {5, 21, 5, false, 4},  {0, 3, 5, false, 2},  {-3, 3, 2, true, 1},
+                          {10, 1, 3, false, 0}};
+    for (const Case& c : cases) {
+        TThdPagePlan p = PlanThdPage(1000, 1400);
+        PlanThdRows(p, c.L, c.rows, c.columns);
+        EXPECT_GE(p.RowsPerPage, 1);
+        EXPECT_EQ(p.TwoColumns, c.two) << c.L << " " << c.rows << " " << c.columns;
+        EXPECT_EQ(p.Pages, c.pages) << c.L << " " << c.rows << " " << c.columns;
+    }
+    TThdPagePlan p = PlanThdPage(1000, 1400);
+    PlanThdRows(p, 10, 21, 3);
+    EXPECT_EQ(ThdRowAt(p, 1, 1, 0, 21), 1);
+    EXPECT_EQ(ThdRowAt(p, 1, 1, 1, 21), 11);
+    EXPECT_EQ(ThdRowAt(p, 1, 10, 1, 21), 20);
+    PlanThdRows(p, 10, 21, 4);
+    EXPECT_EQ(ThdRowAt(p, 2, 10, 0, 21), 20);
+    EXPECT_EQ(ThdRowAt(p, 2, 1, 1, 21), 0);
+    PlanThdRows(p, 10, 15, 4);
+    EXPECT_EQ(ThdRowAt(p, 2, 5, 0, 15), 0);
+    EXPECT_EQ(ThdRowsPerPage(1330, 130, 100), 10);
+    EXPECT_EQ(ThdRowsPerPage(1330, 1400, 100), 0);
+}
+
+} // namespace
+} // namespace kardeno
