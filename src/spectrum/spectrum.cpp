@@ -600,6 +600,8 @@ void TSpectrum::ApplySpectrumHints() {
     SaveWavButton->SetHint(A(24931));
     PrintButton->SetHint(A(25153));
     ZoomButton->SetHint(A(25375));
+    Display->ZoomBox->SetstrHintFirst(A(25486));
+    Display->ZoomBox->SetstrHintSecond(A(25597));
     WindowButton->SetHint(A(26929) + A(20158));
     THDButton->SetCaption(A(18715));
     THDButton->SetHint(A(27373));
@@ -1269,6 +1271,27 @@ void TSpectrum::ApplySettingsToDisplay() {
     const int32_t o = s->lSpectrumHorOffset();
     const Extended g = s->rSpectrumHorGain() > 0 ? s->rSpectrumHorGain() : 1;
     const Extended fs = s->rSampleFrequency() > 0 ? s->rSampleFrequency() : 1;
+    // 5. One sample of the zoom box is one bin.
+    TZoomBox* zoom = Display->ZoomBox;
+    if (timebase) {
+        zoom->SetSampleFrequency(2 * bins / fs);
+        zoom->SetHorOffset(o);
+        zoom->SetHorGain(g);
+        zoom->SetRecordLength(bins);
+        zoom->SetPostSamples(bins);
+    }
+    // 6.
+    for (int c = 1; c <= n; ++c) {
+        if (!s->bAreaChanged()[c]) continue;
+        zoom->SetOffset(c, s->GetSpectrumOffset(c) + DisplayAlignOffset[c]);
+        zoom->SetGain(c, s->GetSpectrumGain(c));
+        zoom->SetSensitivity(c, s->GetSensitivity(c));
+        zoom->SetUnitsOffset(c, s->GetSpectrumUnitsGain(c) * s->GetSensitivity(c) +
+                                    s->GetSpectrumUnitsOffset(c));
+        zoom->SetUnitsGain(c, s->GetSpectrumUnitsGain(c));
+        zoom->SetDCLevel(c, 0);
+        zoom->SetInverted(c, false);
+    }
     // 7.
     for (int c = 1; c <= n; ++c) {
         if (!s->bAreaChanged()[c]) continue;

@@ -274,6 +274,12 @@ TEST_F(SpectrumWindow, RefreshOfLabelsAndReadOut) {
         Refresh();
         EXPECT_EQ(w->UnitLabel1->Caption(), "a7540\n" + unit);
     }
+    // A 2 V decibel channel is aligned by 1.02 dB of its 5 dB steps.
+    S().SetSensitivity(1, 2);
+    S().SetSpectrumGain(1, 1);
+    Refresh();
+    EXPECT_NEAR(static_cast<double>(w->DisplayAlignOffset[1]), 0.05103, 1e-5);
+    EXPECT_EQ(w->DisplayAlignOffset[2], 0); // linear
     // Too short a record: "<16" bins and the LED.
     FFTLength = 16;
     w->UpdateSpectrumControls();
