@@ -304,6 +304,33 @@ TEST_F(SpectrumWindow, RefreshOfLabelsAndReadOut) {
     EXPECT_TRUE(w->RefBtn2->Down());
 }
 
+// Read, save and print pause polling and start it again, also when the
+// work fails; a layout before the start-up has completed leaves it stopped.
+TEST_F(SpectrumWindow, PollingComesBackAfterFailingWork) {
+    class TFailingServices : public TFakeLauncherServices {
+    public:
+        void PrintHardcopy(int) override { throw Exception("no printer"); }
+        void SaveDataFileDialog(int) override { throw Exception("disk full"); }
+    };
+    Services.reset();
+    Services = std::make_unique<TFailingServices>();
+    Services->Texts = std::make_unique<TLanguageTexts>(TempDir);
+    Services->Hardware = Driver;
+    Services->bStartupWindowsDone = true;
+    TSpectrum* w = Make(2);
+    Driver->StartMeasuring();
+    EXPECT_THROW(w->PrintButtonClick(w->PrintButton), Exception);
+    EXPECT_TRUE(Driver->PollTimer->Enabled());
+    EXPECT_THROW(w->SaveWavButtonClick(w->SaveWavButton), Exception);
+    EXPECT_TRUE(Driver->PollTimer->Enabled());
+    w->ReadWavButtonClick(w->ReadWavButton);
+    EXPECT_TRUE(Driver->PollTimer->Enabled());
+
+    Services->bStartupWindowsDone = false;
+    w->FormResize(w);
+    EXPECT_FALSE(Driver->PollTimer->Enabled());
+}
+
 // ------------------------------------------------------------ processing
 
 TEST_F(SpectrumWindow, ShortRecordComputesNothingButSweeps) {
