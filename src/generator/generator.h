@@ -139,6 +139,9 @@ public:
     virtual void SettingsChanged(TObject* Sender);
     void SetFullFunctions();
     void SetSquareOnly();
+    // Spectrum window: after each spectrum the next sweep frequency, while a
+    // sweep is active (stand-in until the sweep is built).
+    virtual void SweepStep() {}
     // The recorder's: everything off while it records, on again after.
     void EnableControls();
     void DisableControls();

@@ -69,7 +69,7 @@ TCursorWindow CursorWindow(int code) {
         w = {sp->Display,
              sp->ValuesWindow,
              &sp->bCursorsNotPlaced,
-             &sp->CursorChannel,
+             &sp->nCursorChannel,
              sp->ValuesWindow ? sp->ValuesWindow->nChannel : 1,
              &settings.SpectrumCursors(),
              settings.ctSpectrumCursorType()};

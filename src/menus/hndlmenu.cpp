@@ -1210,7 +1210,7 @@ void SpectrumAxisTypeMenuClickHandler(TObject* Sender) {
         MenuContext.ReferenceSettings().SetAxisType(hit.Channel, type);
         if (f)
             for (int n = 1; n <= 4; ++n)
-                f->RefSpectrumDirty[n + 4] = MenuContext.ReferenceInReferenceMode(n);
+                f->RefSpectrumPending[n] = MenuContext.ReferenceInReferenceMode(n);
     }
     if (f) f->ProcessNewMeasurement();
 }

@@ -78,8 +78,8 @@ void CheckHarmonics(TMenuItem* menu) {
     CheckFirstMatch(
         menu,
         [&](int i) {
-            return i <= f->HarmonicsMenuValues.HighIndex &&
-                   std::llround(f->HarmonicsMenuValues[i].Value) == count;
+            return i <= f->HarmonicChoices.HighIndex &&
+                   std::llround(f->HarmonicChoices[i].Value) == count;
         },
         8);
 }

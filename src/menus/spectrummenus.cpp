@@ -180,8 +180,8 @@ void SetSpectrumMenuCaptions() {
     SetCaptionAt(MenuItemAt(measure, {11}), M(878));
     SetCaptionAt(MenuItemAt(measure, {13}), A(18382));
     SetCaptionAt(MenuItemAt(measure, {14}), M(7613));
-    for (int i = 0; i <= f->HarmonicsMenuValues.HighIndex; ++i)
-        SetCaptionAt(MenuItemAt(measure, {14, i}), f->HarmonicsMenuValues[i].Caption);
+    for (int i = 0; i <= f->HarmonicChoices.HighIndex; ++i)
+        SetCaptionAt(MenuItemAt(measure, {14, i}), f->HarmonicChoices[i].Caption);
     SetCaptionAt(MenuItemAt(measure, {14, 8}), A(11389));
     SetCaptionAt(MenuItemAt(measure, {15}), M(7659));
     SetCaptionAt(MenuItemAt(measure, {15, 0}), WithoutFirstCharacter(JoinCut(A(6610), "", 35)));

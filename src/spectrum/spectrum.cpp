@@ -1,36 +1,120 @@
 #include "spectrum/spectrum.h"
 
+#include "app/appset.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "components/speedbtn.h"
+#include "components/sweep.h"
+#include "driver/adkx520.h"
+#include "generator/generator.h"
+#include "menus/hndlmenu.h"
 #include "menus/hndlmnu2.h"
 #include "menus/menucore.h"
+#include "menus/refmenu.h"
 #include "menus/spectrummenus.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/scopeexit.h"
+#include "scope/scope.h"
+#include "spectrum/distdlg.h"
+#include "spectrum/fft.h"
+#include "spectrum/spectrlogic.h"
+#include "voltmeter/voltmeter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace kardeno {
 
 TSpectrum* Spectrum = nullptr;
 
+namespace {
+
+TLauncherServices* Svc() {
+    return LauncherServices();
+}
+TSettings* Live() {
+    TLauncherServices* s = Svc();
+    return s ? s->Setting : nullptr;
+}
+TApplicationSettings* AppSet() {
+    TLauncherServices* s = Svc();
+    return s ? s->asApplicationSetting : nullptr;
+}
+TKX520* Driver() {
+    TLauncherServices* s = Svc();
+    return s ? s->Hardware : nullptr;
+}
+std::string A(int32_t offset) {
+    return AppTextN(offset);
+}
+std::string M(int32_t offset) {
+    return MenuTextN(offset);
+}
+
+// Polling stops for the life of the pause and starts again at its end, also
+// when the work in between throws; with restart false (start-up not done)
+// it stays stopped.
+class TPollingPause {
+public:
+    explicit TPollingPause(bool restart = true) : FRestart(restart) {
+        if (TKX520* d = Driver()) d->StopMeasuring();
+    }
+    ~TPollingPause() {
+        if (!FRestart) return;
+        if (TKX520* d = Driver()) d->StartMeasuring();
+    }
+    TPollingPause(const TPollingPause&) = delete;
+    TPollingPause& operator=(const TPollingPause&) = delete;
+    void SetRestart(bool restart) { FRestart = restart; }
+
+private:
+    bool FRestart;
+};
+
+void LoadButtonGlyph(TSpeedButton* button, const char* resource, int cells) {
+    TBitmap glyph;
+    try {
+        glyph.LoadFromResourceName(resource);
+    } catch (const Exception&) {
+        return; // the button keeps what it showed
+    }
+    button->SetGlyph(&glyph);
+    button->SetNumGlyphs(cells);
+}
+
+int Right(const TControl* c) {
+    return c->Left() + c->Width();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ construction
+
 TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     SetName("Spectrum");
-    SetCaption("Spectrum analyzer");
-    SetTaskbarEntry(true);
-    SetBounds(100, 100, 640, 380);
-    Display = new TCompleteDisplay(this);
-    Display->SetParent(this);
-    Display->SetAlign(alClient);
-    OneShotButton = new TSpeedButton(this);
-    OneShotButton->SetParent(this);
-    AveragingButton = new TSpeedButton(this);
-    AveragingButton->SetParent(this);
-    CreateReferenceButtons(this, 4, RefButtons);
-    HintBar = CreateHintBar(this);
+    SetCaption("Spectrum");
+    SetBounds(323, 150, 738, 544);
+    Font()->SetName("Arial");
+    Font()->SetHeight(-12);
+    SetKeyPreview(true);
+    SetShowHint(true);
+    CreateControls();
     CreateSpectrumMainMenu(this);
-    const int harmonics[9] = {2, 3, 4, 5, 10, 20, 50, 100, 0};
-    for (int i = 0; i < 9; ++i) {
-        std::string text = std::to_string(harmonics[i]);
-        HarmonicsMenuValues[i] = {Extended(harmonics[i]), std::string(3 - text.size(), ' ') + text};
+    SetMenu(MainMenu);
+    for (int i = 0; i <= 8; ++i) {
+        const int counts[9] = {2, 3, 4, 5, 10, 20, 50, 100, 0};
+        HarmonicChoices[i] = {Extended(counts[i]), HarmonicChoiceText(counts[i])};
     }
     ValuesWindow = new TSpectrumValuesWindow(this);
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
     Spectrum = this;
     if (!MenuContext.Spectrum) MenuContext.Spectrum = this;
 }
@@ -39,6 +123,1292 @@ TSpectrum::~TSpectrum() {
     if (Spectrum == this) Spectrum = nullptr;
     if (MenuContext.Spectrum == this) MenuContext.Spectrum = nullptr;
 }
+
+TSpeedButton* TSpectrum::NewButton(bool own, const char* name, int width, TNotifyEvent click) {
+    TSpeedButton* b = own ? new TOwnSpeedButton(this) : new TSpeedButton(this);
+    b->SetName(name);
+    b->SetParent(ButtonBar);
+    b->SetBounds(0, 2, width, 21);
+    if (click) b->OnClick = std::move(click);
+    return b;
+}
+
+void TSpectrum::CreateControls() {
+    ButtonBar = new TPanel(this);
+    ButtonBar->SetName("ButtonBar");
+    ButtonBar->SetParent(this);
+    ButtonBar->SetCaption("");
+    ButtonBar->SetBounds(0, 0, 730, 25);
+
+    auto labels = std::array<TLabel**, 4>{&UnitLabel1, &UnitLabel2, &UnitLabel3, &UnitLabel4};
+    for (int ch = 1; ch <= 4; ++ch) {
+        TLabel* l = new TLabel(this);
+        l->SetName("UnitLabel" + std::to_string(ch));
+        l->SetParent(this);
+        l->SetAlignment(taCenter);
+        *labels[static_cast<size_t>(ch - 1)] = l;
+        UnitLabels[ch] = l;
+    }
+    Display = new TCompleteDisplay(this);
+    Display->SetName("Display");
+    Display->SetParent(this);
+    Display->SetBounds(0, 58, 730, 400);
+    ReadoutBar = new TScopeReadoutBar(this);
+    ReadoutBar->SetName("Readout");
+    ReadoutBar->SetParent(this);
+    ScrollbarPanel = new TPanel(this);
+    ScrollbarPanel->SetName("ScrollbarPanel");
+    ScrollbarPanel->SetParent(this);
+    ScrollbarPanel->SetCaption("");
+    ScrollbarPanel->SetBevelOuter(bvNone);
+    ScrollbarPanel->SetColor(clMaroon);
+    ScrollbarPanel->SetHeight(16);
+    ScrollBar = new TSizableScrollBar(this);
+    ScrollBar->SetName("ScrollBar");
+    ScrollBar->SetParent(ScrollbarPanel);
+    ScrollBar->OnChange = [this](TObject* s) { ScrollBarChange(s); };
+    HintBar = CreateHintBar(this);
+    HintBar->SetName("HintBar");
+    AdjustTimer = new TTimer(this);
+    AdjustTimer->SetEnabled(false);
+    AdjustTimer->SetInterval(100);
+    AdjustTimer->OnTimer = [this](TObject* s) { AdjustTimerTimer(s); };
+    for (TPopupMenu** m :
+         {&HorizontalMenu, &VertViewMenu, &VertMenu, &THDMenu, &WindowMenu, &AverageMenu})
+        *m = new TPopupMenu(this);
+    HorizontalMenu->SetName("HorizontalMenu");
+    VertViewMenu->SetName("VertViewMenu");
+    VertMenu->SetName("VertMenu");
+    THDMenu->SetName("THDMenu");
+    WindowMenu->SetName("WindowMenu");
+    AverageMenu->SetName("AverageMenu");
+
+    auto click = [this](void (TSpectrum::*handler)(TObject*)) -> TNotifyEvent {
+        return [this, handler](TObject* s) { (this->*handler)(s); };
+    };
+    TSpeedButton** autos[4] = {&AutoBtn1, &AutoBtn2, &AutoBtn3, &AutoBtn4};
+    TSpeedButton** couplings[4] = {&CouplingBtn1, &CouplingBtn2, &CouplingBtn3, &CouplingBtn4};
+    TSpeedButton** views[4] = {&FullViewBtn1, &FullViewBtn2, &FullViewBtn3, &FullViewBtn4};
+    TSpeedButton** probes[4] = {&ProbeGainBtn1, &ProbeGainBtn2, &ProbeGainBtn3, &ProbeGainBtn4};
+    TSpeedButton** refs[4] = {&RefBtn1, &RefBtn2, &RefBtn3, &RefBtn4};
+    for (int ch = 1; ch <= 4; ++ch) {
+        const std::string n = std::to_string(ch);
+        const size_t i = static_cast<size_t>(ch - 1);
+        *autos[i] = AutoButtons[ch] =
+            NewButton(true, ("AutoBtn" + n).c_str(), 33, click(&TSpectrum::AutoButtonClick));
+        AutoButtons[ch]->SetTag(ch);
+        AutoButtons[ch]->SetGroupIndex(10 + ch);
+        AutoButtons[ch]->SetAllowAllUp(true);
+        *couplings[i] = CouplingButtons[ch] = NewButton(true, ("CouplingBtn" + n).c_str(), 21,
+                                                        click(&TSpectrum::CouplingButtonClick));
+        CouplingButtons[ch]->SetTag(ch);
+        CouplingButtons[ch]->SetGroupIndex(20 + ch);
+        CouplingButtons[ch]->SetAllowAllUp(true);
+        *views[i] = FullViewButtons[ch] = NewButton(true, ("FullViewBtn" + n).c_str(), 21,
+                                                    click(&TSpectrum::FullViewButtonClick));
+        FullViewButtons[ch]->SetPopupMenu(VertViewMenu);
+        // Channels 3 and 4 have no probe action of their own in the form;
+        // they act as channels 1 and 2 do.
+        *probes[i] = ProbeGainButtons[ch] =
+            NewButton(true, ("ProbeGainBtn" + n).c_str(), 23, click(&TSpectrum::ProbeGainBtnClick));
+        ProbeGainButtons[ch]->SetTag(ch);
+        ProbeGainButtons[ch]->SetGroupIndex(30 + ch);
+        ProbeGainButtons[ch]->SetAllowAllUp(true);
+        *refs[i] = RefButtons[ch] =
+            NewButton(true, ("RefBtn" + n).c_str(), 19, click(&TSpectrum::RefButtonClick));
+        RefButtons[ch]->SetGroupIndex(40 + ch);
+        RefButtons[ch]->SetAllowAllUp(true);
+        RefButtons[ch]->SetCaption("R" + n);
+        RefButtons[ch]->Font()->SetName("Arial");
+        RefButtons[ch]->Font()->SetHeight(-11);
+    }
+    CommentButton = NewButton(true, "CommentButton", 21, click(&TSpectrum::CommentButtonClick));
+    WindowButton = NewButton(true, "WindowButton", 29, click(&TSpectrum::WindowButtonClick));
+    WindowButton->SetPopupMenu(WindowMenu);
+    DFTButton = NewButton(true, "DFTButton", 29, click(&TSpectrum::DFTButtonClick));
+    THDButton = NewButton(true, "THDButton", 29, click(&TSpectrum::THDButtonClick));
+    THDButton->SetPopupMenu(THDMenu);
+    HoldRunButton = NewButton(false, "HoldRunButton", 21, click(&TSpectrum::HoldRunButtonClick));
+    HoldRunButton->SetGroupIndex(50);
+    HoldRunButton->SetAllowAllUp(true);
+    OneShotButton = NewButton(false, "OneShotButton", 21, click(&TSpectrum::OneShotButtonClick));
+    OneShotButton->SetGroupIndex(51);
+    OneShotButton->SetAllowAllUp(true);
+    TimebaseFullViewButton = NewButton(true, "TimebaseFullViewButton", 21,
+                                       click(&TSpectrum::TimebaseFullViewButtonClick));
+    CopyToRefButton =
+        NewButton(false, "CopyToRefButton", 21, click(&TSpectrum::CopyToRefButtonClick));
+    ReadWavButton = NewButton(false, "ReadWavButton", 21, click(&TSpectrum::ReadWavButtonClick));
+    SaveWavButton = NewButton(false, "SaveWavButton", 21, click(&TSpectrum::SaveWavButtonClick));
+    PrintButton = NewButton(false, "PrintButton", 21, click(&TSpectrum::PrintButtonClick));
+    ZoomButton = NewButton(true, "ZoomButton", 21, click(&TSpectrum::ZoomButtonClick));
+    ZoomButton->SetGroupIndex(52);
+    ZoomButton->SetAllowAllUp(true);
+    AveragingButton =
+        NewButton(true, "AveragingButton", 21, click(&TSpectrum::AveragingButtonClick));
+    AveragingButton->SetGroupIndex(53);
+    AveragingButton->SetAllowAllUp(true);
+    AveragingButton->SetPopupMenu(AverageMenu);
+    InterpolationButton =
+        NewButton(true, "InterpolationButton", 21, click(&TSpectrum::InterpolationButtonClick));
+    InterpolationButton->SetGroupIndex(54);
+    InterpolationButton->SetAllowAllUp(true);
+    for (TSpeedButton* b : ProbeGainButtons)
+        b->SetVisible(false);
+
+    Display->OnDblClick = click(&TSpectrum::DisplayDblClick);
+    Display->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        DisplayMouseDown(s, b, sh, x, y);
+    };
+    Display->OnVertAxisChange = click(&TSpectrum::DisplayVertAxisChange);
+    Display->OnCursorsChange = click(&TSpectrum::DisplayCursorsChange);
+    Display->OnStartAdjust = click(&TSpectrum::DisplayStartAdjust);
+    Display->OnStopAdjust = click(&TSpectrum::DisplayStopAdjust);
+    Display->OnStopZoom = click(&TSpectrum::DisplayStopZoom);
+    for (int ch = 1; ch <= 4; ++ch)
+        Display->SetVertPopupMenu(ch, VertMenu);
+    Display->SetHorPopupMenu(HorizontalMenu);
+    ReadoutBar->SetHorPopupMenu(HorizontalMenu);
+    ReadoutBar->SetMathPopupMenu(WindowMenu);
+    ReadoutBar->SetAveragingPopupMenu(AverageMenu);
+    ScrollBar->SetPopupMenu(HorizontalMenu);
+}
+
+int TSpectrum::ChannelCount() const {
+    const TKX520* d = Driver();
+    return d ? std::clamp<int>(d->nChannels, 1, 4) : 2;
+}
+
+bool TSpectrum::StartupDone() const {
+    const TLauncherServices* s = Svc();
+    return s && s->bStartupWindowsDone;
+}
+
+bool TSpectrum::Closing() const {
+    const TLauncherServices* s = Svc();
+    return s && s->bExiting;
+}
+
+void TSpectrum::SetViewGlyph(TSpeedButton* button, int view) {
+    LoadButtonGlyph(button, SpectrumViewBitmap(view), 1);
+}
+
+// ------------------------------------------------------------ creation
+
+void TSpectrum::FormCreate(TObject*) {
+    // 1. The zoom box's hand.
+    try {
+        if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
+    } catch (const Exception&) {
+    }
+    // 2. A spectrum has no trigger level.
+    for (int ch = 1; ch <= 4; ++ch)
+        if (TTrigSymbol* t = Display->TrigSymbol(ch)) t->SetVisible(false);
+    // 3. The per-channel arrays are filled by the constructor.
+    const int n = ChannelCount();
+    // 4.
+    Display->NumberOfChannels = n;
+    ButtonBar->SetHeight(SpectrumButtonBarHeight(n));
+    // 5.
+    ZoomLevel = 0;
+    for (int ch = 1; ch <= n; ++ch) {
+        ZoomHistory[0].Gain[ch] = 1;
+        ZoomHistory[0].Offset[ch] = 0;
+    }
+    ZoomHistory[0].HorGain = 1;
+    ZoomHistory[0].HorOffset = 0;
+    // 6.
+    Font()->SetSize(ScaledFontSizes[9]);
+    MinWindowWidth = SpectrumMinWindowWidth;
+    MinWindowHeight = bStandardDpi ? 340 : 363;
+    // 8.
+    DisplayAlignOffset[1] = DisplayAlignOffset[2] = 0;
+    // 9.
+    bMenusBuilt = false;
+    bFirstActivation = true;
+    Display->GraphDisplay->SetbShowRiseTime(false);
+    // 10.
+    for (int ch = 1; ch <= n; ++ch) {
+        UnitLabels[ch]->Font()->SetSize(ScaledFontSizes[8]);
+        AutoButtons[ch]->Font()->SetSize(ScaledFontSizes[8]);
+        AutoButtons[ch]->SetBounds(AutoButtons[ch]->Left(), AutoButtons[ch]->Top(), 33, 21);
+        AutoButtons[ch]->SetTag(ch);
+        CouplingButtons[ch]->Font()->SetSize(ScaledFontSizes[7]);
+        CouplingButtons[ch]->SetTag(ch);
+        FullViewButtons[ch]->Font()->SetSize(ScaledFontSizes[7]);
+        FullViewButtons[ch]->SetTag(-1);
+        SavedUserOffset[ch] = 0;
+        SavedUserGain[ch] = 1;
+        ProbeGainButtons[ch]->Font()->SetSize(ScaledFontSizes[7]);
+        ProbeGainButtons[ch]->SetTag(ch);
+        ProbeGainButtons[ch]->SetVisible(false);
+    }
+    // 11.
+    for (TSpeedButton* b : {CommentButton, WindowButton, DFTButton, THDButton, HoldRunButton,
+                            OneShotButton, TimebaseFullViewButton, CopyToRefButton, ReadWavButton,
+                            SaveWavButton, PrintButton, ZoomButton, AveragingButton})
+        b->Font()->SetSize(ScaledFontSizes[7]);
+    if (Scope) {
+        CommentButton->SetPopupMenu(Scope->RemoveMemosMenu);
+        ZoomButton->SetPopupMenu(Scope->UndoZoomMenu);
+    }
+    TimebaseFullViewButton->SetTag(3);
+    HoldRunButton->SetTag(-1);
+    // 12. Z-order.
+    for (TSpeedButton* b : {AutoBtn1,
+                            CouplingBtn1,
+                            FullViewBtn1,
+                            ProbeGainBtn1,
+                            CommentButton,
+                            WindowButton,
+                            DFTButton,
+                            THDButton,
+                            HoldRunButton,
+                            OneShotButton,
+                            TimebaseFullViewButton,
+                            CopyToRefButton,
+                            RefBtn1,
+                            ReadWavButton,
+                            SaveWavButton,
+                            PrintButton,
+                            ZoomButton,
+                            AveragingButton,
+                            ProbeGainBtn2,
+                            FullViewBtn2,
+                            CouplingBtn2,
+                            AutoBtn2})
+        b->BringToFront();
+    // 13. The display's parts belong to the spectrum analyzer.
+    Display->ZoomBox->DeviceType = dtSpectrum;
+    // 14. Read-out bar.
+    ReadoutBar->SetHeight(bStandardDpi ? 33 : 31);
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetBorderColor(clBtnFace);
+        led->SetBorderShadowColor(clWhite);
+        led->SetDisabledColor(clBtnFace);
+        led->SetEnabledColor(clRed);
+        led->SetLedBlinkColor(clWhite);
+        led->SetbLedOn(false);
+    }
+    ReadoutBar->SetText(2, "");
+    ReadoutBar->SetText(3, "");
+    if (ReadoutBar->TrigKindBox) ReadoutBar->TrigKindBox->SetVisible(false);
+    // 15.
+    if (Scope) Display->SetCursorPopupMenu(Scope->CursorsMenu);
+    // 16.
+    ApplySpectrumColors();
+    ApplySpectrumHints();
+    Display->HorAxis->SetsUnit(A(6548));
+    UpdateSpectrumCaption(false, "");
+    // 17. The spectrum engine reads the live settings.
+    SpectrumInput.Setting = Live();
+    if (TLauncherServices* s = Svc()) SpectrumInput.LastMeasurementSettings = s->MeasurementSetting;
+    AllocateSpectrumBuffers();
+    FFTLength = 512;
+    SpectrumBins = 256;
+    // 18. Cursors never placed: above every real level.
+    if (TSettings* s = Live()) {
+        Extended top = 0;
+        if (const TKX520* d = Driver())
+            for (int i = -1; i <= 10; ++i)
+                top = std::max(top, d->GetRangeByIndex(i));
+        for (int ch = 1; ch <= 4; ++ch) {
+            TCursorPositions& c = s->SpectrumCursors()[ch];
+            c.LeftCursorSampleNr = c.RightCursorSampleNr = -1;
+            c.LeftCursorVoltValue = c.RightCursorVoltValue = 2 * top;
+        }
+    }
+    // 20.
+    ValuesWindow->SetCaption(Caption() + A(34810));
+    // 21. Its own task-bar button.
+    SetTaskbarEntry(true);
+    // 22. What the instrument does not have.
+    for (int ch = n + 1; ch <= 4; ++ch) {
+        Display->VerticalAxis(ch)->SetVisible(false);
+        UnitLabels[ch]->SetVisible(false);
+        UnitLabels[ch]->SetPopupMenu(nullptr);
+        AutoButtons[ch]->SetVisible(false);
+        CouplingButtons[ch]->SetVisible(false);
+        FullViewButtons[ch]->SetVisible(false);
+        RefButtons[ch]->SetVisible(false);
+    }
+}
+
+// ------------------------------------------------------------ activation
+
+void TSpectrum::FormActivate(TObject*) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc) return;
+    s->SetdtActiveDevice(dtSpectrum);
+    svc->SwitchInstrumentSettings(dtSpectrum, false);
+    PrintButton->SetEnabled(svc->bPrinterAvailable);
+    UpdateSpectrumCaption(false, "");
+    if (bFirstActivation) {
+        if (TApplicationSettings* as = AppSet()) {
+            TWindowPlacementRec& p = as->SpectrumPlacement();
+            SetBounds(p.Left, p.Top, p.Width > 0 ? p.Width : Width(),
+                      p.Height > 0 ? p.Height : Height());
+            SetWindowState(p.State == 1 ? wsMinimized : p.State == 2 ? wsMaximized : wsNormal);
+            p.bNotApplied = false;
+        }
+        {
+            TPollingPause pause;
+            FormResize(this);
+            ApplySpectrumColors();
+            Display->GraphDisplay->Invalidate();
+            bFirstActivation = false;
+        }
+        if (VoltMeter)
+            for (TSpeedButton* b : AutoButtons)
+                b->SetPopupMenu(VoltMeter->InputRangePopup);
+        Display->MemoPaintBox->BringToFront();
+        const int n = ChannelCount();
+        TMenuItem* bar = MainMenu->Items();
+        if (n == 1) {
+            SetVisibleAt(MenuItemAt(bar, {0, 4}), false);
+            for (int i = 0; i <= 5; ++i)
+                SetVisibleAt(MenuItemAt(bar, {1, i}), false);
+            for (int i : {3, 4, 5})
+                SetVisibleAt(MenuItemAt(bar, {i}), false);
+            for (int i : {3, 4, 5})
+                SetVisibleAt(MenuItemAt(bar, {8, i}), false);
+        } else if (n == 2) {
+            for (int i : {2, 3})
+                SetVisibleAt(MenuItemAt(bar, {1, i}), false);
+            for (int i : {4, 5})
+                SetVisibleAt(MenuItemAt(bar, {i}), false);
+            for (int i : {4, 5})
+                SetVisibleAt(MenuItemAt(bar, {8, i}), false);
+        }
+    }
+    for (int a = 1; a <= 6; ++a)
+        s->bAreaChanged()[a] = true;
+    ApplySettingsToDisplay();
+    UpdateSpectrumControls();
+    Display->ZoomBox->SetVisible(false);
+    if (TApplicationSettings* as = AppSet())
+        for (int ch = 1; ch <= 4; ++ch)
+            Display->VerticalAxis(ch)->SetnOffsetStep(
+                std::clamp<int32_t>(as->GetnMouseAdjustSensCh(ch), 1, 1000));
+    Display->Cursors->Invalidate();
+}
+
+void TSpectrum::FormDeactivate(TObject*) {
+    if (TLauncherServices* s = Svc()) s->SwitchInstrumentSettings(dtSpectrum, true);
+    HintBar->SetCaption("");
+    if (WindowState() == wsMinimized) ValuesWindow->Hide();
+}
+
+void TSpectrum::FormHide(TObject*) {
+    if (FDestroying || !ValuesWindow->Visible()) return;
+    ValuesWindow->Hide();
+    HintBar->SetCaption("");
+    if (TLauncherServices* s = Svc()) s->SwitchInstrumentSettings(dtSpectrum, true);
+}
+
+void TSpectrum::FormClose(TObject*, TCloseAction& Action) {
+    Action = caHide;
+    if (TLauncherServices* s = Svc()) {
+        if (s->SpectrumButton) s->SpectrumButton->SetDown(false);
+        s->ShowWhenNoInstrumentOpen();
+    }
+}
+
+void TSpectrum::FormDestroy(TObject*) {
+    FDestroying = true;
+    if (TKX520* d = Driver()) d->StopMeasuring();
+    FreeSpectrumBuffers();
+}
+
+void TSpectrum::FormKeyDown(TObject*, uint16_t&, TShiftState) {}
+
+// ------------------------------------------------------------ caption, colours, texts
+
+void TSpectrum::UpdateSpectrumCaption(bool bWithFile, const std::string& sFileName) {
+    const TApplicationSettings* as = AppSet();
+    const TKX520* d = Driver();
+    const bool usb = as && as->sHardwareAddress().find("USB") != std::string::npos;
+    SetCaption(
+        SpectrumCaption(A(16273), Caption(), bWithFile, sFileName, usb, d ? d->wSerialNumber : 0));
+}
+
+void TSpectrum::ApplySpectrumColors() {
+    const TApplicationSettings* as = AppSet();
+    if (!as) return;
+    SetColor(as->clBackGroundColor());
+    ScrollbarPanel->SetColor(as->clBackGroundColor());
+    ReadoutBar->SetclBackColor(clBtnFace);
+    for (int n = 1; n <= 4; ++n) {
+        Display->SetReferenceColor(4 + n, as->GetclRefColor(4 + n));
+        RefButtons[n]->Font()->SetColor(as->GetclRefColor(4 + n));
+    }
+    Display->SetclBackColor(as->clBackGroundColor());
+    Display->SetclGridColor(as->clGridColor());
+    Display->SetclHorColor(as->clTimeBaseColor());
+    Display->SetclTrigColor(as->clTriggerColor());
+    Display->SetclMathColor(as->clMathColor());
+    Display->SetclCursorColor(as->clCursorColor());
+    for (int ch = 1; ch <= ChannelCount(); ++ch) {
+        UnitLabels[ch]->SetColor(as->clBackGroundColor());
+        UnitLabels[ch]->Font()->SetColor(as->GetclChColor(ch));
+        Display->SetChannelColor(ch, as->GetclChColor(ch));
+    }
+}
+
+void TSpectrum::ApplySpectrumHints() {
+    std::string font = "Arial";
+    if (const TApplicationSettings* as = AppSet()) ProportionalFontName(as->lAppLanguage(), font);
+    Font()->SetName(font);
+    for (int ch = 1; ch <= 4; ++ch) {
+        UnitLabels[ch]->Font()->SetName(font);
+        AutoButtons[ch]->Font()->SetName(font);
+    }
+    for (TControl* c : std::initializer_list<TControl*>{HintBar, THDButton, DFTButton, ReadoutBar})
+        c->Font()->SetName(font);
+    for (int ch = 1; ch <= 4; ++ch) {
+        TVerticalAxis* axis = Display->VerticalAxis(ch);
+        axis->SethOffsetAdjustHint(ReplaceChannelMark(A(20824), ch));
+        axis->SethGainAdjustHint(ReplaceChannelMark(A(20713), ch));
+        axis->SetHint("");
+        AutoButtons[ch]->SetHint(ReplaceChannelMark(A(20935), ch));
+        CouplingButtons[ch]->SetHint(ReplaceChannelMark(A(20602), ch));
+        FullViewButtons[ch]->SetHint(ReplaceChannelMark(A(21268), ch));
+        ProbeGainButtons[ch]->SetHint(ReplaceChannelMark(A(21712), ch));
+        RefButtons[ch]->SetHint(ReplaceRefMark(A(24376), 4 + ch));
+    }
+    Display->HorAxis->SetHint(A(27262));
+    Display->Cursors->SetHint(A(23599));
+    Display->GraphDisplay->SetHint(A(23599));
+    Display->SethDblClickHint(A(23710));
+    ScrollBar->SetHintTotal(A(23044));
+    ScrollBar->SetHintSldr(A(23155));
+    ScrollBar->SetHint("");
+    const int32_t slotHints[4] = {22822, 22933, 27595, 27040};
+    for (int slot = 0; slot < 4; ++slot)
+        if (TLabel* l = ReadoutBar->SlotLabel(slot))
+            l->SetHint(slot >= 2 ? A(slotHints[slot]) + A(20158) : A(slotHints[slot]));
+    if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetHint(A(27706));
+    TimebaseFullViewButton->SetHint(A(26374));
+    HoldRunButton->SetHint(A(24487));
+    OneShotButton->SetHint(A(24709));
+    CopyToRefButton->SetHint(A(24820));
+    ReadWavButton->SetHint(A(25042));
+    SaveWavButton->SetHint(A(24931));
+    PrintButton->SetHint(A(25153));
+    ZoomButton->SetHint(A(25375));
+    Display->ZoomBox->SetstrHintFirst(A(25486));
+    Display->ZoomBox->SetstrHintSecond(A(25597));
+    WindowButton->SetHint(A(26929) + A(20158));
+    THDButton->SetCaption(A(18715));
+    THDButton->SetHint(A(27373));
+    DFTButton->SetCaption(A(19381));
+    DFTButton->SetHint(A(27484));
+    AveragingButton->SetHint(A(27151) + A(20158));
+    InterpolationButton->SetHint(A(25708));
+    CommentButton->SetHint(A(26263));
+    Display->hMemosHint = A(26152);
+    ValuesWindow->SetCaption(Caption() + A(34810));
+    ValuesWindow->ApplyLanguageTexts();
+    UpdateSpectrumCaption(false, "");
+    ValuesWindow->SetCaption(A(16273) + A(34810));
+}
+
+// ------------------------------------------------------------ layout
+
+void TSpectrum::FormResize(TObject*) {
+    // 1.
+    if (Closing()) return;
+    // 2. Polling pauses; before start-up has completed it stays stopped.
+    TPollingPause pause(StartupDone());
+    const TApplicationSettings* as = AppSet();
+    const TSettings* s = Live();
+    const bool simple = as && as->bSimpleMode();
+    const int n = ChannelCount();
+    TSpectrumButtonWidths w;
+    w.Auto = AutoBtn1->Width();
+    w.Coupling = CouplingBtn1->Width();
+    w.FullView = FullViewBtn1->Width();
+    w.Probe = ProbeGainBtn1->Width();
+    w.Comment = CommentButton->Width();
+    w.Window = WindowButton->Width();
+    w.DFT = DFTButton->Width();
+    w.THD = THDButton->Width();
+    w.HoldRun = HoldRunButton->Width();
+    w.OneShot = OneShotButton->Width();
+    w.TimebaseFullView = TimebaseFullViewButton->Width();
+    w.CopyToRef = CopyToRefButton->Width();
+    w.Ref = RefBtn1->Width();
+    w.ReadWav = ReadWavButton->Width();
+    w.SaveWav = SaveWavButton->Width();
+    w.Zoom = ZoomButton->Width();
+    w.Print = PrintButton->Width();
+    w.Averaging = AveragingButton->Width();
+    w.Interpolation = InterpolationButton->Width();
+    // 3.
+    TSizeConstraints limits = Constraints();
+    limits.MinWidth = std::max(SpectrumButtonRowWidth(simple, w), MinWindowWidth);
+    limits.MinHeight = MinWindowHeight;
+    SetConstraints(limits);
+    // 4.
+    for (int k = 1; k <= 4; ++k)
+        ProbeGainButtons[k]->SetVisible(SpectrumProbeButtonShown(k, simple, n));
+    // 5.
+    const int cw = ClientWidth(), chh = ClientHeight();
+    const int panel = simple ? 0 : ScrollbarPanel->Height();
+    Display->SetBounds(0, ReadoutBar->Top() + ReadoutBar->Height(), cw,
+                       std::max(0, chh - (HintBar->Height() + panel + ReadoutBar->Height() +
+                                          ButtonBar->Height())));
+    // 6.
+    ButtonBar->SetBounds(0, 0, cw, ButtonBar->Height());
+    const TGraphDisplay* graph = Display->GraphDisplay;
+    const int graphLeft = graph->Left(), graphWidth = graph->Width();
+    // 7.
+    ReadoutBar->SetBounds(graphLeft, ButtonBar->Height(), graphWidth, ReadoutBar->Height());
+    // 8.
+    HintBar->SetBounds(0, chh - HintBar->Height(), cw, HintBar->Height());
+    // 9.
+    ScrollbarPanel->SetBounds(0, chh - HintBar->Height() - ScrollbarPanel->Height(), cw,
+                              ScrollbarPanel->Height());
+    // 10.
+    ScrollBar->SetBounds(graphLeft - ScrollBar->Height() + 1, ScrollBar->Top(),
+                         graphWidth + 2 * ScrollBar->Height() - 3, ScrollBar->Height());
+    // 11.
+    ReadoutBar->SetnDisplayWidth(graphWidth);
+    // 12.
+    for (int k = 1; k <= 4; ++k) {
+        const TVerticalAxis* axis = Display->VerticalAxis(k);
+        UnitLabels[k]->SetBounds(axis->Left(), ReadoutBar->Top(), axis->Width(),
+                                 ReadoutBar->Height());
+    }
+    // 13.
+    ButtonBar->SetWidth(cw);
+    // 14.
+    if (!simple) {
+        const std::array<int, 4> tops = SpectrumRowTops(s ? s->mMeasureMode() : mCh12);
+        for (int k = 1; k <= n; ++k) {
+            const TVerticalAxis* axis = Display->VerticalAxis(k);
+            const bool right = axis->Left() > graphLeft;
+            const TChannelGroupLefts g = SpectrumChannelGroup(right, ButtonBar->Width(), w);
+            const int top = tops[static_cast<size_t>(k - 1)];
+            AutoButtons[k]->SetBounds(g.Auto, top, AutoButtons[k]->Width(), 21);
+            CouplingButtons[k]->SetBounds(g.Coupling, top, CouplingButtons[k]->Width(), 21);
+            FullViewButtons[k]->SetBounds(g.FullView, top, FullViewButtons[k]->Width(), 21);
+            if (right) {
+                FullViewButtons[k]->BringToFront();
+                CouplingButtons[k]->BringToFront();
+                AutoButtons[k]->BringToFront();
+            } else {
+                AutoButtons[k]->BringToFront();
+                CouplingButtons[k]->BringToFront();
+                FullViewButtons[k]->BringToFront();
+            }
+            const bool shown = axis->Visible();
+            for (TSpeedButton* b : {AutoButtons[k], CouplingButtons[k], FullViewButtons[k]}) {
+                if (n > 2) {
+                    b->SetVisible(shown);
+                } else {
+                    b->SetVisible(true);
+                    b->SetEnabled(shown);
+                }
+            }
+        }
+    }
+    // 15.
+    const TCentreLefts lefts =
+        SpectrumCentreGroup(simple, n, ButtonBar->Width(), Right(FullViewBtn1), w);
+    TSpeedButton* centre[cbCount] = {CommentButton,
+                                     WindowButton,
+                                     DFTButton,
+                                     THDButton,
+                                     HoldRunButton,
+                                     OneShotButton,
+                                     TimebaseFullViewButton,
+                                     CopyToRefButton,
+                                     RefBtn1,
+                                     RefBtn2,
+                                     RefBtn3,
+                                     RefBtn4,
+                                     ReadWavButton,
+                                     SaveWavButton,
+                                     ZoomButton,
+                                     PrintButton,
+                                     AveragingButton,
+                                     InterpolationButton};
+    for (int i = 0; i < cbCount; ++i)
+        if (lefts[static_cast<size_t>(i)] >= 0) centre[i]->SetLeft(lefts[static_cast<size_t>(i)]);
+    // 16.
+    UpdateSpectrumControls();
+    // 17.
+    RefSpectrumPending.Fill(true);
+    // 18.
+    if (StartupDone() && !Application.Terminated()) DrawSpectra();
+}
+
+// ------------------------------------------------------------ simple mode
+
+void TSpectrum::ApplySpectrumSimpleMode(bool simple) {
+    const int n = ChannelCount();
+    ProbeGainBtn1->SetVisible(simple);
+    ProbeGainBtn2->SetVisible(simple);
+    TimebaseFullViewButton->SetVisible(!simple);
+    CopyToRefButton->SetVisible(!simple);
+    for (int k = 1; k <= 4; ++k)
+        RefButtons[k]->SetVisible(SpectrumRefButtonShown(k, simple, n));
+    for (TSpeedButton* b : {ReadWavButton, SaveWavButton, ZoomButton, PrintButton, AveragingButton})
+        b->SetVisible(!simple);
+    ScrollBar->SetVisible(!simple);
+    ScrollbarPanel->SetVisible(!simple);
+    THDButton->SetVisible(!simple);
+    InterpolationButton->SetVisible(!simple);
+    TMenuItem* bar = MainMenu->Items();
+    for (int i = 8; i <= 15; ++i)
+        SetVisibleAt(MenuItemAt(bar, {1, i}), !simple);
+    for (int i : {1, 3, 4})
+        SetVisibleAt(MenuItemAt(bar, {6, i}), !simple);
+    SetVisibleAt(MenuItemAt(bar, {8}), !simple);
+    SetVisibleAt(MenuItemAt(bar, {9, 3}), !simple);
+    FormResize(this);
+}
+
+// ------------------------------------------------------------ controls refresh
+
+void TSpectrum::UpdateSpectrumControls() {
+    if (!bMenusBuilt || FDestroying) return;
+    TSettings* s = Live();
+    TKX520* d = Driver();
+    if (!s) return;
+    const int n = ChannelCount();
+    TMenuItem* bar = MainMenu->Items();
+    // 1.
+    bool relayout = false;
+    for (int ch = 1; ch <= 4; ++ch) {
+        TVerticalAxis* axis = Display->VerticalAxis(ch);
+        const bool shown = s->bSourceActive()[ch];
+        if (axis->Visible() != shown) {
+            axis->SetVisible(shown);
+            AutoButtons[ch]->SetEnabled(shown);
+            CouplingButtons[ch]->SetEnabled(shown);
+            FullViewButtons[ch]->SetEnabled(shown);
+            UnitLabels[ch]->SetVisible(shown);
+            if (const TApplicationSettings* as = AppSet())
+                UnitLabels[ch]->Font()->SetColor(as->GetclChColor(ch));
+            relayout = true;
+        }
+    }
+    if (TMenuItem* top = MenuItemAt(bar, {6, 0, 0})) {
+        const bool singleOnly = d && d->bDoubleRate;
+        top->SetEnabled(!singleOnly || s->mMeasureMode() == mCh1);
+    }
+    // 2.
+    for (int ch = 1; ch <= 4; ++ch)
+        SetEnabledAt(MenuItemAt(bar, {ch + 1}), Display->VerticalAxis(ch)->Visible());
+    // 3.
+    if (relayout) {
+        Display->SetBounds(Display->Left(), Display->Top(), Display->Width(), Display->Height());
+        FormResize(this);
+        ProcessNewMeasurement();
+    }
+    // 4.
+    for (int ch = 1; ch <= n; ++ch) {
+        if (!s->bAreaChanged()[ch]) continue;
+        const bool db = s->GetAxisType(ch) != 0;
+        const std::string unit =
+            SpectrumUnitText(db, s->GetSpectrumUnitsOffset(ch), s->GetUnits(ch), MicroPrefix);
+        UnitLabels[ch]->SetCaption(ReplaceChannelMark(A(7540), ch) + "\n" + unit);
+    }
+    // 5.
+    ReadoutBar->SetText(0, FormatSIValue(2, s->rSampleFrequency()) + A(6982));
+    // 6.
+    if (FFTLength < 32) {
+        if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(true);
+        ReadoutBar->SetText(1, "<16" + A(7106));
+    } else {
+        if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(false);
+        ReadoutBar->SetText(1, std::to_string(SpectrumBins) + A(7106));
+    }
+    // 7.
+    if (const uint16_t name = WindowFunctionNameOffset(s->wtWindowtype()))
+        ReadoutBar->SetText(2, A(name));
+    else
+        ReadoutBar->SetText(2, "Cosine taper");
+    // 8.
+    for (int k = 1; k <= 4; ++k)
+        RefButtons[k]->SetDown((static_cast<int>(s->rmReferenceMode()) >> (k - 1) & 1) != 0);
+    // 9.
+    const TAcquisitionMode mode = s->amAcquisitionMode();
+    if (HoldRunButton->Tag() != static_cast<int>(mode)) {
+        HoldRunButton->SetDown(false);
+        TMenuItem* run = MenuItemAt(bar, {1, 6});
+        if (mode == amContinuous) {
+            LoadButtonGlyph(HoldRunButton, "PAUSE", 1);
+            OneShotButton->SetEnabled(false);
+            HoldRunButton->SetHint(A(24487));
+            SetCaptionAt(run, M(2144));
+            SetEnabledAt(MenuItemAt(bar, {1, 7}), false);
+        } else {
+            LoadButtonGlyph(HoldRunButton, "PLAY", 1);
+            OneShotButton->SetEnabled(true);
+            HoldRunButton->SetHint(A(24598));
+            SetCaptionAt(run, M(2108));
+            SetEnabledAt(MenuItemAt(bar, {1, 7}), true);
+        }
+        HoldRunButton->SetTag(static_cast<int>(mode));
+    }
+    // 10.
+    DFTButton->SetEnabled(OneShotButton->Enabled());
+    // 11.
+    for (int ch = 1; ch <= n; ++ch) {
+        const bool autoRanging = s->GetAutoRanging(ch);
+        AutoButtons[ch]->SetDown(autoRanging);
+        if (autoRanging)
+            AutoButtons[ch]->SetCaption(A(6703));
+        else
+            AutoButtons[ch]->SetCaption(SpectrumRangeCaption(
+                s->GetSensitivity(ch), d ? d->GetNrSignificantFigures(ch) : 3));
+        CouplingButtons[ch]->SetDown(s->GetCoupling(ch) == 0);
+        const int view = SpectrumViewNumber(s->GetSpectrumOffset(ch), s->GetSpectrumGain(ch),
+                                            s->GetSensitivity(ch));
+        if (view != FullViewButtons[ch]->Tag()) {
+            FullViewButtons[ch]->SetTag(view);
+            SetViewGlyph(FullViewButtons[ch], view);
+            FullViewButtons[ch]->SetHint(ReplaceChannelMark(A(SpectrumViewHint(view)), ch));
+        }
+    }
+    // 12.
+    if (s->bAreaChanged()[TSettings::AreaTimeBase]) {
+        TimebaseFullViewButton->SetEnabled(s->lSpectrumHorOffset() != 0 ||
+                                           s->rSpectrumHorGain() != 1);
+        const bool gained = std::fabs(s->rSpectrumHorGain() - 1) >= 0.01L;
+        SetEnabledAt(MenuItemAt(HorizontalMenu->Items(), {3}), gained);
+        SetEnabledAt(MenuItemAt(bar, {6, 3}), gained);
+    }
+    // 13.
+    for (int ch = 1; ch <= n; ++ch) {
+        const bool x10 = s->GetProbeX10(ch);
+        ProbeGainButtons[ch]->SetDown(x10);
+        ProbeGainButtons[ch]->SetCaption(A(x10 ? 7509 : 7478));
+    }
+    // 14.
+    if (const TApplicationSettings* as = AppSet())
+        InterpolationButton->SetDown(as->itSpectrumInterpolation() != itStep);
+    // 15.
+    UpdateCursorScaling();
+}
+
+// ------------------------------------------------------------ buttons
+
+void TSpectrum::AutoButtonClick(TObject* Sender) {
+    TSettings* s = Live();
+    const auto* c = dynamic_cast<const TControl*>(Sender);
+    if (!s || !c || c->Tag() < 1 || c->Tag() > 4) return;
+    s->SetAutoRanging(c->Tag(), !s->GetAutoRanging(c->Tag()));
+}
+
+void TSpectrum::CouplingButtonClick(TObject* Sender) {
+    TSettings* s = Live();
+    const auto* c = dynamic_cast<const TControl*>(Sender);
+    if (!s || !c || c->Tag() < 1 || c->Tag() > 4) return;
+    s->SetCoupling(c->Tag(), s->GetCoupling(c->Tag()) == 0 ? 1 : 0);
+}
+
+void TSpectrum::FullViewButtonClick(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s) return;
+    int ch = 1;
+    for (int k = 1; k <= 4; ++k)
+        if (Sender == FullViewButtons[k]) ch = k;
+    TSpeedButton* button = FullViewButtons[ch];
+    const TSpectrumViewStep step =
+        SpectrumViewCycle(button->Tag(), s->GetSpectrumOffset(ch), s->GetSpectrumGain(ch),
+                          s->GetSensitivity(ch), SavedUserOffset[ch], SavedUserGain[ch]);
+    SavedUserOffset[ch] = step.SavedOffset;
+    SavedUserGain[ch] = step.SavedGain;
+    s->DisableNotification();
+    {
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        s->SetSpectrumOffset(ch, step.Offset);
+        s->SetSpectrumGain(ch, step.Gain);
+        button->SetTag(0);
+    }
+    DrawSpectra();
+}
+
+void TSpectrum::ProbeGainBtnClick(TObject* Sender) {
+    TSettings* s = Live();
+    const auto* c = dynamic_cast<const TControl*>(Sender);
+    if (!s || !c || c->Tag() < 1 || c->Tag() > 4) return;
+    const int ch = c->Tag();
+    s->SetProbeX10(ch, !s->GetProbeX10(ch));
+    if (TLauncherServices* svc = Svc()) svc->ApplyProbeGain(ch);
+    ProbeGainButtons[ch]->SetDown(s->GetProbeX10(ch));
+}
+
+void TSpectrum::CommentButtonClick(TObject*) {
+    TCommentMemoComponent* memos = Display->MemoComponent;
+    if (!memos) return;
+    TCommentMemo* m = memos->AddMemo(Display->MemoPaintBox);
+    if (Display->TemplateMemo) m->CopyFrom(Display->TemplateMemo);
+    m->Caption()->Clear();
+    m->Caption()->Add("Memo " + std::to_string(memos->MemoCount()));
+    m->SetVisible(true);
+    Display->UpdateMemoLayer();
+    Display->MemoPaintBox->Invalidate();
+}
+
+void TSpectrum::THDButtonClick(TObject*) {
+    ShowThdDialog(this);
+}
+
+void TSpectrum::HoldRunButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    if (s->amAcquisitionMode() != amContinuous) {
+        FFTLength = GetFFTLength();
+        SpectrumBins = FFTLength / 2;
+        s->SetlSpectrumHorOffset(0);
+        s->SetamAcquisitionMode(amContinuous);
+        HoldRunButton->SetHint(A(24487));
+    } else {
+        s->SetamAcquisitionMode(amHold);
+        HoldRunButton->SetHint(A(24598));
+    }
+}
+
+void TSpectrum::OneShotButtonClick(TObject*) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc) return;
+    const int32_t index = std::clamp<int32_t>(s->nFFTAveragingNumber(), 0, 19);
+    if (AveragingNumbers[index] != 1) {
+        FFTLength = GetFFTLength();
+        SpectrumBins = FFTLength / 2;
+        s->SetlSpectrumHorOffset(0);
+        AveragingCount = 0;
+        svc->bStopAfterSpectrumAverage = true;
+        s->SetamAcquisitionMode(amContinuous);
+    } else if (s->amAcquisitionMode() == amOneShot) {
+        OneShotButton->SetDown(true);
+    } else {
+        FFTLength = GetFFTLength();
+        SpectrumBins = FFTLength / 2;
+        s->SetlSpectrumHorOffset(0);
+        svc->bStopAfterSpectrumAverage = false;
+        s->SetamAcquisitionMode(amOneShot);
+        if (Scope && Scope->OneShotButton) Scope->OneShotButton->SetDown(true);
+        OneShotButton->SetDown(true);
+    }
+}
+
+void TSpectrum::TimebaseFullViewButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    s->DisableNotification();
+    s->SetlSpectrumHorOffset(0);
+    s->EnableNotification();
+    s->SetrSpectrumHorGain(1.0);
+}
+
+void TSpectrum::CopyToRefButtonClick(TObject*) {
+    if (TLauncherServices* svc = Svc()) svc->CopyToReference(dtSpectrum);
+    bOverwriteSpectrum = true;
+    ProcessNewMeasurement();
+    Display->RefreshDisplay();
+}
+
+void TSpectrum::ReadWavButtonClick(TObject*) {
+    TLauncherServices* svc = Svc();
+    TSettings* s = Live();
+    if (!svc || !s) return;
+    TPollingPause pause;
+    if (svc->asApplicationSetting && svc->asApplicationSetting->bReadCurrentSignals()) {
+        svc->OpenDataFileDialog(dtSpectrum, s->mMeasureMode(), s->rmReferenceMode());
+        return;
+    }
+    switch (ChannelCount()) {
+    case 1:
+        svc->OpenDataFileDialog(dtSpectrum, mCh1, rmRef1);
+        break;
+    case 2:
+        svc->OpenDataFileDialog(dtSpectrum, mCh12, rmRef12);
+        break;
+    case 4:
+        svc->OpenDataFileDialog(dtSpectrum, mCh1234, rmRef1234);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSpectrum::SaveWavButtonClick(TObject*) {
+    TLauncherServices* svc = Svc();
+    if (!svc) return;
+    TPollingPause pause;
+    svc->SaveDataFileDialog(dtSpectrum);
+}
+
+void TSpectrum::PrintButtonClick(TObject*) {
+    TLauncherServices* svc = Svc();
+    if (!svc) return;
+    TPollingPause pause;
+    svc->PrintHardcopy(dtSpectrum);
+}
+
+void TSpectrum::AveragingButtonClick(TObject*) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc) return;
+    s->SetnFFTAveragingNumber(AveragingButton->Down() ? svc->nSpectrumAveragingIndex : 0);
+    if (s->nFFTAveragingNumber() == 0) AveragingButton->SetDown(false);
+}
+
+void TSpectrum::InterpolationButtonClick(TObject*) {
+    TApplicationSettings* as = AppSet();
+    if (!as) return;
+    if (as->itSpectrumInterpolation() == itStep)
+        as->SetitSpectrumInterpolation(itLinear);
+    else if (as->itSpectrumInterpolation() == itLinear)
+        as->SetitSpectrumInterpolation(itStep);
+    InterpolationButton->SetDown(as->itSpectrumInterpolation() != itStep);
+    DrawSpectra();
+}
+
+// ------------------------------------------------------------ processing and drawing
+
+void TSpectrum::ProcessNewMeasurement() {
+    TSettings* s = Live();
+    TKX520* d = Driver();
+    TLauncherServices* svc = Svc();
+    if (!s) return;
+    // 1.
+    try {
+        if (Scope && Scope->OneShotButton) Scope->OneShotButton->SetDown(false);
+        OneShotButton->SetDown(false);
+    } catch (const Exception&) {
+    }
+    // 2.
+    if (FunctionGenerator && FunctionGenerator->SweepSetting &&
+        FunctionGenerator->SweepSetting->bActive && AveragingButton->Down())
+        AveragingButton->SetDown(false);
+    // 3.
+    const TPoint pointer = GetCursorPos();
+    // 4.
+    const int n = ChannelCount();
+    const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
+    // 5.
+    // (A window made without its creation steps has no spectrum arrays.)
+    if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
+        SpectrumInput.Setting = s;
+        if (svc) {
+            SpectrumInput.LastMeasurementSettings = svc->MeasurementSetting;
+            SpectrumInput.SpectrumAveragingIndex = svc->nSpectrumAveragingIndex;
+        }
+        SpectrumInput.bAveragingButtonDown = AveragingButton->Down();
+        if (d) {
+            for (int ch = 1; ch <= 4; ++ch) {
+                SpectrumInput.ChannelBuffer[ch] =
+                    ch <= n && d->ChannelData[ch]
+                        ? TSampleView(d->ChannelData[ch], kChannelBufferWords)
+                        : TSampleView();
+                SpectrumInput.ChannelMaximum[ch] = d->ChannelMaximum[ch];
+                SpectrumInput.ChannelMinimum[ch] = d->ChannelMinimum[ch];
+            }
+            SpectrumInput.lMaxRecordLength = d->lMaxRecordLength;
+            SpectrumInput.ResolutionBits = d->nResolution;
+        }
+        if (svc) {
+            const TSampleBuffer* refs[4] = {&svc->Ref1, &svc->Ref2, &svc->Ref3, &svc->Ref4};
+            for (int k = 1; k <= 4; ++k)
+                SpectrumInput.ReferenceBuffer[k] = TSampleView(*refs[k - 1]);
+        }
+        // a.
+        ComputeSpectra(mask);
+        // b.
+        for (int ch = 1; ch <= n; ++ch) {
+            if (!s->bSourceActive()[ch]) continue;
+            const bool over = d && d->ChannelOverflow[ch];
+            if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(over);
+            if (over) {
+                HintBar->SetCaption(" " + ReplaceChannelMark(A(17605), ch));
+            } else if (Active()) {
+                const TRect r = BoundsRect();
+                if (pointer.X > r.Left && pointer.X < r.Right && pointer.Y > r.Top &&
+                    pointer.Y < r.Bottom)
+                    HintBar->SetCaption(" " + Application.Hint());
+            } else {
+                HintBar->SetCaption("");
+            }
+        }
+        // c.
+        const bool averaging = AveragingButton->Down();
+        const int32_t index = svc ? std::clamp<int32_t>(svc->nSpectrumAveragingIndex, 0, 19) : 0;
+        ReadoutBar->SetText(
+            3, A(17383) + (averaging ? std::to_string(s->nCurrFFTAvgNumber()) : "1") + A(17494) +
+                   (averaging ? std::to_string(AveragingNumbers[index]) : "1"));
+        // d.
+        DrawSpectra();
+    }
+    // 6.
+    UpdateRangeCursors();
+    // 7.
+    if (FunctionGenerator) FunctionGenerator->SweepStep();
+}
+
+void TSpectrum::DrawSpectra() {
+    if (!Visible()) return;
+    TSettings* s = Live();
+    if (!s) return;
+    const TApplicationSettings* as = AppSet();
+    TGraphDisplay* graph = Display->GraphDisplay;
+    const int W = graph->Width(), H = graph->Height();
+    const int n = ChannelCount();
+    TSpectrumColumnInput in;
+    in.Bins = SpectrumBins;
+    in.W = std::min(W, MaxTraceColumns + 2);
+    in.H = H;
+    in.HorGain = s->rSpectrumHorGain();
+    in.HorOffset = s->lSpectrumHorOffset();
+    in.Interpolate = as && as->itSpectrumInterpolation() != itStep;
+    // 1., 2.
+    for (int ch = 1; ch <= n; ++ch) {
+        if (!s->bSourceActive()[ch]) continue;
+        const bool db = s->GetAxisType(ch) != 0;
+        const TSpectrumInts& a = s->atSpectrumHorAxisType() != atLinear || s->bIsolateHarmonics()
+                                     ? AxisSpectrum[ch]
+                                 : db ? LogSpectrum[ch]
+                                      : LinSpectrum[ch];
+        in.Values = a;
+        in.Scale = SpectrumTraceScale(H, s->GetSpectrumOffset(ch) + DisplayAlignOffset[ch],
+                                      s->GetSpectrumGain(ch), s->GetSensitivity(ch));
+        PlanSpectrumColumns(in, graph->TraceData[ch].Items.data());
+    }
+    // 3.
+    for (int k = 1; k <= 4; ++k)
+        if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
+    // 4.
+    for (int ch = 1; ch <= n; ++ch) {
+        graph->TraceVisible[ch] = s->bSourceActive()[ch];
+        if (graph->TraceVisible[ch]) graph->DrawTrace(ch);
+    }
+    // 5.
+    for (int k = 1; k <= 4; ++k) {
+        if (s->bSourceActive()[4 + k] && RefSpectrumPending[k]) {
+            graph->TraceVisible[4 + k] = true;
+            graph->DrawTrace(4 + k);
+            RefSpectrumPending[k] = false;
+        } else {
+            graph->TraceVisible[4 + k] = false;
+        }
+    }
+}
+
+void TSpectrum::ScaleTrace(int source) {
+    if (source < 5 || source > 8) return;
+    const TSettings* s = Live();
+    const TLauncherServices* svc = Svc();
+    if (!s) return;
+    const TSettings* r = svc && svc->ReferenceSetting ? svc->ReferenceSetting : s;
+    const TApplicationSettings* as = AppSet();
+    const int ref = source - 4;
+    TGraphDisplay* graph = Display->GraphDisplay;
+    const int W = graph->Width(), H = graph->Height();
+    const bool db = r->GetAxisType(ref) != 0;
+    const TSpectrumInts& a = s->atSpectrumHorAxisType() != atLinear ? AxisSpectrum[source]
+                             : db                                   ? LogSpectrum[source]
+                                                                    : LinSpectrum[source];
+    Extended factor = 1;
+    if (s->bScaleReferences() && s->GetSensitivity(ref) != 0)
+        factor = r->GetSensitivity(ref) / s->GetSensitivity(ref);
+    TSpectrumColumnInput in;
+    in.Values = a;
+    in.Bins = SpectrumBins;
+    in.W = std::min(W, MaxTraceColumns + 2);
+    in.H = H;
+    in.HorGain = s->rSpectrumHorGain();
+    in.HorOffset = s->lSpectrumHorOffset();
+    in.Interpolate = as && as->itSpectrumInterpolation() != itStep;
+    in.Scale = SpectrumTraceScale(H, r->GetSpectrumOffset(ref) + DisplayAlignOffset[source],
+                                  r->GetSpectrumGain(ref), r->GetSensitivity(ref), factor);
+    PlanSpectrumColumns(in, graph->TraceData[source].Items.data());
+}
+
+// ------------------------------------------------------------ settings to display
+
+void TSpectrum::ApplySettingsToDisplay() {
+    TSettings* s = Live();
+    if (!s) return;
+    const TLauncherServices* svc = Svc();
+    const TSettings* r = svc && svc->ReferenceSetting ? svc->ReferenceSetting : s;
+    const TApplicationSettings* as = AppSet();
+    const int n = ChannelCount();
+    // 1.
+    for (int c = 1; c <= n; ++c) {
+        const Extended live = s->GetSensitivity(c);
+        DisplayAlignOffset[c] =
+            SpectrumAlignOffset(s->GetAxisType(c) != 0, live, s->GetSpectrumGain(c), live);
+        DisplayAlignOffset[4 + c] = SpectrumAlignOffset(
+            r->GetAxisType(c) != 0, r->GetSensitivity(c), r->GetSpectrumGain(c), live);
+    }
+    // 2.
+    AveragingButton->SetDown(s->nFFTAveragingNumber() != 0);
+    // 3.
+    const bool timebase = s->bAreaChanged()[TSettings::AreaTimeBase];
+    if (timebase) {
+        const int32_t length = GetFFTLength();
+        if (length != FFTLength) {
+            const int32_t oldBins = SpectrumBins;
+            FFTLength = length;
+            SpectrumBins = length / 2;
+            const int32_t o = s->lSpectrumHorOffset();
+            s->SetlSpectrumHorOffset(oldBins != 0 && o < oldBins
+                                         ? static_cast<int32_t>(std::nearbyint(
+                                               static_cast<double>(SpectrumBins) / oldBins * o))
+                                         : 0);
+        }
+    }
+    // 4.
+    if (FFTLength < 32) return;
+    const int32_t bins = SpectrumBins;
+    const int32_t o = s->lSpectrumHorOffset();
+    const Extended g = s->rSpectrumHorGain() > 0 ? s->rSpectrumHorGain() : 1;
+    const Extended fs = s->rSampleFrequency() > 0 ? s->rSampleFrequency() : 1;
+    // 5. One sample of the zoom box is one bin.
+    TZoomBox* zoom = Display->ZoomBox;
+    if (timebase) {
+        zoom->SetSampleFrequency(2 * bins / fs);
+        zoom->SetHorOffset(o);
+        zoom->SetHorGain(g);
+        zoom->SetRecordLength(bins);
+        zoom->SetPostSamples(bins);
+    }
+    // 6.
+    for (int c = 1; c <= n; ++c) {
+        if (!s->bAreaChanged()[c]) continue;
+        zoom->SetOffset(c, s->GetSpectrumOffset(c) + DisplayAlignOffset[c]);
+        zoom->SetGain(c, s->GetSpectrumGain(c));
+        zoom->SetSensitivity(c, s->GetSensitivity(c));
+        zoom->SetUnitsOffset(c, s->GetSpectrumUnitsGain(c) * s->GetSensitivity(c) +
+                                    s->GetSpectrumUnitsOffset(c));
+        zoom->SetUnitsGain(c, s->GetSpectrumUnitsGain(c));
+        zoom->SetDCLevel(c, 0);
+        zoom->SetInverted(c, false);
+    }
+    // 7.
+    for (int c = 1; c <= n; ++c) {
+        if (!s->bAreaChanged()[c]) continue;
+        TVerticalAxis* axis = Display->VerticalAxis(c);
+        axis->SetNrSignificantFigures(3);
+        axis->SetrSensitivity(s->GetSensitivity(c));
+        axis->SetrGain(s->GetSpectrumGain(c));
+        axis->SetrOffset(s->GetSpectrumOffset(c));
+        axis->SetrAlignOffset(DisplayAlignOffset[c]);
+        axis->SetrUnitsOffset(s->GetSpectrumUnitsOffset(c));
+        axis->SetrUnitsGain(s->GetSpectrumUnitsGain(c));
+        axis->SetrDClevel(0);
+        axis->SetInvert(itInvertOff);
+        if (as) axis->SetnOffsetStep(std::clamp<int32_t>(as->GetnMouseAdjustSensCh(c), 1, 1000));
+        axis->SetatAxisType(s->GetAxisType(c) != 0 ? atLog : atLin);
+    }
+    // 8.
+    TGraphDisplay* graph = Display->GraphDisplay;
+    if (timebase) {
+        const Extended w = fs / 2 / bins;
+        const Extended span = bins / g + o;
+        switch (s->atSpectrumHorAxisType()) {
+        case atLinear:
+            graph->SetHorAxisType(atLin);
+            graph->SetrLoFreq(w * o);
+            graph->SetrHiFreq(w * span);
+            break;
+        case atLogarithmic: {
+            graph->SetbHoldUpdating(true);
+            Extended lo =
+                w * std::pow(static_cast<Extended>(bins), o / static_cast<Extended>(bins));
+            if (lo < w) lo = w;
+            graph->SetrLoFreq(lo);
+            graph->SetrHiFreq(w * std::pow(static_cast<Extended>(bins), span / bins));
+            graph->SetHorAxisType(atLog);
+            graph->SetbHoldUpdating(false);
+            break;
+        }
+        case atOctaves:
+            graph->SetrLoFreq(OctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
+            graph->SetrHiFreq(OctaveBandFrequency(
+                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
+            graph->SetHorAxisType(atLog);
+            break;
+        case atThirdOctaves:
+            graph->SetrLoFreq(ThirdOctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
+            graph->SetrHiFreq(ThirdOctaveBandFrequency(
+                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
+            graph->SetHorAxisType(atLog);
+            break;
+        }
+        THorizontalAxis* h = Display->HorAxis;
+        h->SetSampleFrequency(2 * bins / fs);
+        h->SetHorOffset(o);
+        h->SetHorGain(g);
+        h->SetRecordLength(bins);
+        h->SetPostSamples(bins);
+        h->SetatAxisType(s->atSpectrumHorAxisType());
+        if (s->atSpectrumHorAxisType() != atLinear) {
+            if (graph->rLoFreq() < h->rLoFreq()) {
+                h->SetrLoFreq(graph->rLoFreq());
+                h->SetrHiFreq(graph->rHiFreq());
+            } else {
+                h->SetrHiFreq(graph->rHiFreq());
+                h->SetrLoFreq(graph->rLoFreq());
+            }
+        }
+        ScrollBar->SetnMax(bins);
+        ScrollBar->SetrGain(g);
+        ScrollBar->SetnPosition(o);
+        ScrollBar->SetrGain(g);
+        // 9.
+        const Extended w1 = fs / 2 / bins;
+        DisplayLoFreq = graph->rLoFreq() <= 1e-6L && s->atSpectrumHorAxisType() == atLinear
+                            ? w1
+                            : graph->rLoFreq();
+        DisplayHiFreq = graph->rHiFreq();
+    }
+    // 11.
+    bool anyChannel = timebase;
+    for (int c = 1; c <= 4; ++c)
+        anyChannel = anyChannel || s->bAreaChanged()[c];
+    if (anyChannel) UpdateRangeCursors();
+    // 12.
+    for (int k = 1; k <= 8; ++k)
+        graph->TraceVisible[k] = s->bSourceActive()[k];
+    for (int k = 1; k <= 4; ++k)
+        RefSpectrumPending[k] = s->bSourceActive()[4 + k];
+    // 13.
+    if (s->rmReferenceMode() != rmNone && s->bScaleReferences() && svc && svc->ReferenceSetting)
+        for (int c = 1; c <= n; ++c) {
+            svc->ReferenceSetting->SetSpectrumOffset(c, s->GetSpectrumOffset(c));
+            svc->ReferenceSetting->SetSpectrumGain(c, s->GetSpectrumGain(c));
+        }
+    // 14.
+    if (s->ctSpectrumCursorType() != ctNoCursors) {
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+            ValuesWindow->Show();
+    } else if (ValuesWindow->Visible()) {
+        ValuesWindow->Hide();
+    }
+    // 15.
+    if (s->bAreaChanged()[TSettings::AreaMode]) graph->Invalidate();
+    // 16.
+    if (TCommentMemoComponent* memos = Display->MemoComponent) {
+        memos->SetSensitivity(80);
+        memos->SetTotalSamples(bins);
+        memos->SetHorizontalOffset(o);
+        memos->SetHorizontalGain(g);
+    }
+    Display->MemoPaintBox->Invalidate();
+    // 17.
+    bAdjustRedrawPending = true;
+}
+
+// ------------------------------------------------------------ menus
 
 void TSpectrum::WndProc(TMessage& Message) {
     if (Message.Msg == WM_INITMENUPOPUP)
@@ -54,6 +1424,25 @@ void TSpectrum::BuildSpectrumPopupMenus() {
 
 void TSpectrum::RefreshSpectrumPopupMenus() {
     if (MenuContext.Spectrum == this) SetSpectrumMenuCaptions();
+}
+
+void TSpectrum::AverageMenuClick(TObject* Sender) {
+    SpectrumAverageMenuClickHandler(Sender);
+}
+void TSpectrum::THDPresentMenuItemClick(TObject* Sender) {
+    ThdPresentMenuItemClickHandler(Sender);
+}
+void TSpectrum::AxisTypeMenuClick(TObject* Sender) {
+    SpectrumAxisTypeMenuClickHandler(Sender);
+}
+void TSpectrum::HorAxisTypeMenuClick(TObject* Sender) {
+    SpectrumHorAxisTypeClickHandler(Sender);
+}
+void TSpectrum::LogRangeMenuClick(TObject* Sender) {
+    SpectrumLogRangeMenuClickHandler(Sender);
+}
+void TSpectrum::InterpolationMenuClick(TObject* Sender) {
+    SpectrumInterpolationMenuClickHandler(Sender);
 }
 
 } // namespace kardeno

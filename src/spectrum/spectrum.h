@@ -4,13 +4,17 @@
 #include "app/global.h"
 #include "components/compdisp.h"
 #include "components/readout.h"
+#include "components/scrolbar.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/stdctrls.h"
+#include "platform/timer.h"
 #include "spectrum/spectwnd.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kardeno {
 
@@ -32,76 +36,167 @@ public:
     ~TSpectrum() override;
     const char* ClassName() const override { return "TSpectrum"; }
 
+    // ------------------------------------------------------------ window
+    // Creation: controls, arrays, sizes, values window, buffers, cursor table.
+    void FormCreate(TObject* Sender);
+    // Makes the spectrum analyzer the active instrument; the first time also
+    // applies the stored placement, lays out and hides what the instrument
+    // cannot serve.
+    virtual void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void FormHide(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+    // Minimum size, display, bars, unit labels and the tool bar's groups.
+    virtual void FormResize(TObject* Sender);
+    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // Title, the serial number on USB, the file name in parentheses.
+    virtual void UpdateSpectrumCaption(bool bWithFile, const std::string& sFileName);
+    virtual void ApplySpectrumColors();
+    virtual void ApplySpectrumHints();
+    virtual void ApplySpectrumSimpleMode(bool simple);
+
+    // ------------------------------------------------------------ refresh and drawing
+    virtual void ApplySettingsToDisplay();
+    virtual void UpdateSpectrumControls();
+    // Computes and draws the spectrum of the new record.
+    virtual void ProcessNewMeasurement();
+    virtual void DrawSpectra();
+    // The trace of reference source 5 to 8.
+    void ScaleTrace(int source);
+    virtual void StoreCursorValues() {}
+    // The cursors from the settings' cursor table; the cursor scaling, the
+    // scroll bar's markers and the adjust redraw of the refresh.
+    virtual void UpdateRangeCursors() {}
+    virtual void UpdateCursorScaling() {}
+
+    // ------------------------------------------------------------ buttons
+    virtual void AutoButtonClick(TObject* Sender);
+    virtual void CouplingButtonClick(TObject* Sender);
+    virtual void FullViewButtonClick(TObject* Sender);
+    virtual void ProbeGainBtnClick(TObject* Sender);
+    virtual void CommentButtonClick(TObject* Sender);
+    virtual void WindowButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void DFTButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void THDButtonClick(TObject* Sender);
+    virtual void HoldRunButtonClick(TObject* Sender);
+    virtual void OneShotButtonClick(TObject* Sender);
+    virtual void TimebaseFullViewButtonClick(TObject* Sender);
+    virtual void CopyToRefButtonClick(TObject* Sender);
+    virtual void RefButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void ReadWavButtonClick(TObject* Sender);
+    virtual void SaveWavButtonClick(TObject* Sender);
+    virtual void PrintButtonClick(TObject* Sender);
+    virtual void ZoomButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void AveragingButtonClick(TObject* Sender);
+    virtual void InterpolationButtonClick(TObject* Sender);
+
+    // ------------------------------------------------------------ display events
+    virtual void DisplayDblClick(TObject* Sender) { (void)Sender; }
+    virtual void DisplayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y) {
+        (void)Sender, (void)Button, (void)Shift, (void)X, (void)Y;
+    }
+    virtual void DisplayVertAxisChange(TObject* Sender) { (void)Sender; }
+    virtual void DisplayCursorsChange(TObject* Sender) { (void)Sender; }
+    virtual void DisplayStartAdjust(TObject* Sender) { (void)Sender; }
+    virtual void DisplayStopAdjust(TObject* Sender) { (void)Sender; }
+    virtual void DisplayStopZoom(TObject* Sender) { (void)Sender; }
+    virtual void ScrollBarChange(TObject* Sender) { (void)Sender; }
     virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
-    virtual void ApplySettingsToDisplay() {}
-    virtual void UpdateSpectrumControls() {}
-    virtual void ApplySpectrumColors() {}
-    virtual void ApplySpectrumHints() {}
+    virtual void SwitchCursorChannel(TObject* Sender) { (void)Sender; }
+    virtual void AutoTrackingChanged(TObject* Sender) { (void)Sender; }
+    virtual void ValuesWindowClosed(TObject* Sender) { (void)Sender; }
+
+    // ------------------------------------------------------------ menus
     virtual void BuildSpectrumPopupMenus();
     virtual void RefreshSpectrumPopupMenus();
-    virtual void FormActivate(TObject* Sender) { (void)Sender; }
-    virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
-    // Computes and draws the spectrum of the new record.
-    virtual void ProcessNewMeasurement() {}
-    virtual void StoreCursorValues() {}
-    virtual void TimebaseFullViewButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void ApplySpectrumSimpleMode(bool simple) { (void)simple; }
+    // Menu refresh: WM_INITMENUPOPUP of the bar runs UpdateSpectrumMenuPopup
+    // before the submenu shows.
+    void WndProc(TMessage& Message) override;
+    // The click handlers of the spectrum's own menu items (spectrummenus.h
+    // builds the bar); each passes the clicked item on.
+    virtual void THDMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void AverageMenuClick(TObject* Sender);
+    virtual void THDPresentMenuItemClick(TObject* Sender);
+    virtual void AxisTypeMenuClick(TObject* Sender);
+    virtual void HorAxisTypeMenuClick(TObject* Sender);
+    virtual void LogRangeMenuClick(TObject* Sender);
+    virtual void InterpolationMenuClick(TObject* Sender);
 
+    // ------------------------------------------------------------ components
+    TLabel *UnitLabel1, *UnitLabel2, *UnitLabel3, *UnitLabel4;
     TCompleteDisplay* Display;
-    // The read-out bar (made by the window; null until then).
-    TScopeReadoutBar* ReadoutBar = nullptr;
-    TSpeedButton* OneShotButton;
-    TSpeedButton* AveragingButton;
+    // The read-out bar: slots 0 sample frequency, 1 bins, 2 window
+    // function, 3 averaging; its LED reports overflow and short records.
+    TScopeReadoutBar* ReadoutBar;
+    TPanel* ButtonBar;
+    TPanel* ScrollbarPanel;
+    TSizableScrollBar* ScrollBar;
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
+    TTimer* AdjustTimer;
+    TMainMenu* MainMenu;
+    TPopupMenu *HorizontalMenu, *VertViewMenu, *VertMenu, *THDMenu, *WindowMenu, *AverageMenu;
+    TSpeedButton *AutoBtn1, *AutoBtn2, *AutoBtn3, *AutoBtn4;
+    TSpeedButton *CouplingBtn1, *CouplingBtn2, *CouplingBtn3, *CouplingBtn4;
+    TSpeedButton *FullViewBtn1, *FullViewBtn2, *FullViewBtn3, *FullViewBtn4;
+    TSpeedButton *ProbeGainBtn1, *ProbeGainBtn2, *ProbeGainBtn3, *ProbeGainBtn4;
+    TSpeedButton *RefBtn1, *RefBtn2, *RefBtn3, *RefBtn4;
+    TSpeedButton *CommentButton, *WindowButton, *DFTButton, *THDButton, *HoldRunButton;
+    TSpeedButton *OneShotButton, *TimebaseFullViewButton, *CopyToRefButton;
+    TSpeedButton *ReadWavButton, *SaveWavButton, *PrintButton, *ZoomButton;
+    TSpeedButton *AveragingButton, *InterpolationButton;
+    TSpectrumValuesWindow* ValuesWindow;
+
+    // ------------------------------------------------------------ fields
+    bool bFirstActivation = true;
+    bool bAdjustRedrawPending = false;
+    bool bMenusBuilt = false;
+    TAcquisitionMode SavedAcquisitionMode = amContinuous;
+    int32_t MinWindowHeight = 340;
+    int32_t MinWindowWidth = 453;
+    TBoundedArray<Extended, 1, 4> SavedUserOffset{};
+    TBoundedArray<Extended, 1, 4> SavedUserGain{{1, 1, 1, 1}};
+    int32_t nCursorChannel = 1;
+    // Zoom history: the views before each zoom (entry 0 the view of
+    // creation) and the number of zoom steps that can be undone.
+    TBoundedArray<TSpectrumZoomRecord, 0, 9> ZoomHistory{};
+    int32_t ZoomLevel = 0;
+    // Per source (1-4 channels, 5-8 references) the offset that aligns a
+    // decibel trace with its input range.
+    TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};
+    // Reference n's spectrum must be computed and drawn anew.
+    TBoundedArray<bool, 1, 4> RefSpectrumPending{};
+    // The harmonics popup's entries (0: a count the user enters) and their
+    // captions, right-aligned to three characters.
+    TBoundedArray<TMenuItemContent, 0, 8> HarmonicChoices;
+    TBoundedArray<TLabel*, 1, 4> UnitLabels{};
+    TBoundedArray<TSpeedButton*, 1, 4> AutoButtons{};
+    TBoundedArray<TSpeedButton*, 1, 4> CouplingButtons{};
+    TBoundedArray<TSpeedButton*, 1, 4> FullViewButtons{};
+    TBoundedArray<TSpeedButton*, 1, 4> ProbeGainButtons{};
     // Reference trace buttons, each toggling on its own.
     TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
     // Which reference traces the window shows.
     TBoundedArray<bool, 1, 4> bReferenceShown{};
-    // The hint line at the bottom of the window.
-    TPanel* HintBar;
-    TMainMenu* MainMenu;
-    TSpectrumValuesWindow* ValuesWindow;
-    // Menu refresh: WM_INITMENUPOPUP of the bar runs UpdateSpectrumMenuPopup
-    // before the submenu shows.
-    void WndProc(TMessage& Message) override;
+    // Lowest and highest frequency on display (Hz).
+    Extended DisplayLoFreq = 0;
+    Extended DisplayHiFreq = 0;
 
-    // --- menus (spectrummenus.h builds and captions the bar)
-    // The click handlers of the spectrum's own menu items; each passes the
-    // clicked item on.
-    virtual void THDMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void AverageMenuClick(TObject* Sender) { (void)Sender; }
-    virtual void THDPresentMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void AxisTypeMenuClick(TObject* Sender) { (void)Sender; }
-    virtual void HorAxisTypeMenuClick(TObject* Sender) { (void)Sender; }
-    virtual void LogRangeMenuClick(TObject* Sender) { (void)Sender; }
-    virtual void InterpolationMenuClick(TObject* Sender) { (void)Sender; }
-    // The numbers of harmonics offered (0: user defined) and their captions,
-    // right-aligned to three characters.
-    TBoundedArray<TMenuItemContent, 0, 8> HarmonicsMenuValues;
-    bool bMenusBuilt = false;
-
-    // Zoom history: the views before each zoom (entry 0 the view of
-    // creation), the number of zoom steps that can be undone, and the zoom
-    // button that opens the oscilloscope's undo popup (made by the window;
-    // null until then).
-    TBoundedArray<TSpectrumZoomRecord, 0, 9> ZoomHistory{};
-    int32_t ZoomLevel = 0;
-    TSpeedButton* ZoomButton = nullptr;
-
-    // Used by the horizontal, cursor and reference menu commands.
-    TPopupMenu* HorizontalMenu = nullptr;
-    TPopupMenu* AverageMenu = nullptr;
-    TSizableScrollBar* ScrollBar = nullptr;
+    // The cursors wait for their first placement.
     bool bCursorsNotPlaced = true;
-    int32_t CursorChannel = 1;
-    // Redraws the present spectra.
-    virtual void DrawSpectra() {}
-    // What the measure, channel and settings commands call on the window.
-    virtual void THDButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
-    // The vertical axes' popup, a copy of the bar's channel 1 menu.
-    TPopupMenu* VertMenu = nullptr;
-    // Reference n - 4 is transformed again by the next ProcessNewMeasurement.
-    TBoundedArray<bool, 5, 8> RefSpectrumDirty{};
+
+    // The instrument's channel count (1 without a driver).
+    int ChannelCount() const;
+
+private:
+    void CreateControls();
+    TSpeedButton* NewButton(bool own, const char* name, int width, TNotifyEvent click);
+    void SetViewGlyph(TSpeedButton* button, int view);
+    bool StartupDone() const;
+    bool Closing() const;
+    bool FDestroying = false;
 };
 
 extern TSpectrum* Spectrum;

@@ -172,13 +172,15 @@ TEST_F(Startup, SplitCommandLineOpensTheJoinedFile) {
 }
 
 TEST_F(Startup, CommandLineSettingsFileOpensTheWindowOfItsInstrument) {
+    // (The spectrum window's activation takes the trigger time-out to 0;
+    // a channel gain shows that the file was read.)
     TSettings s;
-    s.SetrTrigTimeOut(0.75);
+    s.SetGain(1, 3);
     s.SetdtActiveDevice(dtSpectrum);
     ASSERT_TRUE(s.WriteSettingsFile(TempDir + "/a.set"));
     SetArgs({TempDir + "/a.set"});
     Start(UsbFound(false));
-    EXPECT_EQ(Main->Setting->rTrigTimeOut(), 0.75);
+    EXPECT_EQ(Main->Setting->GetGain(1), 3);
     EXPECT_TRUE(Main->SpectrumButton->Down());
     EXPECT_TRUE(Spectrum->Visible());
     EXPECT_FALSE(Scope->Visible());

@@ -717,8 +717,8 @@ TEST_F(ChannelCommands, CouplingInvertAndAxisType) {
     SpectrumAxisTypeMenuClickHandler(SpectrumBar({3, 5, 1}));
     EXPECT_EQ(S().GetAxisType(2), 1);
     EXPECT_EQ(Services->ReferenceSetting->GetAxisType(2), 1);
-    EXPECT_TRUE(SpectrumWindow->RefSpectrumDirty[6]);
-    EXPECT_FALSE(SpectrumWindow->RefSpectrumDirty[5]);
+    EXPECT_TRUE(SpectrumWindow->RefSpectrumPending[2]);
+    EXPECT_FALSE(SpectrumWindow->RefSpectrumPending[1]);
     EXPECT_EQ(MenuLog, std::vector<std::string>{"Spectrum.ProcessNewMeasurement"});
     SpectrumAxisTypeMenuClickHandler(Bar({3, 5, 0})); // the scope's invert
     EXPECT_EQ(S().GetAxisType(2), 1);
