@@ -444,6 +444,7 @@ void TScope::BuildComponents() {
     }
 
     CreateScopePopups(this);
+    SetMenu(MainMenu);
     MrvMenu = new TPopupMenu(this);
     MrvMenu->SetName("MrvMenu");
 
