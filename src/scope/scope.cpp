@@ -444,7 +444,6 @@ void TScope::BuildComponents() {
     }
 
     CreateScopePopups(this);
-    SetMenu(MainMenu);
     MrvMenu = new TPopupMenu(this);
     MrvMenu->SetName("MrvMenu");
 
@@ -484,6 +483,7 @@ int TScope::ChannelCount() const {
 // Creation: the state, the tables, the fonts, the values window's texts,
 // and the controls the instrument lacks hidden; then the layout.
 void TScope::FormCreate(TObject*) {
+    SetMenu(MainMenu);
     Screen.SetCursors(2, LoadCursorFromResource("HAND"));
     if (TMenuItem* sources = MenuItemAt(TriggerMenu, {0}))
         for (int i = 9; i <= 11 && i < sources->Count(); ++i)
@@ -692,15 +692,30 @@ void TScope::DrawMeasurement() {
     Drawing().DrawMeasurement();
 }
 
+// A resize caused by the layout itself (the size constraints) runs it once
+// more afterwards, for the new size.
 void TScope::LayoutScopeWindow() {
     TLauncherServices* l = Services();
     if (l && l->bExiting) return;
-    if (FInLayout) return;
-    FInLayout = true;
+    if (FInLayout) {
+        FRelayout = true;
+        return;
+    }
     struct TReset {
         bool& flag;
         ~TReset() { flag = false; }
     } reset{FInLayout};
+    for (int pass = 0; pass < 2; ++pass) {
+        FInLayout = true;
+        FRelayout = false;
+        RunLayout();
+        FInLayout = false;
+        if (!FRelayout) break;
+    }
+}
+
+void TScope::RunLayout() {
+    TLauncherServices* l = Services();
     TKX520* driver = MenuContext.Driver();
     const int count = ChannelCount();
     TScopeLayoutInput in;

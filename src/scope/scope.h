@@ -293,7 +293,9 @@ private:
     void BuildComponents();
     void WriteLayout(const TScopeLayout& l);
     void ApplyFontsAndHints();
+    void RunLayout();
     bool FInLayout = false;
+    bool FRelayout = false;
 };
 
 extern TScope* Scope;

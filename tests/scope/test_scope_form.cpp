@@ -272,6 +272,12 @@ TEST_F(ScopeFormTest, LayoutPlacesTwoChannelToolBarAndBars) {
     EXPECT_EQ(w.MinClientWidth, 641);
     EXPECT_EQ(w.MinClientHeight, 247);
     EXPECT_EQ(w.Constraints().MinWidth, w.Width() - w.ClientWidth() + 641);
+
+    // Below the minimum the constraints win and the layout follows them.
+    w.SetClientWidth(500);
+    EXPECT_EQ(w.ClientWidth(), 641);
+    EXPECT_EQ(w.HintBar->Width(), 641);
+    EXPECT_EQ(w.AutoBtns[2]->Left(), 641 - 48 - 3);
 }
 
 TEST_F(ScopeFormTest, LayoutKeepsPollingOffWhileRecorderRunsAndDoesNothingAfterExit) {
@@ -378,6 +384,20 @@ TEST_F(ScopeFormTest, HintsUndoCaptionAndDialogCode) {
         EXPECT_EQ(w.Display->VerticalAxis(n)->hGainAdjustHint(), "Gain " + std::to_string(n));
     }
     EXPECT_TRUE(w.Perform(WM_GETDLGCODE) & DLGC_WANTARROWS);
+}
+
+TEST_F(ScopeFormTest, MenuOpeningRefreshesTheBarsMarksFirst) {
+    Make(2);
+    TScope& w = *Window;
+    w.BuildMenus();
+    TMenuItem* settings = MenuItemAt(w.MainMenu, {smSettings});
+    TMenuItem* riseTime = MenuItemAt(w.MainMenu, {smSettings, 2});
+    ASSERT_NE(riseTime, nullptr);
+    for (bool shown : {true, false, true}) {
+        Setting().SetbScopeShowRiseTime(shown);
+        w.Perform(WM_INITMENUPOPUP, WPARAM(settings->Handle()));
+        EXPECT_EQ(riseTime->Checked(), shown);
+    }
 }
 
 TEST_F(ScopeFormTest, UndoPopupFromTheZoomButtonFollowsTheHistory) {
