@@ -112,6 +112,10 @@ public:
     bool bSpaceTimeOut = false;
     Extended SpaceSavedTimeOut = 0;
 
+    // Oscilloscope window: its first activation with automatic start sets it
+    // before it starts automatic saving.
+    bool bAutoDiskInit = false;
+
 private:
     void StartFromSettings();
     void CaptionWaiting();

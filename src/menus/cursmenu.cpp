@@ -50,8 +50,8 @@ TCursorWindow CursorWindow(int code) {
         TScope* s = MenuContext.Scope;
         w = {s->Display,
              s->ValuesWindow,
-             &s->bCursorsNotPlaced,
-             &s->CursorChannel,
+             &s->bCursorsUnplaced,
+             &s->nValuesChannel,
              s->ValuesWindow ? s->ValuesWindow->ActiveChannel : 1,
              &settings.ScopeCursors(),
              settings.ctScopeCursorType()};

@@ -135,7 +135,9 @@ void UndoZoomMenuPopupHandler(TObject*) {
     if (!opener) return;
     TTrans* t = MenuContext.Trans;
     TSpectrum* sp = MenuContext.Spectrum;
-    if (t && opener == t->ZoomButton)
+    if (opener == s->ZoomButton)
+        s->Undo1->SetEnabled(s->View.nZoomHistoryIndex != 0);
+    else if (t && opener == t->ZoomButton)
         s->Undo1->SetEnabled(t->nZoomHistoryIndex != 0);
     else if (sp && opener == sp->ZoomButton)
         s->Undo1->SetEnabled(sp->ZoomLevel != 0);

@@ -8,31 +8,48 @@
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/stdctrls.h"
+#include "platform/timer.h"
+#include "scope/autosetup.h"
+#include "scope/scoop2.h"
+#include "scope/scopeactivation.h"
 #include "scope/valueswin.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kardeno {
 
+class TGraphTraceSink;
+class TScopeDrawing;
 class TSizableScrollBar;
 class TTriggerPosBar;
 
+// The oscilloscope window: display, tool bar, read-out bar, scroll-bar panel
+// and hint bar, the popups and the menu bar, the values window, and the
+// window's view state. The geometry, activation and key rules live in plain
+// units (scooplayout, scopeactivation, scoop2, drawing); the window feeds
+// them through small adapters and writes their results into its controls.
 class TScope : public TForm {
 public:
     explicit TScope(TComponent* AOwner);
     ~TScope() override;
     const char* ClassName() const override { return "TScope"; }
 
-    // Processes and draws the new record of the live settings.
-    virtual void DrawMeasurement() {}
+    // Processes and draws the new record of the live settings (the drawing
+    // engine with the launcher's settings, driver and references).
+    virtual void DrawMeasurement();
     // Cursor positions and values into the live settings.
     virtual void StoreCursorState() {}
+    virtual void UpdateCursorValues() {}
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings() {}
     // Buttons, glyphs, labels, menus, read-out and cursors.
     virtual void UpdateControls() {}
     virtual void ApplyColors() {}
+    // The values window's menu items by the display mode.
+    virtual void SetValuesWindowMenus() {}
     // The menu bar from the popups, once; then the averaging popup.
     virtual void BuildMenus();
     // The bar's, the memo popup's and the averaging popup's captions.
@@ -100,23 +117,87 @@ public:
     // The window's own menu events.
     void ReferenceMenuPopup(TObject* Sender);
     void AverageMenuPopup(TObject* Sender);
-    virtual void UndoZoomMenuClick(TObject* Sender) { (void)Sender; }
-    virtual void FillHints() {}
+    // One step back in the zoom history of the window whose zoom button
+    // opened the popup.
+    virtual void UndoZoomMenuClick(TObject* Sender);
+    // Fonts and hints from the language (when the window exists).
+    virtual void FillHints();
     // Horizontal gain 1, offset 0.
     virtual void TimebaseFullViewButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void FormActivate(TObject* Sender) { (void)Sender; }
-    virtual void ScopeKeyDown(uint16_t& Key, TShiftState Shift) {
-        (void)Key;
-        (void)Shift;
-    }
+
+    // --- form events
+    void FormCreate(TObject* Sender);
+    virtual void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void FormHide(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // The keyboard commands (live settings, views, automatic set-up).
+    virtual void ScopeKeyDown(uint16_t& Key, TShiftState Shift);
     // The simple layout (probe buttons, fewer controls) or the full one.
-    virtual void ApplyScopeSimpleMode(bool simple) { (void)simple; }
+    virtual void ApplyScopeSimpleMode(bool simple);
+    // Arranges every part for the client size (nothing after the exit
+    // button; polling off while it works).
+    void LayoutScopeWindow();
+
+    // --- the values window's events (cursor coupling)
+    virtual void ValuesWindowChannelChange(TObject* Sender) { (void)Sender; }
+    virtual void ValuesWindowCursorOptionsChange(TObject* Sender) { (void)Sender; }
+    virtual void ValuesWindowClose(TObject* Sender, TCloseAction& Action) {
+        (void)Sender;
+        (void)Action;
+    }
+
+    // --- tool-bar and component events
+    virtual void ToolButtonClick(TObject* Sender) { (void)Sender; }
+
+    // What the routines of scoop2 reach: settings, driver, this window and
+    // its view state (valid while the launcher services exist).
+    TScoop2Context Scoop2Context();
 
     TCompleteDisplay* Display;
+    // The read-out bar over the graph (component name "Readout").
     TScopeReadoutBar* ReadoutBar;
+    TPanel* ButtonBar;
+    // The edition's simple-mode bar, hidden.
+    TPanel* MRVBtnBar;
+    TSizableScrollBar* SizableScrollBar1;
+    TTriggerPosBar* TriggerPosBar1;
+    // Redraws while the user drags in a non-continuous mode; off at creation.
+    TTimer* Timer1;
+    TSpeedButton* CommentButton;
+    TSpeedButton* HoldRunButton;
     TSpeedButton* OneShotButton;
     TSpeedButton* TimebaseFullViewButton;
+    TSpeedButton* TriggerButton;
     TSpeedButton* CopyToRefButton;
+    TSpeedButton* ReadWavButton;
+    TSpeedButton* SaveWavButton;
+    TSpeedButton* MathButton;
+    TSpeedButton* ZoomButton;
+    TSpeedButton* PrintButton;
+    TSpeedButton* AutoSetupButton;
+    TSpeedButton* EnvelopeButton;
+    TSpeedButton* AverageButton;
+    TSpeedButton* InterpolationButton;
+    // The channel-2 input-mode buttons and the hint bar's two buttons: built
+    // hidden, without behaviour.
+    TSpeedButton* Ch2Btn;
+    TSpeedButton* VoltBtn;
+    TSpeedButton* AmpBtn;
+    TSpeedButton* OhmBtn;
+    TSpeedButton* DigOutBtn;
+    TSpeedButton* ExtTrigBtn;
+    // Per channel 1..4 (Tag: the channel; a full-view button's Tag its view).
+    TBoundedArray<TLabel*, 1, 4> UnitLabels{};
+    TBoundedArray<TSpeedButton*, 1, 4> ShowButtons{};
+    TBoundedArray<TSpeedButton*, 1, 4> AutoBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> InvertBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> CouplingBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> FullViewBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> ProbeGainBtns{};
     // Reference trace buttons, each toggling on its own.
     TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
     // Which reference traces the window shows.
@@ -161,6 +242,8 @@ public:
     TMenuItem* Undo1;
     TPopupMenu* RemoveMemosMenu;
     TMenuItem* RemoveAllMemos;
+    // The edition's simple-mode popup (empty).
+    TPopupMenu* MrvMenu;
     // The bar has been built.
     bool bMenusBuilt = false;
     // The channel the channel commands act on (0: none, 1 to 4).
@@ -170,13 +253,31 @@ public:
     // before the submenu shows.
     void WndProc(TMessage& Message) override;
     TVoltmeterValuesWindow* ValuesWindow;
+    // The next activation runs the set-up (placement, polling, layout).
     bool bColorsChanged = true;
 
-    // Used by the horizontal, trigger and cursor menu commands.
-    TTriggerPosBar* TriggerPosBar1 = nullptr;
-    TSizableScrollBar* SizableScrollBar1 = nullptr;
-    bool bCursorsNotPlaced = true;
-    int32_t CursorChannel = 1;
+    // --- state
+    bool bRedrawPending = false;
+    TAcquisitionMode amModeBeforeAdjust{};
+    bool bCursorsUnplaced = true;
+    // The values window's channel as the cursors last saw it.
+    int32_t nValuesChannel = 1;
+    int MinClientWidth = 603;
+    int MinClientHeight = 300;
+    // The user view of each channel.
+    TBoundedArray<Extended, 1, 4> rUserOffset{};
+    TBoundedArray<Extended, 1, 4> rUserGain{{1, 1, 1, 1}};
+    // Zoom history and the user time-base view.
+    TScopeViewState View;
+    TAutoSetupState AutoSetup;
+    // The number-input dialog's remembered time-out of the time-out keys.
+    Extended rRememberedTimeOut = 0;
+    // Processes and draws the records; holds bFirstDraw, nEnvelopeCount,
+    // bRestartEnvelope and RecalcReference.
+    TScopeDrawing& Drawing() { return *FDrawing; }
+    // The last activation ran the set-up branch.
+    bool bSetupRan = false;
+
     // A channel's full-view button steps its Tag and applies that view.
     virtual void FullViewButtonClick(TObject* Sender) { (void)Sender; }
     // What the file, measure and settings commands call on the window.
@@ -184,8 +285,26 @@ public:
     virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
     virtual void AutoSetupButtonClick(TObject* Sender) { (void)Sender; }
     virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
-    // Down for linear and quadratic interpolation; its Tag holds the type.
-    TSpeedButton* InterpolationButton = nullptr;
+
+    // WM_GETDLGCODE: the default answer with DLGC_WANTARROWS added, so the
+    // arrow keys reach the key handler.
+    void WMGetDlgCode(TMessage& Message);
+
+private:
+    class TWindowAdapter;
+    class TActivationAdapter;
+    std::unique_ptr<TWindowAdapter> FWindow;
+    std::unique_ptr<TActivationAdapter> FActivation;
+    std::unique_ptr<TGraphTraceSink> FTraceSink;
+    std::unique_ptr<TScopeDrawing> FDrawing;
+    // The channel count the layout last used (for the read-out slots).
+    int ChannelCount() const;
+    void BuildComponents();
+    void WriteLayout(const TScopeLayout& l);
+    void ApplyFontsAndHints();
+    void RunLayout();
+    bool FInLayout = false;
+    bool FRelayout = false;
 };
 
 extern TScope* Scope;

@@ -347,13 +347,13 @@ TEST_F(Services, HintGoesToTheActiveWindowUnderThePointer) {
     Application.SetHint("Trigger");
     EXPECT_EQ(Scope->HintBar->Caption(), " Time base");
 
-    // An inactive window shows nothing.
+    // An inactive window shows nothing (its deactivation cleared the bar).
     VoltMeter->BringToFront();
     ASSERT_FALSE(Scope->Active());
     SetCursorPos(300, 200);
     VoltMeter->SetBounds(900, 600, 300, 200);
     Application.SetHint("Range");
-    EXPECT_EQ(Scope->HintBar->Caption(), " Time base");
+    EXPECT_EQ(Scope->HintBar->Caption(), "");
 }
 
 TEST_F(Services, LauncherComesBackMinimisedWhenNoInstrumentIsOpen) {

@@ -65,7 +65,7 @@ TEST_F(CursorCommands, FirstChoicePlacesEveryChannel) {
     const TCursorPositions transBefore = S().TransCursors()[1];
     CursorMenuItemClickHandler(Bar({8, 2}));
     EXPECT_EQ(S().ctScopeCursorType(), ctLargeCursors);
-    EXPECT_FALSE(ScopeWindow->bCursorsNotPlaced);
+    EXPECT_FALSE(ScopeWindow->bCursorsUnplaced);
     for (int ch = 1; ch <= 4; ++ch) {
         SCOPED_TRACE(ch);
         const TCursorPositions& p = S().ScopeCursors()[ch];
@@ -108,7 +108,7 @@ TEST_F(CursorCommands, NoCursorsClosesTheValuesWindowAndPlacesNothing) {
     CursorMenuItemClickHandler(MenuItemAt(ScopeWindow->CursorsMenu, {0}));
     EXPECT_EQ(S().ctScopeCursorType(), ctNoCursors);
     EXPECT_FALSE(ScopeWindow->ValuesWindow->Visible());
-    EXPECT_TRUE(ScopeWindow->bCursorsNotPlaced);
+    EXPECT_TRUE(ScopeWindow->bCursorsUnplaced);
     EXPECT_EQ(S().ScopeCursors()[1], before);
     EXPECT_EQ(ScopeWindow->CursorsMenu->Tag(), 0);
 }

@@ -177,8 +177,7 @@ TEST_F(ScopeMenuMarks, BarChannelSubmenusFollowTheirChannel) {
 
 TEST_F(ScopeMenuMarks, ChannelPopupTakesItsChannelFromTheOpener) {
     StartUp();
-    auto* label2 = new TLabel(ScopeWindow);
-    label2->SetName("UnitLabel2");
+    TLabel* label2 = ScopeWindow->UnitLabels[2];
     TPopupMenu* popup = ScopeWindow->ChannelAdjustMenu;
     TMenuItem* range = MenuItemAt(popup, {0});
     TMenuItem* show = MenuItemAt(popup, {12});
@@ -460,8 +459,7 @@ TEST_F(ScopeMenuMarks, TimebaseViewPopupRecognisesTheViewAndSetsTheButtonTag) {
 
 TEST_F(ScopeMenuMarks, VerticalViewPopupReadsTheOpenersChannel) {
     StartUp();
-    auto* button3 = new TSpeedButton(ScopeWindow);
-    button3->SetName("Ch3FullViewBtn");
+    TSpeedButton* button3 = ScopeWindow->FullViewBtns[3];
     auto* transButton2 = new TSpeedButton(TransWindow);
     transButton2->SetName("Ch2FullViewBtn");
     for (int ch = 1; ch <= 4; ++ch) {
@@ -607,8 +605,7 @@ TEST_F(ScopeMenuMarks, UndoZoomFollowsTheWindowOfTheZoomButton) {
 
 TEST_F(ScopeMenuMarks, RemoveMemosCaptionedAndEnabledByTheCommentButtonsDisplay) {
     StartUp();
-    auto* scopeComment = new TSpeedButton(ScopeWindow);
-    scopeComment->SetName("CommentButton");
+    TSpeedButton* scopeComment = ScopeWindow->CommentButton;
     auto* transComment = new TSpeedButton(TransWindow);
     transComment->SetName("CommentButton");
     TPopupMenu* popup = ScopeWindow->RemoveMemosMenu;
@@ -641,6 +638,8 @@ void PressOn(QMenuBar* bar, QAction* action) {
 
 TEST_F(ScopeMenuMarks, OpeningChannelTwoOfTheBarRefreshesItBeforeItShows) {
     StartUp();
+    // The first activation places the window from its stored placement.
+    App().ScopePlacement() = {0, 0, 800, 600, 0, false, false};
     ScopeWindow->SetMenu(ScopeWindow->MainMenu);
     ScopeWindow->Show();
     QMenuBar* qbar = FormMenuBar(ScopeWindow);

@@ -382,8 +382,7 @@ TEST_F(HorizontalCommands, ViewPresetsThroughTheButtonsTags) {
     EXPECT_EQ(MenuLogSenders.back(), ScopeWindow->TimebaseFullViewButton);
     EXPECT_EQ(Checked(ScopeWindow->HorViewMenu->Items()), std::vector<int>{2});
 
-    auto* button = new TSpeedButton(ScopeWindow);
-    button->SetName("Ch3FullViewBtn");
+    TSpeedButton* button = ScopeWindow->FullViewBtns[3];
     ScopeWindow->VertViewMenu->SetPopupComponent(button);
     VertViewMenuItemClickHandler(ScopeWindow->VertViewMenu->Items()->Items(1));
     EXPECT_EQ(button->Tag(), 1);

@@ -169,9 +169,7 @@ TEST_F(ReferenceCommands, RefusedWriteIsReportedAndKeepsTheFile) {
 }
 
 TEST_F(ReferenceCommands, RemoveAllMemosAfterConfirmation) {
-    auto* button = new TSpeedButton(ScopeWindow);
-    button->SetName("CommentButton");
-    ScopeWindow->RemoveMemosMenu->SetPopupComponent(button);
+    ScopeWindow->RemoveMemosMenu->SetPopupComponent(ScopeWindow->CommentButton);
     TCompleteDisplay* display = ScopeWindow->Display;
     // No memo: no dialog.
     RemoveAllMemosClickHandler(ScopeWindow->RemoveAllMemos);

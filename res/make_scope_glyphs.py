@@ -1,0 +1,181 @@
+# Run in res/ to redraw the oscilloscope window's glyph PNGs (python3, no
+# modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
+# the show buttons' glyph has four 24 x 12 cells (up, disabled, clicked,
+# down) with a ring in the two down cells; "HAND" is the zoom box's pointer.
+import math, struct, zlib
+
+def png(path, w, h, px):
+    raw = b''.join(b'\x00' + bytes(sum((px[y * w + x] for x in range(w)), ())) for y in range(h))
+    def chunk(t, d):
+        c = struct.pack('>I', len(d)) + t + d
+        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    open(path, 'wb').write(data)
+
+T = (0, 0, 0, 0)
+K = (0, 0, 0, 255); W = (255, 255, 255, 255); G = (0, 150, 0, 255); Y = (230, 180, 0, 255)
+R = (200, 30, 30, 255); B = (30, 60, 200, 255); GR = (110, 110, 110, 255)
+
+class Cell:
+    def __init__(self, w=15, h=15):
+        self.w, self.h = w, h
+        self.p = [T] * (w * h)
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.p[y * self.w + x] = c
+    def rect(self, x0, y0, x1, y1, c, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if x in (x0, x1) or y in (y0, y1): self.set(x, y, c)
+                elif fill: self.set(x, y, fill)
+    def line(self, x0, y0, x1, y1, c):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.set(x0, y0, c)
+            if x0 == x1 and y0 == y1: break
+            e2 = 2 * err
+            if e2 >= dy: err += dy; x0 += sx
+            if e2 <= dx: err += dx; y0 += sy
+    def poly(self, pts, c):
+        for a, b in zip(pts, pts[1:]): self.line(a[0], a[1], b[0], b[1], c)
+    def fill_poly(self, pts, c):
+        for y in range(self.h):
+            xs = []
+            for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+                if (y0 <= y < y1) or (y1 <= y < y0):
+                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[::2], xs[1::2]):
+                for x in range(int(math.ceil(a)), int(b) + 1): self.set(x, y, c)
+    def circle(self, cx, cy, r, c, fill=None):
+        for y in range(self.h):
+            for x in range(self.w):
+                d = math.hypot(x - cx, y - cy)
+                if abs(d - r) < 0.6: self.set(x, y, c)
+                elif fill and d < r: self.set(x, y, fill)
+
+def disabled(cell):
+    out = Cell(cell.w, cell.h)
+    for i, (r, g, b, a) in enumerate(cell.p):
+        if a:
+            v = int(0.3 * r + 0.59 * g + 0.11 * b) // 3 + 140
+            out.p[i] = (v, v, v, a)
+    return out
+
+def save(name, cells):
+    w, h = sum(c.w for c in cells), cells[0].h
+    px = []
+    for y in range(h):
+        for c in cells: px.extend(c.p[y * c.w:(y + 1) * c.w])
+    png(name + '.png', w, h, px)
+
+def glyph(name, draw):
+    c = Cell(); draw(c); save(name, [c, disabled(c)])
+
+def sine(c, col, amp=4, y0=7):
+    c.poly([(i, int(round(y0 - amp * math.sin(i / 14 * 2 * math.pi)))) for i in range(15)], col)
+
+def vview(top, bottom):
+    def d(c):
+        c.rect(3, 0, 11, 14, GR)
+        c.rect(4, top, 10, bottom, B, B)
+    return d
+
+def hview(left, right):
+    def d(c):
+        c.rect(0, 3, 14, 11, GR)
+        c.rect(left, 4, right, 10, B, B)
+    return d
+
+glyph('FULL_BMP', vview(1, 13))
+glyph('TOP_BMP', vview(1, 7))
+glyph('BOT_BMP', vview(7, 13))
+def user(c):
+    vview(4, 10)(c); c.line(12, 2, 14, 2, R); c.line(13, 1, 13, 3, R)
+glyph('USER_BMP', user)
+glyph('HFULL_BMP', hview(1, 13))
+glyph('RIGHT_BMP', hview(7, 13))
+glyph('HFULLR_BMP', hview(4, 10))
+glyph('PLAY', lambda c: c.fill_poly([(4, 2), (12, 7), (4, 12)], G))
+def pause(c):
+    c.rect(3, 2, 6, 12, R, R); c.rect(9, 2, 12, 12, R, R)
+glyph('PAUSE', pause)
+def oneshot(c):
+    c.line(0, 11, 5, 11, K); c.line(5, 11, 5, 3, K); c.line(5, 3, 9, 3, K)
+    c.line(9, 3, 9, 11, K); c.line(9, 11, 14, 11, K); c.set(7, 13, R)
+glyph('SCOPE_ONESHOT', oneshot)
+def trigger(c):
+    sine(c, G); c.line(0, 7, 14, 7, GR); c.fill_poly([(9, 3), (13, 7), (9, 11)], R)
+glyph('SCOPE_TRIGGER', trigger)
+def copyref(c):
+    sine(c, G, 3, 4); c.line(7, 7, 7, 11, K); c.poly([(5, 9), (7, 11), (9, 9)], K)
+    sine(c, B, 2, 12)
+glyph('SCOPE_COPYREF', copyref)
+def folder(c, arrow_up):
+    c.rect(1, 5, 13, 13, K, Y); c.rect(1, 3, 6, 5, K, Y)
+    if arrow_up: c.poly([(5, 3), (9, 0), (13, 3)], B)
+glyph('SCOPE_READWAV', lambda c: folder(c, True))
+def disk(c):
+    c.rect(1, 1, 13, 13, K, B); c.rect(4, 1, 10, 5, K, W); c.rect(3, 8, 11, 13, K, W)
+glyph('SCOPE_SAVEWAV', disk)
+def math_(c):
+    c.line(1, 4, 5, 4, K); c.line(3, 2, 3, 6, K); c.line(9, 4, 13, 4, K)
+    c.line(1, 11, 5, 11, K); c.line(9, 9, 13, 13, K); c.line(13, 9, 9, 13, K)
+glyph('SCOPE_MATH', math_)
+def zoom(c):
+    c.circle(6, 6, 4, K, W); c.line(9, 9, 14, 14, K); c.line(9, 10, 13, 14, K)
+glyph('SCOPE_ZOOM', zoom)
+def printer(c):
+    c.rect(4, 0, 10, 5, K, W); c.rect(1, 5, 13, 10, K, GR); c.rect(3, 9, 11, 14, K, W)
+glyph('SCOPE_PRINT', printer)
+def envelope(c):
+    sine(c, G, 5); sine(c, G, 3)
+glyph('SCOPE_ENVELOPE', envelope)
+def interp(c):
+    pts = [(0, 10), (4, 3), (8, 11), (12, 4), (14, 6)]
+    c.poly(pts, B)
+    for x, y in pts[:-1]: c.rect(x - 1 if x else 0, y - 1, x + 1, y + 1, R, R)
+glyph('SCOPE_INTERP', interp)
+def average(c):
+    for i in range(15): c.set(i, 7 + (3 if (i * 7) % 5 > 2 else -3) * (i % 2), GR)
+    c.line(0, 7, 14, 7, R)
+glyph('SCOPE_AVERAGE', average)
+def autosetup(c):
+    c.fill_poly([(1, 1), (13, 1), (13, 13), (1, 13)], (220, 220, 220, 255))
+    c.line(3, 12, 7, 2, K); c.line(7, 2, 11, 12, K); c.line(5, 8, 9, 8, K)
+glyph('SCOPE_AUTOSETUP', autosetup)
+def comment(c):
+    c.rect(1, 1, 13, 9, K, (255, 255, 200, 255)); c.line(3, 9, 3, 13, K); c.line(3, 13, 6, 9, K)
+    c.line(3, 4, 11, 4, GR); c.line(3, 6, 9, 6, GR)
+glyph('SCOPE_COMMENT', comment)
+def invert(c):
+    sine(c, G, 4); c.poly([(11, 1), (13, 3), (11, 5)], K); c.poly([(3, 9), (1, 11), (3, 13)], K)
+glyph('SCOPE_INVERT', invert)
+def coupling_dc(c):
+    c.line(1, 5, 13, 5, K); c.line(1, 9, 3, 9, K); c.line(5, 9, 7, 9, K); c.line(9, 9, 13, 9, K)
+glyph('SCOPE_DC', coupling_dc)
+glyph('SCOPE_AC', lambda c: sine(c, K, 4))
+
+# Show buttons: four 24 x 12 cells (up, disabled, clicked, down); the ring of
+# the down cells is drawn in the channel colour by the window.
+def show_cells():
+    cells = []
+    for state in range(4):
+        c = Cell(24, 12)
+        col = GR if state == 1 else K
+        c.rect(1, 1, 22, 10, col)
+        c.poly([(3 + i, int(round(6 - 3 * math.sin(i / 18 * 2 * math.pi)))) for i in range(19)],
+               col if state < 2 else G)
+        if state >= 2: c.rect(0, 0, 23, 11, W)
+        cells.append(c)
+    return cells
+save('SCOPE_SHOW', show_cells())
+
+# The zoom box's pointer: a pointing hand, hot spot at the finger tip (5, 0).
+hand = Cell(16, 16)
+hand.fill_poly([(4, 1), (6, 1), (6, 6), (13, 7), (13, 13), (11, 15), (5, 15), (1, 9), (2, 8), (4, 10)], W)
+hand.poly([(4, 1), (6, 1), (6, 6), (13, 7), (13, 13), (11, 15), (5, 15), (1, 9), (2, 8), (4, 10), (4, 1)], K)
+save('HAND', [hand])
