@@ -424,6 +424,16 @@ TEST_F(VoltWindow, LanguageHintsListsAndSecondRun) {
     EXPECT_EQ(w.DisplayGroups[2][2].Display->Hint(), "ab");
 }
 
+TEST_F(VoltWindow, OneChannelDialogsAndLists) {
+    TVoltMeter& w = Make(1);
+    w.ApplyLanguage();
+    ASSERT_EQ(Channels->TabSet->Tabs()->Count(), 1);
+    EXPECT_EQ(Channels->TabSet->Tabs()->Strings(0), "a33922 1");
+    EXPECT_EQ(Displays->cbDisplayMeasuredValue->Items()->Count(), 7);
+    EXPECT_EQ(Channels->CouplingComboBox->Items()->Strings(1), "m2627");
+    EXPECT_EQ(Displays->cbSignDigits->Items()->Count(), 7);
+}
+
 TEST_F(VoltWindow, DisplayCaptionsFromTheRecords) {
     TVoltMeter& w = Make(4);
     w.ApplyLanguage();
