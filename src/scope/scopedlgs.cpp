@@ -1,12 +1,36 @@
 #include "scope/scopedlgs.h"
 
+#include <string>
+
 namespace kardeno {
 
 TChannelSettingsDialog* ChannelSettingsDialog = nullptr;
 TDisplaySettingsDialog* DisplaySettingsDialog = nullptr;
 
+namespace {
+
+template <class T> T* Named(TForm* form, const std::string& name) {
+    auto* control = new T(form);
+    control->SetName(name);
+    control->SetParent(form);
+    return control;
+}
+
+} // namespace
+
 TChannelSettingsDialog::TChannelSettingsDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
+    InputRangeComboBox = Named<TComboBox>(this, "InputRangeComboBox");
+    CouplingComboBox = Named<TComboBox>(this, "CouplingComboBox");
+    InputRangeLabel = Named<TLabel>(this, "InputRangeLabel");
+    CouplingLabel = Named<TLabel>(this, "CouplingLabel");
+    TabSet = Named<TTabSet>(this, "TabSet");
+    TabSet->Tabs()->Add("");
+    EnableChMeasure = Named<TCheckBox>(this, "EnableChMeasure");
+    ResetMinMaxButton = Named<TButton>(this, "ResetMinMaxButton");
+    DCLevelLabel = Named<TLabel>(this, "DCLevelLabel");
+    OKBtn = Named<TButton>(this, "OKBtn");
+    CancelBtn = Named<TButton>(this, "CancelBtn");
     ChannelSettingsDialog = this;
 }
 
@@ -16,6 +40,27 @@ TChannelSettingsDialog::~TChannelSettingsDialog() {
 
 TDisplaySettingsDialog::TDisplaySettingsDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
+    OKBtn = Named<TButton>(this, "OKBtn");
+    CancelBtn = Named<TButton>(this, "CancelBtn");
+    MeasurementLbl = Named<TLabel>(this, "MeasurementLbl");
+    UnitsGainLbl = Named<TLabel>(this, "UnitsGainLbl");
+    UnitsOfMeasureLbl = Named<TLabel>(this, "UnitsOfMeasureLbl");
+    ImpendanceLbl = Named<TLabel>(this, "ImpendanceLbl");
+    RelativeValueLbl = Named<TLabel>(this, "RelativeValueLbl");
+    RelativeMeasuringLbl = Named<TLabel>(this, "RelativeMeasuringLbl");
+    LowValueLbl = Named<TLabel>(this, "LowValueLbl");
+    HighValueLbl = Named<TLabel>(this, "HighValueLbl");
+    DisplayMeasuredValLbl = Named<TLabel>(this, "DisplayMeasuredValLbl");
+    SignDigitsLbl = Named<TLabel>(this, "SignDigitsLbl");
+    chkShowDisplay = Named<TCheckBox>(this, "chkShowDisplay");
+    chkShowIndicator = Named<TCheckBox>(this, "chkShowIndicator");
+    DisplayTabSet = Named<TTabSet>(this, "DisplayTabSet");
+    for (int d = 1; d <= 3; ++d)
+        DisplayTabSet->Tabs()->Add("");
+    cbDisplayMeasuredValue = Named<TComboBox>(this, "cbDisplayMeasuredValue");
+    cbMeasurement = Named<TComboBox>(this, "cbMeasurement");
+    cbUnitsOfMeasure = Named<TComboBox>(this, "cbUnitsOfMeasure");
+    cbSignDigits = Named<TComboBox>(this, "cbSignDigits");
     DisplaySettingsDialog = this;
 }
 

@@ -1,6 +1,12 @@
 // The voltmeter's display layout: slots, widths, rows and button places.
 #include "voltmeter/subvolt.h"
 
+#include "app/services.h"
+#include "driver/adkx520.h"
+#include "menus/voltmenus.h"
+#include "scope/scopedlgs.h"
+#include "voltmeter/voltmeter.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -223,12 +229,12 @@ int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
         left.Display.Left = 2;
         if (shownCount < 2) {
             left.Display.Width = cw - 4;
-            left.Display.Height = ReadoutHeight(cw - 4);
+            left.Display.Height = std::max(ReadoutHeight(cw - 4), in.ReadoutMinHeight);
             if (in.ChannelCount == 2) right.Display.Left = cw / 2 + 2;
         } else {
             for (TVoltLayoutGroup* g : {&left, &right}) {
                 g->Display.Width = cw / 2 - 4;
-                g->Display.Height = ReadoutHeight(cw / 2 - 4);
+                g->Display.Height = std::max(ReadoutHeight(cw / 2 - 4), in.ReadoutMinHeight);
             }
             right.Display.Left = cw / 2 + 2;
         }
@@ -393,6 +399,399 @@ std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, in
     for (int c = 1; c <= channelCount; ++c)
         tabs.push_back(std::string(channelText) + " " + std::to_string(c));
     return tabs;
+}
+
+} // namespace kardeno
+
+// ---------------------------------------------------------------------------
+// The window side.
+
+namespace kardeno {
+
+namespace {
+
+// A read-out panel of custom size is never lower than this (TVoltDisplay);
+// a lower one would cover its bar and scale labels.
+constexpr int kVoltDisplayMinHeight = 54;
+
+void ReadBox(const TControl* c, TLayoutBox& b) {
+    b.Left = c->Left();
+    b.Top = c->Top();
+    b.Width = c->Width();
+    b.Height = c->Height();
+    b.Visible = c->Visible();
+    b.Enabled = c->Enabled();
+}
+
+void WriteBox(TControl* c, const TLayoutBox& b) {
+    if (c->Left() != b.Left || c->Top() != b.Top || c->Width() != b.Width ||
+        c->Height() != b.Height)
+        c->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    c->SetVisible(b.Visible);
+    c->SetEnabled(b.Enabled);
+}
+
+template <class F> void EachBox(TVoltMeter* v, TVoltLayout& l, F f) {
+    for (int c = 1; c <= 4; ++c) {
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplayGroup& g = v->DisplayGroups[c][d];
+            TVoltLayoutGroup& lg = l.Groups[c - 1][d - 1];
+            f(g.Display, lg.Display);
+            f(g.Indicator, lg.Indicator);
+            f(g.LowLabel, lg.LowLabel);
+            f(g.HighLabel, lg.HighLabel);
+        }
+        f(v->InputRangeLabels[c], l.Captions[c - 1]);
+        f(v->ChannelLeds[c], l.Leds[c - 1]);
+        f(v->InputRangeButtons[c], l.RangeButtons[c - 1]);
+        f(v->CouplingButtons[c], l.CouplingButtons[c - 1]);
+        f(v->ResetMinMaxButtons[c], l.ResetButtons[c - 1]);
+        f(v->ProbeGainButtons[c], l.ProbeButtons[c - 1]);
+    }
+    f(v->HoldRunBtn, l.HoldRunBtn);
+    f(v->OneShotBtn, l.OneShotBtn);
+    f(v->PrintAquisitionBtn, l.PrintBtn);
+    f(v->SaveAquisitionBtn, l.SaveBtn);
+    f(v->VoltBtn, l.VoltBtn);
+    f(v->AmpBtn, l.AmpBtn);
+    f(v->OhmBtn, l.OhmBtn);
+    f(v->Ch2Btn, l.Ch2Btn);
+    f(v->SpeedButtonPanel, l.Panel);
+    f(v->HintBar, l.HintBar);
+    f(v->NumberOfSamplesToSmallPanel, l.Notice);
+}
+
+TVoltLayout ReadLayout(TVoltMeter* v) {
+    TVoltLayout l;
+    EachBox(v, l, [](TControl* c, TLayoutBox& b) {
+        if (c) ReadBox(c, b);
+    });
+    return l;
+}
+
+} // namespace
+
+void VoltArrangeDisplays(TVoltMeter* v) {
+    if (!v || !(v->Visible() || v->bShowing) || v->Destroying()) return;
+    TLauncherServices* services = LauncherServices();
+    if (!services || !services->Setting || services->bExiting) return;
+    TSettings& live = *services->Setting;
+    if (live.mMeasureMode() == mNone) return;
+    const TKX520* driver = services->Hardware;
+
+    TVoltLayoutInput in;
+    in.Mode = live.mMeasureMode();
+    for (int c = 1; c <= 4; ++c) {
+        in.ChannelInMode[c - 1] = ChannelMeasureFlag(in.Mode, c);
+        for (int d = 1; d <= 3; ++d) {
+            in.ShowDisplay[c - 1][d - 1] = v->DisplaySettings()[c][d].bShowDisplay;
+            in.ShowIndicator[c - 1][d - 1] = v->DisplaySettings()[c][d].bShowIndicator;
+        }
+    }
+    in.SimpleMode = services->asApplicationSetting && services->asApplicationSetting->bSimpleMode();
+    in.InputKindButtons = driver && IsAVOInstrumentType(driver->byInstrumentType);
+    in.ChannelCount = driver ? driver->nChannels : 2;
+    in.ReadoutMinHeight = kVoltDisplayMinHeight;
+    const int nc = v->Width() - v->ClientWidth();
+    const int nch = v->Height() - v->ClientHeight();
+
+    TVoltLayout l = ReadLayout(v);
+    std::array<bool, 4> shows = VoltLayoutVisibility(in, l);
+    const int shown = static_cast<int>(std::count(shows.begin(), shows.end(), true));
+    const TVoltWidthDecision w =
+        VoltDecideWidth(in, l, shown, v->LaidOutMeasureMode, v->LaidOutChannelCount,
+                        v->WindowState() == wsMaximized, nc);
+    // The mode is recorded before any size changes: the resize they cause
+    // runs this layout once more, which then sees no mode change.
+    if (w.ModeChanged) {
+        v->LaidOutChannelCount = shown;
+        v->LaidOutMeasureMode = in.Mode;
+    }
+    TSizeConstraints limits = v->Constraints();
+    if (w.MinWidthAtOnce > 0) {
+        limits.MinWidth = w.MinWidthAtOnce;
+        v->SetConstraints(limits);
+    }
+    limits = v->Constraints();
+    limits.MinWidth = w.MinWidth;
+    v->SetConstraints(limits);
+    if (w.SetClientWidth) v->SetClientWidth(w.MinWidth);
+    if (!(v->Visible() || v->bShowing) || v->Destroying()) return;
+
+    // Placed from the controls as they are now (a nested run may have moved
+    // them) at the client width now.
+    l = ReadLayout(v);
+    shows = VoltLayoutVisibility(in, l);
+    const int cw = v->ClientWidth();
+    const int minH = VoltPlaceControls(in, shows, cw, l);
+    // The tool bar and the hint bar are aligned: the window sizes them.
+    EachBox(v, l, [v](TControl* c, TLayoutBox& b) {
+        if (c && c != v->SpeedButtonPanel && c != v->HintBar) WriteBox(c, b);
+    });
+    limits = v->Constraints();
+    limits.MinHeight = minH + nch;
+    v->SetConstraints(limits);
+
+    // The sample-count notice in the colours of channel 1's first read-out.
+    if (TVoltDisplay* first = v->DisplayGroups[1][1].Display) {
+        TPanel* notice = v->NumberOfSamplesToSmallPanel;
+        notice->SetColor(first->DigitSettings()->EnabledColor());
+        notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
+        notice->BringToFront();
+    }
+}
+
+void VoltRefreshOnShow(TVoltMeter* v) {
+    if (!v || v->Destroying()) return;
+    v->ApplyDisplaySettings();
+    VoltArrangeDisplays(v);
+    VoltApplyLanguage(v);
+    v->RefreshAlarmTone();
+}
+
+namespace {
+
+// Caption of item i of menu, made (appended) when missing.
+TMenuItem* ItemAt(TMenuItem* menu, int i, const TNotifyEvent& click) {
+    while (menu->Count() <= i) {
+        auto* item = new TMenuItem(menu);
+        item->OnClick = click;
+        menu->Add(item);
+    }
+    TMenuItem* item = menu->Items(i);
+    item->OnClick = click;
+    return item;
+}
+
+void PutLine(TStrings* list, int i, const std::string& text) {
+    if (i < list->Count())
+        list->Put(i, text);
+    else
+        list->Add(text);
+}
+
+std::string RangeText(const TSettings& live, const TKX520* driver, int c, const std::string& unit) {
+    const Extended v = live.GetSensitivity(c);
+    const int f = driver ? driver->GetNrSignificantFigures(c) : 2;
+    int e = 0;
+    FormatSIValue(f, v, e);
+    return FormatSIValue(std::max(0, f + e), v) + unit;
+}
+
+} // namespace
+
+void VoltApplyLanguage(TVoltMeter* v) {
+    if (!v) return;
+    TLauncherServices* services = LauncherServices();
+    if (!services || !services->Texts) return;
+    const TLanguageTexts& t = *services->Texts;
+    const TLanguage language = services->asApplicationSetting
+                                   ? services->asApplicationSetting->lAppLanguage()
+                                   : TLanguage{};
+    const TKX520* driver = services->Hardware;
+    const int channels = driver ? driver->nChannels : 2;
+    TDisplaySettingsDialog* dd = DisplaySettingsDialog;
+    TChannelSettingsDialog* cd = ChannelSettingsDialog;
+
+    // 1. Fonts.
+    {
+        std::string name = v->Font()->Name();
+        ProportionalFontName(language, name);
+        v->Font()->SetName(name);
+        v->HintBar->Font()->SetName(name);
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                if (TVoltDisplay* display = v->DisplayGroups[c][d].Display)
+                    display->SetFontName(name);
+    }
+    // 2. Notice, caption, menu bar.
+    v->NumberOfSamplesToSmallPanel->SetCaption(t.AppText<39390>());
+    v->VoltUpdateCaption();
+    SetVoltMeterMenuCaptions();
+
+    // 3. The display popup.
+    TMenuItem* popup = v->DisplaySettingsPopup->Items();
+    const TNotifyEvent settingsClick = [v](TObject* s) { v->DisplaySettingsClick(s); };
+    const std::string dots = t.MenuText<5>();
+    const std::string captions[13] = {t.AppText<31591>(),
+                                      t.AppText<32590>(),
+                                      t.AppText<31924>(),
+                                      t.AppText<32701>(),
+                                      VoltJoinedCaption(t.AppText<31813>(), dots),
+                                      VoltJoinedCaption(t.AppText<32368>(), dots),
+                                      VoltJoinedCaption(t.AppText<32479>(), dots),
+                                      VoltJoinedCaption(t.AppText<32035>(), dots),
+                                      VoltJoinedCaption(t.AppText<32146>(), dots),
+                                      t.AppText<32257>(),
+                                      t.MenuText<0>(),
+                                      t.AppText<32812>(),
+                                      t.AppText<32923>()};
+    for (int i = 0; i < 13; ++i)
+        ItemAt(popup, i, settingsClick)->SetCaption(captions[i]);
+
+    // 4, 5. Display values, and which an instrument of this many channels offers.
+    const TNotifyEvent valueClick = [v](TObject* s) { v->DisplayValueChangeClicked(s); };
+    TMenuItem* values = popup->Items(1);
+    for (int k = 0; k < 18; ++k)
+        ItemAt(values, k, valueClick)->SetCaption(t.MenuTextAt(8584 + 21 * k));
+    const std::vector<int> offered = VoltSelectableDisplayValues(channels);
+    if (!offered.empty()) {
+        for (int k = 0; k < 18; ++k)
+            values->Items(k)->SetVisible(std::find(offered.begin(), offered.end(), k) !=
+                                         offered.end());
+        if (dd)
+            for (size_t i = 0; i < offered.size(); ++i)
+                PutLine(dd->cbDisplayMeasuredValue->Items(), static_cast<int>(i),
+                        t.MenuTextAt(8584 + 21 * offered[i]));
+    }
+
+    // 6. Measurements.
+    const TNotifyEvent measurementClick = [v](TObject* s) { v->MeasurementChangeClick(s); };
+    TMenuItem* measurements = popup->Items(0);
+    for (int k = 0; k <= 10; ++k) {
+        const std::string text = t.MenuTextAt(8353 + 21 * k);
+        ItemAt(measurements, k, measurementClick)->SetCaption(text);
+        if (dd) PutLine(dd->cbMeasurement->Items(), k, text);
+    }
+
+    // 7. Units.
+    const auto& units = services->MenuTables.UnitsMenuTexts;
+    int n = 0;
+    while (n <= 12 && !units[n].Units.empty())
+        ++n;
+    const TNotifyEvent unitClick = [v](TObject* s) { v->UnitsOfMeasureChangeClick(s); };
+    TMenuItem* unitMenu = popup->Items(2);
+    for (int k = 0; k < n; ++k) {
+        ItemAt(unitMenu, k, unitClick)->SetCaption(units[k].Caption);
+        if (dd) PutLine(dd->cbUnitsOfMeasure->Items(), k, units[k].Caption);
+    }
+    ItemAt(unitMenu, n, unitClick)->SetCaption(t.AppText<11389>());
+
+    // 8. Precision.
+    const TNotifyEvent precisionClick = [v](TObject* s) { v->NumbersPrecisionChangedClick(s); };
+    TMenuItem* precision = popup->Items(3);
+    for (int k = 0; k <= 6; ++k) {
+        const std::string text = t.MenuTextAt(9396 + 16 * k);
+        ItemAt(precision, k, precisionClick)->SetCaption(text);
+        if (dd) PutLine(dd->cbSignDigits->Items(), k, text);
+    }
+
+    // 9. Each display's hint and captions.
+    const std::string hint = VoltLongHint(t.AppText<20158>(), language);
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplayGroup& g = v->DisplayGroups[c][d];
+            if (!g.Display) continue;
+            for (TControl* control : std::initializer_list<TControl*>{g.Display, g.Indicator,
+                                                                      g.LowLabel, g.HighLabel}) {
+                control->SetHint(hint);
+                control->SetShowHint(true);
+            }
+            const TVoltDisplaySettings& r = v->DisplaySettings()[c][d];
+            std::string measurement = t.MenuTextAt(8353 + 21 * std::min<int>(r.byMeasurement, 10));
+            if (dd && r.byMeasurement < dd->cbMeasurement->Items()->Count())
+                measurement = dd->cbMeasurement->Items()->Strings(r.byMeasurement);
+            if (g.Display->MeasurementCaption() != measurement)
+                g.Display->SetMeasurementCaption(measurement);
+            const std::string calculation =
+                t.MenuTextAt(8584 + 21 * std::min<int>(r.byDisplayValue, 17));
+            if (g.Display->CalculationCaption() != calculation)
+                g.Display->SetCalculationCaption(calculation);
+            const std::string unit = VoltUnitsCaption(r, units);
+            if (g.Display->UnitsCaption() != unit) g.Display->SetUnitsCaption(unit);
+        }
+
+    // 10. The input-range popup and the channel dialog's lists.
+    const int ranges = std::min(driver ? driver->NumberOfRanges : 0, 16);
+    const TNotifyEvent rangeClick = [v](TObject* s) { v->InputRangePopupClicked(s); };
+    TMenuItem* rangeItems = v->InputRangePopup->Items();
+    const auto& sensitivities = services->MenuTables.SensitivityMenuValues;
+    for (int k = 0; k <= ranges; ++k) {
+        const std::string text =
+            k < ranges && k <= 15 ? sensitivities[k].Caption : t.MenuText<2519>();
+        ItemAt(rangeItems, k, rangeClick)->SetCaption(text);
+        if (cd) PutLine(cd->InputRangeComboBox->Items(), k, StripAmpersands(text));
+    }
+    if (cd) {
+        PutLine(cd->CouplingComboBox->Items(), 0, StripAmpersands(t.MenuText<2591>()));
+        PutLine(cd->CouplingComboBox->Items(), 1, StripAmpersands(t.MenuText<2627>()));
+    }
+
+    // 11. Channel captions.
+    if (services->Setting) {
+        const std::string unit = t.AppText<6469>();
+        for (int c = 1; c <= 4; ++c) {
+            const std::string text = ReplaceChannelMark(t.AppText<28261>(), c) +
+                                     RangeText(*services->Setting, driver, c, unit);
+            TLabel* label = v->InputRangeLabels[c];
+            if (label->Caption() == text) continue;
+            label->SetCaption(text);
+            v->Analysis.bRestartMean = true;
+            for (int d = 1; d <= 3; ++d) {
+                const TVoltDisplaySettings& r = v->DisplaySettings()[c][d];
+                if (TBitmapProgressBar* bar = v->DisplayGroups[c][d].Indicator)
+                    bar->SetValue(r.bRelativeMeasuring ? r.rRelativeValue : Extended(0));
+            }
+        }
+    }
+
+    // 12, 13. Tool-bar hints.
+    for (int c = 1; c <= 4; ++c) {
+        v->InputRangeButtons[c]->SetHint(ReplaceChannelMark(t.AppText<20935>(), c));
+        v->CouplingButtons[c]->SetHint(ReplaceChannelMark(t.AppText<20602>(), c));
+        v->ProbeGainButtons[c]->SetHint(ReplaceChannelMark(t.AppText<21712>(), c));
+        v->ResetMinMaxButtons[c]->SetHint(ReplaceChannelMark(t.AppText<33145>(), c));
+    }
+    const bool continuous =
+        services->Setting && services->Setting->amAcquisitionMode() == amContinuous;
+    v->HoldRunBtn->SetHint(continuous ? t.AppText<24487>() : t.AppText<24598>());
+    v->OneShotBtn->SetHint(t.AppText<24709>());
+    v->PrintAquisitionBtn->SetHint(t.AppText<27817>());
+    v->SaveAquisitionBtn->SetHint(t.AppText<27928>());
+    v->Ch2Btn->SetHint(t.AppText<21823>());
+    v->VoltBtn->SetHint(t.AppText<21934>());
+    v->AmpBtn->SetHint(t.AppText<22156>());
+    v->OhmBtn->SetHint(t.AppText<22045>());
+
+    // 14. The display settings dialog.
+    if (dd) {
+        dd->SetCaption(t.AppText<33256>());
+        dd->OKBtn->SetCaption(t.AppText<6765>());
+        dd->CancelBtn->SetCaption(t.AppText<6796>());
+        const std::pair<TLabel*, std::string> labels[] = {
+            {dd->MeasurementLbl, t.AppText<31591>()},
+            {dd->UnitsGainLbl, t.AppText<31813>()},
+            {dd->UnitsOfMeasureLbl, t.AppText<31924>()},
+            {dd->ImpendanceLbl, t.AppText<32035>()},
+            {dd->RelativeValueLbl, t.AppText<32146>()},
+            {dd->RelativeMeasuringLbl, t.AppText<32257>()},
+            {dd->LowValueLbl, t.AppText<32368>()},
+            {dd->HighValueLbl, t.AppText<32479>()},
+            {dd->DisplayMeasuredValLbl, t.AppText<32590>()},
+            {dd->SignDigitsLbl, t.AppText<32701>()}};
+        for (const auto& [label, text] : labels)
+            label->SetCaption(text);
+        dd->chkShowDisplay->SetCaption(t.AppText<32812>());
+        dd->chkShowIndicator->SetCaption(t.AppText<32923>());
+        TStrings* tabs = dd->DisplayTabSet->Tabs();
+        for (int s = 0; s < tabs->Count(); ++s)
+            tabs->Put(s, VoltDisplayTabCaption(t.AppText<30037>(), s));
+    }
+
+    // 15. The channel settings dialog.
+    if (cd) {
+        cd->SetCaption(t.AppText<34033>());
+        cd->OKBtn->SetCaption(t.AppText<6765>());
+        cd->CancelBtn->SetCaption(t.AppText<6796>());
+        cd->InputRangeLabel->SetCaption(t.AppText<34144>());
+        cd->CouplingLabel->SetCaption(t.AppText<34255>());
+        const std::vector<std::string> tabs = VoltChannelTabCaptions(t.AppText<33922>(), channels);
+        for (size_t i = 0; i < tabs.size(); ++i)
+            PutLine(cd->TabSet->Tabs(), static_cast<int>(i), tabs[i]);
+        cd->EnableChMeasure->SetCaption(t.AppText<34366>());
+        cd->ResetMinMaxButton->SetCaption(t.AppText<34588>());
+        cd->DCLevelLabel->SetCaption(t.AppText<37652>());
+    }
 }
 
 } // namespace kardeno

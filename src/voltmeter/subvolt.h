@@ -179,6 +179,9 @@ struct TVoltLayoutInput {
     bool SimpleMode = false;
     bool InputKindButtons = false; // an instrument with volt/amp/ohm inputs
     int ChannelCount = 2;          // the instrument's
+    // The least height a read-out takes (0: none); rows follow the height
+    // the read-out really has.
+    int ReadoutMinHeight = 0;
 };
 
 // Channel in each slot (top-left, top-right, bottom-left, bottom-right) of
@@ -243,5 +246,22 @@ std::string VoltDisplayTabCaption(std::string_view displayText, int s);
 // Captions of the channel dialog's tabs: one tab "<text> 1" for fewer than
 // two channels, else "<text> c" for each channel c.
 std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, int channelCount);
+
+// ---------------------------------------------------------------------------
+// The window side: these work on the voltmeter window and its controls.
+
+class TVoltMeter;
+
+// Lays out the window (visibility, minimum size, places and sizes) from the
+// live settings, the display records and the instrument. Returns at once
+// while the window is hidden or being destroyed, while the launcher exits,
+// and for mNone.
+void VoltArrangeDisplays(TVoltMeter* volt);
+// On show: display settings, layout, language texts, alarm tone.
+void VoltRefreshOnShow(TVoltMeter* volt);
+// The texts of the loaded language into the window, its popups and the
+// channel and display settings dialogs; the first run makes the popups'
+// items, later runs caption them.
+void VoltApplyLanguage(TVoltMeter* volt);
 
 } // namespace kardeno

@@ -1,14 +1,42 @@
-// The voltmeter window.
+// The voltmeter window: a tool bar with four buttons per channel and the
+// acquisition buttons, for each channel a caption with its LED and three
+// read-outs (TVoltDisplay), each with a bar indicator and two scale labels,
+// and a hint bar. The controls are made in the constructor (the window's
+// design); FormCreate (OnCreate) sets their sizes and every default. The
+// layout (VoltArrangeDisplays) and the language texts (VoltApplyLanguage)
+// live in subvolt; measuring forwards to TVoltAnalysis, which writes to the
+// read-outs through a view bound here.
 #pragma once
 
 #include "app/global.h"
+#include "components/led.h"
+#include "components/progress.h"
+#include "components/speedbtn.h"
+#include "components/voltdisp.h"
+#include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/stdctrls.h"
+#include "platform/timer.h"
 #include "scope/valcalc.h"
 #include "voltmeter/voltanalysis.h"
 
+#include <memory>
+
 namespace kardeno {
+
+// One read-out with its bar indicator and scale labels; the window owns them.
+struct TVoltDisplayGroup {
+    TVoltDisplay* Display = nullptr;
+    TBitmapProgressBar* Indicator = nullptr;
+    TLabel* LowLabel = nullptr;
+    TLabel* HighLabel = nullptr;
+};
+
+// Instrument types whose instruments have volt, ampere and ohm inputs (the
+// input-kind buttons show for them). No instrument type has them.
+bool IsAVOInstrumentType(uint8_t instrumentType);
 
 class TVoltMeter : public TForm {
 public:
@@ -16,22 +44,97 @@ public:
     ~TVoltMeter() override;
     const char* ClassName() const override { return "TVoltMeter"; }
 
+    // ------------------------------------------------------------ the form
+    TPanel* SpeedButtonPanel;
+    TOwnSpeedButton *Ch1InputRangeBtn, *Ch2InputRangeBtn, *Ch3InputRangeBtn, *Ch4InputRangeBtn;
+    TOwnSpeedButton *Ch1CouplingBtn, *Ch2CouplingBtn, *Ch3CouplingBtn, *Ch4CouplingBtn;
+    TSpeedButton *Ch1ResetMinMaxBtn, *Ch2ResetMinMaxBtn, *Ch3ResetMinMaxBtn, *Ch4ResetMinMaxBtn;
+    TOwnSpeedButton *Ch1ProbeGainBtn, *Ch2ProbeGainBtn, *Ch3ProbeGainBtn, *Ch4ProbeGainBtn;
+    TSpeedButton *HoldRunBtn, *OneShotBtn, *PrintAquisitionBtn, *SaveAquisitionBtn;
+    TOwnSpeedButton *Ch2Btn, *VoltBtn, *AmpBtn, *OhmBtn;
+    TLabel *Ch1_InputRangeLbl, *Ch2_InputRangeLbl, *Ch3_InputRangeLbl, *Ch4_InputRangeLbl;
+    TLed *ChannelLed1, *ChannelLed2, *ChannelLed3, *ChannelLed4;
+    TPanel* NumberOfSamplesToSmallPanel;
+    TPopupMenu* DisplaySettingsPopup;
+    TPopupMenu* InputRangePopup;
+    TSaveDialog* SaveMeasurementsDialog;
+    TTimer* MeasurementTimer;
+
+    // The components by channel 1..4.
+    TBoundedArray<TLabel*, 1, 4> InputRangeLabels{};
+    TBoundedArray<TLed*, 1, 4> ChannelLeds{};
+    TBoundedArray<TSpeedButton*, 1, 4> ResetMinMaxButtons{};
+    TBoundedArray<TOwnSpeedButton*, 1, 4> CouplingButtons{};
+    TBoundedArray<TOwnSpeedButton*, 1, 4> InputRangeButtons{};
+    TBoundedArray<TOwnSpeedButton*, 1, 4> ProbeGainButtons{};
+    TDisplayGrid<TVoltDisplayGroup> DisplayGroups{};
+
+    // ------------------------------------------------------------ state
+    // Sample frequencies of the Frequency range items (Hz; below 1: none).
+    TBoundedArray<Extended, 0, 11> SampleFrequencies{};
+    TMenuItem* CheckedFrequencyItem = nullptr;
+    Extended rMeasuringTime = 1;
+    int32_t nWavDevice = -1;
+    int32_t nMidiDevice = 0;
+    uintptr_t hMidiOut = 0;
+    int PopupDisplay = 1;
+    int RangeChannel = 0;
+    int RangeMenuIndex = 2;
+    int MenuColumnItem = 7;
+    bool bFirstActivation = true;
+    // True while the show handlers run (the window is about to be visible).
+    bool bShowing = false;
+    TMeasureMode LaidOutMeasureMode = mCh1;
+    int LaidOutChannelCount = 0;
+    TForm* HysteresisDialog = nullptr;
+
+    // ------------------------------------------------------------ handlers
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void FormHide(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+    // The window caption: the title, over USB with the serial number.
+    void VoltUpdateCaption();
+    // Stops the alarm tone of one display.
+    void StopTone(int ch, int d);
+    // Starts the tone of the first display whose limit alarm is active, or
+    // stops the tone.
+    void RefreshAlarmTone();
+    // The sound devices there are (none until the sound layer is there).
+    void DetectSoundDevices() {}
+    // A click on read-out d of channel c (any of its four controls).
+    void VoltDisplayMouseDown(int ch, int d);
+    virtual void HoldRunBtnClick(TObject* Sender) { (void)Sender; }
+    virtual void OneShotBtnClick(TObject* Sender) { (void)Sender; }
+    virtual void InputRangeSpeedButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void ProbeAttBtnClick(TObject* Sender) { (void)Sender; }
+    virtual void AVOBtnClick(TObject* Sender) { (void)Sender; }
+    virtual void DisplaySettingsPopupPopup(TObject* Sender) { (void)Sender; }
+    virtual void InputRangePopupPopup(TObject* Sender) { (void)Sender; }
+    virtual void MeasurementTimerTimer(TObject* Sender) { (void)Sender; }
+
     // Displays and controls from the live settings.
     virtual void ApplyDisplaySettings() {}
+    // Runs the display layout.
+    virtual void ArrangeDisplays();
     // The language texts; here the menu captions.
     virtual void ApplyLanguage();
     // Frequency-range items up to 14 or the usable count.
-    virtual void BuildSampleFrequencyMenu() {}
-    virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    virtual void BuildSampleFrequencyMenu();
+    virtual void FormActivate(TObject* Sender);
     // Computes and shows the readings of the new record.
     virtual void MeasurementReady();
     // The sample frequencies the instrument serves.
-    virtual void ProbeSampleFrequencies() {}
+    virtual void ProbeSampleFrequencies();
     // Record length 1000, pre-trigger 0, post samples 1000 and the voltmeter
     // acquisition record's sample frequency.
     virtual void SetAcquisitionDefaults() {}
-    virtual void SetAutoFrequencyRange(bool on) { FbAutoFrequencyRange = on; }
-    virtual void SetScopeFrequencyRange(bool on) { FbScopeFrequencyRange = on; }
+    virtual void SetAutoFrequencyRange(bool on);
+    virtual void SetScopeFrequencyRange(bool on);
     virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
     virtual void VoltUpdateIndicators() {}
     // The signal analysis as the measured-values windows call it: the
@@ -104,6 +207,10 @@ public:
     TPopupMenu* InputRangePopup = nullptr;
 
 private:
+    class TView;
+    std::unique_ptr<TView> FView;
+    void CreateControls();
+    void CheckFrequencyItem(int position);
     // Hands the analysis its sources and the window's options; false while
     // it has no settings or driver (no launcher yet).
     bool BindAnalysis();

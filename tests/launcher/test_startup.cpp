@@ -328,6 +328,8 @@ TEST_F(Startup, ExitInsideARecordFinishesAfterIt) {
         EXPECT_EQ(IniText(), before);
         EXPECT_FALSE(Application.Terminated());
     };
+    // The voltmeter's activation (it applies its display settings) is over.
+    Application.ProcessMessages();
     CallLog.clear();
     Hw->OnMeasurementReady(Hw);
     EXPECT_EQ(CallLog,

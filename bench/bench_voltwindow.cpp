@@ -1,0 +1,159 @@
+// The voltmeter window's handling of one record of the simulated 2-channel
+// instrument (a 1 kHz sine on channel 1, a 1 kHz square on channel 2, 1,000
+// samples at 100 kHz), offscreen: analysis, display values and the writing
+// of all six read-outs and bars. Two records of different amplitudes take
+// turns, so that every read-out and bar changes each time. Target: under
+// 2 ms per record.
+#include <benchmark/benchmark.h>
+
+#include "app/fake_services.h"
+#include "app/langdef.h"
+#include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "menus/menucore.h"
+#include "platform/portaccess.h"
+#include "platform/timer.h"
+#include "sim/instrument.h"
+#include "sim/parallel.h"
+#include "voltmeter/voltmeter.h"
+
+#include <QApplication>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace kardeno;
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char arg0[] = "bench_voltwindow";
+    static char* argv[] = {arg0, nullptr};
+    if (QCoreApplication::instance()) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+// One record's samples and extremes of both channels.
+struct TRecord {
+    std::array<std::vector<uint16_t>, 2> Samples;
+    std::array<uint16_t, 2> Max{}, Min{};
+};
+
+class TWindowBench {
+public:
+    TWindowBench() {
+        EnsureApplication();
+        Clock.Install();
+        Services.Texts = std::make_unique<TLanguageTexts>("/nonexistent");
+        for (double amplitude : {0.5, 0.3})
+            Records.push_back(Take(amplitude));
+        TSettings& live = *Services.Setting;
+        live.SetmMeasureMode(mCh12);
+        live.SetlRecordLength(Driver->lRecordLength());
+        live.SetlPostSamples(Driver->lPostSamples());
+        live.SetrSampleFrequency(Driver->rSampleFreq());
+        for (int ch = 1; ch <= 2; ++ch)
+            live.SetSensitivity(ch, Driver->GetChannelRange(ch));
+        Services.Hardware = Driver.get();
+        MenuContext = TMenuContext{};
+        MenuContext.Main = &Services;
+        MenuContext.Hardware = Driver.get();
+        Window = new TVoltMeter(nullptr);
+        Window->AfterConstruction();
+        Window->Show();
+        Window->Analysis.bAutoFrequencyRange = false;
+    }
+    ~TWindowBench() {
+        Window->Free();
+        MenuContext = TMenuContext{};
+        for (int ch = 1; ch <= 2; ++ch)
+            Driver->ChannelData[ch] = Own[ch - 1];
+        Driver.reset();
+        PortAccess().SetBackend(nullptr);
+        SetTimeSource(nullptr);
+    }
+    // Puts record i into the driver's buffers (pointers only).
+    void Use(size_t i) {
+        TRecord& r = Records[i];
+        for (int ch = 1; ch <= 2; ++ch) {
+            Driver->ChannelData[ch] = r.Samples[ch - 1].data();
+            Driver->ChannelMaximum[ch] = r.Max[ch - 1];
+            Driver->ChannelMinimum[ch] = r.Min[ch - 1];
+        }
+    }
+
+    TManualTimeSource Clock;
+    test::TFakeLauncherServices Services;
+    std::unique_ptr<TKX520> Driver;
+    std::array<uint16_t*, 2> Own{};
+    std::vector<TRecord> Records;
+    TVoltMeter* Window = nullptr;
+
+private:
+    // One record of the simulator, both channels' peaks times amplitude / 0.5.
+    TRecord Take(double amplitude) {
+        sim::TSimParams p;
+        p.Channel[0].Amplitude = amplitude;
+        p.Channel[1].Amplitude = amplitude / 2;
+        if (Driver) {
+            for (int ch = 1; ch <= 2; ++ch)
+                Driver->ChannelData[ch] = Own[ch - 1];
+            Driver.reset();
+        }
+        auto model = std::make_shared<sim::TSimInstrument>(p);
+        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(model));
+        PortBaseAddresses() = kDefaultPortBases;
+        Driver = std::make_unique<TKX520>();
+        Own = {Driver->ChannelData[1], Driver->ChannelData[2]};
+        Driver->SearchInstrument();
+        Driver->SetmMeasureMode(mCh12);
+        Driver->SetrTrigTimeOut(-1);
+        for (int ch = 1; ch <= 2; ++ch) {
+            Driver->SetAutoRanging(ch, false);
+            Driver->SetChannelRange(ch, 0.8L);
+            Driver->SetTriggerLevel(ch, 128);
+            Driver->SetTriggerHysteresis(ch, 10);
+        }
+        Driver->SetrSampleFreq(1e5);
+        Driver->SetlRecordLength(1200);
+        Driver->SetlPostSamples(1000);
+        Driver->SettsTriggerSource(tsCh1);
+        int records = 0;
+        Driver->OnMeasurementReady = [&](TObject*) {
+            if (++records == 1) Driver->StopMeasuring();
+        };
+        Driver->StartMeasuring();
+        for (int ms = 0; ms < 3000 && records == 0; ms += 5)
+            Clock.Advance(5);
+        Driver->StopMeasuring();
+        Driver->OnMeasurementReady = nullptr;
+        TRecord r;
+        for (int ch = 1; ch <= 2; ++ch) {
+            r.Samples[ch - 1].assign(Driver->ChannelData[ch],
+                                     Driver->ChannelData[ch] + kChannelBufferWords);
+            r.Max[ch - 1] = Driver->ChannelMaximum[ch];
+            r.Min[ch - 1] = Driver->ChannelMinimum[ch];
+        }
+        return r;
+    }
+};
+
+void BM_VoltMeasurementReady(benchmark::State& state) {
+    TWindowBench b;
+    size_t i = 0;
+    for (auto _ : state) {
+        b.Use(i ^= 1);
+        b.Window->MeasurementReady();
+        benchmark::DoNotOptimize(b.Window->DisplayGroups[2][3].Display->DigitValue());
+    }
+    state.counters["rms_ch1"] =
+        static_cast<double>(b.Window->DisplayGroups[1][1].Display->DigitValue());
+    state.counters["rms_ch2"] =
+        static_cast<double>(b.Window->DisplayGroups[2][1].Display->DigitValue());
+}
+BENCHMARK(BM_VoltMeasurementReady)->Unit(benchmark::kMicrosecond);
+
+} // namespace
