@@ -462,8 +462,7 @@ TEST_F(ScopeMenuMarks, VerticalViewPopupReadsTheOpenersChannel) {
     StartUp();
     auto* button3 = new TSpeedButton(ScopeWindow);
     button3->SetName("Ch3FullViewBtn");
-    auto* transButton2 = new TSpeedButton(TransWindow);
-    transButton2->SetName("Ch2FullViewBtn");
+    TSpeedButton* transButton2 = TransWindow->FullViewBtns[2]; // the recorder's own
     for (int ch = 1; ch <= 4; ++ch) {
         S().SetOffset(ch, 0);
         S().SetGain(ch, 1);
