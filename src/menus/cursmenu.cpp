@@ -59,8 +59,8 @@ TCursorWindow CursorWindow(int code) {
         TTrans* t = MenuContext.Trans;
         w = {t->Display,
              t->ValuesWindow,
-             &t->bCursorsNotPlaced,
-             &t->CursorChannel,
+             &t->bCursorsUnplaced,
+             &t->wValuesChannel,
              t->ValuesWindow ? t->ValuesWindow->ActiveChannel : 1,
              &settings.TransCursors(),
              settings.ctTransCursorType()};
@@ -68,7 +68,7 @@ TCursorWindow CursorWindow(int code) {
         TSpectrum* sp = MenuContext.Spectrum;
         w = {sp->Display,
              sp->ValuesWindow,
-             &sp->bCursorsNotPlaced,
+             &sp->bCursorsUnplaced,
              &sp->nCursorChannel,
              sp->ValuesWindow ? sp->ValuesWindow->nChannel : 1,
              &settings.SpectrumCursors(),

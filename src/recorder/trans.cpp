@@ -1,26 +1,161 @@
 #include "recorder/trans.h"
 
+#include "app/langdef.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "components/graph.h"
+#include "components/horaxis.h"
+#include "components/led.h"
+#include "components/scrolbar.h"
+#include "components/vertaxis.h"
+#include "components/vscursor.h"
+#include "driver/adkx520.h"
+#include "files/autodsk.h"
+#include "generator/generator.h"
 #include "menus/hormenu.h"
 #include "menus/menucore.h"
+#include "menus/refmenu.h"
 #include "menus/transmenus.h"
+#include "platform/application.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+#include "recorder/transview.h"
+#include "scope/drawing.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kardeno {
 
 TTrans* Trans = nullptr;
 
+namespace {
+
+TLauncherServices* L() {
+    return LauncherServices();
+}
+TSettings* Live() {
+    return L() ? L()->Setting : nullptr;
+}
+TKX520* Driver() {
+    return L() ? L()->Hardware : nullptr;
+}
+
+// A text of the application record, or "" when there is none.
+std::string AppTextOr(int32_t offset) {
+    if (!L() || !L()->Texts) return {};
+    try {
+        return L()->Texts->AppTextAt(offset);
+    } catch (...) {
+        return {};
+    }
+}
+
+// Owned by the form (so FindComponent finds it by name), placed on parent.
+TSpeedButton* MakeButton(TWinControl* parent, const std::string& name, int width = 21) {
+    auto* b = new TSpeedButton(parent->Owner());
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetBounds(0, 2, width, 21);
+    return b;
+}
+
+// A sticky button: stays down until clicked again.
+TSpeedButton* MakeSticky(TWinControl* parent, const std::string& name, int group, int width = 21) {
+    TSpeedButton* b = MakeButton(parent, name, width);
+    b->SetGroupIndex(group);
+    b->SetAllowAllUp(true);
+    return b;
+}
+
+TMenuItem* ItemAt(TMenuItem* parent, int index) {
+    return parent && index >= 0 && index < parent->Count() ? parent->Items(index) : nullptr;
+}
+
+} // namespace
+
 TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     SetName("Trans");
     SetCaption("Transient recorder");
     SetTaskbarEntry(true);
-    SetBounds(100, 100, 640, 380);
+    SetBounds(100, 100, 835, 626);
+    ButtonBar = new TPanel(this);
+    ButtonBar->SetName("ButtonBar");
+    ButtonBar->SetParent(this);
+    ButtonBar->SetBounds(0, 0, 665, 57);
+    ReadoutBar = new TScopeReadoutBar(this);
+    ReadoutBar->SetName("Readout");
+    ReadoutBar->SetParent(this);
+    ReadoutBar->SetBounds(16, 65, 600, 33);
     Display = new TCompleteDisplay(this);
     Display->SetParent(this);
-    Display->SetAlign(alClient);
-    CreateReferenceButtons(this, 4, RefButtons);
+    Display->SetBounds(24, 104, 481, 250);
+    ScrollbarPanel = new TPanel(this);
+    ScrollbarPanel->SetName("ScrollbarPanel");
+    ScrollbarPanel->SetParent(this);
+    ScrollbarPanel->SetBounds(8, 409, 557, 21);
+    ScrollBar = new TSizableScrollBar(this);
+    ScrollBar->SetName("ScrollBar");
+    ScrollBar->SetParent(ScrollbarPanel);
+    ScrollBar->SetBounds(32, 2, 473, 16);
+    MRVBtnBar = new TPanel(this);
+    MRVBtnBar->SetName("MRVBtnBar");
+    MRVBtnBar->SetParent(this);
     HintBar = CreateHintBar(this);
+    for (int n = 1; n <= 4; ++n) {
+        std::string ch = "Ch" + std::to_string(n);
+        auto* label = new TLabel(this);
+        label->SetName("UnitLabel" + std::to_string(n));
+        label->SetParent(this);
+        UnitLabels[n] = label;
+        InvertBtns[n] = MakeSticky(ButtonBar, ch + "InvertBtn", 10 + n);
+        CouplingBtns[n] = MakeSticky(ButtonBar, ch + "CouplingBtn", 20 + n);
+        FullViewBtns[n] = MakeButton(ButtonBar, ch + "FullViewBtn");
+        ProbeGainBtns[n] = MakeSticky(ButtonBar, ch + "ProbeGainBtn", 30 + n, 23);
+        ProbeGainBtns[n]->SetVisible(false);
+        RefButtons[n] = MakeSticky(ButtonBar, "Ref" + std::to_string(n) + "Button", 40 + n, 19);
+        RefButtons[n]->SetCaption("R" + std::to_string(n));
+    }
+    CommentButton = MakeButton(ButtonBar, "CommentButton");
+    StartButton = MakeSticky(ButtonBar, "StartButton", 1);
+    StopButton = MakeButton(ButtonBar, "StopButton");
+    StopButton->SetEnabled(false);
+    TimebaseFullViewButton = MakeButton(ButtonBar, "TimebaseFullViewButton");
+    CopyToRefButton = MakeButton(ButtonBar, "CopyToRefButton");
+    ReadWavButton = MakeButton(ButtonBar, "ReadWavButton");
+    SaveWavButton = MakeButton(ButtonBar, "SaveWavButton");
+    ZoomButton = MakeSticky(ButtonBar, "ZoomButton", 2);
+    InterpolationButton = MakeSticky(ButtonBar, "InterpolationButton", 3);
+    PrintButton = MakeButton(ButtonBar, "PrintButton");
+    EraseButton = MakeButton(ButtonBar, "EraseButton");
+    Ch2Btn = MakeButton(ButtonBar, "Ch2Btn");
+    VoltBtn = MakeButton(ButtonBar, "VoltBtn");
+    AmpBtn = MakeButton(ButtonBar, "AmpBtn");
+    OhmBtn = MakeButton(ButtonBar, "OhmBtn");
+    for (TSpeedButton* b : {Ch2Btn, VoltBtn, AmpBtn, OhmBtn}) {
+        b->SetGroupIndex(4);
+        b->SetVisible(false);
+    }
+    QuelanOffsetBtn = MakeSticky(ButtonBar, "QuelanOffsetBtn", 5, 34);
+    QuelanOffsetBtn->SetCaption("Nul");
+    AdjustTimer = new TTimer(this);
+    AdjustTimer->SetEnabled(false);
+    AdjustTimer->SetInterval(100);
+    AdjustTimer->OnTimer = [this](TObject* s) { AdjustTimerTimer(s); };
+    AutoDiskTimer = new TTimer(this);
+    AutoDiskTimer->SetEnabled(false);
+    AutoDiskTimer->SetInterval(55);
+    AutoDiskTimer->OnTimer = [this](TObject* s) { AutoDiskTimerTimer(s); };
+    StartButton->OnClick = [this](TObject* s) { StartButtonClick(s); };
+    StopButton->OnClick = [this](TObject* s) { StopButtonClick(s); };
+    EraseButton->OnClick = [this](TObject* s) { EraseButtonClick(s); };
+    TimebaseFullViewButton->OnClick = [this](TObject* s) { TimebaseFullViewButtonClick(s); };
     CreateTransMenus(this);
     ValuesWindow = new TVoltmeterValuesWindow(this);
     ValuesWindow->SetOwnerTag(3);
+    FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
     Trans = this;
     if (!MenuContext.Trans) MenuContext.Trans = this;
 }
@@ -30,6 +165,531 @@ TTrans::~TTrans() {
     if (MenuContext.Trans == this) MenuContext.Trans = nullptr;
 }
 
+TTraceSink& TTrans::Traces() {
+    return *FGraphSink;
+}
+
+int TTrans::ChannelCount() const {
+    TKX520* hw = Driver();
+    return hw ? hw->nChannels : 2;
+}
+
+// ------------------------------------------------------------ creation
+
+void TTrans::FormCreate(TObject*) {
+    int channels = ChannelCount();
+    // 3. The display and the button bar follow the channel count.
+    Display->NumberOfChannels = channels;
+    ButtonBar->SetHeight(channels > 2 ? 47 : 25);
+    // 4. Zoom history and flags.
+    nZoomHistoryIndex = 0;
+    ZoomHistory[0] = TScopeView{};
+    for (int n = 1; n <= 4; ++n) {
+        ZoomHistory[0].rGain[n] = 1.0;
+        ZoomHistory[0].rOffset[n] = 0;
+    }
+    bRecalibrateRequest = false;
+    bCursorsUnplaced = true;
+    // 5. The values window: the recorder's, without X and Y voltages.
+    ValuesWindow->SetTag(3);
+    for (TMenuItem* item :
+         {ValuesWindow->XVoltageleftMenuItem, ValuesWindow->XvoltagerightMenuItem,
+          ValuesWindow->XVoltagediffMenuItem, ValuesWindow->YVoltageupperMenuItem,
+          ValuesWindow->YVoltagelowerMenuItem, ValuesWindow->YvoltagediffMenuItem})
+        if (item) item->SetVisible(false);
+    // 6.
+    MRVBtnBar->SetVisible(false);
+    bRecalibrateColors = true;
+    bMenusBuilt = false;
+    bRecording = false;
+    bFirstActivation = true;
+    // 7. The read-out LED: red on gaps, off now; texts 2 and 3 empty.
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetBorderColor(clBtnFace);
+        led->SetBorderShadowColor(clWhite);
+        led->SetDisabledColor(clBtnFace);
+        led->SetEnabledColor(clRed);
+        led->SetLedBlinkColor(clWhite);
+        led->SetbLedOn(false);
+    }
+    ReadoutBar->SetText(2, "");
+    ReadoutBar->SetText(3, "");
+    // 8. Buttons.
+    for (int n = 1; n <= 4; ++n) {
+        InvertBtns[n]->SetTag(n);
+        CouplingBtns[n]->SetTag(n);
+        ProbeGainBtns[n]->SetTag(n);
+        RefButtons[n]->SetTop(2);
+    }
+    InterpolationButton->SetTag(itLinear);
+    Ch2Btn->SetTag(1);
+    VoltBtn->SetTag(2);
+    AmpBtn->SetTag(4);
+    OhmBtn->SetTag(8);
+    QuelanOffsetBtn->SetVisible(false);
+    // 10.
+    ApplyColors();
+    ApplyLanguageHints();
+    // 11. The time axis in sample time.
+    Display->HorAxis->SetsUnit(AppTextOr(6517));
+    UpdateCaption(false, "");
+    if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
+    Display->HorAxis->SetLabelFormat(afSampleTime);
+    // 12. The full-view buttons' hints.
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        FullViewBtns[n]->SetCaption("");
+        FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21157), n));
+    }
+    // 13. The recorder's cursor table.
+    if (TSettings* s = Live()) {
+        for (int e = 1; e <= 2; ++e) {
+            s->TransCursors()[e].LeftCursorSampleNr = 200;
+            s->TransCursors()[e].RightCursorSampleNr = 800;
+            s->TransCursors()[e].LeftCursorVoltValue = 4.0;
+            s->TransCursors()[e].RightCursorVoltValue = -4.0;
+        }
+    }
+    // 14. The values window's channel and texts.
+    wValuesChannel = static_cast<uint16_t>(ValuesWindow->ActiveChannel);
+    ValuesWindow->SetCaption(Caption() + AppTextOr(34810));
+    // 15. A task-bar button of its own.
+    SetTaskbarEntry(true);
+    // 16. Axes and trigger symbols of channels the instrument lacks.
+    for (int n = std::max(channels + 1, 2); n <= 4; ++n) {
+        if (channels != 1 && channels != 2) break;
+        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetVisible(false);
+        if (TTrigSymbol* sym = Display->TrigSymbol(n)) sym->SetVisible(false);
+    }
+}
+
+void TTrans::ReduceToChannelCount(int channels) {
+    TMenuItem* bar = MainMenu ? MainMenu->Items() : nullptr;
+    TMenuItem* measure = ItemAt(bar, 1);
+    TMenuItem* refs = ItemAt(bar, 10);
+    auto hide = [](TMenuItem* item) {
+        if (item) item->SetVisible(false);
+    };
+    if (channels == 1) {
+        for (int i : {3, 4, 5})
+            hide(ItemAt(bar, i));
+        hide(ItemAt(ItemAt(bar, 0), 4));
+        for (int i = 0; i <= 5; ++i)
+            hide(ItemAt(measure, i));
+        for (int i : {3, 4, 5})
+            hide(ItemAt(refs, i));
+    } else if (channels == 2) {
+        for (int i : {4, 5})
+            hide(ItemAt(bar, i));
+        for (int i : {2, 3})
+            hide(ItemAt(measure, i));
+        for (int i : {4, 5})
+            hide(ItemAt(refs, i));
+    } else if (channels == 4) {
+        hide(ItemAt(measure, 4));
+    }
+    if (channels == 1 || channels == 2) {
+        for (int n = channels + 1; n <= 4; ++n) {
+            UnitLabels[n]->SetVisible(false);
+            UnitLabels[n]->SetPopupMenu(nullptr);
+            InvertBtns[n]->SetVisible(false);
+            CouplingBtns[n]->SetVisible(false);
+            FullViewBtns[n]->SetVisible(false);
+            RefButtons[n]->SetVisible(false);
+        }
+    }
+}
+
+void TTrans::FormActivate(TObject*) {
+    TSettings* s = Live();
+    // 1.
+    if (TMenuItem* trigger = ItemAt(MainMenu->Items(), 7)) trigger->SetVisible(false);
+    UpdateCaption(false, "");
+    // 2.
+    if (bRecalibrateRequest) {
+        bRecalibrateColors = true;
+        bRecalibrateRequest = false;
+    }
+    // 3.
+    PrintButton->SetEnabled(L() && L()->bPrinterAvailable);
+    if (s) s->SetdtActiveDevice(dtTrans);
+    bool first = bFirstActivation;
+    // 4.
+    if (Visible()) {
+        if (bFirstActivation) {
+            if (L() && L()->asApplicationSetting) {
+                TApplicationSettings& as = *L()->asApplicationSetting;
+                TWindowPlacementRec& p = as.TransPlacement();
+                if (p.Width > 0 && p.Height > 0) SetBounds(p.Left, p.Top, p.Width, p.Height);
+                SetWindowState(p.State == 2 ? wsMaximized : p.State == 1 ? wsMinimized : wsNormal);
+                p.bNotApplied = false;
+                if (as.itTransInterpolation() != itStep)
+                    InterpolationButton->SetTag(as.itTransInterpolation());
+            }
+            FormResize(this);
+            ApplyColors();
+            bFirstActivation = false;
+            // (The launcher keeps no opening-a-file flag: the full view is
+            // always taken.)
+            TimebaseFullViewButtonClick(this);
+            ReduceToChannelCount(ChannelCount());
+        }
+        if (bRecalibrateColors) {
+            Display->GraphDisplay->RecalibrateColors();
+            bRecalibrateColors = false;
+        }
+        if (s && s->mMeasureMode() == mXY) s->SetmMeasureMode(mCh12);
+        if (s && s->ctTransCursorType() != ctNoCursors && !ValuesWindow->Visible() && !Destroying())
+            ValuesWindow->Show();
+    }
+    // 5, 6.
+    SetActiveControl(nullptr);
+    for (TSpeedButton* b : {VoltBtn, AmpBtn, OhmBtn, Ch2Btn})
+        b->SetVisible(false);
+    // 7.
+    if (first && !bFirstActivation && s && s->bTransAutoStart()) AutomaticStart();
+}
+
+void TTrans::AutomaticStart() {
+    MeasurementReady();
+    Application.ProcessMessages();
+    // The auto-saving dialog's start-by-itself path (Measure item 14): its
+    // first activation takes the target from the settings, and its target
+    // check and confirmation decide whether a record starts.
+    if (AutoDiskDlg) AutoDiskDlg->bFirstActivation = true;
+    if (TMenuItem* item = ItemAt(ItemAt(MainMenu->Items(), 1), 14)) item->Click();
+}
+
+// ------------------------------------------------------------ the cycle
+
+void TTrans::SetStartMoment(TDateTime moment) {
+    if (moment == StartMoment) return;
+    StartMoment = moment;
+    Display->HorAxis->SetStartTime(moment);
+    ValuesWindow->StartMoment = moment;
+}
+
+void TTrans::LockControls(bool locked) {
+    bool on = !locked;
+    int channels = ChannelCount();
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        CouplingBtns[n]->SetEnabled(on);
+        InvertBtns[n]->SetEnabled(on);
+        FullViewBtns[n]->SetEnabled(on);
+        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetEnabled(on);
+    }
+    if (locked) TimebaseFullViewButton->SetEnabled(false);
+    for (TControl* c : std::initializer_list<TControl*>{
+             CopyToRefButton, RefButtons[1], RefButtons[2], RefButtons[3], RefButtons[4],
+             ReadWavButton, SaveWavButton, EraseButton, PrintButton, ZoomButton,
+             InterpolationButton, CommentButton, Display->GraphDisplay, ScrollBar, Display->HorAxis,
+             ReadoutBar})
+        c->SetEnabled(on);
+    // The comment memos.
+    Display->MemoPaintBox->SetVisible(on);
+    TMenuItem* bar = MainMenu->Items();
+    TMenuItem* measure = ItemAt(bar, 1);
+    for (int i = 0; i < bar->Count(); ++i)
+        bar->Items(i)->SetEnabled(on);
+    if (measure) {
+        measure->SetEnabled(true);
+        for (int i = 0; i <= 12; ++i)
+            if (TMenuItem* item = ItemAt(measure, i)) item->SetEnabled(on);
+        if (TMenuItem* stop = ItemAt(measure, 10)) stop->SetEnabled(locked);
+    }
+}
+
+void TTrans::StartButtonClick(TObject*) {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    // 1, 2.
+    if (!hw || !s || !hw->bInstrumentFound) {
+        StartButton->SetDown(false);
+        return;
+    }
+    if (L()->bTransientRecording || FbStarting) {
+        StartButton->SetDown(true);
+        return;
+    }
+    FbStarting = true;
+    TAtExit started{[this] { FbStarting = false; }};
+    FbRecordStopped = false;
+    // 3. The buffers of the instrument's channels start as a flat line.
+    StartButton->SetDown(true);
+    int channels = ChannelCount();
+    if (channels == 1 || channels == 2 || channels == 4) {
+        int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
+        for (int n = 1; n <= channels; ++n)
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+    }
+    // 4 to 9.
+    s->SetlHorOffset(0);
+    s->SetrHorGain(1.0);
+    SetStartMoment(Now());
+    Display->HorAxis->SetLabelFormat(s->afTransTimebase() == afRealTime ? afRealTime
+                                                                        : afSampleTime);
+    Display->HorAxis->SetStartTime(StartMoment);
+    s->SetMeasureMoment(StartMoment);
+    ValuesWindow->StartMoment = StartMoment;
+    if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    // 10, 11.
+    for (int n = 1; n <= std::min(channels, 4); ++n)
+        if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
+    TTransStartScale scale = TransStartScale(Traces().Width(), s->lRecordLength());
+    rSamplesPerPixel = scale.SamplesPerPixel;
+    if (scale.HorGain != 1.0) s->SetrHorGain(scale.HorGain);
+    // 12 to 14.
+    LockControls(true);
+    Application.ProcessMessages();
+    LockControls(true); // the menus again: a handler may have changed them
+    // 15, 16.
+    SavedCursorType = s->ctTransCursorType();
+    s->SetctTransCursorType(ctNoCursors);
+    if (!s->bTransShowReferences()) {
+        SavedReferenceMode = s->rmReferenceMode();
+        s->SetrmReferenceMode(rmNone);
+        DrawReferences();
+    }
+    // 17 to 20.
+    Display->RefreshDisplay();
+    StopButton->SetEnabled(true);
+    Extended t = s->rTransSampleTime();
+    if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
+    if (FunctionGenerator) FunctionGenerator->DisableControls();
+    L()->bTransientRecording = true;
+    // 21. The record runs here; should the driver fail, the window is
+    // brought back to idle before the failure goes on.
+    try {
+        hw->RecordTransient();
+    } catch (...) {
+        TMessage stopped{WM_TRANSIENTFINISHED, 0, 0, 0};
+        RecordStopped(stopped);
+        throw;
+    }
+}
+
+void TTrans::StopButtonClick(TObject*) {
+    if (TKX520* hw = Driver()) hw->bStopTransientRecord = true;
+}
+
+void TTrans::TransientUpdate() {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    if (!hw || !s) return;
+    hw->bTransientUpdateMark = true;
+    TAtExit unmark{[hw] { hw->bTransientUpdateMark = false; }};
+    int32_t n = TransViewSpan(s->lRecordLength(), s->rHorGain());
+    lIndexOffset = TKX520::lTransientExtra;
+    int32_t newest = hw->lTransientIndex;
+    s->SetlHorOffset(
+        TransViewOffset(s->tmTransScrollMode(), newest, lIndexOffset, n, s->lRecordLength()));
+    // The gap lamp, and its hint once per record.
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetbLedOn(hw->bSamplesSkipped);
+        if (hw->bSamplesSkipped && !bGapHintShown) {
+            std::string text = AppTextOr(26707);
+            led->SetHint(text);
+            size_t bar = text.find('|');
+            HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
+            bGapHintShown = true;
+        }
+    }
+    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, Now()));
+    DrawSignals();
+}
+
+void TTrans::MeasurementReady() {
+    TSettings* s = Live();
+    if (bRecording && s) {
+        s->DisableNotification();
+        s->SetrHorGain(1.0);
+        s->SetlHorOffset(0);
+        s->EnableNotification();
+        if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+        lIndexOffset = 0;
+        DrawSignals();
+        DrawReferences();
+        Display->Cursors->Repaint();
+        if (FunctionGenerator) FunctionGenerator->EnableControls();
+    }
+    UpdateCursorValues();
+    TSizeConstraints c = Constraints();
+    c.MaxHeight = ScreenClipRect.Bottom;
+    c.MaxWidth = ScreenClipRect.Right;
+    c.MinHeight = Height() - ClientHeight() + nMinClientHeight;
+    c.MinWidth = Width() - ClientWidth() + nMinClientWidth;
+    SetConstraints(c);
+}
+
+void TTrans::RecordStopped(TMessage&) {
+    // A record ends once: a later report (the driver's after a removal
+    // already ended it) only shows the record.
+    if (FbRecordStopped) {
+        MeasurementReady();
+        return;
+    }
+    FbRecordStopped = true;
+    TSettings* s = Live();
+    StopButton->SetEnabled(false);
+    if (s) {
+        s->SetctTransCursorType(SavedCursorType);
+        if (!s->bTransShowReferences()) {
+            s->SetrmReferenceMode(SavedReferenceMode);
+            DrawReferences();
+        }
+    }
+    LockControls(false);
+    StartButton->SetDown(false);
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetbLedOn(false);
+        led->SetHint("");
+    }
+    bGapHintShown = false;
+    HintBar->SetCaption("");
+    if (L()) L()->bTransientRecording = false;
+    Display->RefreshDisplay();
+    // The generator comes back even when the window was closed meanwhile.
+    if (FunctionGenerator) FunctionGenerator->EnableControls();
+    if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
+    UpdateControls();
+    MeasurementReady();
+}
+
+void TTrans::AutoDiskTimerTimer(TObject* Sender) {
+    // A start in progress: the timer stays on and starts the next record
+    // once the running one has returned.
+    if (FbStarting) return;
+    AutoDiskTimer->SetEnabled(false);
+    StartButtonClick(Sender);
+}
+
+// ------------------------------------------------------------ drawing
+
+void TTrans::ComputeVerticalFactors(int ch) {
+    TSettings* s = Live();
+    if (!s || ch < 1 || ch > 4) return;
+    TTransMapping m = TransVerticalMapping(Traces().Height(), s->GetGain(ch), s->GetOffset(ch),
+                                           s->GetSensitivity(ch), s->GetInvert(ch));
+    rVertFactor[ch] = m.k;
+    rVertOffset[ch] = m.o;
+    rCentreCode[ch] = m.z;
+}
+
+void TTrans::DrawSignals() {
+    TSettings* s = Live();
+    if (!s) return;
+    TTraceSink& g = Traces();
+    if (Visible() && bRecalibrateColors) {
+        g.RecalibrateColors();
+        bRecalibrateColors = false;
+    }
+    rSamplesPerPixel = TransSamplesPerPixel(s->lRecordLength(), g.Width(), s->rHorGain());
+    int channels = std::min(ChannelCount(), 4);
+    bool recording = StopButton->Enabled();
+    TKX520* hw = Driver();
+    TTransTraceSource sources[5];
+    TTransFill fill;
+    fill.Width = g.Width();
+    fill.Height = g.Height();
+    fill.SamplesPerPixel = rSamplesPerPixel;
+    fill.HorOffset = s->lHorOffset();
+    fill.Interpolation = L() && L()->asApplicationSetting
+                             ? L()->asApplicationSetting->itTransInterpolation()
+                             : itStep;
+    fill.MathMode = s->mmMathMode();
+    for (int n = 1; n <= channels; ++n) {
+        if (!s->bSourceActive()[n]) continue;
+        if (!recording || bFullRedraw) ComputeVerticalFactors(n);
+        sources[n].Map = {rVertFactor[n], rVertOffset[n], rCentreCode[n]};
+        sources[n].IndexOffset = lIndexOffset;
+        if (hw && hw->ChannelData[n])
+            sources[n].Codes = std::span<const uint16_t>(hw->ChannelData[n], kChannelBufferWords);
+        fill.Traces[n] = &sources[n];
+    }
+    bool math = false;
+    if (fill.SamplesPerPixel > 0) {
+        math = FillTransTraces(fill, g);
+        for (int n = 1; n <= 4; ++n) {
+            bool active = n <= channels && s->bSourceActive()[n];
+            g.SetTraceVisible(n, active);
+            if (active) g.DrawTrace(n);
+        }
+        g.SetTraceVisible(9, math);
+        if (math) g.DrawTrace(9);
+    }
+    bFullRedraw = false;
+    Display->Cursors->Repaint();
+    if (s->bTransShowReferences()) DrawReferences();
+}
+
+void TTrans::DrawReferences() {
+    TSettings* s = Live();
+    if (!s) return;
+    TTraceSink& g = Traces();
+    TSettings* ref = L()->ReferenceSetting ? L()->ReferenceSetting : s;
+    TKX520* hw = Driver();
+    int channels = std::min(ChannelCount(), 4);
+    const TSampleBuffer* buffers[5] = {nullptr, &L()->Ref1, &L()->Ref2, &L()->Ref3, &L()->Ref4};
+    for (int t = 5; t <= 4 + channels; ++t) {
+        int r = t - 4;
+        g.SetTraceVisible(t, false);
+        if (!s->bSourceActive()[t] || rSamplesPerPixel <= 0) continue;
+        Extended scale = 1;
+        if (s->bScaleReferences()) scale = ref->GetSensitivity(r) / s->GetSensitivity(r);
+        TTransMapping m = TransVerticalMapping(g.Height(), ref->GetGain(r), ref->GetOffset(r),
+                                               ref->GetSensitivity(r), ref->GetInvert(r), scale);
+        rVertFactor[t] = m.k;
+        rVertOffset[t] = m.o;
+        rCentreCode[t] = m.z;
+        TTransTraceSource src;
+        src.Codes = *buffers[r];
+        src.LastIndex = hw ? hw->lMaxRecordLength : 65520;
+        src.Map = m;
+        TTransFill fill;
+        fill.Width = g.Width();
+        fill.Height = g.Height();
+        fill.SamplesPerPixel = rSamplesPerPixel;
+        fill.HorOffset = s->lHorOffset();
+        fill.Interpolation =
+            L()->asApplicationSetting ? L()->asApplicationSetting->itTransInterpolation() : itStep;
+        fill.Traces[t] = &src;
+        FillTransTraces(fill, g);
+        g.SetTraceVisible(t, true);
+        g.DrawTrace(t);
+    }
+}
+
+// ------------------------------------------------------------ buttons
+
+void TTrans::EraseButtonClick(TObject*) {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    if (hw) {
+        int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
+        for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+    }
+    Display->HorAxis->SetLabelFormat(afSampleTime);
+    DrawSignals();
+    if (s) s->SetrmReferenceMode(rmNone);
+    for (int t = 5; t <= 8; ++t)
+        Display->GraphDisplay->TraceVisible[t] = false;
+    for (int r = 1; r <= 4; ++r)
+        bReferenceShown[r] = false;
+    DrawReferences();
+}
+
+void TTrans::TimebaseFullViewButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    s->DisableNotification();
+    s->SetlHorOffset(0);
+    s->EnableNotification();
+    s->SetrHorGain(1.0);
+}
+
+// ------------------------------------------------------------ menus
+
 void TTrans::BuildMenus() {
     if (bMenusBuilt || MenuContext.Trans != this) return;
     BuildTransMainMenu();
@@ -38,6 +698,14 @@ void TTrans::BuildMenus() {
 
 void TTrans::HorizontalMenuPopup(TObject* Sender) {
     TransHorizontalMenuPopupHandler(Sender);
+}
+
+void TTrans::RecordLengthMenuItemClick(TObject* Sender) {
+    TransRecLenMenuItemClickHandler(Sender);
+}
+
+void TTrans::HorAxisTypeMenuClick(TObject* Sender) {
+    TransHorAxisTypeMenuClickHandler(Sender);
 }
 
 void TTrans::BuildHorizontalMenu() {

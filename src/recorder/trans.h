@@ -1,4 +1,13 @@
-// The transient recorder window.
+// The transient recorder window: slow-sampling records that the driver takes
+// one sample at a time, shown while they grow (scan or roll mode) and whole
+// once they have ended, then handed to automatic saving.
+//
+// The record runs inside StartButtonClick: the driver's loop processes
+// window messages between its polls, so the per-sample updates, the user's
+// clicks and timers all run nested in the start handler. Flags keep them
+// from re-entering: a start guard from the moment the start button goes
+// down until the driver's loop returns, bTransientRecording from then on,
+// and the driver's bTransientUpdateMark while the view moves.
 #pragma once
 
 #include "app/global.h"
@@ -9,6 +18,9 @@
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/stdctrls.h"
+#include "platform/timer.h"
+#include "recorder/transdraw.h"
 #include "scope/scoop2.h"
 #include "scope/valueswin.h"
 
@@ -16,6 +28,8 @@
 
 namespace kardeno {
 
+class TKX520;
+class TSettings;
 class TSizableScrollBar;
 
 class TTrans : public TForm {
@@ -24,41 +38,54 @@ public:
     ~TTrans() override;
     const char* ClassName() const override { return "TTrans"; }
 
-    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
-    virtual void ApplyColors() {}
-    virtual void ApplyLanguageHints() {}
-    virtual void ApplySettings() {}
-    virtual void UpdateControls() {}
-    virtual void BuildMenus();
-    virtual void ApplyLanguageMenus();
-    virtual void FormActivate(TObject* Sender) { (void)Sender; }
+    // --- the form's events
+    virtual void FormCreate(TObject* Sender);
+    virtual void FormActivate(TObject* Sender);
+    virtual void FormResize(TObject* Sender) { (void)Sender; }
     // The recorder's keys; its values window passes its keys here.
     virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
         (void)Sender, (void)Key, (void)Shift;
     }
-    // Handles a record while one is in progress.
-    virtual void MeasurementReady() {}
-    virtual void RecordStopped(TMessage& Message) { (void)Message; }
+    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
+
+    // --- settings, controls and cursors
+    virtual void ApplyColors() {}
+    virtual void ApplyLanguageHints() {}
+    virtual void ApplySettings() {}
+    virtual void UpdateControls() {}
+    virtual void UpdateCursorValues() {}
     virtual void SetSimpleMode(bool simple) { (void)simple; }
     virtual void StoreCursorState() {}
-    // One streamed sample: places the view, LED and time read-out, redraws.
-    virtual void TransientUpdate() {}
+    // The start moment into the window, the time axis and the values window;
+    // an equal moment changes nothing.
+    virtual void SetStartMoment(TDateTime moment);
 
-    // A record is in progress (from the user's start to its end).
-    bool bRecording = false;
-    TCompleteDisplay* Display;
-    // The read-out bar (made by the window; null until then).
-    TScopeReadoutBar* ReadoutBar = nullptr;
-    // Reference trace buttons, each toggling on its own.
-    TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
-    // Which reference traces the window shows.
-    TBoundedArray<bool, 1, 4> bReferenceShown{};
-    // The hint line at the bottom of the window.
-    TPanel* HintBar;
-    TMainMenu* MainMenu;
-    TVoltmeterValuesWindow* ValuesWindow;
+    // --- the recording cycle
+    // Starts a record and returns when it has ended.
+    virtual void StartButtonClick(TObject* Sender);
+    // Asks the driver to end the record; nothing else.
+    virtual void StopButtonClick(TObject* Sender);
+    // One stored sample: places the view, LED and time read-out, redraws.
+    virtual void TransientUpdate();
+    // Shows the record whole and sets the window's size limits.
+    virtual void MeasurementReady();
+    // The record has ended (or the instrument went away): back to idle, the
+    // record to automatic saving, the controls refreshed.
+    virtual void RecordStopped(TMessage& Message);
+    virtual void AutoDiskTimerTimer(TObject* Sender);
+
+    // --- drawing
+    virtual void DrawSignals();
+    virtual void DrawReferences();
+    void ComputeVerticalFactors(int ch);
+
+    // --- buttons
+    virtual void EraseButtonClick(TObject* Sender);
+    virtual void TimebaseFullViewButtonClick(TObject* Sender);
 
     // --- menus (transmenus.h builds them)
+    virtual void BuildMenus();
+    virtual void ApplyLanguageMenus();
     // Fills the horizontal popup.
     virtual void BuildHorizontalMenu();
     // The window caption: title and, with withName, the file name.
@@ -67,38 +94,113 @@ public:
     }
     // The click handlers of the recorder's own menu items.
     virtual void ScrollMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void RecordLengthMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void HorAxisTypeMenuClick(TObject* Sender) { (void)Sender; }
-    // The popup of the time axis, scroll bar and read-out.
-    TPopupMenu* HorizontalMenu = nullptr;
+    virtual void RecordLengthMenuItemClick(TObject* Sender);
+    virtual void HorAxisTypeMenuClick(TObject* Sender);
     // OnPopup of HorizontalMenu: TransHorizontalMenuPopupHandler.
     virtual void HorizontalMenuPopup(TObject* Sender);
-    bool bMenusBuilt = false;
 
+    // --- components
+    TPanel* ButtonBar;
+    TCompleteDisplay* Display;
+    // The read-out bar; Readout is its form name.
+    TScopeReadoutBar* ReadoutBar = nullptr;
+    TScopeReadoutBar*& Readout = ReadoutBar;
+    TPanel* ScrollbarPanel;
+    TSizableScrollBar* ScrollBar;
+    // The hint line at the bottom of the window.
+    TPanel* HintBar;
+    TPanel* MRVBtnBar;
+    TMainMenu* MainMenu;
+    // The popup of the time axis, scroll bar and read-out.
+    TPopupMenu* HorizontalMenu = nullptr;
+    TVoltmeterValuesWindow* ValuesWindow;
+    TSpeedButton* CommentButton;
+    TSpeedButton* StartButton;
+    TSpeedButton* StopButton;
+    TSpeedButton* TimebaseFullViewButton;
+    TSpeedButton* CopyToRefButton;
+    TSpeedButton* ReadWavButton;
+    TSpeedButton* SaveWavButton;
+    TSpeedButton* ZoomButton = nullptr;
+    TSpeedButton* InterpolationButton;
+    TSpeedButton* PrintButton;
+    TSpeedButton* EraseButton;
+    TSpeedButton* Ch2Btn;
+    TSpeedButton* VoltBtn;
+    TSpeedButton* AmpBtn;
+    TSpeedButton* OhmBtn;
+    TSpeedButton* QuelanOffsetBtn;
+    TTimer* AdjustTimer;
+    TTimer* AutoDiskTimer;
+    // The channel tables, 1 to 4.
+    TBoundedArray<TLabel*, 1, 4> UnitLabels{};
+    TBoundedArray<TSpeedButton*, 1, 4> InvertBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> CouplingBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> FullViewBtns{};
+    TBoundedArray<TSpeedButton*, 1, 4> ProbeGainBtns{};
+    // Reference trace buttons, each toggling on its own.
+    TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
+
+    // --- state
+    // The window is shown (between show and close, hide or destroy): the end
+    // of a measurement reaches the window only while it is set.
+    bool bRecording = false;
+    // Which reference traces the window shows.
+    TBoundedArray<bool, 1, 4> bReferenceShown{};
+    TDateTime StartMoment = 0;
+    // Buffer index of the record's first drawn sample.
+    int32_t lIndexOffset = 0;
+    // Vertical mapping of traces 1..4 (channels) and 5..8 (references).
+    TBoundedArray<Extended, 1, 8> rVertFactor{};
+    TBoundedArray<Extended, 1, 8> rVertOffset{};
+    TBoundedArray<Extended, 1, 8> rCentreCode{};
+    Extended rSamplesPerPixel = 1;
+    TCursor2Type SavedCursorType = ctNoCursors;
+    TReferenceMode SavedReferenceMode = rmNone;
+    bool bGapHintShown = false;
+    bool bFullRedraw = false;
+    bool bRedrawPending = false;
+    bool bRecalibrateRequest = false;
+    bool bRecalibrateColors = true;
+    bool bFirstActivation = true;
+    bool bMenusBuilt = false;
+    bool bCursorsUnplaced = true;
+    // The values window's channel as the cursors last saw it.
+    int32_t wValuesChannel = 1;
+    int32_t nMinClientWidth = 477;
+    int32_t nMinClientHeight = 300;
+    Extended rSavedSampleFrequency = 0;
+    TBoundedArray<Extended, 1, 4> rUserOffset{};
+    TBoundedArray<Extended, 1, 4> rUserGain{{1, 1, 1, 1}};
     // Zoom history: the views before each zoom (entry 0 the view of
-    // creation), the entry the next undo restores, and the zoom button that
-    // opens the oscilloscope's undo popup (made by the window; null until
-    // then).
+    // creation) and the entry the next undo restores.
     TScopeZoomHistory ZoomHistory{};
     int32_t nZoomHistoryIndex = 0;
-    TSpeedButton* ZoomButton = nullptr;
+    // A start runs: from the start button going down until the driver's
+    // loop has returned.
+    bool bStarting() const { return FbStarting; }
 
-    // Used by the horizontal, cursor and reference menu commands.
-    TSizableScrollBar* ScrollBar = nullptr;
-    bool bCursorsNotPlaced = true;
-    int32_t CursorChannel = 1;
-    virtual void DrawSignals() {}
-    virtual void DrawReferences() {}
-    virtual void FormResize(TObject* Sender) { (void)Sender; }
     // A channel's full-view button steps its Tag and applies that view.
     virtual void FullViewBtnClick(TObject* Sender) { (void)Sender; }
-    // What the file, measure and settings commands call on the window.
-    virtual void StartButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void StopButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void SetStartMoment(TDateTime moment) { (void)moment; }
     virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
-    // Down for linear and quadratic interpolation; its Tag holds the type.
-    TSpeedButton* InterpolationButton = nullptr;
+
+protected:
+    // The graph's trace buffers (tests and benchmarks replace it).
+    virtual TTraceSink& Traces();
+    // The driver's channel count (2 without a driver).
+    int ChannelCount() const;
+
+private:
+    void LockControls(bool locked);
+    void RunRecord();
+    void FinishRecord();
+    void AutomaticStart();
+    void ReduceToChannelCount(int channels);
+    std::unique_ptr<TTraceSink> FGraphSink;
+    bool FbStarting = false;
+    // RecordStopped has run for the current record.
+    bool FbRecordStopped = false;
+    bool FbFirstActivationDone = false;
 };
 
 extern TTrans* Trans;

@@ -185,7 +185,7 @@ public:
     Extended DisplayHiFreq = 0;
 
     // The cursors wait for their first placement.
-    bool bCursorsNotPlaced = true;
+    bool bCursorsUnplaced = true;
 
     // The instrument's channel count (1 without a driver).
     int ChannelCount() const;

@@ -202,9 +202,6 @@ public:
     TMenuItem* FrequencyRangeMenu() const { return MainMenu->Items()->Items(7)->Items(3); }
     // The hint line at the bottom of the window.
     TPanel* HintBar;
-    // Spectrum window: the input-range popup of the auto buttons (offers the
-    // ranges of the channel in the button's Tag).
-    TPopupMenu* InputRangePopup = nullptr;
 
 private:
     class TView;

@@ -79,7 +79,7 @@ TEST_F(CursorCommands, FirstChoicePlacesEveryChannel) {
     EXPECT_EQ(cursors->LeftCursorVoltValue(), S().GetSensitivity(3) / 2);
     EXPECT_EQ(cursors->RightCursorVoltValue(), -S().GetSensitivity(3) / 2);
     // The recorder and the spectrum have no cursors: nothing placed there.
-    EXPECT_TRUE(TransWindow->bCursorsNotPlaced);
+    EXPECT_TRUE(TransWindow->bCursorsUnplaced);
     EXPECT_EQ(S().TransCursors()[1], transBefore);
 
     // A later choice keeps the user's positions.

@@ -460,8 +460,7 @@ TEST_F(ScopeMenuMarks, TimebaseViewPopupRecognisesTheViewAndSetsTheButtonTag) {
 TEST_F(ScopeMenuMarks, VerticalViewPopupReadsTheOpenersChannel) {
     StartUp();
     TSpeedButton* button3 = ScopeWindow->FullViewBtns[3];
-    auto* transButton2 = new TSpeedButton(TransWindow);
-    transButton2->SetName("Ch2FullViewBtn");
+    TSpeedButton* transButton2 = TransWindow->FullViewBtns[2];
     for (int ch = 1; ch <= 4; ++ch) {
         S().SetOffset(ch, 0);
         S().SetGain(ch, 1);
@@ -606,8 +605,7 @@ TEST_F(ScopeMenuMarks, UndoZoomFollowsTheWindowOfTheZoomButton) {
 TEST_F(ScopeMenuMarks, RemoveMemosCaptionedAndEnabledByTheCommentButtonsDisplay) {
     StartUp();
     TSpeedButton* scopeComment = ScopeWindow->CommentButton;
-    auto* transComment = new TSpeedButton(TransWindow);
-    transComment->SetName("CommentButton");
+    TSpeedButton* transComment = TransWindow->CommentButton;
     TPopupMenu* popup = ScopeWindow->RemoveMemosMenu;
     TMenuItem* item = ScopeWindow->RemoveAllMemos;
     TCommentMemoComponent* memos = ScopeWindow->Display->MemoComponent;
