@@ -15,9 +15,9 @@
 #include "driver/missdlg.h"
 #include "driver/routines.h"
 #include "files/autodsk.h"
-#include "files/printdlg.h"
 #include "files/fileio.h"
 #include "files/hardcopy.h"
+#include "files/printdlg.h"
 #include "files/printwait.h"
 #include "files/setfiles.h"
 #include "generator/generator.h"
@@ -302,14 +302,7 @@ TKX520* TMainWindow::CreateHardware() {
 }
 
 void TMainWindow::LoadGlyph(TSpeedButton* button, const char* resource, int cells) {
-    TBitmap glyph;
-    try {
-        glyph.LoadFromResourceName(resource);
-    } catch (const Exception&) {
-        return; // the button shows its caption alone
-    }
-    button->SetGlyph(&glyph);
-    button->SetNumGlyphs(cells);
+    LoadButtonGlyph(button, resource, cells);
 }
 
 // ------------------------------------------------------------ FormCreate

@@ -65,17 +65,6 @@ TApplicationSettings* AppSettings() {
     return sv ? sv->asApplicationSetting : nullptr;
 }
 
-void LoadGlyph(TBitBtn* button, const char* resource) {
-    TBitmap glyph;
-    try {
-        glyph.LoadFromResourceName(resource);
-        button->SetGlyph(&glyph);
-        button->SetNumGlyphs(2);
-    } catch (const Exception&) {
-        // the button shows its caption alone
-    }
-}
-
 // The information window with a caption and lines, shown modally over the
 // dialog; OK and Cancel as given, both visible again afterwards.
 TModalResult AskWithInfo(THardcopyDlg* over, const std::string& caption,
@@ -122,16 +111,16 @@ THardcopyDlg::THardcopyDlg(TComponent* AOwner) : TForm(AOwner) {
 
     SetupPrnBtn = NewChild<TBitBtn>(this, this, "SetupPrnBtn");
     SetupPrnBtn->SetBounds(9, 180, 107, 30);
-    LoadGlyph(SetupPrnBtn, "PRINTDLG_SETUP");
+    LoadButtonGlyph(SetupPrnBtn, "PRINTDLG_SETUP", 2);
     SetupPrnBtn->OnClick = [this](TObject* s) { SetupPrnBtnClick(s); };
     PreviewBtn = NewChild<TBitBtn>(this, this, "PreviewBtn");
     PreviewBtn->SetBounds(119, 180, 107, 30);
-    LoadGlyph(PreviewBtn, "PRINTDLG_PREVIEW");
+    LoadButtonGlyph(PreviewBtn, "PRINTDLG_PREVIEW", 2);
     PreviewBtn->OnClick = [this](TObject* s) { PreviewBtnClick(s); };
     PrintBtn = NewChild<TBitBtn>(this, this, "PrintBtn");
     PrintBtn->SetBounds(229, 180, 107, 30);
     PrintBtn->SetDefault(true);
-    LoadGlyph(PrintBtn, "PRINTDLG_PRINT");
+    LoadButtonGlyph(PrintBtn, "PRINTDLG_PRINT", 2);
     PrintBtn->OnClick = [this](TObject* s) { PrintButtonClick(s); };
     CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
     CancelBtn->SetKind(bkCancel);

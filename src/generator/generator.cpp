@@ -74,17 +74,10 @@ TScrollBar* NewSlider(TComponent* owner, TWinControl* parent, const char* name) 
     return s;
 }
 
-// The glyph resource of a button; the button keeps its caption without it.
-void LoadButtonGlyph(TSpeedButton* button, const char* resource) {
-    TBitmap glyph;
-    try {
-        glyph.LoadFromResourceName(resource);
-    } catch (const Exception&) {
-        return;
-    }
-    button->SetGlyph(&glyph);
-    button->SetNumGlyphs(1);
-    button->SetCaption("");
+// The glyph resource of a button in place of its caption; the button keeps
+// its caption without it.
+void LoadGlyphOnly(TSpeedButton* button, const char* resource) {
+    if (LoadButtonGlyph(button, resource, 1)) button->SetCaption("");
 }
 
 // Scale labels' widths.
@@ -144,11 +137,11 @@ void TFunctionGenerator::CreateControls() {
     for (int k = 0; k < 6; ++k) {
         *signal[k] = NewButton(this, this, SignalNames[k], "", SignalTags[k]);
         (*signal[k])->SetGroupIndex(kSignalGroup);
-        LoadButtonGlyph(*signal[k], SignalGlyphs[k]);
+        LoadGlyphOnly(*signal[k], SignalGlyphs[k]);
         *signalLabel[k] = NewLabel(this, this, SignalLabelNames[k], "");
     }
     SweepButton = NewButton(this, this, "SweepButton", "", 0);
-    LoadButtonGlyph(SweepButton, "GEN_SWEEP");
+    LoadGlyphOnly(SweepButton, "GEN_SWEEP");
     SweepButton->SetGroupIndex(0);
     SweepStartButton = NewButton(this, this, "SweepStartButton", "", 0);
     SweepStartButton->SetGroupIndex(kSweepStartGroup);

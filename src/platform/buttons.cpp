@@ -440,4 +440,29 @@ void TSpeedButton::Paint() {
     DrawTo(Canvas());
 }
 
+namespace {
+
+template <class TButtonKind>
+bool LoadGlyphInto(TButtonKind* button, const char* resource, int cells) {
+    TBitmap glyph;
+    try {
+        glyph.LoadFromResourceName(resource);
+    } catch (const std::exception&) {
+        return false;
+    }
+    button->SetGlyph(&glyph);
+    button->SetNumGlyphs(cells);
+    return true;
+}
+
+} // namespace
+
+bool LoadButtonGlyph(TSpeedButton* button, const char* resource, int cells) {
+    return LoadGlyphInto(button, resource, cells);
+}
+
+bool LoadButtonGlyph(TBitBtn* button, const char* resource, int cells) {
+    return LoadGlyphInto(button, resource, cells);
+}
+
 } // namespace kardeno

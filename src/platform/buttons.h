@@ -155,4 +155,9 @@ private:
     bool FDragging = false;
 };
 
+// Loads the program's glyph resource of cells cells into a button; a missing
+// image leaves the button as it was (it shows its caption) and gives false.
+bool LoadButtonGlyph(TSpeedButton* button, const char* resource, int cells = 1);
+bool LoadButtonGlyph(TBitBtn* button, const char* resource, int cells = 1);
+
 } // namespace kardeno

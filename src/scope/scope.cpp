@@ -54,19 +54,6 @@ TSpeedButton* ToolButton(TScope* form, TWinControl* bar, const std::string& name
     return b;
 }
 
-// Loads a glyph of the program's resources into a button; a missing image
-// leaves the button as it is.
-void LoadButtonGlyph(TSpeedButton* b, const char* resource, int cells) {
-    TBitmap bmp;
-    try {
-        bmp.LoadFromResourceName(resource);
-    } catch (const Exception&) {
-        return;
-    }
-    b->SetGlyph(&bmp);
-    b->SetNumGlyphs(cells);
-}
-
 int FontSize(int index) {
     return ScaledFontSizes[index];
 }

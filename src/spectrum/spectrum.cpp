@@ -73,17 +73,6 @@ private:
     bool FRestart;
 };
 
-void LoadButtonGlyph(TSpeedButton* button, const char* resource, int cells) {
-    TBitmap glyph;
-    try {
-        glyph.LoadFromResourceName(resource);
-    } catch (const Exception&) {
-        return; // the button keeps what it showed
-    }
-    button->SetGlyph(&glyph);
-    button->SetNumGlyphs(cells);
-}
-
 int Right(const TControl* c) {
     return c->Left() + c->Width();
 }

@@ -94,16 +94,6 @@ TOwnSpeedButton* ToolButton(TVoltMeter* v, const std::string& name, int group,
     return b;
 }
 
-void LoadGlyph(TSpeedButton* button, const char* resource) {
-    TBitmap glyph;
-    try {
-        glyph.LoadFromResourceName(resource);
-    } catch (const std::exception&) {
-        return; // a button without its picture still works
-    }
-    button->SetGlyph(&glyph);
-}
-
 } // namespace
 
 TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner), FView(std::make_unique<TView>(this)) {
@@ -188,8 +178,8 @@ void TVoltMeter::CreateControls() {
         z->OnClick = [this](TObject* s) { ResetMinMaxBtnClick(s); };
         TOwnSpeedButton* p = ToolButton(this, "Ch" + n + "ProbeGainBtn", 202 + 10 * c, "1:10");
         p->OnClick = [this](TObject* s) { ProbeAttBtnClick(s); };
-        LoadGlyph(k, "VOLT_COUPLING");
-        LoadGlyph(z, "VOLT_RESET");
+        LoadButtonGlyph(k, "VOLT_COUPLING");
+        LoadButtonGlyph(z, "VOLT_RESET");
         *range[c - 1] = r;
         *coupling[c - 1] = k;
         *reset[c - 1] = z;
@@ -222,7 +212,7 @@ void TVoltMeter::CreateControls() {
         *leds[c - 1] = led;
         ChannelLeds[c] = led;
     }
-    LoadGlyph(Ch2InputRangeBtn, "VOLT_CH2RANGE");
+    LoadButtonGlyph(Ch2InputRangeBtn, "VOLT_CH2RANGE");
 
     auto acquisition = [this](const std::string& name, int group, const char* glyph) {
         auto* b = new TSpeedButton(this);
@@ -230,7 +220,7 @@ void TVoltMeter::CreateControls() {
         b->SetParent(SpeedButtonPanel);
         b->SetGroupIndex(group);
         b->SetAllowAllUp(true);
-        LoadGlyph(b, glyph);
+        LoadButtonGlyph(b, glyph);
         return b;
     };
     HoldRunBtn = acquisition("HoldRunBtn", 230, "VOLT_HOLDRUN");
@@ -249,10 +239,10 @@ void TVoltMeter::CreateControls() {
         (*field)->OnClick = [this](TObject* s) { AVOBtnClick(s); };
         (*field)->SetVisible(false);
     }
-    LoadGlyph(Ch2Btn, "VOLT_KIND_CH2");
-    LoadGlyph(VoltBtn, "VOLT_KIND_VOLT");
-    LoadGlyph(AmpBtn, "VOLT_KIND_AMP");
-    LoadGlyph(OhmBtn, "VOLT_KIND_OHM");
+    LoadButtonGlyph(Ch2Btn, "VOLT_KIND_CH2");
+    LoadButtonGlyph(VoltBtn, "VOLT_KIND_VOLT");
+    LoadButtonGlyph(AmpBtn, "VOLT_KIND_AMP");
+    LoadButtonGlyph(OhmBtn, "VOLT_KIND_OHM");
 
     HintBar = new TPanel(this);
     HintBar->SetName("HintBar");
