@@ -407,8 +407,15 @@ void TSpectrum::FormCreate(TObject*) {
             c.LeftCursorVoltValue = c.RightCursorVoltValue = 2 * top;
         }
     }
+    // 19. The values window's channel is the cursors' channel.
+    nCursorChannel = ValuesWindow->nActiveChannel;
+    ValuesWindow->OnChannelChange = [this](TObject* s) { SwitchCursorChannel(s); };
+    ValuesWindow->OnAutoTrackingChange = [this](TObject* s) { AutoTrackingChanged(s); };
+    ValuesWindow->OnClose = [this](TObject* s, TCloseAction&) { ValuesWindowClosed(s); };
     // 20.
+    ValuesWindow->sSectionPrefix = JoinCut(A(6460), A(34699), 118);
     ValuesWindow->SetCaption(Caption() + A(34810));
+    ValuesWindow->ConfigBtn->SetCaption(A(35254));
     // 21. Its own task-bar button.
     SetTaskbarEntry(true);
     // 22. What the instrument does not have.

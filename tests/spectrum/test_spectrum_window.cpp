@@ -4,6 +4,7 @@
 #include "spectrum_window_fixture.h"
 
 #include "components/led.h"
+#include "components/speedbtn.h"
 #include "menus/menucore.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,12 @@ TEST_F(SpectrumWindow, CreationPerChannelCount) {
         EXPECT_TRUE(w->bFirstActivation);
         EXPECT_EQ(FFTLength, 512);
         EXPECT_EQ(SpectrumBins, 256);
+        // The values window reports its channel, tracking and closing here.
+        EXPECT_EQ(w->nCursorChannel, w->ValuesWindow->nActiveChannel);
+        EXPECT_TRUE(w->ValuesWindow->OnChannelChange);
+        EXPECT_TRUE(w->ValuesWindow->OnAutoTrackingChange);
+        EXPECT_TRUE(w->ValuesWindow->OnClose);
+        EXPECT_FALSE(w->ValuesWindow->ConfigBtn->Caption().empty());
     }
     const char* texts[] = {"  2", "  3", "  4", "  5", " 10", " 20", " 50", "100", "  0"};
     for (int i = 0; i <= 8; ++i)
