@@ -1,5 +1,5 @@
-# Run in res/ to redraw the oscilloscope window's glyph PNGs (python3, no
-# modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
+# Run in res/ to redraw the oscilloscope window's glyph PNGs and the
+# spectrum window's views and window-function glyph (python3, no modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
 # the show buttons' glyph has four 24 x 12 cells (up, disabled, clicked,
 # down) with a ring in the two down cells; "HAND" is the zoom box's pointer.
 import math, struct, zlib
@@ -97,6 +97,19 @@ def user(c):
     vview(4, 10)(c); c.line(12, 2, 14, 2, R); c.line(13, 1, 13, 3, R)
 glyph('USER_BMP', user)
 glyph('HFULL_BMP', hview(1, 13))
+
+# The spectrum's own vertical views: twice the gain, and the range's top.
+def full2(c):
+    vview(1, 13)(c); c.line(4, 7, 10, 7, W); c.line(7, 2, 7, 12, W)
+glyph('FULL2_BMP', full2)
+def ftop(c):
+    vview(1, 10)(c); c.line(3, 0, 11, 0, R)
+glyph('FTOP_BMP', ftop)
+# The spectrum's window-function button: a bell over the base line.
+def window_fn(c):
+    c.line(0, 13, 14, 13, GR)
+    c.poly([(i, int(round(12 - 10 * math.exp(-((i - 7) / 3.2) ** 2)))) for i in range(15)], B)
+glyph('SPECTR_WINDOW', window_fn)
 glyph('RIGHT_BMP', hview(7, 13))
 glyph('HFULLR_BMP', hview(4, 10))
 glyph('PLAY', lambda c: c.fill_poly([(4, 2), (12, 7), (4, 12)], G))

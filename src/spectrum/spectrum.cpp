@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace kardeno {
 
@@ -244,6 +245,26 @@ void TSpectrum::CreateControls() {
     InterpolationButton->SetAllowAllUp(true);
     for (TSpeedButton* b : ProbeGainButtons)
         b->SetVisible(false);
+    // Glyphs (up and disabled cells); the oscilloscope's where a button does
+    // the same.
+    const std::pair<TSpeedButton*, const char*> glyphs[] = {{CommentButton, "SCOPE_COMMENT"},
+                                                            {WindowButton, "SPECTR_WINDOW"},
+                                                            {HoldRunButton, "PAUSE"},
+                                                            {OneShotButton, "SCOPE_ONESHOT"},
+                                                            {TimebaseFullViewButton, "HFULL_BMP"},
+                                                            {CopyToRefButton, "SCOPE_COPYREF"},
+                                                            {ReadWavButton, "SCOPE_READWAV"},
+                                                            {SaveWavButton, "SCOPE_SAVEWAV"},
+                                                            {PrintButton, "SCOPE_PRINT"},
+                                                            {ZoomButton, "SCOPE_ZOOM"},
+                                                            {AveragingButton, "SCOPE_AVERAGE"},
+                                                            {InterpolationButton, "SCOPE_INTERP"}};
+    for (const auto& [b, name] : glyphs)
+        LoadButtonGlyph(b, name, 2);
+    for (int ch = 1; ch <= 4; ++ch) {
+        LoadButtonGlyph(CouplingButtons[ch], "SCOPE_DC", 2);
+        SetViewGlyph(FullViewButtons[ch], 1);
+    }
 
     Display->OnDblClick = click(&TSpectrum::DisplayDblClick);
     Display->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -279,7 +300,7 @@ bool TSpectrum::Closing() const {
 }
 
 void TSpectrum::SetViewGlyph(TSpeedButton* button, int view) {
-    LoadButtonGlyph(button, SpectrumViewBitmap(view), 1);
+    LoadButtonGlyph(button, SpectrumViewBitmap(view), 2);
 }
 
 // ------------------------------------------------------------ creation
@@ -837,13 +858,13 @@ void TSpectrum::UpdateSpectrumControls() {
         HoldRunButton->SetDown(false);
         TMenuItem* run = MenuItemAt(bar, {1, 6});
         if (mode == amContinuous) {
-            LoadButtonGlyph(HoldRunButton, "PAUSE", 1);
+            LoadButtonGlyph(HoldRunButton, "PAUSE", 2);
             OneShotButton->SetEnabled(false);
             HoldRunButton->SetHint(A(24487));
             SetCaptionAt(run, M(2144));
             SetEnabledAt(MenuItemAt(bar, {1, 7}), false);
         } else {
-            LoadButtonGlyph(HoldRunButton, "PLAY", 1);
+            LoadButtonGlyph(HoldRunButton, "PLAY", 2);
             OneShotButton->SetEnabled(true);
             HoldRunButton->SetHint(A(24598));
             SetCaptionAt(run, M(2108));
