@@ -243,6 +243,16 @@ public:
     explicit TSweepSetDlg(TComponent* AOwner);
     ~TSweepSetDlg() override;
     const char* ClassName() const override { return "TSweepSetDlg"; }
+
+    // The values being edited.
+    Extended DlgStartFrequency = 0;
+    Extended DlgStopFrequency = 0;
+    Extended DlgFrequencyStep = 0;
+    Extended DlgStepTime = 0;
+    TSweepMode DlgSweepMode = smManual;
+    // Start, stop and step from the spectrum display (also run by the
+    // spectrum window while a sweep follows it).
+    virtual void rbSpectrumClick(TObject* Sender) { (void)Sender; }
 };
 
 extern TFunctionGenerator* FunctionGenerator;

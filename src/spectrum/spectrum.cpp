@@ -1388,6 +1388,16 @@ void TSpectrum::ApplySettingsToDisplay() {
                             : graph->rLoFreq();
         DisplayHiFreq = graph->rHiFreq();
     }
+    // 10. A sweep whose steps follow the spectrum takes the new span.
+    if (Active() && FunctionGenerator && FunctionGenerator->SweepSetting && SweepSetDlg) {
+        TSweepSettings* sweep = FunctionGenerator->SweepSetting;
+        if (sweep->bActive && sweep->smStepSize == smSpectrum) {
+            SweepSetDlg->rbSpectrumClick(nullptr);
+            sweep->rStartFrequency = SweepSetDlg->DlgStartFrequency;
+            sweep->rStopFrequency = SweepSetDlg->DlgStopFrequency;
+            sweep->rFrequencyStep = SweepSetDlg->DlgFrequencyStep;
+        }
+    }
     // 11.
     bool anyChannel = timebase;
     for (int c = 1; c <= 4; ++c)
@@ -1410,6 +1420,15 @@ void TSpectrum::ApplySettingsToDisplay() {
             ValuesWindow->Show();
     } else if (ValuesWindow->Visible()) {
         ValuesWindow->Hide();
+    }
+    if (ValuesWindow->Visible()) {
+        int32_t hidden = 0;
+        for (int c = 1; c <= 4; ++c)
+            if (!s->bSourceActive()[c]) hidden |= 1 << (c - 1);
+        ValuesWindow->SetDisabledChannels(hidden);
+        const TMeasureMode m = s->mMeasureMode();
+        if (m == mCh1 || m == mCh2 || m == mCh3 || m == mCh4)
+            ValuesWindow->SetChannel(m == mCh1 ? 1 : m == mCh2 ? 2 : m == mCh3 ? 3 : 4);
     }
     // 15.
     if (s->bAreaChanged()[TSettings::AreaMode]) graph->Invalidate();

@@ -5,6 +5,7 @@
 
 #include "components/led.h"
 #include "components/speedbtn.h"
+#include "components/sweep.h"
 #include "menus/menucore.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +435,65 @@ TEST_F(SpectrumWindow, SimpleModeOnFourChannels) {
     w->ApplySpectrumSimpleMode(false);
     EXPECT_TRUE(w->RefBtn2->Visible());
     EXPECT_FALSE(w->RefBtn3->Visible());
+}
+
+// While the values window shows, the channels the mode leaves out are
+// disabled in it, and a one-channel mode selects its channel.
+TEST_F(SpectrumWindow, ValuesWindowFollowsTheMeasuredChannels) {
+    TRecordingSpectrumWindow* w = Make(4);
+    w->Show();
+    S().SetctSpectrumCursorType(ctSmallCursors);
+    S().SetmMeasureMode(mCh2);
+    Refresh();
+    ASSERT_TRUE(w->ValuesWindow->Visible());
+    EXPECT_EQ(w->ValuesWindow->lDisabledChannelMask, 0b1101);
+    EXPECT_EQ(w->ValuesWindow->nActiveChannel, 2);
+    S().SetctSpectrumCursorType(ctNoCursors);
+    Refresh();
+    EXPECT_FALSE(w->ValuesWindow->Visible());
+}
+
+// A sweep whose steps follow the spectrum takes the span the sweep dialog
+// works out, while the spectrum window is the active one.
+class TSpanSweepDialog : public TSweepSetDlg {
+public:
+    using TSweepSetDlg::TSweepSetDlg;
+    int Runs = 0;
+    void rbSpectrumClick(TObject*) override {
+        ++Runs;
+        DlgStartFrequency = 100;
+        DlgStopFrequency = 5000;
+        DlgFrequencyStep = 50;
+    }
+};
+
+TEST_F(SpectrumWindow, SweepFollowingTheSpectrumTakesTheDialogsSpan) {
+    auto* generator = new TCountingGenerator(nullptr);
+    auto* sweep = new TSweepSettings(nullptr);
+    generator->SweepSetting = sweep;
+    sweep->bActive = true;
+    sweep->smStepSize = smSpectrum;
+    auto* dialog = new TSpanSweepDialog(nullptr);
+    TRecordingSpectrumWindow* w = Make(2);
+    Refresh();
+    EXPECT_EQ(dialog->Runs, 0); // not the active window
+    w->Show();
+    w->SetActive(true);
+    ASSERT_TRUE(w->Active());
+    Refresh();
+    EXPECT_GE(dialog->Runs, 1);
+    EXPECT_EQ(sweep->rStartFrequency, 100);
+    EXPECT_EQ(sweep->rStopFrequency, 5000);
+    EXPECT_EQ(sweep->rFrequencyStep, 50);
+    // Manual steps keep their span.
+    sweep->smStepSize = smManual;
+    sweep->rStartFrequency = 1;
+    Refresh();
+    EXPECT_EQ(sweep->rStartFrequency, 1);
+    Close();
+    dialog->Free();
+    generator->Free();
+    sweep->Free();
 }
 
 } // namespace
