@@ -94,6 +94,9 @@ TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TForm::~TForm() {
+    // The menu bar goes while this is still a form: an owned menu is freed
+    // only after this destructor, when the form can no longer be asked.
+    if (FMenu) SetMenu(nullptr);
     if (FModalAlive) *FModalAlive = false;
     auto& forms = FormList();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
