@@ -1,50 +1,13 @@
 # Run in res/ to redraw the launcher glyph PNGs (python3, no modules).
 # Draws the launcher's button glyphs as PNG files (cells side by side: up,
 # disabled).
-import math, struct, zlib, sys
+import math
+from glyphlib import Cell as _Cell, disabled as _disabled, save
 
 S = 28  # cell size
 
-def png(path, w, h, px):
-    raw = b''.join(b'\x00' + bytes(sum((px[y * w + x] for x in range(w)), ())) for y in range(h))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    open(path, 'wb').write(data)
-
-class Cell:
-    def __init__(self):
-        self.p = [(0, 0, 0, 0)] * (S * S)
-    def set(self, x, y, c):
-        if 0 <= x < S and 0 <= y < S:
-            self.p[y * S + x] = c
-    def rect(self, x0, y0, x1, y1, c, fill=None):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                edge = x in (x0, x1) or y in (y0, y1)
-                if edge: self.set(x, y, c)
-                elif fill: self.set(x, y, fill)
-    def line(self, x0, y0, x1, y1, c):
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1: break
-            e2 = 2 * err
-            if e2 >= dy: err += dy; x0 += sx
-            if e2 <= dx: err += dx; y0 += sy
-    def poly(self, pts, c):
-        for a, b in zip(pts, pts[1:]):
-            self.line(a[0], a[1], b[0], b[1], c)
-    def circle(self, cx, cy, r, c, fill=None):
-        for y in range(S):
-            for x in range(S):
-                d = math.hypot(x - cx, y - cy)
-                if abs(d - r) < 0.6: self.set(x, y, c)
-                elif fill and d < r: self.set(x, y, fill)
+def Cell():
+    return _Cell(S)
 
 K = (0, 0, 0, 255); W = (255, 255, 255, 255); G = (0, 200, 0, 255); DG = (0, 40, 0, 255)
 Y = (240, 200, 0, 255); R = (200, 30, 30, 255); B = (30, 60, 200, 255); GR = (128, 128, 128, 255)
@@ -110,20 +73,9 @@ def printer(c):
     for y in (20, 22): c.line(8, y, 19, y, K)
     c.rect(19, 12, 21, 13, G, G)        # power lamp
 
-def disabled(cell):
-    out = Cell()
-    for i, (r, g, b, a) in enumerate(cell.p):
-        if a:
-            v = int(0.3 * r + 0.59 * g + 0.11 * b) // 2 + 110
-            out.p[i] = (v, v, v, a)
-    return out
-
 def write(name, draw, cells):
     up = Cell(); draw(up)
-    parts = [up] + ([disabled(up)] if cells == 2 else [])
-    w = S * len(parts)
-    px = [parts[x // S].p[y * S + x % S] for y in range(S) for x in range(w)]
-    png(name + '.png', w, S, px)
+    save(name, [up] + ([_disabled(up, 2, 110)] if cells == 2 else []))
 
 for name, f, n in [('MAIN_SCOPE', scope, 2), ('MAIN_VOLTMETER', volt, 2), ('MAIN_TRANS', trans, 2),
                    ('MAIN_SPECTRUM', spectrum, 2), ('MAIN_GENERATOR', generator, 2),

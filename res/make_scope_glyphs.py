@@ -2,75 +2,14 @@
 # spectrum window's views and window-function glyph (python3, no modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
 # the show buttons' glyph has four 24 x 12 cells (up, disabled, clicked,
 # down) with a ring in the two down cells; "HAND" is the zoom box's pointer.
-import math, struct, zlib
+import math
+from glyphlib import Cell as _Cell, disabled, save
 
-def png(path, w, h, px):
-    raw = b''.join(b'\x00' + bytes(sum((px[y * w + x] for x in range(w)), ())) for y in range(h))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    open(path, 'wb').write(data)
-
-T = (0, 0, 0, 0)
 K = (0, 0, 0, 255); W = (255, 255, 255, 255); G = (0, 150, 0, 255); Y = (230, 180, 0, 255)
 R = (200, 30, 30, 255); B = (30, 60, 200, 255); GR = (110, 110, 110, 255)
 
-class Cell:
-    def __init__(self, w=15, h=15):
-        self.w, self.h = w, h
-        self.p = [T] * (w * h)
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.p[y * self.w + x] = c
-    def rect(self, x0, y0, x1, y1, c, fill=None):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                if x in (x0, x1) or y in (y0, y1): self.set(x, y, c)
-                elif fill: self.set(x, y, fill)
-    def line(self, x0, y0, x1, y1, c):
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1: break
-            e2 = 2 * err
-            if e2 >= dy: err += dy; x0 += sx
-            if e2 <= dx: err += dx; y0 += sy
-    def poly(self, pts, c):
-        for a, b in zip(pts, pts[1:]): self.line(a[0], a[1], b[0], b[1], c)
-    def fill_poly(self, pts, c):
-        for y in range(self.h):
-            xs = []
-            for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
-                if (y0 <= y < y1) or (y1 <= y < y0):
-                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for a, b in zip(xs[::2], xs[1::2]):
-                for x in range(int(math.ceil(a)), int(b) + 1): self.set(x, y, c)
-    def circle(self, cx, cy, r, c, fill=None):
-        for y in range(self.h):
-            for x in range(self.w):
-                d = math.hypot(x - cx, y - cy)
-                if abs(d - r) < 0.6: self.set(x, y, c)
-                elif fill and d < r: self.set(x, y, fill)
-
-def disabled(cell):
-    out = Cell(cell.w, cell.h)
-    for i, (r, g, b, a) in enumerate(cell.p):
-        if a:
-            v = int(0.3 * r + 0.59 * g + 0.11 * b) // 3 + 140
-            out.p[i] = (v, v, v, a)
-    return out
-
-def save(name, cells):
-    w, h = sum(c.w for c in cells), cells[0].h
-    px = []
-    for y in range(h):
-        for c in cells: px.extend(c.p[y * c.w:(y + 1) * c.w])
-    png(name + '.png', w, h, px)
+def Cell(w=15, h=15):
+    return _Cell(w, h)
 
 def glyph(name, draw):
     c = Cell(); draw(c); save(name, [c, disabled(c)])

@@ -1,47 +1,15 @@
 # Run in res/ to redraw the voltmeter's tool-bar glyph PNGs (python3, no
 # modules). One 16 x 16 cell each, transparent background.
-import math, struct, zlib
+import math
+from glyphlib import Cell as _Cell, save as save_png
 
 S = 16
-
-def png(path, px):
-    raw = b''.join(b'\x00' + bytes(sum((px[y * S + x] for x in range(S)), ())) for y in range(S))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', S, S, 8, 6, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    open(path, 'wb').write(data)
 
 K = (0, 0, 0, 255); R = (200, 30, 30, 255); B = (30, 60, 200, 255); G = (0, 150, 0, 255)
 GR = (128, 128, 128, 255); W = (255, 255, 255, 255)
 
-class Cell:
-    def __init__(self):
-        self.p = [(0, 0, 0, 0)] * (S * S)
-    def set(self, x, y, c):
-        if 0 <= x < S and 0 <= y < S: self.p[y * S + x] = c
-    def rect(self, x0, y0, x1, y1, c, fill=None):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                if x in (x0, x1) or y in (y0, y1): self.set(x, y, c)
-                elif fill: self.set(x, y, fill)
-    def line(self, x0, y0, x1, y1, c):
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1: break
-            e2 = 2 * err
-            if e2 >= dy: err += dy; x0 += sx
-            if e2 <= dx: err += dx; y0 += sy
-    def poly(self, pts, c):
-        for a, b in zip(pts, pts[1:]): self.line(a[0], a[1], b[0], b[1], c)
-    def text(self, x, y, rows, c):
-        for j, row in enumerate(rows):
-            for i, ch in enumerate(row):
-                if ch == '#': self.set(x + i, y + j, c)
+def Cell():
+    return _Cell(S)
 
 FONT = {
     'V': ['#...#', '#...#', '#...#', '#...#', '.#.#.', '.#.#.', '..#..'],
@@ -100,4 +68,4 @@ for name, f in [('VOLT_COUPLING', coupling), ('VOLT_RESET', reset), ('VOLT_HOLDR
                 ('VOLT_KIND_CH2', kind_ch2), ('VOLT_KIND_VOLT', kind('V')),
                 ('VOLT_KIND_AMP', kind('A')), ('VOLT_KIND_OHM', kind('O')),
                 ('VOLT_CH2RANGE', ch2range)]:
-    c = Cell(); f(c); png(name + '.png', c.p)
+    c = Cell(); f(c); save_png(name, [c])
