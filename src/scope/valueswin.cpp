@@ -352,13 +352,16 @@ private:
 
 } // namespace
 
-TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwner) {
-    SetName("VoltmeterValuesWindow");
+// ------------------------------------------------------------ the floating frame
+
+TFloatingValuesWindow::TFloatingValuesWindow(TComponent* AOwner, const char* name, int gridRows)
+    : TForm(AOwner) {
+    SetName(name);
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
     SetKeyPreview(true);
     Font()->SetName("Arial");
-    // 1. Font; the border panel with its one-pixel frame fills the form.
+    // The font; the border panel with its one-pixel frame fills the form.
     Font()->SetSize(ScaledFontSizes[9]);
     BorderPanel = NewChild<TPanel>(this, this, "BorderPanel");
     BorderPanel->SetAlign(alClient);
@@ -374,12 +377,11 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
         BorderPanelMouseUp(s, b, sh, x, y);
     };
 
-    // 3. The caption strip (below the buttons that lie on it), the grid and
-    // the buttons.
+    // The caption strip (below the buttons that lie on it), the grid and the
+    // configuration button.
     CaptionPaintBox = NewChild<TPaintBox>(this, BorderPanel, "CaptionPaintBox");
     CaptionPaintBox->SetAlign(alTop);
     CaptionPaintBox->SetHeight(kValuesStripHeight);
-    CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
     CaptionPaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
                                           int y) { CaptionPaintBoxMouseDown(s, b, sh, x, y); };
     CaptionPaintBox->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
@@ -391,7 +393,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
 
     StringGrid = NewChild<TStringGrid>(this, BorderPanel, "StringGrid");
     StringGrid->SetColCount(3);
-    StringGrid->SetRowCount(7);
+    StringGrid->SetRowCount(gridRows);
     StringGrid->SetFixedCols(0);
     StringGrid->SetFixedRows(0);
     StringGrid->SetDefaultColWidth(120);
@@ -401,13 +403,6 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
         {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSizing, goColSizing});
     StringGrid->SetDefaultDrawing(false);
     StringGrid->SetShowHint(true);
-    StringGrid->Font()->SetSize(ScaledFontSizes[9]);
-    StringGrid->SetBounds(3, kValuesStripHeight + 5,
-                          StringGrid->GridWidth() + 2 * StringGrid->BorderWidth(),
-                          StringGrid->GridHeight() + 2 * StringGrid->BorderWidth());
-    StringGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
-        StringGridDrawCell(s, c, r, rect, st);
-    };
     StringGrid->OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
     // A press scrolls back to the first column; double clicks and moves do
     // nothing.
@@ -419,13 +414,12 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     ConfigBtn->SetBounds(0, 0, kValuesButtonSize, kValuesButtonSize);
     ConfigBtn->SetCaption("c");
     ConfigBtn->SetAllowAllUp(true);
-    ConfigBtn->SetGroupIndex(5);
-    ConfigBtn->Font()->SetSize(ScaledFontSizes[7]);
     ConfigBtn->OnClick = [this](TObject* s) { ConfigBtnClick(s); };
 
-    // The roll-up and close buttons: a paint box on a small panel each.
-    auto glyphPanel = [this](const char* name, TPaintBox*& box, const char* boxName) {
-        auto* panel = NewChild<TPanel>(this, BorderPanel, name);
+    // The roll-up and close buttons: a paint box on a small panel each; the
+    // box passes the panel's mouse events on.
+    auto glyphPanel = [this](const char* panelName, TPaintBox*& box, const char* boxName) {
+        auto* panel = NewChild<TPanel>(this, BorderPanel, panelName);
         panel->SetBorderStyle(bsSingle);
         panel->SetCaption("");
         panel->SetBounds(0, 1, kValuesButtonSize, kValuesButtonSize);
@@ -434,6 +428,257 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
         return panel;
     };
     SizePanel = glyphPanel("SizePanel", SizePaintBox, "SizePaintBox");
+    SizePaintBox->OnClick = [this](TObject* s) { SizePanelClick(s); };
+    SizePaintBox->OnDblClick = [this](TObject* s) { SizePanelClick(s); };
+    ClosePanel = glyphPanel("ClosePanel", ClosePaintBox, "ClosePaintBox");
+    ClosePaintBox->OnClick = [this](TObject* s) { ClosePanelClick(s); };
+
+    FontDialog = new TFontDialog(this);
+    FontDialog->Options = TFontDialogOptions{fdEffects, fdForceFontExist};
+    BackgroundColorDialog = new TColorDialog(this);
+    BackgroundColorDialog->Options = TColorDialogOptions{cdPreventFullOpen};
+
+    // The configuration menu; the derived window fills it.
+    DisplayPopupMenu = new TPopupMenu(this);
+    DisplayPopupMenu->OnPopup = [this](TObject* s) { DisplayPopupMenuPopup(s); };
+    StringGrid->SetPopupMenu(DisplayPopupMenu);
+}
+
+void TFloatingValuesWindow::WireFormEvents() {
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+    OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+}
+
+TMenuItem* TFloatingValuesWindow::AddMenuItem(TMenuItem* parent, const char* name,
+                                              const char* caption, TNotifyEvent click) {
+    auto* item = new TMenuItem(this);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = std::move(click);
+    parent->Add(item);
+    return item;
+}
+
+void TFloatingValuesWindow::ApplyValuesLayout(
+    const TFont* recordFont, TColor background,
+    const TBoundedArray<TOwnSpeedButton*, 1, 4>& channelButtons, int channelCount,
+    int configGroup) {
+    if (FInResize) return;
+    FInResize = true;
+    TAtExit done{[this] { FInResize = false; }};
+    TValuesLayoutInput in;
+    in.ClientWidth = ClientWidth();
+    in.RowCount = StringGrid->RowCount();
+    in.HeaderFontHeight = Font()->Height();
+    in.RecordFontHeight = recordFont ? recordFont->Height() : Font()->Height();
+    in.GridLineWidth = StringGrid->GridLineWidth();
+    in.ChannelCount = channelCount;
+    in.FullWindow = bFullWindow;
+    in.StripLeft = CaptionPaintBox->Left();
+    in.StripTop = CaptionPaintBox->Top();
+    const TValuesLayout l = LayValuesWindow(in);
+
+    // Header row, the record's font, row heights.
+    StringGrid->SetFixedRows(l.FixedHeader ? 1 : 0);
+    if (recordFont) StringGrid->Canvas()->Font->Assign(*recordFont);
+    StringGrid->SetDefaultRowHeight(l.RowHeight);
+    StringGrid->SetRowHeights(0, l.HeaderRowHeight);
+    if (StringGrid->Color() != background) StringGrid->SetColor(background);
+    // The grid and the window's height.
+    StringGrid->SetBounds(l.Grid.Left, l.Grid.Top, l.Grid.Width(), l.Grid.Height());
+    SetClientHeight(l.ClientHeight);
+    // The panels at the strip's right end.
+    ClosePanel->SetBounds(l.ClosePanel.X, l.ClosePanel.Y, kValuesButtonSize, kValuesButtonSize);
+    SizePanel->SetBounds(l.SizePanel.X, l.SizePanel.Y, kValuesButtonSize, kValuesButtonSize);
+    // The channel buttons and the configuration button at its left end.
+    for (int i = 0; i < l.ChannelButtonCount; ++i) {
+        const TPoint p = l.ChannelButtons[static_cast<size_t>(i)];
+        channelButtons[i + 1]->SetBounds(p.X, p.Y, kValuesButtonSize, kValuesButtonSize);
+    }
+    ConfigBtn->SetBounds(l.ConfigBtn.X, l.ConfigBtn.Y, kValuesButtonSize, kValuesButtonSize);
+    ConfigBtn->SetGroupIndex(configGroup);
+    CaptionPaintBox->SetWidth(BorderPanel->Width() - 4);
+    StringGrid->Invalidate();
+    CaptionPaintBox->Invalidate();
+}
+
+void TFloatingValuesWindow::PaintCaptionStrip(TApplicationSettings* app, int textTop) {
+    TCanvas* c = CaptionPaintBox->Canvas();
+    std::string fontName = "Arial";
+    if (app) ProportionalFontName(app->lAppLanguage(), fontName);
+    c->Font->SetName(fontName);
+    c->Font->SetSize(8);
+    c->Font->SetStyle(TFontStyles{fsBold});
+    const bool active = Active();
+    c->Brush->Color = active ? clActiveCaption : clInactiveCaption;
+    c->Brush->Style = bsSolid;
+    c->Pen->Color = c->Brush->Color;
+    c->Pen->Style = psSolid;
+    c->Font->SetColor(active ? clCaptionText : clInactiveCaptionText);
+    const TRect strip = CaptionPaintBox->ClientRect();
+    c->FillRect(strip);
+    // Between the configuration button and the size panel, in the strip's
+    // own coordinates.
+    const int left = ConfigBtn->Left() + ConfigBtn->Width() + 1 - CaptionPaintBox->Left();
+    const int right = SizePanel->Left() - 1 - CaptionPaintBox->Left();
+    const int y = textTop != kCentredCaption
+                      ? textTop
+                      : std::max(0, (strip.Height() - c->TextHeight(Caption())) / 2);
+    c->TextRect(TRect(left, strip.Top, right, strip.Bottom), left, y, Caption());
+}
+
+void TFloatingValuesWindow::DrawGridCell(const TRect& cell, int col, int row,
+                                         const TFont* recordFont, TColor background,
+                                         int valueColumn) {
+    TValuesCellStyle style;
+    style.Header = row == 0;
+    if (style.Header) {
+        style.Font = Font();
+        style.Brush = StringGrid->FixedColor();
+        style.Frame = clWindowText;
+    } else {
+        style.Font = recordFont;
+        style.Brush = background;
+        style.Frame = clSilver;
+    }
+    style.RightAligned = col == valueColumn;
+    DrawValuesCell(StringGrid->Canvas(), cell, StringGrid->Cells(col, row), style);
+}
+
+void TFloatingValuesWindow::PaintSizeGlyphBox() {
+    PaintGlyph(SizePaintBox->Canvas(), SizePaintBox->ClientRect(),
+               SizeGlyphPixels(bFullWindow, SizePanel->BevelOuter() == bvLowered));
+}
+
+void TFloatingValuesWindow::PaintCloseGlyphBox() {
+    PaintGlyph(ClosePaintBox->Canvas(), ClosePaintBox->ClientRect(),
+               CloseGlyphPixels(ClosePanel->BevelOuter() == bvLowered));
+}
+
+void TFloatingValuesWindow::CaptionPaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState,
+                                                     int X, int Y) {
+    if (Button != mbLeft) return;
+    FCaptionDragging = true;
+    FDragStart = {X, Y};
+}
+
+void TFloatingValuesWindow::CaptionPaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
+    if (!FCaptionDragging) return;
+    const int dx = X - FDragStart.X;
+    const int dy = Y - FDragStart.Y;
+    if (dx != 0 || dy != 0) SetBounds(Left() + dx, Top() + dy, Width(), Height());
+}
+
+void TFloatingValuesWindow::CaptionPaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    FCaptionDragging = false;
+    CaptionPaintBox->Invalidate();
+}
+
+void TFloatingValuesWindow::GlyphPanelDown(TPanel* panel, TPaintBox* box, bool& pressed,
+                                           TMouseButton button) {
+    if (button != mbLeft) return;
+    pressed = true;
+    panel->SetBevelOuter(bvLowered);
+    box->Invalidate();
+}
+
+void TFloatingValuesWindow::GlyphPanelMove(TPanel* panel, TPaintBox* box, bool pressed, int X,
+                                           int Y) {
+    if (!pressed) return;
+    // The pointer over the panel, in the panel's parent's coordinates.
+    const TPoint at = panel->Parent()->ScreenToClient(box->ClientToScreen(TPoint{X, Y}));
+    const TRect bounds = Bounds(panel->Left(), panel->Top(), panel->Width(), panel->Height());
+    const TBevelCut bevel = bounds.Contains(at) ? bvLowered : bvRaised;
+    if (panel->BevelOuter() != bevel) {
+        panel->SetBevelOuter(bevel);
+        box->Invalidate();
+    }
+}
+
+void TFloatingValuesWindow::GlyphPanelUp(TPanel* panel, TPaintBox* box, bool& pressed) {
+    pressed = false;
+    if (panel->BevelOuter() != bvRaised) {
+        panel->SetBevelOuter(bvRaised);
+        box->Invalidate();
+    }
+}
+
+void TFloatingValuesWindow::BorderPanelMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
+                                                 int) {
+    if (Button != mbLeft || BorderPanel->Cursor() != crSizeWE) return;
+    FBorderDragging = true;
+    FWidening.Reference = X;
+    FWidening.Limit = GetSystemMetrics(SM_CXFULLSCREEN);
+}
+
+void TFloatingValuesWindow::BorderPanelMouseMove(TObject*, TShiftState, int X, int) {
+    if (!FBorderDragging) {
+        FWidening.Edge = ValuesEdgeAt(X, BorderPanel->Width());
+        BorderPanel->SetCursor(FWidening.Edge == TValuesEdge::None ? crDefault : crSizeWE);
+        return;
+    }
+    const int minimum = ValuesMinimumWidth(ConfigBtn->Left() + ConfigBtn->Width(),
+                                           ClosePanel->Left(), SizePanel->Left());
+    const TValuesSpan next = WidenValuesWindow(FWidening, X, {Left(), Width()}, minimum);
+    SetBounds(next.Left, Top(), next.Width, Height());
+}
+
+void TFloatingValuesWindow::BorderPanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    FBorderDragging = false;
+}
+
+void TFloatingValuesWindow::SizePanelClick(TObject*) {
+    bFullWindow = !bFullWindow;
+    SizePaintBox->Invalidate();
+    FormResize(this);
+}
+
+void TFloatingValuesWindow::ClosePanelClick(TObject*) {
+    Close();
+}
+
+void TFloatingValuesWindow::FormShow(TObject*) {
+    // OnShow runs before the form counts as visible; the values are shown now.
+    FShowingNow = true;
+    TAtExit done{[this] { FShowingNow = false; }};
+    if (OnChannelChange) OnChannelChange(this);
+    ApplyLanguageTexts();
+    FormResize(this);
+}
+
+void TFloatingValuesWindow::FormActivate(TObject*) {
+    CaptionPaintBox->Invalidate();
+}
+
+void TFloatingValuesWindow::FormDeactivate(TObject*) {
+    CaptionPaintBox->Invalidate();
+}
+
+void TFloatingValuesWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {
+    StringGrid->SetLeftCol(0);
+}
+
+// ------------------------------------------------------------ the window
+
+TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner)
+    : TFloatingValuesWindow(AOwner, "VoltmeterValuesWindow", 7) {
+    // 3. The caption strip, the grid and the buttons (the frame's), drawn and
+    // pressed here.
+    CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
+    StringGrid->Font()->SetSize(ScaledFontSizes[9]);
+    StringGrid->SetBounds(3, kValuesStripHeight + 5,
+                          StringGrid->GridWidth() + 2 * StringGrid->BorderWidth(),
+                          StringGrid->GridHeight() + 2 * StringGrid->BorderWidth());
+    StringGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
+        StringGridDrawCell(s, c, r, rect, st);
+    };
+    ConfigBtn->SetGroupIndex(5);
+    ConfigBtn->Font()->SetSize(ScaledFontSizes[7]);
     SizePaintBox->OnPaint = [this](TObject* s) { PaintSizeGlyph(s); };
     SizePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         SizePaintBoxMouseDown(s, b, sh, x, y);
@@ -444,9 +689,6 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     SizePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         SizePaintBoxMouseUp(s, b, sh, x, y);
     };
-    SizePaintBox->OnClick = [this](TObject* s) { SizePanelClick(s); };
-    SizePaintBox->OnDblClick = [this](TObject* s) { SizePanelClick(s); };
-    ClosePanel = glyphPanel("ClosePanel", ClosePaintBox, "ClosePaintBox");
     ClosePaintBox->OnPaint = [this](TObject* s) { PaintCloseGlyph(s); };
     ClosePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ClosePaintBoxMouseDown(s, b, sh, x, y);
@@ -457,23 +699,10 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     ClosePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ClosePaintBoxMouseUp(s, b, sh, x, y);
     };
-    ClosePaintBox->OnClick = [this](TObject* s) { ClosePanelClick(s); };
-
-    FontDialog = new TFontDialog(this);
-    FontDialog->Options = TFontDialogOptions{fdEffects, fdForceFontExist};
-    BackgroundColorDialog = new TColorDialog(this);
-    BackgroundColorDialog->Options = TColorDialogOptions{cdPreventFullOpen};
 
     // The configuration menu.
-    DisplayPopupMenu = new TPopupMenu(this);
-    DisplayPopupMenu->OnPopup = [this](TObject* s) { DisplayPopupMenuPopup(s); };
-    StringGrid->SetPopupMenu(DisplayPopupMenu);
     auto add = [this](TMenuItem* parent, const char* name, TNotifyEvent click = nullptr) {
-        auto* item = new TMenuItem(this);
-        item->SetName(name);
-        item->OnClick = std::move(click);
-        parent->Add(item);
-        return item;
+        return AddMenuItem(parent, name, "", std::move(click));
     };
     auto measure = [this](TObject* s) { GlobalMeasurementMenuItemClick(s); };
     TMenuItem* root = DisplayPopupMenu->Items();
@@ -596,13 +825,7 @@ TVoltmeterValuesWindow::TVoltmeterValuesWindow(TComponent* AOwner) : TForm(AOwne
     SetBounds(screen.Left + (screen.Width() - Width()) / 2,
               screen.Top + (screen.Height() - Height()) / 2, Width(), Height());
 
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnResize = [this](TObject* s) { FormResize(s); };
-    OnActivate = [this](TObject* s) { FormActivate(s); };
-    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
-    OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
-    OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    WireFormEvents();
     Windows().push_back(this);
     SetSectionPrefix("");
 }
@@ -1076,16 +1299,6 @@ void TVoltmeterValuesWindow::ConfigBtnClick(TObject*) {
     RebuildGrid();
 }
 
-void TVoltmeterValuesWindow::SizePanelClick(TObject*) {
-    bFullWindow = !bFullWindow;
-    SizePaintBox->Invalidate();
-    FormResize(this);
-}
-
-void TVoltmeterValuesWindow::ClosePanelClick(TObject*) {
-    Close();
-}
-
 namespace {
 
 // Runs run with a form's style switched, and switches it back however run
@@ -1155,213 +1368,59 @@ void TVoltmeterValuesWindow::BackgroundColorMenuItemClick(TObject*) {
 // ------------------------------------------------------------ layout and drawing
 
 void TVoltmeterValuesWindow::FormResize(TObject*) {
-    if (FInResize) return;
-    FInResize = true;
-    TAtExit done{[this] { FInResize = false; }};
     const TValuesChannelRecord& r = Record();
-    TValuesLayoutInput in;
-    in.ClientWidth = ClientWidth();
-    in.RowCount = StringGrid->RowCount();
-    in.HeaderFontHeight = Font()->Height();
-    in.RecordFontHeight = r.Font ? r.Font->Height() : Font()->Height();
-    in.GridLineWidth = StringGrid->GridLineWidth();
-    in.ChannelCount = ChannelCount();
-    in.FullWindow = bFullWindow;
-    in.StripLeft = CaptionPaintBox->Left();
-    in.StripTop = CaptionPaintBox->Top();
-    const TValuesLayout l = LayValuesWindow(in);
-
-    // 1.-3. Header row, the record's font, row heights.
-    StringGrid->SetFixedRows(l.FixedHeader ? 1 : 0);
-    if (r.Font) StringGrid->Canvas()->Font->Assign(*r.Font);
-    StringGrid->SetDefaultRowHeight(l.RowHeight);
-    StringGrid->SetRowHeights(0, l.HeaderRowHeight);
-    if (StringGrid->Color() != r.clBackground) StringGrid->SetColor(r.clBackground);
-    // 4., 5. The grid and the window's height.
-    StringGrid->SetBounds(l.Grid.Left, l.Grid.Top, l.Grid.Width(), l.Grid.Height());
-    SetClientHeight(l.ClientHeight);
-    // 6. The panels at the strip's right end.
-    ClosePanel->SetBounds(l.ClosePanel.X, l.ClosePanel.Y, kValuesButtonSize, kValuesButtonSize);
-    SizePanel->SetBounds(l.SizePanel.X, l.SizePanel.Y, kValuesButtonSize, kValuesButtonSize);
-    // 7. The channel buttons and the configuration button at its left end.
-    for (int i = 0; i < l.ChannelButtonCount; ++i) {
-        const TPoint p = l.ChannelButtons[static_cast<size_t>(i)];
-        ChannelButtons[i + 1]->SetBounds(p.X, p.Y, kValuesButtonSize, kValuesButtonSize);
-    }
-    ConfigBtn->SetBounds(l.ConfigBtn.X, l.ConfigBtn.Y, kValuesButtonSize, kValuesButtonSize);
-    // 8.
-    ConfigBtn->SetGroupIndex(5);
-    CaptionPaintBox->SetWidth(BorderPanel->Width() - 4);
-    StringGrid->Invalidate();
-    CaptionPaintBox->Invalidate();
+    ApplyValuesLayout(r.Font, r.clBackground, ChannelButtons, ChannelCount(), 5);
 }
 
 void TVoltmeterValuesWindow::CaptionPaintBoxPaint(TObject*) {
-    TCanvas* c = CaptionPaintBox->Canvas();
-    std::string fontName = "Arial";
-    if (TApplicationSettings* app = Src().AppSettings)
-        ProportionalFontName(app->lAppLanguage(), fontName);
-    c->Font->SetName(fontName);
-    c->Font->SetSize(8);
-    c->Font->SetStyle(TFontStyles{fsBold});
-    const bool active = Active();
-    c->Brush->Color = active ? clActiveCaption : clInactiveCaption;
-    c->Brush->Style = bsSolid;
-    c->Font->SetColor(active ? clCaptionText : clInactiveCaptionText);
-    const TRect strip = CaptionPaintBox->ClientRect();
-    c->FillRect(strip);
-    // Between the configuration button and the size panel, in the strip's
-    // own coordinates.
-    const int left = ConfigBtn->Left() + ConfigBtn->Width() + 1 - CaptionPaintBox->Left();
-    const int right = SizePanel->Left() - 1 - CaptionPaintBox->Left();
-    const TRect text(left, strip.Top, right, strip.Bottom);
-    const int y = std::max(0, (strip.Height() - c->TextHeight(Caption())) / 2);
-    c->TextRect(text, left, y, Caption());
+    PaintCaptionStrip(Src().AppSettings, kCentredCaption);
 }
 
 void TVoltmeterValuesWindow::PaintSizeGlyph(TObject*) {
-    PaintGlyph(SizePaintBox->Canvas(), SizePaintBox->ClientRect(),
-               SizeGlyphPixels(bFullWindow, SizePanel->BevelOuter() == bvLowered));
+    PaintSizeGlyphBox();
 }
 
 void TVoltmeterValuesWindow::PaintCloseGlyph(TObject*) {
-    PaintGlyph(ClosePaintBox->Canvas(), ClosePaintBox->ClientRect(),
-               CloseGlyphPixels(ClosePanel->BevelOuter() == bvLowered));
+    PaintCloseGlyphBox();
 }
 
 void TVoltmeterValuesWindow::StringGridDrawCell(TObject*, int ACol, int ARow, TRect Rect,
                                                 TGridDrawState) {
     const TValuesChannelRecord& r = Record();
-    TValuesCellStyle style;
-    style.Header = ARow == 0;
-    if (style.Header) {
-        style.Font = Font();
-        style.Brush = StringGrid->FixedColor();
-        style.Frame = clWindowText;
-    } else {
-        style.Font = r.Font;
-        style.Brush = r.clBackground;
-        style.Frame = clSilver;
-    }
     if (StringGrid->Color() != r.clBackground) StringGrid->SetColor(r.clBackground);
-    style.RightAligned = r.bShowValue && ACol == (r.bShowName ? 1 : 0);
-    DrawValuesCell(StringGrid->Canvas(), Rect, StringGrid->Cells(ACol, ARow), style);
+    DrawGridCell(Rect, ACol, ARow, r.Font, r.clBackground,
+                 r.bShowValue ? (r.bShowName ? 1 : 0) : -1);
 }
 
 // ------------------------------------------------------------ pointer
 
-void TVoltmeterValuesWindow::CaptionPaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState,
-                                                      int X, int Y) {
-    if (Button != mbLeft) return;
-    FCaptionDragging = true;
-    FDragStart = {X, Y};
-}
-
-void TVoltmeterValuesWindow::CaptionPaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (!FCaptionDragging) return;
-    const int dx = X - FDragStart.X;
-    const int dy = Y - FDragStart.Y;
-    if (dx != 0 || dy != 0) SetBounds(Left() + dx, Top() + dy, Width(), Height());
-}
-
-void TVoltmeterValuesWindow::CaptionPaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    FCaptionDragging = false;
-    CaptionPaintBox->Invalidate();
-}
-
-void TVoltmeterValuesWindow::TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y) {
-    // The pointer over the panel, in the panel's parent's coordinates.
-    const TPoint at = panel->Parent()->ScreenToClient(box->ClientToScreen(TPoint{X, Y}));
-    const TRect bounds = Bounds(panel->Left(), panel->Top(), panel->Width(), panel->Height());
-    const TBevelCut bevel = bounds.Contains(at) ? bvLowered : bvRaised;
-    if (panel->BevelOuter() != bevel) {
-        panel->SetBevelOuter(bevel);
-        box->Invalidate();
-    }
-}
-
-void TVoltmeterValuesWindow::ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed) {
-    pressed = false;
-    if (panel->BevelOuter() != bvRaised) {
-        panel->SetBevelOuter(bvRaised);
-        box->Invalidate();
-    }
-}
-
 void TVoltmeterValuesWindow::SizePaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState, int,
                                                    int) {
-    if (Button != mbLeft) return;
-    FSizePressed = true;
-    SizePanel->SetBevelOuter(bvLowered);
-    SizePaintBox->Invalidate();
+    GlyphPanelDown(SizePanel, SizePaintBox, FSizePressed, Button);
 }
 
 void TVoltmeterValuesWindow::SizePaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (FSizePressed) TrackPanelPress(SizePanel, SizePaintBox, X, Y);
+    GlyphPanelMove(SizePanel, SizePaintBox, FSizePressed, X, Y);
 }
 
 void TVoltmeterValuesWindow::SizePaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    ReleasePanel(SizePanel, SizePaintBox, FSizePressed);
+    GlyphPanelUp(SizePanel, SizePaintBox, FSizePressed);
 }
 
 void TVoltmeterValuesWindow::ClosePaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState, int,
                                                     int) {
-    if (Button != mbLeft) return;
-    FClosePressed = true;
-    ClosePanel->SetBevelOuter(bvLowered);
-    ClosePaintBox->Invalidate();
+    GlyphPanelDown(ClosePanel, ClosePaintBox, FClosePressed, Button);
 }
 
 void TVoltmeterValuesWindow::ClosePaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (FClosePressed) TrackPanelPress(ClosePanel, ClosePaintBox, X, Y);
+    GlyphPanelMove(ClosePanel, ClosePaintBox, FClosePressed, X, Y);
 }
 
 void TVoltmeterValuesWindow::ClosePaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    ReleasePanel(ClosePanel, ClosePaintBox, FClosePressed);
-}
-
-void TVoltmeterValuesWindow::BorderPanelMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
-                                                  int) {
-    if (Button != mbLeft || BorderPanel->Cursor() != crSizeWE) return;
-    FBorderDragging = true;
-    FWidening.Reference = X;
-    FWidening.Limit = GetSystemMetrics(SM_CXFULLSCREEN);
-}
-
-void TVoltmeterValuesWindow::BorderPanelMouseMove(TObject*, TShiftState, int X, int) {
-    if (!FBorderDragging) {
-        FWidening.Edge = ValuesEdgeAt(X, BorderPanel->Width());
-        BorderPanel->SetCursor(FWidening.Edge == TValuesEdge::None ? crDefault : crSizeWE);
-        return;
-    }
-    const int minimum = ValuesMinimumWidth(ConfigBtn->Left() + ConfigBtn->Width(),
-                                           ClosePanel->Left(), SizePanel->Left());
-    const TValuesSpan next = WidenValuesWindow(FWidening, X, {Left(), Width()}, minimum);
-    SetBounds(next.Left, Top(), next.Width, Height());
-}
-
-void TVoltmeterValuesWindow::BorderPanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    FBorderDragging = false;
+    GlyphPanelUp(ClosePanel, ClosePaintBox, FClosePressed);
 }
 
 // ------------------------------------------------------------ showing and keys
-
-void TVoltmeterValuesWindow::FormShow(TObject*) {
-    // OnShow runs before the form counts as visible; the values are shown now.
-    FShowingNow = true;
-    TAtExit done{[this] { FShowingNow = false; }};
-    if (OnChannelChange) OnChannelChange(this);
-    ApplyLanguageTexts();
-    FormResize(this);
-}
-
-void TVoltmeterValuesWindow::FormActivate(TObject*) {
-    CaptionPaintBox->Invalidate();
-}
-
-void TVoltmeterValuesWindow::FormDeactivate(TObject*) {
-    CaptionPaintBox->Invalidate();
-}
 
 void TVoltmeterValuesWindow::SendKeyToOwner(uint16_t& Key, TShiftState Shift) {
     if (Tag() == 1) {
@@ -1377,10 +1436,6 @@ void TVoltmeterValuesWindow::SendKeyToOwner(uint16_t& Key, TShiftState Shift) {
 
 void TVoltmeterValuesWindow::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     SendKeyToOwner(Key, Shift);
-    StringGrid->SetLeftCol(0);
-}
-
-void TVoltmeterValuesWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {
     StringGrid->SetLeftCol(0);
 }
 

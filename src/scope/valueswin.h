@@ -205,6 +205,110 @@ struct TValuesCellStyle {
 void DrawValuesCell(TCanvas* canvas, const TRect& cell, const std::string& text,
                     const TValuesCellStyle& style);
 
+// ------------------------------------------------------------ the floating frame
+
+// What the oscilloscope's and the spectrum's values windows share: a
+// captionless stay-on-top form; a framed border panel that widens the window
+// by its edges; a caption strip that moves it; the roll-up and close buttons
+// (a paint box on a small panel each, pressed while the pointer stays on
+// them); the values grid, the configuration button and menu, and the font
+// and colour dialogs.
+class TFloatingValuesWindow : public TForm {
+public:
+    ~TFloatingValuesWindow() override = default;
+
+    virtual void ApplyLanguageTexts() {}
+    virtual void ConfigBtnClick(TObject* Sender) { (void)Sender; }
+    virtual void DisplayPopupMenuPopup(TObject* Sender) { (void)Sender; }
+    virtual void FormResize(TObject* Sender) { (void)Sender; }
+    virtual void FormKeyPress(TObject* Sender, char& Key) {
+        (void)Sender;
+        (void)Key;
+    }
+    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+        (void)Sender;
+        (void)Key;
+        (void)Shift;
+    }
+    void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // The channel's values are shown while OnShow runs (OnChannelChange, the
+    // texts, the layout).
+    void FormShow(TObject* Sender);
+    virtual void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+
+    void CaptionPaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y);
+    virtual void CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void CaptionPaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                int Y);
+    // Widening by the border panel's left or right edge.
+    void BorderPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    void BorderPanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void BorderPanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Rolls the window up or down.
+    void SizePanelClick(TObject* Sender);
+    // Closes the window (the owner's OnClose runs).
+    void ClosePanelClick(TObject* Sender);
+
+    TNotifyEvent OnChannelChange;
+    bool bFullWindow = true;
+
+    TPanel* BorderPanel;
+    TPaintBox* CaptionPaintBox;
+    // The values table: name, value and unit per row, row 0 the header.
+    TStringGrid* StringGrid;
+    TOwnSpeedButton* ConfigBtn;
+    TPanel* SizePanel;
+    TPaintBox* SizePaintBox;
+    TPanel* ClosePanel;
+    TPaintBox* ClosePaintBox;
+    TFontDialog* FontDialog;
+    TColorDialog* BackgroundColorDialog;
+    TPopupMenu* DisplayPopupMenu;
+
+protected:
+    TFloatingValuesWindow(TComponent* AOwner, const char* name, int gridRows);
+    // The form's events to its handlers; called at the end of the derived
+    // constructor, once every component exists.
+    void WireFormEvents();
+    // A menu item with the name, caption and click, added to parent.
+    TMenuItem* AddMenuItem(TMenuItem* parent, const char* name, const char* caption,
+                           TNotifyEvent click = nullptr);
+    // LayValuesWindow applied to the controls, with the active channel's font
+    // and background; a resize it causes itself does not run it again.
+    void ApplyValuesLayout(const TFont* recordFont, TColor background,
+                           const TBoundedArray<TOwnSpeedButton*, 1, 4>& channelButtons,
+                           int channelCount, int configGroup);
+    // The active or inactive caption bar with the form's caption between the
+    // configuration button and the roll-up button, its top at textTop
+    // (kCentredCaption: centred).
+    static constexpr int kCentredCaption = -1000;
+    void PaintCaptionStrip(TApplicationSettings* app, int textTop);
+    // One grid cell: the header in the form's font, the others in the
+    // channel's font and background; valueColumn is right-aligned.
+    void DrawGridCell(const TRect& cell, int col, int row, const TFont* recordFont,
+                      TColor background, int valueColumn);
+    void PaintSizeGlyphBox();
+    void PaintCloseGlyphBox();
+    // Press tracking of the roll-up and close buttons (X, Y on the paint box).
+    void GlyphPanelDown(TPanel* panel, TPaintBox* box, bool& pressed, TMouseButton button);
+    void GlyphPanelMove(TPanel* panel, TPaintBox* box, bool pressed, int X, int Y);
+    void GlyphPanelUp(TPanel* panel, TPaintBox* box, bool& pressed);
+
+    bool FShowingNow = false;
+    bool FSizePressed = false;
+    bool FClosePressed = false;
+
+private:
+    bool FInResize = false;
+    bool FCaptionDragging = false;
+    TPoint FDragStart;
+    bool FBorderDragging = false;
+    TValuesWidening FWidening;
+};
+
 // ------------------------------------------------------------ the window
 
 // Where the window takes the live settings, the driver's records, the texts
@@ -217,7 +321,7 @@ struct TValuesWindowSources {
     TVoltMeter* VoltMeter = nullptr;
 };
 
-class TVoltmeterValuesWindow : public TForm {
+class TVoltmeterValuesWindow : public TFloatingValuesWindow {
 public:
     explicit TVoltmeterValuesWindow(TComponent* AOwner);
     ~TVoltmeterValuesWindow() override;
@@ -228,7 +332,7 @@ public:
 
     // --- operations of the owners
     void CalculateValues();
-    void ApplyLanguageTexts();
+    void ApplyLanguageTexts() override;
     uint16_t SetChannel(uint16_t Channel);
     void EnableChannelButtons(int Mask);
     void SetXYMode(uint8_t Value);
@@ -242,7 +346,6 @@ public:
     // The owner's mark: Tag 1 (oscilloscope) or 3 (recorder), and the section
     // prefix of that instrument's name and the values text.
     void SetOwnerTag(int tag);
-    virtual void FormActivate(TObject* Sender);
 
     // --- rows, columns and handlers
     void RebuildGrid();
@@ -257,27 +360,17 @@ public:
     void ShowMeasurementNameMenuItemClick(TObject* Sender);
     void ShowMeasuredValueMenuItemClick(TObject* Sender);
     void ShowMeasurementUnitMenuItemClick(TObject* Sender);
-    void DisplayPopupMenuPopup(TObject* Sender);
+    void DisplayPopupMenuPopup(TObject* Sender) override;
     // Pops the configuration menu up at the button.
-    virtual void ConfigBtnClick(TObject* Sender);
-    // Rolls the window up or down.
-    void SizePanelClick(TObject* Sender);
-    void FormShow(TObject* Sender);
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormKeyPress(TObject* Sender, char& Key);
+    void ConfigBtnClick(TObject* Sender) override;
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    void FormKeyPress(TObject* Sender, char& Key) override;
     // The window's layout (LayValuesWindow applied); also after every option
     // change. A resize it causes itself does not run it again.
-    virtual void FormResize(TObject* Sender);
-    void FormDeactivate(TObject* Sender);
+    void FormResize(TObject* Sender) override;
 
     // --- presentation
     void CaptionPaintBoxPaint(TObject* Sender);
-    void CaptionPaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                  int Y);
-    void CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void CaptionPaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                int Y);
     void PaintSizeGlyph(TObject* Sender);
     void PaintCloseGlyph(TObject* Sender);
     // Press tracking of the roll-up and close buttons (X, Y on the paint box).
@@ -290,13 +383,6 @@ public:
     void ClosePaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void ClosePaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                               int Y);
-    // Closes the window (the owner's OnClose runs).
-    void ClosePanelClick(TObject* Sender);
-    // Widening by the border panel's left or right edge.
-    void BorderPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                              int Y);
-    void BorderPanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void BorderPanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void StringGridDrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
     // Column widths are not fitted to the texts.
     void FitColumnWidths() {}
@@ -312,7 +398,6 @@ public:
     uint16_t ActiveChannel = 1;
     int DisabledChannelMask = 0;
     bool bAutoTrackingCursor = false;
-    TNotifyEvent OnChannelChange;
     TNotifyEvent OnCursorOptionsChange;
     int32_t LeftCursorIndex = 10;
     int32_t RightCursorIndex = 190;
@@ -326,7 +411,6 @@ public:
     TDateTime StartMoment = -1.0;
     std::string SectionPrefix;
     uint8_t bXYMode = 0;
-    bool bFullWindow = true;
     bool bBusy = false;
     uint16_t Decimals = 2;
     std::string DisabledText = "x Disabled";
@@ -342,19 +426,8 @@ public:
     TValuesWindowSources Sources;
 
     // --- components
-    TPanel* BorderPanel;
-    TPaintBox* CaptionPaintBox;
-    TPanel* SizePanel;
-    TPaintBox* SizePaintBox;
-    TPanel* ClosePanel;
-    TPaintBox* ClosePaintBox;
-    TFontDialog* FontDialog;
-    TColorDialog* BackgroundColorDialog;
-    TStringGrid* StringGrid;
     TOwnSpeedButton* MeasureCh1Button;
     TBoundedArray<TOwnSpeedButton*, 1, 4> ChannelButtons{};
-    TOwnSpeedButton* ConfigBtn;
-    TPopupMenu* DisplayPopupMenu;
     TMenuItem* MeasurementMenuItem;
     TMenuItem* RMSMenuItem;
     TMenuItem* TimeMenuItem;
@@ -404,23 +477,10 @@ private:
     void AfterColumnChange();
     void SendKeyToOwner(uint16_t& Key, TShiftState Shift);
     TValuesTexts CellTexts() const;
-
-    // The lowered bevel of a pressed panel follows the pointer over it.
-    void TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y);
-    void ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed);
     // The other forms' styles switched around a dialog.
     void RunWithStyle(TForm* form, TFormStyle style, const std::function<void()>& run);
 
     TBoundedArray<TMenuItem*, 0, kValuesItemCount - 1> FItems{};
-    bool FShowingNow = false;
-    bool FInResize = false;
-    // Pointer states.
-    bool FCaptionDragging = false;
-    TPoint FDragStart;
-    bool FSizePressed = false;
-    bool FClosePressed = false;
-    bool FBorderDragging = false;
-    TValuesWidening FWidening;
 };
 
 } // namespace kardeno

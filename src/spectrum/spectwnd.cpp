@@ -368,83 +368,17 @@ std::string SpectrumValuesSectionPrefix(std::string_view prefix,
 
 // ------------------------------------------------------------ the window
 
-TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner) {
-    SetName("SpectrumValuesWindow");
-    SetBorderStyle(bsNone);
-    SetFormStyle(fsStayOnTop);
-    SetKeyPreview(true);
+TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner)
+    : TFloatingValuesWindow(AOwner, "SpectrumValuesWindow", 2) {
     SetCaption("Spectrum captionless Dialog");
-    Font()->SetName("Arial");
     SetClientWidth(300);
     SetClientHeight(99);
-    // 1. The window's font.
-    Font()->SetSize(ScaledFontSizes[9]);
-    BorderPanel = NewChild<TPanel>(this, this, "BorderPanel");
-    BorderPanel->SetAlign(alClient);
-    BorderPanel->SetBorderStyle(bsSingle);
-    BorderPanel->SetCaption("");
-    BorderPanel->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        BorderPanelMouseDown(s, b, sh, x, y);
-    };
-    BorderPanel->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
-        BorderPanelMouseMove(s, sh, x, y);
-    };
-    BorderPanel->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        BorderPanelMouseUp(s, b, sh, x, y);
-    };
-
-    // 2. The caption bar, 14 high.
-    CaptionPaintBox = NewChild<TPaintBox>(this, BorderPanel, "CaptionPaintBox");
-    CaptionPaintBox->SetAlign(alTop);
-    CaptionPaintBox->SetHeight(kValuesStripHeight);
+    // 2. The caption bar, 14 high, the grid and the buttons (the frame's),
+    // drawn and pressed here.
     CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
-    CaptionPaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                          int y) { CaptionPaintBoxMouseDown(s, b, sh, x, y); };
-    CaptionPaintBox->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
-        CaptionPaintBoxMouseMove(s, sh, x, y);
-    };
-    CaptionPaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        CaptionPaintBoxMouseUp(s, b, sh, x, y);
-    };
-
-    StringGrid = NewChild<TStringGrid>(this, BorderPanel, "StringGrid");
-    StringGrid->SetColCount(3);
-    StringGrid->SetRowCount(2);
-    StringGrid->SetFixedCols(0);
-    StringGrid->SetFixedRows(0);
-    StringGrid->SetDefaultColWidth(120);
-    StringGrid->SetDefaultRowHeight(18);
-    StringGrid->SetScrollBars(ssNone);
-    StringGrid->SetOptions(
-        {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSizing, goColSizing});
-    StringGrid->SetDefaultDrawing(false);
-    StringGrid->SetShowHint(true);
     StringGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
         StringGridDrawCell(s, c, r, rect, st);
     };
-    StringGrid->OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
-    StringGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
-        StringGrid->SetLeftCol(0);
-    };
-
-    ConfigBtn = NewChild<TOwnSpeedButton>(this, BorderPanel, "ConfigBtn");
-    ConfigBtn->SetBounds(0, 0, kValuesButtonSize, kValuesButtonSize);
-    ConfigBtn->SetCaption("c");
-    ConfigBtn->SetAllowAllUp(true);
-    ConfigBtn->OnClick = [this](TObject* s) { ConfigBtnClick(s); };
-
-    // The roll-up and close buttons: a flat panel with a paint box each; the
-    // box passes the panel's mouse events on.
-    auto glyphPanel = [this](const char* name, TPaintBox*& box, const char* boxName) {
-        auto* panel = NewChild<TPanel>(this, BorderPanel, name);
-        panel->SetBorderStyle(bsSingle);
-        panel->SetCaption("");
-        panel->SetBounds(0, 1, kValuesButtonSize, kValuesButtonSize);
-        box = NewChild<TPaintBox>(this, panel, boxName);
-        box->SetAlign(alClient);
-        return panel;
-    };
-    SizePanel = glyphPanel("SizePanel", SizePaintBox, "SizePaintBox");
     SizePaintBox->OnPaint = [this](TObject* s) { SizePaintBoxPaint(s); };
     SizePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         SizePanelMouseDown(s, b, sh, x, y);
@@ -455,9 +389,6 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner)
     SizePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         SizePanelMouseUp(s, b, sh, x, y);
     };
-    SizePaintBox->OnClick = [this](TObject* s) { SizePanelClick(s); };
-    SizePaintBox->OnDblClick = [this](TObject* s) { SizePanelClick(s); };
-    ClosePanel = glyphPanel("ClosePanel", ClosePaintBox, "ClosePaintBox");
     ClosePaintBox->OnPaint = [this](TObject* s) { ClosePaintBoxPaint(s); };
     ClosePaintBox->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ClosePanelMouseDown(s, b, sh, x, y);
@@ -468,25 +399,11 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner)
     ClosePaintBox->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ClosePanelMouseUp(s, b, sh, x, y);
     };
-    ClosePaintBox->OnClick = [this](TObject* s) { ClosePanelClick(s); };
-
-    FontDialog = new TFontDialog(this);
-    FontDialog->Options = TFontDialogOptions{fdEffects, fdForceFontExist};
-    BackgroundColorDialog = new TColorDialog(this);
-    BackgroundColorDialog->Options = TColorDialogOptions{cdPreventFullOpen};
 
     // The configuration menu.
-    DisplayPopupMenu = new TPopupMenu(this);
-    DisplayPopupMenu->OnPopup = [this](TObject* s) { DisplayPopupMenuPopup(s); };
-    StringGrid->SetPopupMenu(DisplayPopupMenu);
     auto add = [this](TMenuItem* parent, const char* name, const char* caption,
                       TNotifyEvent click = nullptr) {
-        auto* item = new TMenuItem(this);
-        item->SetName(name);
-        item->SetCaption(caption);
-        item->OnClick = std::move(click);
-        parent->Add(item);
-        return item;
+        return AddMenuItem(parent, name, caption, std::move(click));
     };
     auto freq = [this](TObject* s) { FrequencyMenuItemClick(s); };
     auto volt = [this](TObject* s) { VoltageMenuItemClick(s); };
@@ -584,13 +501,7 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner) : TForm(AOwner)
     SetBounds(screen.Left + (screen.Width() - Width()) / 2,
               screen.Top + (screen.Height() - Height()) / 2, Width(), Height());
 
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnResize = [this](TObject* s) { FormResize(s); };
-    OnActivate = [this](TObject* s) { FormActivate(s); };
-    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
-    OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
-    OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    WireFormEvents();
 }
 
 TSpectrumValuesWindow::~TSpectrumValuesWindow() {
@@ -966,221 +877,63 @@ void TSpectrumValuesWindow::BackgroundColorMenuItemClick(TObject*) {
 // ------------------------------------------------------------ layout and drawing
 
 void TSpectrumValuesWindow::FormResize(TObject*) {
-    if (FInResize) return;
-    FInResize = true;
-    TAtExit done{[this] { FInResize = false; }};
     const TValuesChannelLayout& l = Grid.Layout();
-    TValuesLayoutInput in;
-    in.ClientWidth = ClientWidth();
-    in.RowCount = StringGrid->RowCount();
-    in.HeaderFontHeight = Font()->Height();
-    in.RecordFontHeight = l.Font ? l.Font->Height() : Font()->Height();
-    in.GridLineWidth = StringGrid->GridLineWidth();
-    in.ChannelCount = ChannelCount();
-    in.FullWindow = bFullWindow;
-    in.StripLeft = CaptionPaintBox->Left();
-    in.StripTop = CaptionPaintBox->Top();
-    const TValuesLayout lay = LayValuesWindow(in);
-    // 1.-3. Fixed header, the channel's font, row heights, the grid.
-    StringGrid->SetFixedRows(lay.FixedHeader ? 1 : 0);
-    if (l.Font) StringGrid->Canvas()->Font->Assign(*l.Font);
-    StringGrid->SetDefaultRowHeight(lay.RowHeight);
-    StringGrid->SetRowHeights(0, lay.HeaderRowHeight);
-    if (StringGrid->Color() != l.clBackground) StringGrid->SetColor(l.clBackground);
-    StringGrid->SetBounds(lay.Grid.Left, lay.Grid.Top, lay.Grid.Width(), lay.Grid.Height());
-    // 4. The window's height.
-    SetClientHeight(lay.ClientHeight);
-    // 5. Close and roll-up panels at the bar's right end.
-    ClosePanel->SetBounds(lay.ClosePanel.X, lay.ClosePanel.Y, kValuesButtonSize, kValuesButtonSize);
-    SizePanel->SetBounds(lay.SizePanel.X, lay.SizePanel.Y, kValuesButtonSize, kValuesButtonSize);
-    // 6. Channel buttons and the configuration button at its left end.
-    for (int i = 0; i < lay.ChannelButtonCount; ++i) {
-        const TPoint p = lay.ChannelButtons[static_cast<size_t>(i)];
-        MeasureChButtons[i + 1]->SetBounds(p.X, p.Y, kValuesButtonSize, kValuesButtonSize);
-    }
-    ConfigBtn->SetBounds(lay.ConfigBtn.X, lay.ConfigBtn.Y, kValuesButtonSize, kValuesButtonSize);
-    // 7.
-    ConfigBtn->SetGroupIndex(ChannelCount() + 1);
-    CaptionPaintBox->SetWidth(BorderPanel->Width() - 4);
-    StringGrid->Invalidate();
-    CaptionPaintBox->Invalidate();
+    ApplyValuesLayout(l.Font, l.clBackground, MeasureChButtons, ChannelCount(), ChannelCount() + 1);
 }
 
 void TSpectrumValuesWindow::CaptionPaintBoxPaint(TObject*) {
-    TCanvas* c = CaptionPaintBox->Canvas();
-    std::string fontName = "Arial";
-    if (TApplicationSettings* app = Src().AppSettings)
-        ProportionalFontName(app->lAppLanguage(), fontName);
-    c->Font->SetName(fontName);
-    c->Font->SetSize(8);
-    c->Font->SetStyle(TFontStyles{fsBold});
-    const bool active = Active();
-    c->Brush->Color = active ? clActiveCaption : clInactiveCaption;
-    c->Brush->Style = bsSolid;
-    c->Pen->Color = c->Brush->Color;
-    c->Pen->Style = psSolid;
-    c->Font->SetColor(active ? clCaptionText : clInactiveCaptionText);
-    const TRect bar = CaptionPaintBox->ClientRect();
-    c->FillRect(bar);
-    const int left = ConfigBtn->Left() + ConfigBtn->Width() + 1 - CaptionPaintBox->Left();
-    const int right = SizePanel->Left() - 1 - CaptionPaintBox->Left();
-    c->TextRect(TRect(left, bar.Top, right, bar.Bottom), left, -1, Caption());
+    PaintCaptionStrip(Src().AppSettings, -1);
 }
 
 void TSpectrumValuesWindow::SizePaintBoxPaint(TObject*) {
-    PaintGlyph(SizePaintBox->Canvas(), SizePaintBox->ClientRect(),
-               SizeGlyphPixels(bFullWindow, SizePanel->BevelOuter() == bvLowered));
+    PaintSizeGlyphBox();
 }
 
 void TSpectrumValuesWindow::ClosePaintBoxPaint(TObject*) {
-    PaintGlyph(ClosePaintBox->Canvas(), ClosePaintBox->ClientRect(),
-               CloseGlyphPixels(ClosePanel->BevelOuter() == bvLowered));
+    PaintCloseGlyphBox();
 }
 
 void TSpectrumValuesWindow::StringGridDrawCell(TObject*, int ACol, int ARow, TRect Rect,
                                                TGridDrawState) {
     const TValuesChannelLayout& l = Grid.Layout();
-    TValuesCellStyle style;
-    style.Header = ARow == 0;
-    if (style.Header) {
-        style.Font = Font();
-        style.Brush = StringGrid->FixedColor();
-        style.Frame = clWindowText;
-    } else {
-        style.Font = l.Font;
-        style.Brush = l.clBackground;
-        style.Frame = clSilver;
-    }
-    style.RightAligned = l.bShowValue && ACol == l.ValueColumn();
-    DrawValuesCell(StringGrid->Canvas(), Rect, StringGrid->Cells(ACol, ARow), style);
+    DrawGridCell(Rect, ACol, ARow, l.Font, l.clBackground, l.bShowValue ? l.ValueColumn() : -1);
 }
 
 // ------------------------------------------------------------ pointer
 
-void TSpectrumValuesWindow::CaptionPaintBoxMouseDown(TObject*, TMouseButton Button, TShiftState,
-                                                     int X, int Y) {
-    if (Button != mbLeft) return;
-    FCaptionDragging = true;
-    FDragStart = {X, Y};
-}
-
-void TSpectrumValuesWindow::CaptionPaintBoxMouseMove(TObject*, TShiftState, int X, int Y) {
+void TSpectrumValuesWindow::CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X,
+                                                     int Y) {
     BorderPanel->SetCursor(crDefault);
-    if (!FCaptionDragging) return;
-    const int dx = X - FDragStart.X;
-    const int dy = Y - FDragStart.Y;
-    if (dx != 0 || dy != 0) SetBounds(Left() + dx, Top() + dy, Width(), Height());
-}
-
-void TSpectrumValuesWindow::CaptionPaintBoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    FCaptionDragging = false;
-    CaptionPaintBox->Invalidate();
-}
-
-void TSpectrumValuesWindow::BorderPanelMouseDown(TObject*, TMouseButton, TShiftState, int X, int) {
-    if (BorderPanel->Cursor() != crSizeWE) return;
-    FBorderDragging = true;
-    FAnchorX = X;
-    FScreenLimit = GetSystemMetrics(SM_CXFULLSCREEN);
-}
-
-void TSpectrumValuesWindow::BorderPanelMouseMove(TObject*, TShiftState, int X, int) {
-    if (!FBorderDragging) {
-        const TValuesEdge edge = ValuesEdgeAt(X, BorderPanel->Width());
-        FLeftBorder = edge == TValuesEdge::Left;
-        BorderPanel->SetCursor(edge == TValuesEdge::None ? crDefault : crSizeWE);
-        return;
-    }
-    const int minimum = ValuesMinimumWidth(ConfigBtn->Left() + ConfigBtn->Width(),
-                                           ClosePanel->Left(), SizePanel->Left());
-    TValuesWidening drag{FLeftBorder ? TValuesEdge::Left : TValuesEdge::Right, FAnchorX,
-                         FScreenLimit};
-    const TValuesSpan next = WidenValuesWindow(drag, X, {Left(), Width()}, minimum);
-    FAnchorX = drag.Reference;
-    SetBounds(next.Left, Top(), next.Width, Height());
-}
-
-void TSpectrumValuesWindow::BorderPanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    FBorderDragging = false;
-}
-
-void TSpectrumValuesWindow::TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y) {
-    const TPoint at = panel->Parent()->ScreenToClient(box->ClientToScreen(TPoint{X, Y}));
-    const TRect bounds = Bounds(panel->Left(), panel->Top(), panel->Width(), panel->Height());
-    const TBevelCut bevel = bounds.Contains(at) ? bvLowered : bvRaised;
-    if (panel->BevelOuter() != bevel) {
-        panel->SetBevelOuter(bevel);
-        box->Invalidate();
-    }
-}
-
-void TSpectrumValuesWindow::ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed) {
-    pressed = false;
-    if (panel->BevelOuter() != bvRaised) {
-        panel->SetBevelOuter(bvRaised);
-        box->Invalidate();
-    }
+    TFloatingValuesWindow::CaptionPaintBoxMouseMove(Sender, Shift, X, Y);
 }
 
 void TSpectrumValuesWindow::SizePanelMouseDown(TObject*, TMouseButton Button, TShiftState, int,
                                                int) {
-    if (Button != mbLeft) return;
-    FSizePressed = true;
-    SizePanel->SetBevelOuter(bvLowered);
-    SizePaintBox->Invalidate();
+    GlyphPanelDown(SizePanel, SizePaintBox, FSizePressed, Button);
 }
 
 void TSpectrumValuesWindow::SizePanelMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (FSizePressed) TrackPanelPress(SizePanel, SizePaintBox, X, Y);
+    GlyphPanelMove(SizePanel, SizePaintBox, FSizePressed, X, Y);
 }
 
 void TSpectrumValuesWindow::SizePanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    ReleasePanel(SizePanel, SizePaintBox, FSizePressed);
+    GlyphPanelUp(SizePanel, SizePaintBox, FSizePressed);
 }
 
 void TSpectrumValuesWindow::ClosePanelMouseDown(TObject*, TMouseButton Button, TShiftState, int,
                                                 int) {
-    if (Button != mbLeft) return;
-    FClosePressed = true;
-    ClosePanel->SetBevelOuter(bvLowered);
-    ClosePaintBox->Invalidate();
+    GlyphPanelDown(ClosePanel, ClosePaintBox, FClosePressed, Button);
 }
 
 void TSpectrumValuesWindow::ClosePanelMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (FClosePressed) TrackPanelPress(ClosePanel, ClosePaintBox, X, Y);
+    GlyphPanelMove(ClosePanel, ClosePaintBox, FClosePressed, X, Y);
 }
 
 void TSpectrumValuesWindow::ClosePanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    ReleasePanel(ClosePanel, ClosePaintBox, FClosePressed);
+    GlyphPanelUp(ClosePanel, ClosePaintBox, FClosePressed);
 }
 
-void TSpectrumValuesWindow::SizePanelClick(TObject*) {
-    bFullWindow = !bFullWindow;
-    SizePaintBox->Invalidate();
-    FormResize(this);
-}
-
-void TSpectrumValuesWindow::ClosePanelClick(TObject*) {
-    Close();
-}
-
-// ------------------------------------------------------------ showing and keys
-
-void TSpectrumValuesWindow::FormShow(TObject*) {
-    FShowingNow = true;
-    TAtExit done{[this] { FShowingNow = false; }};
-    if (OnChannelChange) OnChannelChange(this);
-    ApplyLanguageTexts();
-    FormResize(this);
-}
-
-void TSpectrumValuesWindow::FormActivate(TObject*) {
-    CaptionPaintBox->Invalidate();
-}
-
-void TSpectrumValuesWindow::FormDeactivate(TObject*) {
-    CaptionPaintBox->Invalidate();
-}
+// ------------------------------------------------------------ keys
 
 void TSpectrumValuesWindow::FormKeyPress(TObject*, char& Key) {
     const std::string& caption = ConfigBtn->Caption();
@@ -1199,10 +952,6 @@ void TSpectrumValuesWindow::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shi
     // The spectrum window's keys work here too.
     if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner->OnKeyDown)
         owner->OnKeyDown(owner, Key, Shift);
-    StringGrid->SetLeftCol(0);
-}
-
-void TSpectrumValuesWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {
     StringGrid->SetLeftCol(0);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/grids.h"
 #include "platform/menus.h"
+#include "scope/valueswin.h"
 
 #include <array>
 #include <functional>
@@ -226,7 +227,7 @@ struct TSpectrumValuesSources {
     const TLanguageTexts* Texts = nullptr;
 };
 
-class TSpectrumValuesWindow : public TForm {
+class TSpectrumValuesWindow : public TFloatingValuesWindow {
 public:
     explicit TSpectrumValuesWindow(TComponent* AOwner);
     ~TSpectrumValuesWindow() override;
@@ -234,7 +235,7 @@ public:
 
     // Fonts by language, hint, units, menu captions and header titles, then
     // FillValuesGrid.
-    virtual void ApplyLanguageTexts();
+    void ApplyLanguageTexts() override;
     // The values of the active channel into the grid.
     void FillValuesGrid();
     void SetChannel(uint16_t index);
@@ -256,34 +257,20 @@ public:
     void ShowMeasuredValueMenuItemClick(TObject* Sender);
     void ShowMeasurementUnitMenuItemClick(TObject* Sender);
     void AutoTrackingCursorMenuItemClick(TObject* Sender);
-    void DisplayPopupMenuPopup(TObject* Sender);
+    void DisplayPopupMenuPopup(TObject* Sender) override;
     void FirstSpecialMeasurementClick(TObject* Sender) { (void)Sender; }
     void DisplayFontMenuItemClick(TObject* Sender);
     void BackgroundColorMenuItemClick(TObject* Sender);
-    virtual void ConfigBtnClick(TObject* Sender);
-    void FormShow(TObject* Sender);
-    virtual void FormResize(TObject* Sender);
-    void FormActivate(TObject* Sender);
-    void FormDeactivate(TObject* Sender);
-    void FormKeyPress(TObject* Sender, char& Key);
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void ConfigBtnClick(TObject* Sender) override;
+    void FormResize(TObject* Sender) override;
+    void FormKeyPress(TObject* Sender, char& Key) override;
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
     void CaptionPaintBoxPaint(TObject* Sender);
-    void CaptionPaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                  int Y);
-    void CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void CaptionPaintBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                int Y);
-    void BorderPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                              int Y);
-    void BorderPanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void BorderPanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void SizePanelClick(TObject* Sender);
+    void CaptionPaintBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
     void SizePanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void SizePanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void SizePanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void SizePaintBoxPaint(TObject* Sender);
-    void ClosePanelClick(TObject* Sender);
     void ClosePanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ClosePanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void ClosePanelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -298,12 +285,10 @@ public:
     // --- state
     int nActiveChannel = 1;
     bool bAutoTracking = false;
-    TNotifyEvent OnChannelChange;
     TNotifyEvent OnAutoTrackingChange;
     int32_t lDisabledChannelMask = 0;
     TBoundedArray<TOwnSpeedButton*, 1, 4> MeasureChButtons{};
     bool bLoading = false;
-    bool bFullWindow = true;
     std::string sDisabledText = "x Disabled";
     TBoundedArray<std::array<std::string, 10>, 1, 4> sUnitTexts{};
     bool bLogarithmic = false;
@@ -328,19 +313,7 @@ public:
     TSpectrumValuesSources Sources;
 
     // --- components
-    TPanel* BorderPanel;
-    TPaintBox* CaptionPaintBox;
     TOwnSpeedButton* MeasureCh1Button;
-    TOwnSpeedButton* ConfigBtn;
-    // The values table: name, value and unit per row, row 0 the header.
-    TStringGrid* StringGrid;
-    TPanel* SizePanel;
-    TPaintBox* SizePaintBox;
-    TPanel* ClosePanel;
-    TPaintBox* ClosePaintBox;
-    TFontDialog* FontDialog;
-    TColorDialog* BackgroundColorDialog;
-    TPopupMenu* DisplayPopupMenu;
     TMenuItem* FrequencyMenuItem;
     TMenuItem* FrequencyLeftCursorMenuItem;
     TMenuItem* FrequencyRightCursorMenuItem;
@@ -371,19 +344,6 @@ private:
     void AfterColumnChange();
     void ReplayChannel(const TCustomIniFile& ini, int n);
     TSpectrumValuesTexts CellTexts() const;
-    void TrackPanelPress(TPanel* panel, TPaintBox* box, int X, int Y);
-    void ReleasePanel(TPanel* panel, TPaintBox* box, bool& pressed);
-
-    bool FShowingNow = false;
-    bool FInResize = false;
-    bool FCaptionDragging = false;
-    TPoint FDragStart;
-    bool FSizePressed = false;
-    bool FClosePressed = false;
-    bool FBorderDragging = false;
-    bool FLeftBorder = false;
-    int FAnchorX = 0;
-    int FScreenLimit = 0;
 };
 
 } // namespace kardeno
