@@ -5,6 +5,7 @@
 
 #include "platform/crashlog.h"
 #include "platform/dialogs.h"
+#include "platform/inifiles.h"
 
 #include <QApplication>
 
@@ -56,6 +57,44 @@ inline TRecordingDialogService& EnsureApp() {
     }();
     dialogs->Clear();
     return *dialogs;
+}
+
+// A cleaned section prefix is never empty, holds no control character, "[",
+// "]" or "=", and its sections can be written.
+inline void CheckSectionPrefix(const std::string& prefix) {
+    Check(!prefix.empty(), "empty prefix");
+    for (char c : prefix) {
+        const auto u = static_cast<unsigned char>(c);
+        Check(u >= 32 && u != 127 && c != '[' && c != ']' && c != '=', "character kept");
+    }
+    TMemIniFile out("");
+    out.WriteString(prefix + "Common", "Left", "0"); // must not raise
+}
+
+// What a section reader returned, written and read back, settles after one
+// round: the second written section equals the third. write(ini, record)
+// writes one section, read(ini) reads it. A record the writer refuses (a font
+// name the file may not hold) is passed over.
+template <class Record, class Write, class Read>
+void CheckSectionSettles(const Record& record, Write write, Read read) {
+    auto written = [&](const Record& r) {
+        TMemIniFile out("");
+        write(out, r);
+        return out.ToBytes();
+    };
+    auto back = [&](const std::string& bytes) {
+        TMemIniFile in("");
+        in.LoadFromBytes(bytes);
+        return read(in);
+    };
+    std::string first;
+    try {
+        first = written(record);
+    } catch (const EIniFileException&) {
+        return;
+    }
+    const std::string second = written(back(first));
+    Check(second == written(back(second)), "a written section reads back otherwise");
 }
 
 } // namespace kardeno::fuzz
