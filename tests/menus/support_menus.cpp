@@ -3,6 +3,8 @@
 #include "app/menutables.h"
 #include "platform/application.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace kardeno::test {
@@ -36,6 +38,31 @@ void TMenuTestDriver::StopMeasuring() {
 void RecordMenuEvent(const std::string& name, TObject* sender) {
     MenuLog.push_back(name);
     MenuLogSenders.push_back(sender);
+}
+
+void ExpectClicksReach(const std::vector<TClickCase>& cases, const std::string& prefix) {
+    for (const TClickCase& c : cases) {
+        ASSERT_NE(c.Item, nullptr) << (c.Handler ? c.Handler : "no handler");
+        SCOPED_TRACE(c.Item->Caption());
+        MenuLog.clear();
+        MenuLogSenders.clear();
+        c.Item->Click();
+        if (!c.Handler) {
+            EXPECT_TRUE(MenuLog.empty());
+            continue;
+        }
+        // The handler comes first; its command may log more.
+        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
+        EXPECT_EQ(MenuLog[0], prefix + c.Handler);
+        EXPECT_EQ(MenuLogSenders[0], c.Item) << c.Handler;
+    }
+}
+
+void ExpectClicksReach(const TMenuItem* root, const std::vector<TClickPathCase>& cases) {
+    std::vector<TClickCase> items;
+    for (const TClickPathCase& c : cases)
+        items.push_back({MenuItemAt(root, std::span<const int>(c.Path)), c.Handler});
+    ExpectClicksReach(items);
 }
 
 void TRecordingTrans::UpdateCaption(bool withName, const std::string& fileName) {

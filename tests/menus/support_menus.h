@@ -47,6 +47,20 @@ extern std::vector<TObject*> MenuLogSenders;
 // Logs one event of a window other than the oscilloscope.
 void RecordMenuEvent(const std::string& name, TObject* sender);
 
+// A menu item and the logged handler its click reaches first, with the item
+// as Sender (nullptr: the click reaches none); by item or by path from a root.
+struct TClickCase {
+    TMenuItem* Item;
+    const char* Handler;
+};
+struct TClickPathCase {
+    std::vector<int> Path;
+    const char* Handler;
+};
+// Clicks every item and checks the log; prefix goes before each handler.
+void ExpectClicksReach(const std::vector<TClickCase>& cases, const std::string& prefix = "");
+void ExpectClicksReach(const TMenuItem* root, const std::vector<TClickPathCase>& cases);
+
 // Menu text N reads "m" + N, app text N "a" + N; menu text 0 is "-", menu
 // text 5 "..."; a test sets single slots in Menu and App.
 class TMarkerTexts : public TTestTextSource {

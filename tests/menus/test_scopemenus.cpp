@@ -130,11 +130,7 @@ TEST_F(ScopeMenus, ClicksOnBarAndPopupReachOneHandlerWithTheirOwnSender) {
     EXPECT_TRUE(IsItemAt(MenuLogSenders[0], s.MainMenu, {0, 5}));
     EXPECT_FALSE(IsItemAt(MenuLogSenders[3], s.MainMenu, {0, 5}));
 
-    struct ClickCase {
-        TMenuItem* Item;
-        const char* Handler; // nullptr: none
-    };
-    const std::vector<ClickCase> cases = {
+    const std::vector<TClickCase> cases = {
         {Bar({0}), "MainMenuItemClick"},
         {Bar({4}), nullptr},
         {Bar({12}), nullptr},
@@ -173,21 +169,7 @@ TEST_F(ScopeMenus, ClicksOnBarAndPopupReachOneHandlerWithTheirOwnSender) {
         {MenuItemAt(s.EnvelopeMenu, {1, 3}), "EnvelopeNumberMenuItemClick"},
         {s.RemoveAllMemos, "RemoveAllMemosClick"},
     };
-    for (const ClickCase& c : cases) {
-        ASSERT_NE(c.Item, nullptr);
-        MenuLog.clear();
-        MenuLogSenders.clear();
-        c.Item->Click();
-        if (!c.Handler) {
-            EXPECT_TRUE(MenuLog.empty()) << c.Item->Caption();
-            continue;
-        }
-        // The handler comes first; its command may log more (a view item
-        // clicks its button).
-        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
-        EXPECT_EQ(MenuLog[0], std::string("Scope.") + c.Handler);
-        EXPECT_EQ(MenuLogSenders[0], c.Item) << c.Handler;
-    }
+    ExpectClicksReach(cases, "Scope.");
     // Opening a popup reaches its handler with the popup as Sender.
     MenuLog.clear();
     s.TriggerMenu->OnPopup(s.TriggerMenu);

@@ -97,11 +97,7 @@ TEST_F(SpectrumMenus, RecordLengthsKeepOneItemPerFftLength) {
 
 TEST_F(SpectrumMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
     StartUp();
-    struct ClickCase {
-        std::vector<int> Path;
-        const char* Handler; // window.handler; nullptr: none
-    };
-    std::vector<ClickCase> cases = {
+    std::vector<TClickPathCase> cases = {
         {{0}, nullptr},
         {{0, 3, 1}, "Scope.FileTypeMenuItemClick"},
         {{1, 3}, "Scope.MeasureMenuItemClick"},
@@ -128,21 +124,7 @@ TEST_F(SpectrumMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
         cases.push_back({{ch + 1, 5, 1}, "Spectrum.AxisTypeMenuClick"});
         cases.push_back({{ch + 1, 3}, "Scope.ChannelAdjustMenuItemClick"});
     }
-    for (const ClickCase& c : cases) {
-        TMenuItem* item = MenuItemAt(SpectrumWindow->MainMenu->Items(), c.Path);
-        ASSERT_NE(item, nullptr);
-        SCOPED_TRACE(item->Caption());
-        MenuLog.clear();
-        MenuLogSenders.clear();
-        item->Click();
-        if (!c.Handler) {
-            EXPECT_TRUE(MenuLog.empty());
-            continue;
-        }
-        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
-        EXPECT_EQ(MenuLog[0], c.Handler);
-        EXPECT_EQ(MenuLogSenders[0], item) << c.Handler;
-    }
+    ExpectClicksReach(SpectrumWindow->MainMenu->Items(), cases);
 }
 
 TEST_F(SpectrumMenus, CaptionsFromTheMarkerTexts) {

@@ -93,12 +93,8 @@ TEST_F(TransMenus, SecondBuildAddsNothing) {
 
 TEST_F(TransMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
     StartUp();
-    struct ClickCase {
-        TMenuItem* Item;
-        const char* Handler; // window.handler; nullptr: none
-    };
     TMenuItem* popup = TransWindow->HorizontalMenu->Items();
-    const std::vector<ClickCase> cases = {
+    const std::vector<TClickCase> cases = {
         {TransBar({0}), nullptr},
         {TransBar({0, 3, 1}), "Scope.FileTypeMenuItemClick"},
         {TransBar({0, 7, 0}), "Scope.FileExportClick"},
@@ -124,19 +120,7 @@ TEST_F(TransMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
         {MenuItemAt(popup, {1, 0}), "Trans.RecordLengthMenuItemClick"},
         {MenuItemAt(popup, {9, 3}), "Scope.HorMouseSensMenuItemClick"},
     };
-    for (const ClickCase& c : cases) {
-        ASSERT_NE(c.Item, nullptr);
-        MenuLog.clear();
-        MenuLogSenders.clear();
-        c.Item->Click();
-        if (!c.Handler) {
-            EXPECT_TRUE(MenuLog.empty());
-            continue;
-        }
-        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
-        EXPECT_EQ(MenuLog[0], c.Handler);
-        EXPECT_EQ(MenuLogSenders[0], c.Item) << c.Handler;
-    }
+    ExpectClicksReach(cases);
     // The record lengths never reach the oscilloscope's command.
     MenuLog.clear();
     TransBar({6, 1, 0})->Click();

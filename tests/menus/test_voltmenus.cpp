@@ -176,13 +176,9 @@ TEST_F(VoltMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
     TDriverSetup setup;
     setup.Channels = 4;
     StartUp(setup);
-    struct ClickCase {
-        std::vector<int> Path;
-        const char* Handler; // window.handler; nullptr: none
-    };
-    std::vector<ClickCase> cases;
+    std::vector<TClickPathCase> cases;
     for (int m = 2; m <= 5; ++m) {
-        std::vector<ClickCase> menu = {
+        std::vector<TClickPathCase> menu = {
             {{m, 0}, nullptr},
             {{m, 0, 0}, "Volt.InputRangePopupClicked"},
             {{m, 0, 10}, "Volt.InputRangePopupClicked"},
@@ -201,21 +197,7 @@ TEST_F(VoltMenus, ClicksReachTheHandlerAndWindowTheyNamed) {
         };
         cases.insert(cases.end(), menu.begin(), menu.end());
     }
-    for (const ClickCase& c : cases) {
-        TMenuItem* item = MenuItemAt(VoltWindow->MainMenu->Items(), c.Path);
-        ASSERT_NE(item, nullptr);
-        SCOPED_TRACE(item->Caption());
-        MenuLog.clear();
-        MenuLogSenders.clear();
-        item->Click();
-        if (!c.Handler) {
-            EXPECT_TRUE(MenuLog.empty());
-            continue;
-        }
-        ASSERT_FALSE(MenuLog.empty()) << c.Handler;
-        EXPECT_EQ(MenuLog[0], c.Handler);
-        EXPECT_EQ(MenuLogSenders[0], item);
-    }
+    ExpectClicksReach(VoltWindow->MainMenu->Items(), cases);
 }
 
 TEST_F(VoltMenus, ChannelTwoRangesFollowTheMeasuringModeInEitherOrder) {
