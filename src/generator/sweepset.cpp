@@ -94,6 +94,8 @@ TSweepSetDlg::TSweepSetDlg(TComponent* AOwner) : TForm(AOwner) {
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
     rbManual->SetChecked(true);
+    // The step follows the spectrum's bins unless the user unticks it.
+    cbStepRelation->SetChecked(true);
 
     rbSpectrum->OnClick = [this](TObject* s) { rbSpectrumClick(s); };
     rbManual->OnClick = [this](TObject* s) { rbSpectrumClick(s); };
