@@ -1596,7 +1596,9 @@ void TFunctionGenerator::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift)
         const std::string& caption = b->Caption();
         const size_t amp = caption.find('&');
         if (amp == std::string::npos || amp + 1 >= caption.size()) return 0;
-        return KeyCodeOfChar(static_cast<unsigned char>(caption[amp + 1]), language);
+        // Letter keys have the codes of the capitals.
+        const auto c = static_cast<unsigned char>(caption[amp + 1]);
+        return KeyCodeOfChar(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c, language);
     };
     uint16_t key = Key;
     if (key == accelerator(SelectSymBtn))

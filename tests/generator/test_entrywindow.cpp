@@ -236,6 +236,18 @@ TEST_F(GeneratorEntry, KeyboardAndWhenKeysAreIgnored) {
     key = 'S';
     W->FormKeyDown(W, key, {});
     EXPECT_EQ(W->EntryState(), kEntrySymmetry);
+    // A small accelerator letter stands for its key, not for the code of
+    // the small letter (numeric-pad 6 for "f").
+    W->SelectFreqBtn->SetCaption("&frequency");
+    key = 102;
+    W->FormKeyDown(W, key, {});
+    EXPECT_EQ(W->EntryState(), kEntrySymmetry);
+    EXPECT_EQ(W->EntryText(), "6");
+    key = kEntryKeyEsc;
+    W->FormKeyDown(W, key, {});
+    key = 'F';
+    W->FormKeyDown(W, key, {});
+    EXPECT_EQ(W->EntryState(), kEntryFrequency);
     key = kEntryKeyEsc;
     W->FormKeyDown(W, key, {});
     key = 190;
