@@ -108,6 +108,9 @@ public:
     int32_t nScopeAveragingIndex = 1;
     int32_t nSpectrumAveragingIndex = 1;
     bool bStopAfterSpectrumAverage = false;
+    // The spectrum analyzer's sample frequency as the sweep dialog last
+    // tuned it.
+    Extended rSpectrumSampleFrequency = 0;
     // Kept by SwitchInstrumentSettings.
     TAcquisitionRecord ScopeAcquisition;
     TAcquisitionRecord VoltAcquisition;

@@ -161,6 +161,10 @@ public:
     uint16_t wFeatures = 3; // bit values 1, 2, 4 select calibration features
     bool bHasBurst = false;
     bool bHasTriggeredGenerator = false;
+    // Written by the generator window's burst controls; nothing acts on them.
+    bool bBurstStart = false;
+    int64_t lBurstCount = 0;
+    bool bTriggeredGeneratorStart = false;
     // The instrument windows close on Escape only when it is 1.
     uint16_t wEscapeMode = 2;
     bool bHasAndOrTrigger = true;

@@ -16,6 +16,7 @@
 #include "generator/funcgensettings.h"
 #include "generator/genview.h"
 #include "generator/presets.h"
+#include "generator/sweepset.h"
 #include "platform/forms.h"
 
 #include <array>
@@ -129,9 +130,37 @@ public:
     void AmplitudeSliderChange(TObject* Sender);
     void DCOffsetSliderChange(TObject* Sender);
     void DutyCycleSliderChange(TObject* Sender);
+    // Multiplier, attenuator and signal-type buttons (their Tag), the
+    // reset buttons and the output switch.
+    void FreqMulButtonClick(TObject* Sender);
+    void VoltageAttButtonClick(TObject* Sender);
+    void SignalTypeClick(TObject* Sender);
+    void ResetOffsetClick(TObject* Sender);
+    void ResetDutyCycleClick(TObject* Sender);
+    void TwoStateSwitch1On(TObject* Sender);
+    void TwoStateSwitch1Off(TObject* Sender);
     // Keypad and select buttons: HandleEntryKey with the button's tag.
     void SelectBtnClick(TObject* Sender);
+    // The window previews every key: the select buttons' accelerators, the
+    // keypad's keys.
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // Every 333 ms during an entry, and after every key: corrects and
+    // blinks the typed value.
     void Timer1Timer(TObject* Sender);
+    // Presets: recall (a preset button), store into the first free one,
+    // clear the one held down.
+    void PreSetBtnClick(TObject* Sender);
+    void StoreButtonClick(TObject* Sender);
+    void ClearButtonClick(TObject* Sender);
+    // The sweep dialog, and the sweep on or off.
+    void SweepButtonClick(TObject* Sender);
+    void SweepStartBtnClick(TObject* Sender);
+    // Burst controls (shown only for an instrument that has them).
+    void BurstBtnClick(TObject* Sender);
+    void BurstStartBtnClick(TObject* Sender);
+    void cbTriggeredGenClick(TObject* Sender);
+    void SpeedButton1Click(TObject* Sender);
+    void BurstTImerTimer(TObject* Sender);
 
     // ------------------------------------------------------------ operations
     virtual void ApplyLanguageTexts();
@@ -139,9 +168,10 @@ public:
     virtual void SettingsChanged(TObject* Sender);
     void SetFullFunctions();
     void SetSquareOnly();
-    // Spectrum window: after each spectrum the next sweep frequency, while a
-    // sweep is active (stand-in until the sweep is built).
-    virtual void SweepStep() {}
+    // Spectrum window: after each spectrum the next sweep frequency goes to
+    // the instrument (and the read-out), while a sweep is active. The
+    // settings' frequency stays.
+    virtual void SweepStep();
     // The recorder's: everything off while it records, on again after.
     void EnableControls();
     void DisableControls();
@@ -157,8 +187,9 @@ public:
     void ShowDutyCycle();
     void LockForEntry();
     void UnlockAfterEntry();
-    // A key of the keypad or the keyboard (key code, shift byte). Esc and C
-    // cancel an entry; the other keys belong to the entry still to come.
+    // A key of the keypad or the keyboard (key code, shift byte): edits the
+    // typed text, starts (A, D, F, S), commits (Enter) or cancels (Esc, C)
+    // an entry. Nothing in the square-wave-only layout.
     void HandleEntryKey(uint16_t key, uint8_t shift);
 
     // ------------------------------------------------------------ state
@@ -169,6 +200,12 @@ public:
     bool SquareOnly() const { return FSquareOnly; }
     bool ControlsEnabled() const { return FControlsEnabled; }
     uint8_t EntryState() const { return FEntryState; }
+    const std::string& EntryText() const { return FEntryText; }
+    Extended EntryValue() const { return FEntryValue; }
+    bool SweepConfigured() const { return FSweepConfigured; }
+    int32_t SweepStepIndex() const { return FSweepStepIndex; }
+    // The burst's "bursting" button (never shown).
+    TOwnSpeedButton* SpeedButton1 = nullptr;
     uint16_t AmpSliderMax() const { return FAmpSliderMax; }
     uint16_t OffsetHalfRange() const { return FOffsetHalfRange; }
     Extended MaxAmplitude() const { return FMaxAmplitude; }
@@ -208,6 +245,13 @@ private:
     std::string HzText() const;
     std::string PercentText() const;
     TOwnSpeedButton* SignalButton(uint8_t kind) const;
+    void StartEntry(uint8_t state);
+    void CommitEntry();
+    void CancelEntry();
+    void SetKeypadEnabled(bool on);
+    TOwnSpeedButton* SelectButtonOf(uint8_t state) const;
+    void LoadWaveform(const std::string& name);
+    TColor Blink(TColor present) const;
 
     bool FSliderUpdating = false;
     bool FFirstActivation = true;
@@ -231,6 +275,7 @@ private:
     bool FControlsEnabled = false;
     bool FSweepConfigured = false;
     uint8_t FPreviousKind = 0;
+    int32_t FSweepStepIndex = 0;
 
     int FRefreshDepth = 0;
     int FDeepestRefresh = 0;
@@ -238,24 +283,6 @@ private:
     UINT FRefusedMessage = 0;
 };
 
-class TSweepSetDlg : public TForm {
-public:
-    explicit TSweepSetDlg(TComponent* AOwner);
-    ~TSweepSetDlg() override;
-    const char* ClassName() const override { return "TSweepSetDlg"; }
-
-    // The values being edited.
-    Extended DlgStartFrequency = 0;
-    Extended DlgStopFrequency = 0;
-    Extended DlgFrequencyStep = 0;
-    Extended DlgStepTime = 0;
-    TSweepMode DlgSweepMode = smManual;
-    // Start, stop and step from the spectrum display (also run by the
-    // spectrum window while a sweep follows it).
-    virtual void rbSpectrumClick(TObject* Sender) { (void)Sender; }
-};
-
 extern TFunctionGenerator* FunctionGenerator;
-extern TSweepSetDlg* SweepSetDlg;
 
 } // namespace kardeno

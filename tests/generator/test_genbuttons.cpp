@@ -1,0 +1,379 @@
+// The generator window's presets, sweep (with a fake spectrum that steps it
+// after each spectrum), sweep dialog, file button and burst controls,
+// headless with the recording driver.
+#include "components/digfloat.h"
+#include "components/numedit.h"
+#include "components/speedbtn.h"
+#include "components/sweep.h"
+#include "files/fileio.h"
+#include "generator/entry.h"
+#include "generator/presets.h"
+#include "generator_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/stdctrls.h"
+#include "platform/support_later.h"
+#include "platform/timer.h"
+#include "spectrum/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class TRefreshCounter : public TFunctionGenerator {
+public:
+    using TFunctionGenerator::TFunctionGenerator;
+    int Outer = 0;
+    void SettingsChanged(TObject* Sender) override {
+        if (FDepth == 0) ++Outer;
+        ++FDepth;
+        TFunctionGenerator::SettingsChanged(Sender);
+        --FDepth;
+    }
+
+private:
+    int FDepth = 0;
+};
+
+// The spectrum display's span and the count of its sample-frequency menu.
+class TFakeSpectrumSweepDlg : public TSweepSetDlg {
+public:
+    using TSweepSetDlg::TSweepSetDlg;
+    Extended Lo = 200, Hi = 20000;
+    int Items = 20;
+    Extended SpectrumLoFreq() const override { return Lo; }
+    Extended SpectrumHiFreq() const override { return Hi; }
+    int SampleFrequencyItemCount() const override { return Items; }
+};
+
+class GeneratorButtons : public GeneratorFixture {
+protected:
+    TRefreshCounter* W = nullptr;
+    int32_t SavedBins = 0;
+    void SetUp() override {
+        GeneratorFixture::SetUp();
+        SavedBins = SpectrumBins;
+        SpectrumBins = 512;
+        Services.Setting->SetrSampleFrequency(50000);
+        W = Make<TRefreshCounter>();
+    }
+    void TearDown() override {
+        SpectrumBins = SavedBins;
+        if (Dlg) Dlg->Free();
+        Dlg = nullptr;
+        GeneratorFixture::TearDown();
+        delete OpenDialog;
+    }
+    void Press(TSpeedButton* b) {
+        b->SetDown(true);
+        b->Click();
+    }
+    // The frequencies the driver was sent, in order.
+    std::vector<std::string> SentFrequencies() const {
+        std::vector<std::string> out;
+        for (const std::string& c : Kx->Calls)
+            if (c.rfind("Frequency(", 0) == 0) out.push_back(c);
+        return out;
+    }
+    // The sample frequencies 50 MHz ... 25 Hz of the launcher's table.
+    void FillSampleFrequencies() {
+        const Extended table[] = {50e6, 20e6, 10e6, 5e6, 2e6, 1e6, 5e5, 2e5, 1e5, 5e4,
+                                  2e4,  1e4,  5e3,  2e3, 1e3, 500, 200, 100, 50,  25};
+        for (int i = 0; i < 20; ++i)
+            Services.MenuTables.SampleFreqMenuValues[i].Value = table[i];
+    }
+    std::string Path(const std::string& name) const { return TempDir + "/" + name; }
+
+    TFakeSpectrumSweepDlg* Dlg = nullptr;
+    TOpenDialog* OpenDialog = nullptr;
+    static double D(Extended v) { return static_cast<double>(v); }
+};
+
+// ------------------------------------------------------------ presets
+
+TEST_F(GeneratorButtons, StoreFillsTheFirstFreePresetAndClearFreesTheOneDown) {
+    TGeneratorPresets& p = W->Presets();
+    p[1].Used = p[2].Used = true;
+    W->SettingsChanged(W);
+    EXPECT_TRUE(W->StoreButton->Enabled());
+    W->StoreButton->Click();
+    ASSERT_TRUE(p[3].Used);
+    EXPECT_EQ(p[3].Frequency, W->Settings->Frequency());
+    EXPECT_EQ(p[3].Amplitude, W->Settings->Amplitude());
+    EXPECT_TRUE(W->FPresetButtons[3]->Down()) << "the present settings match it";
+    EXPECT_TRUE(W->ClearButton->Enabled());
+    EXPECT_FALSE(W->StoreButton->Enabled());
+    EXPECT_FALSE(W->FPresetButtons[3]->Hint().empty());
+
+    W->ClearButton->Click();
+    EXPECT_FALSE(p[3].Used);
+    EXPECT_TRUE(p[1].Used);
+    EXPECT_TRUE(p[2].Used);
+    EXPECT_FALSE(W->FPresetButtons[3]->Down());
+    EXPECT_FALSE(W->FPresetButtons[3]->Enabled());
+
+    // All eight used: nothing is stored.
+    for (int n = 1; n <= 8; ++n)
+        p[n].Used = true;
+    const TGeneratorPresets before = p;
+    W->StoreButtonClick(W->StoreButton);
+    EXPECT_EQ(p, before);
+}
+
+TEST_F(GeneratorButtons, RecallAppliesThePresetTwice) {
+    TGeneratorPresets& p = W->Presets();
+    p[4] = TGeneratorPreset{kKindSquare, 1500, 2.0L, 0, 0.5L, 30, true};
+    W->Settings->SetOutput(true);
+    W->SetFileName("wave.dat");
+    W->SettingsChanged(W);
+    W->Outer = 0;
+    Press(W->FPresetButtons[4]);
+    EXPECT_EQ(W->Outer, 2) << "two refreshes";
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSquare);
+    EXPECT_NEAR(D(W->Settings->Frequency()), 1500, 1e-9);
+    EXPECT_NEAR(D(W->Settings->Amplitude()), 2.0, 1e-12);
+    EXPECT_NEAR(D(W->Settings->DCOffset()), 0.5, 0.01) << "the offset slider's step";
+    EXPECT_EQ(W->Settings->DutyCycle(), 30);
+    EXPECT_TRUE(W->FPresetButtons[4]->Down());
+    EXPECT_TRUE(W->Settings->Output()) << "the output stays";
+    EXPECT_EQ(W->FileName(), "wave.dat");
+
+    // A frequency beyond the 2 MHz model is held to it.
+    p[5] = TGeneratorPreset{kKindSine, 5000000, 1.0L, 0, 0, 50, true};
+    Press(W->FPresetButtons[5]);
+    EXPECT_EQ(W->Settings->Frequency(), 2000000);
+    EXPECT_TRUE(W->MulButtons[6]->Down());
+}
+
+// ------------------------------------------------------------ sweep
+
+TEST_F(GeneratorButtons, SweepStepsFollowTheSpectra) {
+    TSweepSettings* sweep = W->SweepSetting;
+    sweep->rStartFrequency = 100;
+    sweep->rFrequencyStep = 50;
+    sweep->rStopFrequency = 300;
+    sweep->smStepSize = smManual;
+    auto spectra = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            W->SweepStep(); // as the spectrum window after each spectrum
+    };
+    // Off: no call.
+    Kx->Calls.clear();
+    spectra(3);
+    EXPECT_TRUE(Kx->Calls.empty());
+
+    W->SweepStartBtnClick(W->SweepStartButton);
+    EXPECT_TRUE(sweep->bActive);
+    EXPECT_EQ(W->SweepStartButton->Caption(), "on");
+    // A step writes only the driver: an entry goes on.
+    W->HandleEntryKey(kEntryKeyAmplitude, 0);
+    const Extended f = W->Settings->Frequency();
+    Kx->Calls.clear();
+    spectra(6);
+    const std::vector<std::string> expected{"Frequency(150)", "Frequency(200)", "Frequency(250)",
+                                            "Frequency(300)", "Frequency(100)", "Frequency(150)"};
+    EXPECT_EQ(SentFrequencies(), expected);
+    EXPECT_EQ(W->Settings->Frequency(), f);
+    EXPECT_EQ(W->EntryState(), kEntryAmplitude);
+    EXPECT_NEAR(D(W->FrequencyDisplay->Value()), 150, 1e-9) << "the driver's frequency";
+    EXPECT_EQ(W->FrequencyUnit->Caption(), "Hz");
+    EXPECT_EQ(W->SweepStepIndex(), 1);
+    W->HandleEntryKey(kEntryKeyEsc, 0);
+
+    // Stopped: the index restarts, nothing is sent.
+    W->SweepStartBtnClick(W->SweepStartButton);
+    EXPECT_FALSE(sweep->bActive);
+    EXPECT_EQ(W->SweepStartButton->Caption(), "off");
+    EXPECT_EQ(W->SweepStepIndex(), 0);
+    Kx->Calls.clear();
+    spectra(2);
+    EXPECT_TRUE(Kx->Calls.empty());
+
+    // Steps on the spectrum's bins (50 kHz, 512 bins: 48.828125 Hz): the
+    // start moves to the nearest bin, the wrap does not.
+    sweep->smStepSize = smSpectrum;
+    sweep->rStartFrequency = 1000;
+    sweep->rFrequencyStep = 100;
+    sweep->rStopFrequency = 1200;
+    W->SweepStartBtnClick(W->SweepStartButton);
+    spectra(3);
+    const std::vector<std::string> tied{"Frequency(1076.5625)", "Frequency(1176.5625)",
+                                        "Frequency(1000)"};
+    EXPECT_EQ(SentFrequencies(), tied);
+}
+
+TEST_F(GeneratorButtons, SweepDialogEdits) {
+    FillSampleFrequencies();
+    Dlg = new TFakeSpectrumSweepDlg(nullptr);
+    ASSERT_EQ(SweepSetDlg, Dlg);
+    // Typed mode: a start above the stop pushes the stop up.
+    Dlg->rbManual->SetChecked(true);
+    ASSERT_EQ(Dlg->DlgSweepMode, 1);
+    Dlg->StartFreqEdit->SetValue(100);
+    Dlg->StopFreqEdit->SetValue(300);
+    Dlg->StartFreqEdit->SetValue(500);
+    EXPECT_EQ(Dlg->DlgStopFrequency, 500);
+    EXPECT_EQ(Dlg->StopFreqEdit->Value(), 500);
+
+    // A typed stop retunes the spectrum: the lowest table frequency whose
+    // half reaches 20 kHz, gain and offset for the span.
+    Dlg->StartFreqEdit->SetValue(100);
+    Dlg->StopFreqEdit->SetValue(20000);
+    EXPECT_EQ(Services.Setting->rSampleFrequency(), 50000);
+    EXPECT_EQ(Services.rSpectrumSampleFrequency, 50000);
+    EXPECT_NEAR(D(Services.Setting->rSpectrumHorGain()), 25000.0 / 19900, 1e-12);
+    EXPECT_EQ(Services.Setting->lSpectrumHorOffset(), 2); // round(100 / 48.83)
+    EXPECT_NEAR(D(Dlg->FreqStepEdit->Value()), 48.828125, 1e-12) << "step tied to the bins";
+
+    // From the spectrum display: its span, the bin spacing, all locked.
+    Dlg->rbSpectrum->SetChecked(true);
+    EXPECT_EQ(Dlg->DlgSweepMode, 0);
+    EXPECT_EQ(Dlg->DlgStartFrequency, 200);
+    EXPECT_EQ(Dlg->DlgStopFrequency, 20000);
+    EXPECT_NEAR(D(Dlg->DlgFrequencyStep), 48.828125, 1e-12);
+    EXPECT_TRUE(Dlg->cbStepRelation->Checked());
+    EXPECT_EQ(W->SweepSetting->smStepSize, smSpectrum);
+    EXPECT_FALSE(Dlg->GroupBox1->Enabled());
+    EXPECT_FALSE(Dlg->StopFreqEdit->Enabled());
+    // Back to typed: the step edit only without the bins.
+    Dlg->rbManual->SetChecked(true);
+    EXPECT_TRUE(Dlg->StopFreqEdit->Enabled());
+    EXPECT_FALSE(Dlg->FreqStepEdit->Enabled());
+    Dlg->cbStepRelation->SetChecked(false);
+    EXPECT_TRUE(Dlg->FreqStepEdit->Enabled());
+    EXPECT_EQ(W->SweepSetting->smStepSize, smManual);
+}
+
+TEST_F(GeneratorButtons, SweepButtonCopiesOnOkOnly) {
+    FillSampleFrequencies();
+    Dlg = new TFakeSpectrumSweepDlg(nullptr);
+    TSweepSettings* sweep = W->SweepSetting;
+    sweep->rStartFrequency = 100;
+    sweep->rStopFrequency = 300;
+    sweep->rFrequencyStep = 50;
+    sweep->smSweepMode = smManual;
+    sweep->smStepSize = smSpectrum;
+    ASSERT_FALSE(W->SweepStartButton->Enabled());
+
+    // Unticking "step related", then Cancel: only the step size stays.
+    // Activated by the window system or here, whichever comes first: its
+    // handler runs once.
+    Later([&] {
+        Dlg->SetActive(true);
+        EXPECT_EQ(Dlg->StartFreqEdit->Value(), 100);
+        EXPECT_EQ(Dlg->StopFreqEdit->Value(), 300);
+        Dlg->cbStepRelation->SetChecked(false);
+        Dlg->StartFreqEdit->SetValue(150);
+        Dlg->CancelBtn->Click();
+    });
+    W->SweepButtonClick(W->SweepButton);
+    EXPECT_EQ(sweep->smStepSize, smManual);
+    EXPECT_EQ(sweep->rStartFrequency, 100);
+    EXPECT_FALSE(W->SweepConfigured());
+    EXPECT_FALSE(W->SweepStartButton->Enabled());
+
+    Later([&] {
+        Dlg->SetActive(true);
+        Dlg->StartFreqEdit->SetValue(120);
+        Dlg->StopFreqEdit->SetValue(400);
+        Dlg->FreqStepEdit->SetValue(20);
+        Dlg->OKBtn->Click();
+    });
+    W->SweepButtonClick(W->SweepButton);
+    EXPECT_EQ(sweep->rStartFrequency, 120);
+    EXPECT_EQ(sweep->rStopFrequency, 400);
+    EXPECT_EQ(sweep->rFrequencyStep, 20);
+    EXPECT_EQ(sweep->smSweepMode, smManual);
+    EXPECT_TRUE(W->SweepConfigured());
+    EXPECT_TRUE(W->SweepStartButton->Enabled());
+}
+
+// ------------------------------------------------------------ file button
+
+TEST_F(GeneratorButtons, FileButton) {
+    OpenDialog = new TOpenDialog(nullptr);
+    Services.OpenDialog1 = OpenDialog;
+    // Cancelled: the kind that plays keeps its button down.
+    Dialogs.CancelFile();
+    W->Outer = 0;
+    Press(W->rbFile);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
+    EXPECT_TRUE(W->rbSine->Down());
+    EXPECT_FALSE(W->rbFile->Down());
+    EXPECT_EQ(W->Outer, 1);
+
+    // A missing trio: back to the kind before, its button down.
+    Dialogs.AnswerFile(Path("NONE.DAT"));
+    Press(W->rbFile);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
+    EXPECT_TRUE(W->rbSine->Down());
+
+    // A stored measurement of 1024 samples.
+    std::vector<uint16_t> ch1(1024, 40000), ch2(1024, 1);
+    TDataFileContent c;
+    c.RecordLength = 1024;
+    c.Sources[1] = ch1.data();
+    c.Sources[2] = ch2.data();
+    WriteFileAtomic(Path("B.DAT"), FormatBinaryDataFile(c));
+    WriteFileAtomic(Path("B.REF"), "");
+    TSettings g;
+    g.SetlRecordLength(1024);
+    g.SetSensitivity(1, 2);
+    g.SetrSampleFrequency(50000);
+    g.SetftDataFileType(ftBinary);
+    ASSERT_TRUE(g.WriteSettingsFile(Path("B.GEG")));
+    Dialogs.AnswerFile(Path("B.DAT"));
+    W->Outer = 0;
+    Press(W->rbFile);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindArbitrary);
+    EXPECT_EQ(W->FileName(), Path("B.DAT"));
+    EXPECT_EQ(W->Outer, 1) << "one refresh";
+    EXPECT_TRUE(W->rbFile->Down());
+    // Another kind forgets the file.
+    Press(W->rbTriangle);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindTriangle);
+    EXPECT_EQ(W->FileName(), "");
+    Services.OpenDialog1 = nullptr;
+}
+
+// ------------------------------------------------------------ burst
+
+TEST_F(GeneratorButtons, BurstFields) {
+    const size_t calls = Kx->Calls.size();
+    Press(W->BurstButton);
+    EXPECT_FALSE(Kx->bBurstStart);
+    EXPECT_EQ(W->BurstButton->Caption(), "on");
+    EXPECT_TRUE(W->BurstStartButton->Enabled());
+    EXPECT_TRUE(W->BurstCountEdit->Enabled());
+    W->BurstCountEdit->SetText("5");
+    W->BurstStartButton->Click();
+    EXPECT_EQ(Kx->lBurstCount, 5);
+    EXPECT_TRUE(Kx->bBurstStart);
+    // The "bursting" button starts again every 500 ms while down.
+    Kx->bBurstStart = false;
+    Press(W->SpeedButton1);
+    Clock.Advance(500);
+    EXPECT_TRUE(Kx->bBurstStart);
+    W->SpeedButton1->SetDown(false);
+    W->SpeedButton1->Click();
+    EXPECT_FALSE(W->BurstTImer->Enabled());
+
+    W->BurstButton->SetDown(false);
+    W->BurstButton->Click();
+    EXPECT_EQ(Kx->lBurstCount, 0);
+    EXPECT_TRUE(Kx->bBurstStart) << "releasing the button sets it";
+    EXPECT_EQ(W->BurstButton->Caption(), "off");
+    EXPECT_FALSE(W->BurstStartButton->Enabled());
+    W->TriggeredBox->SetChecked(true);
+    EXPECT_TRUE(Kx->bTriggeredGeneratorStart);
+    EXPECT_EQ(Kx->Calls.size(), calls) << "the output is not touched";
+}
+
+} // namespace
