@@ -676,11 +676,14 @@ void TFileWindows::StoreCursorState(int kind) {
 
 // The windows show no file name in their captions yet.
 void TFileWindows::UpdateCaption(int, const std::string&) {}
-// The voltmeter and the generator keep no sections of their own yet.
-bool TFileWindows::SaveVoltmeterSettings(const std::string&) {
+bool TFileWindows::SaveVoltmeterSettings(const std::string& fileName) {
+    if (VoltMeter) VoltMeter->SaveSettings(fileName);
     return true;
 }
-void TFileWindows::LoadVoltmeterSettings(const std::string&) {}
+void TFileWindows::LoadVoltmeterSettings(const std::string& fileName) {
+    if (VoltMeter) VoltMeter->LoadSettings(fileName);
+}
+// The generator keeps no sections of its own yet.
 bool TFileWindows::SaveGeneratorSettings(const std::string&) {
     return true;
 }

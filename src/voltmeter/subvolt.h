@@ -248,9 +248,115 @@ std::string VoltDisplayTabCaption(std::string_view displayText, int s);
 std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, int channelCount);
 
 // ---------------------------------------------------------------------------
+// Settings files: the section "Voltmeter" and one section "Voltmeter display
+// d,c" per channel c and display d.
+
+template <typename T> using TVoltGrid = TBoundedArray<TBoundedArray<T, 1, 3>, 1, 4>;
+
+// What the voltmeter stores in a settings file.
+struct TVoltFileState {
+    TVoltGrid<TVoltDisplaySettings> Displays;
+    Extended rMeasuringTime = 1; // seconds
+    // "Auto", else "Scope", else the sample frequency.
+    bool bAutoFrequencyRange = true;
+    bool bScopeFrequencyRange = false;
+    Extended rSampleFrequency = 0;
+    bool bNormalDutyCycle = true;
+    bool bMeanValues = true;
+    bool bFastMeasuring = false;
+    uint16_t wLowSound = 0, wHighSound = 0, wPassSound = 0, wFailSound = 0;
+    uint8_t bySoundDevice = 0; // 0 PC speaker, 1 WAV device, 2 MIDI device
+};
+
+// The frequency range a file asks for.
+enum class TVoltFrequencyRange { Auto, Scope, Fixed };
+
+// What a file asks of the window beyond the records and sounds; the window
+// applies it through its commands.
+struct TVoltFileRequest {
+    Extended rMeasuringTime = 1;
+    TVoltFrequencyRange Range = TVoltFrequencyRange::Auto;
+    Extended rFrequency = 0; // Hz, for Fixed
+    bool bNormalDutyCycle = true;
+    bool bMeanValues = true;     // the text is "True"
+    bool bFastMeasuring = false; // the text is "True" (the window adds: fixed range only)
+};
+
+class TCustomIniFile;
+
+// The key's value written as a number ("." and up to 15 digits).
+void WriteFloatKey(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   Extended value);
+// "True" or "False".
+void WriteBooleanWord(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                      bool flag);
+// The key as a number; the default when it is missing or not a number.
+Extended ReadFloatKey(const TCustomIniFile& ini, std::string_view section, std::string_view key,
+                      Extended defaultValue);
+// False only for "False" in any case; any other text, "" included, is True.
+bool ReadBooleanWord(const TCustomIniFile& ini, std::string_view section, std::string_view key,
+                     bool defaultValue);
+
+// Section name of display d of channel c: "Voltmeter display d,c".
+std::string VoltDisplaySection(int d, int c);
+
+// Writes the sections for channels 1..channelCount (at most 4), key by key;
+// other sections and keys stay. A write failure raises EIniFileException.
+void WriteVoltmeterSections(const std::string& fileName, const TVoltFileState& state,
+                            int channelCount);
+
+// Reads the display records of channels 1..channelCount, the tone
+// frequencies and the sound device into state (a word that matches no entry
+// leaves its field), and returns the rest. Values that cannot be used read
+// as their defaults: precision outside 0..6, impedance outside
+// 0.00001..20000, units gain outside -10000..10000, hysteresis outside
+// 1..1000, a tone other than 0, 100, 200, 500, 1000, 2000, 5000 or 10000 Hz,
+// and a frequency range that is neither word nor number (Auto). "WAV Device"
+// needs wavAvailable and "MIDI Device" midiOpen, else the PC speaker.
+TVoltFileRequest ReadVoltmeterSections(const std::string& fileName, TVoltFileState& state,
+                                       int channelCount, bool wavAvailable, bool midiOpen);
+
+// Position of the Frequency range item that frequency f selects among the
+// fixed items 0..count-1 showing frequencies[0..count-1] (1e-6 tolerance):
+// item k when frequencies[k] <= f < frequencies[k+1], else the last item.
+// With one item, that item; with none, -1 (the caller takes Auto).
+int VoltFrequencyItem(Extended f, const Extended* frequencies, int count);
+
+// ---------------------------------------------------------------------------
+// Indicator scales.
+
+struct TVoltRange {
+    Extended Low = 0;
+    Extended High = 0;
+};
+
+// The smallest and the largest of four values; a later value replaces the
+// first only when strictly smaller (larger).
+Extended MinOfFour(const std::array<Extended, 4>& v);
+Extended MaxOfFour(const std::array<Extended, 4>& v);
+
+// The range a measurement kind spans on an input range of `range` volts,
+// times the units gain.
+TVoltRange VoltBaseRange(uint8_t measurement, Extended range, Extended unitsGain,
+                         Extended impedance, Extended sampleFrequency);
+
+// The range of one display: its own channel's base range (own, from its
+// record), combined with channels 1 and 2 by its display-value kind, less the
+// relative value when it measures relatively. bits: the converter's
+// resolution. A ratio whose divisor spans nothing gives 0..1.
+TVoltRange VoltDisplayRange(const TVoltDisplaySettings& record, TVoltRange own, TVoltRange ch1,
+                            TVoltRange ch2, int bits);
+
+// The range text of an input range of v volts shown with f significant
+// figures: FormatSIValue with f + e decimals (e the SI exponent, a negative
+// count taken as 0) and the unit text.
+std::string VoltRangeText(Extended v, int f, const std::string& unit);
+
+// ---------------------------------------------------------------------------
 // The window side: these work on the voltmeter window and its controls.
 
 class TVoltMeter;
+class TForm;
 
 // Lays out the window (visibility, minimum size, places and sizes) from the
 // live settings, the display records and the instrument. Returns at once
@@ -263,5 +369,28 @@ void VoltRefreshOnShow(TVoltMeter* volt);
 // channel and display settings dialogs; the first run makes the popups'
 // items, later runs caption them.
 void VoltApplyLanguage(TVoltMeter* volt);
+
+// The stored settings of the window: its records, options and sounds.
+TVoltFileState VoltFileState(TVoltMeter* volt);
+// Writes the window's sections into the settings file.
+void SaveVoltmeterSettings(TVoltMeter* volt, const std::string& fileName);
+// Reads them back and applies them: display captions and held values, the
+// hysteresis item, the frequency range, mean values and fast measuring
+// through the window's commands, the channel 2 range menu, then display
+// settings, language texts and layout.
+void LoadVoltmeterSettings(TVoltMeter* volt, const std::string& fileName);
+
+// Range, scale labels, decimals and visibility of every display's indicator.
+void VoltUpdateIndicators(TVoltMeter* volt);
+// The channel captions: text 28261 with the channel number and the range
+// text; a changed caption restarts the running mean and puts the channel's
+// bars at 0 (or at the relative value).
+void VoltUpdateChannelCaptions(TVoltMeter* volt);
+// The range text of channel c with the volt unit text.
+std::string VoltChannelRangeText(int c);
+// Buttons, menus, visibility, colours, captions, frequency range and the
+// indicators from the live settings and the records. callerForm: the form it
+// runs for (the window itself or the main window).
+void VoltApplyDisplaySettings(TVoltMeter* volt, TForm* callerForm);
 
 } // namespace kardeno

@@ -489,7 +489,7 @@ void TVoltMeter::FormActivate(TObject*) {
     Analysis.bHoldMode =
         services && services->Setting && services->Setting->amAcquisitionMode() == amHold;
     RefreshDisplays();
-    ApplyDisplaySettings();
+    ApplyDisplaySettingsFor(this);
 }
 
 void TVoltMeter::FormResize(TObject*) {
@@ -736,6 +736,36 @@ void TVoltMeter::VoltDisplayMouseDown(int ch, int d) {
 
 void TVoltMeter::ApplyLanguage() {
     VoltApplyLanguage(this);
+}
+
+void TVoltMeter::ApplyDisplaySettings() {
+    TLauncherServices* services = Services();
+    ApplyDisplaySettingsFor(services ? services->LauncherForm() : nullptr);
+}
+
+void TVoltMeter::ApplyDisplaySettingsFor(TForm* callerForm) {
+    VoltApplyDisplaySettings(this, callerForm);
+}
+
+void TVoltMeter::VoltUpdateRange2Caption() {
+    const std::string text = VoltChannelRangeText(2);
+    if (Ch2InputRangeBtn->Caption() != text) Ch2InputRangeBtn->SetCaption(text);
+}
+
+void TVoltMeter::BuildRangeMenu(uint16_t menuIndex) {
+    BuildVoltMeterRangeMenu(menuIndex);
+}
+
+void TVoltMeter::SaveSettings(const std::string& fileName) {
+    SaveVoltmeterSettings(this, fileName);
+}
+
+void TVoltMeter::LoadSettings(const std::string& fileName) {
+    LoadVoltmeterSettings(this, fileName);
+}
+
+void TVoltMeter::VoltUpdateIndicators() {
+    kardeno::VoltUpdateIndicators(this);
 }
 
 bool TVoltMeter::BindAnalysis() {

@@ -117,8 +117,19 @@ public:
     virtual void InputRangePopupPopup(TObject* Sender) { (void)Sender; }
     virtual void MeasurementTimerTimer(TObject* Sender) { (void)Sender; }
 
-    // Displays and controls from the live settings.
-    virtual void ApplyDisplaySettings() {}
+    // Displays and controls from the live settings, for the main window.
+    virtual void ApplyDisplaySettings();
+    // The same for callerForm (the window itself or the main window).
+    virtual void ApplyDisplaySettingsFor(TForm* callerForm);
+    // The range button of channel 2 while it ranges by hand: the range text.
+    virtual void VoltUpdateRange2Caption();
+    // Refills the input-range submenu of channel menu menuIndex.
+    virtual void BuildRangeMenu(uint16_t menuIndex);
+    // The sections of the settings file fileName.
+    virtual void SaveSettings(const std::string& fileName);
+    virtual void LoadSettings(const std::string& fileName);
+    // Recomputes the indicator scales.
+    void UpdateIndicators() { VoltUpdateIndicators(); }
     // Runs the display layout.
     virtual void ArrangeDisplays();
     // The language texts; here the menu captions.
@@ -136,7 +147,7 @@ public:
     virtual void SetAutoFrequencyRange(bool on);
     virtual void SetScopeFrequencyRange(bool on);
     virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
-    virtual void VoltUpdateIndicators() {}
+    virtual void VoltUpdateIndicators();
     // The signal analysis as the measured-values windows call it: the
     // channel's values between Left and Right into its block of results
     // (with AutoCorrect the cursors moved to whole periods first; UpdateState

@@ -29,3 +29,5 @@ target_link_libraries(fuzz_make_measurement_corpus PRIVATE kinstruments kardeno_
 set_target_properties(fuzz_make_measurement_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # The spectrum values window's sections of a settings file.
 kardeno_add_fuzz(fuzz_spectwndini kinstruments)
+# The voltmeter's sections of a settings file.
+kardeno_add_fuzz(fuzz_voltini kinstruments)
