@@ -1,5 +1,6 @@
 # Run in res/ to redraw the oscilloscope window's glyph PNGs and the
-# spectrum window's views and window-function glyph (python3, no modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
+# spectrum window's views and window-function glyph, and the transient
+# recorder's stop and erase glyphs (python3, no modules). Tool-bar glyphs are 15 x 15 cells side by side (up, disabled);
 # the show buttons' glyph has four 24 x 12 cells (up, disabled, clicked,
 # down) with a ring in the two down cells; "HAND" is the zoom box's pointer.
 import math
@@ -131,3 +132,11 @@ hand = Cell(16, 16)
 hand.fill_poly([(4, 1), (6, 1), (6, 6), (13, 7), (13, 13), (11, 15), (5, 15), (1, 9), (2, 8), (4, 10)], W)
 hand.poly([(4, 1), (6, 1), (6, 6), (13, 7), (13, 13), (11, 15), (5, 15), (1, 9), (2, 8), (4, 10), (4, 1)], K)
 save('HAND', [hand])
+
+# The transient recorder's own: stop a record, erase the record.
+glyph('TRANS_STOP', lambda c: c.rect(3, 3, 11, 11, R, R))
+def erase(c):
+    sine(c, G, 4)
+    c.fill_poly([(6, 13), (10, 5), (14, 7), (10, 14)], (240, 150, 170, 255))
+    c.poly([(6, 13), (10, 5), (14, 7), (10, 14), (6, 13)], K)
+glyph('TRANS_ERASE', erase)

@@ -824,12 +824,17 @@ TImportDisplays TFileWindows::ImportDisplays() {
     return displays;
 }
 
+// A record runs while the recorder's stop button is enabled.
 bool TFileWindows::RecorderRecording() {
-    return Trans && Trans->bRecording;
+    return Trans && Trans->StopButton->Enabled();
 }
-// The recorder's stop button and timer come with its window.
-void TFileWindows::PressRecorderStop() {}
-void TFileWindows::EnableRecorderAutoDiskTimer() {}
+void TFileWindows::PressRecorderStop() {
+    if (Trans) Trans->StopButtonClick(Trans->StopButton);
+}
+// The recorder starts the next record when its timer falls due.
+void TFileWindows::EnableRecorderAutoDiskTimer() {
+    if (Trans) Trans->AutoDiskTimer->SetEnabled(true);
+}
 
 namespace {
 

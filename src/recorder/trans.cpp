@@ -11,6 +11,7 @@
 #include "components/vscursor.h"
 #include "driver/adkx520.h"
 #include "files/autodsk.h"
+#include "files/fileio.h"
 #include "generator/generator.h"
 #include "menus/hormenu.h"
 #include "menus/menucore.h"
@@ -176,7 +177,32 @@ int TTrans::ChannelCount() const {
 
 // ------------------------------------------------------------ creation
 
+// The tool-bar glyphs of the design: the oscilloscope's where a button does
+// the same, the recorder's own for stopping and erasing a record.
+void TTrans::LoadDesignGlyphs() {
+    const std::pair<TSpeedButton*, const char*> glyphs[] = {{CommentButton, "SCOPE_COMMENT"},
+                                                            {StartButton, "PLAY"},
+                                                            {StopButton, "TRANS_STOP"},
+                                                            {TimebaseFullViewButton, "HFULL_BMP"},
+                                                            {CopyToRefButton, "SCOPE_COPYREF"},
+                                                            {ReadWavButton, "SCOPE_READWAV"},
+                                                            {SaveWavButton, "SCOPE_SAVEWAV"},
+                                                            {ZoomButton, "SCOPE_ZOOM"},
+                                                            {InterpolationButton, "SCOPE_INTERP"},
+                                                            {PrintButton, "SCOPE_PRINT"},
+                                                            {EraseButton, "TRANS_ERASE"}};
+    for (const auto& [b, name] : glyphs)
+        LoadButtonGlyph(b, name, 2);
+    for (int n = 1; n <= 4; ++n) {
+        LoadButtonGlyph(InvertBtns[n], "SCOPE_INVERT", 2);
+        LoadButtonGlyph(CouplingBtns[n], "SCOPE_DC", 2);
+    }
+}
+
 void TTrans::FormCreate(TObject*) {
+    // 1. The zoom box's pointer.
+    if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
+    LoadDesignGlyphs();
     int channels = ChannelCount();
     // 3. The display and the button bar follow the channel count.
     Display->NumberOfChannels = channels;
@@ -235,8 +261,9 @@ void TTrans::FormCreate(TObject*) {
     UpdateCaption(false, "");
     if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
     Display->HorAxis->SetLabelFormat(afSampleTime);
-    // 12. The full-view buttons' hints.
+    // 12. The full-view buttons' glyphs and hints.
     for (int n = 1; n <= std::min(channels, 4); ++n) {
+        LoadButtonGlyph(FullViewBtns[n], "FULL_BMP", 2);
         FullViewBtns[n]->SetCaption("");
         FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21157), n));
     }
@@ -319,8 +346,12 @@ void TTrans::FormActivate(TObject*) {
             if (L() && L()->asApplicationSetting) {
                 TApplicationSettings& as = *L()->asApplicationSetting;
                 TWindowPlacementRec& p = as.TransPlacement();
-                if (p.Width > 0 && p.Height > 0) SetBounds(p.Left, p.Top, p.Width, p.Height);
-                SetWindowState(p.State == 2 ? wsMaximized : p.State == 1 ? wsMinimized : wsNormal);
+                if (p.Width > 0 && p.Height > 0) {
+                    TWindowPlacement placement;
+                    placement.NormalRect = Rect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height);
+                    placement.State = p.State <= 2 ? p.State : 0;
+                    SetWindowPlacement(Handle(), placement);
+                }
                 p.bNotApplied = false;
                 if (as.itTransInterpolation() != itStep)
                     InterpolationButton->SetTag(as.itTransInterpolation());
@@ -328,9 +359,8 @@ void TTrans::FormActivate(TObject*) {
             FormResize(this);
             ApplyColors();
             bFirstActivation = false;
-            // (The launcher keeps no opening-a-file flag: the full view is
-            // always taken.)
-            TimebaseFullViewButtonClick(this);
+            // A file being opened keeps the view it brings.
+            if (!TFileOperation::Running()) TimebaseFullViewButtonClick(this);
             ReduceToChannelCount(ChannelCount());
         }
         if (bRecalibrateColors) {

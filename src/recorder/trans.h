@@ -195,6 +195,7 @@ private:
     void RunRecord();
     void FinishRecord();
     void AutomaticStart();
+    void LoadDesignGlyphs();
     void ReduceToChannelCount(int channels);
     std::unique_ptr<TTraceSink> FGraphSink;
     bool FbStarting = false;

@@ -5,8 +5,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kardeno {
+
+namespace {
+
+// Rounds halves to even as TransRound does, without the library's rounding
+// call and without switching the FPU's rounding mode for the conversion:
+// adding and taking away 1.5 x 2^(digits - 1) leaves x rounded in the
+// default mode (nearest, halves to even) for |x| < 2^(digits - 2), at most
+// 2^62; other values go the long way.
+constexpr Extended PowerOfTwo(int n) {
+    Extended p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 2;
+    return p;
+}
+inline int32_t RoundEven(Extended x) {
+    constexpr int digits = std::numeric_limits<Extended>::digits;
+    constexpr Extended limit = PowerOfTwo(std::min(digits - 2, 62));
+    constexpr Extended magic = 3 * PowerOfTwo(digits - 2);
+    if (!(x > -limit && x < limit)) return TransRound(x);
+    double r = static_cast<double>((x + magic) - magic); // whole: exact below 2^53
+    if (r < INT32_MIN) return INT32_MIN;
+    if (r > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(r);
+}
+
+// The lowest and highest of p[0 .. n - 1], n >= 1; blocks of lanes the
+// compiler keeps in vector registers.
+void CodeSpan(const uint16_t* p, int64_t n, uint16_t& lo, uint16_t& hi) {
+    constexpr int kLanes = 16;
+    uint16_t l = 0xFFFF, h = 0;
+    int64_t i = 0;
+    if (n >= 2 * kLanes) {
+        uint16_t ls[kLanes], hs[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            ls[k] = hs[k] = p[k];
+        for (i = kLanes; i + kLanes <= n; i += kLanes) {
+            const uint16_t* q = p + i;
+            for (int k = 0; k < kLanes; ++k) {
+                ls[k] = q[k] < ls[k] ? q[k] : ls[k];
+                hs[k] = q[k] > hs[k] ? q[k] : hs[k];
+            }
+        }
+        for (int k = 0; k < kLanes; ++k) {
+            l = std::min(l, ls[k]);
+            h = std::max(h, hs[k]);
+        }
+    }
+    for (; i < n; ++i) {
+        l = std::min(l, p[i]);
+        h = std::max(h, p[i]);
+    }
+    lo = l;
+    hi = h;
+}
+
+} // namespace
 
 TTransMapping TransVerticalMapping(int32_t height, Extended gain, Extended offset,
                                    Extended sensitivity, bool invert, Extended kScale) {
@@ -31,14 +88,14 @@ Extended TransSamplesPerPixel(int32_t recordLength, int32_t width, Extended horG
 }
 
 int32_t TransColumnStart(int32_t c, Extended samplesPerPixel, int32_t horOffset) {
-    int64_t a = static_cast<int64_t>(TransRound((c - 1) * samplesPerPixel - 0.5)) + horOffset;
+    int64_t a = static_cast<int64_t>(RoundEven((c - 1) * samplesPerPixel - 0.5)) + horOffset;
     return static_cast<int32_t>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX));
 }
 
 int32_t TransPixel(Extended y) {
     constexpr Extended limit = 1000000;
     if (!std::isfinite(y)) return 0;
-    return TransRound(std::clamp(y, -limit, limit));
+    return RoundEven(std::clamp(y, -limit, limit));
 }
 
 TTransColumnWalker::TTransColumnWalker(const TTransTraceSource& source, Extended samplesPerPixel,
@@ -56,9 +113,12 @@ int32_t TTransColumnWalker::Code(int64_t sample) const {
 }
 
 TTransColumn TTransColumnWalker::Column(int32_t c) {
-    int64_t a = TransColumnStart(c, FSpp, FHorOffset);
+    // A column starts where the one before it ended.
+    int64_t a = c == FNextColumn ? FNextStart : TransColumnStart(c, FSpp, FHorOffset);
     if (FMinMax) {
-        int64_t e = static_cast<int64_t>(TransRound(c * FSpp - 0.5)) + FHorOffset;
+        int64_t e = static_cast<int64_t>(RoundEven(c * FSpp - 0.5)) + FHorOffset;
+        FNextColumn = c + 1;
+        FNextStart = std::clamp<int64_t>(e, INT32_MIN, INT32_MAX);
         // The buffer indices of the column, limited to the buffer (and, for
         // references, to the largest record).
         int64_t last = static_cast<int64_t>(FSource.Codes.size()) - 1;
@@ -66,13 +126,8 @@ TTransColumn TTransColumnWalker::Column(int32_t c) {
         int64_t from = std::max<int64_t>(a + FSource.IndexOffset, 0);
         int64_t to = std::min<int64_t>(e + FSource.IndexOffset, last);
         if (from <= to) {
-            uint16_t lo = 0xFFFF, hi = 0;
-            const uint16_t* p = FSource.Codes.data();
-            for (int64_t b = from; b <= to; ++b) {
-                uint16_t s = p[b];
-                lo = std::min(lo, s);
-                hi = std::max(hi, s);
-            }
+            uint16_t lo, hi;
+            CodeSpan(FSource.Codes.data() + from, to - from + 1, lo, hi);
             FLo = lo;
             FHi = hi;
         } else if (!FStarted && !FSource.Codes.empty()) {
@@ -87,18 +142,18 @@ TTransColumn TTransColumnWalker::Column(int32_t c) {
             FCount = 1;
             if (FInterpolation == itQuadratic) {
                 FParabola =
-                    ParabolaThroughPoints(TransRound(a / FSpp), Code(a), TransRound((a + 1) / FSpp),
-                                          Code(a + 1), TransRound((a + 2) / FSpp), Code(a + 2));
+                    ParabolaThroughPoints(RoundEven(a / FSpp), Code(a), RoundEven((a + 1) / FSpp),
+                                          Code(a + 1), RoundEven((a + 2) / FSpp), Code(a + 2));
             }
         }
         int32_t v;
         if (FInterpolation == itQuadratic) {
-            int64_t x = static_cast<int64_t>(TransRound(FFirst / FSpp)) + FCount - 1;
-            v = TransRound(ParabolaValueAt(
+            int64_t x = static_cast<int64_t>(RoundEven(FFirst / FSpp)) + FCount - 1;
+            v = RoundEven(ParabolaValueAt(
                 static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), FParabola));
         } else {
             int32_t s0 = Code(a);
-            v = s0 + TransRound(static_cast<Extended>(FCount - 1) / FSteps * (Code(a + 1) - s0));
+            v = s0 + RoundEven(static_cast<Extended>(FCount - 1) / FSteps * (Code(a + 1) - s0));
         }
         if (!FStarted) {
             FLo = FHi = v;
@@ -153,35 +208,38 @@ bool FillTransTraces(const TTransFill& fill, TTraceSink& sink) {
     int32_t columns = std::min(fill.Width - 1, TransMaxColumn);
     // Walkers live on the stack: the drawing may be re-entered.
     std::optional<TTransColumnWalker> walkers[9];
-    TTraceBuffer* out[9] = {};
+    // Entry i of a trace buffer is at [i - 1] of its items; columns stay at
+    // most TransMaxColumn, so 2c is always inside.
+    static_assert(TTraceBuffer::LowIndex == 1 && 2 * TransMaxColumn <= TTraceBuffer::HighIndex);
+    int32_t* out[9] = {};
     for (int t = 1; t <= 8; ++t) {
         if (!fill.Traces[t]) continue;
         walkers[t].emplace(*fill.Traces[t], fill.SamplesPerPixel, fill.HorOffset,
                            fill.Interpolation);
-        out[t] = &sink.TraceData(t);
+        out[t] = sink.TraceData(t).Items.data();
     }
     bool math = fill.Traces[1] && fill.Traces[2] &&
                 TransMathPair(fill.MathMode, {}, {}, fill.Height).has_value();
-    TTraceBuffer* mathOut = math ? &sink.TraceData(9) : nullptr;
+    int32_t* mathOut = math ? sink.TraceData(9).Items.data() : nullptr;
     TTransMathPair previous;
     for (int32_t c = 1; c <= columns; ++c) {
         TTransColumn col[3];
         for (int t = 1; t <= 8; ++t) {
             if (!out[t]) continue;
             TTransColumn y = walkers[t]->Column(c);
-            (*out[t])[2 * c - 1] = TransPixel(y.yLo);
-            (*out[t])[2 * c] = TransPixel(y.yHi);
+            out[t][2 * c - 2] = TransPixel(y.yLo);
+            out[t][2 * c - 1] = TransPixel(y.yHi);
             if (t <= 2) col[t] = y;
         }
         if (!math) continue;
         TTransMathPair p = *TransMathPair(fill.MathMode, col[1], col[2], fill.Height);
         if (c > 1) {
-            (*mathOut)[2 * c - 3] = std::max(p.B, previous.A);
-            (*mathOut)[2 * c - 2] = std::min(p.A, previous.B);
+            mathOut[2 * c - 4] = std::max(p.B, previous.A);
+            mathOut[2 * c - 3] = std::min(p.A, previous.B);
         }
         if (c == columns) {
-            (*mathOut)[2 * c - 1] = p.A;
-            (*mathOut)[2 * c] = p.B;
+            mathOut[2 * c - 2] = p.A;
+            mathOut[2 * c - 1] = p.B;
         }
         previous = p;
     }

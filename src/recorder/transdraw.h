@@ -81,7 +81,9 @@ private:
     int32_t FHorOffset;
     TInterpolationType FInterpolation;
     bool FMinMax;
-    int32_t FSteps = 1; // trunc(1 / samples per pixel)
+    int32_t FSteps = 1;       // trunc(1 / samples per pixel)
+    int64_t FNextColumn = -1; // the column whose start is known
+    int64_t FNextStart = 0;
     int64_t FFirst = -1;
     int32_t FCount = 0;
     bool FStarted = false;

@@ -1,0 +1,190 @@
+// One record of the simulated instrument on LPT1 end to end: the generator's
+// output cabled to channel 1 (the loopback of the simulator), the driver's
+// streaming loop on a hand-moved clock, the recorder window drawing every
+// update, and the launcher's handling of the finished message.
+#include "trans_fixture.h"
+
+#include "driver/checkpp.h"
+#include "driver/generator.h"
+#include "platform/usbdevice.h"
+#include "sim/instrument.h"
+#include "sim/parallel.h"
+#include "sim/usbadapter.h"
+
+#include <gtest/gtest.h>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class TransSim : public RecorderFixture {
+protected:
+    void SetUp() override {
+        RecorderFixture::SetUp();
+        SavedBases = PortBaseAddresses();
+        // Each message turn of the streaming loop moves the clock on.
+        Pump = AllocateHWnd([this](TMessage&) {
+            if (!bPumping) return;
+            Clock.Wait(2);
+            PostMessage(Pump, WM_USER);
+        });
+        // The launcher: its handling of the finished and removed messages.
+        Owner = AllocateHWnd([this](TMessage& m) {
+            if (m.Msg == WM_TRANSIENTFINISHED && W) {
+                ++Finished;
+                W->RecordStopped(m);
+            }
+            if (m.Msg == WM_INSTRUMENTREMOVED) {
+                ++Removed;
+                Sim->StopMeasuring();
+                if (Services.bTransientRecording) {
+                    Sim->bStopTransientRecord = true;
+                    TMessage stopped{WM_TRANSIENTFINISHED, 0, 0, 0};
+                    if (W) W->RecordStopped(stopped);
+                }
+            }
+        });
+    }
+    // The simulated instrument with the generator cabled to channel 1
+    // ([Hardware] SimulatorLoopback=On) on LPT1 or on USB, and the driver
+    // found it; the driver's events go to the window as the launcher sends
+    // them.
+    void Connect(bool usb) {
+        sim::TSimParams params;
+        params.Loopback = true;
+        params.Noise = false;
+        Model = std::make_shared<sim::TSimInstrument>(params);
+        if (usb) {
+            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
+            auto backend = std::make_unique<sim::TSimUsbBackend>(Model, true);
+            UsbSim = backend.get();
+            UsbAccess().SetBackend(std::move(backend));
+            PortBaseAddresses() = {0, 0, 0};
+        } else {
+            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
+            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>()); // no USB device
+            PortBaseAddresses() = kDefaultPortBases;
+        }
+        Sim = std::make_unique<TKX520>();
+        Sim->hOwnerWindow = Owner;
+        ASSERT_TRUE(Sim->SearchInstrument());
+        Services.Hardware = Sim.get();
+        Sim->OnTransientUpdate = [this](TObject*) {
+            if (bInUpdate) return; // the launcher skips an update while one runs
+            bInUpdate = true;
+            W->TransientUpdate();
+            bInUpdate = false;
+            if (EachUpdate) EachUpdate();
+        };
+        Sim->OnMeasurementReady = [this](TObject*) {
+            if (W && W->bRecording) W->MeasurementReady();
+        };
+    }
+    // One record of length samples at 100 per second, the generator's sine
+    // of 1 Hz on channel 1.
+    void Record(int32_t length) {
+        Make();
+        W->bRecording = true; // the window is shown
+        TSettings& s = *Services.Setting;
+        s.SetmMeasureMode(mCh1);
+        s.SetrTransSampleTime(0.01);
+        s.SetlRecordLength(length);
+        // What the launcher pushes into the driver.
+        Sim->SetmMeasureMode(mCh1);
+        Sim->SetAutoRanging(1, false);
+        Sim->SetChannelRange(1, 0.8);
+        Sim->SetrSampleFreq(100);
+        Sim->SetlRecordLength(length);
+        Sim->SetGeneratorSignalType(kGenSine);
+        Sim->SetGeneratorFrequency(1);
+        Sim->SetGeneratorAmplitude(0.5);
+        Sim->SetGeneratorOutput(true);
+        ASSERT_NEAR(Model->Generator().Frequency(), 1, 0.001);
+        bPumping = true;
+        PostMessage(Pump, WM_USER);
+        W->StartButtonClick(W);
+        for (int i = 0; i < 4; ++i)
+            Application.ProcessMessages(); // the finished message
+        bPumping = false;
+    }
+    void TearDown() override {
+        if (W) W->Free();
+        W = nullptr;
+        Services.Hardware = Kx.get();
+        Sim.reset();
+        DeallocateHWnd(Owner);
+        DeallocateHWnd(Pump);
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        PortBaseAddresses() = SavedBases;
+        RecorderFixture::TearDown();
+    }
+
+    std::shared_ptr<sim::TSimInstrument> Model;
+    std::unique_ptr<TKX520> Sim;
+    sim::TSimUsbBackend* UsbSim = nullptr;
+    HWND Pump = 0;
+    HWND Owner = 0;
+    bool bPumping = false;
+    bool bInUpdate = false;
+    std::function<void()> EachUpdate;
+    int Finished = 0;
+    int Removed = 0;
+    std::array<int32_t, 3> SavedBases{};
+};
+
+} // namespace
+
+TEST_F(TransSim, GeneratorSineRecordEndsByItselfWithHalfPeriodsOf50Samples) {
+    Connect(false);
+    Record(1000);
+    TSettings& s = *Services.Setting;
+    EXPECT_FALSE(Sim->bStopTransientRecord) << "ended by itself";
+    EXPECT_GT(Sim->lTransientIndex, 1000);
+    EXPECT_EQ(Finished, 1);
+    EXPECT_EQ(AutoDisk->Saves, 1);
+    EXPECT_FALSE(Services.bTransientRecording);
+    EXPECT_FALSE(W->StartButton->Down());
+    EXPECT_DOUBLE_EQ(s.rHorGain(), 1.0);
+    EXPECT_EQ(W->lIndexOffset, 0);
+
+    // Channel 1 crosses zero every half period: 0.5 s, 50 samples.
+    const uint16_t* b = Sim->ChannelData[1];
+    std::vector<int32_t> crossings;
+    for (int32_t i = TKX520::lTransientExtra + 1; i < TKX520::lTransientExtra + 1000; ++i)
+        if ((b[i - 1] >= 0x8000) != (b[i] >= 0x8000)) crossings.push_back(i);
+    ASSERT_GE(crossings.size(), 18u);
+    for (size_t k = 1; k < crossings.size(); ++k)
+        EXPECT_NEAR(crossings[k] - crossings[k - 1], 50, 1) << k;
+    // The trace of the whole record: one column per two samples, the sine's
+    // highest and lowest columns at opposite sides of the centre row.
+    const TTraceBuffer& t = W->Sink.Slots[1];
+    int32_t top = 0, bottom = 0;
+    for (int c = 1; c <= 500; ++c) {
+        top = std::min(top, t[2 * c]);
+        bottom = std::max(bottom, t[2 * c - 1]);
+    }
+    EXPECT_LT(top, -50);
+    EXPECT_GT(bottom, 50);
+}
+
+TEST_F(TransSim, UnplugMidRecordEndsItOnceAndUnlocksTheWindow) {
+    Connect(true);
+    EachUpdate = [this] {
+        if (Sim->lTransientIndex >= 100 && UsbSim->Instrument() && Removed == 0) UsbSim->Unplug();
+    };
+    Record(1000);
+    EXPECT_EQ(Removed, 1);
+    EXPECT_TRUE(Sim->bStopTransientRecord);
+    EXPECT_LT(Sim->lTransientIndex, 1000);
+    EXPECT_EQ(AutoDisk->Saves, 1) << "the record is saved once";
+    EXPECT_FALSE(Services.bTransientRecording);
+    EXPECT_FALSE(W->StopButton->Enabled());
+    EXPECT_FALSE(W->StartButton->Down());
+    EXPECT_TRUE(W->EraseButton->Enabled());
+    // Without the instrument a start only releases the button.
+    W->StartButtonClick(W);
+    EXPECT_FALSE(W->StartButton->Down());
+    EXPECT_EQ(AutoDisk->Saves, 1);
+}
