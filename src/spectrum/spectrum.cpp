@@ -1575,7 +1575,10 @@ void TSpectrum::StoreCursorValues() {
 }
 
 void TSpectrum::UpdateRangeCursors() {
-    if (!ValuesWindow->Visible()) return;
+    // Moving the cursors below reports their change, which comes back here.
+    if (!ValuesWindow->Visible() || FInRangeCursors) return;
+    FInRangeCursors = true;
+    TAtExit done{[this] { FInRangeCursors = false; }};
     TVoltSampleCursors* c = Display->Cursors;
     try {
         ValuesWindow->lLeftCursorBin = c->LeftCursorSampleNr();
@@ -1956,6 +1959,7 @@ bool TSpectrum::RunDFT() {
     DFTProgressHook = [this, form](int32_t k) {
         form->UpdateProgress(k);
         Application.ProcessMessages();
+        if (OnDFTStage) OnDFTStage(k);
         if (Application.Terminated() || bDFTCloseRequested) bDFTAbort = true;
     };
     const bool logAxis = s->atSpectrumHorAxisType() == atLogarithmic;

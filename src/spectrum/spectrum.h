@@ -14,6 +14,7 @@
 #include "spectrum/spectwnd.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kardeno {
@@ -215,6 +216,9 @@ public:
     bool bDFTPendingProcess = false;
     bool bDFTPendingDraw = false;
     bool bDFTCloseRequested = false;
+    // Runs at every progress report of the DFT command, after the progress
+    // form's update and the message processing (k: the bin reached).
+    std::function<void(int32_t k)> OnDFTStage;
 
     // The instrument's channel count (1 without a driver).
     int ChannelCount() const;
@@ -239,6 +243,7 @@ private:
     bool Closing() const;
     bool FDestroying = false;
     bool FPushingScrollBar = false;
+    bool FInRangeCursors = false;
 };
 
 extern TSpectrum* Spectrum;
