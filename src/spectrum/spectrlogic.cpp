@@ -1,6 +1,7 @@
 #include "spectrum/spectrlogic.h"
 
 #include "platform/sysutils.h"
+#include "scope/scoop2.h"
 
 #include <algorithm>
 #include <cctype>
@@ -372,6 +373,221 @@ uint16_t WindowFunctionNameOffset(TWindowType type) {
     default:
         return 0;
     }
+}
+
+std::string SpectrumViewMenuCaption(const std::string& hint, const std::string& mark) {
+    const size_t bar = hint.find('|');
+    std::string text = bar == std::string::npos ? hint : hint.substr(bar + 1);
+    if (!mark.empty())
+        if (const size_t at = text.find(mark); at != std::string::npos) text.erase(at, mark.size());
+    std::string out;
+    for (char c : text)
+        out += c == '#' ? std::string("1") : std::string(1, c);
+    return out;
+}
+
+// ------------------------------------------------------------ keys
+
+namespace {
+
+THorView ToScope(TSpectrumHorView v) {
+    return {v.Gain, v.Offset};
+}
+
+std::optional<TSpectrumHorView> FromScope(std::optional<THorView> v) {
+    if (!v) return std::nullopt;
+    return TSpectrumHorView{v->rHorGain, v->lHorOffset};
+}
+
+} // namespace
+
+Extended SpectrumGainUp(Extended g) {
+    return NextGridGainUp(g);
+}
+
+Extended SpectrumGainDown(Extended g) {
+    return NextGridGainDown(g);
+}
+
+int SpectrumKeyChannel(TShiftState shift) {
+    return KeyChannel(shift);
+}
+
+TSpectrumArrow SpectrumArrowAction(uint16_t key, TShiftState shift) {
+    const TShiftState m = shift & TShiftState{ssShift, ssAlt, ssCtrl};
+    const bool shiftOnly = m == TShiftState{ssShift};
+    const bool ctrlOnly = m == TShiftState{ssCtrl};
+    const bool altOnly = m == TShiftState{ssAlt};
+    switch (key) {
+    case VK_LEFT:
+        if (shiftOnly) return TSpectrumArrow::None;
+        if (ctrlOnly) return TSpectrumArrow::ZoomOutRightEdge;
+        if (altOnly) return TSpectrumArrow::ZoomIn;
+        return TSpectrumArrow::ScrollLeft;
+    case VK_RIGHT:
+        if (shiftOnly) return TSpectrumArrow::None;
+        if (ctrlOnly) return TSpectrumArrow::ZoomInRightEdge;
+        if (altOnly) return TSpectrumArrow::ZoomOut;
+        return TSpectrumArrow::ScrollRight;
+    case VK_UP:
+        return TSpectrumArrow::ZoomIn;
+    case VK_DOWN:
+        return TSpectrumArrow::ZoomOut;
+    default:
+        return TSpectrumArrow::None;
+    }
+}
+
+std::optional<TSpectrumHorView> SpectrumArrowStep(TSpectrumArrow action, int32_t bins,
+                                                  TSpectrumHorView v, Extended maxGain) {
+    if (bins < 1 || !(v.Gain > 0) || !std::isfinite(static_cast<double>(v.Gain)))
+        return std::nullopt;
+    const THorView h = ToScope(v);
+    switch (action) {
+    case TSpectrumArrow::ScrollLeft:
+        return FromScope(ShiftLeft(bins, h));
+    case TSpectrumArrow::ScrollRight:
+        return FromScope(ShiftRight(bins, h));
+    case TSpectrumArrow::ZoomOutRightEdge:
+        return FromScope(ZoomOutRightFixed(bins, h));
+    case TSpectrumArrow::ZoomInRightEdge:
+        return FromScope(ZoomInRightFixed(bins, h, maxGain));
+    case TSpectrumArrow::ZoomIn:
+        return TSpectrumHorView{SpectrumGainUp(v.Gain), v.Offset};
+    case TSpectrumArrow::ZoomOut:
+        return FromScope(ZoomOutLeftFixed(bins, h));
+    case TSpectrumArrow::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+int SpectrumFrequencyIndex(std::span<const Extended> table, int n, Extended f) {
+    n = std::min<int>(n, static_cast<int>(table.size()));
+    if (n < 2) return 0;
+    int i = 0;
+    while (i < n - 1 && table[static_cast<size_t>(i)] != f)
+        ++i;
+    if (i < n - 1) return i;
+    // Not in the list before its last item: the nearest rate above, no
+    // further than the list's first item.
+    i = n - 2;
+    do {
+        --i;
+    } while (i > 0 && !(table[static_cast<size_t>(i)] > f));
+    return std::max(i, 0);
+}
+
+std::optional<int> SpectrumFrequencyStep(std::span<const Extended> table, int n, Extended f,
+                                         bool next, bool singleTopRate, TMeasureMode mode) {
+    n = std::min<int>(n, static_cast<int>(table.size()));
+    if (n < 2) return std::nullopt;
+    const int i = SpectrumFrequencyIndex(table, n, f);
+    if (next) {
+        if (i < n - 2) return i + 1;
+        return std::nullopt;
+    }
+    if (i <= 0) return std::nullopt;
+    if (i == 1 && singleTopRate && mode != mCh1) return 1;
+    return i - 1;
+}
+
+std::optional<int> SpectrumRecordLengthStep(std::span<const Extended> table, int n,
+                                            int32_t postSamples, bool next) {
+    n = std::min<int>(n, static_cast<int>(table.size()));
+    if (n < 1) return std::nullopt;
+    int i = 0;
+    if (next) {
+        while (i < n - 1 && table[static_cast<size_t>(i)] > postSamples)
+            ++i;
+        if (i < n - 1) return i + 1;
+    } else {
+        while (i < n - 1 &&
+               RoundEven(static_cast<double>(table[static_cast<size_t>(i)])) > postSamples)
+            ++i;
+        if (i > 0) return i - 1;
+    }
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------ cursors, zoom, references
+
+TSpectrumCursorPlace SpectrumCursorRestore(const TSpectrumCursorPlace& stored, Extended neverPlaced,
+                                           int32_t bins, int32_t recordLength,
+                                           Extended sensitivity) {
+    TSpectrumCursorPlace p;
+    p.LeftBin = bins / 4;
+    p.RightBin = 3 * (bins / 4);
+    if (stored.LeftValue > neverPlaced) {
+        p.LeftValue = sensitivity * 3 / 2;
+        p.RightValue = sensitivity / 2;
+        return p;
+    }
+    if (stored.LeftBin <= recordLength && stored.RightBin <= recordLength) {
+        p.LeftBin = stored.LeftBin;
+        p.RightBin = stored.RightBin;
+    }
+    p.LeftValue = stored.LeftValue;
+    p.RightValue = stored.RightValue;
+    return p;
+}
+
+TSpectrumVertView SpectrumZoomVertical(Extended gain, Extended offset, Extended maxGain) {
+    if (gain <= maxGain) return {gain, offset};
+    return {maxGain, maxGain / gain * offset};
+}
+
+int SpectrumReferenceMode(const std::array<bool, 4>& down) {
+    int mode = 0;
+    for (size_t n = 0; n < 4; ++n)
+        if (down[n]) mode |= 1 << n;
+    return mode;
+}
+
+TMeasureMode SpectrumToggleChannel(TMeasureMode mode, int channel) {
+    if (channel == 1) {
+        if (mode == mCh2) return mCh12;
+        if (mode == mCh12 || mode == mXY) return mCh2;
+    } else if (channel == 2) {
+        if (mode == mCh1) return mCh12;
+        if (mode == mCh12 || mode == mXY) return mCh1;
+    }
+    return mode;
+}
+
+bool SpectrumDragHolds(int32_t recordLength, Extended sampleFrequency) {
+    return recordLength > 4096 && sampleFrequency > 8192;
+}
+
+bool CursorStoreDue(uint64_t now, bool hold, bool& any, uint64_t& last) {
+    const bool due = hold || !any || now < last || now - last >= CursorStoreIntervalMs;
+    if (due) {
+        any = true;
+        last = now;
+    }
+    return due;
+}
+
+// ------------------------------------------------------------ DFT progress
+
+TDFTProgressView DFTProgress(int32_t k, int32_t doneWork, int32_t totalWork, int32_t sources,
+                             uint64_t elapsedMs) {
+    TDFTProgressView v;
+    if (totalWork <= 0 || sources <= 0) return v;
+    v.Valid = true;
+    const double perSource = static_cast<double>(totalWork) / sources;
+    const double t = static_cast<double>(doneWork) + k;
+    auto percent = [](double x) {
+        if (!std::isfinite(x)) return 0;
+        return static_cast<int>(std::clamp(x, 0.0, 100.0));
+    };
+    v.Current = percent(k / perSource * 100);
+    v.Total = percent(t / totalWork * 100);
+    if (t > 0) {
+        v.EtaValid = true;
+        v.EtaSeconds = static_cast<double>(elapsedMs) / t * (totalWork - t) / 1000 + 1;
+    }
+    return v;
 }
 
 } // namespace kardeno

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "app/global.h"
+#include "platform/keys.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -164,7 +166,112 @@ std::string SpectrumUnitText(bool decibel, Extended unitsOffset, const std::stri
 std::string SpectrumRangeCaption(Extended sensitivity, int figures);
 // The harmonics popup's text of a count: right-aligned to three characters.
 std::string HarmonicChoiceText(int count);
+// A view popup item's caption from the view button's hint: the part after
+// the first "|", without the first occurrence of mark, "#" replaced by "1".
+std::string SpectrumViewMenuCaption(const std::string& hint, const std::string& mark);
 // The language text offset of a window function's name; 0 for one without.
 uint16_t WindowFunctionNameOffset(TWindowType type);
+
+// ------------------------------------------------------------ keys
+
+// Zoom steps on the grid of half octaves 2^(k/2): s := round(2 log2 g), up
+// 2^(s/2 + 1/2), down 2^(s/2 - 1/2).
+Extended SpectrumGainUp(Extended g);
+Extended SpectrumGainDown(Extended g);
+
+// The horizontal view of the spectrum: gain and first bin on display.
+struct TSpectrumHorView {
+    Extended Gain = 1;
+    int32_t Offset = 0;
+    friend bool operator==(const TSpectrumHorView&, const TSpectrumHorView&) = default;
+};
+
+// What an arrow key does to the view.
+enum class TSpectrumArrow {
+    None,             // Esc-like: nothing (Shift+Left, Shift+Right)
+    ScrollLeft,       // a quarter screen left
+    ScrollRight,      // a quarter screen right, the last bin kept on the right edge
+    ZoomOutRightEdge, // one grid step out, the right edge kept (gain at least 1)
+    ZoomInRightEdge,  // one grid step in, the right edge kept (not beyond the bar's gain)
+    ZoomIn,           // one grid step in, no upper bound
+    ZoomOut           // one grid step out, at least B / (B - O)
+};
+// The action of arrow key (VK_LEFT .. VK_DOWN) with the modifiers held;
+// None for any other key.
+TSpectrumArrow SpectrumArrowAction(uint16_t key, TShiftState shift);
+// The view after the action on B bins; none when it does nothing (a zoom in
+// beyond maxGain, a quarter screen below one bin, an offset at the end).
+std::optional<TSpectrumHorView> SpectrumArrowStep(TSpectrumArrow action, int32_t bins,
+                                                  TSpectrumHorView v, Extended maxGain);
+
+// The channel a key acts on: none 1, Shift 2, Ctrl 3, Shift+Ctrl 4, any
+// other set 1.
+int SpectrumKeyChannel(TShiftState shift);
+
+// The sample-frequency list (index 0 the highest rate) of n items: the index
+// the steps start from: the first item equal to f before the last one; else
+// the nearest item below n - 2 whose rate is above f, index 0 at the least.
+int SpectrumFrequencyIndex(std::span<const Extended> table, int n, Extended f);
+// F3 (next, lower rate) and F4 (previous): the index to select, or none when
+// the key does nothing (also with fewer than 2 items). With singleTopRate
+// (the highest rate serves one channel) F4 steps from 1 to 0 only in mCh1.
+std::optional<int> SpectrumFrequencyStep(std::span<const Extended> table, int n, Extended f,
+                                         bool next, bool singleTopRate, TMeasureMode mode);
+// F11 (next, shorter) and F12 (previous, longer) on the record-length list
+// (index 0 the longest) of n items: the item to click, or none.
+std::optional<int> SpectrumRecordLengthStep(std::span<const Extended> table, int n,
+                                            int32_t postSamples, bool next);
+
+// ------------------------------------------------------------ cursors, zoom, references
+
+// A channel's cursor record as stored in the settings.
+struct TSpectrumCursorPlace {
+    int32_t LeftBin = 0, RightBin = 0;
+    Extended LeftValue = 0, RightValue = 0;
+    friend bool operator==(const TSpectrumCursorPlace&, const TSpectrumCursorPlace&) = default;
+};
+// Where a channel's cursors go when the values window switches to it: the
+// stored record, or the default bins B/4 and 3 (B/4) when a stored bin lies
+// beyond recordLength, or the defaults with levels 1.5 and 0.5 times the
+// sensitivity when the record was never placed (left value above
+// neverPlaced).
+TSpectrumCursorPlace SpectrumCursorRestore(const TSpectrumCursorPlace& stored, Extended neverPlaced,
+                                           int32_t bins, int32_t recordLength,
+                                           Extended sensitivity);
+
+// The zoom box's vertical result for one channel, the gain held at maxGain
+// with the offset scaled alike.
+struct TSpectrumVertView {
+    Extended Gain = 1, Offset = 0;
+};
+TSpectrumVertView SpectrumZoomVertical(Extended gain, Extended offset, Extended maxGain = 4.0);
+
+// The reference mode of the four buttons: bit n - 1 for button n down.
+int SpectrumReferenceMode(const std::array<bool, 4>& down);
+
+// The double-click toggle of channel 1 or 2: the new measure mode; the last
+// shown channel stays, other modes are kept.
+TMeasureMode SpectrumToggleChannel(TMeasureMode mode, int channel);
+// Whether a drag holds the acquisition: long records at high rates.
+bool SpectrumDragHolds(int32_t recordLength, Extended sampleFrequency);
+
+// Cursor moves are stored and shown at most once per 250 ms outside hold,
+// every time in hold. any and last (ms) remember the last stored move; a
+// due move at now updates them.
+inline constexpr uint64_t CursorStoreIntervalMs = 250;
+bool CursorStoreDue(uint64_t now, bool hold, bool& any, uint64_t& last);
+
+// ------------------------------------------------------------ DFT progress
+
+// What the progress form shows at bin k of the current source.
+struct TDFTProgressView {
+    bool Valid = false;      // false: bars and label stay as they are
+    int Total = 0;           // total bar 0..100
+    int Current = 0;         // current-source bar 0..100
+    bool EtaValid = false;   // false: the label keeps its text (no bin done yet)
+    Extended EtaSeconds = 0; // remaining seconds plus one
+};
+TDFTProgressView DFTProgress(int32_t k, int32_t doneWork, int32_t totalWork, int32_t sources,
+                             uint64_t elapsedMs);
 
 } // namespace kardeno

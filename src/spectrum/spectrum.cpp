@@ -16,15 +16,19 @@
 #include "platform/bitmap.h"
 #include "platform/scopeexit.h"
 #include "scope/scope.h"
+#include "spectrum/dftprog.h"
 #include "spectrum/distdlg.h"
 #include "spectrum/fft.h"
 #include "spectrum/spectrlogic.h"
 #include "voltmeter/voltmeter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kardeno {
 
@@ -172,6 +176,28 @@ void TSpectrum::CreateControls() {
     THDMenu->SetName("THDMenu");
     WindowMenu->SetName("WindowMenu");
     AverageMenu->SetName("AverageMenu");
+    HorizontalMenu->OnPopup = [this](TObject* s) { HorizontalMenuPopup(s); };
+    VertViewMenu->OnPopup = [this](TObject* s) { VertViewMenuPopup(s); };
+    VertMenu->OnPopup = [this](TObject* s) { VertMenuPopup(s); };
+    THDMenu->OnPopup = [this](TObject* s) { THDMenuPopup(s); };
+    WindowMenu->OnPopup = [this](TObject* s) { WindowMenuPopup(s); };
+    AverageMenu->OnPopup = [this](TObject* s) { AverageMenuPopup(s); };
+    const char* viewNames[4] = {"Full", "Top", "Bottom", "User"};
+    for (int i = 0; i < 4; ++i) {
+        TMenuItem* item =
+            NewMenuItem(VertViewMenu, [this](TObject* s) { VertViewMenuItemClick(s); });
+        item->SetName("VertViewMenuItem" + std::to_string(i));
+        item->SetCaption(viewNames[i]);
+        VertViewMenu->Items()->Add(item);
+    }
+    TMenuItem* thd = NewMenuItem(THDMenu);
+    thd->SetName("THDMenuItem0");
+    THDMenu->Items()->Add(thd);
+    for (int i = 0; i < 8; ++i) {
+        TMenuItem* item = NewMenuItem(WindowMenu, [this](TObject* s) { WindowMenuItemClick(s); });
+        item->SetName("WindowMenuItem0" + std::to_string(i));
+        WindowMenu->Items()->Add(item);
+    }
 
     auto click = [this](void (TSpectrum::*handler)(TObject*)) -> TNotifyEvent {
         return [this, handler](TObject* s) { (this->*handler)(s); };
@@ -270,6 +296,8 @@ void TSpectrum::CreateControls() {
     Display->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         DisplayMouseDown(s, b, sh, x, y);
     };
+    Display->OnVertAxis1Change = click(&TSpectrum::DisplayVertAxis1Change);
+    Display->OnVertAxis2Change = click(&TSpectrum::DisplayVertAxis2Change);
     Display->OnVertAxisChange = click(&TSpectrum::DisplayVertAxisChange);
     Display->OnCursorsChange = click(&TSpectrum::DisplayCursorsChange);
     Display->OnStartAdjust = click(&TSpectrum::DisplayStartAdjust);
@@ -525,6 +553,13 @@ void TSpectrum::FormHide(TObject*) {
 }
 
 void TSpectrum::FormClose(TObject*, TCloseAction& Action) {
+    // A close during the DFT aborts it; the window closes when it has ended.
+    if (bDFTRunning) {
+        bDFTCloseRequested = true;
+        bDFTAbort = true;
+        Action = caNone;
+        return;
+    }
     Action = caHide;
     if (TLauncherServices* s = Svc()) {
         if (s->SpectrumButton) s->SpectrumButton->SetDown(false);
@@ -537,8 +572,6 @@ void TSpectrum::FormDestroy(TObject*) {
     if (TKX520* d = Driver()) d->StopMeasuring();
     FreeSpectrumBuffers();
 }
-
-void TSpectrum::FormKeyDown(TObject*, uint16_t&, TShiftState) {}
 
 // ------------------------------------------------------------ caption, colours, texts
 
@@ -1092,7 +1125,40 @@ void TSpectrum::InterpolationButtonClick(TObject*) {
 
 // ------------------------------------------------------------ processing and drawing
 
+void TSpectrum::FillSpectrumInput() {
+    TSettings* s = Live();
+    TKX520* d = Driver();
+    TLauncherServices* svc = Svc();
+    const int n = ChannelCount();
+    SpectrumInput.Setting = s;
+    if (svc) {
+        SpectrumInput.LastMeasurementSettings = svc->MeasurementSetting;
+        SpectrumInput.SpectrumAveragingIndex = svc->nSpectrumAveragingIndex;
+    }
+    SpectrumInput.bAveragingButtonDown = AveragingButton->Down();
+    if (d) {
+        for (int ch = 1; ch <= 4; ++ch) {
+            SpectrumInput.ChannelBuffer[ch] =
+                ch <= n && d->ChannelData[ch] ? TSampleView(d->ChannelData[ch], kChannelBufferWords)
+                                              : TSampleView();
+            SpectrumInput.ChannelMaximum[ch] = d->ChannelMaximum[ch];
+            SpectrumInput.ChannelMinimum[ch] = d->ChannelMinimum[ch];
+        }
+        SpectrumInput.lMaxRecordLength = d->lMaxRecordLength;
+        SpectrumInput.ResolutionBits = d->nResolution;
+    }
+    if (svc) {
+        const TSampleBuffer* refs[4] = {&svc->Ref1, &svc->Ref2, &svc->Ref3, &svc->Ref4};
+        for (int k = 1; k <= 4; ++k)
+            SpectrumInput.ReferenceBuffer[k] = TSampleView(*refs[k - 1]);
+    }
+}
+
 void TSpectrum::ProcessNewMeasurement() {
+    if (bDFTRunning) {
+        bDFTPendingProcess = true;
+        return;
+    }
     TSettings* s = Live();
     TKX520* d = Driver();
     TLauncherServices* svc = Svc();
@@ -1115,29 +1181,7 @@ void TSpectrum::ProcessNewMeasurement() {
     // 5.
     // (A window made without its creation steps has no spectrum arrays.)
     if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
-        SpectrumInput.Setting = s;
-        if (svc) {
-            SpectrumInput.LastMeasurementSettings = svc->MeasurementSetting;
-            SpectrumInput.SpectrumAveragingIndex = svc->nSpectrumAveragingIndex;
-        }
-        SpectrumInput.bAveragingButtonDown = AveragingButton->Down();
-        if (d) {
-            for (int ch = 1; ch <= 4; ++ch) {
-                SpectrumInput.ChannelBuffer[ch] =
-                    ch <= n && d->ChannelData[ch]
-                        ? TSampleView(d->ChannelData[ch], kChannelBufferWords)
-                        : TSampleView();
-                SpectrumInput.ChannelMaximum[ch] = d->ChannelMaximum[ch];
-                SpectrumInput.ChannelMinimum[ch] = d->ChannelMinimum[ch];
-            }
-            SpectrumInput.lMaxRecordLength = d->lMaxRecordLength;
-            SpectrumInput.ResolutionBits = d->nResolution;
-        }
-        if (svc) {
-            const TSampleBuffer* refs[4] = {&svc->Ref1, &svc->Ref2, &svc->Ref3, &svc->Ref4};
-            for (int k = 1; k <= 4; ++k)
-                SpectrumInput.ReferenceBuffer[k] = TSampleView(*refs[k - 1]);
-        }
+        FillSpectrumInput();
         // a.
         ComputeSpectra(mask);
         // b.
@@ -1172,6 +1216,10 @@ void TSpectrum::ProcessNewMeasurement() {
 }
 
 void TSpectrum::DrawSpectra() {
+    if (bDFTRunning) {
+        bDFTPendingDraw = true;
+        return;
+    }
     if (!Visible()) return;
     TSettings* s = Live();
     if (!s) return;
@@ -1314,6 +1362,10 @@ void TSpectrum::ApplySettingsToDisplay() {
     for (int c = 1; c <= n; ++c) {
         if (!s->bAreaChanged()[c]) continue;
         TVerticalAxis* axis = Display->VerticalAxis(c);
+        // One report after all values are in: a report between them would
+        // hand a half-set axis back to the settings.
+        axis->DisableOnChange();
+        TAtExit report{[axis] { axis->EnableOnChange(); }};
         axis->SetNrSignificantFigures(3);
         axis->SetrSensitivity(s->GetSensitivity(c));
         axis->SetrGain(s->GetSpectrumGain(c));
@@ -1377,10 +1429,16 @@ void TSpectrum::ApplySettingsToDisplay() {
                 h->SetrLoFreq(graph->rLoFreq());
             }
         }
-        ScrollBar->SetnMax(bins);
-        ScrollBar->SetrGain(g);
-        ScrollBar->SetnPosition(o);
-        ScrollBar->SetrGain(g);
+        {
+            // The bar follows the settings; only the user's moves of it
+            // write them.
+            FPushingScrollBar = true;
+            TAtExit pushed{[this] { FPushingScrollBar = false; }};
+            ScrollBar->SetnMax(bins);
+            ScrollBar->SetrGain(g);
+            ScrollBar->SetnPosition(o);
+            ScrollBar->SetrGain(g);
+        }
         // 9.
         const Extended w1 = fs / 2 / bins;
         DisplayLoFreq = graph->rLoFreq() <= 1e-6L && s->atSpectrumHorAxisType() == atLinear
@@ -1444,6 +1502,701 @@ void TSpectrum::ApplySettingsToDisplay() {
     bAdjustRedrawPending = true;
 }
 
+// ------------------------------------------------------------ cursors
+
+Extended TSpectrum::TopRangeFullScale() const {
+    Extended top = 0;
+    if (const TKX520* d = Driver())
+        for (int i = -1; i <= 10; ++i)
+            top = std::max(top, d->GetRangeByIndex(i));
+    return top;
+}
+
+void TSpectrum::SetScrollBarMarkers() {
+    const TSettings* s = Live();
+    TVoltSampleCursors* c = Display->Cursors;
+    if (s && s->ctSpectrumCursorType() != ctNoCursors) {
+        ScrollBar->SetCursorMarker(1, c->LeftCursorSampleNr());
+        ScrollBar->SetCursorMarker(2, c->RightCursorSampleNr());
+    } else {
+        ScrollBar->SetCursorMarker(1, -1);
+        ScrollBar->SetCursorMarker(2, -1);
+    }
+}
+
+void TSpectrum::UpdateCursorScaling() {
+    TSettings* s = Live();
+    if (!s) return;
+    TVoltSampleCursors* c = Display->Cursors;
+    // 1.
+    const bool on = s->ctSpectrumCursorType() != ctNoCursors;
+    c->SetVisible(on);
+    c->SetDrawSmallCursors(s->ctSpectrumCursorType() == ctSmallCursors);
+    // 2.
+    if (on) {
+        c->SetGainFactorHor(s->rSpectrumHorGain());
+        c->SetSamplesOffsetHor(s->lSpectrumHorOffset());
+        c->SetSamplesTotalHor(SpectrumBins);
+        const int ch = std::clamp(ValuesWindow->nActiveChannel, 1, 4);
+        const Extended S = s->GetSensitivity(ch);
+        c->SetGainFactorVert(s->GetSpectrumGain(ch));
+        if (s->GetAxisType(ch) == 0) {
+            c->SetVoltOffsetVert(s->GetSpectrumOffset(ch) - S);
+            c->SetSensitivity(S);
+        } else if (S > 0) {
+            const double range = static_cast<double>(S);
+            c->SetSensitivity((std::fabs(AmplitudeToDecibel(131072, range)) +
+                               std::fabs(AmplitudeToDecibel(0, range))) /
+                              2);
+            const Extended G = c->GainFactorVert();
+            const Extended u = -AmplitudeToDecibel(65535, range) * G - (40 - 40 * G);
+            c->SetVoltOffsetVert(
+                (s->GetSpectrumOffset(ch) + DisplayAlignOffset[ch]) * (8 / S * 10) / 2 + u);
+        }
+        // 3.
+        if (Showing())
+            if (const TApplicationSettings* as = AppSet())
+                c->SetBackgroundColor(as->clBackGroundColor());
+    }
+    // 4.
+    SetScrollBarMarkers();
+    // 5.
+    AdjustTimerTimer(this);
+}
+
+void TSpectrum::StoreCursorValues() {
+    TSettings* s = Live();
+    if (!s) return;
+    const int c = ValuesWindow->nActiveChannel;
+    if (c < 1 || c > 4) return;
+    const TVoltSampleCursors* k = Display->Cursors;
+    s->SpectrumCursors()[c] = {k->LeftCursorSampleNr(), k->RightCursorSampleNr(),
+                               k->LeftCursorVoltValue(), k->RightCursorVoltValue()};
+}
+
+void TSpectrum::UpdateRangeCursors() {
+    // Moving the cursors below reports their change, which comes back here.
+    if (!ValuesWindow->Visible() || FInRangeCursors) return;
+    FInRangeCursors = true;
+    TAtExit done{[this] { FInRangeCursors = false; }};
+    TVoltSampleCursors* c = Display->Cursors;
+    try {
+        ValuesWindow->lLeftCursorBin = c->LeftCursorSampleNr();
+        ValuesWindow->lRightCursorBin = c->RightCursorSampleNr();
+        ValuesWindow->rLeftCursorValue = c->LeftCursorVoltValue();
+        ValuesWindow->rRightCursorValue = c->RightCursorVoltValue();
+        ValuesWindow->FillValuesGrid();
+        c->SetLeftCursorVoltValue(ValuesWindow->rLeftCursorValue);
+        c->SetRightCursorVoltValue(ValuesWindow->rRightCursorValue);
+        c->SetLeftCursorVoltValue(ValuesWindow->rLeftCursorValue);
+        c->SetLeftCursorSampleNr(ValuesWindow->lLeftCursorBin);
+        c->SetRightCursorSampleNr(ValuesWindow->lRightCursorBin);
+        c->SetLeftCursorSampleNr(ValuesWindow->lLeftCursorBin);
+    } catch (const std::exception&) {
+    }
+}
+
+void TSpectrum::SwitchCursorChannel(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    const int c = ValuesWindow->nActiveChannel;
+    if (c < 1 || c > 4) return;
+    TVoltSampleCursors* k = Display->Cursors;
+    // 1.
+    k->DisableOnChange();
+    // 2. A channel not on show: the values window goes back.
+    if (!s->bSourceActive()[c]) {
+        k->EnableOnChange();
+        if (nCursorChannel != c) ValuesWindow->SetChannel(static_cast<uint16_t>(nCursorChannel));
+        return;
+    }
+    // 3.
+    if (c != nCursorChannel && nCursorChannel >= 1 && nCursorChannel <= 4)
+        s->SpectrumCursors()[nCursorChannel] = {k->LeftCursorSampleNr(), k->RightCursorSampleNr(),
+                                                k->LeftCursorVoltValue(),
+                                                k->RightCursorVoltValue()};
+    // 4.
+    k->SetGainFactorHor(s->rSpectrumHorGain());
+    k->SetSamplesOffsetHor(s->lSpectrumHorOffset());
+    k->SetSamplesTotalHor(SpectrumBins);
+    k->SetGainFactorVert(s->GetSpectrumGain(c));
+    k->SetVoltOffsetVert(s->GetSpectrumOffset(c));
+    k->SetSensitivity(s->GetSensitivity(c));
+    // 5.
+    const TCursorPositions& t = s->SpectrumCursors()[c];
+    const TSpectrumCursorPlace p = SpectrumCursorRestore(
+        {t.LeftCursorSampleNr, t.RightCursorSampleNr, t.LeftCursorVoltValue,
+         t.RightCursorVoltValue},
+        1.5L * TopRangeFullScale(), SpectrumBins, s->lRecordLength(), k->Sensitivity());
+    k->SetRightCursorSampleNr(p.RightBin);
+    k->SetLeftCursorSampleNr(p.LeftBin);
+    k->SetRightCursorSampleNr(p.RightBin);
+    k->SetLeftCursorVoltValue(p.LeftValue);
+    k->SetRightCursorVoltValue(p.RightValue);
+    // 6.
+    nCursorChannel = c;
+    // 7.
+    SetScrollBarMarkers();
+    // 8.
+    k->EnableOnChange();
+    UpdateSpectrumControls();
+}
+
+void TSpectrum::AutoTrackingChanged(TObject*) {
+    if (bDFTRunning) return;
+    Display->Cursors->bAutoTracking = ValuesWindow->bAutoTracking;
+    UpdateRangeCursors();
+}
+
+void TSpectrum::ValuesWindowClosed(TObject*) {
+    StoreCursorValues();
+    if (TSettings* s = Live()) s->SetctSpectrumCursorType(ctNoCursors);
+    Display->Cursors->SetVisible(false);
+}
+
+void TSpectrum::DisplayCursorsChange(TObject*) {
+    if (bDFTRunning) return;
+    SetScrollBarMarkers();
+    const TSettings* s = Live();
+    if (!s || FDestroying) return;
+    if (CursorStoreDue(GetTickCount64(), s->amAcquisitionMode() == amHold, bCursorStored,
+                       CursorStoredTicks)) {
+        StoreCursorValues();
+        UpdateRangeCursors();
+    }
+}
+
+// ------------------------------------------------------------ drags and zoom
+
+void TSpectrum::DisplayStartAdjust(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    if (s->amAcquisitionMode() != amContinuous) AdjustTimer->SetEnabled(true);
+    bDragHeld = false;
+    if ((Sender == Display || Sender == ScrollBar) &&
+        SpectrumDragHolds(s->lRecordLength(), s->rSampleFrequency())) {
+        SavedAcquisitionMode = s->amAcquisitionMode();
+        s->SetamAcquisitionMode(amHold);
+        bDragHeld = true;
+    }
+}
+
+void TSpectrum::DisplayStopAdjust(TObject* Sender) {
+    AdjustTimer->SetEnabled(false);
+    TSettings* s = Live();
+    if (!s) return;
+    if ((Sender == Display || Sender == ScrollBar) && bDragHeld) {
+        bDragHeld = false;
+        s->SetamAcquisitionMode(SavedAcquisitionMode);
+    }
+}
+
+void TSpectrum::AdjustTimerTimer(TObject*) {
+    if (!bAdjustRedrawPending) return;
+    if (TSettings* s = Live(); s && s->bSpectrumRedrawNeeded()) {
+        DrawSpectra();
+        s->SetSpectrumRedrawNeeded(false);
+    }
+    bAdjustRedrawPending = false;
+}
+
+void TSpectrum::ZoomButtonClick(TObject*) {
+    if (bDFTRunning) return;
+    TZoomBox* zoom = Display->ZoomBox;
+    if (ZoomButton->Down()) {
+        zoom->SetVisible(true);
+        zoom->BringToFront();
+        zoom->SetCursor(static_cast<TCursor>(2));
+    } else {
+        zoom->SetVisible(false);
+        Display->MemoPaintBox->BringToFront();
+        zoom->SetCursor(crDefault);
+    }
+}
+
+void TSpectrum::DisplayStopZoom(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    const int n = ChannelCount();
+    // 1. The tenth zoom stores nothing: the oldest views stay.
+    if (ZoomLevel < 9) {
+        ++ZoomLevel;
+        TSpectrumZoomRecord& e = ZoomHistory[ZoomLevel];
+        for (int ch = 1; ch <= n; ++ch) {
+            e.Gain[ch] = s->GetSpectrumGain(ch);
+            e.Offset[ch] = s->GetSpectrumOffset(ch);
+        }
+        e.HorGain = s->rSpectrumHorGain();
+        e.HorOffset = s->lSpectrumHorOffset();
+    }
+    // 2.
+    if (Scope && Scope->Undo1) Scope->Undo1->SetEnabled(ZoomLevel != 0);
+    // 3.
+    TZoomBox* zoom = Display->ZoomBox;
+    zoom->SetVisible(false);
+    // 4.
+    const Extended half = s->rSampleFrequency() / 2;
+    const int32_t offset =
+        half > 0 ? RoundClamped(zoom->rZoomStart() / half * SpectrumBins) : s->lSpectrumHorOffset();
+    // 5.
+    s->DisableNotification();
+    {
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        for (int ch = 1; ch <= n; ++ch) {
+            if (!s->bSourceActive()[ch]) continue;
+            const TSpectrumVertView v =
+                SpectrumZoomVertical(zoom->rZoomGain(ch), zoom->rZoomOffset(ch), MaxDisplayGain);
+            s->SetSpectrumOffset(ch, v.Offset);
+            s->SetSpectrumGain(ch, v.Gain);
+        }
+    }
+    // 6.
+    s->SetrSpectrumHorGain(zoom->rZoomHorGain());
+    s->SetlSpectrumHorOffset(offset);
+    s->EnableNotification();
+    Display->MemoPaintBox->BringToFront();
+    ZoomButton->SetDown(false);
+}
+
+// ------------------------------------------------------------ references, clicks, bars
+
+void TSpectrum::RefButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    s->SetrmReferenceMode(static_cast<TReferenceMode>(SpectrumReferenceMode(
+        {RefBtn1->Down(), RefBtn2->Down(), RefBtn3->Down(), RefBtn4->Down()})));
+    TGraphDisplay* graph = Display->GraphDisplay;
+    for (int n = 1; n <= 4; ++n) {
+        graph->TraceVisible[4 + n] = s->bSourceActive()[4 + n];
+        if (s->bSourceActive()[4 + n]) RefSpectrumPending[n] = false;
+    }
+    graph->Invalidate();
+}
+
+void TSpectrum::DisplayMouseDown(TObject*, TMouseButton, TShiftState, int X, int) {
+    const TGraphDisplay* graph = Display->GraphDisplay;
+    const int left = graph->Left(), width = graph->Width();
+    const TTrigSymbol* t1 = Display->TrigSymbol(1);
+    const TTrigSymbol* t2 = Display->TrigSymbol(2);
+    if (X < left - (t1 ? t1->Width() : 0))
+        Display->nClickArea = 1;
+    else if (X > left + width + (t2 ? t2->Width() : 0))
+        Display->nClickArea = 2;
+    else
+        Display->nClickArea = 0;
+}
+
+void TSpectrum::DisplayDblClick(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning || ChannelCount() < 2) return;
+    int channel = 0;
+    if (Sender == Display->VerticalAxis(1) || Display->nClickArea == 1)
+        channel = 1;
+    else if (Sender == Display->VerticalAxis(2) || Display->nClickArea == 2)
+        channel = 2;
+    Display->nClickArea = 0;
+    if (channel == 0) return;
+    const TMeasureMode before = s->mMeasureMode();
+    const TMeasureMode after = SpectrumToggleChannel(before, channel);
+    if (after != before) s->SetmMeasureMode(after);
+    const TMeasureMode m = s->mMeasureMode();
+    if (m == mCh1 || m == mCh2 || m == mCh12 || m == mXY) {
+        TGraphDisplay* graph = Display->GraphDisplay;
+        graph->TraceVisible[1] = m != mCh2;
+        graph->TraceVisible[2] = m != mCh1;
+    }
+    Display->RefreshDisplay();
+}
+
+void TSpectrum::ScrollBarChange(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning || FPushingScrollBar) return;
+    s->DisableNotification();
+    s->SetrSpectrumHorGain(ScrollBar->rGain());
+    s->SetlSpectrumHorOffset(ScrollBar->nPosition());
+    s->EnableNotification();
+    DrawSpectra();
+}
+
+void TSpectrum::VertAxisChanged(int ch) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning || ch < 1 || ch > 4) return;
+    const TVerticalAxis* axis = Display->VerticalAxis(ch);
+    if (s->GetSpectrumGain(ch) != axis->rGain())
+        s->SetSpectrumGain(ch, axis->rGain());
+    else if (s->GetSpectrumOffset(ch) != axis->rOffset())
+        s->SetSpectrumOffset(ch, axis->rOffset());
+}
+
+void TSpectrum::DisplayVertAxis1Change(TObject*) {
+    VertAxisChanged(1);
+}
+
+void TSpectrum::DisplayVertAxis2Change(TObject*) {
+    VertAxisChanged(2);
+}
+
+void TSpectrum::DisplayVertAxisChange(TObject* Sender) {
+    int ch = 1;
+    for (int k = 1; k <= 4; ++k)
+        if (Sender == Display->VerticalAxis(k)) ch = k;
+    VertAxisChanged(ch);
+}
+
+// ------------------------------------------------------------ window function and DFT
+
+void TSpectrum::WindowButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    TMenuDialogRequest request;
+    request.Kind = TMenuDialogKind::FFTWindow;
+    request.Value = static_cast<int>(s->wtWindowtype());
+    request.CenteredOver = this;
+    if (!RunMenuDialog(request)) return;
+    s->SetwtWindowtype(static_cast<TWindowType>(RoundClamped(request.Value)));
+    ProcessNewMeasurement();
+    UpdateSpectrumControls();
+}
+
+void TSpectrum::DFTButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning || SpectrumValues[1].empty()) return;
+    // While the command runs nothing else touches the spectrum arrays:
+    // polling stops, the other windows take no input, this window's handlers
+    // return at once and its processing and drawing wait for the end.
+    bDFTRunning = true;
+    bDFTPendingProcess = bDFTPendingDraw = bDFTCloseRequested = false;
+    std::vector<TForm*> disabled;
+    TDFTProgressForm* form = nullptr;
+    bool aborted = true;
+    {
+        TPollingPause pause;
+        for (TForm* f : detail::AllForms())
+            if (f != this && f->Visible() && f->Enabled()) {
+                f->SetEnabled(false);
+                disabled.push_back(f);
+            }
+        TAtExit cleanUp{[&] {
+            DFTProgressHook = {};
+            bDFTRunning = false;
+            // 8.
+            if (form) {
+                form->SetFormStyle(fsNormal);
+                form->Free();
+            }
+            DFTProgressForm = nullptr;
+            Screen.SetCursor(crDefault);
+            for (TForm* f : disabled)
+                if (std::find(detail::AllForms().begin(), detail::AllForms().end(), f) !=
+                    detail::AllForms().end())
+                    f->SetEnabled(true);
+        }};
+        // 1. The live settings' change report runs the launcher's handler,
+        // which restarts maximum hold; with maximum hold on, the DFT keeps the
+        // values held before.
+        Screen.SetCursor(crHourGlass);
+        const bool overwriteBefore = bOverwriteSpectrum;
+        s->SetDFTMode(1);
+        // 2.
+        form = new TDFTProgressForm(nullptr);
+        DFTProgressForm = form;
+        CenterFormOverControl(this, form);
+        form->SetFormStyle(fsStayOnTop);
+        form->Show();
+        // 3.
+        bOverwriteSpectrum = s->bFFTMaxValues() ? overwriteBefore : true;
+        // 4. to 6.
+        aborted = RunDFT();
+        // 7. The command's own processing and drawing run at once.
+        bDFTRunning = false;
+        if (aborted) {
+            FFTLength = GetFFTLength();
+            SpectrumBins = FFTLength / 2;
+            s->SetDFTMode(0);
+            ProcessNewMeasurement();
+        } else {
+            ApplySettingsToDisplay();
+            UpdateSpectrumControls();
+            DrawSpectra();
+        }
+    }
+    // What was asked for meanwhile.
+    if (bDFTPendingProcess) {
+        bDFTPendingProcess = false;
+        ProcessNewMeasurement();
+    }
+    if (bDFTPendingDraw) {
+        bDFTPendingDraw = false;
+        DrawSpectra();
+    }
+    if (bDFTCloseRequested) {
+        bDFTCloseRequested = false;
+        Close();
+    }
+}
+
+bool TSpectrum::RunDFT() {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    TDFTProgressForm* form = DFTProgressForm;
+    FillSpectrumInput();
+    // 4.
+    const TSettings& record = s->amAcquisitionMode() == amHold && svc && svc->MeasurementSetting
+                                  ? *svc->MeasurementSetting
+                                  : *s;
+    int32_t left = record.lPreSamples();
+    int32_t right = s->lRecordLength();
+    int sources = 0;
+    for (int k = 1; k <= 8; ++k)
+        if (s->bSourceActive()[k]) ++sources;
+    form->SourceCount = static_cast<uint16_t>(sources);
+    form->DoneWork = 0;
+    bDFTAbort = false;
+    form->TotalWork = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{sources} * (int64_t{right} - left) - 1, INT32_MIN, INT32_MAX));
+    // Progress from the transform's stages; a close of the window or of the
+    // program counts as Abort.
+    DFTProgressHook = [this, form](int32_t k) {
+        form->UpdateProgress(k);
+        Application.ProcessMessages();
+        if (OnDFTStage) OnDFTStage(k);
+        if (Application.Terminated() || bDFTCloseRequested) bDFTAbort = true;
+    };
+    const bool logAxis = s->atSpectrumHorAxisType() == atLogarithmic;
+    auto convert = [&](int source) {
+        SpectrumToLinValues(SpectrumValues[source].data(), LinSpectrum[source].data());
+        SpectrumToLogValues(SpectrumValues[source].data(), LogSpectrum[source].data());
+        if (logAxis) SpectrumToLogFrequencyAxis(source);
+    };
+    bool aborted = false;
+    // 5. A channel without two samples of whole periods is skipped.
+    for (int c = 1; c <= ChannelCount(); ++c) {
+        if (!s->bSourceActive()[c]) continue;
+        form->Label1->SetCaption(ReplaceChannelMark(A(7540), c));
+        FindWholePeriods(c, left, right);
+        if (right - left < 2) continue;
+        SpectrumBins = (right - left) / 2;
+        aborted = ComputeDFT(SpectrumInput.ChannelBuffer[c], left, right, SpectrumValues[c].data());
+        if (!aborted) {
+            convert(c);
+            form->DoneWork += right - left;
+        }
+    }
+    // 6. The references over the last channel's range.
+    if (!aborted) {
+        SpectrumBins = std::max<int32_t>(0, (right - left) / 2);
+        for (int k = 5; k <= 8 && !aborted; ++k) {
+            if (!s->bSourceActive()[k]) continue;
+            form->Label1->SetCaption(ReplaceRefMark(A(7137), k));
+            if (right - left < 2) continue;
+            aborted = ComputeDFT(SpectrumInput.ReferenceBuffer[k - 4], left, right,
+                                 SpectrumValues[k].data());
+            if (!aborted) {
+                convert(k);
+                form->DoneWork += right - left;
+            }
+        }
+    }
+    return aborted;
+}
+
+// ------------------------------------------------------------ keyboard
+
+void TSpectrum::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (bDFTRunning) return;
+    KeyAction(Key, Shift);
+    if (TLauncherServices* svc = Svc()) svc->FillMenuContents();
+    ApplySettingsToDisplay();
+    UpdateSpectrumControls();
+}
+
+void TSpectrum::KeyAction(uint16_t Key, TShiftState Shift) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s) return;
+    const TShiftState m = Shift & TShiftState{ssShift, ssAlt, ssCtrl};
+    const bool none = m.Empty();
+    const bool alt = m.Contains(ssAlt);
+    const int n = ChannelCount();
+    const int ch = SpectrumKeyChannel(m);
+    const bool stepAxis =
+        s->atSpectrumHorAxisType() == atLinear || s->atSpectrumHorAxisType() == atLogarithmic;
+    auto toggleRef = [](TSpeedButton* b) { b->SetDown(!b->Down()); };
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        const TSpectrumArrow action = SpectrumArrowAction(Key, m);
+        Extended maxGain = std::numeric_limits<Extended>::infinity();
+        if (action == TSpectrumArrow::ZoomInRightEdge)
+            maxGain = Scope && Scope->SizableScrollBar1 ? Scope->SizableScrollBar1->rMaxGain()
+                                                        : ScrollBar->rMaxGain();
+        const auto v = SpectrumArrowStep(action, SpectrumBins,
+                                         {s->rSpectrumHorGain(), s->lSpectrumHorOffset()}, maxGain);
+        if (!v) break;
+        switch (action) {
+        case TSpectrumArrow::ScrollLeft:
+        case TSpectrumArrow::ScrollRight:
+            s->SetlSpectrumHorOffset(v->Offset);
+            break;
+        case TSpectrumArrow::ZoomIn:
+        case TSpectrumArrow::ZoomOut:
+            s->SetrSpectrumHorGain(v->Gain);
+            break;
+        case TSpectrumArrow::ZoomInRightEdge:
+        case TSpectrumArrow::ZoomOutRightEdge:
+            s->DisableNotification();
+            s->SetlSpectrumHorOffset(v->Offset);
+            s->SetrSpectrumHorGain(v->Gain);
+            s->EnableNotification();
+            break;
+        case TSpectrumArrow::None:
+            break;
+        }
+        break;
+    }
+    case '1':
+        if (!alt) {
+            toggleRef(RefBtn1);
+            RefButtonClick(RefBtn1);
+        }
+        break;
+    case '2':
+        if (!alt && n >= 2) {
+            toggleRef(RefBtn2);
+            RefButtonClick(RefBtn2);
+        }
+        break;
+    case 'A':
+        if (ch <= n) s->SetCoupling(ch, 0);
+        break;
+    case 'D':
+        if (ch <= n) s->SetCoupling(ch, 1);
+        break;
+    case 'I':
+        if (ch <= n) s->SetInvert(ch, !s->GetInvert(ch));
+        break;
+    case 'L':
+        if (ch <= n) {
+            const uint8_t type = s->GetAxisType(ch) == 0 ? 1 : 0;
+            s->SetAxisType(ch, type);
+            if (s->amAcquisitionMode() == amHold && svc) {
+                if (svc->ReferenceSetting) svc->ReferenceSetting->SetAxisType(ch, type);
+                switch (s->rmReferenceMode()) {
+                case rmNone:
+                    svc->bReferenceShown[1] = svc->bReferenceShown[2] = false;
+                    break;
+                case rmRef1:
+                    svc->bReferenceShown[1] = true;
+                    svc->bReferenceShown[2] = false;
+                    break;
+                case rmRef2:
+                    svc->bReferenceShown[1] = false;
+                    svc->bReferenceShown[2] = true;
+                    break;
+                case rmRef12:
+                    svc->bReferenceShown[1] = svc->bReferenceShown[2] = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+            ProcessNewMeasurement();
+        }
+        break;
+    case 'M':
+        s->SetbFFTMaxValues(!s->bFFTMaxValues());
+        break;
+    case 'O':
+        if (OneShotButton->Enabled()) OneShotButtonClick(OneShotButton);
+        break;
+    case 'P':
+        if (m == TShiftState{ssCtrl} && svc && svc->bPrinterAvailable)
+            PrintButtonClick(PrintButton);
+        break;
+    case 'R':
+        if (m == TShiftState{ssShift}) {
+            if (n >= 2) toggleRef(RefBtn2);
+        } else {
+            toggleRef(RefBtn1);
+        }
+        RefButtonClick(RefBtn1);
+        break;
+    case 'S':
+        HoldRunButtonClick(HoldRunButton);
+        break;
+    case VK_F1:
+        Application.HelpJump("SpectrumAnalyzerTag");
+        break;
+    case VK_F3:
+    case VK_F4:
+        if (none && stepAxis) StepSampleFrequency(Key == VK_F3);
+        break;
+    case VK_F11:
+    case VK_F12:
+        if (none && stepAxis) StepRecordLength(Key == VK_F11);
+        break;
+    case VK_F5:
+    case VK_F6:
+    case VK_F7:
+    case VK_F8: {
+        int target = 0;
+        if (Key == VK_F5 || Key == VK_F6)
+            target = n > 2 ? ch : 1;
+        else if (n <= 2)
+            target = 2;
+        if (!svc || target < 1 || target > n) break;
+        if (Key == VK_F5 || Key == VK_F7) {
+            svc->PreviousRange(target);
+        } else {
+            const TMenuItem* ranges = MenuItemAt(MainMenu->Items(), {2, 0});
+            svc->NextRange(target, ranges ? ranges->Count() : 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TSpectrum::StepSampleFrequency(bool next) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc || !Scope || !Scope->HorizontalMenu) return;
+    TMenuItem* list = MenuItemAt(Scope->HorizontalMenu->Items(), {0});
+    if (!list) return;
+    // 1.
+    UncheckAll(list);
+    const auto& values = svc->MenuTables.SampleFreqMenuValues;
+    std::vector<Extended> table;
+    for (const TMenuItemContent& e : values)
+        table.push_back(e.Value);
+    const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
+    const TKX520* d = Driver();
+    const auto index = SpectrumFrequencyStep(table, n, s->rSampleFrequency(), next,
+                                             d && d->bDoubleRate, s->mMeasureMode());
+    if (!index) return;
+    s->SetrSampleFrequency(table[static_cast<size_t>(*index)]);
+    SetCheckedAt(list->Items(*index), true);
+}
+
+void TSpectrum::StepRecordLength(bool next) {
+    TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc) return;
+    TMenuItem* list = MenuItemAt(MainMenu->Items(), {6, 1});
+    if (!list) return;
+    // 1.
+    UncheckAll(list);
+    std::vector<Extended> table;
+    for (const TMenuItemContent& e : svc->MenuTables.RecLenMenuValues)
+        table.push_back(e.Value);
+    const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
+    const auto index = SpectrumRecordLengthStep(table, n, s->lPostSamples(), next);
+    if (index) list->Items(*index)->Click();
+}
+
 // ------------------------------------------------------------ menus
 
 void TSpectrum::WndProc(TMessage& Message) {
@@ -1454,12 +2207,214 @@ void TSpectrum::WndProc(TMessage& Message) {
 
 void TSpectrum::BuildSpectrumPopupMenus() {
     if (bMenusBuilt || MenuContext.Spectrum != this) return;
+    // 1.
     BuildSpectrumMainMenu();
+    TMenuItem* bar = MainMenu->Items();
+    // 2. Copies of the Timebase and Ch1 menus.
+    if (TMenuItem* timebase = MenuItemAt(bar, {6}))
+        CopyMenuItems(HorizontalMenu, timebase, HorizontalMenu->Items());
+    if (TMenuItem* ch1 = MenuItemAt(bar, {2})) CopyMenuItems(VertMenu, ch1, VertMenu->Items());
+    // 3. One item per harmonics choice.
+    TMenuItem* thd = MenuItemAt(THDMenu, {0});
+    if (thd && thd->Count() == 0)
+        AddNewMenuItems(THDMenu, thd, HarmonicChoices.HighIndex + 1,
+                        [this](TObject* sender) { THDMenuItemClick(sender); });
+    // 4. The averaging counts, as the Measure menu has them.
+    if (const TMenuItem* averages = MenuItemAt(bar, {1, 9}))
+        for (int i = 0; i < averages->Count(); ++i) {
+            TMenuItem* item = NewMenuItem(AverageMenu, averages->Items(i)->OnClick);
+            item->SetCaption(averages->Items(i)->Caption());
+            AverageMenu->Items()->Add(item);
+        }
+    // 5.
     bMenusBuilt = true;
 }
 
 void TSpectrum::RefreshSpectrumPopupMenus() {
-    if (MenuContext.Spectrum == this) SetSpectrumMenuCaptions();
+    if (MenuContext.Spectrum != this) return;
+    TMenuItem* bar = MainMenu->Items();
+    // 1.
+    SetSpectrumMenuCaptions();
+    // 2.
+    CopyCaptions(MenuItemAt(bar, {6}), HorizontalMenu->Items(), true);
+    // 3. The view hints after their first "|", without the popup mark.
+    const int32_t views[4] = {21157, 21601, 21268, 21490};
+    for (int i = 0; i < 4; ++i)
+        SetCaptionAt(MenuItemAt(VertViewMenu, {i}), SpectrumViewMenuCaption(A(views[i]), A(20158)));
+    // 4.
+    CopyCaptions(MenuItemAt(bar, {2}), VertMenu->Items(), true);
+    // 5.
+    SetCaptionAt(MenuItemAt(THDMenu, {0}), M(7613));
+    for (int i = 0; i <= HarmonicChoices.HighIndex; ++i)
+        SetCaptionAt(MenuItemAt(THDMenu, {0, i}), HarmonicChoices[i].Caption);
+    SetCaptionAt(MenuItemAt(THDMenu, {0, 8}), A(11389));
+    // 6.
+    SetDisplayMenuCaptions(Display);
+    // 7.
+    for (int i = 0; i < 8; ++i)
+        SetCaptionAt(MenuItemAt(WindowMenu, {i}),
+                     A(WindowFunctionNameOffset(static_cast<TWindowType>(i))));
+    // 8.
+    CopyCaptions(MenuItemAt(bar, {1, 9}), AverageMenu->Items(), false);
+}
+
+// ------------------------------------------------------------ popups
+
+void TSpectrum::HorizontalMenuPopup(TObject* Sender) {
+    SpectrumHorizontalMenuPopupHandler(Sender);
+}
+
+namespace {
+
+// The channel of the control that opened a popup among controls[1..4]; 1
+// when none matches.
+template <class T>
+int OpenerChannel(const TPopupMenu* menu, const TBoundedArray<T*, 1, 4>& controls) {
+    const TComponent* opener = menu ? menu->PopupComponent() : nullptr;
+    for (int k = 1; k <= 4; ++k)
+        if (opener && opener == controls[k]) return k;
+    return 1;
+}
+
+} // namespace
+
+void TSpectrum::VertViewMenuPopup(TObject*) {
+    TMenuItem* items = VertViewMenu->Items();
+    UncheckAll(items);
+    const TSettings* s = Live();
+    if (!s) return;
+    const int ch = OpenerChannel(VertViewMenu, FullViewButtons);
+    const int view =
+        SpectrumViewNumber(s->GetSpectrumOffset(ch), s->GetSpectrumGain(ch), s->GetSensitivity(ch));
+    SetCheckedAt(MenuItemAt(items, {view - 1}), true);
+}
+
+void TSpectrum::VertViewMenuItemClick(TObject* Sender) {
+    if (bDFTRunning) return;
+    const TComponent* opener = VertViewMenu->PopupComponent();
+    TSpeedButton* button = nullptr;
+    for (int k = 1; k <= 4; ++k)
+        if (opener == FullViewButtons[k]) button = FullViewButtons[k];
+    if (!button) return;
+    const int tags[4] = {4, 1, 2, 3};
+    for (int i = 0; i < 4; ++i)
+        if (Sender == MenuItemAt(VertViewMenu, {i})) {
+            button->SetTag(tags[i]);
+            FullViewButtonClick(button);
+        }
+}
+
+void TSpectrum::VertMenuPopup(TObject*) {
+    const TSettings* s = Live();
+    TLauncherServices* svc = Svc();
+    if (!s || !svc) return;
+    // The channel of the axis or unit label that opened it.
+    const TComponent* opener = VertMenu->PopupComponent();
+    int k = 1;
+    for (int ch = 1; ch <= 4; ++ch)
+        if (opener && (opener == Display->VerticalAxis(ch) || opener == UnitLabels[ch])) k = ch;
+    if (Scope) Scope->MenuChannel = k;
+    TMenuItem* menu = VertMenu->Items();
+    const TMenuItem* source = MenuItemAt(MainMenu->Items(), {k + 1});
+    // Captions of channel k.
+    for (int i : {0, 5})
+        if (const TMenuItem* from = MenuItemAt(source, {i}))
+            SetCaptionAt(MenuItemAt(menu, {i}), from->Caption());
+    const int32_t couplings[4][2] = {{150, 170}, {290, 310}, {430, 450}, {510, 530}};
+    for (int i = 0; i < 2; ++i)
+        if (const TMenuItem* from = MenuItemAt(source, {1, i}))
+            SetCaptionAt(MenuItemAt(menu, {1, i}), from->Caption() + M(couplings[k - 1][i]));
+    const TMenuTables& t = svc->MenuTables;
+    // Input ranges.
+    if (TMenuItem* ranges = MenuItemAt(menu, {0})) {
+        UncheckAll(ranges);
+        if (s->GetAutoRanging(k)) {
+            if (ranges->Count() > 0) ranges->Items(ranges->Count() - 1)->SetChecked(true);
+        } else {
+            for (int i = 0; i < ranges->Count() && i <= t.SensitivityMenuValues.HighIndex; ++i)
+                if (t.SensitivityMenuValues[i].Value == s->GetSensitivity(k))
+                    ranges->Items(i)->SetChecked(true);
+        }
+    }
+    // Coupling and axis type.
+    SetCheckedAt(MenuItemAt(menu, {1, 0}), s->GetCoupling(k) == 0);
+    SetCheckedAt(MenuItemAt(menu, {1, 1}), s->GetCoupling(k) == 1);
+    SetCheckedAt(MenuItemAt(menu, {5, 0}), s->GetAxisType(k) == 0);
+    SetCheckedAt(MenuItemAt(menu, {5, 1}), s->GetAxisType(k) == 1);
+    // Units and mouse sensitivity: the first match, else the last item.
+    CheckFirstMatch(MenuItemAt(menu, {6}), [&](int i) {
+        return i <= t.UnitsMenuTexts.HighIndex && t.UnitsMenuTexts[i].Units == s->GetUnits(k);
+    });
+    if (const TApplicationSettings* as = AppSet())
+        CheckFirstMatch(MenuItemAt(menu, {10}), [&](int i) {
+            return i <= t.MouseSensMenuValues.HighIndex &&
+                   t.MouseSensMenuValues[i].Value == as->GetnMouseAdjustSensCh(k);
+        });
+}
+
+void TSpectrum::THDMenuPopup(TObject*) {
+    const TSettings* s = Live();
+    if (!s) return;
+    CheckFirstMatch(MenuItemAt(THDMenu, {0}), [&](int i) {
+        return i <= HarmonicChoices.HighIndex &&
+               RoundClamped(HarmonicChoices[i].Value) == s->nNrHarmonics();
+    });
+}
+
+void TSpectrum::THDMenuItemClick(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    TMenuItem* popup = MenuItemAt(THDMenu, {0});
+    TMenuItem* measure = MenuItemAt(MainMenu->Items(), {1, 14});
+    UncheckAll(popup);
+    UncheckAll(measure);
+    if (auto* item = dynamic_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    int i = -1;
+    for (const TMenuItem* list : {popup, measure})
+        for (int k = 0; list && k < list->Count() && i < 0; ++k)
+            if (list->Items(k)->Checked()) i = k;
+    if (i < 0 || i > HarmonicChoices.HighIndex) return;
+    const int32_t count = RoundClamped(HarmonicChoices[i].Value);
+    if (count != 0) {
+        s->SetnNrHarmonics(count);
+        return;
+    }
+    TMenuDialogRequest request;
+    request.Kind = TMenuDialogKind::NumberInput;
+    request.Prompt = A(19048);
+    request.bFloat = false;
+    request.bSpinner = false;
+    request.MinValue = 2;
+    request.MaxValue = 100;
+    request.Value = s->nNrHarmonics();
+    request.CenteredOver = this;
+    if (RunMenuDialog(request)) s->SetnNrHarmonics(RoundClamped(request.Value));
+}
+
+void TSpectrum::WindowMenuPopup(TObject*) {
+    const TSettings* s = Live();
+    if (!s) return;
+    const int type = static_cast<int>(s->wtWindowtype());
+    CheckExactlyOne(WindowMenu->Items(), type <= 7 ? type : -1);
+}
+
+void TSpectrum::WindowMenuItemClick(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s || bDFTRunning) return;
+    TMenuItem* items = WindowMenu->Items();
+    UncheckAll(items);
+    if (auto* item = dynamic_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Checked()) {
+            s->SetwtWindowtype(static_cast<TWindowType>(i));
+            break;
+        }
+}
+
+void TSpectrum::AverageMenuPopup(TObject*) {
+    const TSettings* s = Live();
+    if (!s) return;
+    CheckExactlyOne(AverageMenu->Items(), s->nFFTAveragingNumber());
 }
 
 void TSpectrum::AverageMenuClick(TObject* Sender) {

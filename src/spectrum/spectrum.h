@@ -14,6 +14,7 @@
 #include "spectrum/spectwnd.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kardeno {
@@ -64,11 +65,15 @@ public:
     virtual void DrawSpectra();
     // The trace of reference source 5 to 8.
     void ScaleTrace(int source);
-    virtual void StoreCursorValues() {}
-    // The cursors from the settings' cursor table; the cursor scaling, the
-    // scroll bar's markers and the adjust redraw of the refresh.
-    virtual void UpdateRangeCursors() {}
-    virtual void UpdateCursorScaling() {}
+    // The cursors' bins and levels into the settings' table entry of the
+    // values window's channel.
+    virtual void StoreCursorValues();
+    // The values window takes the cursors, works out its values (and, with
+    // auto-tracking, moves them) and the cursors take its numbers back.
+    virtual void UpdateRangeCursors();
+    // The cursors scaled to the values window's channel, the scroll bar's
+    // markers and the adjust redraw: the last step of the refresh.
+    virtual void UpdateCursorScaling();
 
     // ------------------------------------------------------------ buttons
     virtual void AutoButtonClick(TObject* Sender);
@@ -76,37 +81,42 @@ public:
     virtual void FullViewButtonClick(TObject* Sender);
     virtual void ProbeGainBtnClick(TObject* Sender);
     virtual void CommentButtonClick(TObject* Sender);
-    virtual void WindowButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void DFTButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void WindowButtonClick(TObject* Sender);
+    virtual void DFTButtonClick(TObject* Sender);
     virtual void THDButtonClick(TObject* Sender);
     virtual void HoldRunButtonClick(TObject* Sender);
     virtual void OneShotButtonClick(TObject* Sender);
     virtual void TimebaseFullViewButtonClick(TObject* Sender);
     virtual void CopyToRefButtonClick(TObject* Sender);
-    virtual void RefButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void RefButtonClick(TObject* Sender);
     virtual void ReadWavButtonClick(TObject* Sender);
     virtual void SaveWavButtonClick(TObject* Sender);
     virtual void PrintButtonClick(TObject* Sender);
-    virtual void ZoomButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void ZoomButtonClick(TObject* Sender);
     virtual void AveragingButtonClick(TObject* Sender);
     virtual void InterpolationButtonClick(TObject* Sender);
 
     // ------------------------------------------------------------ display events
-    virtual void DisplayDblClick(TObject* Sender) { (void)Sender; }
+    // The double-click channel toggle: where the press was, then the toggle.
+    virtual void DisplayDblClick(TObject* Sender);
     virtual void DisplayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                  int Y) {
-        (void)Sender, (void)Button, (void)Shift, (void)X, (void)Y;
-    }
-    virtual void DisplayVertAxisChange(TObject* Sender) { (void)Sender; }
-    virtual void DisplayCursorsChange(TObject* Sender) { (void)Sender; }
-    virtual void DisplayStartAdjust(TObject* Sender) { (void)Sender; }
-    virtual void DisplayStopAdjust(TObject* Sender) { (void)Sender; }
-    virtual void DisplayStopZoom(TObject* Sender) { (void)Sender; }
-    virtual void ScrollBarChange(TObject* Sender) { (void)Sender; }
-    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
-    virtual void SwitchCursorChannel(TObject* Sender) { (void)Sender; }
-    virtual void AutoTrackingChanged(TObject* Sender) { (void)Sender; }
-    virtual void ValuesWindowClosed(TObject* Sender) { (void)Sender; }
+                                  int Y);
+    // Vertical-axis drags: the gain when it changed, else the offset.
+    virtual void DisplayVertAxis1Change(TObject* Sender);
+    virtual void DisplayVertAxis2Change(TObject* Sender);
+    virtual void DisplayVertAxisChange(TObject* Sender);
+    virtual void DisplayCursorsChange(TObject* Sender);
+    // Drags of the display and the scroll bar: long records at high rates
+    // hold the acquisition meanwhile.
+    virtual void DisplayStartAdjust(TObject* Sender);
+    virtual void DisplayStopAdjust(TObject* Sender);
+    virtual void DisplayStopZoom(TObject* Sender);
+    virtual void ScrollBarChange(TObject* Sender);
+    virtual void AdjustTimerTimer(TObject* Sender);
+    // The values window's channel, tracking switch and closing.
+    virtual void SwitchCursorChannel(TObject* Sender);
+    virtual void AutoTrackingChanged(TObject* Sender);
+    virtual void ValuesWindowClosed(TObject* Sender);
 
     // ------------------------------------------------------------ menus
     virtual void BuildSpectrumPopupMenus();
@@ -116,7 +126,16 @@ public:
     void WndProc(TMessage& Message) override;
     // The click handlers of the spectrum's own menu items (spectrummenus.h
     // builds the bar); each passes the clicked item on.
-    virtual void THDMenuItemClick(TObject* Sender) { (void)Sender; }
+    virtual void THDMenuItemClick(TObject* Sender);
+    // The popups' own handlers.
+    virtual void HorizontalMenuPopup(TObject* Sender);
+    virtual void VertViewMenuPopup(TObject* Sender);
+    virtual void VertViewMenuItemClick(TObject* Sender);
+    virtual void VertMenuPopup(TObject* Sender);
+    virtual void THDMenuPopup(TObject* Sender);
+    virtual void WindowMenuPopup(TObject* Sender);
+    virtual void WindowMenuItemClick(TObject* Sender);
+    virtual void AverageMenuPopup(TObject* Sender);
     virtual void AverageMenuClick(TObject* Sender);
     virtual void THDPresentMenuItemClick(TObject* Sender);
     virtual void AxisTypeMenuClick(TObject* Sender);
@@ -186,6 +205,20 @@ public:
 
     // The cursors wait for their first placement.
     bool bCursorsUnplaced = true;
+    // The drag that started switched the acquisition to hold.
+    bool bDragHeld = false;
+    // Cursor moves outside hold are stored at most once per 250 ms.
+    bool bCursorStored = false;
+    uint64_t CursorStoredTicks = 0;
+    // The DFT command runs: this window's handlers return at once; the
+    // processing and drawing asked for meanwhile run after it.
+    bool bDFTRunning = false;
+    bool bDFTPendingProcess = false;
+    bool bDFTPendingDraw = false;
+    bool bDFTCloseRequested = false;
+    // Runs at every progress report of the DFT command, after the progress
+    // form's update and the message processing (k: the bin reached).
+    std::function<void(int32_t k)> OnDFTStage;
 
     // The instrument's channel count (1 without a driver).
     int ChannelCount() const;
@@ -195,8 +228,22 @@ private:
     TSpeedButton* NewButton(bool own, const char* name, int width, TNotifyEvent click);
     void SetViewGlyph(TSpeedButton* button, int view);
     bool StartupDone() const;
+    // The full scale of the instrument's highest input range.
+    Extended TopRangeFullScale() const;
+    void SetScrollBarMarkers();
+    void VertAxisChanged(int ch);
+    void StepSampleFrequency(bool next);
+    void StepRecordLength(bool next);
+    void KeyAction(uint16_t Key, TShiftState Shift);
+    // The spectrum engine's input from the driver, the launcher and the
+    // window.
+    void FillSpectrumInput();
+    // The DFT command's steps over the shown sources; true when aborted.
+    bool RunDFT();
     bool Closing() const;
     bool FDestroying = false;
+    bool FPushingScrollBar = false;
+    bool FInRangeCursors = false;
 };
 
 extern TSpectrum* Spectrum;
