@@ -251,11 +251,12 @@ std::vector<std::string> VoltChannelTabCaptions(std::string_view channelText, in
 // Settings files: the section "Voltmeter" and one section "Voltmeter display
 // d,c" per channel c and display d.
 
-template <typename T> using TVoltGrid = TBoundedArray<TBoundedArray<T, 1, 3>, 1, 4>;
+// A value per channel 1..4 and display 1..3.
+template <typename T> using TDisplayGrid = TBoundedArray<TBoundedArray<T, 1, 3>, 1, 4>;
 
 // What the voltmeter stores in a settings file.
 struct TVoltFileState {
-    TVoltGrid<TVoltDisplaySettings> Displays;
+    TDisplayGrid<TVoltDisplaySettings> Displays;
     Extended rMeasuringTime = 1; // seconds
     // "Auto", else "Scope", else the sample frequency.
     bool bAutoFrequencyRange = true;

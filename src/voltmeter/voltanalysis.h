@@ -44,8 +44,6 @@ struct TDisplayResult {
     bool bNoValue = false;
 };
 
-template <typename T> using TDisplayGrid = TBoundedArray<TBoundedArray<T, 1, 3>, 1, 4>;
-
 // Answers of AnalyseChannel.
 inline constexpr uint8_t kAnalysisDone = 0;
 inline constexpr uint8_t kNoLevelCrossing = 1;
