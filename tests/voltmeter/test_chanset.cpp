@@ -472,5 +472,48 @@ TEST_F(ChannelDialogLive, WritesTheLiveSettings) {
     EXPECT_EQ(ChannelSettingsDialog, nullptr);
 }
 
+// The hidden input-kind row of channel 2, with the Tags 0..3 of the kinds.
+// The tab refresh at the end enables the lists and the edit of a measured
+// channel again; the labels keep what the kind allows.
+TEST_F(ChannelDialogLive, InputKindOfChannelTwo) {
+    TSettings& live = *Services->Setting;
+    Driver->bAutoRanging[2] = false;
+    live.SetAutoRanging(2, false);
+    live.SetSensitivity(2, 0.3L); // no range item: the kind's positioning stays
+    live.SetOhmMeterSens(OhmRange2K);
+    live.SetAmpMeterSens(AmpRange200m);
+    live.SetmMeasureMode(mCh12);
+    Dlg = new TChannelSettingsDialog(nullptr);
+    Dlg->AfterConstruction();
+    for (int k = 0; k < 10; ++k)
+        Dlg->InputRangeComboBox->Items()->Add("r");
+    Dlg->InputRangeComboBox->Items()->Add("auto");
+    Dlg->TabSet->Tabs()->Add("Channel 2");
+    Dlg->FormShow(Dlg);
+    live.SetSensitivity(2, Driver->GetRangeByIndex(5));
+    struct Case {
+        TSpeedButton* Button;
+        int Tag;
+        TCh2MeasureMode Mode;
+        bool Coupling, DcLevel;
+        int RangeItem;
+    };
+    const Case cases[] = {{Dlg->OhmBtn, 1, OhmMeasure, false, false, OhmRange2K - 1},
+                          {Dlg->AmpBtn, 2, AmpMeasure, true, false, AmpRange200m - 1},
+                          {Dlg->BncBtn, 3, ScopeMeasure, true, true, 4},
+                          {Dlg->VoltBtn, 0, VoltMeasure, true, true, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Tag);
+        Dlg->InputRangeComboBox->SetItemIndex(-1);
+        k.Button->SetTag(k.Tag);
+        Dlg->Ch2InputSelectClick(k.Button);
+        EXPECT_EQ(live.AVOMeasureMode(), k.Mode);
+        EXPECT_EQ(Dlg->CouplingLabel->Enabled(), k.Coupling);
+        EXPECT_EQ(Dlg->DCLevelLabel->Enabled(), k.DcLevel);
+        EXPECT_EQ(Dlg->InputRangeComboBox->ItemIndex(), k.RangeItem);
+        EXPECT_TRUE(Dlg->CouplingComboBox->Enabled());
+    }
+}
+
 } // namespace
 } // namespace kardeno::test

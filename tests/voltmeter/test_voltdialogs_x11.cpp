@@ -7,6 +7,7 @@
 #include "components/numedit.h"
 #include "driver/adkx520.h"
 #include "platform/bitmap.h"
+#include "platform/support_controls.h"
 #include "scope/scope_dialog_fixture.h"
 #include "voltmeter/chanset.h"
 #include "voltmeter/hystdial.h"
@@ -77,6 +78,14 @@ TEST_F(VoltDialogsOnScreen, ChannelDialogWithTwoTabs) {
     EXPECT_EQ(dlg->InputRangeComboBox->ItemIndex(), 4);
     EXPECT_EQ(dlg->DCLevelRangeLabel->Caption(), "(-4.0 .. 4.0)");
     EXPECT_EQ(dlg->ClientHeight(), 229);
+    // Ctrl+Tab typed on the shown dialog reaches its key handler: the next
+    // tab, then round to the first.
+    ASSERT_EQ(dlg->ActiveControl(), dlg->OKBtn);
+    PressKey(dlg->Widget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dlg->TabSet->TabIndex(), 1);
+    PressKey(dlg->Widget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dlg->TabSet->TabIndex(), 0);
+    EXPECT_EQ(dlg->ActiveControl(), dlg->OKBtn) << "the focus stays";
     dlg->Free();
 }
 
