@@ -22,6 +22,7 @@
 #include "scope/scope.h"
 #include "scope/scopedlgs.h"
 #include "spectrum/spectrum.h"
+#include "voltmeter/chanset.h"
 #include "voltmeter/voltmeter.h"
 
 using namespace kardeno;

@@ -4,7 +4,6 @@
 
 namespace kardeno {
 
-TChannelSettingsDialog* ChannelSettingsDialog = nullptr;
 TDisplaySettingsDialog* DisplaySettingsDialog = nullptr;
 
 namespace {
@@ -17,26 +16,6 @@ template <class T> T* Named(TForm* form, const std::string& name) {
 }
 
 } // namespace
-
-TChannelSettingsDialog::TChannelSettingsDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    InputRangeComboBox = Named<TComboBox>(this, "InputRangeComboBox");
-    CouplingComboBox = Named<TComboBox>(this, "CouplingComboBox");
-    InputRangeLabel = Named<TLabel>(this, "InputRangeLabel");
-    CouplingLabel = Named<TLabel>(this, "CouplingLabel");
-    TabSet = Named<TTabSet>(this, "TabSet");
-    TabSet->Tabs()->Add("");
-    EnableChMeasure = Named<TCheckBox>(this, "EnableChMeasure");
-    ResetMinMaxButton = Named<TButton>(this, "ResetMinMaxButton");
-    DCLevelLabel = Named<TLabel>(this, "DCLevelLabel");
-    OKBtn = Named<TButton>(this, "OKBtn");
-    CancelBtn = Named<TButton>(this, "CancelBtn");
-    ChannelSettingsDialog = this;
-}
-
-TChannelSettingsDialog::~TChannelSettingsDialog() {
-    if (ChannelSettingsDialog == this) ChannelSettingsDialog = nullptr;
-}
 
 TDisplaySettingsDialog::TDisplaySettingsDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);

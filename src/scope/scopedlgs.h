@@ -1,31 +1,15 @@
-// The channel and display settings dialogs of the voltmeter: the controls
-// the voltmeter's language routine captions and fills (the forms' layout
-// comes with the dialogs themselves).
+// The display settings dialog of the voltmeter: the controls the
+// voltmeter's language routine captions and fills (the form's layout comes
+// with the dialog itself). The channel settings dialog is in
+// voltmeter/chanset.h, included here for the callers of both.
 #pragma once
 
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 #include "platform/tabs.h"
+#include "voltmeter/chanset.h"
 
 namespace kardeno {
-
-class TChannelSettingsDialog : public TForm {
-public:
-    explicit TChannelSettingsDialog(TComponent* AOwner);
-    ~TChannelSettingsDialog() override;
-    const char* ClassName() const override { return "TChannelSettingsDialog"; }
-
-    TComboBox* InputRangeComboBox;
-    TComboBox* CouplingComboBox;
-    TLabel* InputRangeLabel;
-    TLabel* CouplingLabel;
-    TTabSet* TabSet;
-    TCheckBox* EnableChMeasure;
-    TButton* ResetMinMaxButton;
-    TLabel* DCLevelLabel;
-    TButton* OKBtn;
-    TButton* CancelBtn;
-};
 
 class TDisplaySettingsDialog : public TForm {
 public:
@@ -54,7 +38,6 @@ public:
     TComboBox* cbSignDigits;
 };
 
-extern TChannelSettingsDialog* ChannelSettingsDialog;
 extern TDisplaySettingsDialog* DisplaySettingsDialog;
 
 } // namespace kardeno
