@@ -17,6 +17,8 @@
 
 #include "driver/adkx520.h"
 
+#include <QImage>
+
 #include <memory>
 
 namespace kardeno::test {
@@ -185,6 +187,24 @@ TEST_F(ScopeRefreshTest, MathNeedsBothChannelsAndMaskFollowsChannels) {
     w.Hide();
 }
 
+TEST_F(ScopeRefreshTest, OnlyTheMarkedAreasArePushed) {
+    Make(2);
+    TScope& w = *Window;
+    Setting().SetmMeasureMode(mCh12);
+    TVerticalAxis& axis = *w.Display->VerticalAxis(2);
+    Setting().DisableNotification();
+    Setting().SetGain(2, 2.5);
+    for (int a = 0; a <= TSettings::AreaTrigger; ++a)
+        Setting().bAreaChanged()[a] = a == TSettings::AreaTrigger;
+    w.ApplySettings();
+    EXPECT_NE(axis.rGain(), 2.5);
+    Setting().bAreaChanged()[2] = true;
+    w.ApplySettings();
+    EXPECT_EQ(axis.rGain(), 2.5);
+    EXPECT_EQ(w.Display->TrigSymbol(2)->Gain(), 2.5);
+    Setting().EnableNotification();
+}
+
 // ------------------------------------------------------------ trigger
 
 TEST_F(ScopeRefreshTest, AndOrFollowTheFrequencyAndLevelItemsComeBack) {
@@ -334,6 +354,12 @@ TEST_F(ScopeRefreshTest, HoldRunAndOneShot) {
     w.HoldRunButtonClick(w.HoldRunButton);
     EXPECT_EQ(Setting().amAcquisitionMode(), amHold);
     EXPECT_EQ(w.HoldRunButton->Hint(), "a24598");
+    {
+        TSpeedButton* play = new TSpeedButton(nullptr);
+        ASSERT_TRUE(LoadButtonGlyph(play, "PLAY", 2));
+        EXPECT_EQ(w.HoldRunButton->Glyph()->Image(), play->Glyph()->Image());
+        play->Free();
+    }
     EXPECT_EQ(Bar({smMeasure, 8})->Caption(), "m2108");
     EXPECT_TRUE(Bar({smMeasure, 9})->Enabled());
     EXPECT_TRUE(w.OneShotButton->Enabled());
