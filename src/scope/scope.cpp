@@ -460,6 +460,7 @@ void TScope::BuildComponents() {
     ValuesWindow = new TVoltmeterValuesWindow(this);
     ValuesWindow->SetOwnerTag(1);
     FTraceSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
+    WireEvents();
 }
 
 int TScope::ChannelCount() const {

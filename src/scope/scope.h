@@ -12,6 +12,7 @@
 #include "platform/timer.h"
 #include "scope/autosetup.h"
 #include "scope/scoop2.h"
+#include "scope/scopcurs.h"
 #include "scope/scopeactivation.h"
 #include "scope/valueswin.h"
 
@@ -41,15 +42,15 @@ public:
     // engine with the launcher's settings, driver and references).
     virtual void DrawMeasurement();
     // Cursor positions and values into the live settings.
-    virtual void StoreCursorState() {}
-    virtual void UpdateCursorValues() {}
+    virtual void StoreCursorState();
+    virtual void UpdateCursorValues();
     // Live settings into display, axes, bars and menus, by the area marks.
-    virtual void ApplySettings() {}
+    virtual void ApplySettings();
     // Buttons, glyphs, labels, menus, read-out and cursors.
-    virtual void UpdateControls() {}
-    virtual void ApplyColors() {}
-    // The values window's menu items by the display mode.
-    virtual void SetValuesWindowMenus() {}
+    virtual void UpdateControls();
+    virtual void ApplyColors();
+    // The values window's menu items: the XY group or the Yt group.
+    virtual void SetValuesWindowMenus(bool bXY);
     // The menu bar from the popups, once; then the averaging popup.
     virtual void BuildMenus();
     // The bar's, the memo popup's and the averaging popup's captions.
@@ -122,8 +123,8 @@ public:
     virtual void UndoZoomMenuClick(TObject* Sender);
     // Fonts and hints from the language (when the window exists).
     virtual void FillHints();
-    // Horizontal gain 1, offset 0.
-    virtual void TimebaseFullViewButtonClick(TObject* Sender) { (void)Sender; }
+    // The next time-base view after the one the button's Tag shows.
+    virtual void TimebaseFullViewButtonClick(TObject* Sender);
 
     // --- form events
     void FormCreate(TObject* Sender);
@@ -143,15 +144,46 @@ public:
     void LayoutScopeWindow();
 
     // --- the values window's events (cursor coupling)
-    virtual void ValuesWindowChannelChange(TObject* Sender) { (void)Sender; }
-    virtual void ValuesWindowCursorOptionsChange(TObject* Sender) { (void)Sender; }
-    virtual void ValuesWindowClose(TObject* Sender, TCloseAction& Action) {
-        (void)Sender;
-        (void)Action;
-    }
+    virtual void ValuesWindowChannelChange(TObject* Sender);
+    virtual void ValuesWindowCursorOptionsChange(TObject* Sender);
+    virtual void ValuesWindowClose(TObject* Sender, TCloseAction& Action);
 
     // --- tool-bar and component events
-    virtual void ToolButtonClick(TObject* Sender) { (void)Sender; }
+    // A tool-bar button's click, passed to the button's own handler.
+    virtual void ToolButtonClick(TObject* Sender);
+    void AutoButtonClick(TObject* Sender);
+    void InvertButtonClick(TObject* Sender);
+    void CouplingButtonClick(TObject* Sender);
+    void ProbeGainBtnClick(TObject* Sender);
+    void ShowChButtonClick(TObject* Sender);
+    void TriggerButtonClick(TObject* Sender);
+    void MathButtonClick(TObject* Sender);
+    void CopyToRefButtonClick(TObject* Sender);
+    void RefButtonClick(TObject* Sender);
+    virtual void ReadWavButtonClick(TObject* Sender);
+    virtual void SaveWavButtonClick(TObject* Sender);
+    virtual void PrintButtonClick(TObject* Sender);
+    void ZoomButtonClick(TObject* Sender);
+    void EnvelopeButtonClick(TObject* Sender);
+    void AverageButtonClick(TObject* Sender);
+    void InterpolationButtonClick(TObject* Sender);
+    // Hold during a drag on a long record (the display's and the scroll
+    // bar's adjust events).
+    void StartAdjust(TObject* Sender);
+    void StopAdjust(TObject* Sender);
+    void SizableScrollBar1Change(TObject* Sender);
+    void SizableScrollBar1DblClick(TObject* Sender);
+    void TriggerPosBar1Change(TObject* Sender);
+    void DisplayVertAxisChange(TObject* Sender);
+    void DisplayTrigChange(TObject* Sender);
+    void CursorsChange(TObject* Sender);
+    void DisplayStartZoom(TObject* Sender);
+    void StopZoom(TObject* Sender);
+    void DisplayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DisplayDblClick(TObject* Sender);
+    // The redraw of a held record (Timer1, also the last step of
+    // UpdateControls).
+    void Timer1Timer(TObject* Sender);
 
     // What the routines of scoop2 reach: settings, driver, this window and
     // its view state (valid while the launcher services exist).
@@ -279,12 +311,12 @@ public:
     bool bSetupRan = false;
 
     // A channel's full-view button steps its Tag and applies that view.
-    virtual void FullViewButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void FullViewButtonClick(TObject* Sender);
     // What the file, measure and settings commands call on the window.
-    virtual void HoldRunButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void OneShotButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void AutoSetupButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    virtual void HoldRunButtonClick(TObject* Sender);
+    virtual void OneShotButtonClick(TObject* Sender);
+    virtual void AutoSetupButtonClick(TObject* Sender);
+    virtual void CommentButtonClick(TObject* Sender);
 
     // WM_GETDLGCODE: the default answer with DLGC_WANTARROWS added, so the
     // arrow keys reach the key handler.
@@ -303,6 +335,17 @@ private:
     void WriteLayout(const TScopeLayout& l);
     void ApplyFontsAndHints();
     void RunLayout();
+    // The display lays its parts out again at its present size.
+    void RelayDisplay();
+    // What the cursor coupling reaches.
+    TScopeCursorContext CursorContext();
+    // The tool-bar buttons' and components' events to their handlers.
+    void WireEvents();
+    // The last glyph each view button loaded (so a glyph is loaded only when
+    // the view changes).
+    void SetViewButtonLook(TSpeedButton* button, int32_t tag, const char* glyph,
+                           const std::string& hint);
+    std::string FHoldRunGlyph;
     bool FInLayout = false;
     bool FRelayout = false;
 };

@@ -220,6 +220,10 @@ TEST_F(HorizontalCommands, RecorderMeasuringTimeIsHeldToTheRecordLimits) {
 
 TEST_F(HorizontalCommands, GainGoesThroughTheScrollBarLimit) {
     StartUp();
+    // As the launcher: every change is pushed into the window, so the bar
+    // holds the new gain when it reports it back.
+    S().OnSettingChanged = [this](TObject*) { ScopeWindow->ApplySettings(); };
+    S().EnableNotification();
     S().SetrHorGain(1);
     Answer(4);
     HorizontalMenuClickHandler(Bar({6, 4}));

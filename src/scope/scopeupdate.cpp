@@ -1,0 +1,594 @@
+// The oscilloscope window's refresh: the live settings into the display's
+// components (ApplySettings), the buttons, glyphs, hints, menus and read-out
+// texts (UpdateControls), and the program's colours (ApplyColors).
+//
+// Both refresh routines run again from inside themselves: a setter they call
+// (the sample frequency lowered for the AND/OR rule, the source changed)
+// notifies at once, and the launcher runs the pair for the new values. So
+// nothing read from the settings is kept across such a call.
+#include "app/appset.h"
+#include "app/langdef.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "components/scrolbar.h"
+#include "components/trigpos.h"
+#include "driver/adkx520.h"
+#include "menus/menucore.h"
+#include "scope/drawing.h"
+#include "scope/scope.h"
+#include "scope/scopeview.h"
+
+#include <initializer_list>
+
+namespace kardeno {
+
+namespace {
+
+TLauncherServices* Services() {
+    return MenuContext.Main ? MenuContext.Main : LauncherServices();
+}
+
+std::string AppText(int32_t offset) {
+    TLauncherServices* l = Services();
+    return l && l->Texts ? l->Texts->AppTextAt(offset) : std::string();
+}
+
+std::string MenuText(int32_t offset) {
+    TLauncherServices* l = Services();
+    return l && l->Texts ? l->Texts->MenuTextAt(offset) : std::string();
+}
+
+std::string TextOf(const TTextRef& r) {
+    const std::string t = r.bMenu ? MenuText(r.Offset) : AppText(r.Offset);
+    return r.Channel > 0 ? ReplaceChannelMark(t, r.Channel) : t;
+}
+
+void Enable(TMenuItem* item, bool enabled) {
+    if (item) item->SetEnabled(enabled);
+}
+
+uint8_t SignificantFigures(int ch) {
+    const TKX520* d = MenuContext.Driver();
+    return d ? d->GetNrSignificantFigures(ch) : 3;
+}
+
+// The ring of the show buttons' glyphs, as (x, y) pixels.
+constexpr std::pair<int, int> kShowRing[40] = {
+    {58, 2}, {59, 2}, {60, 2}, {61, 2}, {57, 3}, {58, 3}, {59, 3}, {60, 3}, {61, 3}, {62, 3},
+    {56, 4}, {57, 4}, {58, 4}, {61, 4}, {62, 4}, {63, 4}, {56, 5}, {57, 5}, {62, 5}, {63, 5},
+    {56, 6}, {57, 6}, {62, 6}, {63, 6}, {56, 7}, {57, 7}, {58, 7}, {61, 7}, {62, 7}, {63, 7},
+    {57, 8}, {58, 8}, {59, 8}, {60, 8}, {61, 8}, {62, 8}, {58, 9}, {59, 9}, {60, 9}, {61, 9}};
+
+} // namespace
+
+void TScope::RelayDisplay() {
+    const TRect r = Display->BoundsRect();
+    Display->SetBounds(r.Left, r.Top, r.Width(), r.Height() + 1);
+    Display->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TScope::SetViewButtonLook(TSpeedButton* button, int32_t tag, const char* glyph,
+                               const std::string& hint) {
+    if (button->Tag() == tag) return;
+    button->SetTag(tag);
+    LoadButtonGlyph(button, glyph, 2);
+    button->SetHint(hint);
+}
+
+void TScope::ApplySettings() {
+    TLauncherServices* l = Services();
+    if (!l) return;
+    TSettings& s = *l->Setting;
+    const TSettings::TAreaMarks& marks = s.bAreaChanged();
+    TGraphDisplay& graph = *Display->GraphDisplay;
+    THorizontalAxis& hor = *Display->HorAxis;
+    TVoltSampleCursors& cursors = *Display->Cursors;
+    auto channel1OnHorAxis = [&] {
+        hor.SetNrSignificantFigures(SignificantFigures(1));
+        hor.SetrSensitivity(s.GetSensitivity(1));
+        hor.SetrGain(s.GetGain(1));
+        hor.SetrOffset(s.GetOffset(1));
+        hor.SetrDClevel(s.GetDCLevel(1));
+        hor.SetrUnitsOffset(s.GetUnitsOffset(1));
+        hor.SetrUnitsGain(s.GetUnitsGain(1));
+        hor.SetInvert(s.GetInvert(1) ? itInvertOn : itInvertOff);
+    };
+    auto timeBaseOnHorAxis = [&] {
+        hor.SetSampleFrequency(s.rSampleFrequency());
+        hor.SetHorOffset(s.lHorOffset());
+        hor.SetHorGain(s.rHorGain());
+        hor.SetRecordLength(s.lRecordLength());
+        hor.SetPostSamples(s.lPostSamples());
+    };
+
+    // 1.
+    Drawing().bRestartEnvelope = true;
+    // 2. Display mode.
+    const bool xy = s.mMeasureMode() == mXY;
+    bool modeSwitched = false;
+    if (xy && !graph.bXYMode) {
+        graph.SetNumberHorDivs(8);
+        graph.bXYMode = true;
+        RelayDisplay();
+        Display->SetHorPopupMenu(ChannelAdjustMenu);
+        cursors.SetDisplayMode(dmXY);
+        modeSwitched = true;
+    } else if (!xy && graph.bXYMode) {
+        graph.SetNumberHorDivs(10);
+        graph.bXYMode = false;
+        RelayDisplay();
+        Display->SetHorPopupMenu(HorizontalMenu);
+        cursors.SetDisplayMode(dmYt);
+        modeSwitched = true;
+    }
+    // 3. Horizontal axis.
+    if (xy && hor.displayMode() != dmXY) {
+        channel1OnHorAxis();
+        ApplyColors();
+    } else if (!xy && hor.displayMode() == dmXY) {
+        timeBaseOnHorAxis();
+        ApplyColors();
+    }
+    // 4. Zoom box.
+    TZoomBox& zoom = *Display->ZoomBox;
+    zoom.SetXYMode(xy);
+    if (marks[TSettings::AreaTimeBase]) {
+        zoom.SetSampleFrequency(s.rSampleFrequency());
+        zoom.SetHorOffset(s.lHorOffset());
+        zoom.SetHorGain(s.rHorGain());
+        zoom.SetRecordLength(s.lRecordLength());
+        zoom.SetPostSamples(s.lPostSamples());
+    }
+    const TKX520* driver = MenuContext.Driver();
+    const int driverChannels = driver ? std::min<int>(driver->nChannels, 4) : ChannelCount();
+    for (int n = 1; n <= driverChannels; ++n) {
+        if (!marks[n]) continue;
+        zoom.SetOffset(n, s.GetOffset(n));
+        zoom.SetGain(n, s.GetGain(n));
+        zoom.SetSensitivity(n, s.GetSensitivity(n));
+        zoom.SetDCLevel(n, s.GetDCLevel(n));
+        zoom.SetInverted(n, s.GetInvert(n));
+        zoom.SetUnitsOffset(n, s.GetUnitsOffset(n));
+        zoom.SetUnitsGain(n, s.GetUnitsGain(n));
+    }
+    // 5, 6. The channels' axes and show buttons.
+    const int count = std::min(ChannelCount(), 4);
+    for (int n = 1; n <= count; ++n) {
+        if (!marks[n]) continue;
+        if (n == 1 && xy) {
+            hor.DisableOnChange();
+            hor.SetdisplayMode(dmXY);
+            channel1OnHorAxis();
+            hor.EnableOnChange();
+            continue;
+        }
+        TVerticalAxis& axis = *Display->VerticalAxis(n);
+        axis.DisableOnChange();
+        axis.SetNrSignificantFigures(SignificantFigures(n));
+        axis.SetrSensitivity(s.GetSensitivity(n));
+        axis.SetrGain(s.GetGain(n));
+        axis.SetrOffset(s.GetOffset(n));
+        axis.SetrDClevel(s.GetDCLevel(n));
+        axis.SetrUnitsOffset(s.GetUnitsOffset(n));
+        axis.SetrUnitsGain(s.GetUnitsGain(n));
+        axis.SetInvert(s.GetInvert(n) ? itInvertOn : itInvertOff);
+        ShowButtons[n]->SetDown(s.GetShowChannel(n));
+    }
+    // 7. Trigger symbols.
+    bool anyChannel = false;
+    for (int n = 1; n <= 4; ++n)
+        anyChannel = anyChannel || marks[n];
+    if (marks[TSettings::AreaTrigger] || anyChannel) {
+        for (int n = 1; n <= count; ++n) {
+            TTrigSymbol& t = *Display->TrigSymbol(n);
+            t.SetbHoldRePaint(true);
+            t.DisableOnChange();
+            const Extended range = s.GetSensitivity(n);
+            const Extended level = s.GetTrigLevel(n);
+            const Extended hyst = s.GetTrigHysteresis(n);
+            if (range == t.Sensitivity() || (level == t.rLevel() && hyst == t.rHysteresis())) {
+                t.SetrLevel(level);
+                t.SetrHysteresis(hyst);
+                t.SetSensitivity(range);
+            } else {
+                t.SetSensitivity(range);
+                t.SetrLevel(level);
+                t.SetrHysteresis(hyst);
+            }
+            t.SetKind(s.tkTriggerKind());
+            t.SetOffset(s.GetOffset(n));
+            t.SetGain(s.GetGain(n));
+            t.SetInverted(s.GetInvert(n));
+            t.SetAutoLevel(s.GetTrigLevelKind(n) != 0);
+            t.EnableOnChange();
+            t.SetbHoldRePaint(false);
+            t.Repaint();
+        }
+    }
+    // 8. Time base.
+    if (marks[TSettings::AreaTimeBase]) {
+        if (xy)
+            hor.SetdisplayMode(dmXY);
+        else
+            timeBaseOnHorAxis();
+        TSizableScrollBar& bar = *SizableScrollBar1;
+        bar.DisableOnChange();
+        bar.SetnMax(s.lRecordLength());
+        bar.SetrGain(s.rHorGain());
+        bar.SetnPosition(s.lHorOffset());
+        bar.SetrGain(s.rHorGain());
+        bar.EnableOnChange();
+        TTriggerPosBar& pos = *TriggerPosBar1;
+        pos.DisableOnChange();
+        pos.SetptPreTrigKind(s.ptPreTrigKind());
+        pos.SetrPreTrigValue(s.rPreTrigValue());
+        pos.SetRecordLength(s.lRecordLength());
+        pos.SetrPreTrigValue(s.rPreTrigValue());
+        pos.SetSampleFrequency(s.rSampleFrequency());
+        pos.SetptPreTrigKind(s.ptPreTrigKind());
+        pos.EnableOnChange();
+    }
+    // 9. Cursors of the values window's channel.
+    if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
+        const int c = ValuesWindow->ActiveChannel;
+        if (c >= 1 && c <= 4) {
+            const TCursorPositions r = s.ScopeCursors()[c];
+            cursors.DisableOnChange();
+            cursors.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
+            cursors.SetRightCursorVoltValue(r.RightCursorVoltValue);
+            cursors.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
+            cursors.SetRightCursorSampleNr(r.RightCursorSampleNr);
+            cursors.EnableOnChange();
+        }
+    }
+    // 10. Change events on again.
+    for (int n = 1; n <= count; ++n) {
+        if (n == 1 && xy) continue;
+        Display->VerticalAxis(n)->EnableOnChange();
+        Display->TrigSymbol(n)->EnableOnChange();
+    }
+    // 11. Trace visibility.
+    if (xy) {
+        graph.bXYMode = true;
+        hor.SetdisplayMode(dmXY);
+        graph.TraceVisible[1] = s.GetShowChannel(1);
+        graph.TraceVisible[1] = s.GetShowChannel(2);
+    } else {
+        for (int n = 1; n <= 4; ++n)
+            graph.TraceVisible[n] = false;
+        for (int n = 1; n <= 4; ++n) {
+            if (!s.bSourceActive()[n]) continue;
+            graph.bXYMode = false;
+            hor.SetdisplayMode(dmYt);
+            graph.TraceVisible[n] = s.GetShowChannel(n);
+        }
+    }
+    // 12. Math needs channels 1 and 2.
+    const bool math = s.bSourceActive()[1] && s.bSourceActive()[2];
+    if (!math) {
+        s.SetmmMathMode(mmNone);
+        graph.TraceVisible[9] = false;
+    }
+    for (int i = 2; i <= 4; ++i)
+        Enable(MenuItemAt(MathMenu, {i}), math);
+    MathButton->SetEnabled(math);
+    // 13. References.
+    for (int n = 1; n <= 4; ++n) {
+        Drawing().RecalcReference[n] = false;
+        graph.TraceVisible[4 + n] = false;
+    }
+    const unsigned refs = s.rmReferenceMode();
+    for (int n = 1; n <= 4; ++n)
+        if (refs >> (n - 1) & 1U) {
+            Drawing().RecalcReference[n] = true;
+            graph.TraceVisible[4 + n] = true;
+        }
+    // 14.
+    if (s.bAreaChanged()[TSettings::AreaMode]) graph.Repaint();
+    // 15. The values window follows the cursor type.
+    if (s.ctScopeCursorType() == ctNoCursors) {
+        if (ValuesWindow->Visible()) ValuesWindow->Close();
+    } else if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized) {
+        ValuesWindow->Show();
+    }
+    // 16.
+    if (ValuesWindow->Visible()) {
+        const bool nowXY = s.mMeasureMode() == mXY;
+        ValuesWindow->SetXYMode(nowXY ? 1 : 0);
+        SetValuesWindowMenus(nowXY);
+        TBoundedArray<bool, 1, 4> measured{};
+        for (int n = 1; n <= 4; ++n)
+            measured[n] = s.bSourceActive()[n];
+        ValuesWindow->EnableChannelButtons(ChannelButtonMask(measured));
+        switch (s.mMeasureMode()) {
+        case mCh1:
+            ValuesWindow->SetChannel(1);
+            break;
+        case mCh2:
+            ValuesWindow->SetChannel(2);
+            break;
+        case mCh3:
+            ValuesWindow->SetChannel(3);
+            break;
+        case mCh4:
+            ValuesWindow->SetChannel(4);
+            break;
+        default:
+            break;
+        }
+    }
+    // 17.
+    bRedrawPending = true;
+    // 18. Comment memos.
+    if (s.bAreaChanged()[TSettings::AreaTimeBase] && s.mMeasureMode() != mXY &&
+        Display->MemoComponent) {
+        TCommentMemoComponent& memos = *Display->MemoComponent;
+        memos.SetSensitivity(80.0);
+        memos.SetTotalSamples(s.lRecordLength());
+        memos.SetHorizontalOffset(s.lHorOffset());
+        memos.SetHorizontalGain(s.rHorGain());
+        Display->MemoPaintBox->Repaint();
+    }
+    // 19.
+    if (modeSwitched) LayoutScopeWindow();
+}
+
+void TScope::UpdateControls() {
+    if (!bMenusBuilt || (ComponentState() & csDestroying)) return;
+    TLauncherServices* l = Services();
+    if (!l) return;
+    TSettings& s = *l->Setting;
+    const TApplicationSettings& a = *l->asApplicationSetting;
+    TKX520* driver = MenuContext.Driver();
+    TMenuItem* bar = MainMenu->Items();
+    const int count = std::min(ChannelCount(), 4);
+
+    // 1.
+    Drawing().bRestartEnvelope = true;
+    // 2. Channel controls.
+    if (s.mMeasureMode() == mXY) {
+        const TColor ch1 = a.GetclChColor(1);
+        Display->VerticalAxis(1)->SetVisible(false);
+        UnitLabels[1]->Font()->SetColor(ch1);
+        for (int n = 1; n <= 2; ++n) {
+            if (!AutoBtns[n]->Enabled())
+                for (TSpeedButton* b : {AutoBtns[n], CouplingBtns[n], InvertBtns[n],
+                                        FullViewBtns[n], ProbeGainBtns[n]})
+                    b->SetEnabled(true);
+            ShowButtons[n]->SetEnabled(false);
+        }
+        Display->VerticalAxis(2)->SetVisible(true);
+        UnitLabels[2]->Font()->SetColor(ch1);
+        Display->VerticalAxis(3)->SetVisible(false);
+        Display->VerticalAxis(4)->SetVisible(false);
+        Enable(MenuItemAt(bar, {smChannel1}), true);
+        Enable(MenuItemAt(bar, {smChannel1 + 1}), true);
+    } else {
+        bool layoutChanged = false;
+        for (int n = 1; n <= count; ++n) {
+            const bool active = s.bSourceActive()[n];
+            if (Display->VerticalAxis(n)->Visible() == active) continue;
+            Display->VerticalAxis(n)->SetVisible(active);
+            for (TSpeedButton* b : {AutoBtns[n], CouplingBtns[n], InvertBtns[n], FullViewBtns[n],
+                                    ProbeGainBtns[n], ShowButtons[n]})
+                b->SetEnabled(active);
+            UnitLabels[n]->SetVisible(active);
+            UnitLabels[n]->Font()->SetColor(a.GetclChColor(n));
+            layoutChanged = true;
+        }
+        for (int n = 1; n <= 4; ++n)
+            Enable(MenuItemAt(bar, {smChannel1 + n - 1}), s.bSourceActive()[n]);
+        if (layoutChanged) {
+            RelayDisplay();
+            FormResize(this);
+            DrawMeasurement();
+        }
+        for (int n = 1; n <= 4; ++n)
+            UnitLabels[n]->SetAlignment(taCenter);
+        // The instrument reports no frequency limited to channel 1 alone.
+        Enable(MenuItemAt(bar, {smTimebase, 0, 0}), true);
+    }
+    // 3. AND and OR need a frequency the driver reaches with them.
+    const Extended maxFreq = driver ? driver->rMaxSampleFreq : 50e6;
+    TMenuItem* barSources = MenuItemAt(bar, {smTrigger, 0});
+    TMenuItem* popupSources = MenuItemAt(TriggerMenu, {0});
+    if (s.rSampleFrequency() <= maxFreq) {
+        for (TMenuItem* src : {barSources, popupSources}) {
+            Enable(MenuItemAt(src, {7}), true);
+            Enable(MenuItemAt(src, {8}), true);
+        }
+    } else {
+        if (s.tsTriggerSource() == tsAnd || s.tsTriggerSource() == tsOr)
+            s.SettsTriggerSource(tsCh1);
+        for (TMenuItem* src : {barSources, popupSources}) {
+            Enable(MenuItemAt(src, {7}), false);
+            Enable(MenuItemAt(src, {8}), false);
+        }
+    }
+    // 4. Trigger symbols by source.
+    if (const auto shown = TriggerSymbolsShown(s.tsTriggerSource()))
+        for (int n = 1; n <= count; ++n)
+            Display->TrigSymbol(n)->SetVisible((*shown)[n]);
+    // 5, 6. Kind items, source item 5 and the level items. The level items
+    // come back as soon as neither rule holds.
+    TMenuItem* barTrigger = MenuItemAt(bar, {smTrigger});
+    TMenuItem* popupTrigger = TriggerMenu->Items();
+    const bool external = s.tsTriggerSource() == tsExternal;
+    const bool tv = IsTVTriggerKind(s.tkTriggerKind());
+    const bool levels = TriggerLevelItemsEnabled(s.tsTriggerSource(), s.tkTriggerKind());
+    for (TMenuItem* t : {barTrigger, popupTrigger}) {
+        for (int i = 2; i <= 6; ++i)
+            Enable(MenuItemAt(t, {1, i}), !external);
+        Enable(MenuItemAt(t, {0, 5}), !tv);
+        Enable(MenuItemAt(t, {2}), levels);
+        Enable(MenuItemAt(t, {3}), levels);
+    }
+    // 7.
+    ReadoutBar->SettkTriggerKind(s.tkTriggerKind());
+    // 8. Unit labels.
+    for (int n = 1; n <= count; ++n)
+        if (s.bAreaChanged()[n])
+            UnitLabels[n]->SetCaption(
+                UnitLabelCaption(ReplaceChannelMark(AppText(7540), n), s.GetUnits(n)));
+    // 9, 10.
+    if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
+        ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppText(6982)));
+        ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppText(7013)));
+    }
+    if (const auto math = MathReadout(s.mmMathMode())) ReadoutBar->SetText(2, TextOf(*math));
+    // 11. References.
+    for (int n = 1; n <= 4; ++n) {
+        if (TMenuItem* item = MenuItemAt(ReferenceMenu, {n + 1}))
+            item->SetChecked(s.bSourceActive()[4 + n]);
+        RefButtons[n]->SetDown(s.bSourceActive()[4 + n]);
+    }
+    // 12.
+    if (s.bAreaChanged()[TSettings::AreaTrigger])
+        if (const auto source = TriggerSourceReadout(s.tsTriggerSource()))
+            ReadoutBar->SetText(3, TextOf(*source));
+    // 13. Hold/run.
+    {
+        const bool running = s.amAcquisitionMode() == amContinuous;
+        const char* glyph = running ? "PAUSE" : "PLAY";
+        HoldRunButton->SetDown(false);
+        if (FHoldRunGlyph != glyph) {
+            LoadButtonGlyph(HoldRunButton, glyph, 2);
+            FHoldRunGlyph = glyph;
+        }
+        OneShotButton->SetEnabled(!running);
+        HoldRunButton->SetHint(AppText(running ? 24487 : 24598));
+        if (TMenuItem* item = MenuItemAt(bar, {smMeasure, 8}))
+            item->SetCaption(MenuText(running ? 2144 : 2108));
+        Enable(MenuItemAt(bar, {smMeasure, 9}), !running);
+    }
+    // 14. Per channel.
+    for (int n = 1; n <= count; ++n) {
+        AutoBtns[n]->SetDown(s.GetAutoRanging(n));
+        AutoBtns[n]->SetCaption(s.GetAutoRanging(n)
+                                    ? AppText(6703)
+                                    : RangeCaption(s.GetSensitivity(n), SignificantFigures(n)));
+        CouplingBtns[n]->SetDown(s.GetCoupling(n) == 0);
+        InvertBtns[n]->SetDown(s.GetInvert(n));
+        const TViewButtonLook v =
+            ChannelViewLook(s.GetOffset(n), s.GetGain(n), s.GetSensitivity(n));
+        SetViewButtonLook(FullViewBtns[n], v.Tag, v.Glyph,
+                          ReplaceChannelMark(AppText(v.HintOffset), n));
+        ProbeGainBtns[n]->SetDown(s.GetProbeX10(n));
+        ProbeGainBtns[n]->SetCaption(AppText(s.GetProbeX10(n) ? 7509 : 7478));
+    }
+    // 15. Channel 2's range with the first unit text.
+    if (count >= 2) {
+        TSpeedButton* b = AutoBtns[2];
+        if (b->Glyph() && !b->Glyph()->Empty()) b->SetGlyph(nullptr);
+        b->SetDown(s.GetAutoRanging(2));
+        const std::string unit = l->MenuTables.UnitsMenuTexts[0].Units;
+        b->SetCaption(s.GetAutoRanging(2)
+                          ? AppText(6703)
+                          : RangeCaption(s.GetSensitivity(2), SignificantFigures(2)) + unit);
+    }
+    // 16.
+    for (int n = 1; n <= count; ++n)
+        if (Display->TrigSymbol(n)->Visible() &&
+            (s.bAreaChanged()[TSettings::AreaTrigger] || s.bAreaChanged()[n]))
+            Display->TrigSymbol(n)->Repaint();
+    // 17.
+    Display->GraphDisplay->SetbShowRiseTime(s.bScopeShowRiseTime());
+    // 18. Time-base view.
+    if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
+        const bool offsetItem = HorOffsetItemEnabled(s.rHorGain());
+        Enable(MenuItemAt(HorizontalMenu, {3}), offsetItem);
+        Enable(MenuItemAt(bar, {smTimebase, 3}), offsetItem);
+        const TViewButtonLook v =
+            TimebaseViewLook(s.lRecordLength(), s.lPostSamples(), s.rHorGain(), s.lHorOffset());
+        SetViewButtonLook(TimebaseFullViewButton, v.Tag, v.Glyph, AppText(v.HintOffset));
+    }
+    // 19.
+    EnvelopeButton->SetDown(s.bEnvelopeMode());
+    InterpolationButton->SetDown(a.itScopeInterpolation() != itStep);
+    AverageButton->SetDown(s.nAveragingNumber() != 0);
+    // 20. Measuring cursors.
+    TVoltSampleCursors& cursors = *Display->Cursors;
+    const bool withCursors = s.ctScopeCursorType() != ctNoCursors;
+    cursors.SetVisible(withCursors);
+    cursors.SetDrawSmallCursors(s.ctScopeCursorType() == ctSmallCursors);
+    if (s.mMeasureMode() == mXY) {
+        cursors.SetGainFactorHor(1.0);
+        cursors.SetSamplesOffsetHor(0);
+        cursors.SetSamplesTotalHor(cursors.Width() - 2);
+    } else {
+        cursors.SetGainFactorHor(s.rHorGain());
+        cursors.SetSamplesOffsetHor(s.lHorOffset());
+        cursors.SetSamplesTotalHor(s.lRecordLength());
+    }
+    const int c = ValuesWindow->ActiveChannel;
+    if (c >= 1 && c <= 4) {
+        cursors.SetGainFactorVert(s.GetInvert(c) ? -s.GetGain(c) : s.GetGain(c));
+        cursors.SetVoltOffsetVert(s.GetOffset(c));
+        cursors.SetSensitivity(s.GetSensitivity(c));
+    }
+    if (withCursors && Showing()) cursors.SetBackgroundColor(a.clBackGroundColor());
+    // 21.
+    ScopeCursorMarkers(CursorContext());
+    // 22.
+    Timer1Timer(Timer1);
+}
+
+void TScope::ApplyColors() {
+    TLauncherServices* l = Services();
+    if (!l) return;
+    const TApplicationSettings& a = *l->asApplicationSetting;
+    // 1.
+    SetColor(a.clBackGroundColor());
+    ScrollBarPanel->SetColor(a.clBackGroundColor());
+    ReadoutBar->SetclBackColor(clBtnFace);
+    Display->SetclBackColor(a.clBackGroundColor());
+    Display->SetclGridColor(a.clGridColor());
+    Display->SetclHorColor(a.clTimeBaseColor());
+    Display->SetclTrigColor(a.clTriggerColor());
+    Display->SetclMathColor(a.clMathColor());
+    Display->SetclCursorColor(a.clCursorColor());
+    // 2.
+    for (int n = 1; n <= 4; ++n) {
+        UnitLabels[n]->SetColor(a.clBackGroundColor());
+        UnitLabels[n]->Font()->SetColor(a.GetclChColor(n));
+        Display->SetChannelColor(n, a.GetclChColor(n));
+    }
+    // 3.
+    for (int slot = 5; slot <= 8; ++slot) {
+        Display->SetReferenceColor(slot, a.GetclRefColor(slot));
+        RefButtons[slot - 4]->Font()->SetColor(a.GetclRefColor(slot));
+    }
+    // 4.
+    if (l->Setting->mMeasureMode() == mXY) {
+        const TColor ch1 = a.GetclChColor(1);
+        Display->SetChannelColor(2, ch1);
+        UnitLabels[2]->Font()->SetColor(ch1);
+        Display->SetclHorColor(ch1);
+    }
+    // 5. The ring of the show buttons' glyphs, twice.
+    for (int n = 1; n <= 4; ++n) {
+        TBitmap* glyph = ShowButtons[n]->Glyph();
+        if (!glyph || glyph->Empty()) continue;
+        const TColor colour = a.GetclChColor(n);
+        for (const auto& [x, y] : kShowRing) {
+            glyph->Canvas->SetPixels(x, y, colour);
+            glyph->Canvas->SetPixels(x + 24, y, colour);
+        }
+        ShowButtons[n]->Invalidate();
+    }
+}
+
+void TScope::SetValuesWindowMenus(bool bXY) {
+    TVoltmeterValuesWindow& v = *ValuesWindow;
+    for (TMenuItem* item :
+         {v.MeasurementMenuItem, v.TimeMenuItem, v.SlewRateMenuItem, v.ImpendanceMenuItem,
+          v.AutoCorrectPointsMenuItem, v.AutoTrackingCursorMenuItem, v.VoltageLeftCursorMenuItem,
+          v.VoltageRightCursorMenuItem, v.VoltageDifferenceMenuItem})
+        if (item) item->SetVisible(!bXY);
+    for (TMenuItem* item :
+         {v.XVoltageleftMenuItem, v.XvoltagerightMenuItem, v.XVoltagediffMenuItem,
+          v.YVoltageupperMenuItem, v.YVoltagelowerMenuItem, v.YvoltagediffMenuItem})
+        if (item) item->SetVisible(bXY);
+}
+
+} // namespace kardeno
