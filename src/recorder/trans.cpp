@@ -381,7 +381,7 @@ void TTrans::FormActivate(TObject*) {
         }
         if (s && s->mMeasureMode() == mXY) s->SetmMeasureMode(mCh12);
         if (s && s->ctTransCursorType() != ctNoCursors && !ValuesWindow->Visible() && !Destroying())
-            ValuesWindow->Show();
+            ShowValuesWindow();
     }
     // 5, 6.
     SetActiveControl(nullptr);

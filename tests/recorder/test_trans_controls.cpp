@@ -221,6 +221,17 @@ TEST_F(TransControls, ValuesWindowShownByTheSettingsOffersOnlyRecordedChannels) 
     EXPECT_EQ(W->ValuesWindow->DisabledChannelMask, 0b1010);
 }
 
+TEST_F(TransControls, ValuesWindowShownByActivationOffersOnlyRecordedChannels) {
+    MakeWithMenus(4);
+    S().SetmMeasureMode(mCh12);
+    S().SetctTransCursorType(ctLargeCursors);
+    W->Show();
+    W->ValuesWindow->Hide();
+    W->FormActivate(W);
+    ASSERT_TRUE(W->ValuesWindow->Visible());
+    EXPECT_EQ(W->ValuesWindow->DisabledChannelMask, 0b1100);
+}
+
 TEST_F(TransControls, WhileRecordingOnlyTheActiveControlIsCleared) {
     MakeWithMenus(2);
     S().SetrHorGain(1.5);
