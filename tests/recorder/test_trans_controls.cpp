@@ -3,7 +3,9 @@
 // components.
 #include "trans_fixture.h"
 
+#include "components/cmemcomp.h"
 #include "components/graph.h"
+#include "components/horaxis.h"
 #include "components/scrolbar.h"
 #include "components/speedbtn.h"
 #include "components/vertaxis.h"
@@ -152,6 +154,56 @@ TEST_F(TransControls, HorizontalViewEnablesMenuItemAndButton) {
         EXPECT_EQ(item4->Enabled(), c.item) << double(c.gain);
         EXPECT_EQ(W->TimebaseFullViewButton->Enabled(), c.button) << double(c.gain);
     }
+}
+
+TEST_F(TransControls, SettingsReachAxesScrollBarMemosAndValuesWindow) {
+    MakeWithMenus(2);
+    S().SetlRecordLength(2000);
+    S().SetrTransSampleTime(0.5);
+    S().SetrHorGain(4);
+    S().SetlHorOffset(300);
+    S().SetSensitivity(2, 8);
+    S().SetGain(2, 2);
+    S().SetOffset(2, 1.5);
+    S().SetInvert(2, 1);
+    S().SetafTransTimebase(afSampleTime);
+    W->ApplySettings();
+    TVerticalAxis* axis = W->Display->VerticalAxis(2);
+    EXPECT_EQ(axis->rGain(), 2);
+    EXPECT_EQ(axis->rOffset(), 1.5);
+    EXPECT_EQ(axis->rSensitivity(), 8);
+    EXPECT_EQ(axis->Invert(), itInvertOn);
+    EXPECT_EQ(W->Display->HorAxis->RecordLength(), 2000);
+    EXPECT_DOUBLE_EQ(W->Display->HorAxis->SampleFrequency(), 2);
+    EXPECT_EQ(W->Display->HorAxis->HorGain(), 4);
+    EXPECT_EQ(W->Display->HorAxis->HorOffset(), 300);
+    EXPECT_EQ(W->ScrollBar->nMax(), 2000);
+    EXPECT_EQ(W->ScrollBar->rGain(), 4);
+    EXPECT_EQ(W->ScrollBar->nPosition(), 300);
+    const TCommentMemoComponent* memos = W->Display->MemoComponent;
+    EXPECT_EQ(memos->Sensitivity(), 80.0);
+    EXPECT_EQ(memos->TotalSamples(), 2000);
+    EXPECT_EQ(memos->HorizontalOffset(), 300);
+    EXPECT_EQ(memos->HorizontalGain(), 4);
+    EXPECT_EQ(W->ValuesWindow->StartMoment, -1.0);
+    EXPECT_TRUE(W->bRedrawPending);
+    S().SetMeasureMoment(40000.5);
+    S().SetafTransTimebase(afRealTime);
+    W->ApplySettings();
+    EXPECT_EQ(W->ValuesWindow->StartMoment, 40000.5);
+}
+
+TEST_F(TransControls, ChangedChannelBringsTheCursorTableEntryBack) {
+    MakeWithMenus(2);
+    S().SetlRecordLength(1000);
+    S().TransCursors()[1] = {100, 700, 1.0, -2.0};
+    S().bAreaChanged().Fill(false);
+    W->ApplySettings();
+    EXPECT_NE(W->Display->Cursors->LeftCursorVoltValue(), 1.0);
+    S().bAreaChanged()[5] = true; // the time base
+    W->ApplySettings();
+    EXPECT_EQ(W->Display->Cursors->LeftCursorVoltValue(), 1.0);
+    EXPECT_EQ(W->Display->Cursors->RightCursorVoltValue(), -2.0);
 }
 
 TEST_F(TransControls, MathNeedsBothChannels) {

@@ -69,6 +69,7 @@ TEST_F(RecorderOnScreen, TwoChannelsAfterARecordAndAtMinimumSize) {
     R->BuildMenus();
     s.SetmMeasureMode(mCh12);
     s.SetlRecordLength(1000);
+    s.SetlPostSamples(1000); // as the launcher sets it when the recorder opens
     s.SetrTransSampleTime(0.01);
     R->Show();
     R->FormActivate(R); // the first activation takes the stored placement
