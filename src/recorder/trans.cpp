@@ -3,12 +3,16 @@
 #include "app/langdef.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "components/cmemcomp.h"
 #include "components/graph.h"
 #include "components/horaxis.h"
 #include "components/led.h"
 #include "components/scrolbar.h"
+#include "components/speedbtn.h"
+#include "components/trigsymb.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
+#include "components/zoom.h"
 #include "driver/adkx520.h"
 #include "files/autodsk.h"
 #include "files/fileio.h"
@@ -20,8 +24,10 @@
 #include "platform/application.h"
 #include "platform/scopeexit.h"
 #include "platform/sysutils.h"
+#include "recorder/translayout.h"
 #include "recorder/transview.h"
 #include "scope/drawing.h"
+#include "scope/scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +53,20 @@ std::string AppTextOr(int32_t offset) {
     if (!L() || !L()->Texts) return {};
     try {
         return L()->Texts->AppTextAt(offset);
+    } catch (...) {
+        return {};
+    }
+}
+
+TApplicationSettings* AppSet() {
+    return L() ? L()->asApplicationSetting : nullptr;
+}
+
+// A text of the menu record, or "" when there is none.
+std::string MenuTextOr(int32_t offset) {
+    if (!L() || !L()->Texts) return {};
+    try {
+        return L()->Texts->MenuTextAt(offset);
     } catch (...) {
         return {};
     }
@@ -157,6 +177,28 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    // The layout places the hint bar and the display itself.
+    HintBar->SetAlign(alNone);
+    HintBar->SetBevelInner(bvLowered);
+    HintBar->SetAlignment(taLeftJustify);
+    HintBar->Font()->SetName("Arial");
+    HintBar->Font()->SetHeight(-12);
+    HintBar->Font()->SetStyle({fsBold});
+    HintBar->Font()->SetColor(clBlue);
+    Display->SetAlign(alNone);
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    ScrollBar->OnChange = [this](TObject* s) { ScrollBarChange(s); };
+    Display->OnCursorsChange = [this](TObject* s) { DisplayCursorsChange(s); };
+    ValuesWindow->OnChannelChange = [this](TObject* s) { ValuesWindowChannelChange(s); };
+    ValuesWindow->OnCursorOptionsChange = [this](TObject* s) {
+        ValuesWindowCursorOptionsChange(s);
+    };
+    ValuesWindow->OnClose = [this](TObject* s, TCloseAction& a) { ValuesWindowCursorType(s, a); };
     Trans = this;
     if (!MenuContext.Trans) MenuContext.Trans = this;
 }
@@ -369,7 +411,7 @@ void TTrans::FormActivate(TObject*) {
         }
         if (s && s->mMeasureMode() == mXY) s->SetmMeasureMode(mCh12);
         if (s && s->ctTransCursorType() != ctNoCursors && !ValuesWindow->Visible() && !Destroying())
-            ValuesWindow->Show();
+            ShowValuesWindow();
     }
     // 5, 6.
     SetActiveControl(nullptr);
@@ -746,6 +788,693 @@ void TTrans::ApplyLanguageMenus() {
     if (MenuContext.Trans != this) return;
     SetTransHorizontalMenuCaptions();
     SetTransDisplayMenuCaptions();
+}
+
+} // namespace kardeno
+
+// ============================================================ settings and controls
+
+namespace kardeno {
+
+bool TTrans::Closing() const {
+    return L() && L()->bExiting;
+}
+
+void TTrans::ApplyColors() {
+    TApplicationSettings* as = AppSet();
+    if (!as) return;
+    const TColor back = as->clBackGroundColor();
+    // 1.
+    SetColor(back);
+    ScrollbarPanel->SetColor(back);
+    ReadoutBar->SetclBackColor(clBtnFace);
+    for (int n = 1; n <= 4; ++n) {
+        UnitLabels[n]->SetColor(back);
+        UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
+    }
+    // 2.
+    Display->SetclBackColor(back);
+    Display->SetclGridColor(as->clGridColor());
+    for (int n = 1; n <= 4; ++n)
+        Display->SetChannelColor(n, as->GetclChColor(n));
+    Display->SetclHorColor(as->clTimeBaseColor());
+    Display->SetclTrigColor(as->clTriggerColor());
+    for (int t = 5; t <= 8; ++t)
+        Display->SetReferenceColor(t, as->GetclRefColor(t));
+    Display->SetclMathColor(as->clMathColor());
+    Display->SetclCursorColor(as->clCursorColor());
+    // 3.
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->Font()->SetColor(as->GetclRefColor(4 + r));
+}
+
+int32_t TTrans::ChannelMask() const {
+    TSettings* s = Live();
+    int32_t mask = 0x0F;
+    for (int n = 1; n <= 4; ++n)
+        if (s && s->bSourceActive()[n]) mask &= ~(1 << (n - 1));
+    return mask;
+}
+
+void TTrans::ShowValuesWindow() {
+    // Only the recorded channels can be chosen there.
+    ValuesWindow->EnableChannelButtons(ChannelMask());
+    if (!ValuesWindow->Visible()) ValuesWindow->Show();
+}
+
+void TTrans::ApplySettings() {
+    TSettings* s = Live();
+    if (!s) return;
+    TKX520* hw = Driver();
+    TApplicationSettings* as = AppSet();
+    // 1. The four vertical axes, one change notification each.
+    for (int n = 1; n <= 4; ++n) {
+        TVerticalAxis* axis = Display->VerticalAxis(n);
+        axis->DisableOnChange();
+        TAtExit enable{[axis] { axis->EnableOnChange(); }};
+        if (hw) axis->SetNrSignificantFigures(hw->GetNrSignificantFigures(n));
+        axis->SetrSensitivity(s->GetSensitivity(n));
+        axis->SetrGain(s->GetGain(n));
+        axis->SetrOffset(s->GetOffset(n));
+        axis->SetrDClevel(s->GetDCLevel(n));
+        axis->SetrUnitsOffset(s->GetUnitsOffset(n));
+        axis->SetrUnitsGain(s->GetUnitsGain(n));
+        axis->SetInvert(s->GetInvert(n) ? itInvertOn : itInvertOff);
+        if (as) axis->SetnOffsetStep(as->GetnMouseAdjustSensCh(n));
+    }
+    // 2.
+    ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
+    // 3. The time axis.
+    const Extended frequency = 1 / s->rTransSampleTime();
+    THorizontalAxis* hor = Display->HorAxis;
+    hor->SetSampleFrequency(frequency);
+    hor->SetHorOffset(s->lHorOffset());
+    hor->SetHorGain(s->rHorGain());
+    hor->SetRecordLength(s->lRecordLength());
+    hor->SetPostSamples(s->lPostSamples());
+    hor->SetLabelFormat(s->afTransTimebase());
+    if (as) hor->DateTimeStyle = as->wDateTimeFormatIndex();
+    // 4. The zoom box.
+    TZoomBox* zoom = Display->ZoomBox;
+    zoom->SetSampleFrequency(frequency);
+    for (int n = 1; n <= std::min(ChannelCount(), 4); ++n) {
+        zoom->SetOffset(n, s->GetOffset(n));
+        zoom->SetGain(n, s->GetGain(n));
+        zoom->SetSensitivity(n, s->GetSensitivity(n));
+        zoom->SetDCLevel(n, s->GetDCLevel(n));
+        zoom->SetInverted(n, s->GetInvert(n));
+        zoom->SetUnitsOffset(n, s->GetUnitsOffset(n));
+        zoom->SetUnitsGain(n, s->GetUnitsGain(n));
+    }
+    zoom->SetHorOffset(s->lHorOffset());
+    zoom->SetHorGain(s->rHorGain());
+    zoom->SetRecordLength(s->lRecordLength());
+    zoom->SetPostSamples(s->lPostSamples());
+    // 5. The scroll bar, one change notification.
+    {
+        ScrollBar->DisableOnChange();
+        TAtExit enable{[this] { ScrollBar->EnableOnChange(); }};
+        ScrollBar->SetnMax(s->lRecordLength());
+        ScrollBar->SetrGain(s->rHorGain());
+        ScrollBar->SetnPosition(s->lHorOffset());
+        ScrollBar->SetrGain(s->rHorGain());
+    }
+    // 6. Math needs channels 1 and 2.
+    const bool math = s->bSourceActive()[1] && s->bSourceActive()[2];
+    if (!math) s->SetmmMathMode(mmNone);
+    if (MenuContext.Scope && MenuContext.Scope->MathMenu) {
+        TMenuItem* items = MenuContext.Scope->MathMenu->Items();
+        for (int i = 2; i <= 4; ++i)
+            SetEnabledAt(ItemAt(items, i), math);
+    }
+    // 7. Scaled references follow the live channels.
+    if (s->rmReferenceMode() != rmNone && s->bScaleReferences()) {
+        if (TSettings* ref = L()->ReferenceSetting) {
+            for (int r = 1; r <= 4; ++r) {
+                ref->SetOffset(r, s->GetOffset(r));
+                ref->SetGain(r, s->GetGain(r));
+                ref->SetInvert(r, s->GetInvert(r));
+            }
+        }
+        DrawReferences();
+    }
+    // 8. A channel or the time base changed: the cursors of the values
+    // window's channel from the cursor table.
+    bool changed = false;
+    for (int area = 1; area <= 5; ++area)
+        changed = changed || s->bAreaChanged()[area];
+    if (changed) {
+        TVoltSampleCursors* cursors = Display->Cursors;
+        const TCursorPositions& c =
+            s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)];
+        cursors->DisableOnChange();
+        TAtExit enable{[cursors] { cursors->EnableOnChange(); }};
+        cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
+        cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+    }
+    // 9. The values window follows the cursor type.
+    if (s->ctTransCursorType() != ctNoCursors) {
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+            ShowValuesWindow();
+    } else if (ValuesWindow->Visible()) {
+        ValuesWindow->Hide();
+    }
+    if (ValuesWindow->Visible()) ValuesWindow->EnableChannelButtons(ChannelMask());
+    // 10.
+    bRedrawPending = true;
+    // 11. The comment memos.
+    TCommentMemoComponent* memos = Display->MemoComponent;
+    memos->SetSensitivity(80.0);
+    memos->SetTotalSamples(s->lRecordLength());
+    memos->SetHorizontalOffset(s->lHorOffset());
+    memos->SetHorizontalGain(s->rHorGain());
+    Display->MemoPaintBox->Repaint();
+}
+
+void TTrans::SetFullViewButton(int n, int view) {
+    TSpeedButton* b = FullViewBtns[n];
+    if (b->Tag() == view) return;
+    b->SetTag(view);
+    LoadButtonGlyph(b, TransViewGlyph(view), 2);
+    b->SetHint(ReplaceChannelMark(AppTextOr(TransViewHintSlot(view)), n));
+}
+
+void TTrans::UpdateControls() {
+    // 17. Always.
+    TAtExit clear{[this] { SetActiveControl(nullptr); }};
+    TSettings* s = Live();
+    if (!bMenusBuilt || StopButton->Enabled() || !s) return;
+    TKX520* hw = Driver();
+    TApplicationSettings* as = AppSet();
+    const int channels = std::min(ChannelCount(), 4);
+    TMenuItem* bar = MainMenu->Items();
+    // 1. Axes and buttons of channels switched on or off.
+    bool relayout = false;
+    for (int n = 1; n <= channels; ++n) {
+        TVerticalAxis* axis = Display->VerticalAxis(n);
+        const bool on = s->bSourceActive()[n];
+        if (axis->Visible() == on) continue;
+        axis->SetVisible(on);
+        for (TSpeedButton* b : {CouplingBtns[n], InvertBtns[n], FullViewBtns[n], ProbeGainBtns[n]})
+            b->SetEnabled(on);
+        UnitLabels[n]->SetVisible(on);
+        if (as) UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
+        relayout = true;
+    }
+    // 2.
+    for (int n = 1; n <= 4; ++n)
+        SetEnabledAt(ItemAt(bar, n + 1), s->bSourceActive()[n]);
+    // 3. The display lays its parts out for the axes shown, then the window.
+    if (relayout) {
+        Display->SetHeight(Display->Height() - 1);
+        FormResize(this);
+        DrawSignals();
+    }
+    // 4.
+    for (int n = 1; n <= 4; ++n)
+        Display->GraphDisplay->TraceVisible[n] = s->bSourceActive()[n];
+    // 5. Unit labels.
+    for (int n = 1; n <= 4; ++n)
+        UnitLabels[n]->SetCaption(TransUnitLabelText(s->GetUnits(n)));
+    for (int n = 1; n <= channels; ++n)
+        UnitLabels[n]->SetCaption(
+            TransChannelUnitLabelText(ReplaceChannelMark(AppTextOr(7540), n), s->GetUnits(n)));
+    // 6. Start and stop in the Measure menu.
+    TMenuItem* measure = ItemAt(bar, 1);
+    const bool recording = L()->bTransientRecording;
+    SetEnabledAt(ItemAt(measure, 9), !recording);
+    SetEnabledAt(ItemAt(measure, 10), recording);
+    // 7 to 9. Read-outs.
+    ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOr(7044),
+                                               hw ? hw->byInstrumentType : 0,
+                                               hw ? hw->nResolution : 0, AppTextOr(36697)));
+    ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOr(7013)));
+    if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
+        ReadoutBar->SetText(2, MenuTextOr(slot));
+    // 10.
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->SetDown(s->bSourceActive()[4 + r]);
+    // 11. The channels' buttons.
+    for (int n = 1; n <= channels; ++n) {
+        CouplingBtns[n]->SetDown(s->GetCoupling(n) == 0);
+        InvertBtns[n]->SetDown(s->GetInvert(n));
+        SetFullViewButton(n,
+                          TransChannelView(s->GetOffset(n), s->GetGain(n), s->GetSensitivity(n)));
+        const bool x10 = s->GetProbeX10(n);
+        ProbeGainBtns[n]->SetDown(x10);
+        ProbeGainBtns[n]->SetCaption(AppTextOr(x10 ? 7509 : 7478));
+    }
+    // 12.
+    try {
+        SetEnabledAt(ItemAt(ItemAt(bar, 6), 4), std::fabs(s->rHorGain() - 1) >= 0.01);
+    } catch (...) {
+    }
+    // 13.
+    TimebaseFullViewButton->SetEnabled(s->lHorOffset() != 0 || s->rHorGain() != 1);
+    // 14. The cursors, on the values window's channel.
+    const bool cursorsOn = s->ctTransCursorType() != ctNoCursors;
+    if (!Destroying()) {
+        TVoltSampleCursors* cursors = Display->Cursors;
+        const int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+        cursors->SetVisible(cursorsOn);
+        cursors->SetDrawSmallCursors(s->ctTransCursorType() == ctSmallCursors);
+        cursors->SetGainFactorHor(s->rHorGain());
+        cursors->SetSamplesOffsetHor(s->lHorOffset());
+        cursors->SetSamplesTotalHor(s->lRecordLength());
+        cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+        cursors->SetVoltOffsetVert(s->GetOffset(c));
+        cursors->SetSensitivity(s->GetSensitivity(c));
+        if (cursorsOn && Showing() && as) cursors->SetBackgroundColor(as->clBackGroundColor());
+    }
+    // 15.
+    SetCursorMarkers();
+    // 16.
+    InterpolationButton->SetDown(as && as->itTransInterpolation() != itStep);
+    Display->GraphDisplay->SetbShowRiseTime(s->bScopeShowRiseTime());
+}
+
+void TTrans::ApplyLanguageHints() {
+    std::string font = "Arial";
+    if (TApplicationSettings* as = AppSet()) ProportionalFontName(as->lAppLanguage(), font);
+    const int channels = std::min(ChannelCount(), 4);
+    Font()->SetName(font);
+    for (int n = 1; n <= channels; ++n)
+        UnitLabels[n]->Font()->SetName(font);
+    HintBar->Font()->SetName(font);
+    ReadoutBar->Font()->SetName(font);
+    Display->HorAxis->Font()->SetName(font);
+    ScrollBar->SetHintTotal(AppTextOr(23044));
+    ScrollBar->SetHintSldr(AppTextOr(23155));
+    ScrollBar->SetHintSldrEdge(AppTextOr(23266));
+    ScrollBar->SetHintBtn(AppTextOr(23377));
+    if (TLabel* box = ReadoutBar->SlotLabel(0)) box->SetHint(AppTextOr(22822));
+    if (TLabel* box = ReadoutBar->SlotLabel(1)) box->SetHint(AppTextOr(22933));
+    for (int n = 1; n <= channels; ++n) {
+        CouplingBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(20602), n));
+        InvertBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21046), n));
+        // The hint of the view the button shows.
+        FullViewBtns[n]->SetHint(
+            ReplaceChannelMark(AppTextOr(TransViewHintSlot(FullViewBtns[n]->Tag())), n));
+        ProbeGainBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21712), n));
+    }
+    Ch2Btn->SetHint(AppTextOr(21823));
+    VoltBtn->SetHint(AppTextOr(21934));
+    AmpBtn->SetHint(AppTextOr(22156));
+    OhmBtn->SetHint(AppTextOr(22045));
+    TimebaseFullViewButton->SetHint(AppTextOr(26374));
+    StartButton->SetHint(AppTextOr(26485));
+    StopButton->SetHint(AppTextOr(26596));
+    EraseButton->SetHint(AppTextOr(26818));
+    CopyToRefButton->SetHint(AppTextOr(24820));
+    ReadWavButton->SetHint(AppTextOr(25042));
+    SaveWavButton->SetHint(AppTextOr(24931));
+    PrintButton->SetHint(AppTextOr(25153));
+    ZoomButton->SetHint(AppTextOr(25375));
+    Display->ZoomBox->SetstrHintFirst(AppTextOr(25486));
+    Display->ZoomBox->SetstrHintSecond(AppTextOr(25597));
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->SetHint(ReplaceRefMark(AppTextOr(24376), 4 + r));
+    CommentButton->SetHint(AppTextOr(26263));
+    Display->hMemosHint = AppTextOr(26152);
+    // The values window's texts.
+    ValuesWindow->SetCaption(Caption() + AppTextOr(34810));
+    ValuesWindow->ConfigBtn->SetCaption(AppTextOr(35254));
+    ValuesWindow->FillGrid();
+    ValuesWindow->FormActivate(ValuesWindow);
+}
+
+void TTrans::ScrollBarChange(TObject*) {
+    TSettings* s = Live();
+    if (!s || (L() && L()->bTransientRecording)) return;
+    {
+        s->DisableNotification();
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        s->SetrHorGain(ScrollBar->rGain());
+        s->SetlHorOffset(ScrollBar->nPosition());
+    }
+    DrawSignals();
+    DrawReferences();
+}
+
+// ============================================================ layout
+
+void TTrans::FormResize(TObject*) {
+    // 1.
+    if (Closing()) return;
+    TSettings* s = Live();
+    TApplicationSettings* as = AppSet();
+    const int channels = ChannelCount();
+    const bool simple = as && as->bSimpleMode();
+    // 2. The menu bar.
+    TMenuItem* bar = MainMenu->Items();
+    for (int i : {0, 1, 2})
+        SetVisibleAt(ItemAt(bar, i), true);
+    if (channels == 1) {
+        for (int i : {3, 4, 5})
+            SetVisibleAt(ItemAt(bar, i), false);
+    } else if (channels == 2) {
+        SetVisibleAt(ItemAt(bar, 3), true);
+        SetVisibleAt(ItemAt(bar, 4), false);
+        SetVisibleAt(ItemAt(bar, 5), false);
+    } else if (channels == 4) {
+        for (int i : {3, 4, 5})
+            SetVisibleAt(ItemAt(bar, i), true);
+    }
+    for (int i : {6, 8, 9, 10, 11, 12})
+        SetVisibleAt(ItemAt(bar, i), true);
+    // 3. The minimum size, on the outer frame.
+    nMinClientWidth = bStandardDpi ? 477 : 497;
+    nMinClientHeight = 300;
+    TSizeConstraints limits = Constraints();
+    limits.MinWidth = Width() - ClientWidth() + nMinClientWidth;
+    limits.MinHeight = Height() - ClientHeight() + nMinClientHeight;
+    SetConstraints(limits);
+    // 5. Bars and display.
+    const int cw = ClientWidth(), ch = ClientHeight();
+    Display->SetBounds(0, ReadoutBar->Top() + ReadoutBar->Height(), cw,
+                       std::max(0, ch - (HintBar->Height() + ScrollbarPanel->Height() +
+                                         ReadoutBar->Height() + ButtonBar->Height())));
+    ButtonBar->SetBounds(0, 0, cw, ButtonBar->Height());
+    const TGraphDisplay* graph = Display->GraphDisplay;
+    ReadoutBar->SetBounds(graph->Left(), ButtonBar->Height(), graph->Width(), ReadoutBar->Height());
+    HintBar->SetBounds(0, ch - HintBar->Height(), cw, HintBar->Height());
+    ScrollbarPanel->SetBounds(0, ch - HintBar->Height() - ScrollbarPanel->Height(), cw,
+                              ScrollbarPanel->Height());
+    ScrollBar->SetBounds(graph->Left() - ScrollBar->Height() + 1, ScrollBar->Top(),
+                         graph->Width() + 2 * ScrollBar->Height() - 3, ScrollBar->Height());
+    ReadoutBar->SetnDisplayWidth(graph->Width());
+    for (int n = 1; n <= 4; ++n) {
+        const TVerticalAxis* axis = Display->VerticalAxis(n);
+        UnitLabels[n]->SetBounds(axis->Left(), ReadoutBar->Top(), axis->Width(),
+                                 ReadoutBar->Height());
+    }
+    // 4, 6 to 9. The buttons.
+    TTransLayoutInput in;
+    in.ButtonBarWidth = ButtonBar->Width();
+    in.Channels = channels;
+    in.Mode = s ? s->mMeasureMode() : mCh12;
+    in.SimpleMode = simple;
+    in.StandardDpi = bStandardDpi;
+    for (int n = 1; n <= 4; ++n) {
+        in.AxisRight[n] = Display->VerticalAxis(n)->Left() > graph->Left();
+        in.InvertWidth[n] = InvertBtns[n]->Width();
+        in.CouplingWidth[n] = CouplingBtns[n]->Width();
+        in.FullViewWidth[n] = FullViewBtns[n]->Width();
+        in.ProbeWidth[n] = ProbeGainBtns[n]->Width();
+        in.FullViewLeftNow[n] = FullViewBtns[n]->Left();
+        in.ProbeLeftNow[n] = ProbeGainBtns[n]->Left();
+        in.Ref[n] = RefButtons[n]->Width();
+    }
+    in.Comment = CommentButton->Width();
+    in.Start = StartButton->Width();
+    in.Stop = StopButton->Width();
+    in.TimebaseFullView = TimebaseFullViewButton->Width();
+    in.CopyToRef = CopyToRefButton->Width();
+    in.ReadWav = ReadWavButton->Width();
+    in.SaveWav = SaveWavButton->Width();
+    in.Zoom = ZoomButton->Width();
+    in.Interpolation = InterpolationButton->Width();
+    in.Print = PrintButton->Width();
+    in.Erase = EraseButton->Width();
+    Layout = LayTransButtons(in);
+    auto place = [](TControl* c, int left) {
+        if (left >= 0) c->SetLeft(left);
+    };
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        TSpeedButton* group[4] = {InvertBtns[n], CouplingBtns[n], FullViewBtns[n],
+                                  ProbeGainBtns[n]};
+        for (TSpeedButton* b : group)
+            b->SetTop(Layout.Row[n]);
+        place(InvertBtns[n], Layout.InvertLeft[n]);
+        place(CouplingBtns[n], Layout.CouplingLeft[n]);
+        place(FullViewBtns[n], Layout.FullViewLeft[n]);
+        place(ProbeGainBtns[n], Layout.ProbeLeft[n]);
+        if (!in.AxisRight[n]) {
+            for (TSpeedButton* b : group)
+                b->BringToFront();
+        } else {
+            for (int i = 3; i >= 0; --i)
+                group[i]->BringToFront();
+        }
+        const bool axisShown = Display->VerticalAxis(n)->Visible();
+        for (TSpeedButton* b : {InvertBtns[n], CouplingBtns[n], FullViewBtns[n]}) {
+            if (channels < 3) {
+                b->SetVisible(true);
+                b->SetEnabled(axisShown);
+            } else {
+                b->SetVisible(axisShown);
+            }
+        }
+    }
+    if (simple) place(ProbeGainBtns[2], Layout.ProbeLeft[2]);
+    place(CommentButton, Layout.Comment);
+    place(StartButton, Layout.Start);
+    place(StopButton, Layout.Stop);
+    place(TimebaseFullViewButton, Layout.TimebaseFullView);
+    place(CopyToRefButton, Layout.CopyToRef);
+    for (int r = 1; r <= 4; ++r)
+        place(RefButtons[r], Layout.Ref[r]);
+    place(ReadWavButton, Layout.ReadWav);
+    place(SaveWavButton, Layout.SaveWav);
+    place(ZoomButton, Layout.Zoom);
+    place(InterpolationButton, Layout.Interpolation);
+    place(PrintButton, Layout.Print);
+    place(EraseButton, Layout.Erase);
+    // 10. A failing refresh does not stop the layout.
+    try {
+        UpdateControls();
+    } catch (...) {
+    }
+    // 11.
+    bFullRedraw = true;
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::FormShow(TObject*) {
+    TSettings* s = Live();
+    // 1.
+    TMenuItem* measure = ItemAt(MainMenu->Items(), 1);
+    for (int i : {5, 6, 7})
+        SetVisibleAt(ItemAt(measure, i), false);
+    // 2.
+    bRecording = true;
+    if (s) rSavedSampleFrequency = s->rSampleFrequency();
+    // 3. The recorder has no trigger.
+    Display->Cursors->SetVisible(false);
+    Display->ZoomBox->SetVisible(false);
+    for (int n = 1; n <= 4; ++n)
+        Display->TrigSymbol(n)->SetVisible(false);
+    // 4.
+    UpdateControls();
+    ApplySettings();
+    // 5.
+    EraseButtonClick(this);
+    // 6.
+    bRecalibrateRequest = true;
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::ReleaseLauncherButton() {
+    TLauncherServices* l = L();
+    if (!l) return;
+    if (l->TransButton) l->TransButton->SetDown(false);
+    l->TransButtonClick(this);
+}
+
+void TTrans::FormClose(TObject*, TCloseAction&) {
+    if (TSettings* s = Live()) s->SetrSampleFrequency(rSavedSampleFrequency);
+    ReleaseLauncherButton();
+    bRecording = false;
+    if (L()) L()->ShowWhenNoInstrumentOpen();
+}
+
+void TTrans::FormHide(TObject*) {
+    bRecording = false;
+    if (!Destroying() && ValuesWindow->Visible()) ValuesWindow->Hide();
+}
+
+void TTrans::FormDestroy(TObject*) {
+    ReleaseLauncherButton();
+    bRecording = false;
+}
+
+void TTrans::FormDeactivate(TObject*) {
+    if (WindowState() == wsMinimized) ValuesWindow->Hide();
+}
+
+// ============================================================ cursors and values window
+
+void TTrans::SetCursorMarkers() {
+    TSettings* s = Live();
+    if (s && s->ctTransCursorType() != ctNoCursors) {
+        ScrollBar->SetCursorMarker(1, Display->Cursors->LeftCursorSampleNr());
+        ScrollBar->SetCursorMarker(2, Display->Cursors->RightCursorSampleNr());
+    } else {
+        ScrollBar->SetCursorMarker(1, -1);
+        ScrollBar->SetCursorMarker(2, -1);
+    }
+}
+
+void TTrans::DisplayCursorsChange(TObject*) {
+    SetCursorMarkers();
+    if (Destroying()) return;
+    StoreCursorState();
+    UpdateCursorValues();
+}
+
+void TTrans::UpdateCursorValues() {
+    if (!ValuesWindow->Showing()) return;
+    TVoltSampleCursors* cursors = Display->Cursors;
+    TVoltmeterValuesWindow* vw = ValuesWindow;
+    vw->LeftCursorIndex = cursors->LeftCursorSampleNr();
+    vw->RightCursorIndex = cursors->RightCursorSampleNr();
+    vw->LeftCursorVoltage = cursors->LeftCursorVoltValue();
+    vw->RightCursorVoltage = cursors->RightCursorVoltValue();
+    try {
+        vw->CalculateValues();
+        // The calculation may have moved them (auto tracking).
+        cursors->SetLeftCursorVoltValue(vw->LeftCursorVoltage);
+        cursors->SetRightCursorVoltValue(vw->RightCursorVoltage);
+        cursors->SetLeftCursorVoltValue(vw->LeftCursorVoltage);
+        cursors->SetLeftCursorSampleNr(vw->LeftCursorIndex);
+        cursors->SetRightCursorSampleNr(vw->RightCursorIndex);
+        cursors->SetLeftCursorSampleNr(vw->LeftCursorIndex);
+    } catch (...) {
+    }
+}
+
+void TTrans::StoreCursorState() {
+    TSettings* s = Live();
+    if (!s) return;
+    const TVoltSampleCursors* cursors = Display->Cursors;
+    s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)] = {
+        cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
+        cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
+}
+
+void TTrans::ApplyCursorRestore(const TTransCursorRestore& r) {
+    TVoltSampleCursors* cursors = Display->Cursors;
+    const TCursorPositions& c = r.Cursors;
+    if (r.bQuarterPlaces) {
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+    } else {
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+    }
+    cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
+    cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
+}
+
+void TTrans::ValuesWindowChannelChange(TObject*) {
+    // The window set back to a channel raises this event again from inside
+    // this handler: that run does nothing.
+    if (FbChannelChanging) return;
+    TSettings* s = Live();
+    if (!s) return;
+    FbChannelChanging = true;
+    TAtExit done{[this] { FbChannelChanging = false; }};
+    TVoltSampleCursors* cursors = Display->Cursors;
+    // 1.
+    cursors->DisableOnChange();
+    bool enabled = false;
+    TAtExit enable{[&] {
+        if (!enabled) cursors->EnableOnChange();
+    }};
+    const int previous = std::clamp<int>(wValuesChannel, 1, 4);
+    int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+    // 2. A channel that is not recorded cannot be chosen: back to the
+    // previous one when it is recorded, else to the first recorded one.
+    if (!s->bSourceActive()[c]) {
+        int fallback = 0;
+        if (s->bSourceActive()[previous]) {
+            fallback = previous;
+        } else {
+            for (int n = 1; n <= 4 && fallback == 0; ++n)
+                if (s->bSourceActive()[n]) fallback = n;
+        }
+        if (fallback == 0) {
+            ValuesWindow->SetChannel(static_cast<uint16_t>(previous));
+            return;
+        }
+        ValuesWindow->SetChannel(static_cast<uint16_t>(fallback));
+        c = fallback;
+    }
+    // 3.
+    if (c != previous)
+        s->TransCursors()[previous] = {
+            cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
+            cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
+    // 4.
+    cursors->SetGainFactorHor(s->rHorGain());
+    cursors->SetSamplesOffsetHor(s->lHorOffset());
+    cursors->SetSamplesTotalHor(s->lRecordLength());
+    cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+    cursors->SetVoltOffsetVert(s->GetOffset(c));
+    cursors->SetSensitivity(s->GetSensitivity(c));
+    // 5.
+    TKX520* hw = Driver();
+    const Extended largest =
+        hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
+    ApplyCursorRestore(TransRestoreCursors(s->TransCursors()[c], s->lRecordLength(), largest,
+                                           cursors->Sensitivity()));
+    // 6, 7.
+    wValuesChannel = c;
+    SetCursorMarkers();
+    // 8.
+    enabled = true;
+    cursors->EnableOnChange();
+    UpdateControls();
+}
+
+void TTrans::ValuesWindowCursorOptionsChange(TObject*) {
+    Display->Cursors->bAutoTracking = ValuesWindow->bAutoTrackingCursor;
+    UpdateCursorValues();
+}
+
+void TTrans::ValuesWindowCursorType(TObject*, TCloseAction&) {
+    StoreCursorState();
+    if (TSettings* s = Live()) s->SetctTransCursorType(ctNoCursors);
+    Display->Cursors->SetVisible(false);
+}
+
+// ============================================================ caption and simple mode
+
+void TTrans::UpdateCaption(bool withName, const std::string& fileName) {
+    std::string title = AppTextOr(15052);
+    if (title.empty()) title = "Trans";
+    TKX520* hw = Driver();
+    const bool usb = hw && hw->sInterface.find("USB") != std::string::npos;
+    SetCaption(TransCaption(title, Caption(), withName, fileName, usb, hw ? hw->wSerialNumber : 0));
+}
+
+void TTrans::SetSimpleMode(bool simple) {
+    const bool wasFull = InterpolationButton->Visible();
+    const bool full = !simple;
+    const int channels = ChannelCount();
+    // 1.
+    for (TSpeedButton* b : {TimebaseFullViewButton, CopyToRefButton, ReadWavButton, SaveWavButton,
+                            PrintButton, ZoomButton, InterpolationButton})
+        b->SetVisible(full);
+    // 2, 3.
+    const int needed[5] = {0, 1, 2, 4, 4};
+    for (int n = 1; n <= 4; ++n) {
+        RefButtons[n]->SetVisible(channels >= needed[n] && full);
+        ProbeGainBtns[n]->SetVisible(channels >= needed[n] && simple);
+    }
+    // 4.
+    TMenuItem* bar = MainMenu->Items();
+    SetVisibleAt(ItemAt(bar, 10), full);
+    SetVisibleAt(ItemAt(ItemAt(bar, 11), 2), full);
+    SetVisibleAt(ItemAt(ItemAt(bar, 11), 3), full);
+    // 5. Only a real change lays out again.
+    if (simple == wasFull) FormResize(this);
 }
 
 } // namespace kardeno

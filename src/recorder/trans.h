@@ -21,6 +21,7 @@
 #include "platform/stdctrls.h"
 #include "platform/timer.h"
 #include "recorder/transdraw.h"
+#include "recorder/translayout.h"
 #include "scope/scoop2.h"
 #include "scope/valueswin.h"
 
@@ -41,7 +42,18 @@ public:
     // --- the form's events
     virtual void FormCreate(TObject* Sender);
     virtual void FormActivate(TObject* Sender);
-    virtual void FormResize(TObject* Sender) { (void)Sender; }
+    // Lays out the bars, the display and every button from the window's
+    // size, the channel count, the measure mode and the simple mode; then the
+    // controls refresh and a full redraw. Nothing while the program closes.
+    virtual void FormResize(TObject* Sender);
+    // Saves the sample frequency, empties the record, pushes the settings.
+    virtual void FormShow(TObject* Sender);
+    // Puts the saved sample frequency back and releases the launcher button.
+    virtual void FormClose(TObject* Sender, TCloseAction& Action);
+    virtual void FormHide(TObject* Sender);
+    virtual void FormDestroy(TObject* Sender);
+    // Minimized: the values window goes too.
+    virtual void FormDeactivate(TObject* Sender);
     // The recorder's keys; its values window passes its keys here.
     virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
         (void)Sender, (void)Key, (void)Shift;
@@ -49,13 +61,33 @@ public:
     virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
 
     // --- settings, controls and cursors
-    virtual void ApplyColors() {}
-    virtual void ApplyLanguageHints() {}
-    virtual void ApplySettings() {}
-    virtual void UpdateControls() {}
-    virtual void UpdateCursorValues() {}
-    virtual void SetSimpleMode(bool simple) { (void)simple; }
-    virtual void StoreCursorState() {}
+    virtual void ApplyColors();
+    // Fonts, hints and the values window's texts of the present language.
+    virtual void ApplyLanguageHints();
+    // The live settings into the axes, zoom box, scroll bar, cursors, memos
+    // and the values window.
+    virtual void ApplySettings();
+    // Buttons, glyphs, menus, read-outs, unit labels, cursors and markers
+    // from the settings; only once the menus exist and while no record runs.
+    virtual void UpdateControls();
+    // The values window recalculated from the cursors (while it shows).
+    virtual void UpdateCursorValues();
+    // Buttons and menu items of the simple mode; a real change lays out.
+    virtual void SetSimpleMode(bool simple);
+    // The cursors into the cursor table entry of the values window's channel.
+    virtual void StoreCursorState();
+    // The scroll bar's position and gain into the settings (not while
+    // recording).
+    virtual void ScrollBarChange(TObject* Sender);
+    // A cursor was moved: markers, cursor table and values.
+    virtual void DisplayCursorsChange(TObject* Sender);
+    // The values window's channel changed: the cursors follow it. An
+    // unrecorded channel is refused (the window goes back to a recorded
+    // one, or stays where it was when none is recorded).
+    virtual void ValuesWindowChannelChange(TObject* Sender);
+    virtual void ValuesWindowCursorOptionsChange(TObject* Sender);
+    // The values window closes: the cursors go off.
+    virtual void ValuesWindowCursorType(TObject* Sender, TCloseAction& Action);
     // The start moment into the window, the time axis and the values window;
     // an equal moment changes nothing.
     virtual void SetStartMoment(TDateTime moment);
@@ -89,9 +121,7 @@ public:
     // Fills the horizontal popup.
     virtual void BuildHorizontalMenu();
     // The window caption: title and, with withName, the file name.
-    virtual void UpdateCaption(bool withName, const std::string& fileName) {
-        (void)withName, (void)fileName;
-    }
+    virtual void UpdateCaption(bool withName, const std::string& fileName);
     // The click handlers of the recorder's own menu items.
     virtual void ScrollMenuItemClick(TObject* Sender) { (void)Sender; }
     virtual void RecordLengthMenuItemClick(TObject* Sender);
@@ -167,6 +197,8 @@ public:
     bool bCursorsUnplaced = true;
     // The values window's channel as the cursors last saw it.
     int32_t wValuesChannel = 1;
+    // The last layout (the button bar's lefts, L, R, W, rows).
+    TTransLayout Layout{};
     int32_t nMinClientWidth = 477;
     int32_t nMinClientHeight = 300;
     Extended rSavedSampleFrequency = 0;
@@ -202,6 +234,20 @@ private:
     // RecordStopped has run for the current record.
     bool FbRecordStopped = false;
     bool FbFirstActivationDone = false;
+    // A channel change of the values window is being handled.
+    bool FbChannelChanging = false;
+    // The main window's closing flag.
+    bool Closing() const;
+    void SetCursorMarkers();
+    void ApplyCursorRestore(const TTransCursorRestore& r);
+    // Channel n's full-view button shows view (glyph and hint) when its Tag
+    // changes.
+    void SetFullViewButton(int n, int view);
+    // The mask of channel buttons the values window disables: the channels
+    // not recorded.
+    int32_t ChannelMask() const;
+    void ShowValuesWindow();
+    void ReleaseLauncherButton();
 };
 
 extern TTrans* Trans;
