@@ -1060,9 +1060,10 @@ void TVoltmeterValuesWindow::ApplyLanguageTexts() {
 uint16_t TVoltmeterValuesWindow::SetChannel(uint16_t Channel) {
     if (Channel == ActiveChannel) return Channel;
     if (Channel >= 1 && Channel <= 4) {
+        // The click sets the channel; an owner's OnChannelChange may have sent
+        // the window back, and that stays.
         ChannelButtons[Channel]->SetDown(true);
         MeasureChButtonClick(ChannelButtons[Channel]);
-        ActiveChannel = Channel;
     }
     return Channel;
 }

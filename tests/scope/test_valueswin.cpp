@@ -191,6 +191,19 @@ TEST_F(ValuesWindowTest, ChannelSwitchKeepsEachChannelsShape) {
     EXPECT_EQ(W->StringGrid->RowCount(), 2);
 }
 
+// An owner that sends the window back from a channel it cannot show (as the
+// recorder does for a channel it did not record) leaves it on the channel it
+// went back to, also when the switch came from code.
+TEST_F(ValuesWindowTest, OwnerSendingTheChannelBackWinsOverSetChannel) {
+    W->Show();
+    W->OnChannelChange = [this](TObject*) {
+        if (W->ActiveChannel == 3) W->MeasureChButtonClick(W->ChannelButtons[1]);
+    };
+    W->SetChannel(3);
+    EXPECT_EQ(W->ActiveChannel, 1);
+    EXPECT_TRUE(W->ChannelButtons[1]->Down());
+}
+
 TEST_F(ValuesWindowTest, ColumnsAndCalculationSwitch) {
     W->Show();
     for (auto h : {&TVoltmeterValuesWindow::ShowMeasurementNameMenuItemClick,
