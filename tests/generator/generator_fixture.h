@@ -69,6 +69,22 @@ public:
     }
 };
 
+// Counts the refreshes that do not run inside another one.
+class TRefreshCounter : public TFunctionGenerator {
+public:
+    using TFunctionGenerator::TFunctionGenerator;
+    int Outer = 0;
+    void SettingsChanged(TObject* Sender) override {
+        if (FDepth == 0) ++Outer;
+        ++FDepth;
+        TFunctionGenerator::SettingsChanged(Sender);
+        --FDepth;
+    }
+
+private:
+    int FDepth = 0;
+};
+
 class GeneratorFixture : public CoreFixture {
 protected:
     void SetUp() override {

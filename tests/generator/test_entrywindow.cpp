@@ -20,22 +20,6 @@ using namespace kardeno::test;
 
 namespace {
 
-// Counts the refreshes that do not run inside another one.
-class TRefreshCounter : public TFunctionGenerator {
-public:
-    using TFunctionGenerator::TFunctionGenerator;
-    int Outer = 0;
-    void SettingsChanged(TObject* Sender) override {
-        if (FDepth == 0) ++Outer;
-        ++FDepth;
-        TFunctionGenerator::SettingsChanged(Sender);
-        --FDepth;
-    }
-
-private:
-    int FDepth = 0;
-};
-
 class GeneratorEntry : public GeneratorFixture {
 protected:
     TRefreshCounter* W = nullptr;

@@ -27,21 +27,6 @@ using namespace kardeno::test;
 
 namespace {
 
-class TRefreshCounter : public TFunctionGenerator {
-public:
-    using TFunctionGenerator::TFunctionGenerator;
-    int Outer = 0;
-    void SettingsChanged(TObject* Sender) override {
-        if (FDepth == 0) ++Outer;
-        ++FDepth;
-        TFunctionGenerator::SettingsChanged(Sender);
-        --FDepth;
-    }
-
-private:
-    int FDepth = 0;
-};
-
 // The spectrum display's span and the count of its sample-frequency menu.
 class TFakeSpectrumSweepDlg : public TSweepSetDlg {
 public:

@@ -604,24 +604,8 @@ TEST_F(Generator, SquareOnlyLayoutAndItsDriverCall) {
 
 // ------------------------------------------------------------ enabling
 
-// Counts the refreshes that do not run inside another one.
-class TCountingGenerator : public TFunctionGenerator {
-public:
-    using TFunctionGenerator::TFunctionGenerator;
-    int Outer = 0;
-    void SettingsChanged(TObject* Sender) override {
-        if (FDepth == 0) ++Outer;
-        ++FDepth;
-        TFunctionGenerator::SettingsChanged(Sender);
-        --FDepth;
-    }
-
-private:
-    int FDepth = 0;
-};
-
 TEST_F(Generator, DisableAndEnableControls) {
-    auto* g = Make<TCountingGenerator>();
+    auto* g = Make<TRefreshCounter>();
     const std::vector<TControl*> listed{
         g->rbSine,         g->rbFile,          g->SweepButton,       g->FrequencyGroup,
         g->MulButtons[0],  g->MulButtons[6],   g->FrequencyScale[0], g->FrequencySlider,
