@@ -53,9 +53,23 @@ TMenuItem* Designed(TTrans* trans, TMenuItem* parent, const char* name) {
 void CreateTransMenus(TTrans* t) {
     t->MainMenu = new TMainMenu(t);
     t->MainMenu->SetName("MainMenu");
-    for (const char* name : {"File1", "M1", "C11", "C21", "Ch31", "Ch41", "T1", "Trigger1",
-                             "Cursors1", "Math1", "References1", "Settings1", "Help1"})
-        Designed(t, t->MainMenu->Items(), name);
+    // The bar's top items with their design captions; the language routine
+    // captions them again.
+    const std::pair<const char*, const char*> top[] = {{"File1", "&File"},
+                                                       {"M1", "&Measure"},
+                                                       {"C11", "Ch&1"},
+                                                       {"C21", "Ch&2"},
+                                                       {"Ch31", "Ch3"},
+                                                       {"Ch41", "Ch4"},
+                                                       {"T1", "&Timebase"},
+                                                       {"Trigger1", "Trigger"},
+                                                       {"Cursors1", "&Cursors"},
+                                                       {"Math1", "Math"},
+                                                       {"References1", "&References"},
+                                                       {"Settings1", "&Settings"},
+                                                       {"Help1", "&Help"}};
+    for (auto [name, caption] : top)
+        Designed(t, t->MainMenu->Items(), name)->SetCaption(caption);
     t->HorizontalMenu = new TPopupMenu(t);
     t->HorizontalMenu->SetName("HorizontalMenu");
     t->HorizontalMenu->OnPopup = [t](TObject* sender) { t->HorizontalMenuPopup(sender); };

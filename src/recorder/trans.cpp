@@ -242,6 +242,7 @@ void TTrans::LoadDesignGlyphs() {
 }
 
 void TTrans::FormCreate(TObject*) {
+    SetMenu(MainMenu);
     // 1. The zoom box's pointer.
     if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
     LoadDesignGlyphs();
