@@ -1372,23 +1372,57 @@ void TMainWindow::OpenFileAtom(TMessage& Message) {
     std::string name;
     // The atom stays with its sender.
     if (!GetInstanceAtomName(LOWORD(Message.WParam), OpenFileAtomLimit, name)) return;
-    try {
-        OpenStartupFile(name);
-    } catch (const Exception& e) {
-        throw Exception("Error opening " + name + " : " + e.Message);
-    }
+    auto open = [this, name] {
+        try {
+            OpenStartupFile(name);
+        } catch (const Exception& e) {
+            throw Exception("Error opening " + name + " : " + e.Message);
+        }
+    };
+    if (HoldInstanceRequest(open)) return;
+    open();
 }
 
 void TMainWindow::ActivateInstance(TMessage& Message) {
-    if (WindowState() == wsMinimized) {
-        Application.Restore();
-        if (WindowState() == wsMinimized) SetWindowState(wsNormal);
+    std::vector<std::pair<std::string, int>> lines;
+    HandleInstanceAtom(Message, [&lines](const std::string& line, int number) {
+        lines.emplace_back(line, number);
+    });
+    auto activate = [this, lines] {
+        if (WindowState() == wsMinimized) {
+            Application.Restore();
+            if (WindowState() == wsMinimized) SetWindowState(wsNormal);
+        }
+        BringToFront();
+        for (const auto& [line, number] : lines)
+            OpenInstanceLine(line, number);
+        // The application handles an activation.
+        PostMessage(Handle(), WM_ACTIVATEAPP, 1, 0);
+    };
+    if (HoldInstanceRequest(activate)) return;
+    activate();
+}
+
+bool TMainWindow::HoldInstanceRequest(std::function<void()> request) {
+    if (!(Spectrum && Spectrum->bDFTRunning) && FHeldRequests.empty()) return false;
+    FHeldRequests.push_back(std::move(request));
+    if (!FHeldRequestTimer) {
+        FHeldRequestTimer = new TTimer(this);
+        FHeldRequestTimer->SetInterval(100);
+        FHeldRequestTimer->OnTimer = [this](TObject* s) { HeldRequestTimerTimer(s); };
     }
-    BringToFront();
-    HandleInstanceAtom(
-        Message, [this](const std::string& line, int number) { OpenInstanceLine(line, number); });
-    // The application handles an activation.
-    PostMessage(Handle(), WM_ACTIVATEAPP, 1, 0);
+    FHeldRequestTimer->SetEnabled(true);
+    return true;
+}
+
+void TMainWindow::HeldRequestTimerTimer(TObject*) {
+    if (Spectrum && Spectrum->bDFTRunning) return;
+    FHeldRequestTimer->SetEnabled(false);
+    std::vector<std::function<void()>> held;
+    held.swap(FHeldRequests);
+    // Each in turn; a failed one is reported and the others still run.
+    for (const std::function<void()>& request : held)
+        Guarded(this, "instance request", request);
 }
 
 void TMainWindow::InstrumentConnected() {

@@ -244,6 +244,14 @@ private:
     void InstrumentRemoved();
     void ActivateInstance(TMessage& Message);
     void OpenFileAtom(TMessage& Message);
+    // Another instance's requests wait while the spectrum window computes a
+    // DFT (it handles messages meanwhile and its arrays must stay as they
+    // are): kept in order and run by the hold timer once it has ended. True
+    // when the request was kept.
+    bool HoldInstanceRequest(std::function<void()> request);
+    void HeldRequestTimerTimer(TObject* Sender);
+    std::vector<std::function<void()>> FHeldRequests;
+    TTimer* FHeldRequestTimer = nullptr;
     // Waits, processing messages, until done() or the limit or Cancel of the
     // information window; poll runs first and then every interval.
     enum class TWaitEnd { Done, TimedOut, Cancelled };

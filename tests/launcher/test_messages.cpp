@@ -199,6 +199,23 @@ TEST_F(Instance, AFailedOpenIsReportedWithTheName) {
     EXPECT_EQ(Svc->Opened.back(), "n.set");
 }
 
+// While the spectrum window computes a DFT, requests of other instances wait
+// and then run in the order they came.
+TEST_F(Instance, RequestsWaitForARunningDFT) {
+    ASSERT_NE(Spectrum, nullptr);
+    Spectrum->bDFTRunning = true;
+    EXPECT_TRUE(Send(INSTANCE_MSG_OPENFILE, 0, "a.set").Answered);
+    EXPECT_TRUE(Send(INSTANCE_MSG_ACTIVATE, 1, "b.set").Answered);
+    Clock.Advance(300);
+    EXPECT_TRUE(Svc->Opened.empty());
+    Spectrum->bDFTRunning = false;
+    Clock.Advance(100);
+    EXPECT_EQ(Svc->Opened, (std::vector<std::string>{"a.set", "b.set"}));
+    // Later requests run at once again.
+    EXPECT_TRUE(Send(INSTANCE_MSG_OPENFILE, 0, "c.set").Answered);
+    EXPECT_EQ(Svc->Opened.back(), "c.set");
+}
+
 TEST_F(Instance, ASecondListenerLeavesTheFirstAnswering) {
     TInstanceListener second(Listener->Server().SocketPath());
     EXPECT_EQ(second.Start(), TListenResult::OtherInstance);

@@ -53,7 +53,12 @@ protected:
 };
 
 TEST_F(SpectrumDFT, ProgressFormAndCompletedRun) {
+    // The screen the launcher reads at start-up.
+    const TRect clipBefore = ScreenClipRect;
+    ScreenClipRect = Screen.DesktopRect();
+    TAtExit restoreClip{[clipBefore] { ScreenClipRect = clipBefore; }};
     TRecordingSpectrumWindow* w = MakeRecord();
+    w->SetBounds(100, 80, 700, 500);
     Driver->StartMeasuring();
     std::vector<std::string> labels;
     int stages = 0;
@@ -65,6 +70,9 @@ TEST_F(SpectrumDFT, ProgressFormAndCompletedRun) {
             EXPECT_EQ(f->ClientWidth(), 416);
             EXPECT_EQ(f->ClientHeight(), 138);
             EXPECT_EQ(f->Caption(), "DFTProgressForm");
+            // Centred on the window (within the frames' difference).
+            EXPECT_NEAR(f->Left() + f->Width() / 2.0, w->Left() + w->Width() / 2.0, 8.0);
+            EXPECT_NEAR(f->Top() + f->Height() / 2.0, w->Top() + w->Height() / 2.0, 8.0);
             EXPECT_EQ(f->BitBtn1->Caption(), "Abort");
             EXPECT_FALSE(Driver->PollTimer->Enabled());
             // A second click, a key and a new record wait or do nothing.
