@@ -363,6 +363,13 @@ void TScope::UpdateControls() {
         Display->VerticalAxis(4)->SetVisible(false);
         Enable(MenuItemAt(bar, {smChannel1}), true);
         Enable(MenuItemAt(bar, {smChannel1 + 1}), true);
+        // The top rate serves channel 1 alone: not in XY.
+        if (driver && driver->bDoubleRate) {
+            Enable(MenuItemAt(bar, {smTimebase, 0, 0}), false);
+            Enable(MenuItemAt(HorizontalMenu, {0, 0}), false);
+            if (s.rSampleFrequency() > driver->rMaxSampleFreq)
+                s.SetrSampleFrequency(driver->rMaxSampleFreq);
+        }
     } else {
         bool layoutChanged = false;
         for (int n = 1; n <= count; ++n) {
@@ -385,8 +392,14 @@ void TScope::UpdateControls() {
         }
         for (int n = 1; n <= 4; ++n)
             UnitLabels[n]->SetAlignment(taCenter);
-        // The instrument reports no frequency limited to channel 1 alone.
-        Enable(MenuItemAt(bar, {smTimebase, 0, 0}), true);
+        // The top rate serves channel 1 alone.
+        if (driver && driver->bDoubleRate) {
+            const bool top = s.mMeasureMode() == mCh1;
+            Enable(MenuItemAt(bar, {smTimebase, 0, 0}), top);
+            Enable(MenuItemAt(HorizontalMenu, {0, 0}), top);
+        } else {
+            Enable(MenuItemAt(bar, {smTimebase, 0, 0}), true);
+        }
     }
     // 3. AND and OR need a frequency the driver reaches with them.
     const Extended maxFreq = driver ? driver->rMaxSampleFreq : 50e6;

@@ -161,6 +161,31 @@ TEST_F(ScopeRefreshTest, XYModeAndBack) {
     EXPECT_EQ(w.Display->HorPopupMenu(), w.HorizontalMenu);
 }
 
+// On an instrument whose top rate serves channel 1 alone, the first
+// sample-frequency item is offered only in mCh1; XY lowers a frequency above
+// the driver's maximum.
+TEST_F(ScopeRefreshTest, TopRateOnlyForChannelOneAlone) {
+    Make(2);
+    Driver->bDoubleRate = true;
+    auto topItems = [this] {
+        return std::pair{Bar({smTimebase, 0, 0})->Enabled(),
+                         MenuItemAt(Window->HorizontalMenu, {0, 0})->Enabled()};
+    };
+    for (auto [mode, offered] : {std::pair{mCh12, false}, {mCh1, true}, {mCh2, false}}) {
+        Setting().SetmMeasureMode(mode);
+        EXPECT_EQ(topItems(), std::pair(offered, offered)) << static_cast<int>(mode);
+    }
+    Setting().SetmMeasureMode(mCh1);
+    Setting().SetrSampleFrequency(100e6);
+    Setting().SetmMeasureMode(mXY);
+    EXPECT_EQ(topItems(), std::pair(false, false));
+    EXPECT_LE(Setting().rSampleFrequency(), Driver->rMaxSampleFreq);
+    // Without the limit the bar's item is always offered.
+    Driver->bDoubleRate = false;
+    Setting().SetmMeasureMode(mCh12);
+    EXPECT_TRUE(topItems().first);
+}
+
 TEST_F(ScopeRefreshTest, MathNeedsBothChannelsAndMaskFollowsChannels) {
     Make(4);
     TScope& w = *Window;
