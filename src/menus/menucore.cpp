@@ -90,6 +90,16 @@ std::string AppTextN(int32_t offset) {
     return MenuContext.Texts().AppTextAt(offset);
 }
 
+std::string MenuTextOrEmpty(int32_t offset) {
+    const TLauncherServices* s = MenuContext.Services();
+    return s && s->Texts ? s->Texts->MenuTextAt(offset) : std::string();
+}
+
+std::string AppTextOrEmpty(int32_t offset) {
+    const TLauncherServices* s = MenuContext.Services();
+    return s && s->Texts ? s->Texts->AppTextAt(offset) : std::string();
+}
+
 std::string DialogCaption(int32_t offset, size_t n) {
     return JoinCut(MenuTextN(offset), MenuTextN(5), n);
 }
@@ -135,15 +145,19 @@ void SetDisplayMenuCaptions(TCompleteDisplay* display) {
     SetCaptionAt(MenuItemAt(memo, {6}), MenuTextN(8220));
 }
 
+TLauncherServices* TMenuContext::Services() const {
+    return Main ? Main : LauncherServices();
+}
+
 TLauncherServices& TMenuContext::Launcher() const {
-    TLauncherServices* services = Main ? Main : LauncherServices();
+    TLauncherServices* services = Services();
     if (!services) throw EInvalidOperation("The menus have no launcher to work with");
     return *services;
 }
 
 TKX520* TMenuContext::Driver() const {
     if (Hardware) return Hardware;
-    TLauncherServices* services = Main ? Main : LauncherServices();
+    TLauncherServices* services = Services();
     return services ? services->Hardware : nullptr;
 }
 

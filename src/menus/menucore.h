@@ -70,6 +70,10 @@ std::string JoinCut(std::string_view a, std::string_view b, size_t n);
 // Menu text n and app text n of the launcher's language texts.
 std::string MenuTextN(int32_t offset);
 std::string AppTextN(int32_t offset);
+// The same, or "" while there are no launcher services or texts yet (a
+// window made before the language is loaded, or in tests).
+std::string MenuTextOrEmpty(int32_t offset);
+std::string AppTextOrEmpty(int32_t offset);
 // Menu text offset followed by menu text 5 (the mark of an item that opens a
 // dialog), cut to n characters.
 std::string DialogCaption(int32_t offset, size_t n);
@@ -182,6 +186,8 @@ struct TMenuContext {
     // closed with OK. Empty: the commands show the forms themselves.
     std::function<bool(TMenuDialogRequest&)> ShowDialog;
 
+    // Main, else the registered launcher; nullptr when there is none.
+    TLauncherServices* Services() const;
     // EInvalidOperation when no launcher services are there.
     TLauncherServices& Launcher() const;
     // nullptr when there is no driver.

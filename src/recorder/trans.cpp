@@ -48,28 +48,8 @@ TKX520* Driver() {
     return L() ? L()->Hardware : nullptr;
 }
 
-// A text of the application record, or "" when there is none.
-std::string AppTextOr(int32_t offset) {
-    if (!L() || !L()->Texts) return {};
-    try {
-        return L()->Texts->AppTextAt(offset);
-    } catch (...) {
-        return {};
-    }
-}
-
 TApplicationSettings* AppSet() {
     return L() ? L()->asApplicationSetting : nullptr;
-}
-
-// A text of the menu record, or "" when there is none.
-std::string MenuTextOr(int32_t offset) {
-    if (!L() || !L()->Texts) return {};
-    try {
-        return L()->Texts->MenuTextAt(offset);
-    } catch (...) {
-        return {};
-    }
 }
 
 // Owned by the form (so FindComponent finds it by name), placed on parent.
@@ -300,7 +280,7 @@ void TTrans::FormCreate(TObject*) {
     ApplyColors();
     ApplyLanguageHints();
     // 11. The time axis in sample time.
-    Display->HorAxis->SetsUnit(AppTextOr(6517));
+    Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
     UpdateCaption(false, "");
     if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
     Display->HorAxis->SetLabelFormat(afSampleTime);
@@ -308,7 +288,7 @@ void TTrans::FormCreate(TObject*) {
     for (int n = 1; n <= std::min(channels, 4); ++n) {
         LoadButtonGlyph(FullViewBtns[n], "FULL_BMP", 2);
         FullViewBtns[n]->SetCaption("");
-        FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21157), n));
+        FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21157), n));
     }
     // 13. The recorder's cursor table.
     if (TSettings* s = Live()) {
@@ -321,7 +301,7 @@ void TTrans::FormCreate(TObject*) {
     }
     // 14. The values window's channel and texts.
     wValuesChannel = static_cast<uint16_t>(ValuesWindow->ActiveChannel);
-    ValuesWindow->SetCaption(Caption() + AppTextOr(34810));
+    ValuesWindow->SetCaption(Caption() + AppTextOrEmpty(34810));
     // 15. A task-bar button of its own.
     SetTaskbarEntry(true);
     // 16. Axes and trigger symbols of channels the instrument lacks.
@@ -560,7 +540,7 @@ void TTrans::TransientUpdate() {
     if (TLed* led = ReadoutBar->TriggerLed) {
         led->SetbLedOn(hw->bSamplesSkipped);
         if (hw->bSamplesSkipped && !bGapHintShown) {
-            std::string text = AppTextOr(26707);
+            std::string text = AppTextOrEmpty(26707);
             led->SetHint(text);
             size_t bar = text.find('|');
             HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
@@ -959,7 +939,7 @@ void TTrans::SetFullViewButton(int n, int view) {
     if (b->Tag() == view) return;
     b->SetTag(view);
     LoadButtonGlyph(b, TransViewGlyph(view), 2);
-    b->SetHint(ReplaceChannelMark(AppTextOr(TransViewHintSlot(view)), n));
+    b->SetHint(ReplaceChannelMark(AppTextOrEmpty(TransViewHintSlot(view)), n));
 }
 
 void TTrans::UpdateControls() {
@@ -1001,19 +981,19 @@ void TTrans::UpdateControls() {
         UnitLabels[n]->SetCaption(TransUnitLabelText(s->GetUnits(n)));
     for (int n = 1; n <= channels; ++n)
         UnitLabels[n]->SetCaption(
-            TransChannelUnitLabelText(ReplaceChannelMark(AppTextOr(7540), n), s->GetUnits(n)));
+            TransChannelUnitLabelText(ReplaceChannelMark(AppTextOrEmpty(7540), n), s->GetUnits(n)));
     // 6. Start and stop in the Measure menu.
     TMenuItem* measure = ItemAt(bar, 1);
     const bool recording = L()->bTransientRecording;
     SetEnabledAt(ItemAt(measure, 9), !recording);
     SetEnabledAt(ItemAt(measure, 10), recording);
     // 7 to 9. Read-outs.
-    ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOr(7044),
+    ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOrEmpty(7044),
                                                hw ? hw->byInstrumentType : 0,
-                                               hw ? hw->nResolution : 0, AppTextOr(36697)));
-    ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOr(7013)));
+                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
+    ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOrEmpty(7013)));
     if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
-        ReadoutBar->SetText(2, MenuTextOr(slot));
+        ReadoutBar->SetText(2, MenuTextOrEmpty(slot));
     // 10.
     for (int r = 1; r <= 4; ++r)
         RefButtons[r]->SetDown(s->bSourceActive()[4 + r]);
@@ -1025,7 +1005,7 @@ void TTrans::UpdateControls() {
                           TransChannelView(s->GetOffset(n), s->GetGain(n), s->GetSensitivity(n)));
         const bool x10 = s->GetProbeX10(n);
         ProbeGainBtns[n]->SetDown(x10);
-        ProbeGainBtns[n]->SetCaption(AppTextOr(x10 ? 7509 : 7478));
+        ProbeGainBtns[n]->SetCaption(AppTextOrEmpty(x10 ? 7509 : 7478));
     }
     // 12.
     try {
@@ -1066,42 +1046,42 @@ void TTrans::ApplyLanguageHints() {
     HintBar->Font()->SetName(font);
     ReadoutBar->Font()->SetName(font);
     Display->HorAxis->Font()->SetName(font);
-    ScrollBar->SetHintTotal(AppTextOr(23044));
-    ScrollBar->SetHintSldr(AppTextOr(23155));
-    ScrollBar->SetHintSldrEdge(AppTextOr(23266));
-    ScrollBar->SetHintBtn(AppTextOr(23377));
-    if (TLabel* box = ReadoutBar->SlotLabel(0)) box->SetHint(AppTextOr(22822));
-    if (TLabel* box = ReadoutBar->SlotLabel(1)) box->SetHint(AppTextOr(22933));
+    ScrollBar->SetHintTotal(AppTextOrEmpty(23044));
+    ScrollBar->SetHintSldr(AppTextOrEmpty(23155));
+    ScrollBar->SetHintSldrEdge(AppTextOrEmpty(23266));
+    ScrollBar->SetHintBtn(AppTextOrEmpty(23377));
+    if (TLabel* box = ReadoutBar->SlotLabel(0)) box->SetHint(AppTextOrEmpty(22822));
+    if (TLabel* box = ReadoutBar->SlotLabel(1)) box->SetHint(AppTextOrEmpty(22933));
     for (int n = 1; n <= channels; ++n) {
-        CouplingBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(20602), n));
-        InvertBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21046), n));
+        CouplingBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(20602), n));
+        InvertBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21046), n));
         // The hint of the view the button shows.
         FullViewBtns[n]->SetHint(
-            ReplaceChannelMark(AppTextOr(TransViewHintSlot(FullViewBtns[n]->Tag())), n));
-        ProbeGainBtns[n]->SetHint(ReplaceChannelMark(AppTextOr(21712), n));
+            ReplaceChannelMark(AppTextOrEmpty(TransViewHintSlot(FullViewBtns[n]->Tag())), n));
+        ProbeGainBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21712), n));
     }
-    Ch2Btn->SetHint(AppTextOr(21823));
-    VoltBtn->SetHint(AppTextOr(21934));
-    AmpBtn->SetHint(AppTextOr(22156));
-    OhmBtn->SetHint(AppTextOr(22045));
-    TimebaseFullViewButton->SetHint(AppTextOr(26374));
-    StartButton->SetHint(AppTextOr(26485));
-    StopButton->SetHint(AppTextOr(26596));
-    EraseButton->SetHint(AppTextOr(26818));
-    CopyToRefButton->SetHint(AppTextOr(24820));
-    ReadWavButton->SetHint(AppTextOr(25042));
-    SaveWavButton->SetHint(AppTextOr(24931));
-    PrintButton->SetHint(AppTextOr(25153));
-    ZoomButton->SetHint(AppTextOr(25375));
-    Display->ZoomBox->SetstrHintFirst(AppTextOr(25486));
-    Display->ZoomBox->SetstrHintSecond(AppTextOr(25597));
+    Ch2Btn->SetHint(AppTextOrEmpty(21823));
+    VoltBtn->SetHint(AppTextOrEmpty(21934));
+    AmpBtn->SetHint(AppTextOrEmpty(22156));
+    OhmBtn->SetHint(AppTextOrEmpty(22045));
+    TimebaseFullViewButton->SetHint(AppTextOrEmpty(26374));
+    StartButton->SetHint(AppTextOrEmpty(26485));
+    StopButton->SetHint(AppTextOrEmpty(26596));
+    EraseButton->SetHint(AppTextOrEmpty(26818));
+    CopyToRefButton->SetHint(AppTextOrEmpty(24820));
+    ReadWavButton->SetHint(AppTextOrEmpty(25042));
+    SaveWavButton->SetHint(AppTextOrEmpty(24931));
+    PrintButton->SetHint(AppTextOrEmpty(25153));
+    ZoomButton->SetHint(AppTextOrEmpty(25375));
+    Display->ZoomBox->SetstrHintFirst(AppTextOrEmpty(25486));
+    Display->ZoomBox->SetstrHintSecond(AppTextOrEmpty(25597));
     for (int r = 1; r <= 4; ++r)
-        RefButtons[r]->SetHint(ReplaceRefMark(AppTextOr(24376), 4 + r));
-    CommentButton->SetHint(AppTextOr(26263));
-    Display->hMemosHint = AppTextOr(26152);
+        RefButtons[r]->SetHint(ReplaceRefMark(AppTextOrEmpty(24376), 4 + r));
+    CommentButton->SetHint(AppTextOrEmpty(26263));
+    Display->hMemosHint = AppTextOrEmpty(26152);
     // The values window's texts.
-    ValuesWindow->SetCaption(Caption() + AppTextOr(34810));
-    ValuesWindow->ConfigBtn->SetCaption(AppTextOr(35254));
+    ValuesWindow->SetCaption(Caption() + AppTextOrEmpty(34810));
+    ValuesWindow->ConfigBtn->SetCaption(AppTextOrEmpty(35254));
     ValuesWindow->FillGrid();
     ValuesWindow->FormActivate(ValuesWindow);
 }
@@ -1448,7 +1428,7 @@ void TTrans::ValuesWindowCursorType(TObject*, TCloseAction&) {
 // ============================================================ caption and simple mode
 
 void TTrans::UpdateCaption(bool withName, const std::string& fileName) {
-    std::string title = AppTextOr(15052);
+    std::string title = AppTextOrEmpty(15052);
     if (title.empty()) title = "Trans";
     TKX520* hw = Driver();
     const bool usb = hw && hw->sInterface.find("USB") != std::string::npos;

@@ -28,18 +28,9 @@ TScope* Scope = nullptr;
 
 namespace {
 
-TLauncherServices* Services() {
-    return MenuContext.Main ? MenuContext.Main : LauncherServices();
-}
-
 const TLanguageTexts* Texts() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     return l ? l->Texts.get() : nullptr;
-}
-
-std::string AppTextOf(int32_t offset) {
-    const TLanguageTexts* t = Texts();
-    return t ? t->AppTextAt(offset) : std::string();
 }
 
 // A tool-bar button owned by the window on the bar, w x 21 at (0, 2).
@@ -127,7 +118,7 @@ public:
         return W.Display->MemoComponent ? int(W.Display->MemoComponent->MemoCount()) : 0;
     }
     int CountSignalPeriods(int ch) override {
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         TKX520* d = MenuContext.Driver();
         if (!l || !d || ch < 1 || ch > 4 || !d->ChannelData[ch]) return 0;
         return l->CountSignalPeriods(
@@ -144,16 +135,16 @@ class TScope::TActivationAdapter final : public TScopeActivationPort {
 public:
     explicit TActivationAdapter(TScope& w) : W(w) {}
     void RestoreSharedSettings() override {
-        if (TLauncherServices* l = Services()) {
+        if (TLauncherServices* l = MenuContext.Services()) {
             l->Setting->SetdtActiveDevice(dtScope);
             l->SwitchInstrumentSettings(1, false);
         }
     }
     void SaveSharedSettings() override {
-        if (TLauncherServices* l = Services()) l->SwitchInstrumentSettings(1, true);
+        if (TLauncherServices* l = MenuContext.Services()) l->SwitchInstrumentSettings(1, true);
     }
     void RefreshPrintButtonAndCaption() override {
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         W.PrintButton->SetEnabled(l && l->bPrinterAvailable);
         W.UpdateCaption(false, "");
     }
@@ -174,7 +165,7 @@ public:
                 W.Display->TrigSymbol(ch)->SetwResolution(uint16_t(d->nResolution));
         W.ApplySettings();
         W.UpdateControls();
-        if (TLauncherServices* l = Services()) {
+        if (TLauncherServices* l = MenuContext.Services()) {
             const TInterpolationType it = l->asApplicationSetting->itScopeInterpolation();
             if (it != itStep) W.InterpolationButton->SetTag(it);
         }
@@ -197,7 +188,7 @@ public:
     void RefreshAll() override {
         for (TSpeedButton* b : {W.VoltBtn, W.AmpBtn, W.OhmBtn, W.Ch2Btn})
             b->SetVisible(false);
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         if (l) {
             TSettings& s = *l->Setting;
             for (int area = 1; area <= TSettings::AreaTrigger; ++area)
@@ -216,7 +207,7 @@ public:
         W.TriggerPosBar1->SetNumberOfSteps(std::max(1, a.nMouseAdjustSensHor()));
     }
     bool FileShownOrNoInstrument() override {
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         TKX520* d = MenuContext.Driver();
         return (l && l->bRecordFromFile) || !d || !d->bInstrumentFound;
     }
@@ -226,7 +217,7 @@ public:
         W.SetActiveControl(nullptr);
     }
     bool AutoStart() override {
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         return l && l->Setting->bScopeAutoStart();
     }
     void ProcessMessages() override { Application.ProcessMessages(); }
@@ -241,11 +232,11 @@ public:
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
     void ReleaseScopeButton() override {
-        TLauncherServices* l = Services();
+        TLauncherServices* l = MenuContext.Services();
         if (l && l->ScopeButton) l->ScopeButton->SetDown(false);
     }
     void ShowWhenNoInstrumentOpen() override {
-        if (TLauncherServices* l = Services()) l->ShowWhenNoInstrumentOpen();
+        if (TLauncherServices* l = MenuContext.Services()) l->ShowWhenNoInstrumentOpen();
     }
 
 private:
@@ -485,7 +476,7 @@ void TScope::FormCreate(TObject*) {
     } else {
         ButtonBar->SetHeight(25);
     }
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (l) SetColor(l->asApplicationSetting->clBackGroundColor());
     View.nZoomHistoryIndex = 0;
     View.ZoomHistory[0] = TScopeView{};
@@ -545,16 +536,16 @@ void TScope::FormCreate(TObject*) {
         RefButtons[i]->SetBounds(RefButtons[i]->Left(), RefButtons[i]->Top(), 19, 21);
     }
     if (l) UpdateCaption(false, "");
-    const std::string autoCaption = AppTextOf(6703);
+    const std::string autoCaption = AppTextOrEmpty(6703);
     for (int ch = 1; ch <= 4; ++ch)
         if (!autoCaption.empty()) AutoBtns[ch]->SetCaption(autoCaption);
     if (l) l->Setting->EnableNotification();
     FillHints();
-    Display->HorAxis->SetsUnit(AppTextOf(6517));
+    Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
     for (int ch = 1; ch <= std::min(count, 4); ++ch) {
         LoadButtonGlyph(FullViewBtns[ch], "FULL_BMP", 2);
         FullViewBtns[ch]->SetCaption("");
-        FullViewBtns[ch]->SetHint(ReplaceChannelMark(AppTextOf(21157), ch));
+        FullViewBtns[ch]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21157), ch));
     }
     ApplyColors();
     View.rUserHorGain = 2.0;
@@ -598,7 +589,7 @@ void TScope::FormCreate(TObject*) {
 }
 
 void TScope::FormActivate(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     // An activation while the program ends (pending when the exit button
     // lets messages through) neither refreshes nor restarts polling.
     if (!l || l->bExiting) return;
@@ -632,18 +623,18 @@ void TScope::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 }
 
 void TScope::ScopeKeyDown(uint16_t& Key, TShiftState Shift) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     kardeno::ScopeKeyDown(Scoop2Context(), Key, Shift);
 }
 
 void TScope::UndoZoomMenuClick(TObject*) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     UndoZoom(Scoop2Context());
 }
 
 TScoop2Context TScope::Scoop2Context() {
     TScoop2Context c;
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     c.Settings = l ? l->Setting : nullptr;
     c.Main = l;
     c.Driver = MenuContext.Driver();
@@ -657,7 +648,7 @@ TScoop2Context TScope::Scoop2Context() {
 }
 
 void TScope::DrawMeasurement() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     TKX520* d = MenuContext.Driver();
     if (!l || !d) return;
     TScopeDrawingSources& src = Drawing().Sources;
@@ -683,7 +674,7 @@ void TScope::DrawMeasurement() {
 // A resize caused by the layout itself (the size constraints) runs it once
 // more afterwards, for the new size.
 void TScope::LayoutScopeWindow() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (l && l->bExiting) return;
     if (FInLayout) {
         FRelayout = true;
@@ -703,7 +694,7 @@ void TScope::LayoutScopeWindow() {
 }
 
 void TScope::RunLayout() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     TKX520* driver = MenuContext.Driver();
     const int count = ChannelCount();
     TScopeLayoutInput in;
@@ -875,7 +866,7 @@ void TScope::WriteLayout(const TScopeLayout& l) {
 }
 
 void TScope::ApplyScopeSimpleMode(bool simple) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     const bool mrv = l && l->asApplicationSetting->bMRVSimpleMode();
     const int count = ChannelCount();
     const TScopeSimpleMode m = ScopeSimpleModeRules(simple, mrv, count, ScrollBarPanel->Visible());
@@ -900,7 +891,7 @@ void TScope::FillHints() {
 }
 
 void TScope::ApplyFontsAndHints() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     const TLanguageTexts* t = Texts();
     if (!l || !t) return;
     std::string font = Font()->Name();

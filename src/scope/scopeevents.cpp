@@ -21,18 +21,9 @@ namespace kardeno {
 
 namespace {
 
-TLauncherServices* Services() {
-    return MenuContext.Main ? MenuContext.Main : LauncherServices();
-}
-
 TSettings* Live() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     return l ? l->Setting : nullptr;
-}
-
-std::string AppText(int32_t offset) {
-    TLauncherServices* l = Services();
-    return l && l->Texts ? l->Texts->AppTextAt(offset) : std::string();
 }
 
 // The polling is off while a modal dialog runs and on again afterwards, also
@@ -215,7 +206,7 @@ void TScope::ProbeGainBtnClick(TObject* Sender) {
     const int n = TagOf(Sender);
     if (!s || !n) return;
     s->SetProbeX10(n, !s->GetProbeX10(n));
-    if (TLauncherServices* l = Services()) l->ApplyProbeGain(n);
+    if (TLauncherServices* l = MenuContext.Services()) l->ApplyProbeGain(n);
     ProbeGainBtns[n]->SetDown(s->GetProbeX10(n));
 }
 
@@ -230,10 +221,10 @@ void TScope::HoldRunButtonClick(TObject*) {
     if (!s) return;
     if (s->amAcquisitionMode() == amContinuous) {
         s->SetamAcquisitionMode(amHold);
-        HoldRunButton->SetHint(AppText(24598));
+        HoldRunButton->SetHint(AppTextOrEmpty(24598));
     } else {
         s->SetamAcquisitionMode(amContinuous);
-        HoldRunButton->SetHint(AppText(24487));
+        HoldRunButton->SetHint(AppTextOrEmpty(24487));
     }
 }
 
@@ -251,7 +242,7 @@ void TScope::OneShotButtonClick(TObject*) {
 }
 
 void TScope::TimebaseFullViewButtonClick(TObject*) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     SelectTimebaseView(Scoop2Context());
 }
 
@@ -267,7 +258,7 @@ void TScope::MathButtonClick(TObject*) {
 }
 
 void TScope::CopyToRefButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     l->CopyToReference(1);
     const TKX520* d = MenuContext.Driver();
@@ -285,7 +276,7 @@ void TScope::RefButtonClick(TObject*) {
 }
 
 void TScope::ReadWavButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     WithPollingStopped([&] {
         if (l->asApplicationSetting->bReadCurrentSignals()) {
@@ -299,13 +290,13 @@ void TScope::ReadWavButtonClick(TObject*) {
 }
 
 void TScope::SaveWavButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     WithPollingStopped([&] { l->SaveDataFileDialog(1); });
 }
 
 void TScope::PrintButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     WithPollingStopped([&] { l->PrintHardcopy(1); });
 }
@@ -328,7 +319,7 @@ void TScope::ZoomButtonClick(TObject*) {
 
 void TScope::CommentButtonClick(TObject*) {
     TCommentMemoComponent* memos = Display->MemoComponent;
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!memos) return;
     TCommentMemo* m = memos->AddMemo(Display->MemoPaintBox);
     if (Display->TemplateMemo) m->CopyFrom(Display->TemplateMemo);
@@ -350,7 +341,7 @@ void TScope::EnvelopeButtonClick(TObject*) {
 }
 
 void TScope::AverageButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     TSettings& s = *l->Setting;
     s.SetnAveragingNumber(AverageButton->Down() ? l->nScopeAveragingIndex : 0);
@@ -358,7 +349,7 @@ void TScope::AverageButtonClick(TObject*) {
 }
 
 void TScope::InterpolationButtonClick(TObject*) {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     TApplicationSettings& a = *l->asApplicationSetting;
     if (a.itScopeInterpolation() == itNone) return;
@@ -371,7 +362,7 @@ void TScope::InterpolationButtonClick(TObject*) {
 }
 
 void TScope::AutoSetupButtonClick(TObject*) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     ToggleAutoSetup(Scoop2Context());
 }
 
@@ -488,17 +479,17 @@ void TScope::DisplayStartZoom(TObject*) {
 }
 
 void TScope::StopZoom(TObject* Sender) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     ZoomBoxFinished(Scoop2Context(), Sender);
 }
 
 void TScope::DisplayMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
-    if (!Services() || !MenuContext.Driver()) return;
+    if (!MenuContext.Services() || !MenuContext.Driver()) return;
     NoteDisplayClickArea(Scoop2Context(), X, Y);
 }
 
 void TScope::DisplayDblClick(TObject* Sender) {
-    if (!Services() || !MenuContext.Driver() || ChannelCount() <= 1) return;
+    if (!MenuContext.Services() || !MenuContext.Driver() || ChannelCount() <= 1) return;
     ToggleChannelByDoubleClick(Scoop2Context(), Sender);
 }
 

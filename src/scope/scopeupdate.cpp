@@ -24,22 +24,8 @@ namespace kardeno {
 
 namespace {
 
-TLauncherServices* Services() {
-    return MenuContext.Main ? MenuContext.Main : LauncherServices();
-}
-
-std::string AppText(int32_t offset) {
-    TLauncherServices* l = Services();
-    return l && l->Texts ? l->Texts->AppTextAt(offset) : std::string();
-}
-
-std::string MenuText(int32_t offset) {
-    TLauncherServices* l = Services();
-    return l && l->Texts ? l->Texts->MenuTextAt(offset) : std::string();
-}
-
 std::string TextOf(const TTextRef& r) {
-    const std::string t = r.bMenu ? MenuText(r.Offset) : AppText(r.Offset);
+    const std::string t = r.bMenu ? MenuTextOrEmpty(r.Offset) : AppTextOrEmpty(r.Offset);
     return r.Channel > 0 ? ReplaceChannelMark(t, r.Channel) : t;
 }
 
@@ -76,7 +62,7 @@ void TScope::SetViewButtonLook(TSpeedButton* button, int32_t tag, const char* gl
 }
 
 void TScope::ApplySettings() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     TSettings& s = *l->Setting;
     const TSettings::TAreaMarks& marks = s.bAreaChanged();
@@ -335,7 +321,7 @@ void TScope::ApplySettings() {
 
 void TScope::UpdateControls() {
     if (!bMenusBuilt || (ComponentState() & csDestroying)) return;
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     TSettings& s = *l->Setting;
     const TApplicationSettings& a = *l->asApplicationSetting;
@@ -442,11 +428,11 @@ void TScope::UpdateControls() {
     for (int n = 1; n <= count; ++n)
         if (s.bAreaChanged()[n])
             UnitLabels[n]->SetCaption(
-                UnitLabelCaption(ReplaceChannelMark(AppText(7540), n), s.GetUnits(n)));
+                UnitLabelCaption(ReplaceChannelMark(AppTextOrEmpty(7540), n), s.GetUnits(n)));
     // 9, 10.
     if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
-        ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppText(6982)));
-        ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppText(7013)));
+        ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppTextOrEmpty(6982)));
+        ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppTextOrEmpty(7013)));
     }
     if (const auto math = MathReadout(s.mmMathMode())) ReadoutBar->SetText(2, TextOf(*math));
     // 11. References.
@@ -469,25 +455,25 @@ void TScope::UpdateControls() {
             FHoldRunGlyph = glyph;
         }
         OneShotButton->SetEnabled(!running);
-        HoldRunButton->SetHint(AppText(running ? 24487 : 24598));
+        HoldRunButton->SetHint(AppTextOrEmpty(running ? 24487 : 24598));
         if (TMenuItem* item = MenuItemAt(bar, {smMeasure, 8}))
-            item->SetCaption(MenuText(running ? 2144 : 2108));
+            item->SetCaption(MenuTextOrEmpty(running ? 2144 : 2108));
         Enable(MenuItemAt(bar, {smMeasure, 9}), !running);
     }
     // 14. Per channel.
     for (int n = 1; n <= count; ++n) {
         AutoBtns[n]->SetDown(s.GetAutoRanging(n));
         AutoBtns[n]->SetCaption(s.GetAutoRanging(n)
-                                    ? AppText(6703)
+                                    ? AppTextOrEmpty(6703)
                                     : RangeCaption(s.GetSensitivity(n), SignificantFigures(n)));
         CouplingBtns[n]->SetDown(s.GetCoupling(n) == 0);
         InvertBtns[n]->SetDown(s.GetInvert(n));
         const TViewButtonLook v =
             ChannelViewLook(s.GetOffset(n), s.GetGain(n), s.GetSensitivity(n));
         SetViewButtonLook(FullViewBtns[n], v.Tag, v.Glyph,
-                          ReplaceChannelMark(AppText(v.HintOffset), n));
+                          ReplaceChannelMark(AppTextOrEmpty(v.HintOffset), n));
         ProbeGainBtns[n]->SetDown(s.GetProbeX10(n));
-        ProbeGainBtns[n]->SetCaption(AppText(s.GetProbeX10(n) ? 7509 : 7478));
+        ProbeGainBtns[n]->SetCaption(AppTextOrEmpty(s.GetProbeX10(n) ? 7509 : 7478));
     }
     // 15. Channel 2's range with the first unit text.
     if (count >= 2) {
@@ -496,7 +482,7 @@ void TScope::UpdateControls() {
         b->SetDown(s.GetAutoRanging(2));
         const std::string unit = l->MenuTables.UnitsMenuTexts[0].Units;
         b->SetCaption(s.GetAutoRanging(2)
-                          ? AppText(6703)
+                          ? AppTextOrEmpty(6703)
                           : RangeCaption(s.GetSensitivity(2), SignificantFigures(2)) + unit);
     }
     // 16.
@@ -513,7 +499,7 @@ void TScope::UpdateControls() {
         Enable(MenuItemAt(bar, {smTimebase, 3}), offsetItem);
         const TViewButtonLook v =
             TimebaseViewLook(s.lRecordLength(), s.lPostSamples(), s.rHorGain(), s.lHorOffset());
-        SetViewButtonLook(TimebaseFullViewButton, v.Tag, v.Glyph, AppText(v.HintOffset));
+        SetViewButtonLook(TimebaseFullViewButton, v.Tag, v.Glyph, AppTextOrEmpty(v.HintOffset));
     }
     // 19.
     EnvelopeButton->SetDown(s.bEnvelopeMode());
@@ -547,7 +533,7 @@ void TScope::UpdateControls() {
 }
 
 void TScope::ApplyColors() {
-    TLauncherServices* l = Services();
+    TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     const TApplicationSettings& a = *l->asApplicationSetting;
     // 1.
