@@ -12,19 +12,6 @@ namespace kardeno::test {
 std::vector<std::string> MenuLog;
 std::vector<TObject*> MenuLogSenders;
 
-std::string TMarkerTexts::AppText(int32_t offset) const {
-    auto it = App.find(offset);
-    return it != App.end() ? it->second : "a" + std::to_string(offset);
-}
-
-std::string TMarkerTexts::MenuText(int32_t offset) const {
-    auto it = Menu.find(offset);
-    if (it != Menu.end()) return it->second;
-    if (offset == 0) return "-";
-    if (offset == 5) return "...";
-    return "m" + std::to_string(offset);
-}
-
 void TMenuTestDriver::StartMeasuring() {
     MenuLog.push_back("Driver.StartMeasuring");
     MenuLogSenders.push_back(nullptr);

@@ -8,6 +8,7 @@
 
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "app/marker_texts.h"
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/support_core.h"
@@ -60,16 +61,6 @@ struct TClickPathCase {
 // Clicks every item and checks the log; prefix goes before each handler.
 void ExpectClicksReach(const std::vector<TClickCase>& cases, const std::string& prefix = "");
 void ExpectClicksReach(const TMenuItem* root, const std::vector<TClickPathCase>& cases);
-
-// Menu text N reads "m" + N, app text N "a" + N; menu text 0 is "-", menu
-// text 5 "..."; a test sets single slots in Menu and App.
-class TMarkerTexts : public TTestTextSource {
-public:
-    std::map<int32_t, std::string> App;
-    std::map<int32_t, std::string> Menu;
-    std::string AppText(int32_t offset) const override;
-    std::string MenuText(int32_t offset) const override;
-};
 
 class TMenuTestDriver : public TKX520 {
 public:

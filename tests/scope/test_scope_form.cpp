@@ -2,6 +2,7 @@
 // mode, menus and hints, on the real driver with 1, 2 or 4 channels.
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "app/marker_texts.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
 #include "components/trigpos.h"
@@ -19,23 +20,6 @@
 
 namespace kardeno::test {
 namespace {
-
-class FormTexts : public TTestTextSource {
-public:
-    std::string AppText(int32_t offset) const override {
-        switch (offset) {
-        case 627:
-            return "Scope T";
-        case 24376:
-            return "Reference #";
-        case 20713:
-            return "Gain #";
-        default:
-            return "a" + std::to_string(offset);
-        }
-    }
-    std::string MenuText(int32_t offset) const override { return "m" + std::to_string(offset); }
-};
 
 // Counts the driver's polling switches.
 class CountingKX520 : public TKX520 {
@@ -98,7 +82,7 @@ protected:
     bool Polling() const { return Driver->PollTimer->Enabled(); }
 
     std::unique_ptr<TFakeLauncherServices> Services;
-    FormTexts Texts;
+    TMarkerTexts Texts{{{627, "Scope T"}, {24376, "Reference #"}, {20713, "Gain #"}}};
     CountingKX520* Driver = nullptr;
     RecordingScope* Window = nullptr;
 };

@@ -3,6 +3,7 @@
 // whose settings handler runs the refresh pair as the launcher does.
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "app/marker_texts.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
 #include "components/speedbtn.h"
@@ -23,21 +24,6 @@
 
 namespace kardeno::test {
 namespace {
-
-class RefreshTexts : public TTestTextSource {
-public:
-    std::string AppText(int32_t offset) const override {
-        switch (offset) {
-        case 7540:
-            return "Ch #";
-        case 21268:
-            return "Top #";
-        default:
-            return "a" + std::to_string(offset);
-        }
-    }
-    std::string MenuText(int32_t offset) const override { return "m" + std::to_string(offset); }
-};
 
 class CountingKX520 : public TKX520 {
 public:
@@ -123,7 +109,7 @@ protected:
     }
 
     std::unique_ptr<TFakeLauncherServices> Services;
-    RefreshTexts Texts;
+    TMarkerTexts Texts{{{7540, "Ch #"}, {21268, "Top #"}}};
     CountingKX520* Driver = nullptr;
     CountingScope* Window = nullptr;
     int Depth = 0;

@@ -2,6 +2,7 @@
 // the display settings applied to its controls.
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "app/marker_texts.h"
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/support_core.h"
@@ -14,18 +15,6 @@
 
 namespace kardeno::test {
 namespace {
-
-class ApplyTexts : public TTestTextSource {
-public:
-    std::string AppText(int32_t offset) const override {
-        if (offset == 6469) return "V";
-        if (offset == 28261) return "Ch#: ";
-        return "a" + std::to_string(offset);
-    }
-    std::string MenuText(int32_t offset) const override {
-        return offset == 0 ? "-" : "m" + std::to_string(offset);
-    }
-};
 
 // Records the commands and steps a settings file sets off.
 class TRecordingVoltMeter : public TVoltMeter {
@@ -144,7 +133,7 @@ protected:
     TMenuItem* Item(int top, int i) { return Window->MainMenu->Items()->Items(top)->Items(i); }
 
     std::unique_ptr<TFakeLauncherServices> Services;
-    ApplyTexts Texts;
+    TMarkerTexts Texts{{{6469, "V"}, {28261, "Ch#: "}}};
     TKX520* Driver = nullptr;
     TChannelSettingsDialog* Channels = nullptr;
     TDisplaySettingsDialog* Displays = nullptr;
