@@ -9,6 +9,7 @@
 #include "scope/scopedlgs.h"
 #include "voltmeter/subvolt.h"
 #include "voltmeter/voltmeter.h"
+#include "voltwindow_fixture.h"
 
 #include <fstream>
 #include <memory>
@@ -65,45 +66,21 @@ public:
     }
 };
 
-class VoltApply : public CoreFixture {
+class VoltApply : public VoltWindowFixture<TRecordingVoltMeter> {
 protected:
+    VoltApply() : VoltWindowFixture(Texts) {}
     void SetUp() override {
-        CoreFixture::SetUp();
-        Services = std::make_unique<TFakeLauncherServices>();
-        Services->Texts = std::make_unique<TLanguageTexts>(TempDir);
-        InstallTestTextSource(&Texts);
-        Driver = new TKX520(nullptr);
-        Services->Hardware = Driver;
-        MenuContext = TMenuContext{};
-        MenuContext.Main = Services.get();
-        MenuContext.Hardware = Driver;
-        Live().SetmMeasureMode(mCh12);
+        VoltWindowFixture::SetUp();
         Live().SetrSampleFrequency(100000);
         for (int c = 1; c <= 4; ++c) {
             Live().SetSensitivity(c, 20);
             Live().SetAutoRanging(c, false);
             Driver->bySigFigures[c] = 1; // the driver's figure for the 20 V range
         }
-        Channels = new TChannelSettingsDialog(nullptr);
-        Displays = new TDisplaySettingsDialog(nullptr);
-        Services->asApplicationSetting->VoltmeterPlacement() = {};
         Name = TempDir + "/volt.ini";
     }
-    void TearDown() override {
-        if (Window) Window->Free();
-        Channels->Free();
-        Displays->Free();
-        Driver->Free();
-        MenuContext = TMenuContext{};
-        InstallTestTextSource(nullptr);
-        Services.reset();
-        CoreFixture::TearDown();
-    }
-    TSettings& Live() { return *Services->Setting; }
     TRecordingVoltMeter& Make(int n = 2) {
-        Driver->nChannels = static_cast<uint16_t>(n);
-        Window = new TRecordingVoltMeter(nullptr);
-        Window->AfterConstruction();
+        VoltWindowFixture::Make(n);
         Window->Log.clear();
         return *Window;
     }
@@ -132,12 +109,7 @@ protected:
     TVoltDisplayGroup& G(int c, int d) { return Window->DisplayGroups[c][d]; }
     TMenuItem* Item(int top, int i) { return Window->MainMenu->Items()->Items(top)->Items(i); }
 
-    std::unique_ptr<TFakeLauncherServices> Services;
     TMarkerTexts Texts{{{6469, "V"}, {28261, "Ch#: "}}};
-    TKX520* Driver = nullptr;
-    TChannelSettingsDialog* Channels = nullptr;
-    TDisplaySettingsDialog* Displays = nullptr;
-    TRecordingVoltMeter* Window = nullptr;
     std::string Name;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/support_core.h"
 #include "scope/scopedlgs.h"
 #include "voltmeter/voltmeter.h"
+#include "voltwindow_fixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,45 +49,15 @@ public:
     }
 };
 
-class VoltWindow : public CoreFixture {
+class VoltWindow : public VoltWindowFixture<TCountingVoltMeter> {
 protected:
+    VoltWindow() : VoltWindowFixture(Texts) {}
     void SetUp() override {
-        CoreFixture::SetUp();
-        Services = std::make_unique<TFakeLauncherServices>();
-        Services->Texts = std::make_unique<TLanguageTexts>(TempDir);
-        InstallTestTextSource(&Texts);
-        Driver = new TKX520(nullptr);
+        VoltWindowFixture::SetUp();
         Driver->wSerialNumber = 1234;
-        Services->Hardware = Driver;
-        MenuContext = TMenuContext{};
-        MenuContext.Main = Services.get();
-        MenuContext.Hardware = Driver;
-        Live().SetmMeasureMode(mCh12);
-        Channels = new TChannelSettingsDialog(nullptr);
-        Displays = new TDisplaySettingsDialog(nullptr);
-        // The window keeps its designed size (no placement stored).
-        Services->asApplicationSetting->VoltmeterPlacement() = {};
         for (int k = 0; k < 12; ++k)
             Services->MenuTables.UnitsMenuTexts[k] = {"u" + std::to_string(k),
                                                       "unit " + std::to_string(k)};
-    }
-    void TearDown() override {
-        if (Window) Window->Free();
-        Channels->Free();
-        Displays->Free();
-        Driver->Free();
-        MenuContext = TMenuContext{};
-        InstallTestTextSource(nullptr);
-        Services.reset();
-        CoreFixture::TearDown();
-    }
-    TSettings& Live() { return *Services->Setting; }
-    // The window made and created (OnCreate) on an instrument of n channels.
-    TCountingVoltMeter& Make(int n = 2) {
-        Driver->nChannels = static_cast<uint16_t>(n);
-        Window = new TCountingVoltMeter(nullptr);
-        Window->AfterConstruction();
-        return *Window;
     }
     TMenuItem* Bar(int i) { return Window->MainMenu->Items()->Items(i); }
     void Press(uint16_t key, TShiftState shift = {}) {
@@ -94,12 +65,7 @@ protected:
         Window->FormKeyDown(Window, LastKey, shift);
     }
 
-    std::unique_ptr<TFakeLauncherServices> Services;
     WindowTexts Texts;
-    TKX520* Driver = nullptr;
-    TChannelSettingsDialog* Channels = nullptr;
-    TDisplaySettingsDialog* Displays = nullptr;
-    TCountingVoltMeter* Window = nullptr;
     uint16_t LastKey = 0;
 };
 
