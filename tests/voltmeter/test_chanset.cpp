@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/support_core.h"
 #include "voltmeter/chanset.h"
+#include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -413,25 +414,7 @@ TEST_F(ChannelDialog, LayoutAndSingleChannel) {
 
 // ------------------------------------------------------------ live sources
 
-class ChannelDialogLive : public CoreFixture {
-protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        Services = std::make_unique<TFakeLauncherServices>();
-        Driver = new TKX520(nullptr);
-        Driver->nChannels = 2;
-        Services->Hardware = Driver;
-    }
-    void TearDown() override {
-        if (Dlg) Dlg->Free();
-        Driver->Free();
-        Services.reset();
-        CoreFixture::TearDown();
-    }
-    std::unique_ptr<TFakeLauncherServices> Services;
-    TKX520* Driver = nullptr;
-    TChannelSettingsDialog* Dlg = nullptr;
-};
+using ChannelDialogLive = VoltDialogFixture<TChannelSettingsDialog>;
 
 TEST_F(ChannelDialogLive, WritesTheLiveSettings) {
     TSettings& live = *Services->Setting;

@@ -7,6 +7,7 @@
 #include "platform/support_core.h"
 #include "voltmeter/hystdial.h"
 #include "voltmeter/soundset.h"
+#include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,21 +50,8 @@ TEST(HysteresisGrid, Geometry) {
               3 * 128);
 }
 
-class HysteresisDialogTest : public CoreFixture {
+class HysteresisDialogTest : public VoltDialogFixture<THysteresisDialog> {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        Services = std::make_unique<TFakeLauncherServices>();
-        Driver = new TKX520(nullptr);
-        Driver->nChannels = 2;
-        Services->Hardware = Driver;
-    }
-    void TearDown() override {
-        if (Dlg) Dlg->Free();
-        Driver->Free();
-        Services.reset();
-        CoreFixture::TearDown();
-    }
     THysteresisDialog& Make() {
         Dlg = new THysteresisDialog(nullptr);
         Dlg->AfterConstruction();
@@ -76,9 +64,6 @@ protected:
                 n += Dlg->HysteresisEdits[c][d] != nullptr;
         return n;
     }
-    std::unique_ptr<TFakeLauncherServices> Services;
-    TKX520* Driver = nullptr;
-    THysteresisDialog* Dlg = nullptr;
 };
 
 TEST_F(HysteresisDialogTest, GridFollowsTheForm) {

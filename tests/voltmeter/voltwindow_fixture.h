@@ -2,7 +2,7 @@
 // context, two channels measured, the channel and display settings dialogs
 // the window opens, and no stored placement (the window keeps its designed
 // size). TWindow is the test's subclass of the window; texts is the test's
-// text source.
+// text source. Also the fixture of the voltmeter's dialogs.
 #pragma once
 
 #include "app/fake_services.h"
@@ -62,6 +62,28 @@ protected:
 
 private:
     const TTestTextSource& FTexts;
+};
+
+// One of the voltmeter's dialogs on fake launcher services with a two-channel
+// driver; the test makes Dlg.
+template <class TDialog> class VoltDialogFixture : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        Services = std::make_unique<TFakeLauncherServices>();
+        Driver = new TKX520(nullptr);
+        Driver->nChannels = 2;
+        Services->Hardware = Driver;
+    }
+    void TearDown() override {
+        if (Dlg) Dlg->Free();
+        Driver->Free();
+        Services.reset();
+        CoreFixture::TearDown();
+    }
+    std::unique_ptr<TFakeLauncherServices> Services;
+    TKX520* Driver = nullptr;
+    TDialog* Dlg = nullptr;
 };
 
 } // namespace kardeno::test
