@@ -6,6 +6,7 @@
 
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "files/hardcopy.h"
 #include "platform/bitmap.h"
@@ -13,7 +14,6 @@
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <cmath>
@@ -26,14 +26,7 @@ using namespace kardeno;
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char arg0[] = "bench_hardcopy";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
+using kardeno::bench::EnsureApplication;
 
 uint16_t Wave(size_t i, double periods, size_t n) {
     return static_cast<uint16_t>(32768 + 20000 * std::sin(6.283185307 * periods * i / n));

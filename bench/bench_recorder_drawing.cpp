@@ -7,12 +7,11 @@
 //       pixels, offscreen, which XOR-draws both traces (target: under 2 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "components/graph.h"
 #include "recorder/transdraw.h"
 #include "recorder/transview.h"
 #include "scope/drawing.h"
-
-#include <QApplication>
 
 #include <cmath>
 #include <vector>
@@ -21,14 +20,7 @@ using namespace kardeno;
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char arg0[] = "bench_recorder_drawing";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
+using kardeno::bench::EnsureApplication;
 
 class TNullSink final : public TTraceSink {
 public:

@@ -9,12 +9,11 @@
 
 #include "app/appset.h"
 #include "app/settings.h"
+#include "bench_support.h"
 #include "components/graph.h"
 #include "driver/adkx520.h"
 #include "platform/portaccess.h"
 #include "scope/drawing.h"
-
-#include <QApplication>
 
 #include <atomic>
 #include <cmath>
@@ -48,14 +47,7 @@ using namespace kardeno;
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char arg0[] = "bench_scope_drawing";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
+using kardeno::bench::EnsureApplication;
 
 // Trace buffers that are never shown.
 class TNullSink final : public TTraceSink {

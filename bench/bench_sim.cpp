@@ -7,6 +7,7 @@
 //   (c) the same on the USB path.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"
@@ -15,22 +16,13 @@
 #include "sim/parallel.h"
 #include "sim/usbadapter.h"
 
-#include <QApplication>
-
 #include <memory>
 
 using namespace kardeno;
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char arg0[] = "bench_sim";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
+using kardeno::bench::EnsureApplication;
 
 // The driver on the simulated instrument over one connection, found by the
 // search, both channels measured at 50 MS/s.

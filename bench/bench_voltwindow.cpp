@@ -8,6 +8,7 @@
 
 #include "app/fake_services.h"
 #include "app/langdef.h"
+#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "menus/menucore.h"
@@ -17,8 +18,6 @@
 #include "sim/parallel.h"
 #include "voltmeter/voltmeter.h"
 
-#include <QApplication>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -27,14 +26,7 @@ using namespace kardeno;
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char arg0[] = "bench_voltwindow";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
+using kardeno::bench::EnsureApplication;
 
 // One record's samples and extremes of both channels.
 struct TRecord {
