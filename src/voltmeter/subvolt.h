@@ -394,4 +394,98 @@ std::string VoltChannelRangeText(int c);
 // runs for (the window itself or the main window).
 void VoltApplyDisplaySettings(TVoltMeter* volt, TForm* callerForm);
 
+// ---------------------------------------------------------------------------
+// Menu commands: the plain rules, then the commands on the window.
+
+// The measure mode after Measure item `item` (0 to 3: channel item + 1,
+// 4: channels 1 and 2) on an instrument of channelCount channels. With fewer
+// than three channels items 0 and 1 select that channel alone; otherwise a
+// channel item toggles its channel, except that a mode of that channel alone
+// stays (the last channel is never removed), mXY becomes the channel alone
+// and mNone stays. Other items leave the mode.
+TMeasureMode VoltMeasureModeAfter(TMeasureMode mode, int item, int channelCount);
+// The acquisition mode after Measure item 6 (stop or start: continuous to
+// hold, hold and one shot to continuous) or 7 (one shot); other items leave
+// it.
+TAcquisitionMode VoltAcquisitionAfter(TAcquisitionMode mode, int item);
+
+// The first input range i (0..count-1) within 1e-6 of sensitivity; -1 for
+// none. ranges[i] is the range of item i.
+int VoltMatchingRange(Extended sensitivity, const Extended* ranges, int count);
+
+// What an item of the Frequency range submenu of count items stands for:
+// the last item Auto, the one before Scope, the others a fixed frequency.
+enum class TVoltFrequencyChoice { Fixed, Scope, Auto };
+TVoltFrequencyChoice VoltFrequencyChoice(int item, int count);
+// The sample frequency Auto starts from: the table's entry 0 in mCh1, else
+// entry 1 (the highest the mode allows).
+Extended VoltAutoSampleFrequency(TMeasureMode mode,
+                                 const TBoundedArray<TMenuItemContent, 0, 25>& table);
+
+// Fast measuring's acquisition: 1000 samples, all after the trigger, no
+// trigger time-out.
+inline constexpr int32_t kFastRecordLength = 1000;
+
+class TComponent;
+class TMenuItem;
+class TObject;
+using HMENU = uintptr_t;
+
+// Channel 1..4 whose range control c is (the voltmeter's range buttons and
+// captions, the oscilloscope's and the spectrum analyzer's range buttons);
+// 0 for any other control.
+int VoltRangeControlChannel(TVoltMeter* volt, const TComponent* c);
+
+// Measure item Sender: the measure or acquisition mode it gives.
+void VoltMeasureMenu(TVoltMeter* volt, TObject* Sender);
+// Range item Sender of the channel menu RangeMenuIndex or of the range
+// popup: automatic ranging or that range for the channel.
+void VoltSelectInputRange(TVoltMeter* volt, TObject* Sender);
+// The range popup opens: its kind, channel and check mark.
+void VoltInputRangePopup(TVoltMeter* volt);
+// Unit item Sender for display PopupDisplay of channel PopupChannel; the
+// last item asks for the user's own unit.
+void VoltChangeUnits(TVoltMeter* volt, TObject* Sender);
+// Precision item Sender for the same display.
+void VoltSetPrecision(TVoltMeter* volt, TObject* Sender);
+// Asks for the measuring time (0..300 s), acquisition held meanwhile.
+void VoltSetMeasuringTime(TVoltMeter* volt);
+// The hysteresis of every display, in the window's hysteresis dialog.
+void VoltSetHysteresis(TVoltMeter* volt);
+// The sound settings (the sound dialog's command; nothing yet).
+void VoltSoundSettings(TVoltMeter* volt);
+// Switches channel's probe x10 and its button.
+void VoltProbeAttenuation(TVoltMeter* volt, int channel);
+// Shows the full or the simple voltmeter.
+void VoltSetSimpleMode(TVoltMeter* volt, bool simpleMode);
+// Check marks of the submenu menu (a Handle) about to open, and which
+// channel menu or display column is open.
+void VoltInitMenuPopup(TVoltMeter* volt, HMENU menu);
+
+// The window's bracket around one of its modal dialogs. While one bracket
+// is open the window is busy and a second one is refused (Entered() false,
+// nothing changed): the command returns then. With hold the acquisition is
+// held meanwhile; the launcher's form style is normal meanwhile. Leaving
+// the scope restores style and mode (modeFirst: mode first), also on an
+// exception.
+class TVoltModalBracket {
+public:
+    TVoltModalBracket(TVoltMeter* volt, bool hold, bool modeFirst = false);
+    ~TVoltModalBracket();
+    TVoltModalBracket(const TVoltModalBracket&) = delete;
+    TVoltModalBracket& operator=(const TVoltModalBracket&) = delete;
+    bool Entered() const { return FEntered; }
+
+private:
+    void RestoreMode();
+    void RestoreStyle();
+    TVoltMeter* FVolt;
+    TForm* FMain = nullptr; // the launcher window whose style is restored
+    bool FEntered = false;
+    bool FHold;
+    bool FModeFirst;
+    TAcquisitionMode FMode = amContinuous;
+    int FStyle = 0; // TFormStyle
+};
+
 } // namespace kardeno

@@ -748,6 +748,8 @@ void TVoltMeter::ApplyDisplaySettingsFor(TForm* callerForm) {
 }
 
 void TVoltMeter::VoltUpdateRange2Caption() {
+    if (const TBitmap* glyph = Ch2InputRangeBtn->Glyph(); glyph && !glyph->Empty())
+        Ch2InputRangeBtn->SetGlyph(nullptr);
     const std::string text = VoltChannelRangeText(2);
     if (Ch2InputRangeBtn->Caption() != text) Ch2InputRangeBtn->SetCaption(text);
 }

@@ -110,11 +110,9 @@ public:
     void VoltDisplayMouseDown(int ch, int d);
     virtual void HoldRunBtnClick(TObject* Sender) { (void)Sender; }
     virtual void OneShotBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void InputRangeSpeedButtonClick(TObject* Sender) { (void)Sender; }
     virtual void ProbeAttBtnClick(TObject* Sender) { (void)Sender; }
     virtual void AVOBtnClick(TObject* Sender) { (void)Sender; }
     virtual void DisplaySettingsPopupPopup(TObject* Sender) { (void)Sender; }
-    virtual void InputRangePopupPopup(TObject* Sender) { (void)Sender; }
     virtual void MeasurementTimerTimer(TObject* Sender) { (void)Sender; }
 
     // Displays and controls from the live settings, for the main window.
@@ -146,7 +144,6 @@ public:
     virtual void SetAcquisitionDefaults() {}
     virtual void SetAutoFrequencyRange(bool on);
     virtual void SetScopeFrequencyRange(bool on);
-    virtual void VoltSetSimpleMode(bool simple) { (void)simple; }
     virtual void VoltUpdateIndicators();
     // The signal analysis as the measured-values windows call it: the
     // channel's values between Left and Right into its block of results
@@ -186,22 +183,45 @@ public:
 
     // --- menus (voltmenus.h builds and captions them)
     // The click handlers of the menu items; each passes the clicked item on.
-    virtual void FileMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void MeasureMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void AcqMenuItemClick(TObject* Sender) { (void)Sender; }
     virtual void SaveAquisitionClick(TObject* Sender) { (void)Sender; }
     virtual void PrintAquisitionClick(TObject* Sender) { (void)Sender; }
-    virtual void SettingsMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void SampleFrequencyClick(TObject* Sender) { (void)Sender; }
-    virtual void HelpMenuItemClick(TObject* Sender) { (void)Sender; }
-    virtual void InputRangePopupClicked(TObject* Sender) { (void)Sender; }
     virtual void CouplingSpeedButtonClick(TObject* Sender) { (void)Sender; }
     virtual void ChModeClick(TObject* Sender) { (void)Sender; }
     virtual void DisplaySettingsClick(TObject* Sender) { (void)Sender; }
     virtual void MeasurementChangeClick(TObject* Sender) { (void)Sender; }
     virtual void DisplayValueChangeClicked(TObject* Sender) { (void)Sender; }
-    virtual void UnitsOfMeasureChangeClick(TObject* Sender) { (void)Sender; }
-    virtual void NumbersPrecisionChangedClick(TObject* Sender) { (void)Sender; }
+
+    // --- the menu commands (voltcommands.cpp; their bodies in subvolt)
+    // File: save and read settings, window image, the launcher window.
+    virtual void FileMenuItemClick(TObject* Sender);
+    virtual void MeasureMenuItemClick(TObject* Sender);
+    // Acquisition: measuring time, hysteresis.
+    virtual void AcqMenuItemClick(TObject* Sender);
+    // Settings: channel, display and sound dialogs, Fast measuring, Mean
+    // values, simple menu.
+    virtual void SettingsMenuItemClick(TObject* Sender);
+    // An item of the Frequency range submenu: fixed, Scope or Auto.
+    virtual void SampleFrequencyClick(TObject* Sender);
+    // Help: contents, about box.
+    virtual void HelpMenuItemClick(TObject* Sender);
+    // The range button of the channel in its Tag: automatic ranging on or off.
+    virtual void InputRangeSpeedButtonClick(TObject* Sender);
+    virtual void InputRangePopupPopup(TObject* Sender);
+    virtual void InputRangePopupClicked(TObject* Sender);
+    virtual void UnitsOfMeasureChangeClick(TObject* Sender);
+    virtual void NumbersPrecisionChangedClick(TObject* Sender);
+    virtual void VoltSetSimpleMode(bool simple);
+    // WM_INITMENUPOPUP sets the menus' check marks first.
+    void WndProc(TMessage& Message) override;
+    // The input kind the range popup was last opened for.
+    TCh2MeasureMode RangePopupKind = ScopeMeasure;
+    // Every slot of the running mean of four takes the values on display.
+    void SeedRunningMean();
+    // One of the window's modal dialogs is open (TVoltModalBracket).
+    bool bDialogBusy = false;
+    // Settings[4] "Fast measuring" and Settings[5] "Mean values".
+    TMenuItem* FastMeasuringItem() const { return MainMenu->Items()->Items(7)->Items(4); }
+    TMenuItem* MeanValuesItem() const { return MainMenu->Items()->Items(7)->Items(5); }
 
     TDisplayGrid<TVoltDisplaySettings>& DisplaySettings() { return Analysis.DisplaySettings; }
     int PopupChannel = 1;
