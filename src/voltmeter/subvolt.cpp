@@ -3,6 +3,7 @@
 
 #include "app/iniconst.h"
 #include "app/services.h"
+#include "components/numedit.h"
 #include "driver/adkx520.h"
 #include "menus/hndlmenu.h"
 #include "menus/menucore.h"
@@ -1552,12 +1553,6 @@ TForm* LauncherWindow() {
 
 void CheckIf(TMenuItem* item, bool checked) {
     if (item) item->SetChecked(checked);
-}
-
-void UncheckAll(TMenuItem* menu) {
-    if (!menu) return;
-    for (int i = 0; i < menu->Count(); ++i)
-        menu->Items(i)->SetChecked(false);
 }
 
 // Unchecks items 0..n-1 of both lists, checks clicked and returns the first
