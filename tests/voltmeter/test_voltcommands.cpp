@@ -559,6 +559,48 @@ TEST_F(VoltCommands, HysteresisDialogFillsAndStoresTheMeasuredChannels) {
     EXPECT_EQ(Live().amAcquisitionMode(), amContinuous);
 }
 
+TEST_F(VoltCommands, DisplaySettingsDialogRunsInTheBracket) {
+    Make();
+    MakeLauncher();
+    Live().SetamAcquisitionMode(amContinuous);
+    bool held = false, busy = false;
+    TFormStyle style = fsStayOnTop;
+    Later([&] {
+        held = Live().amAcquisitionMode() == amHold;
+        style = Launcher->FormStyle();
+        busy = Window->bDialogBusy;
+        Displays->SetModalResult(mrCancel);
+    });
+    Window->SettingsMenuItemClick(Bar({7, 1}));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(style, fsNormal);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(Window->bDialogBusy);
+    EXPECT_EQ(Live().amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Launcher->FormStyle(), fsStayOnTop);
+}
+
+TEST_F(VoltCommands, SimpleModeHidesTheFullVoltmetersControls) {
+    Make();
+    Live().SetmMeasureMode(mCh2);
+    Window->VoltSetSimpleMode(true);
+    EXPECT_TRUE(Window->Ch1ProbeGainBtn->Visible() && Window->Ch2ProbeGainBtn->Visible());
+    EXPECT_FALSE(Window->Ch1ResetMinMaxBtn->Visible() || Window->Ch2ResetMinMaxBtn->Visible());
+    EXPECT_FALSE(Window->PrintAquisitionBtn->Visible() || Window->SaveAquisitionBtn->Visible());
+    EXPECT_FALSE(Bar({6})->Visible());
+    for (int i : {0, 1, 4})
+        EXPECT_FALSE(Bar({7, i})->Visible()) << i;
+    EXPECT_TRUE(Bar({7, 5})->Visible());
+    EXPECT_FALSE(Window->DisplayGroups[1][1].Display->Visible());
+
+    Bar({1, 5})->SetVisible(false);
+    Window->VoltSetSimpleMode(false);
+    EXPECT_FALSE(Window->Ch1ProbeGainBtn->Visible() || Window->Ch2ProbeGainBtn->Visible());
+    EXPECT_TRUE(Window->Ch1ResetMinMaxBtn->Visible() && Window->SaveAquisitionBtn->Visible());
+    EXPECT_TRUE(Window->Ch1_InputRangeLbl->Visible() && Window->ChannelLed1->Visible());
+    EXPECT_TRUE(Bar({6})->Visible() && Bar({7, 4})->Visible() && Bar({1, 5})->Visible());
+}
+
 TEST_F(VoltCommands, ProbeAttenuationAndRangeButton) {
     Make();
     VoltProbeAttenuation(Window, 2);
