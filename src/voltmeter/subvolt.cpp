@@ -551,7 +551,7 @@ void VoltRefreshOnShow(TVoltMeter* v) {
     v->ApplyDisplaySettings();
     VoltArrangeDisplays(v);
     VoltApplyLanguage(v);
-    v->RefreshAlarmTone();
+    v->UpdateAlarmTones();
 }
 
 namespace {
@@ -1479,6 +1479,16 @@ void VoltApplyDisplaySettings(TVoltMeter* v, TForm* callerForm) {
     if (TMenuItem* oneShot = MenuItem(v, 1, 7)) oneShot->SetEnabled(held);
     if (TMenuItem* stopStart = MenuItem(v, 1, 6))
         stopStart->SetCaption(held ? t->MenuText<2108>() : t->MenuText<2144>());
+}
+
+void VoltProbeAttenuation(TVoltMeter* v, int ch) {
+    TLauncherServices* services = LauncherServices();
+    if (!v || !services || !services->Setting || ch < 1 || ch > 4) return;
+    TSettings& live = *services->Setting;
+    live.SetProbeX10(ch, !live.GetProbeX10(ch));
+    services->ApplyProbeGain(ch);
+    if (ch == 1) v->Ch1ProbeGainBtn->SetDown(live.GetProbeX10(1));
+    if (ch == 2) v->Ch2ProbeGainBtn->SetDown(live.GetProbeX10(2));
 }
 
 } // namespace kardeno

@@ -394,4 +394,7 @@ std::string VoltChannelRangeText(int c);
 // runs for (the window itself or the main window).
 void VoltApplyDisplaySettings(TVoltMeter* volt, TForm* callerForm);
 
+// Switches channel's probe x10 and its button.
+void VoltProbeAttenuation(TVoltMeter* volt, int channel);
+
 } // namespace kardeno
