@@ -8,6 +8,7 @@
 #include "platform/scopeexit.h"
 #include "voltmeter/voltmeter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>

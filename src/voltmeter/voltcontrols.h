@@ -12,6 +12,7 @@
 #include "app/global.h"
 #include "voltmeter/subvolt.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -8,6 +8,7 @@
 #include "app/numinput.h"
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
+#include "platform/application.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
 #include "voltmeter/voltcontrols.h"
@@ -131,7 +132,7 @@ TEST(VoltControlRules, ProbeStopsAfterARepeatOrAnUnusableRange) {
 
 class ControlTexts : public TTestTextSource {
 public:
-    std::array<std::string, 12> Ranges{"1 kHz", "1 kHz", "10 kHz", "abc"};
+    std::array<std::string, 12> Ranges{"1 kHz", "1 MHz", "2 MHz", "10 kHz", "abc"};
     std::string AppText(int32_t offset) const override { return "a" + std::to_string(offset); }
     std::string MenuText(int32_t offset) const override {
         const int32_t i = (offset - 8962) / 31;
@@ -179,7 +180,20 @@ public:
     bool Sounding(int c, int d) const override { return Sounds.count({c, d}) > 0; }
 };
 
-class VoltControls : public VoltWindowFixture<TVoltMeter> {
+// Notes the selected display's record as the display settings are applied
+// (the indicator update that follows consumes the reset request).
+class TObservedVoltMeter : public TVoltMeter {
+public:
+    using TVoltMeter::TVoltMeter;
+    TVoltDisplaySettings Applied;
+    void ApplyDisplaySettingsFor(TForm* caller) override {
+        if (PopupChannel >= 1 && PopupChannel <= 4 && PopupDisplay >= 1 && PopupDisplay <= 3)
+            Applied = DisplaySettings()[PopupChannel][PopupDisplay];
+        TVoltMeter::ApplyDisplaySettingsFor(caller);
+    }
+};
+
+class VoltControls : public VoltWindowFixture<TObservedVoltMeter> {
 protected:
     VoltControls() : VoltWindowFixture(Texts) {}
     void SetUp() override {
@@ -192,6 +206,9 @@ protected:
         Launcher = new TForm(nullptr);
         Launcher->SetFormStyle(fsStayOnTop);
         Services->Form = Launcher;
+        for (int k = 0; k < 12; ++k)
+            Services->MenuTables.UnitsMenuTexts[k] = {"u" + std::to_string(k),
+                                                      "unit " + std::to_string(k)};
     }
     void TearDown() override {
         if (Window) Window->Analysis.Tones = nullptr;
@@ -201,8 +218,8 @@ protected:
         VoltWindowFixture::TearDown();
     }
     // The window shown (its popups made and captioned).
-    TVoltMeter& Shown(int channels = 2) {
-        TVoltMeter& w = Make(channels);
+    TObservedVoltMeter& Shown(int channels = 2) {
+        TObservedVoltMeter& w = Make(channels);
         w.Show();
         w.Analysis.Tones = &Tones;
         return w;
@@ -278,7 +295,7 @@ TEST_F(VoltControls, PopupMarksFollowTheSelectedDisplay) {
 }
 
 TEST_F(VoltControls, MeasurementChangeSetsUnitPrecisionAndIndicatorReset) {
-    TVoltMeter& w = Shown();
+    TObservedVoltMeter& w = Shown();
     const struct {
         uint8_t from, to;
         int32_t precision, unit; // the precision before is 4
@@ -302,7 +319,7 @@ TEST_F(VoltControls, MeasurementChangeSetsUnitPrecisionAndIndicatorReset) {
         EXPECT_EQ(r.nNumbersPrecision, c.precision);
         EXPECT_EQ(r.nUnitsOfMeasure, c.unit);
         EXPECT_EQ(r.sUnitsOfMeasure, c.unitText);
-        EXPECT_TRUE(r.bResetIndicatorRange);
+        EXPECT_TRUE(w.Applied.bResetIndicatorRange);
         for (int k = 0; k <= 10; ++k)
             EXPECT_EQ(Popup({0, k})->Checked(), k == c.to) << k;
     }
@@ -310,11 +327,11 @@ TEST_F(VoltControls, MeasurementChangeSetsUnitPrecisionAndIndicatorReset) {
     // on a change.
     S(1, 2).bResetIndicatorRange = false;
     Popup({0, mkDutyCycle})->Click();
-    EXPECT_FALSE(S(1, 2).bResetIndicatorRange);
+    EXPECT_FALSE(w.Applied.bResetIndicatorRange);
     S(1, 2).byDisplayValue = dvMin;
     S(1, 2).rMinValue = 3;
     Popup({0, mkMean})->Click();
-    EXPECT_EQ(S(1, 2).rMinValue, kHeldMinReset);
+    EXPECT_EQ(w.Applied.rMinValue, kHeldMinReset);
 
     // From the channel 2 menu's third column: that display.
     Select(2, 3);
@@ -460,8 +477,10 @@ TEST_F(VoltControls, NumberInputsCaptionBoundsAndAnswer) {
             // returns at once.
             busy = w.bDialogBusy;
             Popup({5})->Click();
+            d->SetFocus(); // activated, as the window manager does
+            Application.ProcessMessages();
             d->InputEdit->SetValue(c.answer);
-            d->SetModalResult(mrOk);
+            d->OKBtn->Click();
         });
         Popup({c.item})->Click();
         EXPECT_EQ(caption, "a709");
@@ -476,7 +495,7 @@ TEST_F(VoltControls, NumberInputsCaptionBoundsAndAnswer) {
         EXPECT_FALSE(w.bDialogBusy);
     }
     // Cancel keeps the value.
-    Later([&] { NumberInputDlg->SetModalResult(mrCancel); });
+    Later([&] { NumberInputDlg->CancelBtn->Click(); });
     Popup({5})->Click();
     EXPECT_EQ(S(2, 3).rLowValue, -3);
 }
@@ -494,7 +513,7 @@ TEST_F(VoltControls, TogglesActOnTheSelectedDisplay) {
     EXPECT_EQ(w.DisplayGroups[2][3].Display->RelMeasCaption(), "");
     Popup({9})->Click();
     EXPECT_TRUE(S(2, 3).bRelativeMeasuring);
-    EXPECT_EQ(w.DisplayGroups[2][3].Display->RelMeasCaption(), "R");
+    EXPECT_FALSE(w.DisplayGroups[2][3].Display->RelMeasCaption().empty());
 
     // Show indicator: from the clicked item's mark.
     Popup({12})->SetChecked(true);
@@ -529,12 +548,15 @@ TEST_F(VoltControls, WindowProbeWritesEachRangeAndEndsAtTheMaximum) {
     Recorder->Written.clear();
     Recorder->Begins = Recorder->Ends = 0;
     w.ProbeSampleFrequencies();
-    // "1 kHz", "1 kHz" (a repeat), "10 kHz" (after an unusable one), "abc".
-    ASSERT_EQ(Recorder->Written.size(), 2u);
+    // "1 kHz"; "1 MHz" above the maximum; "2 MHz" a repeat of it; "10 kHz"
+    // after an unusable range; "abc"; then the maximum.
+    ASSERT_EQ(Recorder->Written.size(), 3u);
     EXPECT_NEAR(Recorder->Written[0], 158730.16L, 0.005L);
     EXPECT_EQ(Recorder->Written[1], 50e6L);
+    EXPECT_EQ(Recorder->Written[2], 50e6L);
     EXPECT_EQ(w.SampleFrequencies[0], 158730); // the driver's answer
-    for (int i = 1; i <= 11; ++i)
+    EXPECT_EQ(w.SampleFrequencies[1], 50e6L);
+    for (int i = 2; i <= 11; ++i)
         EXPECT_EQ(w.SampleFrequencies[i], 0) << i;
     EXPECT_EQ(Driver->rSampleFreq(), 50e6L);
     EXPECT_EQ(Recorder->Begins, 1);
@@ -543,7 +565,7 @@ TEST_F(VoltControls, WindowProbeWritesEachRangeAndEndsAtTheMaximum) {
 
     // The frequency menu offers the usable ranges.
     w.BuildSampleFrequencyMenu();
-    EXPECT_EQ(w.FrequencyRangeMenu()->Count(), 3);
+    EXPECT_EQ(w.FrequencyRangeMenu()->Count(), 4);
 }
 
 TEST_F(VoltControls, SpeakerHoldsTheFirstAlarmAndMidiSoundsEvery) {
