@@ -558,7 +558,7 @@ void VoltRefreshOnShow(TVoltMeter* v) {
     v->ApplyDisplaySettings();
     VoltArrangeDisplays(v);
     VoltApplyLanguage(v);
-    v->RefreshAlarmTone();
+    v->UpdateAlarmTones();
 }
 
 namespace {

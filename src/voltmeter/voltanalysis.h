@@ -83,6 +83,12 @@ public:
     virtual ~TVoltToneOutput() = default;
     virtual void StartTone(int ch, int d, uint16_t frequency) = 0;
     virtual void StopTone(int ch, int d) = 0;
+    // Whether the display's own tone sounds now (on MIDI: a note of its own).
+    virtual bool Sounding(int ch, int d) const {
+        (void)ch;
+        (void)d;
+        return false;
+    }
 };
 
 // Language texts the analysis shows; each cut to 20 characters where shown.

@@ -114,7 +114,7 @@ void TVoltMeter::SettingsMenuItemClick(TObject* Sender) {
             if (!bracket.Entered()) return;
             VoltSoundSettings(this);
         }
-        RefreshAlarmTone();
+        UpdateAlarmTones();
         BringToFront();
         break;
     }

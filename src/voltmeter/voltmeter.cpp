@@ -376,8 +376,8 @@ void TVoltMeter::FormCreate(TObject*) {
             digits->SetTotalNumberOfDigits(6);
             digits->SetEraseLeadingZeros(true);
             digits->SetSlashedZeros(false);
-            TMouseEvent down = [this, c, d](TObject*, TMouseButton, TShiftState, int, int) {
-                VoltDisplayMouseDown(c, d);
+            TMouseEvent down = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+                VoltDisplayMouseDown(s, b, sh, x, y);
             };
             g.Display->OnMouseDown = down;
             g.Indicator->OnMouseDown = down;
@@ -630,20 +630,7 @@ void TVoltMeter::FormDestroy(TObject*) {
 
 // ------------------------------------------------------------ sample frequencies
 
-void TVoltMeter::ProbeSampleFrequencies() {
-    SampleFrequencies = {};
-    TLauncherServices* services = Services();
-    if (!services) return;
-    const auto& table = services->MenuTables.SampleFreqMenuValues;
-    for (int i = 0; i <= 11; ++i) {
-        if (table[i].Value < 1) break;
-        SampleFrequencies[i] = table[i].Value;
-    }
-}
-
 void TVoltMeter::BuildSampleFrequencyMenu() {
-    // At start-up the launcher's table is filled only after the first probe.
-    if (SampleFrequencies[0] < 1) ProbeSampleFrequencies();
     TMenuItem* range = FrequencyRangeMenu();
     while (range->Count() < 14 && range->Count() - 2 >= 0 && range->Count() - 2 <= 11 &&
            SampleFrequencies[range->Count() - 2] >= 1)
@@ -702,36 +689,6 @@ void TVoltMeter::VoltUpdateCaption() {
 
 void TVoltMeter::StopTone(int ch, int d) {
     if (Analysis.Tones) Analysis.Tones->StopTone(ch, d);
-}
-
-void TVoltMeter::RefreshAlarmTone() {
-    const TVoltAnalysis& a = Analysis;
-    for (int c = 1; c <= 4; ++c)
-        for (int d = 1; d <= 3; ++d) {
-            const uint8_t kind = a.DisplaySettings[c][d].byDisplayValue;
-            if (kind < dvAboveHigh || kind > dvOutsideWindow) continue;
-            const std::string& status = a.DisplayResult[c][d].StatusText;
-            const uint16_t tone = status == a.Texts.Low    ? a.wLowSound
-                                  : status == a.Texts.High ? a.wHighSound
-                                  : status == a.Texts.Pass ? a.wPassSound
-                                  : status == a.Texts.Fail ? a.wFailSound
-                                                           : 0;
-            if (tone == 0) continue;
-            if (Analysis.Tones) Analysis.Tones->StartTone(c, d, tone);
-            Analysis.AlarmChannel = static_cast<uint16_t>(c);
-            Analysis.AlarmDisplay = static_cast<uint16_t>(d);
-            return;
-        }
-    if (Analysis.AlarmDisplay != 0) StopTone(Analysis.AlarmChannel, Analysis.AlarmDisplay);
-    Analysis.AlarmChannel = 0;
-    Analysis.AlarmDisplay = 0;
-}
-
-void TVoltMeter::VoltDisplayMouseDown(int ch, int d) {
-    PopupDisplay = d;
-    PopupChannel = ch;
-    RangeMenuIndex = ch + 1;
-    MenuColumnItem = 6 + d;
 }
 
 void TVoltMeter::ApplyLanguage() {

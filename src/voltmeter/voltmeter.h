@@ -101,18 +101,8 @@ public:
     void VoltUpdateCaption();
     // Stops the alarm tone of one display.
     void StopTone(int ch, int d);
-    // Starts the tone of the first display whose limit alarm is active, or
-    // stops the tone.
-    void RefreshAlarmTone();
     // The sound devices there are (none until the sound layer is there).
     void DetectSoundDevices() {}
-    // A click on read-out d of channel c (any of its four controls).
-    void VoltDisplayMouseDown(int ch, int d);
-    virtual void HoldRunBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void OneShotBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void ProbeAttBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void AVOBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void DisplaySettingsPopupPopup(TObject* Sender) { (void)Sender; }
     virtual void MeasurementTimerTimer(TObject* Sender) { (void)Sender; }
 
     // Displays and controls from the live settings, for the main window.
@@ -137,11 +127,6 @@ public:
     virtual void FormActivate(TObject* Sender);
     // Computes and shows the readings of the new record.
     virtual void MeasurementReady();
-    // The sample frequencies the instrument serves.
-    virtual void ProbeSampleFrequencies();
-    // Record length 1000, pre-trigger 0, post samples 1000 and the voltmeter
-    // acquisition record's sample frequency.
-    virtual void SetAcquisitionDefaults() {}
     virtual void SetAutoFrequencyRange(bool on);
     virtual void SetScopeFrequencyRange(bool on);
     virtual void VoltUpdateIndicators();
@@ -185,11 +170,6 @@ public:
     // The click handlers of the menu items; each passes the clicked item on.
     virtual void SaveAquisitionClick(TObject* Sender) { (void)Sender; }
     virtual void PrintAquisitionClick(TObject* Sender) { (void)Sender; }
-    virtual void CouplingSpeedButtonClick(TObject* Sender) { (void)Sender; }
-    virtual void ChModeClick(TObject* Sender) { (void)Sender; }
-    virtual void DisplaySettingsClick(TObject* Sender) { (void)Sender; }
-    virtual void MeasurementChangeClick(TObject* Sender) { (void)Sender; }
-    virtual void DisplayValueChangeClicked(TObject* Sender) { (void)Sender; }
 
     // --- the menu commands (voltcommands.cpp; their bodies in subvolt)
     // File: save and read settings, window image, the launcher window.
@@ -234,7 +214,72 @@ public:
     // The hint line at the bottom of the window.
     TPanel* HintBar;
 
+    // --- the window's controls, the display popup and the entry points
+    // (voltcontrols.cpp). The popup and its items act on the selected display
+    // PopupDisplay of channel PopupChannel.
+
+    // Mouse-down of a read-out, its indicator or one of the indicator's
+    // labels: a right click selects that display (PopupDisplay, PopupChannel,
+    // RangeMenuIndex, MenuColumnItem) and opens DisplaySettingsPopup there.
+    void VoltDisplayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    // Continuous becomes hold; hold or one shot becomes continuous.
+    virtual void HoldRunBtnClick(TObject* Sender);
+    // One record (with mean values and without fast measuring a burst of
+    // four), then hold.
+    virtual void OneShotBtnClick(TObject* Sender);
+    // A coupling button (channel in its Tag) or a channel menu's coupling
+    // item (PopupChannel): AC becomes DC, anything else AC.
+    virtual void CouplingSpeedButtonClick(TObject* Sender);
+    // A probe button: the x10 probe of the channel in its Tag.
+    virtual void ProbeAttBtnClick(TObject* Sender);
+    // The input-kind buttons and items: the launcher's AVO hook with their
+    // Tag (nothing visible happens).
+    virtual void AVOBtnClick(TObject* Sender);
+    virtual void ChModeClick(TObject* Sender);
+    // The display popup opens: its check marks and enabled items.
+    virtual void DisplaySettingsPopupPopup(TObject* Sender);
+    // Items 4 to 12 of the popup or of a channel menu's display column.
+    virtual void DisplaySettingsClick(TObject* Sender);
+    // A measurement item: the display's kind, unit and precision.
+    virtual void MeasurementChangeClick(TObject* Sender);
+    // A display-value item: the display's value kind, measuring channels 1
+    // and 2 together when it needs both.
+    virtual void DisplayValueChangeClicked(TObject* Sender);
+    // Record length 1000, pre-trigger 0, post samples 1000 and the voltmeter's
+    // sample frequency that the launcher keeps.
+    virtual void SetAcquisitionDefaults();
+    // The sample frequency of each frequency range (SampleFrequencies) from
+    // the range captions and the driver; the driver runs at its highest
+    // sample frequency afterwards.
+    virtual void ProbeSampleFrequencies();
+    // Starts the alarm tone of the comparator displays: on the speaker and WAV
+    // devices the held display keeps the one tone while it sounds, else the
+    // first display (channel, then display order) that starts one holds it;
+    // on MIDI every display sounds its own.
+    void UpdateAlarmTones();
+    void EmptyHook() {}
+
 private:
+    // The number inputs and toggles of the display popup.
+    void EditUnitsPerVolt();
+    void EditLowValue();
+    void EditHighValue();
+    void EditImpedance();
+    void EditRelativeValue();
+    void ToggleRelativeMeasuring();
+    void ToggleShowDisplay(TMenuItem* item);
+    void ToggleShowIndicator(TMenuItem* item);
+    // The number box for a field of the selected display; true after OK.
+    bool EditDisplayNumber(int32_t promptSlot, Extended TVoltDisplaySettings::*field,
+                           Extended lower, Extended upper, bool hideCheckBox = false);
+    // Whether a display is selected (PopupChannel 1..4, PopupDisplay 1..3).
+    bool DisplaySelected() const;
+    // The selected display's column submenu item `index` of the menu bar.
+    TMenuItem* SelectedColumnItem(int index) const;
+    // The tone of one display's alarm state; true when it started one.
+    bool CheckAlarmTone(int ch, int d);
+
     class TView;
     std::unique_ptr<TView> FView;
     void CreateControls();

@@ -31,3 +31,5 @@ set_target_properties(fuzz_make_measurement_corpus PROPERTIES RUNTIME_OUTPUT_DIR
 kardeno_add_fuzz(fuzz_spectwndini kinstruments)
 # The voltmeter's sections of a settings file.
 kardeno_add_fuzz(fuzz_voltini kinstruments)
+# The voltmeter's frequency-range captions (language texts) and their probing.
+kardeno_add_fuzz(fuzz_rangecaptions kinstruments)

@@ -86,9 +86,7 @@ protected:
     }
     // Fixed frequency items 1000, 2000 and 5000 Hz.
     void ThreeFrequencies() {
-        const Extended table[] = {1000, 2000, 5000};
-        for (int i = 0; i < 3; ++i)
-            Services->MenuTables.SampleFreqMenuValues[i].Value = table[i];
+        Window->SampleFrequencies = {{1000, 2000, 5000}};
         Window->BuildSampleFrequencyMenu();
         ASSERT_EQ(Window->FrequencyRangeMenu()->Count(), 5);
     }

@@ -7,9 +7,13 @@
 #include "menus/menucore.h"
 #include "platform/keys.h"
 #include "platform/support_core.h"
+#include "platform/support_later.h"
 #include "scope/scopedlgs.h"
 #include "voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -279,17 +283,6 @@ TEST_F(VoltWindow, FrequencyMenuCountAndCaptions) {
     }
 }
 
-TEST_F(VoltWindow, FrequencyItemsFromTheLaunchersTableAtTheFirstBuild) {
-    TVoltMeter& w = Make();
-    ASSERT_LT(w.SampleFrequencies[0], 1); // the table was empty at creation
-    const Extended table[] = {1e6, 5e5, 2e5, 1e5};
-    for (int i = 0; i < 4; ++i)
-        Services->MenuTables.SampleFreqMenuValues[i].Value = table[i];
-    w.BuildSampleFrequencyMenu();
-    EXPECT_EQ(w.FrequencyRangeMenu()->Count(), 6);
-    EXPECT_EQ(w.SampleFrequencies[3], 1e5L);
-}
-
 TEST_F(VoltWindow, PlacementAndDisplayClicks) {
     TWindowPlacementRec& rec = Services->asApplicationSetting->VoltmeterPlacement();
     rec = {30, 40, 600, 400, 0, false, true};
@@ -300,6 +293,9 @@ TEST_F(VoltWindow, PlacementAndDisplayClicks) {
     EXPECT_EQ(w.Top(), 40);
 
     TVoltDisplayGroup& g = w.DisplayGroups[3][2];
+    Later([] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
     g.Indicator->OnMouseDown(g.Indicator, mbRight, {}, 1, 1);
     EXPECT_EQ(w.PopupChannel, 3);
     EXPECT_EQ(w.PopupDisplay, 2);
