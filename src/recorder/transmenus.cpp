@@ -56,7 +56,7 @@ std::string M(int32_t offset) {
     return MenuTextN(offset);
 }
 
-void Caption(TMenuItem* item, const std::string& caption) {
+void CaptionItem(TMenuItem* item, const std::string& caption) {
     SetCaptionAt(item, caption);
 }
 
@@ -236,92 +236,92 @@ void TTrans::ApplyLanguageMenus() {
     const int32_t top[] = {914, 950, 0, 0, 0, 0, 1022, 1094, 1130, 1166, 1202, 1238, 1274};
     for (int i = 0; i < 13; ++i) {
         if (i >= kChannel1 && i < kChannel1 + 4)
-            Caption(MenuItemAt(bar, {i}), ReplaceChannelMark(M(986), i - kChannel1 + 1));
+            CaptionItem(MenuItemAt(bar, {i}), ReplaceChannelMark(M(986), i - kChannel1 + 1));
         else
-            Caption(MenuItemAt(bar, {i}), M(top[i]));
+            CaptionItem(MenuItemAt(bar, {i}), M(top[i]));
     }
 
     // File: the oscilloscope's captions; the export item captioned, then
     // hidden.
     TMenuItem* file = MenuItemAt(bar, {kFile});
     CopyCaptions(MenuItemAt(scopeBar, {kFile}), file, true);
-    Caption(MenuItemAt(file, {7}), "Export waveform");
-    Caption(MenuItemAt(file, {7, 0}), "DasyLab .ASC");
+    CaptionItem(MenuItemAt(file, {7}), "Export waveform");
+    CaptionItem(MenuItemAt(file, {7, 0}), "DasyLab .ASC");
     SetVisibleAt(MenuItemAt(file, {7}), false);
 
     // Measure.
     TMenuItem* measure = MenuItemAt(bar, {kMeasure});
     for (int ch = 1; ch <= 4; ++ch)
-        Caption(MenuItemAt(measure, {ch - 1}), ReplaceChannelMark(M(2000), ch));
-    Caption(MenuItemAt(measure, {4}), M(2036));
-    Caption(MenuItemAt(measure, {6}), M(950));
+        CaptionItem(MenuItemAt(measure, {ch - 1}), ReplaceChannelMark(M(2000), ch));
+    CaptionItem(MenuItemAt(measure, {4}), M(2036));
+    CaptionItem(MenuItemAt(measure, {6}), M(950));
     const int32_t runOfSix[] = {8563, 8353, 8395, 8374, 8416, 8437};
     for (int i = 0; i < 6; ++i)
-        Caption(MenuItemAt(measure, {6, i}), M(runOfSix[i]));
-    Caption(MenuItemAt(measure, {7}), M(3686));
-    Caption(MenuItemAt(measure, {9}), M(5690));
-    Caption(MenuItemAt(measure, {10}), M(5726));
-    Caption(MenuItemAt(measure, {kScrollMode}), M(2339));
-    Caption(MenuItemAt(measure, {kScrollMode, 0}), M(2375));
-    Caption(MenuItemAt(measure, {kScrollMode, 1}), M(2411));
-    Caption(MenuItemAt(measure, {15}), M(2303));
-    Caption(MenuItemAt(measure, {14}), M(2252));
+        CaptionItem(MenuItemAt(measure, {6, i}), M(runOfSix[i]));
+    CaptionItem(MenuItemAt(measure, {7}), M(3686));
+    CaptionItem(MenuItemAt(measure, {9}), M(5690));
+    CaptionItem(MenuItemAt(measure, {10}), M(5726));
+    CaptionItem(MenuItemAt(measure, {kScrollMode}), M(2339));
+    CaptionItem(MenuItemAt(measure, {kScrollMode, 0}), M(2375));
+    CaptionItem(MenuItemAt(measure, {kScrollMode, 1}), M(2411));
+    CaptionItem(MenuItemAt(measure, {15}), M(2303));
+    CaptionItem(MenuItemAt(measure, {14}), M(2252));
 
     // Channels.
     CaptionChannelMenus(bar, scopeBar);
 
     // Time base.
     TMenuItem* timebase = MenuItemAt(bar, {kTimebase});
-    Caption(MenuItemAt(timebase, {0}), DialogCaption(5762, kTimebaseCut));
-    Caption(MenuItemAt(timebase, {1}), M(3722));
+    CaptionItem(MenuItemAt(timebase, {0}), DialogCaption(5762, kTimebaseCut));
+    CaptionItem(MenuItemAt(timebase, {1}), M(3722));
     SetVisibleAt(MenuItemAt(timebase, {2}), false);
-    Caption(MenuItemAt(timebase, {3}), DialogCaption(3794, kTimebaseCut));
-    Caption(MenuItemAt(timebase, {4}), DialogCaption(3845, kTimebaseCut));
+    CaptionItem(MenuItemAt(timebase, {3}), DialogCaption(3794, kTimebaseCut));
+    CaptionItem(MenuItemAt(timebase, {4}), DialogCaption(3845, kTimebaseCut));
     SetVisibleAt(MenuItemAt(timebase, {5}), false);
     SetVisibleAt(MenuItemAt(timebase, {9}), false);
     CaptionRecordLengths(MenuItemAt(timebase, {1}));
 
     // Trigger.
     TMenuItem* trigger = MenuItemAt(bar, {kTrigger});
-    Caption(MenuItemAt(trigger, {0}), M(4220));
+    CaptionItem(MenuItemAt(trigger, {0}), M(4220));
     for (int ch = 1; ch <= 4; ++ch)
-        Caption(MenuItemAt(trigger, {0, ch - 1}), ReplaceChannelMark(M(2000), ch));
+        CaptionItem(MenuItemAt(trigger, {0, ch - 1}), ReplaceChannelMark(M(2000), ch));
     const int32_t sources[] = {4292, 4328, 4364, 4400, 4436};
     for (int i = 0; i < 5; ++i)
-        Caption(MenuItemAt(trigger, {0, 5 + i}), M(sources[i]));
-    Caption(MenuItemAt(trigger, {1}), M(4616));
+        CaptionItem(MenuItemAt(trigger, {0, 5 + i}), M(sources[i]));
+    CaptionItem(MenuItemAt(trigger, {1}), M(4616));
     for (int i = 0; i < 9; ++i)
-        Caption(MenuItemAt(trigger, {1, i}), M(4652 + 36 * i));
+        CaptionItem(MenuItemAt(trigger, {1, i}), M(4652 + 36 * i));
     for (int ch = 1; ch <= 4; ++ch)
-        Caption(MenuItemAt(trigger, {1 + ch}),
-                JoinCut(ReplaceChannelMark(M(4976), ch), M(5), kDialogCut));
-    Caption(MenuItemAt(trigger, {6}), M(5048));
-    Caption(MenuItemAt(trigger, {7}), M(5084));
+        CaptionItem(MenuItemAt(trigger, {1 + ch}),
+                    JoinCut(ReplaceChannelMark(M(4976), ch), M(5), kDialogCut));
+    CaptionItem(MenuItemAt(trigger, {6}), M(5048));
+    CaptionItem(MenuItemAt(trigger, {7}), M(5084));
 
     // Cursors, Math, References: the oscilloscope's; one item more in
     // References.
     for (int i : {kCursors, kMath, kReferences})
         CopyCaptions(MenuItemAt(scopeBar, {i}), MenuItemAt(bar, {i}), false);
     if (const TMenuItem* scopeReferences = MenuItemAt(scopeBar, {kReferences}))
-        Caption(MenuItemAt(bar, {kReferences, scopeReferences->Count()}), M(5639));
+        CaptionItem(MenuItemAt(bar, {kReferences, scopeReferences->Count()}), M(5639));
 
     // Settings and Help.
     TMenuItem* settings = MenuItemAt(bar, {kSettings});
-    Caption(MenuItemAt(settings, {0}), DialogCaption(7075, kDialogCut));
-    Caption(MenuItemAt(settings, {1}), M(7700));
-    Caption(MenuItemAt(settings, {2}), M(7219));
-    Caption(MenuItemAt(settings, {3}), M(7490));
-    Caption(MenuItemAt(settings, {3, 0}), M(7572));
-    Caption(MenuItemAt(settings, {3, 1}), M(7531));
-    Caption(MenuItemAt(settings, {4}), M(5798));
-    Caption(MenuItemAt(settings, {4, 0}), M(5834));
-    Caption(MenuItemAt(settings, {4, 1}), M(5870));
-    Caption(MenuItemAt(settings, {4, 2}), M(5906));
-    Caption(MenuItemAt(settings, {5}), M(6014));
+    CaptionItem(MenuItemAt(settings, {0}), DialogCaption(7075, kDialogCut));
+    CaptionItem(MenuItemAt(settings, {1}), M(7700));
+    CaptionItem(MenuItemAt(settings, {2}), M(7219));
+    CaptionItem(MenuItemAt(settings, {3}), M(7490));
+    CaptionItem(MenuItemAt(settings, {3, 0}), M(7572));
+    CaptionItem(MenuItemAt(settings, {3, 1}), M(7531));
+    CaptionItem(MenuItemAt(settings, {4}), M(5798));
+    CaptionItem(MenuItemAt(settings, {4, 0}), M(5834));
+    CaptionItem(MenuItemAt(settings, {4, 1}), M(5870));
+    CaptionItem(MenuItemAt(settings, {4, 2}), M(5906));
+    CaptionItem(MenuItemAt(settings, {5}), M(6014));
     TMenuItem* help = MenuItemAt(bar, {kHelp});
-    Caption(MenuItemAt(help, {0}), M(5942));
-    Caption(MenuItemAt(help, {1}), M(0));
-    Caption(MenuItemAt(help, {2}), M(5978));
+    CaptionItem(MenuItemAt(help, {0}), M(5942));
+    CaptionItem(MenuItemAt(help, {1}), M(0));
+    CaptionItem(MenuItemAt(help, {2}), M(5978));
 
     ApplyLanguageHorizontalMenu();
     ApplyLanguageDisplayMenu();
