@@ -190,7 +190,7 @@ void MeasuringTimeCommand() {
     int32_t points = settings.lRecordLength();
     request.Values = {interval, points * interval, static_cast<Extended>(points)};
     bool ok = RunMenuDialog(request, [](TMenuDialogRequest& r) {
-        auto* dlg = new TTransFreqDlg(&Application);
+        auto* dlg = Create<TTransFreqDlg>(&Application);
         dlg->SetCaption(AppTextN(15163));
         dlg->TitleLabel->SetCaption(AppTextN(15163));
         dlg->RadioButton1->SetCaption(AppTextN(15274));

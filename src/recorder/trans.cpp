@@ -749,28 +749,6 @@ void TTrans::BuildMenus() {
     bMenusBuilt = true;
 }
 
-void TTrans::HorizontalMenuPopup(TObject* Sender) {
-    TransHorizontalMenuPopupHandler(Sender);
-}
-
-void TTrans::RecordLengthMenuItemClick(TObject* Sender) {
-    TransRecLenMenuItemClickHandler(Sender);
-}
-
-void TTrans::HorAxisTypeMenuClick(TObject* Sender) {
-    TransHorAxisTypeMenuClickHandler(Sender);
-}
-
-void TTrans::BuildHorizontalMenu() {
-    BuildTransHorizontalMenu();
-}
-
-void TTrans::ApplyLanguageMenus() {
-    if (MenuContext.Trans != this) return;
-    SetTransHorizontalMenuCaptions();
-    SetTransDisplayMenuCaptions();
-}
-
 } // namespace kardeno
 
 // ============================================================ settings and controls

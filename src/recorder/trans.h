@@ -115,15 +115,28 @@ public:
     virtual void EraseButtonClick(TObject* Sender);
     virtual void TimebaseFullViewButtonClick(TObject* Sender);
 
-    // --- menus (transmenus.h builds them)
+    // --- menus (the menus unit builds them; transmenus.cpp captions them,
+    // refreshes their marks and forwards their clicks)
     virtual void BuildMenus();
+    // Captions of every bar item from the language texts, the record-length
+    // list from the recorder's table, then the horizontal and display
+    // popups.
     virtual void ApplyLanguageMenus();
     // Fills the horizontal popup.
     virtual void BuildHorizontalMenu();
+    virtual void ApplyLanguageHorizontalMenu();
+    // The comment-memo popup of the display.
+    virtual void ApplyLanguageDisplayMenu();
+    // Check marks and enabled states of the bar's submenu with handle, just
+    // before it opens.
+    virtual void InitMenuPopup(HMENU handle);
+    // WM_INITMENUPOPUP refreshes the opening submenu first.
+    void WndProc(TMessage& Message) override;
     // The window caption: title and, with withName, the file name.
     virtual void UpdateCaption(bool withName, const std::string& fileName);
     // The click handlers of the recorder's own menu items.
-    virtual void ScrollMenuItemClick(TObject* Sender) { (void)Sender; }
+    // Measure's scroll-mode items: scan or roll; any other sender nothing.
+    virtual void ScrollMenuItemClick(TObject* Sender);
     virtual void RecordLengthMenuItemClick(TObject* Sender);
     virtual void HorAxisTypeMenuClick(TObject* Sender);
     // OnPopup of HorizontalMenu: TransHorizontalMenuPopupHandler.

@@ -53,8 +53,8 @@ TEST_F(TransMenus, BarStructureAfterStartUpForOneTwoAndFourChannels) {
                 EXPECT_EQ(item->Owner(), TransWindow->MainMenu);
             }
         });
-        // Measure reads as separators until the recorder captions it.
-        for (int i = 0; i < 16; ++i)
+        // Measure's items the recorder does not caption keep the separator.
+        for (int i : {5, 8, 11, 13})
             EXPECT_EQ(TransBar({1, i})->Caption(), "-") << i;
         // Channel copies carry their channel on both levels.
         for (int ch = 1; ch <= 4; ++ch)
@@ -152,8 +152,8 @@ TEST_F(TransMenus, HorizontalPopupCaptionsAndTrimmingWithSevenLengths) {
         EXPECT_EQ(lengths->Items(i)->Caption(), "L" + std::to_string(i));
     EXPECT_EQ(lengths->Items(7)->Caption(), "a11389");
     EXPECT_EQ(TransWindow->ValuesWindow->Caption(), "a15052a34810");
-    // The bar's time base keeps its items.
-    EXPECT_EQ(TransBar({6, 1})->Count(), 12);
+    // The bar's time base follows the same table (the recorder's captions).
+    EXPECT_EQ(TransBar({6, 1})->Count(), 8);
 
     // The window caption is refreshed without a file name.
     MenuLog.clear();
