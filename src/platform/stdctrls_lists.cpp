@@ -144,6 +144,12 @@ void TComboBox::SetDropDownCount(int value) {
     if (auto* cb = static_cast<QComboBox*>(WidgetIfMade())) cb->setMaxVisibleItems(FDropDownCount);
 }
 
+void TComboBox::SetMaxLength(int value) {
+    FMaxLength = std::max(value, 0);
+    auto* cb = static_cast<QComboBox*>(WidgetIfMade());
+    if (cb && cb->lineEdit()) cb->lineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+}
+
 QWidget* TComboBox::CreateWidget() {
     auto* cb = new TComboWidget();
     cb->OnPopup = [this] {
@@ -171,6 +177,7 @@ void TComboBox::SetupEditor() {
     bool editable = FStyle != csDropDownList;
     if (cb->isEditable() != editable) cb->setEditable(editable);
     if (!editable || !cb->lineEdit()) return;
+    cb->lineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
     cb->setCompleter(nullptr);
     QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, SignalContext(),
                      [this](const QString& text) {

@@ -6,7 +6,7 @@
 #include "driver/adkx520.h"
 #include "menus/voltmenus.h"
 #include "platform/inifiles.h"
-#include "scope/scopedlgs.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/voltmeter.h"
 
 #include <algorithm>

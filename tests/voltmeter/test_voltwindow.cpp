@@ -7,7 +7,7 @@
 #include "menus/menucore.h"
 #include "platform/keys.h"
 #include "platform/support_core.h"
-#include "scope/scopedlgs.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
