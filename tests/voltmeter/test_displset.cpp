@@ -51,8 +51,9 @@ TEST(DisplayRules, OnlyOtherChannelKindsWidenASingleChannelMode) {
         const bool widens1 = std::find(needs1.begin(), needs1.end(), kind) != needs1.end();
         const bool widens2 = std::find(needs2.begin(), needs2.end(), kind) != needs2.end();
         TDisplayGrid<TVoltDisplaySettings> records{};
+        for (int d = 1; d <= 3; ++d)
+            records[2][d].byDisplayValue = dvCh2;                  // each channel on its own
         records[1][3].byDisplayValue = static_cast<uint8_t>(kind); // any display counts
-        records[2][1].byDisplayValue = 1;
         EXPECT_EQ(ModeAfterDisplayChange(mCh1, records, 2), widens1 ? mCh12 : mCh1);
         records[2][1].byDisplayValue = static_cast<uint8_t>(kind);
         records[1][3].byDisplayValue = 0;
@@ -117,12 +118,17 @@ protected:
             Services->MenuTables.UnitsMenuTexts[k] = {"u" + std::to_string(k),
                                                       "unit " + std::to_string(k)};
     }
-    // The window on n channels in mode, and the dialog created and shown.
-    TDisplaySettingsDialog& Shown(int n, TMeasureMode mode) {
+    // The window on n channels in mode with its language applied, and the
+    // dialog created.
+    void Open(int n, TMeasureMode mode) {
         Make(n);
         Window->ApplyLanguage();
         Live().SetmMeasureMode(mode);
         Displays->FormCreate(Displays);
+    }
+    // The dialog shown (opened first when it is not).
+    TDisplaySettingsDialog& Shown(int n, TMeasureMode mode) {
+        if (!Window) Open(n, mode);
         Displays->FormShow(Displays);
         return *Displays;
     }
@@ -199,6 +205,7 @@ TEST_F(DisplayDialog, LayoutRangesAndButtons) {
 }
 
 TEST_F(DisplayDialog, TabsStoreIntoTheWorkingCopyAndOnlyOKWritesBack) {
+    Open(2, mCh12);
     Records()[1][2].rUnitsGain = 4;
     Records()[1][2].nUnitsOfMeasure = kUserDefinedUnit;
     Records()[1][2].sUnitsOfMeasure = "rpm";
@@ -226,6 +233,7 @@ TEST_F(DisplayDialog, TabsStoreIntoTheWorkingCopyAndOnlyOKWritesBack) {
 }
 
 TEST_F(DisplayDialog, OKWritesWholeRecordsAndRelativeCaptions) {
+    Open(2, mCh12);
     Records()[2][3].rHysteresis = 7; // a field the dialog does not show
     TDisplaySettingsDialog& dlg = Shown(2, mCh12);
     Tab(5); // display 3 of channel 2
@@ -262,6 +270,7 @@ TEST_F(DisplayDialog, OKWritesWholeRecordsAndRelativeCaptions) {
 }
 
 TEST_F(DisplayDialog, FrequencyOnChannelTwoRevertsWhileChannelOneMeasuresDutyCycle) {
+    Open(2, mCh12);
     Records()[1][2].byMeasurement = mkDutyCycle;
     Records()[2][1].byMeasurement = mkMean;
     TDisplaySettingsDialog& dlg = Shown(2, mCh12);
@@ -288,7 +297,7 @@ TEST_F(DisplayDialog, OKWidensChannelOneOnlyForValuesOfBothChannels) {
     const Case cases[] = {{dvSum, mCh12}, {dvMax, mCh1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Kind);
-        if (!Window) Shown(2, mCh1);
+        if (!Window) Open(2, mCh1);
         Live().SetmMeasureMode(mCh1);
         Displays->FormShow(Displays);
         ASSERT_EQ(Displays->DisplayTabSet->Tabs()->Count(), 3);
@@ -302,6 +311,7 @@ TEST_F(DisplayDialog, OKWidensChannelOneOnlyForValuesOfBothChannels) {
 }
 
 TEST_F(DisplayDialog, OneChannelKeepsAKindItsListLacks) {
+    Open(1, mCh1);
     Records()[1][1].byDisplayValue = dvProduct;
     TDisplaySettingsDialog& dlg = Shown(1, mCh1);
     EXPECT_EQ(dlg.cbDisplayMeasuredValue->ItemIndex(), -1);
