@@ -488,7 +488,7 @@ public:
     int DropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(int value);
     // Characters the user may type into the edit (csDropDown); 0: no limit.
-    // Text set from code stays whole in Text (the edit may show its start).
+    // Text set from code or by choosing an item is never cut.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value);
     bool Sorted() const { return FItems->Sorted(); }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -20,6 +21,22 @@ namespace kardeno {
 // ------------------------------------------------------------------ TComboBox
 
 namespace {
+
+// Refuses typing that makes the text longer than Max characters (0: no
+// limit); text set from code, such as a chosen item's, is never checked.
+class TTypedLengthValidator : public QValidator {
+public:
+    TTypedLengthValidator(int max, QObject* parent) : QValidator(parent), Max(max) {}
+    State validate(QString& input, int&) const override {
+        return Max > 0 && input.size() > Max ? Invalid : Acceptable;
+    }
+    int Max;
+};
+
+void ApplyTypedLength(QComboBox* cb, int max) {
+    if (!cb || !cb->lineEdit()) return;
+    cb->setValidator(max > 0 ? new TTypedLengthValidator(max, cb) : nullptr);
+}
 
 // A combo box that reports its list opening.
 class TComboWidget : public TControlWidget<QComboBox> {
@@ -146,8 +163,7 @@ void TComboBox::SetDropDownCount(int value) {
 
 void TComboBox::SetMaxLength(int value) {
     FMaxLength = std::max(value, 0);
-    auto* cb = static_cast<QComboBox*>(WidgetIfMade());
-    if (cb && cb->lineEdit()) cb->lineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    ApplyTypedLength(static_cast<QComboBox*>(WidgetIfMade()), FMaxLength);
 }
 
 QWidget* TComboBox::CreateWidget() {
@@ -177,7 +193,7 @@ void TComboBox::SetupEditor() {
     bool editable = FStyle != csDropDownList;
     if (cb->isEditable() != editable) cb->setEditable(editable);
     if (!editable || !cb->lineEdit()) return;
-    cb->lineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    ApplyTypedLength(cb, FMaxLength);
     cb->setCompleter(nullptr);
     QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, SignalContext(),
                      [this](const QString& text) {

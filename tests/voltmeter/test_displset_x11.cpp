@@ -1,7 +1,7 @@
 // The display settings dialog on a real screen with the English texts, as
 // the voltmeter's language routine captions and fills it: painted into a
 // picture (volt_displays.bmp beside the test, or in KARDENO_SHOT_DIR), its
-// size and the tabs along the bottom, and Ctrl+Tab typed on it.
+// size and the tabs along the bottom, Ctrl+Tab and a unit typed on it.
 #include "app/marker_texts.h"
 #include "platform/bitmap.h"
 #include "platform/support_controls.h"
@@ -63,6 +63,17 @@ TEST_F(DisplayDialogOnScreen, TwoChannelsWithTheTabsAtTheBottom) {
         EXPECT_EQ(tabs->TabIndex(), t % 6);
     }
     EXPECT_EQ(Displays->ActiveControl(), Displays->OKBtn) << "the focus stays";
+
+    // A chosen unit shows whole; a typed one takes five characters.
+    TComboBox* unit = Displays->cbUnitsOfMeasure;
+    EXPECT_EQ(unit->Text(), "Unit 1");
+    unit->SetText("");
+    unit->SetFocus();
+    ASSERT_TRUE(unit->Focused());
+    for (char c : std::string("abcdefg"))
+        PressKey(Displays->Widget(), Qt::Key_A + (c - 'a'), {}, QString(QChar(c)));
+    EXPECT_EQ(unit->Text(), "abcde");
+    EXPECT_EQ(unit->ItemIndex(), -1);
     Displays->Hide();
 }
 
