@@ -20,9 +20,9 @@
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
-#include "scope/scopedlgs.h"
 #include "spectrum/spectrum.h"
 #include "voltmeter/chanset.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/voltmeter.h"
 
 using namespace kardeno;

@@ -487,6 +487,10 @@ public:
     void SetText(const std::string& value);
     int DropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(int value);
+    // Characters the user may type into the edit (csDropDown); 0: no limit.
+    // Text set from code or by choosing an item is never cut.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value);
     bool Sorted() const { return FItems->Sorted(); }
     void SetSorted(bool value) { FItems->SetSorted(value); }
     void Clear() { FItems->Clear(); }
@@ -511,6 +515,7 @@ private:
     int FItemIndex = -1;
     std::string FText;
     int FDropDownCount = 8;
+    int FMaxLength = 0;
 };
 
 class TListBox : public TStdWinControl {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -20,6 +21,22 @@ namespace kardeno {
 // ------------------------------------------------------------------ TComboBox
 
 namespace {
+
+// Refuses typing that makes the text longer than Max characters (0: no
+// limit); text set from code, such as a chosen item's, is never checked.
+class TTypedLengthValidator : public QValidator {
+public:
+    TTypedLengthValidator(int max, QObject* parent) : QValidator(parent), Max(max) {}
+    State validate(QString& input, int&) const override {
+        return Max > 0 && input.size() > Max ? Invalid : Acceptable;
+    }
+    int Max;
+};
+
+void ApplyTypedLength(QComboBox* cb, int max) {
+    if (!cb || !cb->lineEdit()) return;
+    cb->setValidator(max > 0 ? new TTypedLengthValidator(max, cb) : nullptr);
+}
 
 // A combo box that reports its list opening.
 class TComboWidget : public TControlWidget<QComboBox> {
@@ -144,6 +161,11 @@ void TComboBox::SetDropDownCount(int value) {
     if (auto* cb = static_cast<QComboBox*>(WidgetIfMade())) cb->setMaxVisibleItems(FDropDownCount);
 }
 
+void TComboBox::SetMaxLength(int value) {
+    FMaxLength = std::max(value, 0);
+    ApplyTypedLength(static_cast<QComboBox*>(WidgetIfMade()), FMaxLength);
+}
+
 QWidget* TComboBox::CreateWidget() {
     auto* cb = new TComboWidget();
     cb->OnPopup = [this] {
@@ -171,6 +193,7 @@ void TComboBox::SetupEditor() {
     bool editable = FStyle != csDropDownList;
     if (cb->isEditable() != editable) cb->setEditable(editable);
     if (!editable || !cb->lineEdit()) return;
+    ApplyTypedLength(cb, FMaxLength);
     cb->setCompleter(nullptr);
     QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, SignalContext(),
                      [this](const QString& text) {

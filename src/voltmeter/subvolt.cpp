@@ -11,8 +11,8 @@
 #include "platform/inifiles.h"
 #include "platform/scopeexit.h"
 #include "scope/scope.h"
-#include "scope/scopedlgs.h"
 #include "spectrum/spectrum.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/hystdial.h"
 #include "voltmeter/voltmeter.h"
 

@@ -8,8 +8,8 @@
 #include "menus/refmenu.h"
 #include "platform/application.h"
 #include "platform/scopeexit.h"
-#include "scope/scopedlgs.h"
 #include "voltmeter/chanset.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/subvolt.h"
 #include "voltmeter/voltmeter.h"
 

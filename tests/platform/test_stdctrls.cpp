@@ -238,6 +238,31 @@ TEST_F(StdCtrls, ComboBoxChoiceOfTheUserFiresClickThenChange) {
     EXPECT_EQ(combo->ItemIndex(), -1);
 }
 
+TEST_F(StdCtrls, ComboBoxMaxLengthLimitsTypingOnly) {
+    auto* combo = Make<TComboBox>();
+    combo->Items()->Add("Kilogram");
+    combo->SetMaxLength(5);
+    Form->Show();
+    auto* cb = dynamic_cast<QComboBox*>(combo->WidgetIfMade());
+    ASSERT_NE(cb, nullptr);
+    ASSERT_NE(cb->lineEdit(), nullptr);
+    combo->SetItemIndex(0);
+    EXPECT_EQ(cb->lineEdit()->text(), "Kilogram") << "a chosen item shows whole";
+    combo->SetText("");
+    combo->SetFocus();
+    ASSERT_TRUE(combo->Focused());
+    auto type = [&](const std::string& keys) {
+        for (char c : keys)
+            kardeno::test::PressKey(Form->Widget(), Qt::Key_A + (c - 'a'), {}, QString(QChar(c)));
+    };
+    type("abcdefg");
+    EXPECT_EQ(cb->lineEdit()->text(), "abcde");
+    EXPECT_EQ(combo->Text(), "abcde");
+    combo->SetMaxLength(0);
+    type("fg");
+    EXPECT_EQ(combo->Text(), "abcdefg");
+}
+
 // ---------------------------------------------------------- user and widget
 
 TEST_F(StdCtrls, WidgetsFollowCodeAndUserClicksComeBack) {

@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "scope/scopedlgs.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 

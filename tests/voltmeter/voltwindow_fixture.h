@@ -10,7 +10,7 @@
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/support_core.h"
-#include "scope/scopedlgs.h"
+#include "voltmeter/displset.h"
 #include "voltmeter/voltmeter.h"
 
 #include <memory>
