@@ -239,8 +239,8 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     // the log's own name.
     const TLogCompanions companions = LogCompanionNames(name, T(5424), T(5428));
     if (companions.Clash) {
-        ShowMessage("Error writing file " + companions.Settings + " : the settings files of " +
-                    "this log would replace the log itself; they were not written.");
+        ShowMessage("The settings files of the log " + name +
+                    " were not written: one of them would have replaced the log.");
         return;
     }
     if (!services || !services->MeasurementSetting) return;

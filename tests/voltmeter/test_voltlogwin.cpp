@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 
 namespace kardeno::test {
 namespace {
@@ -274,7 +275,10 @@ TEST_F(VoltLog, HalfAMillisecondGivesOneMillisecond) {
 TEST_F(VoltLog, ALateTickIsCaughtUpOnePerTimerEvent) {
     RunDiskLog(Log, [this] {
         Clock.Wait(3000); // the clock jumps; no timer ran
-        for (int event = 1; event <= 3; ++event) {
+        Clock.Advance(0); // the late timer event: ticks 1 to 3 are due, one is sent
+        EXPECT_EQ(Window->Ticks, 1);
+        EXPECT_EQ(Window->NextLogTick, 2);
+        for (int event = 2; event <= 3; ++event) {
             Clock.Advance(50);
             EXPECT_EQ(Window->Ticks, event);
             EXPECT_EQ(Window->NextLogTick, event + 1);
@@ -308,7 +312,7 @@ TEST_F(VoltLog, ALogUnderASettingsExtensionIsNeverReplaced) {
     EXPECT_FALSE(fs::exists(TempDir + "run.ref"));
     EXPECT_FALSE(fs::exists(TempDir + "run.geg"));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_NE(Dialogs.Boxes[0].Text.find("run.geg"), std::string::npos);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find(name), std::string::npos);
     EXPECT_EQ(ReadAll(name), log); // byte for byte as the log left it
     ExpectRestored();
 }
@@ -340,25 +344,38 @@ TEST_F(VoltLog, AHeaderThatCannotBeWrittenStartsNoLog) {
     ExpectRestored();
 }
 
-TEST_F(VoltLog, ALineThatCannotBeWrittenStopsTheLogAndTheSettingsAreStillWritten) {
-    Window->RefuseAfter = 27; // the header and the first line
+TEST_F(VoltLog, ALineThatCannotBeWrittenEndsTheLogAndTheSettingsAreStillWritten) {
+    // The header goes through and the first data line does not: the error
+    // box shows, the log ends without its status box, and the settings files
+    // are written as after Stop. (The same failure inside the status box
+    // presses Stop itself; a box nested in the status box's loop does not
+    // come up in the offscreen test platform, see the report.)
+    Window->RefuseAfter = 26;
     Dialogs.AnswerFile(Log);
     std::vector<std::string> seen;
-    WhenShown([]() -> TForm* { return ShownBox("Log"); },
-              [&](TForm*) {
-                  WhenShown([]() -> TForm* { return ShownBox("Write error"); },
-                            [&](TForm* box) {
-                                seen.push_back(
-                                    static_cast<TMessageDialog*>(box)->MessageLine1->Caption());
-                                static_cast<TMessageDialog*>(box)->OKButton->Click();
-                            });
-                  Clock.Advance(1000);
+    WhenShown([]() -> TForm* { return ShownBox("Write error"); },
+              [&](TForm* box) {
+                  seen.push_back(static_cast<TMessageDialog*>(box)->MessageLine1->Caption());
+                  static_cast<TMessageDialog*>(box)->OKButton->Click();
               });
-    Window->SaveAquisitionClick(nullptr); // returns: the error pressed Stop
+    Window->SaveAquisitionClick(nullptr);
     EXPECT_EQ(seen, std::vector<std::string>{"Not written"});
     EXPECT_TRUE(Window->bLogWriteError);
+    EXPECT_EQ(Window->Ticks, 0);
     EXPECT_TRUE(fs::exists(TempDir + "run.geg"));
+    EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
     ExpectRestored();
+}
+
+TEST_F(VoltLog, ATickAfterAWriteErrorHoldsAndStopsTheTimer) {
+    RunDiskLog(Log, [this] {
+        Window->bLogWriteError = true;
+        Clock.Advance(1000);
+        EXPECT_EQ(Live().amAcquisitionMode(), amHold);
+        EXPECT_FALSE(Window->MeasurementTimer->Enabled());
+        EXPECT_EQ(Window->Ticks, 1);
+    });
+    EXPECT_EQ(DataLines(Log).size(), 1u);
 }
 
 // ------------------------------------------------------------ re-entry
@@ -473,6 +490,15 @@ TEST_F(VoltPrintLog, EveryPageAfterTheFirstIsAJobOfItsOwn) {
     EXPECT_EQ(files[0].rfind("T, page 1_", 0), 0u) << files[0];
     EXPECT_EQ(files[1].rfind("T, page 2_", 0), 0u) << files[1];
     EXPECT_EQ(Window->HeaderPageNumber, 1); // the header fitted the first page
+    // Each job, the first with the header included, is one page.
+    const std::regex page("/Type\\s*/Page[^s]");
+    for (const std::string& f : files) {
+        const std::string pdf = ReadAll(TempDir + "pdf/" + f);
+        EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page),
+                                std::sregex_iterator()),
+                  1)
+            << f;
+    }
     ExpectRestored();
 }
 
