@@ -190,6 +190,7 @@ protected:
         auto caption = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.rfind("Date ", 0) == 0; });
         EXPECT_NE(caption, lines.end());
+        if (caption == lines.end()) return {};
         return {caption + 1, lines.end()};
     }
 
@@ -347,9 +348,7 @@ TEST_F(VoltLog, AHeaderThatCannotBeWrittenStartsNoLog) {
 TEST_F(VoltLog, ALineThatCannotBeWrittenEndsTheLogAndTheSettingsAreStillWritten) {
     // The header goes through and the first data line does not: the error
     // box shows, the log ends without its status box, and the settings files
-    // are written as after Stop. (The same failure inside the status box
-    // presses Stop itself; a box nested in the status box's loop does not
-    // come up in the offscreen test platform, see the report.)
+    // are written as after Stop.
     Window->RefuseAfter = 26;
     Dialogs.AnswerFile(Log);
     std::vector<std::string> seen;
@@ -364,6 +363,31 @@ TEST_F(VoltLog, ALineThatCannotBeWrittenEndsTheLogAndTheSettingsAreStillWritten)
     EXPECT_EQ(Window->Ticks, 0);
     EXPECT_TRUE(fs::exists(TempDir + "run.geg"));
     EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
+    ExpectRestored();
+}
+
+TEST_F(VoltLog, AFailedLineInsideTheLogPressesStop) {
+    // The window shows, as it does whenever its log buttons are pressed.
+    Window->Show();
+    ASSERT_TRUE(Window->Visible());
+    ShowOnly({{1, 1}, {2, 1}, {1, 2}, {2, 2}}); // the layout of the show set its own
+    Window->RefuseAfter = 27;                   // the header and the first line
+    Dialogs.AnswerFile(Log);
+    std::vector<std::string> seen;
+    WhenShown([]() -> TForm* { return ShownBox("Log"); },
+              [&](TForm*) {
+                  WhenShown([]() -> TForm* { return ShownBox("Write error"); },
+                            [&](TForm* box) {
+                                seen.push_back(
+                                    static_cast<TMessageDialog*>(box)->MessageLine1->Caption());
+                                static_cast<TMessageDialog*>(box)->OKButton->Click();
+                            });
+                  Clock.Advance(1000);
+              });
+    Window->SaveAquisitionClick(nullptr); // returns: the error pressed Stop
+    EXPECT_EQ(seen, std::vector<std::string>{"Not written"});
+    EXPECT_EQ(Window->Ticks, 1); // the failing tick: the log ended there
+    EXPECT_TRUE(fs::exists(TempDir + "run.geg"));
     ExpectRestored();
 }
 
