@@ -21,10 +21,13 @@
 #include "platform/timer.h"
 #include "scope/valcalc.h"
 #include "voltmeter/voltanalysis.h"
+#include "voltmeter/voltlog.h"
 
 #include <memory>
 
 namespace kardeno {
+
+class TMessageDialog;
 
 // One read-out with its bar indicator and scale labels; the window owns them.
 struct TVoltDisplayGroup {
@@ -103,7 +106,6 @@ public:
     void StopTone(int ch, int d);
     // The sound devices there are (none until the sound layer is there).
     void DetectSoundDevices() {}
-    virtual void MeasurementTimerTimer(TObject* Sender) { (void)Sender; }
 
     // Displays and controls from the live settings, for the main window.
     virtual void ApplyDisplaySettings();
@@ -168,9 +170,6 @@ public:
 
     // --- menus (voltmenus.h builds and captions them)
     // The click handlers of the menu items; each passes the clicked item on.
-    virtual void SaveAquisitionClick(TObject* Sender) { (void)Sender; }
-    virtual void PrintAquisitionClick(TObject* Sender) { (void)Sender; }
-
     // --- the menu commands (voltcommands.cpp; their bodies in subvolt)
     // File: save and read settings, window image, the launcher window.
     virtual void FileMenuItemClick(TObject* Sender);
@@ -259,6 +258,71 @@ public:
     // on MIDI every display sounds its own.
     void UpdateAlarmTones();
     void EmptyHook() {}
+
+    // ------------------------------------------------------------ measurement log
+    // (voltlogwin.cpp; the text and the schedule are voltlog's routines)
+    //
+    // A log runs inside the modal loop of its status box: the command returns
+    // when the log has ended. A command while a log runs returns at once.
+
+    // The disk log (the Disk item and SaveAquisitionBtn).
+    virtual void SaveAquisitionClick(TObject* Sender);
+    // The printed log (the Printer item and PrintAquisitionBtn).
+    virtual void PrintAquisitionClick(TObject* Sender);
+    // Every 50 ms while a log runs: sends the log tick when it is due.
+    virtual void MeasurementTimerTimer(TObject* Sender);
+    // The log tick (WM_LOGTICK, WParam the window's handle): logs a line when
+    // one is due and re-arms the acquisition.
+    virtual void LogTick(TMessage& Message);
+    // The file header; false when it could not be written.
+    bool WriteLogHeader();
+    // text, blanks up to column 33, " : ".
+    void WriteLogLabel(const std::string& text);
+    // One data line; a failure ends the log with the write-error box.
+    void WriteLogLine();
+    void PrintPageHeader();
+    void PrintLogHeader();
+    void PrintNewPageIfFull();
+    void PrintLogLine();
+    void PrintLogContinuationHeader();
+    // 0 no log, 1 printer, 2 disk.
+    uint8_t LogTarget() const { return Analysis.LogTarget; }
+    // The visible displays with their settings and readings, in display order.
+    std::vector<TLogDisplay> LogDisplays();
+    // Opens the log file; tests give one that refuses writes.
+    virtual std::unique_ptr<TLogFile> CreateLogFile(const std::string& name, int& error);
+
+    TMessageDialog* LogDialog = nullptr;
+    std::unique_ptr<TLogFile> LogFile;
+    bool bLogWriteError = false;
+    bool bLogTickBusy = false;
+    uint16_t LogTickCount = 0;
+    Extended LogIntervalMs = 1000;
+    int32_t NextLogTick = 1;
+    uint64_t LogStartTick = 0;
+    std::string PrintTitle;
+    int PrintY = 0;
+    int HeaderPageNumber = 1;
+    uint16_t PrintJobNumber = 1;
+
+protected:
+    // Takes the log tick.
+    void DefaultHandler(TMessage& Message) override;
+
+private:
+    // The log's own helpers.
+    TLogHeader LogHeaderNow();
+    // The write-error box, over the window.
+    void ShowLogWriteError();
+    // text at x (in characters), clipped to columns characters.
+    void PrintText(int x, int columns, const std::string& text);
+    void PrintTitleLine(int number);
+    void PrintCaptionRow();
+    void EndPrintLine() { PrintY += FPrintH + FPrintH / 4; }
+    // Sets the printer canvas's font and measures "X".
+    void SetPrintFont();
+    int FPrintW = 1; // width and height of "X" on the printer
+    int FPrintH = 1;
 
 private:
     // The number inputs and toggles of the display popup.
