@@ -70,9 +70,10 @@ TEST(TransKeys, CtrlZoomsKeepTheRightEdge) {
     out = TransZoomOutKeepRight(10000, {2, 1000});
     EXPECT_EQ(out.Offset, 0);
     EXPECT_NEAR(out.Gain, 10000.0 / 6000, 1e-12);
-    // Never wider than the record.
+    // At the record's start already: the right edge (8333) holds the gain.
     out = TransZoomOutKeepRight(10000, {1.2, 0});
-    EXPECT_EQ(out, (TTransHorView{1.0, 0}));
+    EXPECT_EQ(out.Offset, 0);
+    EXPECT_NEAR(out.Gain, 10000.0 / 8333, 1e-12);
 
     auto in = TransZoomInKeepRight(10000, {2, 3000}, 100);
     ASSERT_TRUE(in);
