@@ -3,8 +3,11 @@
 // record-length marks, the zoom history and the redraw timer.
 #include "trans_fixture.h"
 
+#include "components/cmemcomp.h"
+#include "components/commemo.h"
 #include "components/graph.h"
 #include "components/vertaxis.h"
+#include "components/zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +404,53 @@ TEST_F(TransKeys, FileAndReferenceButtonsUseTheRecordersCode) {
     Kx->nChannels = 3;
     W->ReadWavButton->Click();
     EXPECT_TRUE(Services.Calls.empty());
+}
+
+TEST_F(TransKeys, ChannelButtonsAndAxisDragWorkOnTheirChannel) {
+    MakeKeys(2);
+    S().SetInvert(2, false);
+    S().SetCoupling(2, 0);
+    S().SetProbeX10(2, false);
+    W->InvertBtns[2]->Click();
+    W->CouplingBtns[2]->Click();
+    W->ProbeGainBtns[2]->Click();
+    EXPECT_TRUE(S().GetInvert(2));
+    EXPECT_EQ(S().GetCoupling(2), 1);
+    EXPECT_TRUE(S().GetProbeX10(2));
+    EXPECT_TRUE(Called("ApplyProbeGain(2)"));
+    EXPECT_TRUE(W->ProbeGainBtns[2]->Down());
+    EXPECT_FALSE(S().GetInvert(1));
+    // A dragged axis sets its channel in one notification.
+    TVerticalAxis* axis = W->Display->VerticalAxis(2);
+    axis->SetrGain(2);
+    axis->SetrOffset(0.25);
+    std::vector<std::pair<Extended, Extended>> notified;
+    S().OnSettingChanged = [&](TObject*) {
+        notified.emplace_back(S().GetOffset(2), S().GetGain(2));
+    };
+    W->DisplayVertAxisChange(axis);
+    S().OnSettingChanged = nullptr;
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0], (std::pair<Extended, Extended>{0.25, 2}));
+}
+
+TEST_F(TransKeys, ZoomButtonShowsTheBoxAndCommentButtonAddsANumberedMemo) {
+    MakeKeys(2);
+    W->ZoomButton->SetDown(true);
+    W->ZoomButtonClick(W->ZoomButton);
+    EXPECT_TRUE(W->Display->ZoomBox->Visible());
+    EXPECT_EQ(W->Display->ZoomBox->Cursor(), TCursor(2));
+    W->ZoomButton->SetDown(false);
+    W->ZoomButtonClick(W->ZoomButton);
+    EXPECT_FALSE(W->Display->ZoomBox->Visible());
+    EXPECT_EQ(W->Display->ZoomBox->Cursor(), crDefault);
+
+    W->CommentButton->Click();
+    W->CommentButton->Click();
+    TCommentMemoComponent* memos = W->Display->MemoComponent;
+    ASSERT_EQ(memos->MemoCount(), 2u);
+    TMemoCaption* caption = memos->GetMemo(2)->Caption();
+    ASSERT_EQ(caption->Count(), 1);
+    EXPECT_EQ(caption->Strings(0), "Memo 2");
+    EXPECT_TRUE(W->Display->MemoPaintBox->Visible());
 }
