@@ -55,10 +55,10 @@ public:
     // Minimized: the values window goes too.
     virtual void FormDeactivate(TObject* Sender);
     // The recorder's keys; its values window passes its keys here.
-    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
-        (void)Sender, (void)Key, (void)Shift;
-    }
-    virtual void AdjustTimerTimer(TObject* Sender) { (void)Sender; }
+    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // Every 100 ms while an axis, cursor or zoom box is dragged: one redraw
+    // when both the window and the settings ask for it.
+    virtual void AdjustTimerTimer(TObject* Sender);
 
     // --- settings, controls and cursors
     virtual void ApplyColors();
@@ -225,9 +225,49 @@ public:
     // loop has returned.
     bool bStarting() const { return FbStarting; }
 
-    // A channel's full-view button steps its Tag and applies that view.
-    virtual void FullViewBtnClick(TObject* Sender) { (void)Sender; }
-    virtual void CommentButtonClick(TObject* Sender) { (void)Sender; }
+    // --- keys and buttons (transkeys.h has their rules)
+    // A channel's full-view button steps its Tag (full, top half, bottom
+    // half, user view) and applies that view; a view that is none of the
+    // first three becomes the channel's user view first.
+    virtual void FullViewBtnClick(TObject* Sender);
+    // A new comment memo "Memo n" on the display.
+    virtual void CommentButtonClick(TObject* Sender);
+    // The channel buttons; each carries its channel in Tag.
+    virtual void InvertButtonClick(TObject* Sender);
+    virtual void CouplingButtonClick(TObject* Sender);
+    virtual void ProbeGainBtnClick(TObject* Sender);
+    // The scroll bar's double click: the whole record.
+    virtual void ScrollBarDblClick(TObject* Sender);
+    // Shows or hides the zoom box with the button.
+    virtual void ZoomButtonClick(TObject* Sender);
+    // A zoom rectangle was drawn: the present view into the zoom history
+    // (up to entry 9), then the rectangle's view. A channel whose zoom gain
+    // is 0 or not a number keeps its view.
+    virtual void DisplayStopZoom(TObject* Sender);
+    // What the zoom box computed from the rectangle drawn last.
+    virtual TZoomResult ZoomBoxResult();
+    virtual void CopyToRefButtonClick(TObject* Sender);
+    // The reference mode from the four reference buttons.
+    virtual void RefButtonClick(TObject* Sender);
+    virtual void ReadWavButtonClick(TObject* Sender);
+    virtual void SaveWavButtonClick(TObject* Sender);
+    virtual void PrintButtonClick(TObject* Sender);
+    // Step and the last linear or quadratic interpolation in turn.
+    virtual void InterpolationButtonClick(TObject* Sender);
+    // Notes whether a press fell left or right of the graph.
+    virtual void DisplayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y);
+    // Channel 1 or 2 on or off by a double click on its side (not while
+    // recording).
+    virtual void DisplayDblClick(TObject* Sender);
+    // A dragged vertical axis sets its channel's offset and gain.
+    virtual void DisplayVertAxisChange(TObject* Sender);
+    virtual void DisplayStartAdjust(TObject* Sender);
+    virtual void DisplayStopAdjust(TObject* Sender);
+    // The volt, ampere and ohm buttons (never shown).
+    virtual void AVOBtnClick(TObject* Sender);
+    // The hidden zero-offset button: nothing.
+    virtual void QuelanOffsetBtnClick(TObject* Sender);
 
 protected:
     // The graph's trace buffers (tests and benchmarks replace it).
@@ -236,6 +276,9 @@ protected:
     int ChannelCount() const;
 
 private:
+    // The keys, the buttons of keys and clicks, the display's and scroll
+    // bar's events to their handlers.
+    void ConnectKeysAndButtons();
     void LockControls(bool locked);
     void RunRecord();
     void FinishRecord();
