@@ -237,7 +237,7 @@ void VoltSoundSettings(TVoltMeter* volt) {
         for (int k = 0; k < static_cast<int>(SoundChoiceFrequencies.size()); ++k) {
             const std::string text = AppTextOrEmpty(kFirstToneText + 16 * k);
             if (k < items->Count())
-                items->SetStrings(k, text);
+                items->Put(k, text);
             else
                 items->Add(text);
         }

@@ -13,6 +13,7 @@
 #include "voltmeter/volttones.h"
 #include "voltwindow_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -275,7 +276,9 @@ TEST_F(VoltTones, DetectionOpensTheFirstPortOrSynthesizer) {
         Window->Free();
         Window = nullptr;
         // The window closes what it opened.
-        if (c.open) EXPECT_EQ(Sound.Log.back(), "midi close " + std::to_string(h)) << c.what;
+        if (c.open) {
+            EXPECT_EQ(Sound.Log.back(), "midi close " + std::to_string(h)) << c.what;
+        }
     }
 }
 
