@@ -286,18 +286,21 @@ TEST_F(VoltTones, DetectionOpensTheFirstPortOrSynthesizer) {
 
 TEST_F(VoltTones, SoundCommandOffersOnlyTheOutputsThatAreThere) {
     struct Case {
-        bool speaker, wav, midi;
+        bool speaker, wav, midi, midiRefused;
         std::vector<std::string> offered;
     } const cases[] = {
-        {false, false, false, {}},
-        {true, false, false, {"a40199"}},
-        {false, true, true, {"a40240", "a40281"}},
-        {true, true, true, {"a40199", "a40240", "a40281"}},
+        {false, false, false, false, {}},
+        {true, false, false, false, {"a40199"}},
+        {false, true, true, false, {"a40240", "a40281"}},
+        {true, true, true, false, {"a40199", "a40240", "a40281"}},
+        {true, false, true, true, {"a40199"}}, // the MIDI port did not open
     };
     for (const Case& c : cases) {
         Sound.bSpeaker = c.speaker;
         Sound.MidiDevices.clear();
         if (c.midi) Sound.MidiDevices = {{"Port", kMidiPort}};
+        Sound.RefusedMidi.clear();
+        if (c.midiRefused) Sound.RefusedMidi = {0};
         Sound.WaveDevices.clear();
         if (c.wav) {
             PutToneFiles();
