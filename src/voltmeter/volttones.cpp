@@ -203,7 +203,16 @@ void TVoltMeter::DetectSoundDevices() {
 }
 
 void TVoltMeter::CloseSoundDevices() {
-    if (hMidiOut != 0) SoundService().CloseMidiOutput(hMidiOut);
+    if (hMidiOut == 0) return;
+    // A synthesizer keeps a note that never got its note-off.
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d)
+            if (ToneSounding[c][d] != 0) {
+                SendMidiMessage(ToneSounding[c][d],
+                                static_cast<uint8_t>(0x90 + ToneMidiChannel(c, d)), 0);
+                ToneSounding[c][d] = 0;
+            }
+    SoundService().CloseMidiOutput(hMidiOut);
     hMidiOut = 0;
 }
 

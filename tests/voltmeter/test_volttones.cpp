@@ -201,6 +201,13 @@ TEST_F(VoltTones, MidiNotesFollowEachDisplaysState) {
     w.StopTone(1, 2);
     w.StopTone(1, 2);
     EXPECT_EQ(Sound.Midi, (std::vector<TMidi>{{h, 0x92, 71, 0}}));
+
+    // Closing the output ends the notes still sounding first.
+    Sound.Log.clear();
+    w.CloseSoundDevices();
+    EXPECT_EQ(Sound.Log, (std::vector<std::string>{"midi 99 95 0", "midi 9C 111 0",
+                                                   "midi close " + std::to_string(h)}));
+    EXPECT_EQ(w.hMidiOut, 0u);
 }
 
 TEST_F(VoltTones, WavToneLoopsItsFileFoundWithoutRegardToCase) {
