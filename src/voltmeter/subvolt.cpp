@@ -1777,10 +1777,6 @@ void VoltSetHysteresis(TVoltMeter* v) {
     if (dlg->ShowModal() == mrOk) StoreHysteresis(*dlg, v->DisplaySettings());
 }
 
-void VoltSoundSettings(TVoltMeter* v) {
-    (void)v; // the sound settings dialog is not wired to the window yet
-}
-
 void VoltProbeAttenuation(TVoltMeter* v, int channel) {
     TSettings* live = LiveSettings();
     if (!v || !live || channel < 1 || channel > 4) return;

@@ -452,8 +452,6 @@ void VoltSetPrecision(TVoltMeter* volt, TObject* Sender);
 void VoltSetMeasuringTime(TVoltMeter* volt);
 // The hysteresis of every display, in the window's hysteresis dialog.
 void VoltSetHysteresis(TVoltMeter* volt);
-// The sound settings (the sound dialog's command; nothing yet).
-void VoltSoundSettings(TVoltMeter* volt);
 // Switches channel's probe x10 and its button.
 void VoltProbeAttenuation(TVoltMeter* volt, int channel);
 // Shows the full or the simple voltmeter.

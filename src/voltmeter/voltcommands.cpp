@@ -12,6 +12,7 @@
 #include "voltmeter/displset.h"
 #include "voltmeter/subvolt.h"
 #include "voltmeter/voltmeter.h"
+#include "voltmeter/volttones.h"
 
 namespace kardeno {
 

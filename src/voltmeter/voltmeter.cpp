@@ -113,6 +113,7 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner), FView(std::make_uniq
     if (MenuContext.VoltMeter == this) BuildVoltMeterMenus();
     CreateControls();
     Analysis.View = FView.get();
+    Analysis.Tones = &ToneLayer;
     VoltMeter = this;
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
@@ -616,7 +617,7 @@ void TVoltMeter::FormDestroy(TObject*) {
         HysteresisDialog->Free();
         HysteresisDialog = nullptr;
     }
-    hMidiOut = 0; // closed by the sound layer once there is one
+    CloseSoundDevices();
     Analysis.View = nullptr;
     for (int c = 1; c <= 4; ++c)
         for (int d = 1; d <= 3; ++d) {
@@ -685,10 +686,6 @@ void TVoltMeter::VoltUpdateCaption() {
         title += std::to_string(driver->wSerialNumber) + "]";
     }
     SetCaption(title);
-}
-
-void TVoltMeter::StopTone(int ch, int d) {
-    if (Analysis.Tones) Analysis.Tones->StopTone(ch, d);
 }
 
 void TVoltMeter::ApplyLanguage() {

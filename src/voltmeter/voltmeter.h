@@ -41,6 +41,21 @@ struct TVoltDisplayGroup {
 // input-kind buttons show for them). No instrument type has them.
 bool IsAVOInstrumentType(uint8_t instrumentType);
 
+class TVoltMeter;
+
+// The window's tone layer as the analysis reaches it: forwards to
+// TVoltMeter::StartTone and StopTone (volttones.cpp).
+class TVoltMeterTones : public TVoltToneOutput {
+public:
+    explicit TVoltMeterTones(TVoltMeter* owner) : FOwner(owner) {}
+    void StartTone(int ch, int d, uint16_t frequency) override;
+    void StopTone(int ch, int d) override;
+    bool Sounding(int ch, int d) const override;
+
+private:
+    TVoltMeter* FOwner;
+};
+
 class TVoltMeter : public TForm {
 public:
     explicit TVoltMeter(TComponent* AOwner);
@@ -91,6 +106,32 @@ public:
     int LaidOutChannelCount = 0;
     TForm* HysteresisDialog = nullptr;
 
+    // ------------------------------------------------------------ alarm tones
+    // (volttones.cpp) The output is Analysis.bySoundDevice: 0 the PC
+    // speaker (through the speaker ports, when the sound service has a
+    // speaker), 1 the WAV device nWavDevice, 2 the MIDI output hMidiOut.
+    // Starts or continues the tone of display d of channel ch (Hz).
+    void StartTone(int ch, int d, uint16_t frequency);
+    // Stops the alarm tone of one display (on the speaker and the WAV
+    // device, the single tone).
+    void StopTone(int ch, int d);
+    // The short message status + data1 * 256 + data2 * 65536 on hMidiOut;
+    // its result is not examined.
+    void SendMidiMessage(uint8_t data1, uint8_t status, uint8_t data2);
+    // The WAV device (all seven tone files beside the program and an
+    // asynchronous device, else -1) and the MIDI output (hMidiOut 0 when it
+    // does not open).
+    void DetectSoundDevices();
+    // Closes the MIDI output.
+    void CloseSoundDevices();
+    // A tone was started since the last stop; the speaker's control word is
+    // written only while it is false.
+    bool bTonePlaying = false;
+    // The MIDI note sounding on each display, 0 none.
+    TDisplayGrid<uint8_t> ToneSounding{};
+    // What Analysis.Tones points at.
+    TVoltMeterTones ToneLayer{this};
+
     // ------------------------------------------------------------ handlers
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -102,10 +143,6 @@ public:
     void FormDestroy(TObject* Sender);
     // The window caption: the title, over USB with the serial number.
     void VoltUpdateCaption();
-    // Stops the alarm tone of one display.
-    void StopTone(int ch, int d);
-    // The sound devices there are (none until the sound layer is there).
-    void DetectSoundDevices() {}
 
     // Displays and controls from the live settings, for the main window.
     virtual void ApplyDisplaySettings();

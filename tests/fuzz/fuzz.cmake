@@ -2,6 +2,7 @@
 kardeno_add_fuzz(fuzz_numbers kplatform)
 kardeno_add_fuzz(fuzz_inifile kplatform)
 kardeno_add_fuzz(fuzz_bmp kplatform)
+kardeno_add_fuzz(fuzz_wav kplatform)
 kardeno_add_fuzz(fuzz_instance kcore)
 kardeno_add_fuzz(fuzz_settings kcore)
 kardeno_add_fuzz(fuzz_appset kcore)

@@ -13,6 +13,7 @@
 #include "platform/inifiles.h"
 #include "platform/instance.h"
 #include "platform/portaccess.h"
+#include "platform/sound.h"
 #include "platform/sysutils.h"
 #include "sim/instrument.h"
 #include "sim/usbadapter.h"
@@ -215,6 +216,14 @@ void UsbSeeds() {
     }
 }
 
+// ------------------------------------------------------------ WAV files
+
+void WavSeeds() {
+    // A short tone (the tone files' form at a low rate) and a stereo sound.
+    Put("fuzz_wav", "tone.wav", EncodeWav16(ToneSound(1000, 8000)));
+    Put("fuzz_wav", "stereo.wav", EncodeWav16(TWavSound{2, 22050, {0, 1, -1, 32767, -32768, 5}}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -230,5 +239,6 @@ int main(int argc, char** argv) {
     MemorySeeds();
     InstanceSeeds();
     UsbSeeds();
+    WavSeeds();
     return 0;
 }

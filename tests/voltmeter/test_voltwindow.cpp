@@ -6,6 +6,8 @@
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/keys.h"
+#include "platform/scopeexit.h"
+#include "platform/sound.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
 #include "voltmeter/displset.h"
@@ -31,13 +33,6 @@ public:
     std::string MenuText(int32_t offset) const override {
         return offset == 0 ? "-" : "m" + std::to_string(offset);
     }
-};
-
-class TToneRecorder : public TVoltToneOutput {
-public:
-    std::vector<std::pair<int, int>> Stopped;
-    void StartTone(int, int, uint16_t) override {}
-    void StopTone(int c, int d) override { Stopped.emplace_back(c, d); }
 };
 
 // Counts the layout runs, nested ones included.
@@ -220,24 +215,26 @@ TEST_F(VoltWindow, SpaceAndSKeys) {
 
 TEST_F(VoltWindow, HidingStopsEveryToneAndSavesTheSettings) {
     TVoltMeter& w = Make();
-    TToneRecorder tones;
-    w.Analysis.Tones = &tones;
+    // On the WAV output each display's stop stops the sound service's wave.
+    TRecordingSoundService sound;
+    SetSoundService(&sound);
+    TAtExit restore{[] { SetSoundService(nullptr); }};
+    w.Analysis.bySoundDevice = 1;
     w.Show();
     w.Analysis.AlarmChannel = 2;
     w.Analysis.AlarmDisplay = 3;
     Services->Calls.clear();
     w.Hide();
-    EXPECT_EQ(tones.Stopped.size(), 12u);
+    EXPECT_EQ(sound.WaveStops, 12);
     EXPECT_EQ(w.Analysis.AlarmDisplay, 0);
     EXPECT_EQ(w.Analysis.AlarmChannel, 0);
     EXPECT_NE(
         std::find(Services->Calls.begin(), Services->Calls.end(), "SwitchInstrumentSettings(2,1)"),
         Services->Calls.end());
     w.Show();
-    tones.Stopped.clear();
+    sound.WaveStops = 0;
     w.Hide(); // no tone sounds
-    EXPECT_TRUE(tones.Stopped.empty());
-    w.Analysis.Tones = nullptr;
+    EXPECT_EQ(sound.WaveStops, 0);
 }
 
 TEST_F(VoltWindow, CloseOnlyHides) {
