@@ -608,7 +608,8 @@ void VoltApplyLanguage(TVoltMeter* v) {
                 if (TVoltDisplay* display = v->DisplayGroups[c][d].Display)
                     display->SetFontName(name);
     }
-    // 2. Notice, caption, menu bar.
+    // 2. Notice, caption, menu bar; the analysis's status and unit texts.
+    v->Analysis.Texts = VoltTextsFrom(t, VoltLimitText(t.AppText<6513>(), 5));
     v->NumberOfSamplesToSmallPanel->SetCaption(t.AppText<39390>());
     v->VoltUpdateCaption();
     SetVoltMeterMenuCaptions();
@@ -1132,20 +1133,25 @@ std::string VoltRangeText(Extended v, int f, const std::string& unit) {
 
 namespace kardeno {
 
-namespace {
-
-TSettings* LiveSettings() {
+TSettings* VoltLiveSettings() {
     TLauncherServices* s = LauncherServices();
     return s ? s->Setting : nullptr;
 }
 
-TKX520* Instrument() {
+TKX520* VoltInstrument() {
     TLauncherServices* s = LauncherServices();
     return s ? s->Hardware : nullptr;
 }
 
+std::string VoltAppText(int32_t offset) {
+    TLauncherServices* s = LauncherServices();
+    return s && s->Texts ? s->Texts->AppTextAt(offset) : std::string();
+}
+
+namespace {
+
 int Channels() {
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     return std::clamp<int>(driver ? driver->nChannels : 2, 0, 4);
 }
 
@@ -1170,7 +1176,7 @@ TVoltFileState VoltFileState(TVoltMeter* v) {
     s.rMeasuringTime = v->rMeasuringTime;
     s.bAutoFrequencyRange = v->bAutoFrequencyRange();
     s.bScopeFrequencyRange = v->bScopeFrequencyRange();
-    if (const TSettings* live = LiveSettings()) s.rSampleFrequency = live->rSampleFrequency();
+    if (const TSettings* live = VoltLiveSettings()) s.rSampleFrequency = live->rSampleFrequency();
     s.bNormalDutyCycle = v->bNormalDutyCycle;
     s.bMeanValues = a.bMeanValues;
     s.bFastMeasuring = a.bFastMeasuring;
@@ -1245,9 +1251,9 @@ void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
 }
 
 void VoltUpdateIndicators(TVoltMeter* v) {
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     if (!v || !live) return;
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     const int channels = Channels();
     const int bits = driver ? driver->nResolution : 8;
     TVoltAnalysis& a = v->Analysis;
@@ -1302,17 +1308,17 @@ void VoltUpdateIndicators(TVoltMeter* v) {
 }
 
 std::string VoltChannelRangeText(int c) {
-    const TSettings* live = LiveSettings();
+    const TSettings* live = VoltLiveSettings();
     const TLanguageTexts* t = Texts();
     if (!live || !t) return "";
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     return VoltRangeText(live->GetSensitivity(c), driver ? driver->GetNrSignificantFigures(c) : 2,
                          t->AppText<6469>());
 }
 
 void VoltUpdateChannelCaptions(TVoltMeter* v) {
     const TLanguageTexts* t = Texts();
-    if (!v || !t || !LiveSettings()) return;
+    if (!v || !t || !VoltLiveSettings()) return;
     for (int c = 1; c <= 4; ++c) {
         const std::string text =
             ReplaceChannelMark(t->AppText<28261>(), c) + VoltChannelRangeText(c);
@@ -1330,10 +1336,10 @@ void VoltUpdateChannelCaptions(TVoltMeter* v) {
 
 void VoltApplyDisplaySettings(TVoltMeter* v, TForm* callerForm) {
     TLauncherServices* services = LauncherServices();
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     const TLanguageTexts* t = Texts();
     if (!v || !live || !t) return;
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     const TMeasureMode mode = live->mMeasureMode();
     const TAcquisitionMode acquisition = live->amAcquisitionMode();
     const bool held = acquisition == amHold || acquisition == amOneShot;
@@ -1541,11 +1547,6 @@ TMenuItem* Bar(TVoltMeter* v) {
     return v->MainMenu->Items();
 }
 
-std::string AppTextOf(int32_t offset) {
-    const TLanguageTexts* t = Texts();
-    return t ? t->AppTextAt(offset) : std::string();
-}
-
 TForm* LauncherWindow() {
     TLauncherServices* s = LauncherServices();
     return s ? s->LauncherForm() : nullptr;
@@ -1604,7 +1605,7 @@ int VoltRangeControlChannel(TVoltMeter* v, const TComponent* c) {
 }
 
 void VoltMeasureMenu(TVoltMeter* v, TObject* Sender) {
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!v || !live || !item) return;
     const int index = item->MenuIndex();
@@ -1615,7 +1616,7 @@ void VoltMeasureMenu(TVoltMeter* v, TObject* Sender) {
 }
 
 void VoltSelectInputRange(TVoltMeter* v, TObject* Sender) {
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     auto* clicked = dynamic_cast<TMenuItem*>(Sender);
     if (!v || !live || !clicked) return;
     const int ch = v->RangeMenuIndex - 1;
@@ -1634,14 +1635,14 @@ void VoltSelectInputRange(TVoltMeter* v, TObject* Sender) {
     if (q == count - 1) {
         live->SetAutoRanging(ch, true);
         button->SetDown(true);
-        const std::string automatic = AppTextOf(6703);
+        const std::string automatic = VoltAppText(6703);
         if (button->Caption() != automatic) {
             if (ch == 2) button->SetGlyph(nullptr);
             button->SetCaption(automatic);
         }
         return;
     }
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     if (!driver || q + 1 > kHighestRangeIndex) return;
     live->SetAutoRanging(ch, false);
     button->SetDown(false);
@@ -1655,7 +1656,7 @@ void VoltSelectInputRange(TVoltMeter* v, TObject* Sender) {
 }
 
 void VoltInputRangePopup(TVoltMeter* v) {
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     if (!v || !live) return;
     const int opener = VoltRangeControlChannel(v, v->InputRangePopup->PopupComponent());
     const TCh2MeasureMode kind = opener == 2 ? live->AVOMeasureMode() : ScopeMeasure;
@@ -1675,7 +1676,7 @@ void VoltInputRangePopup(TVoltMeter* v) {
         items->Items(count - 1)->SetChecked(true);
         return;
     }
-    const TKX520* driver = Instrument();
+    const TKX520* driver = VoltInstrument();
     if (!driver) return;
     std::vector<Extended> ranges;
     for (int i = 0; i <= count - 2 && i + 1 <= kHighestRangeIndex; ++i)
@@ -1705,7 +1706,7 @@ void VoltChangeUnits(TVoltMeter* v, TObject* Sender) {
         }
         TMenuDialogRequest request;
         request.Kind = TMenuDialogKind::StringInput;
-        request.Prompt = AppTextOf(8836);
+        request.Prompt = VoltAppText(8836);
         request.MaxLength = 5;
         request.Text = r.sUnitsOfMeasure;
         request.CenteredOver = v;
@@ -1739,8 +1740,8 @@ void VoltSetMeasuringTime(TVoltMeter* v) {
     if (!bracket.Entered()) return;
     TMenuDialogRequest request;
     request.Kind = TMenuDialogKind::NumberInput;
-    request.Caption = AppTextOf(709);
-    request.Prompt = AppTextOf(30814);
+    request.Caption = VoltAppText(709);
+    request.Prompt = VoltAppText(30814);
     request.MinValue = 0;
     request.MaxValue = 300;
     request.Value = v->rMeasuringTime;
@@ -1761,24 +1762,24 @@ void VoltSetHysteresis(TVoltMeter* v) {
     }
     auto* dlg = dynamic_cast<THysteresisDialog*>(v->HysteresisDialog);
     if (!dlg) return;
-    dlg->SetCaption(AppTextOf(30703));
+    dlg->SetCaption(VoltAppText(30703));
     dlg->HelpButton->SetVisible(false);
-    dlg->HysteresisRangeLabel->SetCaption(AppTextOf(8725) + "1" + AppTextOf(7354) + "1000");
-    dlg->OKButton->SetCaption(AppTextOf(6765));
-    dlg->CancelButton->SetCaption(AppTextOf(6796));
+    dlg->HysteresisRangeLabel->SetCaption(VoltAppText(8725) + "1" + VoltAppText(7354) + "1000");
+    dlg->OKButton->SetCaption(VoltAppText(6765));
+    dlg->CancelButton->SetCaption(VoltAppText(6796));
     dlg->EnsureGrid();
     for (int c = 1; c <= dlg->BuiltChannels(); ++c)
         for (int d = 1; d <= 3; ++d) {
             dlg->HysteresisEdits[c][d]->SetMaxValue(1000);
             dlg->HysteresisEdits[c][d]->SetMinValue(1);
         }
-    FillHysteresisDialog(*dlg, v->DisplaySettings(), AppTextOf(30037));
+    FillHysteresisDialog(*dlg, v->DisplaySettings(), VoltAppText(30037));
     CenterFormOverControl(v, dlg);
     if (dlg->ShowModal() == mrOk) StoreHysteresis(*dlg, v->DisplaySettings());
 }
 
 void VoltProbeAttenuation(TVoltMeter* v, int channel) {
-    TSettings* live = LiveSettings();
+    TSettings* live = VoltLiveSettings();
     if (!v || !live || channel < 1 || channel > 4) return;
     live->SetProbeX10(channel, !live->GetProbeX10(channel));
     if (TLauncherServices* services = LauncherServices()) services->ApplyProbeGain(channel);
@@ -1811,14 +1812,14 @@ void VoltSetSimpleMode(TVoltMeter* v, bool simpleMode) {
         v->ChannelLed1->SetVisible(true);
         for (int i : {0, 1, 4, 5})
             if (TMenuItem* item = Child(Child(bar, 1), i)) item->SetVisible(true);
-        const TSettings* live = LiveSettings();
+        const TSettings* live = VoltLiveSettings();
         if (live && live->mMeasureMode() == mCh12) showChannel1(false);
     }
     v->ArrangeDisplays();
 }
 
 void VoltInitMenuPopup(TVoltMeter* v, HMENU menu) {
-    const TSettings* live = LiveSettings();
+    const TSettings* live = VoltLiveSettings();
     if (!v || !live) return;
     TMenuItem* bar = Bar(v);
     if (TMenuItem* measure = Child(bar, 1); measure && measure->Handle() == menu)
@@ -1896,7 +1897,7 @@ TVoltModalBracket::TVoltModalBracket(TVoltMeter* v, bool hold, bool modeFirst)
     v->bDialogBusy = true;
     FEntered = true;
     try {
-        TSettings* live = LiveSettings();
+        TSettings* live = VoltLiveSettings();
         FHold = hold && live;
         if (FHold) {
             FMode = live->amAcquisitionMode();
@@ -1930,7 +1931,7 @@ TVoltModalBracket::~TVoltModalBracket() {
 void TVoltModalBracket::RestoreMode() {
     if (!FHold) return;
     FHold = false;
-    if (TSettings* live = LiveSettings()) live->SetamAcquisitionMode(FMode);
+    if (TSettings* live = VoltLiveSettings()) live->SetamAcquisitionMode(FMode);
 }
 
 void TVoltModalBracket::RestoreStyle() {

@@ -394,6 +394,15 @@ std::string VoltChannelRangeText(int c);
 // runs for (the window itself or the main window).
 void VoltApplyDisplaySettings(TVoltMeter* volt, TForm* callerForm);
 
+class TSettings;
+class TKX520;
+
+// The launcher's live settings and instrument (null before the launcher is
+// there) and its application text at offset ("" without texts).
+TSettings* VoltLiveSettings();
+TKX520* VoltInstrument();
+std::string VoltAppText(int32_t offset);
+
 // ---------------------------------------------------------------------------
 // Menu commands: the plain rules, then the commands on the window.
 

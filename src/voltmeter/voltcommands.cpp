@@ -23,11 +23,6 @@ int ItemIndex(TObject* Sender) {
     return item ? item->MenuIndex() : -1;
 }
 
-TSettings* Live() {
-    TLauncherServices* s = LauncherServices();
-    return s ? s->Setting : nullptr;
-}
-
 } // namespace
 
 void TVoltMeter::FileMenuItemClick(TObject* Sender) {
@@ -126,7 +121,7 @@ void TVoltMeter::SettingsMenuItemClick(TObject* Sender) {
         if (fast) {
             mean->SetEnabled(false);
             Analysis.bMeanValues = false;
-            if (TSettings* live = Live()) {
+            if (TSettings* live = VoltLiveSettings()) {
                 live->DisableNotification();
                 live->SetlRecordLength(kFastRecordLength);
                 live->SetptPreTrigKind(ptSamples);
@@ -174,7 +169,7 @@ void TVoltMeter::SampleFrequencyClick(TObject* Sender) {
     int i = 0;
     while (i < count && !range->Items(i)->Checked())
         ++i;
-    TSettings* live = Live();
+    TSettings* live = VoltLiveSettings();
     TMenuItem* fast = FastMeasuringItem();
     switch (VoltFrequencyChoice(i, count)) {
     case TVoltFrequencyChoice::Auto:
@@ -226,7 +221,7 @@ void TVoltMeter::HelpMenuItemClick(TObject* Sender) {
 
 void TVoltMeter::InputRangeSpeedButtonClick(TObject* Sender) {
     auto* button = dynamic_cast<TComponent*>(Sender);
-    TSettings* live = Live();
+    TSettings* live = VoltLiveSettings();
     if (!button || !live) return;
     const int ch = static_cast<int>(button->Tag());
     if (ch < 1 || ch > 4) return;

@@ -108,20 +108,6 @@ ProbeRangeSampleFrequencies(Extended max, const std::array<std::string, 12>& cap
 
 namespace {
 
-TLauncherServices* Services() {
-    return LauncherServices();
-}
-
-TSettings* Live() {
-    TLauncherServices* s = Services();
-    return s ? s->Setting : nullptr;
-}
-
-std::string AppText(int32_t slot) {
-    TLauncherServices* s = Services();
-    return s && s->Texts ? s->Texts->AppTextAt(slot) : std::string();
-}
-
 // Unchecks every item of menu (when there is one) and checks item index.
 void CheckOnly(TMenuItem* menu, int index) {
     if (!menu) return;
@@ -171,18 +157,18 @@ void TVoltMeter::VoltDisplayMouseDown(TObject* Sender, TMouseButton Button, TShi
 // ------------------------------------------------------------ buttons
 
 void TVoltMeter::HoldRunBtnClick(TObject*) {
-    TSettings* live = Live();
+    TSettings* live = VoltLiveSettings();
     if (!live) return;
     if (live->amAcquisitionMode() == amContinuous) {
         live->SetamAcquisitionMode(amHold);
-        HoldRunBtn->SetHint(AppText(24598));
+        HoldRunBtn->SetHint(VoltAppText(24598));
     } else {
         if (Analysis.bHoldMode) {
             Analysis.bHoldMode = false;
             EmptyHook();
         }
         live->SetamAcquisitionMode(amContinuous);
-        HoldRunBtn->SetHint(AppText(24487));
+        HoldRunBtn->SetHint(VoltAppText(24487));
     }
     const TAcquisitionMode mode = live->amAcquisitionMode();
     const bool held = mode == amHold || mode == amOneShot;
@@ -196,7 +182,7 @@ void TVoltMeter::OneShotBtnClick(TObject*) {
         EmptyHook();
     }
     Analysis.MeanCount = Analysis.bFastMeasuring || !Analysis.bMeanValues ? 3 : 0;
-    if (TSettings* live = Live()) live->SetamAcquisitionMode(amOneShot);
+    if (TSettings* live = VoltLiveSettings()) live->SetamAcquisitionMode(amOneShot);
     OneShotBtn->SetDown(false);
 }
 
@@ -204,7 +190,7 @@ void TVoltMeter::CouplingSpeedButtonClick(TObject* Sender) {
     int ch = PopupChannel;
     for (int c = 1; c <= 4; ++c)
         if (Sender == CouplingButtons[c]) ch = static_cast<int>(CouplingButtons[c]->Tag());
-    TSettings* live = Live();
+    TSettings* live = VoltLiveSettings();
     if (!live || ch < 1 || ch > 4) return;
     live->SetCoupling(ch, live->GetCoupling(ch) == 0 ? 1 : 0);
 }
@@ -216,7 +202,7 @@ void TVoltMeter::ProbeAttBtnClick(TObject* Sender) {
 
 void TVoltMeter::AVOBtnClick(TObject* Sender) {
     auto* component = dynamic_cast<TComponent*>(Sender);
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     if (component && services) services->AVOModeChanged(static_cast<int>(component->Tag()), 2);
 }
 
@@ -311,7 +297,7 @@ void TVoltMeter::MeasurementChangeClick(TObject* Sender) {
     r.byMeasurement = static_cast<uint8_t>(k);
     r.nUnitsOfMeasure = DefaultUnitOfMeasurement(r.byMeasurement);
     if (r.nUnitsOfMeasure == kUserDefinedUnit)
-        r.sUnitsOfMeasure = VoltLimitText(AppText(DefaultUnitTextSlot(r.byMeasurement)), 20);
+        r.sUnitsOfMeasure = VoltLimitText(VoltAppText(DefaultUnitTextSlot(r.byMeasurement)), 20);
     ApplyDisplaySettingsFor(this);
     ApplyLanguage();
     RefreshDisplays();
@@ -323,7 +309,7 @@ void TVoltMeter::DisplayValueChangeClicked(TObject* Sender) {
     const bool midi = Analysis.bySoundDevice == 2;
     if (Analysis.AlarmDisplay == PopupDisplay || midi) {
         Analysis.AlarmDisplay = 0;
-        StopTone(PopupChannel, PopupDisplay);
+        if (Analysis.Tones) Analysis.Tones->StopTone(PopupChannel, PopupDisplay);
         if (midi && Analysis.Tones)
             for (int c = 1; c <= 4; ++c)
                 for (int d = 1; d <= 3; ++d)
@@ -344,7 +330,7 @@ void TVoltMeter::DisplayValueChangeClicked(TObject* Sender) {
     if (k < 0 || k > 255) return;
     TVoltDisplaySettings& r = DisplaySettings()[PopupChannel][PopupDisplay];
     r.byDisplayValue = static_cast<uint8_t>(k);
-    TSettings* live = Live();
+    TSettings* live = VoltLiveSettings();
     if (live && DisplayValueNeedsChannels12(PopupChannel, r.byDisplayValue) &&
         live->mMeasureMode() != mCh12)
         live->SetmMeasureMode(mCh12);
@@ -370,8 +356,8 @@ bool TVoltMeter::EditDisplayNumber(int32_t promptSlot, Extended TVoltDisplaySett
         dlg = own.get();
     }
     TVoltDisplaySettings& r = DisplaySettings()[PopupChannel][PopupDisplay];
-    dlg->SetCaption(AppText(709));
-    dlg->Label1->SetCaption(AppText(promptSlot));
+    dlg->SetCaption(VoltAppText(709));
+    dlg->Label1->SetCaption(VoltAppText(promptSlot));
     dlg->InputEdit->SetTypeOfNumber(tnExtended);
     dlg->UpperBound = upper;
     dlg->LowerBound = lower;
@@ -445,7 +431,7 @@ void TVoltMeter::ToggleShowIndicator(TMenuItem* item) {
 // ------------------------------------------------------------ entry points
 
 void TVoltMeter::SetAcquisitionDefaults() {
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     TSettings* live = services ? services->Setting : nullptr;
     if (!live) return;
     live->SetlRecordLength(1000);
@@ -455,7 +441,7 @@ void TVoltMeter::SetAcquisitionDefaults() {
 }
 
 void TVoltMeter::ProbeSampleFrequencies() {
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     TKX520* driver = services ? services->Hardware : nullptr;
     if (!driver) {
         SampleFrequencies = {};
@@ -494,7 +480,7 @@ bool TVoltMeter::CheckAlarmTone(int ch, int d) {
             if (Analysis.Tones) Analysis.Tones->StartTone(ch, d, tone);
             return true;
         }
-        StopTone(ch, d);
+        if (Analysis.Tones) Analysis.Tones->StopTone(ch, d);
         return false;
     }
     return false;

@@ -69,17 +69,8 @@ public:
 
 namespace {
 
-TLauncherServices* Services() {
-    return LauncherServices();
-}
-
-TKX520* Driver() {
-    TLauncherServices* s = Services();
-    return s ? s->Hardware : nullptr;
-}
-
 int ChannelCount() {
-    TKX520* d = Driver();
+    TKX520* d = VoltInstrument();
     return d ? d->nChannels : 2;
 }
 
@@ -326,7 +317,7 @@ void TVoltMeter::FormCreate(TObject*) {
     // The channel menus were filled when the menu bar was made.
     ProbeSampleFrequencies();
 
-    TSettings* live = Services() ? Services()->Setting : nullptr;
+    TSettings* live = LauncherServices() ? LauncherServices()->Setting : nullptr;
     LaidOutMeasureMode = live ? live->mMeasureMode() : mCh12;
     LaidOutChannelCount = 0;
     nWavDevice = -1;
@@ -396,7 +387,7 @@ void TVoltMeter::FormCreate(TObject*) {
     CheckedFrequencyItem = range->Count() > 0 ? range->Items(range->Count() - 1) : nullptr;
     HysteresisDialog = nullptr;
 
-    TKX520* driver = Driver();
+    TKX520* driver = VoltInstrument();
     bNormalDutyCycle = !(driver && driver->sInstrumentName == "MRV330");
     for (int c = 1; c <= 4; ++c)
         for (int d = 1; d <= 3; ++d)
@@ -411,7 +402,7 @@ void TVoltMeter::FormShow(TObject*) {
 }
 
 void TVoltMeter::FormActivate(TObject*) {
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     if (services && services->Setting) {
         services->Setting->SetdtActiveDevice(dtVolt);
         services->SwitchInstrumentSettings(2, false);
@@ -482,7 +473,7 @@ void TVoltMeter::FormActivate(TObject*) {
         default:
             break;
         }
-        TKX520* driver = Driver();
+        TKX520* driver = VoltInstrument();
         const bool avo = driver && IsAVOInstrumentType(driver->byInstrumentType);
         for (TControl* b : std::initializer_list<TControl*>{Ch2Btn, VoltBtn, AmpBtn, OhmBtn})
             b->SetVisible(avo);
@@ -507,9 +498,9 @@ void TVoltMeter::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     const bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
     const bool other = Shift.Contains(ssAlt);
     RangeChannel = other ? 1 : shift && ctrl ? 4 : ctrl ? 3 : shift ? 2 : 1;
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     TSettings* live = services ? services->Setting : nullptr;
-    TKX520* driver = Driver();
+    TKX520* driver = VoltInstrument();
     const int channels = ChannelCount();
     switch (Key) {
     case VK_ESCAPE:
@@ -583,7 +574,7 @@ void TVoltMeter::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 // ------------------------------------------------------------ hide, close
 
 void TVoltMeter::FormHide(TObject*) {
-    if (TLauncherServices* services = Services()) services->SwitchInstrumentSettings(2, true);
+    if (TLauncherServices* services = LauncherServices()) services->SwitchInstrumentSettings(2, true);
     if (Analysis.AlarmDisplay != 0) {
         Analysis.AlarmChannel = 0;
         Analysis.AlarmDisplay = 0;
@@ -594,7 +585,7 @@ void TVoltMeter::FormHide(TObject*) {
 }
 
 void TVoltMeter::FormDeactivate(TObject*) {
-    if (TLauncherServices* services = Services()) services->SwitchInstrumentSettings(2, true);
+    if (TLauncherServices* services = LauncherServices()) services->SwitchInstrumentSettings(2, true);
     TMenuItem* range = FrequencyRangeMenu();
     for (int i = 0; i < range->Count(); ++i)
         if (range->Items(i)->Checked()) {
@@ -605,7 +596,7 @@ void TVoltMeter::FormDeactivate(TObject*) {
 }
 
 void TVoltMeter::FormClose(TObject*, TCloseAction& Action) {
-    if (TLauncherServices* services = Services()) {
+    if (TLauncherServices* services = LauncherServices()) {
         if (services->VoltButton) services->VoltButton->SetDown(false);
         services->ShowWhenNoInstrumentOpen();
     }
@@ -677,9 +668,9 @@ void TVoltMeter::SetScopeFrequencyRange(bool on) {
 // ------------------------------------------------------------ caption, tones
 
 void TVoltMeter::VoltUpdateCaption() {
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     std::string title = services && services->Texts ? services->Texts->MenuText<9508>() : "";
-    TKX520* driver = Driver();
+    TKX520* driver = VoltInstrument();
     if (driver && driver->sInterface.find("USB") != std::string::npos) {
         title = VoltLimitText(title + "  ", 52);
         title = VoltLimitText(title + "[SN# ", 57);
@@ -693,7 +684,7 @@ void TVoltMeter::ApplyLanguage() {
 }
 
 void TVoltMeter::ApplyDisplaySettings() {
-    TLauncherServices* services = Services();
+    TLauncherServices* services = LauncherServices();
     ApplyDisplaySettingsFor(services ? services->LauncherForm() : nullptr);
 }
 

@@ -7,6 +7,8 @@
 #include "support_menus.h"
 
 #include "menus/menucore.h"
+#include "platform/forms.h"
+#include "platform/support_later.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,12 @@ TEST_F(VoltMenus, FixedItemsKeepTheirNamesAndPositions) {
         EXPECT_EQ(item->Owner(), VoltWindow) << c.Name;
         MenuLog.clear();
         MenuLogSenders.clear();
+        // A command that opens one of the window's dialogs gets it cancelled.
+        test::Later([w = VoltWindow] {
+            for (int i = 0; i < w->ComponentCount(); ++i)
+                if (auto* f = dynamic_cast<TForm*>(w->Components(i)); f && f->Visible())
+                    f->SetModalResult(mrCancel);
+        });
         item->Click();
         if (!c.Handler) {
             EXPECT_TRUE(MenuLog.empty()) << c.Name;

@@ -348,6 +348,10 @@ TEST_F(VoltWindow, LanguageHintsListsAndSecondRun) {
     w.ApplyLanguage();
     EXPECT_EQ(w.DisplayGroups[1][1].Display->Hint(), "|Click here");
     EXPECT_EQ(w.DisplayGroups[4][3].HighLabel->Hint(), "|Click here");
+    // The read-outs' status texts and frequency unit follow the language.
+    EXPECT_EQ(w.Analysis.Texts.Low, "a28372");
+    EXPECT_EQ(w.Analysis.Texts.NoValue, "a28816");
+    EXPECT_EQ(w.Analysis.Texts.FrequencyUnit, "a6513");
     TMenuItem* popup = w.DisplaySettingsPopup->Items();
     EXPECT_EQ(popup->Items(4)->Caption(), "a31813m5");
     EXPECT_EQ(popup->Items(1)->Count(), 18);
