@@ -121,6 +121,22 @@ template <class Table> int UserItem(const Table& table, int start) {
         if (table[i].Value == 0) return i;
     return -1;
 }
+// A value submenu from its table: item i captioned with entry i (and shown
+// when show is set); with userItem >= 0 that item captioned userCaption and
+// every later item taken out for good.
+template <class Table>
+void TrimValueMenu(TMenuItem* menu, const Table& table, int userItem,
+                   const std::string& userCaption, bool show = false) {
+    if (!menu) return;
+    for (int i = 0; i < menu->Count() && i <= Table::HighIndex; ++i) {
+        menu->Items(i)->SetCaption(table[i].Caption);
+        if (show) menu->Items(i)->SetVisible(true);
+    }
+    if (userItem < 0) return;
+    while (menu->Count() > userItem + 1)
+        menu->Remove(menu->Items(menu->Count() - 1));
+    if (userItem < menu->Count()) menu->Items(userItem)->SetCaption(userCaption);
+}
 
 // The position path below root of the item whose submenu has handle; empty
 // when no item (root excluded) has it. Depth first, every level.

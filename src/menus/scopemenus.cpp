@@ -82,22 +82,6 @@ template <class Table> int FirstZero(const Table& table, int start) {
     return Table::HighIndex + 1;
 }
 
-// Steps 2, 3 and 5: captions from the table, everything after the first 0
-// entry taken out for good, the item at it captioned end.
-template <class Table>
-void TrimValueMenu(TMenuItem* menu, const Table& table, int searchFrom, const std::string& end,
-                   bool show) {
-    if (!menu) return;
-    for (int i = 0; i < menu->Count() && i <= Table::HighIndex; ++i) {
-        menu->Items(i)->SetCaption(table[i].Caption);
-        if (show) menu->Items(i)->SetVisible(true);
-    }
-    int zero = FirstZero(table, searchFrom);
-    while (menu->Count() > zero + 1)
-        menu->Remove(menu->Items(menu->Count() - 1));
-    if (zero < menu->Count()) menu->Items(zero)->SetCaption(end);
-}
-
 void CaptionSampleFrequencies(TMenuItem* menu, const TMenuTables& tables) {
     if (!menu) return;
     const auto& table = tables.SampleFreqMenuValues;
@@ -454,10 +438,14 @@ void SetScopeMenuTexts() {
     TMenuItem* channel = s->ChannelAdjustMenu->Items();
 
     CaptionSampleFrequencies(MenuItemAt(horizontal, {0}), tables);
-    TrimValueMenu(MenuItemAt(horizontal, {1}), tables.RecLenMenuValues, 0, A(11389), false);
-    TrimValueMenu(MenuItemAt(horizontal, {2}), tables.PreTrigMenuValues, 1, A(11389), false);
+    // Steps 2, 3 and 5: everything after the first 0 entry taken out.
+    TrimValueMenu(MenuItemAt(horizontal, {1}), tables.RecLenMenuValues,
+                  FirstZero(tables.RecLenMenuValues, 0), A(11389));
+    TrimValueMenu(MenuItemAt(horizontal, {2}), tables.PreTrigMenuValues,
+                  FirstZero(tables.PreTrigMenuValues, 1), A(11389));
     CaptionPopups(*s, tables);
-    TrimValueMenu(MenuItemAt(channel, {0}), tables.SensitivityMenuValues, 0, M(2519), true);
+    TrimValueMenu(MenuItemAt(channel, {0}), tables.SensitivityMenuValues,
+                  FirstZero(tables.SensitivityMenuValues, 0), M(2519), true);
     CaptionUnits(MenuItemAt(channel, {6}), tables);
     if (TMenuItem* mouse = MenuItemAt(channel, {10}))
         for (int i = 0; i < mouse->Count() && i <= tables.MouseSensMenuValues.HighIndex; ++i)

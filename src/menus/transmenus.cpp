@@ -134,6 +134,11 @@ void BuildTransHorizontalMenu() {
     CopyHorizontal(t->HorizontalMenu, s, t, t->HorizontalMenu->Items());
 }
 
+void CaptionTransRecordLengths(TMenuItem* lengths) {
+    const auto& table = MenuContext.Tables().TransRecLenMenuValues;
+    TrimValueMenu(lengths, table, UserItem(table, table.LowIndex), AppTextN(11389));
+}
+
 void SetTransHorizontalMenuCaptions() {
     TTrans* t = MenuContext.Trans;
     if (!t) return;
@@ -147,21 +152,7 @@ void SetTransHorizontalMenuCaptions() {
         SetVisibleAt(MenuItemAt(popup, {5}), false);
         SetVisibleAt(MenuItemAt(popup, {9}), false);
 
-        // The record lengths: the table's texts, everything after its first
-        // 0 entry taken out for good, the item at it user defined.
-        if (TMenuItem* lengths = MenuItemAt(popup, {1})) {
-            const auto& table = MenuContext.Tables().TransRecLenMenuValues;
-            for (int i = 0; i < lengths->Count() && i <= table.HighIndex; ++i)
-                lengths->Items(i)->SetCaption(table[i].Caption);
-            int zero = 0;
-            while (zero <= table.HighIndex && table[zero].Value != 0)
-                ++zero;
-            if (zero <= table.HighIndex) {
-                while (lengths->Count() > zero + 1)
-                    lengths->Remove(lengths->Items(lengths->Count() - 1));
-                if (zero < lengths->Count()) lengths->Items(zero)->SetCaption(AppTextN(11389));
-            }
-        }
+        CaptionTransRecordLengths(MenuItemAt(popup, {1}));
     }
     t->UpdateCaption(false, "");
     if (t->ValuesWindow)

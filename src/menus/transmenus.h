@@ -11,6 +11,7 @@
 namespace kardeno {
 
 class TTrans;
+class TMenuItem;
 
 // Makes the window's MainMenu with its 13 designed top items (File1, M1,
 // C11, C21, Ch31, Ch41, T1, Trigger1, Cursors1, Math1, References1,
@@ -27,6 +28,10 @@ void BuildTransHorizontalMenu();
 // Captions the horizontal popup, trims its record lengths to the recorder's
 // table for good, refreshes the window caption and titles the values window.
 void SetTransHorizontalMenuCaptions();
+// A record-length list (the bar's or the popup's): the recorder's table's
+// texts, everything after its first 0 entry taken out for good, the item at
+// it the one for lengths the table does not hold.
+void CaptionTransRecordLengths(TMenuItem* lengths);
 // The comment-memo popup of the recorder's display.
 void SetTransDisplayMenuCaptions();
 

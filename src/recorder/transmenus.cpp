@@ -60,22 +60,6 @@ void CaptionItem(TMenuItem* item, const std::string& caption) {
     SetCaptionAt(item, caption);
 }
 
-// Caption of every sub-item from the recorder's record-length table: the
-// table's entries up to its first 0 entry, the item at that entry the one
-// for lengths the table does not hold, every later item taken out.
-void CaptionRecordLengths(TMenuItem* lengths) {
-    if (!lengths) return;
-    const auto& table = MenuContext.Tables().TransRecLenMenuValues;
-    int zero = UserItem(table, table.LowIndex);
-    int last = zero >= 0 ? zero : table.HighIndex;
-    for (int i = 0; i < lengths->Count() && i <= last; ++i)
-        lengths->Items(i)->SetCaption(table[i].Caption);
-    if (zero < 0) return;
-    while (lengths->Count() > zero + 1)
-        lengths->Remove(lengths->Items(lengths->Count() - 1));
-    if (zero < lengths->Count()) lengths->Items(zero)->SetCaption(AppTextN(11389));
-}
-
 void CaptionChannelMenus(TMenuItem* bar, const TMenuItem* scopeBar) {
     const std::string notAvailable = M(2519);
     const TKX520* driver = MenuContext.Driver();
@@ -279,7 +263,7 @@ void TTrans::ApplyLanguageMenus() {
     CaptionItem(MenuItemAt(timebase, {4}), DialogCaption(3845, kTimebaseCut));
     SetVisibleAt(MenuItemAt(timebase, {5}), false);
     SetVisibleAt(MenuItemAt(timebase, {9}), false);
-    CaptionRecordLengths(MenuItemAt(timebase, {1}));
+    CaptionTransRecordLengths(MenuItemAt(timebase, {1}));
 
     // Trigger.
     TMenuItem* trigger = MenuItemAt(bar, {kTrigger});
