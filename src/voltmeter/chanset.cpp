@@ -281,7 +281,7 @@ TChannelSettingsDialog::~TChannelSettingsDialog() {
     if (ChannelSettingsDialog == this) ChannelSettingsDialog = nullptr;
 }
 
-TChannelSettingsAccess* TChannelSettingsDialog::Settings() {
+TChannelSettingsAccess* TVoltDialogSources::Settings() {
     if (SettingsAccess) return SettingsAccess;
     TLauncherServices* services = LauncherServices();
     if (!services || !services->Setting) return nullptr;
@@ -290,7 +290,7 @@ TChannelSettingsAccess* TChannelSettingsDialog::Settings() {
     return FLiveSettings.get();
 }
 
-const TChannelDriverInfo* TChannelSettingsDialog::Driver() {
+const TChannelDriverInfo* TVoltDialogSources::Driver() {
     if (DriverInfo) return DriverInfo;
     TLauncherServices* services = LauncherServices();
     if (!services || !services->Hardware) return nullptr;
@@ -299,7 +299,7 @@ const TChannelDriverInfo* TChannelSettingsDialog::Driver() {
     return FDriverInfo.get();
 }
 
-TDisplayGrid<TVoltDisplaySettings>* TChannelSettingsDialog::Records() {
+TDisplayGrid<TVoltDisplaySettings>* TVoltDialogSources::Records() {
     if (DisplayRecords) return DisplayRecords;
     return VoltMeter ? &VoltMeter->DisplaySettings() : nullptr;
 }

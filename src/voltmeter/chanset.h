@@ -167,7 +167,26 @@ public:
 
 // ---------------------------------------------------------------- dialog
 
-class TChannelSettingsDialog : public TForm {
+// Where the voltmeter's settings dialogs read and write: the sources a test
+// sets, else the launcher's live settings and driver and the voltmeter
+// window's display records (null while there are none).
+class TVoltDialogSources {
+public:
+    TChannelSettingsAccess* SettingsAccess = nullptr;
+    const TChannelDriverInfo* DriverInfo = nullptr;
+    TDisplayGrid<TVoltDisplaySettings>* DisplayRecords = nullptr;
+
+protected:
+    TChannelSettingsAccess* Settings();
+    const TChannelDriverInfo* Driver();
+    TDisplayGrid<TVoltDisplaySettings>* Records();
+
+private:
+    std::unique_ptr<TLiveChannelSettings> FLiveSettings;
+    std::unique_ptr<TKX520ChannelInfo> FDriverInfo;
+};
+
+class TChannelSettingsDialog : public TForm, public TVoltDialogSources {
 public:
     explicit TChannelSettingsDialog(TComponent* AOwner);
     ~TChannelSettingsDialog() override;
@@ -198,12 +217,6 @@ public:
     bool bFillingControls = false; // FormShow fills the controls
     bool bSettingCheckBox = false; // TabSetChange sets the measure box
 
-    // Where the dialog reads and writes; by default the launcher's live
-    // settings and driver and the voltmeter window's display records.
-    TChannelSettingsAccess* SettingsAccess = nullptr;
-    const TChannelDriverInfo* DriverInfo = nullptr;
-    TDisplayGrid<TVoltDisplaySettings>* DisplayRecords = nullptr;
-
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
@@ -222,10 +235,6 @@ public:
     uint8_t PackMeasureMode() const { return Work.PackMeasureMode(); }
 
 private:
-    // The sources in use (null while there are none).
-    TChannelSettingsAccess* Settings();
-    const TChannelDriverInfo* Driver();
-    TDisplayGrid<TVoltDisplaySettings>* Records();
     // The channel of the tab shown.
     int CurrentChannel() const;
     // The range list on item for channel c (no match: unchanged).
@@ -236,8 +245,6 @@ private:
     void FollowMeasureBox();
 
     bool FFillingTab = false; // TabSetChange fills the controls
-    std::unique_ptr<TLiveChannelSettings> FLiveSettings;
-    std::unique_ptr<TKX520ChannelInfo> FDriverInfo;
 };
 
 extern TChannelSettingsDialog* ChannelSettingsDialog;

@@ -257,29 +257,6 @@ TDisplaySettingsDialog::~TDisplaySettingsDialog() {
     if (DisplaySettingsDialog == this) DisplaySettingsDialog = nullptr;
 }
 
-TChannelSettingsAccess* TDisplaySettingsDialog::Settings() {
-    if (SettingsAccess) return SettingsAccess;
-    TLauncherServices* services = LauncherServices();
-    if (!services || !services->Setting) return nullptr;
-    if (!FLiveSettings || &FLiveSettings->Target() != services->Setting)
-        FLiveSettings = std::make_unique<TLiveChannelSettings>(*services->Setting);
-    return FLiveSettings.get();
-}
-
-const TChannelDriverInfo* TDisplaySettingsDialog::Driver() {
-    if (DriverInfo) return DriverInfo;
-    TLauncherServices* services = LauncherServices();
-    if (!services || !services->Hardware) return nullptr;
-    if (!FDriverInfo || &FDriverInfo->Target() != services->Hardware)
-        FDriverInfo = std::make_unique<TKX520ChannelInfo>(*services->Hardware);
-    return FDriverInfo.get();
-}
-
-TDisplayGrid<TVoltDisplaySettings>* TDisplaySettingsDialog::Records() {
-    if (DisplayRecords) return DisplayRecords;
-    return VoltMeter ? &VoltMeter->DisplaySettings() : nullptr;
-}
-
 TDisplayGrid<TVoltDisplayGroup>* TDisplaySettingsDialog::Controls() {
     if (DisplayControls) return DisplayControls;
     return VoltMeter ? &VoltMeter->DisplayGroups : nullptr;

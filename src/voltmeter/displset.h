@@ -117,7 +117,7 @@ public:
 
 // ---------------------------------------------------------------- dialog
 
-class TDisplaySettingsDialog : public TForm {
+class TDisplaySettingsDialog : public TForm, public TVoltDialogSources {
 public:
     explicit TDisplaySettingsDialog(TComponent* AOwner);
     ~TDisplaySettingsDialog() override;
@@ -160,11 +160,8 @@ public:
     // While false the tab set's change handler does nothing.
     bool bTabChangeEnabled = false;
 
-    // Where the dialog reads and writes; by default the launcher's live
-    // settings and driver and the voltmeter window's records and displays.
-    TChannelSettingsAccess* SettingsAccess = nullptr;
-    const TChannelDriverInfo* DriverInfo = nullptr;
-    TDisplayGrid<TVoltDisplaySettings>* DisplayRecords = nullptr;
+    // The display controls the dialog's labels follow; by default the
+    // voltmeter window's (the other sources: TVoltDialogSources).
     TDisplayGrid<TVoltDisplayGroup>* DisplayControls = nullptr;
 
     void FormCreate(TObject* Sender);
@@ -179,16 +176,10 @@ public:
     void StoreTab();
 
 private:
-    TChannelSettingsAccess* Settings();
-    const TChannelDriverInfo* Driver();
-    TDisplayGrid<TVoltDisplaySettings>* Records();
     TDisplayGrid<TVoltDisplayGroup>* Controls();
     int ChannelCount();
     // The controls from the working record of tab t.
     void LoadTab(int t);
-
-    std::unique_ptr<TLiveChannelSettings> FLiveSettings;
-    std::unique_ptr<TKX520ChannelInfo> FDriverInfo;
 };
 
 extern TDisplaySettingsDialog* DisplaySettingsDialog;
