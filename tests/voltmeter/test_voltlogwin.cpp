@@ -171,7 +171,7 @@ protected:
     void RunDiskLog(const std::string& name, std::function<void()> during) {
         Dialogs.AnswerFile(name);
         WhenShown([]() -> TForm* { return ShownBox("Log"); },
-                  [this, during](TForm* box) {
+                  [during](TForm* box) {
                       if (during) during();
                       if (box->Visible()) static_cast<TMessageDialog*>(box)->CancelButton->Click();
                   });
