@@ -53,7 +53,7 @@ TEST_F(TransFreqDialogRun, CentredOverTheRecorderWithItsModesAndCorrections) {
     TransWindow->SetBounds(40, 30, 720, 520);
     S().SetrTransSampleTime(0.1L);
     S().SetlRecordLength(1000);
-    RunDialog([this](TTransFreqDlg* dlg) {
+    RunDialog([](TTransFreqDlg* dlg) {
         // Size, place and title.
         EXPECT_EQ(dlg->ClientWidth(), 532);
         EXPECT_EQ(dlg->ClientHeight(), 305);
@@ -122,7 +122,7 @@ TEST_F(TransFreqDialogRun, OkByEnterCorrectsTheEditWithTheCaret) {
     StartUp();
     S().SetrTransSampleTime(0.01L);
     S().SetlRecordLength(1000);
-    RunDialog([this](TTransFreqDlg* dlg) {
+    RunDialog([](TTransFreqDlg* dlg) {
         dlg->RadioButton3->SetChecked(true);
         dlg->Edit2->SetFocus();
         Retype(dlg->Edit2, "32760000");
@@ -139,7 +139,7 @@ TEST_F(TransFreqDialogRun, OkByClickHoldsTheTypedPointsToTheLongestRecord) {
     StartUp();
     S().SetrTransSampleTime(0.1L);
     S().SetlRecordLength(1000);
-    RunDialog([this](TTransFreqDlg* dlg) {
+    RunDialog([](TTransFreqDlg* dlg) {
         dlg->Edit2->SetFocus();
         Retype(dlg->Edit2, "70000");
         EXPECT_EQ(dlg->Edit2->Font()->Color(), clRed);
