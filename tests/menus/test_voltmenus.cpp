@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,13 +150,17 @@ TEST_F(VoltMenus, FixedItemsKeepTheirNamesAndPositions) {
         EXPECT_EQ(item->Owner(), VoltWindow) << c.Name;
         MenuLog.clear();
         MenuLogSenders.clear();
-        // A command that opens one of the window's dialogs gets it cancelled.
-        test::Later([w = VoltWindow] {
+        // A command that opens one of the window's dialogs gets it cancelled
+        // (a click that opens none leaves the call to do nothing later).
+        auto clicking = std::make_shared<bool>(true);
+        test::Later([w = VoltWindow, clicking] {
+            if (!*clicking) return;
             for (int i = 0; i < w->ComponentCount(); ++i)
                 if (auto* f = dynamic_cast<TForm*>(w->Components(i)); f && f->Visible())
                     f->SetModalResult(mrCancel);
         });
         item->Click();
+        *clicking = false;
         if (!c.Handler) {
             EXPECT_TRUE(MenuLog.empty()) << c.Name;
             continue;
