@@ -108,13 +108,6 @@ ProbeRangeSampleFrequencies(Extended max, const std::array<std::string, 12>& cap
 
 namespace {
 
-// Unchecks every item of menu (when there is one) and checks item index.
-void CheckOnly(TMenuItem* menu, int index) {
-    if (!menu) return;
-    for (int i = 0; i < menu->Count(); ++i)
-        menu->Items(i)->SetChecked(i == index);
-}
-
 // The first index checked in either list; -1 when none is.
 int FirstChecked(const TMenuItem* a, const TMenuItem* b) {
     const int count = std::max(a ? a->Count() : 0, b ? b->Count() : 0);
@@ -217,17 +210,17 @@ void TVoltMeter::DisplaySettingsPopupPopup(TObject*) {
     const TVoltDisplaySettings& r = DisplaySettings()[PopupChannel][PopupDisplay];
     TMenuItem* popup = DisplaySettingsPopup->Items();
     if (popup->Count() < 13) return;
-    CheckOnly(popup->Items(0), r.byMeasurement);
+    CheckExactlyOne(popup->Items(0), r.byMeasurement);
     const bool relative = RelativeItemsAllowed(DisplaySettings(), PopupChannel);
     popup->Items(8)->SetEnabled(relative);
     popup->Items(9)->SetEnabled(relative);
     TMenuItem* units = popup->Items(2);
     if (units->Count() > 0)
-        CheckOnly(units,
-                  r.nUnitsOfMeasure == kUserDefinedUnit ? units->Count() - 1 : r.nUnitsOfMeasure);
+        CheckExactlyOne(units, r.nUnitsOfMeasure == kUserDefinedUnit ? units->Count() - 1
+                                                                     : r.nUnitsOfMeasure);
     popup->Items(9)->SetChecked(r.bRelativeMeasuring);
-    CheckOnly(popup->Items(1), r.byDisplayValue);
-    CheckOnly(popup->Items(3), r.nNumbersPrecision);
+    CheckExactlyOne(popup->Items(1), r.byDisplayValue);
+    CheckExactlyOne(popup->Items(3), r.nNumbersPrecision);
     popup->Items(11)->SetChecked(r.bShowDisplay);
     popup->Items(12)->SetChecked(r.bShowIndicator);
 }
@@ -279,8 +272,8 @@ void TVoltMeter::MeasurementChangeClick(TObject* Sender) {
     TMenuItem* popup = DisplaySettingsPopup->Items()->Count() > 0
                            ? DisplaySettingsPopup->Items()->Items(0)
                            : nullptr;
-    CheckOnly(column, -1);
-    CheckOnly(popup, -1);
+    CheckExactlyOne(column, -1);
+    CheckExactlyOne(popup, -1);
     item->SetChecked(true);
     const int k = FirstChecked(column, popup);
     if (k < 0 || k > 255) return; // not an item of this display's lists
@@ -323,8 +316,8 @@ void TVoltMeter::DisplayValueChangeClicked(TObject* Sender) {
     TMenuItem* popup = DisplaySettingsPopup->Items()->Count() > 1
                            ? DisplaySettingsPopup->Items()->Items(1)
                            : nullptr;
-    CheckOnly(column, -1);
-    CheckOnly(popup, -1);
+    CheckExactlyOne(column, -1);
+    CheckExactlyOne(popup, -1);
     item->SetChecked(true);
     const int k = FirstChecked(column, popup);
     if (k < 0 || k > 255) return;
