@@ -9,6 +9,9 @@ PACKAGES=(
   libjpeg62-turbo-dev libusb-1.0-0-dev libcups2-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   fonts-liberation xvfb xauth x11-utils imagemagick locales xdotool procps
+  # Trying the program as a user would: a window manager under Xvfb, and
+  # printed PDF pages rendered to images.
+  openbox poppler-utils
   # The sanitizer build and the fuzz targets: clang, its sanitizer and
   # libFuzzer runtime, its linker, and llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev lld llvm-14
