@@ -287,8 +287,9 @@ bool TUsbIo::LoadHex(const std::string& fileName, const std::string& fullName) {
     if (high) {
         std::string loader = FirmwareDirectory() + kLoaderFileName;
         if (!std::filesystem::is_regular_file(loader, ec)) {
-            ReportDriverMessage(std::string("Error Loading Vend_Ax ") + kLoaderFileName,
-                                MB_OK | MB_ICONINFORMATION);
+            std::string message = "Error Loading Vend_Ax ";
+            message += kLoaderFileName;
+            ReportDriverMessage(message, MB_OK | MB_ICONINFORMATION);
             return false;
         }
         if (!LoadRaw(loader)) return false;

@@ -230,10 +230,10 @@ TEST_F(StdCtrls, ComboBoxChoiceOfTheUserFiresClickThenChange) {
     auto* cb = dynamic_cast<QComboBox*>(combo->WidgetIfMade());
     ASSERT_NE(cb, nullptr);
     cb->setCurrentIndex(1);
-    emit cb->activated(1);
+    Q_EMIT cb->activated(1);
     EXPECT_EQ(combo->ItemIndex(), 1);
     ASSERT_NE(cb->lineEdit(), nullptr);
-    emit cb->lineEdit()->textEdited("On");
+    Q_EMIT cb->lineEdit()->textEdited("On");
     EXPECT_EQ(log, (std::vector<std::string>{"click two", "change two", "change On"}));
     EXPECT_EQ(combo->ItemIndex(), -1);
 }
@@ -322,7 +322,7 @@ TEST_F(StdCtrls, EditSelectionWithAndWithoutWidget) {
             EXPECT_EQ(e->text(), "hello there");
             e->setSelection(0, 5);
             EXPECT_EQ(edit->SelText(), "hello");
-            emit e->textEdited("typed");
+            Q_EMIT e->textEdited("typed");
             EXPECT_EQ(edit->Text(), "typed");
             EXPECT_EQ(changes, 3);
             EXPECT_TRUE(edit->Modified());
