@@ -81,7 +81,7 @@ TEST_F(CrashLog, AFatalSignalLeavesABacktraceAndEndsTheProgram) {
     std::string text = Read(Path);
     EXPECT_NE(text.find("| fatal signal | SIGSEGV | signal 11\nbacktrace:\n"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("platform_test_crashlog"), std::string::npos) << text; // frames
+    EXPECT_NE(text.find("platform_tests"), std::string::npos) << text; // frames
 }
 
 } // namespace

@@ -340,7 +340,7 @@ TEST(Text, CutCharsKeepsWholeCharacters) {
 
 TEST(Text, CommandLine) {
     // Before the program passes it, the command line is the process's own.
-    EXPECT_NE(ParamStr(0).find("test_sysutils"), std::string::npos);
+    EXPECT_NE(ParamStr(0).find("platform_tests"), std::string::npos);
     const char* argv[] = {"kardeno", "-a", "file.ini"};
     SetCommandLine(3, const_cast<char**>(argv));
     EXPECT_EQ(ParamCount(), 2);

@@ -23,7 +23,7 @@ const std::vector<Extended> Lengths{32768, 20000, 10000, 5000, 2000, 1000, 500, 
 
 // ------------------------------------------------------------ zoom and move
 
-TEST(TransKeys, ZoomStepsGoByHalfOctavesAndDownStopsAtTheRecordEnd) {
+TEST(TransKeyRules, ZoomStepsGoByHalfOctavesAndDownStopsAtTheRecordEnd) {
     EXPECT_NEAR(TransZoomInStep(1), Sqrt2, 1e-12);
     EXPECT_NEAR(TransZoomInStep(TransZoomInStep(1)), 2, 1e-12);
     struct Case {
@@ -40,7 +40,7 @@ TEST(TransKeys, ZoomStepsGoByHalfOctavesAndDownStopsAtTheRecordEnd) {
             << "L " << c.L << " O " << c.O << " g " << c.g;
 }
 
-TEST(TransKeys, QuarterMovesStayOnTheQuarterGridInsideTheRecord) {
+TEST(TransKeyRules, QuarterMovesStayOnTheQuarterGridInsideTheRecord) {
     EXPECT_EQ(TransQuarterSpan(10000, 2), 1250);
     struct Case {
         int32_t L, O;
@@ -60,7 +60,7 @@ TEST(TransKeys, QuarterMovesStayOnTheQuarterGridInsideTheRecord) {
     }
 }
 
-TEST(TransKeys, CtrlZoomsKeepTheRightEdge) {
+TEST(TransKeyRules, CtrlZoomsKeepTheRightEdge) {
     // Span 5000 from 3000: right edge 8000 kept.
     TTransHorView out = TransZoomOutKeepRight(10000, {2, 3000});
     EXPECT_EQ(out.Offset, 929);
@@ -84,7 +84,7 @@ TEST(TransKeys, CtrlZoomsKeepTheRightEdge) {
 
 // ------------------------------------------------------------ keys
 
-TEST(TransKeys, KeyTableChoosesCommandAndChannel) {
+TEST(TransKeyRules, KeyTableChoosesCommandAndChannel) {
     using C = TTransKeyCommand;
     const TShiftState none{}, shift{ssShift}, ctrl{ssCtrl}, alt{ssAlt}, shiftCtrl{ssShift, ssCtrl};
     const TTransKeyState two{2, false, false}, four{4, false, false}, one{1, false, false};
@@ -157,7 +157,7 @@ TEST(TransKeys, KeyTableChoosesCommandAndChannel) {
 
 // ------------------------------------------------------------ record lengths
 
-TEST(TransKeys, RecordLengthKeysStepThroughTheTable) {
+TEST(TransKeyRules, RecordLengthKeysStepThroughTheTable) {
     struct Case {
         Extended length;
         std::optional<int> down, up; // indices into Lengths
@@ -181,7 +181,7 @@ TEST(TransKeys, RecordLengthKeysStepThroughTheTable) {
 
 // ------------------------------------------------------------ vertical views
 
-TEST(TransKeys, FullViewClicksCycleThroughFullTopBottomAndUser) {
+TEST(TransKeyRules, FullViewClicksCycleThroughFullTopBottomAndUser) {
     const Extended range = 2;
     // A view dragged to (0.3, 1.7): the button shows the user view (4).
     TTransVertView now{0.3, 1.7};
@@ -204,7 +204,7 @@ TEST(TransKeys, FullViewClicksCycleThroughFullTopBottomAndUser) {
     EXPECT_EQ(TransFullViewClick(7, {1, 0.5}, range, user).View, (TTransVertView{0, 1}));
 }
 
-TEST(TransKeys, ZoomBoxGainIsHeldAtFourAndBadGainsKeepTheView) {
+TEST(TransKeyRules, ZoomBoxGainIsHeldAtFourAndBadGainsKeepTheView) {
     struct Case {
         Extended offset, gain;
         std::optional<TTransVertView> expected;
@@ -223,7 +223,7 @@ TEST(TransKeys, ZoomBoxGainIsHeldAtFourAndBadGainsKeepTheView) {
 
 // ------------------------------------------------------------ display clicks
 
-TEST(TransKeys, DoubleClickSidesSwitchOneChannelButNeverBoth) {
+TEST(TransKeyRules, DoubleClickSidesSwitchOneChannelButNeverBoth) {
     struct Case {
         TMeasureMode mode;
         int side;
