@@ -15,12 +15,15 @@ need_setup() {
   return 1
 }
 
+# build [target...]: everything, or only the targets named.
 build() {
   if need_setup; then bash "$ROOT/scripts/setup.sh"; fi
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja ${KARDENO_CMAKE_ARGS:-}
   fi
-  cmake --build "$BUILD" -j "$(nproc)"
+  local targets=()
+  if [ "$#" -gt 0 ]; then targets=(--target "$@"); fi
+  cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
 # The sanitizer build: clang, every library with AddressSanitizer, UBSan and
@@ -36,10 +39,10 @@ have_libfuzzer() {
 build_fuzz() {
   if need_setup || ! have_libfuzzer; then bash "$ROOT/scripts/setup.sh"; fi
   if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
-    # Light debug information, -O1 and lld keep the build and the reports quick.
+    # Light debug information and -O1 keep the build and the reports quick
+    # (lld links, as in every build where it is installed).
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja \
       -DKARDENO_LIBFUZZER=ON -DKARDENO_BUILD_BENCH=OFF \
-      -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
