@@ -135,7 +135,6 @@ function(kardeno_add_layer_libraries)
     add_library(${_name} STATIC ${_src})
     target_include_directories(${_name} PUBLIC ${_include})
     target_link_libraries(${_name} PUBLIC ${_uses} PRIVATE kardeno_warnings)
-    target_precompile_headers(${_name} REUSE_FROM kardeno_pch)
   endforeach()
 endfunction()
 
