@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "settings_marks.h"
 
 using namespace kardeno;
+using kardeno::test::MarkBits;
 
 namespace {
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
 
-int MarkBits(const TSettings& s) {
-    int bits = 0;
-    for (int i = 0; i <= 6; ++i)
-        if (s.bAreaChanged()[i]) bits |= 1 << i;
-    return bits;
-}
 
 constexpr int kAllMarks = 0x7F;
 constexpr int M(int area) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "settings_marks.h"
 
 using namespace kardeno;
+using kardeno::test::MarkBits;
 
 namespace {
 
@@ -274,12 +276,6 @@ void ExpectSame(const std::vector<TField>& fields, const TSettings& a, const TSe
         EXPECT_EQ(f.text(a), f.text(b)) << f.name << ": " << what;
 }
 
-int MarkBits(const TSettings& s) {
-    int bits = 0;
-    for (int i = 0; i <= 6; ++i)
-        if (s.bAreaChanged()[i]) bits |= 1 << i;
-    return bits;
-}
 
 } // namespace
 

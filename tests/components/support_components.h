@@ -38,6 +38,11 @@ struct TPixelSnapshot {
     friend bool operator==(const TPixelSnapshot&, const TPixelSnapshot&) = default;
 };
 TPixelSnapshot Snapshot(TCustomControl* control);
+
+// A file of tests/components/data/.
+inline std::string DataFile(const std::string& name) {
+    return std::string(KARDENO_SOURCE_DIR) + "/tests/components/data/" + name;
+}
 // The positions where two snapshots of one size differ, as "(x,y)" texts (at
 // most limit of them), for failure messages.
 std::vector<std::string> Differences(const TPixelSnapshot& a, const TPixelSnapshot& b,

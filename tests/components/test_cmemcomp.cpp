@@ -14,12 +14,10 @@
 #include <vector>
 
 using namespace kardeno;
+using kardeno::test::DataFile;
 
 namespace {
 
-std::string DataFile(const std::string& name) {
-    return std::string(KARDENO_SOURCE_DIR) + "/tests/components/data/" + name;
-}
 
 // ------------------------------------------------------------ mapping
 

@@ -13,14 +13,12 @@
 #include <vector>
 
 using namespace kardeno;
+using kardeno::test::DataFile;
 
 namespace {
 
-std::string DataFile(const std::string& name) {
-    return std::string(KARDENO_SOURCE_DIR) + "/tests/components/data/" + name;
-}
 
-std::unique_ptr<TStringList> Lines(std::initializer_list<const char*> lines) {
+std::unique_ptr<TStringList> StringList(std::initializer_list<const char*> lines) {
     auto list = std::make_unique<TStringList>();
     for (const char* line : lines)
         list->Add(line);
@@ -55,7 +53,7 @@ TEST(MemoGeometry, LineStartForEachSide) {
 TEST(MemoGeometry, FittedSizesWithFixedMetrics) {
     TRecordingCanvas canvas;
     canvas.Font->SetHeight(-9); // 5 pixels a character, 10 a line
-    const auto text = Lines({"abcdefghij", "abc"});
+    const auto text = StringList({"abcdefghij", "abc"});
     ASSERT_EQ(canvas.TextWidth("abcdefghij"), 50);
     EXPECT_EQ(WidestLineIndex(canvas, *text), 1);
     EXPECT_EQ(TextBlockHeight(canvas, *text), 22);
@@ -82,11 +80,11 @@ TEST(MemoGeometry, FittedSizesWithFixedMetrics) {
         EXPECT_EQ(FittedShapeSize(canvas, *text, c.Widest, c.Shape, c.Pen), c.Want)
             << c.Shape << " " << c.Widest;
     // The first of two equally wide lines counts; no lines give 0.
-    EXPECT_EQ(WidestLineIndex(canvas, *Lines({"abc", "xyz", "ab"})), 1);
-    EXPECT_EQ(WidestLineIndex(canvas, *Lines({"ab", "abc", "xyz"})), 2);
+    EXPECT_EQ(WidestLineIndex(canvas, *StringList({"abc", "xyz", "ab"})), 1);
+    EXPECT_EQ(WidestLineIndex(canvas, *StringList({"ab", "abc", "xyz"})), 2);
     EXPECT_EQ(WidestLineIndex(canvas, TStringList()), 0);
     // An empty line is as high as a "W".
-    EXPECT_EQ(TextBlockHeight(canvas, *Lines({""})), canvas.TextHeight("W") + 1);
+    EXPECT_EQ(TextBlockHeight(canvas, *StringList({""})), canvas.TextHeight("W") + 1);
 }
 
 TEST(MemoGeometry, ShapeOutlines) {
@@ -289,7 +287,7 @@ TEST_F(MemoOnBox, ShapeFollowsTextAndFont) {
     Memo->Font()->SetSize(16);
     EXPECT_GT(Memo->ShapeWidth(), before);
     // Equal widths: the first line counts.
-    Memo->SetCaption(*Lines({"same", "same"}));
+    Memo->SetCaption(*StringList({"same", "same"}));
     EXPECT_EQ(Memo->WidestLine(), 1);
 }
 
@@ -479,7 +477,7 @@ TEST(MemoIni, FullSetWritesLinesThenKeysInOrder) {
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/full.set";
     TCommentMemo memo(nullptr);
-    memo.SetCaption(*Lines({"", "  two"}));
+    memo.SetCaption(*StringList({"", "  two"}));
     memo.Font()->SetStyle({fsItalic, fsBold});
     memo.SaveToIni(file, "Memo");
     TStringList text;
@@ -525,7 +523,7 @@ TEST(MemoIni, FullSetWritesLinesThenKeysInOrder) {
 
 TEST(MemoIni, FullSetRoundTrip) {
     TCommentMemo memo(nullptr);
-    memo.SetCaption(*Lines({"first", "trailing  ", "\"quoted\""}));
+    memo.SetCaption(*StringList({"first", "trailing  ", "\"quoted\""}));
     memo.SetDrawIndicator(true);
     memo.SetEndPointShape(epsTriangle);
     memo.Font()->SetColor(clNavy);
@@ -563,7 +561,7 @@ TEST(MemoIni, FullSetRoundTrip) {
 
 TEST(MemoIni, ShortSet) {
     TSampleCommentMemo memo(nullptr);
-    memo.SetCaption(*Lines({"one"}));
+    memo.SetCaption(*StringList({"one"}));
     memo.SetShape(stEllipse);
     memo.ShapePen()->Color = clRed;
     memo.ShapeBrush()->Color = clYellow;

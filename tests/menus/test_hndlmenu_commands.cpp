@@ -57,9 +57,9 @@ TEST(ReadWaveformSignals, AllChannelsOfTheInstrumentOrTheCurrentOnes) {
         {false, 3, mCh12, rmRef12}, {false, 0, mCh12, rmRef12}, {true, 4, mCh3, rmRef24},
     };
     for (const Case& c : cases) {
-        TReadSignals signals = ReadWaveformSignals(c.Current, mCh3, rmRef24, c.Channels);
-        EXPECT_EQ(signals.Channels, c.Mode) << c.Channels;
-        EXPECT_EQ(signals.References, c.Refs) << c.Channels;
+        TReadSignals read = ReadWaveformSignals(c.Current, mCh3, rmRef24, c.Channels);
+        EXPECT_EQ(read.Channels, c.Mode) << c.Channels;
+        EXPECT_EQ(read.References, c.Refs) << c.Channels;
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 class ScopeMenus : public MenuFixture {};
 
-const std::vector<CountCase> BarCounts = {
+const std::vector<CountCase> ScopeBarCounts = {
     {{}, 13},     {{0}, 13},     {{0, 3}, 2},   {{0, 4}, 2},  {{0, 7}, 1},  {{1}, 17},
     {{1, 11}, 2}, {{1, 12}, 10}, {{1, 13}, 20}, {{2}, 13},    {{2, 0}, 11}, {{2, 1}, 2},
     {{2, 5}, 2},  {{2, 6}, 13},  {{2, 10}, 6},  {{3}, 13},    {{3, 0}, 11}, {{3, 6}, 13},
@@ -31,7 +31,7 @@ TEST_F(ScopeMenus, BarStructureAfterStartUpForOneTwoAndFourChannels) {
         TDriverSetup setup;
         setup.Channels = channels;
         StartUp(setup);
-        for (const CountCase& c : BarCounts) {
+        for (const CountCase& c : ScopeBarCounts) {
             TMenuItem* item = MenuItemAt(ScopeWindow->MainMenu->Items(), c.Path);
             ASSERT_NE(item, nullptr) << "path of size " << c.Path.size();
             EXPECT_EQ(item->Count(), c.Count) << "at " << item->Caption();
@@ -103,7 +103,7 @@ TEST_F(ScopeMenus, SecondBuildAddsNothing) {
     TMenuItem* firstAverage = ScopeWindow->AverageMenu->Items()->Items(0);
     ScopeWindow->BuildMenus();
     ScopeWindow->ApplyLanguageMenus();
-    for (const CountCase& c : BarCounts)
+    for (const CountCase& c : ScopeBarCounts)
         EXPECT_EQ(MenuItemAt(ScopeWindow->MainMenu->Items(), c.Path)->Count(), c.Count);
     ASSERT_EQ(ScopeWindow->AverageMenu->Items()->Count(), 20);
     EXPECT_EQ(ScopeWindow->AverageMenu->Items()->Items(0), firstAverage);

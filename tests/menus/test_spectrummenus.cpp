@@ -21,7 +21,7 @@ namespace {
 
 class SpectrumMenus : public MenuFixture {};
 
-const std::vector<CountCase> BarCounts = {
+const std::vector<CountCase> SpectrumBarCounts = {
     {{}, 11},     {{0}, 13},    {{0, 7}, 0},  {{0, 3}, 2},  {{1}, 18},   {{1, 9}, 20}, {{1, 14}, 9},
     {{1, 15}, 2}, {{1, 0}, 0},  {{2}, 13},    {{2, 0}, 11}, {{3, 5}, 2}, {{4, 6}, 13}, {{5, 10}, 6},
     {{6}, 10},    {{6, 0}, 26}, {{6, 1}, 10}, {{6, 2}, 0},  {{6, 5}, 4}, {{6, 9}, 0},  {{7}, 4},
@@ -35,7 +35,7 @@ TEST_F(SpectrumMenus, BarStructureAfterStartUpForOneTwoAndFourChannels) {
         setup.Channels = channels;
         StartUp(setup);
         TMenuItem* root = SpectrumWindow->MainMenu->Items();
-        for (const CountCase& c : BarCounts) {
+        for (const CountCase& c : SpectrumBarCounts) {
             TMenuItem* item = MenuItemAt(root, c.Path);
             ASSERT_NE(item, nullptr) << "path of size " << c.Path.size();
             EXPECT_EQ(item->Count(), c.Count) << "at " << item->Caption();

@@ -21,7 +21,7 @@ namespace {
 
 class TransMenus : public MenuFixture {};
 
-const std::vector<CountCase> BarCounts = {
+const std::vector<CountCase> RecorderBarCounts = {
     {{}, 13},     {{0}, 13},    {{0, 7}, 1},  {{0, 3}, 2},  {{1}, 16},   {{1, 6}, 12},
     {{1, 12}, 2}, {{1, 0}, 0},  {{2}, 13},    {{2, 0}, 11}, {{2, 1}, 2}, {{4, 6}, 13},
     {{5, 10}, 6}, {{6}, 10},    {{6, 0}, 0},  {{6, 1}, 12}, {{6, 2}, 0}, {{6, 9}, 4},
@@ -36,7 +36,7 @@ TEST_F(TransMenus, BarStructureAfterStartUpForOneTwoAndFourChannels) {
         setup.Channels = channels;
         StartUp(setup);
         TMenuItem* root = TransWindow->MainMenu->Items();
-        for (const CountCase& c : BarCounts) {
+        for (const CountCase& c : RecorderBarCounts) {
             TMenuItem* item = MenuItemAt(root, c.Path);
             ASSERT_NE(item, nullptr) << "path of size " << c.Path.size();
             EXPECT_EQ(item->Count(), c.Count) << "at " << item->Caption();
@@ -86,7 +86,7 @@ TEST_F(TransMenus, SecondBuildAddsNothing) {
     StartUp();
     TransWindow->BuildMenus();
     TransWindow->ApplyLanguageMenus();
-    for (const CountCase& c : BarCounts)
+    for (const CountCase& c : RecorderBarCounts)
         EXPECT_EQ(MenuItemAt(TransWindow->MainMenu->Items(), c.Path)->Count(), c.Count);
     EXPECT_EQ(TransWindow->HorizontalMenu->Items()->Count(), 10);
 }

@@ -10,14 +10,14 @@ using namespace kardeno;
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_notifications;
 
 struct Logged : TComponent {
     Logged(TComponent* owner, const std::string& name) : TComponent(owner) { SetName(name); }
-    ~Logged() override { g_log.push_back("~" + Name()); }
+    ~Logged() override { g_notifications.push_back("~" + Name()); }
     void BeforeDestruction() override {
         TComponent::BeforeDestruction();
-        g_log.push_back("before " + Name() + (Destroying() ? " (destroying)" : ""));
+        g_notifications.push_back("before " + Name() + (Destroying() ? " (destroying)" : ""));
     }
     std::vector<std::pair<TOperation, TComponent*>> Told;
 
@@ -29,7 +29,7 @@ protected:
 };
 
 TEST(Components, TheOwnerFreesWhatItOwnsLastCreatedFirst) {
-    g_log.clear();
+    g_notifications.clear();
     auto* owner = new Logged(nullptr, "Owner");
     new Logged(owner, "A");
     auto* b = new Logged(owner, "B");
@@ -42,7 +42,7 @@ TEST(Components, TheOwnerFreesWhatItOwnsLastCreatedFirst) {
     EXPECT_EQ(owner->FindComponent("B1"), nullptr); // not owned directly
     EXPECT_THROW(owner->Components(3), EListError);
     owner->Free();
-    EXPECT_EQ(g_log,
+    EXPECT_EQ(g_notifications,
               (std::vector<std::string>{"before Owner (destroying)", "before C (destroying)", "~C",
                                         "before B (destroying)", "before B1 (destroying)", "~B1",
                                         "~B", "before A (destroying)", "~A", "~Owner"}));

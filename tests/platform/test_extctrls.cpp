@@ -18,7 +18,7 @@ using namespace kardeno;
 
 namespace {
 
-constexpr uint32_t Light = 0xFFFFFF, Shadow = 0xA0A0A0, Face = 0xF0F0F0;
+constexpr uint32_t BevelLight = 0xFFFFFF, BevelShadow = 0xA0A0A0, BevelFace = 0xF0F0F0;
 
 uint32_t At(const QImage* image, int x, int y) {
     return image->pixel(x, y) & 0xFFFFFF;
@@ -71,16 +71,16 @@ TEST_F(ExtCtrls, PanelBevelsAreLightAboveAndDarkBelowWhenRaised) {
         // Pixels along the top-left to bottom-right diagonal from the corner.
         std::vector<uint32_t> TopLeft, BottomRight;
     } cases[] = {
-        {bvRaised, bvNone, 1, 0, {Light, Face}, {Shadow, Face}},
-        {bvLowered, bvNone, 1, 0, {Shadow, Face}, {Light, Face}},
-        {bvRaised, bvLowered, 1, 0, {Light, Shadow, Face}, {Shadow, Light, Face}},
+        {bvRaised, bvNone, 1, 0, {BevelLight, BevelFace}, {BevelShadow, BevelFace}},
+        {bvLowered, bvNone, 1, 0, {BevelShadow, BevelFace}, {BevelLight, BevelFace}},
+        {bvRaised, bvLowered, 1, 0, {BevelLight, BevelShadow, BevelFace}, {BevelShadow, BevelLight, BevelFace}},
         {bvRaised,
          bvLowered,
          2,
          1,
-         {Light, Light, Face, Shadow, Shadow, Face},
-         {Shadow, Shadow, Face, Light, Light, Face}},
-        {bvNone, bvNone, 1, 0, {Face}, {Face}},
+         {BevelLight, BevelLight, BevelFace, BevelShadow, BevelShadow, BevelFace},
+         {BevelShadow, BevelShadow, BevelFace, BevelLight, BevelLight, BevelFace}},
+        {bvNone, bvNone, 1, 0, {BevelFace}, {BevelFace}},
     };
     auto* panel = Make<TPanel>(10, 10, 60, 40);
     Form->Show();
@@ -116,7 +116,7 @@ TEST_F(ExtCtrls, PanelCentresItsCaptionAndGivesItsChildrenAPlace) {
     inner->SetBounds(5, 5, 10, 10);
     Form->Show();
     panel->Repaint();
-    EXPECT_EQ(At(panel->Store(), 5, 5), Shadow); // the bevel paints in the panel
+    EXPECT_EQ(At(panel->Store(), 5, 5), BevelShadow); // the bevel paints in the panel
 }
 
 TEST_F(ExtCtrls, ASingleBorderFramesTheClientAreaAndClipsTheChildren) {
@@ -177,22 +177,22 @@ TEST_F(ExtCtrls, BevelShapesDrawTheirEdges) {
     } cases[] = {
         {bsBox,
          bsLowered,
-         {{0, 0, Shadow},
-          {10, 0, Shadow},
-          {0, 19, Shadow},
-          {19, 0, Light},
-          {19, 19, Light},
-          {10, 19, Light},
-          {10, 10, Face}}},
-        {bsBox, bsRaised, {{0, 0, Light}, {19, 19, Shadow}, {0, 10, Light}, {19, 10, Shadow}}},
+         {{0, 0, BevelShadow},
+          {10, 0, BevelShadow},
+          {0, 19, BevelShadow},
+          {19, 0, BevelLight},
+          {19, 19, BevelLight},
+          {10, 19, BevelLight},
+          {10, 10, BevelFace}}},
+        {bsBox, bsRaised, {{0, 0, BevelLight}, {19, 19, BevelShadow}, {0, 10, BevelLight}, {19, 10, BevelShadow}}},
         {bsFrame,
          bsLowered,
-         {{0, 0, Shadow}, {1, 1, Light}, {18, 10, Shadow}, {19, 10, Light}, {10, 10, Face}}},
-        {bsTopLine, bsLowered, {{5, 0, Shadow}, {5, 1, Light}, {5, 2, Face}, {19, 0, Shadow}}},
-        {bsBottomLine, bsRaised, {{5, 18, Light}, {5, 19, Shadow}, {5, 17, Face}}},
-        {bsLeftLine, bsLowered, {{0, 5, Shadow}, {1, 5, Light}, {2, 5, Face}}},
-        {bsRightLine, bsLowered, {{18, 5, Shadow}, {19, 5, Light}, {17, 5, Face}}},
-        {bsSpacer, bsLowered, {{0, 0, Face}, {19, 19, Face}}},
+         {{0, 0, BevelShadow}, {1, 1, BevelLight}, {18, 10, BevelShadow}, {19, 10, BevelLight}, {10, 10, BevelFace}}},
+        {bsTopLine, bsLowered, {{5, 0, BevelShadow}, {5, 1, BevelLight}, {5, 2, BevelFace}, {19, 0, BevelShadow}}},
+        {bsBottomLine, bsRaised, {{5, 18, BevelLight}, {5, 19, BevelShadow}, {5, 17, BevelFace}}},
+        {bsLeftLine, bsLowered, {{0, 5, BevelShadow}, {1, 5, BevelLight}, {2, 5, BevelFace}}},
+        {bsRightLine, bsLowered, {{18, 5, BevelShadow}, {19, 5, BevelLight}, {17, 5, BevelFace}}},
+        {bsSpacer, bsLowered, {{0, 0, BevelFace}, {19, 19, BevelFace}}},
     };
     auto* bevel = Make<TBevel>(30, 40, 20, 20);
     Form->Show();
@@ -256,8 +256,8 @@ TEST_F(ExtCtrls, ImagePlacesThePictureAndLeavesOutTheTransparentColour) {
     Form->Repaint();
     const QImage* store = Form->Store();
     EXPECT_EQ(At(store, 10, 10), 0xFF0000u);
-    EXPECT_EQ(At(store, 49, 10), Face); // top right of the picture: transparent
-    EXPECT_EQ(At(store, 10, 39), Face); // bottom left
+    EXPECT_EQ(At(store, 49, 10), BevelFace); // top right of the picture: transparent
+    EXPECT_EQ(At(store, 10, 39), BevelFace); // bottom left
     EXPECT_EQ(At(store, 49, 39), 0xFF0000u);
     image->SetTransparent(false);
     Form->Repaint();
@@ -289,7 +289,7 @@ TEST_F(ExtCtrls, PaintBoxPaintsThroughOnPaintWithItsColourAsBrush) {
     Form->Repaint();
     EXPECT_GE(paints, 1);
     EXPECT_EQ(At(Form->Store(), 25, 25), 0xFFFF00u);
-    EXPECT_EQ(At(Form->Store(), 35, 35), Face); // nothing erased beyond
+    EXPECT_EQ(At(Form->Store(), 35, 35), BevelFace); // nothing erased beyond
 }
 
 TEST_F(ExtCtrls, RadioGroupItemIndexChecksItsButtonAndClicksOnce) {

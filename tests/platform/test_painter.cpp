@@ -12,7 +12,7 @@ using namespace kardeno;
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb OpaqueWhite = 0xFFFFFFFF;
 
 struct TPainterFixture {
     QImage Image;
@@ -22,7 +22,7 @@ struct TPainterFixture {
         : Image(Init(w, h)), Painter(&Image), Canvas(&Painter) {}
     static QImage Init(int w, int h) {
         QImage img(w, h, QImage::Format_RGB32);
-        img.fill(White);
+        img.fill(OpaqueWhite);
         return img;
     }
     TRect TouchedBox() {
@@ -30,7 +30,7 @@ struct TPainterFixture {
         TRect r(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
         for (int y = 0; y < Image.height(); ++y)
             for (int x = 0; x < Image.width(); ++x)
-                if (Image.pixel(x, y) != White) {
+                if (Image.pixel(x, y) != OpaqueWhite) {
                     r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
                     r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
                 }
@@ -141,5 +141,5 @@ TEST(PainterCanvas, ClipOriginTextAndImages) {
     EXPECT_EQ(f.TouchedBox(), Rect(5, 5, 27, 15));
     EXPECT_EQ(f.Image.pixel(25, 5), 0xFF0000FFu);
     EXPECT_EQ(f.Image.pixel(26, 6), 0xFF0000FFu);
-    EXPECT_EQ(f.Image.pixel(27, 6), White);
+    EXPECT_EQ(f.Image.pixel(27, 6), OpaqueWhite);
 }

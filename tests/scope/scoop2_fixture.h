@@ -19,10 +19,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kardeno::test {
+
+// A value as the stream prints a double.
+inline std::string Text(Extended v) {
+    std::ostringstream o;
+    o << static_cast<double>(v);
+    return o.str();
+}
 
 class TRecordingDriver : public TKX520 {
 public:

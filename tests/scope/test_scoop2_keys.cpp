@@ -27,11 +27,6 @@ const TShiftState CtrlAlt{ssCtrl, ssAlt};
 
 const Extended Sqrt2 = std::sqrt(2.0L);
 
-std::string Text(Extended v) {
-    std::ostringstream o;
-    o << static_cast<double>(v);
-    return o.str();
-}
 
 // The settings the keys change, by name.
 std::map<std::string, std::string> Snapshot(const TSettings& s) {

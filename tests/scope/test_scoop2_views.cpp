@@ -15,11 +15,6 @@ using namespace kardeno::test;
 
 namespace {
 
-std::string Text(Extended v) {
-    std::ostringstream o;
-    o << static_cast<double>(v);
-    return o.str();
-}
 
 } // namespace
 

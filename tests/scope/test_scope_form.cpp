@@ -15,6 +15,7 @@
 #include "scope/valueswin.h"
 
 #include "driver/adkx520.h"
+#include "counting_kx520.h"
 
 #include <memory>
 
@@ -22,15 +23,6 @@ namespace kardeno::test {
 namespace {
 
 // Counts the driver's polling switches.
-class CountingKX520 : public TKX520 {
-public:
-    using TKX520::TKX520;
-    void StopMeasuring() override {
-        ++Stops;
-        TKX520::StopMeasuring();
-    }
-    int Stops = 0;
-};
 
 // Records the menu commands the window forwards.
 class RecordingScope : public TScope {

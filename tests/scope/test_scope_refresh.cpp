@@ -17,6 +17,7 @@
 #include "spectrum/spectrum.h"
 
 #include "driver/adkx520.h"
+#include "counting_kx520.h"
 
 #include <QImage>
 
@@ -25,20 +26,6 @@
 namespace kardeno::test {
 namespace {
 
-class CountingKX520 : public TKX520 {
-public:
-    using TKX520::TKX520;
-    void StopMeasuring() override {
-        ++Stops;
-        TKX520::StopMeasuring();
-    }
-    void StartMeasuring() override {
-        ++Starts;
-        TKX520::StartMeasuring();
-    }
-    int Stops = 0;
-    int Starts = 0;
-};
 
 // Counts the redraws and the glyph loads the refresh makes.
 class CountingScope : public TScope {

@@ -8,9 +8,6 @@ namespace {
 
 constexpr double kSqrtHalf = 0.70710678118654752;
 
-double D(Extended v) {
-    return static_cast<double>(v);
-}
 
 using Analysis = VoltFixture;
 

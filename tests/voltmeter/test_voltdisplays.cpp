@@ -6,9 +6,6 @@
 namespace kardeno::test {
 namespace {
 
-double D(Extended v) {
-    return static_cast<double>(v);
-}
 
 class Displays : public VoltFixture {
 protected:

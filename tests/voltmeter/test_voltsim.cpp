@@ -8,9 +8,6 @@
 namespace kardeno::test {
 namespace {
 
-double D(Extended v) {
-    return static_cast<double>(v);
-}
 
 class SimRecord : public VoltFixture {
 protected:

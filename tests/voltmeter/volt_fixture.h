@@ -20,6 +20,10 @@
 
 namespace kardeno::test {
 
+inline double D(Extended v) {
+    return static_cast<double>(v);
+}
+
 class TFakeVoltView : public TVoltView {
 public:
     using TKey = std::pair<int, int>;
