@@ -230,10 +230,12 @@ TEST_F(VoltApply, IndicatorsOnThe20VoltRange) {
     // Automatic precision takes the driver's figures for the read-out.
     EXPECT_EQ(w.Analysis.DisplayDecimals[1][1], 1);
     EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 1);
+    // A chosen precision holds, whatever decimals were pending.
     S(1, 1).nNumbersPrecision = 2;
     w.Analysis.DisplayDecimals[1][1] = 4;
     w.UpdateIndicators();
-    EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 4);
+    EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 2);
+    EXPECT_EQ(w.Analysis.DisplayDecimals[1][1], 2);
     // A channel that is not measured hides its bars.
     Live().SetmMeasureMode(mCh1);
     w.UpdateIndicators();
