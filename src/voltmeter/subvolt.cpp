@@ -1266,6 +1266,10 @@ void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
     v->ApplyDisplaySettingsFor(v);
     v->ApplyLanguage();
     v->ArrangeDisplays();
+    // The read-outs now measure what the file asks for: the values shown so
+    // far belong to the old captions. The record in hand is analysed again
+    // (or the no-value text shown), so that values and captions agree.
+    v->RefreshDisplays();
 }
 
 void VoltUpdateIndicators(TVoltMeter* v) {

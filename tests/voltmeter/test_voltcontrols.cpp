@@ -11,6 +11,7 @@
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/application.h"
+#include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
 #include "voltmeter/subvolt.h"
@@ -712,6 +713,33 @@ TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
         }
         EXPECT_EQ(ReadOutText(*display), c.want);
         EXPECT_TRUE(std::isfinite(w.Analysis.DisplayResult[1][3].Value));
+    }
+}
+
+// A settings file that changes what a read-out measures leaves no value of
+// the old measurement under the new caption.
+TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUnderTheWrongCaption) {
+    TObservedVoltMeter& w = Shown();
+    TVoltDisplay* display = w.DisplayGroups[1][1].Display;
+    S(1, 1).byMeasurement = mkTrueRms;
+    S(1, 1).nNumbersPrecision = 3;
+    w.Analysis.Results[1].RMS = 0.354L;
+    w.Analysis.UpdateDisplayValues();
+    w.Analysis.WriteDisplays();
+    ASSERT_EQ(ReadOutText(*display), "0.354");
+
+    const std::string file = TempDir + "/log.set";
+    SaveVoltmeterSettings(&w, file);
+    {
+        TIniFile ini(file);
+        ini.WriteString(VoltDisplaySection(1, 1), "Measurement", "Frequency");
+    }
+    LoadVoltmeterSettings(&w, file);
+    EXPECT_EQ(S(1, 1).byMeasurement, mkFrequency);
+    EXPECT_NE(ReadOutText(*display), "0.354");
+    const TDisplayResult& r = w.Analysis.DisplayResult[1][1];
+    if (!r.bNoValue && r.StatusText.empty()) {
+        EXPECT_EQ(r.Value, w.Analysis.MeasuredValue[1][1]);
     }
 }
 
