@@ -315,6 +315,10 @@ void TDigitFloat::SetVisible(bool value) {
         for (int p = std::max(2, m + 1); p < PointCellPosition && FDigits[static_cast<size_t>(p)];
              ++p)
             FDigits[static_cast<size_t>(p)]->SetVisible(value);
+        // Shown again, a number shows the cells its plan shows: erased
+        // leading zeros stay hidden ("0.00", not "000.00"), and digits hidden
+        // with another value come back.
+        if (value && FText.empty() && FDigits[2] && FPoint) ApplyNumber();
     });
     // A value that is not finite keeps its point hidden.
     FPoint->SetVisible(FAfter > 0 && (!FText.empty() || Finite(FValue)));

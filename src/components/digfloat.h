@@ -138,10 +138,11 @@ public:
 
     // --- platform state, with the cells (these hide TControl's)
     void SetEnabled(bool value);
-    // Digit cells above VisibleLimit follow value (so an integral value shows
-    // its hidden leading zeros again until the next update); the sign shows
-    // unless it is a "+" without ShowPlusSign and without the overflow
-    // arrow; the point shows with After (not for a value that is not finite).
+    // Hiding hides the digit cells above VisibleLimit; showing a number
+    // shows the cells its plan shows (erased leading zeros stay hidden), a
+    // text all of them. The sign shows unless it is a "+" without
+    // ShowPlusSign and without the overflow arrow; the point shows with
+    // After (not for a value that is not finite).
     void SetVisible(bool value);
     // The layouts by width and by height (see above).
     void SetWidth(int v);

@@ -342,14 +342,25 @@ size_t NextCodePoint(std::string_view s, size_t pos) {
 
 std::string VoltLongHint(std::string_view text, TLanguage language) {
     if (language == lJapanese) return std::string(text);
-    size_t second = NextCodePoint(text, 0);
-    size_t third = NextCodePoint(text, second);
-    if (third >= text.size()) // fewer than three characters
-        return std::string(text);
+    size_t first = 0;
+    while (first < text.size() &&
+           (std::isspace(static_cast<unsigned char>(text[first])) ||
+            std::string_view(",;:.-").find(text[first]) != std::string_view::npos))
+        ++first;
+    if (first >= text.size()) return std::string(text);
     std::string hint = "|";
-    hint += text.substr(third);
+    hint += text.substr(first);
     if (hint[1] >= 'a' && hint[1] <= 'z') hint[1] = static_cast<char>(hint[1] - 32);
     return hint;
+}
+
+std::string VoltChannelCaption(std::string_view channel, std::string_view range) {
+    std::string caption(channel);
+    if (!caption.empty() && !range.empty() &&
+        !std::isspace(static_cast<unsigned char>(caption.back())))
+        caption += ' ';
+    caption += range;
+    return caption;
 }
 
 std::vector<int> VoltSelectableDisplayValues(int channelCount) {
@@ -524,10 +535,17 @@ void VoltArrangeDisplays(TVoltMeter* v) {
         limits.MinWidth = w.MinWidthAtOnce;
         v->SetConstraints(limits);
     }
+    // Never wider than the screen's work area: read-outs stretched over a
+    // wide window would otherwise ask for twice that width on the next mode
+    // change, and the window's close button would end up off screen.
+    const int screenWidth = Screen.WorkAreaWidth();
+    const int minWidth = screenWidth > 0 ? std::min(w.MinWidth, screenWidth) : w.MinWidth;
     limits = v->Constraints();
-    limits.MinWidth = w.MinWidth;
+    limits.MinWidth = minWidth;
     v->SetConstraints(limits);
-    if (w.SetClientWidth) v->SetClientWidth(w.MinWidth);
+    if (w.SetClientWidth) v->SetClientWidth(minWidth);
+    if (screenWidth > 0 && v->Width() > screenWidth && v->WindowState() != wsMaximized)
+        v->SetWidth(screenWidth);
     if (!(v->Visible() || v->bShowing) || v->Destroying()) return;
 
     // Placed from the controls as they are now (a nested run may have moved
@@ -1248,6 +1266,10 @@ void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
     v->ApplyDisplaySettingsFor(v);
     v->ApplyLanguage();
     v->ArrangeDisplays();
+    // The read-outs now measure what the file asks for: the values shown so
+    // far belong to the old captions. The record in hand is analysed again
+    // (or the no-value text shown), so that values and captions agree.
+    v->RefreshDisplays();
 }
 
 void VoltUpdateIndicators(TVoltMeter* v) {
@@ -1269,6 +1291,9 @@ void VoltUpdateIndicators(TVoltMeter* v) {
             const TVoltRange range = VoltDisplayRange(r, base[c], base[1], base[2], bits);
             const int n = driver ? driver->GetNrSignificantFigures(c) : 2;
             const auto figures = static_cast<uint8_t>(std::clamp(n, 0, 18));
+            // A chosen precision holds; the automatic one follows the range.
+            if (r.nNumbersPrecision != kAutoPrecision)
+                a.DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(r.nNumbersPrecision, 0));
             auto decimals = [&] {
                 if (r.nNumbersPrecision == kAutoPrecision)
                     a.DisplayDecimals[c][d] = static_cast<uint16_t>(figures);
@@ -1321,7 +1346,7 @@ void VoltUpdateChannelCaptions(TVoltMeter* v) {
     if (!v || !t || !VoltLiveSettings()) return;
     for (int c = 1; c <= 4; ++c) {
         const std::string text =
-            ReplaceChannelMark(t->AppText<28261>(), c) + VoltChannelRangeText(c);
+            VoltChannelCaption(ReplaceChannelMark(t->AppText<28261>(), c), VoltChannelRangeText(c));
         TLabel* label = v->InputRangeLabels[c];
         if (!label || label->Caption() == text) continue;
         label->SetCaption(text);
@@ -1729,8 +1754,10 @@ void VoltSetPrecision(TVoltMeter* v, TObject* Sender) {
     v->DisplaySettings()[v->PopupChannel][v->PopupDisplay].nNumbersPrecision = p;
     if (p == kAutoPrecision) {
         v->UpdateIndicators();
-    } else if (TVoltDisplay* display = v->DisplayGroups[v->PopupChannel][v->PopupDisplay].Display) {
-        display->DigitSettings()->SetNumberOfDigitsAfterSeparator(p);
+    } else {
+        v->Analysis.DisplayDecimals[v->PopupChannel][v->PopupDisplay] = static_cast<uint16_t>(p);
+        if (TVoltDisplay* display = v->DisplayGroups[v->PopupChannel][v->PopupDisplay].Display)
+            display->DigitSettings()->SetNumberOfDigitsAfterSeparator(p);
     }
 }
 
@@ -1822,9 +1849,16 @@ void VoltInitMenuPopup(TVoltMeter* v, HMENU menu) {
     const TSettings* live = VoltLiveSettings();
     if (!v || !live) return;
     TMenuItem* bar = Bar(v);
-    if (TMenuItem* measure = Child(bar, 1); measure && measure->Handle() == menu)
+    if (TMenuItem* measure = Child(bar, 1); measure && measure->Handle() == menu) {
+        // With two channels or fewer the item for channels 1 and 2 stands
+        // for mCh12 alone, so that the menu ticks one item whatever set the
+        // mode (a settings file, say).
+        const bool pairItem = Channels() <= 2 && live->mMeasureMode() == mCh12;
         for (int n = 1; n <= 4; ++n)
-            CheckIf(Child(measure, n - 1), ChannelMeasureFlag(live->mMeasureMode(), n));
+            CheckIf(Child(measure, n - 1),
+                    !pairItem && ChannelMeasureFlag(live->mMeasureMode(), n));
+        if (Channels() <= 2) CheckIf(Child(measure, 4), pairItem);
+    }
 
     TLauncherServices* services = LauncherServices();
     for (int c = 1; c <= 4; ++c) {

@@ -216,11 +216,12 @@ int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
 // ---------------------------------------------------------------------------
 // Language texts: the plain rules the language routine applies.
 
-// A hint text made a long hint for the hint bar: the first character is
-// dropped, the second becomes "|" and a letter a-z after it is made upper
-// case ("  click here" gives "|Click here"). Japanese texts, and texts of
-// fewer than three characters, stay as they are. Characters are UTF-8 code
-// points.
+// A hint text made a long hint for the hint bar: the separators in front of
+// its first word (blanks and the marks , ; : . -, as in ", click here") are dropped,
+// "|" is put in front and a letter a-z starting the text is made upper case
+// ("click here" and ", click here" both give "|Click here"). A word is never
+// cut. Japanese texts, and texts with nothing after the separators, stay as
+// they are. Characters are UTF-8 code points.
 std::string VoltLongHint(std::string_view text, TLanguage language);
 
 // The display-value kinds that can be chosen with an instrument of
@@ -230,6 +231,10 @@ std::vector<int> VoltSelectableDisplayValues(int channelCount);
 
 // text cut to at most max characters (UTF-8 code points, never split).
 std::string VoltLimitText(std::string_view text, size_t max);
+
+// A channel's caption: the channel text (its "#" already replaced) and the
+// range text with a blank between, unless the channel text ends in one.
+std::string VoltChannelCaption(std::string_view channel, std::string_view range);
 
 // A popup caption joined from a label and a suffix (at most 114 characters).
 std::string VoltJoinedCaption(std::string_view label, std::string_view suffix);

@@ -444,13 +444,18 @@ void TVoltAnalysis::UpdateDisplayValues() {
         for (int d = 1; d <= 3; ++d) {
             TVoltDisplaySettings& s = DisplaySettings[c][d];
             TDisplayResult& r = DisplayResult[c][d];
+            // The decimals go to the display at once and stay for the next
+            // indicator update, which would otherwise bring back the old ones.
             if (s.nNumbersPrecision != kAutoPrecision && View &&
-                s.nNumbersPrecision != View->Decimals(c, d))
+                s.nNumbersPrecision != View->Decimals(c, d)) {
                 DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(s.nNumbersPrecision, 0));
+                View->SetDecimals(c, d, DisplayDecimals[c][d]);
+            }
             if ((s.byMeasurement == mkCrest || s.byMeasurement == mkFrequency ||
                  s.byMeasurement == mkDutyCycle) &&
                 s.nNumbersPrecision == kAutoPrecision) {
                 s.nNumbersPrecision = 2;
+                DisplayDecimals[c][d] = 2;
                 if (View) View->SetDecimals(c, d, 2);
             }
             const uint8_t kind = s.byDisplayValue;
@@ -459,12 +464,19 @@ void TVoltAnalysis::UpdateDisplayValues() {
                 r.bNoValue = true;
                 continue;
             }
+            const Extended before = r.Value;
             if (kind <= dvCh4) {
                 const int k = kind + 1;
                 r.Value = MeasuredValue[k][d] -
                           (s.bRelativeMeasuring ? DisplaySettings[k][d].rRelativeValue : 0);
             } else {
                 CalcDisplayValue(c, d);
+            }
+            // A value that cannot be computed (the power at an impedance of
+            // 0, say) shows the no-value text and keeps the last one.
+            if (!std::isfinite(r.Value)) {
+                r.Value = before;
+                r.bNoValue = true;
             }
         }
 }

@@ -67,6 +67,8 @@ public:
 
     TSettings* Live() const { return S ? S->Setting : nullptr; }
     TKX520* Driver() const { return S ? S->Hardware : nullptr; }
+    // The acquisition mode before the log held the acquisition.
+    TAcquisitionMode ModeBefore() const { return Mode; }
     TLauncherServices* S = nullptr;
 
 private:
@@ -244,7 +246,14 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         return;
     }
     if (!services || !services->MeasurementSetting) return;
-    if (!services->MeasurementSetting->WriteSettingsFile(companions.Settings)) {
+    // The log steps the acquisition itself, one record at a time; the file
+    // keeps the mode the user had, so that opening it measures again.
+    TSettings& measured = *services->MeasurementSetting;
+    const TAcquisitionMode stepped = measured.amAcquisitionMode();
+    measured.SetamAcquisitionMode(command.ModeBefore());
+    const bool written = measured.WriteSettingsFile(companions.Settings);
+    measured.SetamAcquisitionMode(stepped);
+    if (!written) {
         ShowLogWriteError();
         return;
     }

@@ -295,17 +295,26 @@ TEST_F(ReadOut, RedrawRuleMeasuresFromTheValueLastDrawn) {
     EXPECT_EQ(ShownText(*r), "+h@4 [0][0][0]1.10");
 }
 
-TEST_F(ReadOut, VisibleShowsErasedZerosOfAnIntegralValueUntilTheNextUpdate) {
+TEST_F(ReadOut, VisibleKeepsErasedZerosHidden) {
     auto* r = Make(6, 0);
     r->SetValue(12);
     EXPECT_EQ(ShownText(*r), "+h@5 [0][0][0][0]12");
     r->SetVisible(true);
-    EXPECT_EQ(ShownText(*r), "+h@5 000012");
-    r->SetValue(13);
-    EXPECT_EQ(ShownText(*r), "+h@5 [0][0][0][0]13");
+    EXPECT_EQ(ShownText(*r), "+h@5 [0][0][0][0]12");
     r->SetVisible(false);
     EXPECT_FALSE(r->Visible());
-    EXPECT_EQ(ShownText(*r), "+h@5 [0][0][0][0][1][3]");
+    EXPECT_EQ(ShownText(*r), "+h@5 [0][0][0][0][1][2]");
+
+    // Near zero: a plain zero with the decimals, also when hidden with
+    // another value and shown again.
+    auto* z = Make(5, 2);
+    for (Extended v : {0.0L, 1e-5L, -1e-5L, 0.001L, -0.004L}) {
+        z->SetValue(123.25L);
+        z->SetVisible(false);
+        z->SetValue(v);
+        z->SetVisible(true);
+        EXPECT_EQ(ShownText(*z), "+h@3 [0][0]0.00") << static_cast<double>(v);
+    }
 
     auto* f = Make(6, 1);
     f->SetValue(12.5L); // m = 16: no digit cell of six follows Visible

@@ -129,7 +129,8 @@ TEST_F(VoltApply, LoadRunsItsStepsInOrder) {
     EXPECT_FALSE(w.bNormalDutyCycle);
     EXPECT_EQ(w.rMeasuringTime, 0.3L);
     EXPECT_TRUE(Item(6, 1)->Enabled()); // the hysteresis command below 0.5 s
-    EXPECT_EQ(G(1, 1).Display->RelMeasCaption(), "R");
+    // The read-outs are written again at the end, relative captions included.
+    EXPECT_EQ(G(1, 1).Display->RelMeasCaption(), "Rel=0.00");
     EXPECT_EQ(G(1, 2).Display->RelMeasCaption(), "");
     EXPECT_EQ(w.Analysis.DisplayResult[1][1].Value, 7.5L);
     EXPECT_TRUE(S(1, 1).bResetIndicatorRange);
@@ -230,10 +231,12 @@ TEST_F(VoltApply, IndicatorsOnThe20VoltRange) {
     // Automatic precision takes the driver's figures for the read-out.
     EXPECT_EQ(w.Analysis.DisplayDecimals[1][1], 1);
     EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 1);
+    // A chosen precision holds, whatever decimals were pending.
     S(1, 1).nNumbersPrecision = 2;
     w.Analysis.DisplayDecimals[1][1] = 4;
     w.UpdateIndicators();
-    EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 4);
+    EXPECT_EQ(G(1, 1).Display->DigitSettings()->NumberOfDigitsAfterSeparator(), 2);
+    EXPECT_EQ(w.Analysis.DisplayDecimals[1][1], 2);
     // A channel that is not measured hides its bars.
     Live().SetmMeasureMode(mCh1);
     w.UpdateIndicators();

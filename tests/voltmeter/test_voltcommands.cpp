@@ -264,6 +264,23 @@ TEST_F(VoltCommands, PopupMatchesWithinToleranceTheChannelMenuExactly) {
     EXPECT_EQ(Checked(Bar({2, 0})), std::vector<int>{3});
 }
 
+// On two channels the Measure menu ticks one item, however the mode was set:
+// the item for channels 1 and 2 for mCh12.
+TEST_F(VoltCommands, MeasureMenuTicksOneItemOnTwoChannels) {
+    Make(2);
+    const struct {
+        TMeasureMode mode;
+        std::vector<int> marks;
+    } cases[] = {{mCh12, {4}}, {mCh1, {0}}, {mCh2, {1}}, {mXY, {0, 1}}};
+    for (const auto& c : cases) {
+        Bar({1, 0})->SetChecked(true); // left from an earlier click
+        Bar({1, 4})->SetChecked(c.mode != mCh12);
+        Live().SetmMeasureMode(c.mode);
+        Open(Bar({1}));
+        EXPECT_EQ(Checked(Bar({1})), c.marks) << int(c.mode);
+    }
+}
+
 TEST_F(VoltCommands, CheckMarksOfMeasureAndChannelMenus) {
     Make(4);
     Live().SetmMeasureMode(mXY);

@@ -6,11 +6,15 @@
 #include "app/fake_services.h"
 #include "app/langdef.h"
 #include "app/numinput.h"
+#include "components/digfloat.h"
+#include "components/voltdisp.h"
 #include "driver/adkx520.h"
 #include "menus/menucore.h"
 #include "platform/application.h"
+#include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
+#include "voltmeter/subvolt.h"
 #include "voltmeter/voltcontrols.h"
 #include "voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
@@ -603,6 +607,140 @@ TEST_F(VoltControls, SpeakerHoldsTheFirstAlarmAndMidiSoundsEvery) {
     w.UpdateAlarmTones();
     EXPECT_EQ(Tones.Calls, (std::vector<std::string>{"Start 1,2 500", "Start 2,1 100"}));
     EXPECT_EQ(a.AlarmDisplay, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The read-outs' texts.
+
+// What a read-out shows: its text, or the sign (with "<" for the overflow
+// arrow), the digits and the point as they stand; hidden cells left out.
+std::string ReadOutText(const TVoltDisplay& display) {
+    const TDigitFloat* r = display.ReadOut();
+    if (!r->Text().empty()) return r->Text();
+    std::string s;
+    const TEightSegment* sign = r->Digit(1);
+    if (sign->Visible()) s += sign->Value();
+    if (sign->Arrow() != atNone) s += "<";
+    const TDotsSegment* point = r->DecimalPoint();
+    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
+        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
+        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
+    }
+    return s;
+}
+
+// A frequency read-out at automatic precision shows two decimals however
+// the measurement was chosen, and keeps them through the indicator updates
+// that follow any settings change.
+TEST_F(VoltControls, FrequencyShowsTwoDecimalsAfterEveryWayOfChoosingIt) {
+    TObservedVoltMeter& w = Shown();
+    TVoltDisplay* display = w.DisplayGroups[1][1].Display;
+    auto show = [&](Extended f) {
+        w.Analysis.Results[1].Frequency = f;
+        for (int d = 1; d <= 3; ++d)
+            w.Analysis.DisplayResult[1][d].StatusText.clear();
+        w.Analysis.UpdateDisplayValues();
+        w.Analysis.WriteDisplays();
+        return ReadOutText(*display);
+    };
+    ASSERT_NE(Driver->GetNrSignificantFigures(1), 2); // else the fault cannot show
+
+    // The popup choice.
+    S(1, 1).nNumbersPrecision = kAutoPrecision;
+    Select(1, 1);
+    Popup({0, mkFrequency})->Click();
+    EXPECT_EQ(show(1000), "1000.00");
+    w.VoltUpdateIndicators();
+    EXPECT_EQ(show(1000), "1000.00");
+    EXPECT_EQ(show(998.89L), "998.89");
+
+    // A settings file that holds it.
+    const std::string file = TempDir + "/frequency.set";
+    SaveVoltmeterSettings(&w, file);
+    Popup({0, mkMean})->Click();
+    S(1, 1).nNumbersPrecision = kAutoPrecision;
+    w.VoltUpdateIndicators();
+    LoadVoltmeterSettings(&w, file);
+    EXPECT_EQ(S(1, 1).byMeasurement, mkFrequency);
+    EXPECT_EQ(show(1000), "1000.00");
+    w.VoltUpdateIndicators();
+    EXPECT_EQ(show(1000), "1000.00");
+
+    // Display settings, OK.
+    bool opened = false;
+    Later([&] {
+        opened = Displays->Visible();
+        Displays->OKBtn->Click();
+        if (Displays->Visible()) Displays->SetModalResult(mrOk);
+    });
+    w.SettingsMenuItemClick(MenuItemAt(w.MainMenu, {7, 1}));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(show(1000), "1000.00");
+}
+
+// Values near zero and values that cannot be computed, as the read-out
+// shows them after the display settings were applied again (which shows
+// every read-out anew).
+TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
+    TObservedVoltMeter& w = Shown();
+    const struct {
+        uint8_t kind;
+        Extended impedance, mean, rms;
+        const char* want;
+    } cases[] = {
+        {mkMean, 600, 0, 0.35L, "0.00"},      {mkMean, 600, 1e-5L, 0.35L, "0.00"},
+        {mkMean, 600, -1e-5L, 0.35L, "0.00"}, {mkMean, 600, 0.0031L, 0.35L, "0.00"},
+        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "0.06"},
+        {mkPower, 0, 0, 0.35L, "a28816"}, // the not-computable text
+        {mkPower, 0, 0, 0, "a28816"},         {mkDbm, 0, 0, 0.35L, "a28816"},
+    };
+    TVoltDisplay* display = w.DisplayGroups[1][3].Display;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.want) + " " + std::to_string(static_cast<double>(c.mean)));
+        TVoltDisplaySettings& r = S(1, 3);
+        r.byMeasurement = c.kind;
+        r.rImpedance = c.impedance;
+        r.nNumbersPrecision = 2;
+        w.Analysis.Results[1].Mean = 123.25L; // another value first
+        w.Analysis.Results[1].RMS = 1;
+        for (Extended mean : {123.25L, c.mean}) {
+            w.Analysis.Results[1].Mean = mean;
+            w.Analysis.Results[1].RMS = mean == c.mean ? c.rms : 1;
+            w.Analysis.DisplayResult[1][3] = {w.Analysis.DisplayResult[1][3].Value, "", false};
+            w.Analysis.UpdateDisplayValues();
+            w.Analysis.WriteDisplays();
+            w.ApplyDisplaySettingsFor(&w);
+        }
+        EXPECT_EQ(ReadOutText(*display), c.want);
+        EXPECT_TRUE(std::isfinite(w.Analysis.DisplayResult[1][3].Value));
+    }
+}
+
+// A settings file that changes what a read-out measures leaves no value of
+// the old measurement under the new caption.
+TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUnderTheWrongCaption) {
+    TObservedVoltMeter& w = Shown();
+    TVoltDisplay* display = w.DisplayGroups[1][1].Display;
+    S(1, 1).byMeasurement = mkTrueRms;
+    S(1, 1).nNumbersPrecision = 3;
+    w.Analysis.Results[1].RMS = 0.354L;
+    w.Analysis.UpdateDisplayValues();
+    w.Analysis.WriteDisplays();
+    ASSERT_EQ(ReadOutText(*display), "0.354");
+
+    const std::string file = TempDir + "/log.set";
+    SaveVoltmeterSettings(&w, file);
+    {
+        TIniFile ini(file);
+        ini.WriteString(VoltDisplaySection(1, 1), "Measurement", "Frequency");
+    }
+    LoadVoltmeterSettings(&w, file);
+    EXPECT_EQ(S(1, 1).byMeasurement, mkFrequency);
+    EXPECT_NE(ReadOutText(*display), "0.354");
+    const TDisplayResult& r = w.Analysis.DisplayResult[1][1];
+    if (!r.bNoValue && r.StatusText.empty()) {
+        EXPECT_EQ(r.Value, w.Analysis.MeasuredValue[1][1]);
+    }
 }
 
 } // namespace

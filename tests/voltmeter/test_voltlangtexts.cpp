@@ -15,26 +15,33 @@ TEST(VoltLangTexts, LongHintRewrite) {
         const char* hint;
     };
     const Case cases[] = {
+        {"click for measured values", lEnglish, "|Click for measured values"},
+        {", click here", lEnglish, "|Click here"},
         {"  click here", lEnglish, "|Click here"},
-        {"xyclick here", lNederlands, "|Click here"},
-        {"\xC2\xB7\xC2\xB7"
-         "click here",
-         lEnglish, "|Click here"}, // two-byte leaders
+        {"- klik hier", lNederlands, "|Klik hier"},
         {"  click here", lJapanese, "  click here"},
-        {"abc", lEnglish, "|C"},
-        {"ab", lEnglish, "ab"}, // too short: unchanged
-        {"a", lEnglish, "a"},
+        {"abc", lEnglish, "|Abc"},
+        {"a", lEnglish, "|A"},
         {"", lEnglish, ""},
-        {"\xC2\xB7\xC2\xB7", lEnglish, "\xC2\xB7\xC2\xB7"},
+        {" , ", lEnglish, " , "},                // separators only: unchanged
         {"  1 channel", lEnglish, "|1 channel"}, // only a-z is raised
         {"  {x}", lEnglish, "|{x}"},
         {"  Click", lEnglish, "|Click"},
         {"  \xC3\xA9t\xC3\xA9", lFrancais, "|\xC3\xA9t\xC3\xA9"},
+        {"\xC3\xA9t\xC3\xA9", lFrancais, "|\xC3\xA9t\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(VoltLongHint(c.text, c.language), c.hint);
     }
+}
+
+TEST(VoltLangTexts, ChannelCaptionSeparatesTheRange) {
+    EXPECT_EQ(VoltChannelCaption("Channel 1", "800mV"), "Channel 1 800mV");
+    EXPECT_EQ(VoltChannelCaption("Channel 1", "2.00V"), "Channel 1 2.00V");
+    EXPECT_EQ(VoltChannelCaption("Ch1: ", "80.0V"), "Ch1: 80.0V");
+    EXPECT_EQ(VoltChannelCaption("Channel 2", ""), "Channel 2");
+    EXPECT_EQ(VoltChannelCaption("", "800mV"), "800mV");
 }
 
 TEST(VoltLangTexts, DisplayValuesByChannelCount) {

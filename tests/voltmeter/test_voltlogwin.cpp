@@ -295,10 +295,17 @@ TEST_F(VoltLog, ALateTickIsCaughtUpOnePerTimerEvent) {
 TEST_F(VoltLog, SettingsFilesAreWrittenBesideTheLogAfterItClosed) {
     bool settingsAtClose = true;
     Window->OnLogClosed = [&] { settingsAtClose = fs::exists(TempDir + "run.geg"); };
+    ASSERT_EQ(Live().amAcquisitionMode(), amContinuous);
+    // As the log's stepped records leave the settings of the last one.
+    Services->MeasurementSetting->SetamAcquisitionMode(amHold);
     RunDiskLog(Log, nullptr);
     EXPECT_FALSE(settingsAtClose);
     const std::string settings = ReadAll(TempDir + "run.geg");
     EXPECT_NE(settings.find("[Mode]"), std::string::npos);
+    // The mode the user had, not the held one the log steps.
+    EXPECT_NE(settings.find("AcquisitionMode=Continuous"), std::string::npos);
+    EXPECT_EQ(Live().amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Services->MeasurementSetting->amAcquisitionMode(), amHold);
     EXPECT_NE(settings.find("[Voltmeter]"), std::string::npos);
     EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
     EXPECT_NE(Services->MeasurementSetting->VoltLogStopMoment(), 0);

@@ -1,8 +1,12 @@
-// Records of the simulated instrument taken through the driver on LPT1 (the
-// polling timer on a hand-moved clock) and analysed as the voltmeter does.
+// Records of the simulated instrument taken through the driver on LPT1 or
+// USB (the polling timer on a hand-moved clock) and analysed as the
+// voltmeter does.
 #include "driver/checkpp.h"
+#include "driver/generator.h"
+#include "platform/usbdevice.h"
 #include "sim/instrument.h"
 #include "sim/parallel.h"
+#include "sim/usbadapter.h"
 #include "volt_fixture.h"
 
 namespace kardeno::test {
@@ -56,8 +60,101 @@ protected:
         for (int ch = 1; ch <= 2; ++ch)
             Live.SetSensitivity(ch, Driver->GetChannelRange(ch));
     }
+    // The generator cabled to channel 1 ([Hardware] SimulatorLoopback=On),
+    // reached over USB or LPT1; the driver found the instrument.
+    void ConnectLoopback(bool usb) {
+        Driver.reset();
+        sim::TSimParams params;
+        params.Loopback = true;
+        params.Noise = false;
+        Model = std::make_shared<sim::TSimInstrument>(params);
+        if (usb) {
+            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
+            UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
+            PortBaseAddresses() = {0, 0, 0};
+        } else {
+            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
+            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+            PortBaseAddresses() = kDefaultPortBases;
+        }
+        Driver = std::make_unique<TKX520>();
+        A.Driver = Driver.get();
+        ASSERT_TRUE(Driver->SearchInstrument());
+    }
+    // One record of channel 1 alone on range volts: 20,000 samples at
+    // 500 kHz, triggered rising through 0 V; analysed for its frequency.
+    void RecordChannelOne(Extended range) {
+        Driver->SetmMeasureMode(mCh1);
+        Driver->SetrTrigTimeOut(-1);
+        Driver->SetAutoRanging(1, false);
+        Driver->SetChannelRange(1, range);
+        Driver->SetTriggerLevel(1, 128);
+        Driver->SetTriggerHysteresis(1, 10);
+        Driver->SetrSampleFreq(5e5);
+        Driver->SetlRecordLength(20000);
+        Driver->SetlPostSamples(19000);
+        Driver->SettsTriggerSource(tsCh1);
+        Driver->SetTriggerKind(1, tkRising);
+        int records = 0;
+        Driver->OnMeasurementReady = [&](TObject*) {
+            if (++records == 1) Driver->StopMeasuring();
+        };
+        Driver->StartMeasuring();
+        for (int ms = 0; ms < 5000 && records == 0; ms += 5)
+            Clock.Advance(5);
+        Driver->StopMeasuring();
+        Driver->OnMeasurementReady = nullptr;
+        ASSERT_EQ(records, 1);
+        Live.SetmMeasureMode(mCh1);
+        Live.SetlRecordLength(Driver->lRecordLength());
+        Live.SetlPostSamples(Driver->lPostSamples());
+        Live.SetrSampleFrequency(Driver->rSampleFreq());
+        Live.SetSensitivity(1, Driver->GetChannelRange(1));
+        S(1, 1).byMeasurement = mkFrequency;
+        A.AnalyseChannels(false);
+    }
     std::shared_ptr<sim::TSimInstrument> Model;
 };
+
+// With the loopback, channel 1 shows the generator while its output is on
+// (waveform, frequency, amplitude and offset), and the simulator's own 1 kHz
+// sine of 0.5 V once it is off; on both paths.
+TEST_F(SimRecord, GeneratorLoopbackOnChannelOne) {
+    for (bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "USB" : "LPT1");
+        ConnectLoopback(usb);
+        Driver->SetGeneratorSignalType(kGenSine);
+        Driver->SetGeneratorFrequency(2500);
+        Driver->SetGeneratorAmplitude(2);
+        Driver->SetGeneratorOffset(0.5L);
+        Driver->SetGeneratorDutyCycle(0.5L);
+        Driver->SetGeneratorOutput(true);
+        RecordChannelOne(4);
+        const TChannelResults& on = A.Results[1];
+        EXPECT_NEAR(D(on.Frequency), 2500, 2.5);
+        // 2 V peak about +0.5 V: RMS sqrt(0.5² + 2²/2) = 1.5 V.
+        EXPECT_NEAR(D(on.RMS), 1.5, 0.015);
+        EXPECT_NEAR(D(on.Mean), 0.5, 0.005);
+        EXPECT_NEAR(D(on.PeakPeak), 4, 0.1);
+
+        // A square of 25 %: the duty cycle comes through too.
+        Driver->SetGeneratorSignalType(kGenSquare);
+        Driver->SetGeneratorDutyCycle(0.25L);
+        RecordChannelOne(4);
+        EXPECT_NEAR(D(A.Results[1].Frequency), 2500, 2.5);
+        EXPECT_NEAR(D(A.Results[1].DutyCycle), 25, 1);
+
+        Driver->SetGeneratorOutput(false);
+        RecordChannelOne(0.8L);
+        const TChannelResults& off = A.Results[1];
+        EXPECT_NEAR(D(off.Frequency), 1000, 1);
+        EXPECT_NEAR(D(off.RMS), 0.353553, 0.005);
+        EXPECT_LT(std::fabs(D(off.Mean)), 0.01);
+    }
+    Driver.reset();
+    UsbAccess().SetBackend(nullptr);
+    PortBaseAddresses() = kDefaultPortBases;
+}
 
 TEST_F(SimRecord, SineOnChannelOne) {
     sim::TSimParams p;

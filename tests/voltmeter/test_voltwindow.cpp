@@ -25,7 +25,7 @@ namespace {
 
 class WindowTexts : public TTestTextSource {
 public:
-    std::string Hint = "xxclick here";
+    std::string Hint = ", click here";
     std::string AppText(int32_t offset) const override {
         if (offset == 20158) return Hint;
         return "a" + std::to_string(offset);
@@ -325,6 +325,26 @@ TEST_F(VoltWindow, ModeChangeSetsTheWidthWithOneNestedRun) {
     EXPECT_EQ(w.Constraints().MinWidth, std::max(283, nc + 244));
 }
 
+// Read-outs stretched over a window as wide as the screen in one-channel
+// mode ask for twice their width in two-channel mode: the window stays
+// within the screen's work area.
+TEST_F(VoltWindow, ModeChangeKeepsTheWindowWithinTheWorkArea) {
+    TCountingVoltMeter& w = Make();
+    w.Show();
+    const int screen = Screen.WorkAreaWidth();
+    ASSERT_GT(screen, 600);
+    Live().SetmMeasureMode(mCh1);
+    w.ArrangeDisplays();
+    w.SetWidth(screen);
+    w.ArrangeDisplays();
+    ASSERT_GT(w.DisplayGroups[1][1].Display->Width(), screen / 2);
+    Live().SetmMeasureMode(mCh12);
+    w.ArrangeDisplays();
+    EXPECT_LE(w.Width(), screen);
+    EXPECT_LE(w.Constraints().MinWidth, screen);
+    EXPECT_TRUE(w.DisplayGroups[2][1].Display->Visible());
+}
+
 TEST_F(VoltWindow, ChannelTwoAloneOnATwoChannelInstrument) {
     TVoltMeter& w = Make(2);
     Live().SetmMeasureMode(mCh2);
@@ -377,14 +397,14 @@ TEST_F(VoltWindow, LanguageHintsListsAndSecondRun) {
     EXPECT_EQ(kinds->Strings(6), "m" + std::to_string(8584 + 21 * 15));
     EXPECT_EQ(Channels->TabSet->Tabs()->Strings(0), "a33922 1");
 
-    // Japanese keeps the text; a short text stays as it is.
+    // Japanese keeps the text; a text without separators keeps every letter.
     Services->asApplicationSetting->SetlAppLanguage(lJapanese);
     w.ApplyLanguage();
-    EXPECT_EQ(w.DisplayGroups[2][2].Display->Hint(), "xxclick here");
+    EXPECT_EQ(w.DisplayGroups[2][2].Display->Hint(), ", click here");
     Services->asApplicationSetting->SetlAppLanguage(lEnglish);
-    Texts.Hint = "ab";
+    Texts.Hint = "click for measured values";
     w.ApplyLanguage();
-    EXPECT_EQ(w.DisplayGroups[2][2].Display->Hint(), "ab");
+    EXPECT_EQ(w.DisplayGroups[2][2].Display->Hint(), "|Click for measured values");
 }
 
 TEST_F(VoltWindow, OneChannelDialogsAndLists) {
