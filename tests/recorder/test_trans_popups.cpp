@@ -5,6 +5,7 @@
 // objects; the horizontal one is the recorder's own.
 #include "trans_fixture.h"
 
+#include "app/confirm.h"
 #include "app/dialog_fixture.h"
 #include "components/cmemcomp.h"
 #include "components/graph.h"
@@ -153,11 +154,24 @@ TEST_F(RecorderPopups, SharedPopupsOpenForTheRecorderAndActOnIt) {
     ASSERT_EQ(R->Display->MemoComponent->MemoCount(), 1u);
     EXPECT_EQ(RightClick(R->CommentButton), Scope1->RemoveMemosMenu);
     EXPECT_TRUE(Scope1->RemoveAllMemos->Enabled());
-    MenuContext.ShowDialog = [](TMenuDialogRequest& r) {
-        return r.Kind == TMenuDialogKind::Confirm; // yes, remove them
+    // The program's own question, laid out with both buttons; yes.
+    bool asked = false;
+    int tries = 0;
+    std::function<void()> answer = [&] {
+        TConfirmDlg* dlg = FindForm<TConfirmDlg>();
+        if (!dlg || !dlg->Visible()) {
+            if (++tries < 200) Later(answer);
+            return;
+        }
+        asked = true;
+        EXPECT_TRUE(dlg->OKBtn->Visible());
+        EXPECT_GT(dlg->OKBtn->Left(), 0);
+        EXPECT_GT(dlg->CancelBtn->Left(), dlg->OKBtn->Left());
+        dlg->OKBtn->Click();
     };
+    Later(answer);
     Choose(Scope1->RemoveAllMemos);
-    MenuContext.ShowDialog = nullptr;
+    EXPECT_TRUE(asked);
     EXPECT_EQ(R->Display->MemoComponent->MemoCount(), 0u);
 
     // A full-view button: the vertical-view menu; "full" gives the channel
