@@ -386,7 +386,12 @@ bool TAutoDiskDlg::SaveOne(int kind) {
     {
         // No open, load or start-up file while messages run here.
         TFileOperation operation;
-        if (!operation.Started()) return true;
+        if (!operation.Started()) {
+            // Another file operation runs (its guard has beeped): this
+            // measurement is not saved, the next one is.
+            Label3->SetCaption(AppTextOf(240));
+            return false;
+        }
         CaptionSaving();
         TSettings* live = Live();
         name = AutoDiskFileName(DirectoryListBox1->Directory(), Edit1->Text(),

@@ -785,25 +785,42 @@ void TFileWindows::GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present
         if (TBoundedArray<bool, 1, 4>* flags = WindowReferenceFlags(kind)) *flags = present;
 }
 
+namespace {
+
+// The display after an open: refreshed, and its memo layer only while it
+// holds memos; without them the graph takes the cursor popup back.
+void RefreshOpenedDisplay(TCompleteDisplay* d) {
+    if (!d) return;
+    d->RefreshDisplay();
+    const bool memos = d->MemoComponent && d->MemoComponent->MemoCount() >= 1;
+    if (memos || !d->MemoPaintBox) return;
+    d->MemoPaintBox->SetVisible(false);
+    d->MemoPaintBox->SetEnabled(false);
+    d->GraphDisplay->SetPopupMenu(d->CursorPopupMenu());
+}
+
+} // namespace
+
 void TFileWindows::RedrawOpenWindows() {
     TLauncherServices* s = LauncherServices();
     if (!s) return;
     auto open = [](TSpeedButton* b) { return b && b->Down(); };
     if (open(s->ScopeButton) && Scope) {
-        if (Scope->Display) Scope->Display->RefreshDisplay();
+        RefreshOpenedDisplay(Scope->Display);
         Scope->UpdateControls();
         Scope->DrawMeasurement();
     }
     if (open(s->SpectrumButton) && Spectrum) {
-        if (Spectrum->Display) Spectrum->Display->RefreshDisplay();
+        RefreshOpenedDisplay(Spectrum->Display);
         Spectrum->UpdateSpectrumControls();
         GetFFTLength(); // sets the FFT length and the bin count
         Spectrum->ProcessNewMeasurement();
     }
     if (open(s->TransButton) && Trans) {
-        if (Trans->Display) Trans->Display->RefreshDisplay();
+        RefreshOpenedDisplay(Trans->Display);
         Trans->UpdateControls();
-        Trans->Invalidate();
+        Trans->DrawSignals();
+        Trans->DrawReferences();
     }
 }
 

@@ -441,7 +441,12 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
     const auto Rnd = [nearest](long double v) { return ClampedRound(v, nearest); };
     EnsureColumns(columns, in.gw);
     const long double kS = in.Gain * (in.gh - 2) / 131071 * in.ScaleFactor;
-    const long double oS = in.Offset / in.Sensitivity * in.gh / 2 + (in.gh / 2) + 1;
+    // The offset in whole pixels, rounded and scaled as on the screen, so
+    // that the page shows the trace at the screen's height.
+    long double shift = in.Sensitivity != 0 ? in.Offset / in.Sensitivity * in.gh / 2 : 0;
+    shift *= in.ScaleFactor;
+    if (!std::isfinite(shift) || std::fabs(shift) > 1e9L) shift = 0;
+    const long double oS = (in.gh / 2) + 1 + Rnd(shift);
     const long double m = in.BinCount / (in.gw - 1) / in.HorGain;
     const bool scan = m >= 1 || in.Interpolation == itStep;
     const int32_t last = LastBinIndex;
@@ -681,7 +686,10 @@ void DrawHardCopyVertAxis(TCanvas* canvas, int channel, double axisFraction) {
     }
     std::string units;
     if (l.WindowCode == HardCopySpectrum) {
-        units = measured->GetUnits(channel);
+        // The window's unit label (channel, line break, unit: dBV, dBmV,
+        // dBuV or the channel's unit), without its first line.
+        units = Spectrum && Spectrum->UnitLabels[channel] ? Spectrum->UnitLabels[channel]->Caption()
+                                                          : measured->GetUnits(channel);
         const size_t br = units.find('\n');
         if (br != std::string::npos) units.erase(0, br + 1);
     } else {
@@ -857,13 +865,18 @@ void ComputeSpectrumColumns(int kind) {
     if (live->atSpectrumHorAxisType() == atLinear)
         source = vertical == 0 ? &LinSpectrum[kind] : &LogSpectrum[kind];
     in.Values = *source;
+    // The trace's offset as the window draws it: the spectrum offset and the
+    // alignment of a dB trace to its input range.
+    const long double align = Spectrum ? Spectrum->DisplayAlignOffset[kind] : 0;
     if (reference) {
         in.Gain = ref->GetSpectrumGain(n);
+        in.Offset = ref->GetSpectrumOffset(n) + align;
         in.Sensitivity = ref->GetSensitivity(n);
         if (live->bScaleReferences())
             in.ScaleFactor = ref->GetSensitivity(n) / measured->GetSensitivity(n);
     } else {
         in.Gain = live->GetSpectrumGain(n);
+        in.Offset = live->GetSpectrumOffset(n) + align;
         in.Sensitivity = measured->GetSensitivity(n);
     }
     ComputeSpectrumColumnValues(in, ColumnBuffer, HardCopyPage.TimeCursor1,

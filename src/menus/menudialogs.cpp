@@ -18,9 +18,9 @@ TControl* Over(const TMenuDialogRequest& request) {
     return const_cast<TControl*>(request.CenteredOver);
 }
 
-// A form made for one use, freed on every way out.
+// A form made for one use (its OnCreate run), freed on every way out.
 template <class Form> struct TOneUseForm {
-    Form* F = new Form(&Application);
+    Form* F = Create<Form>(&Application);
     ~TOneUseForm() { F->Free(); }
 };
 

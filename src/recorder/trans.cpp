@@ -158,6 +158,10 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     TimebaseFullViewButton->OnClick = [this](TObject* s) { TimebaseFullViewButtonClick(s); };
     ConnectKeysAndButtons();
     CreateTransMenus(this);
+    // The recorder's own horizontal popup: time axis, read-out and scroll bar.
+    Display->SetHorPopupMenu(HorizontalMenu);
+    ReadoutBar->SetHorPopupMenu(HorizontalMenu);
+    ScrollBar->SetPopupMenu(HorizontalMenu);
     ValuesWindow = new TVoltmeterValuesWindow(this);
     ValuesWindow->SetOwnerTag(3);
     FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
@@ -269,6 +273,15 @@ void TTrans::FormCreate(TObject*) {
     }
     ReadoutBar->SetText(2, "");
     ReadoutBar->SetText(3, "");
+    // The oscilloscope's popups serve the recorder too.
+    if (TScope* scope = MenuContext.Scope) {
+        ReadoutBar->SetMathPopupMenu(scope->MathMenu);
+        for (int n = 1; n <= 4; ++n)
+            Display->SetVertPopupMenu(n, scope->ChannelAdjustMenu);
+        Display->SetCursorPopupMenu(scope->CursorsMenu);
+        CommentButton->SetPopupMenu(scope->RemoveMemosMenu);
+        ZoomButton->SetPopupMenu(scope->UndoZoomMenu);
+    }
     // 8. Buttons.
     for (int n = 1; n <= 4; ++n) {
         InvertBtns[n]->SetTag(n);
@@ -388,6 +401,9 @@ void TTrans::FormActivate(TObject*) {
             FormResize(this);
             ApplyColors();
             bFirstActivation = false;
+            if (TScope* scope = MenuContext.Scope)
+                for (int n = 1; n <= 4; ++n)
+                    FullViewBtns[n]->SetPopupMenu(scope->VertViewMenu);
             // A file being opened keeps the view it brings.
             if (!TFileOperation::Running()) TimebaseFullViewButtonClick(this);
             ReduceToChannelCount(ChannelCount());

@@ -54,13 +54,13 @@ bool TTransFreqCalculator::Typed(Extended edit1, Extended edit2) {
     case tfPointsAndTotal:
         total = edit1;
         points = Round64(edit2);
-        if (points < 1) return false;
+        // No points: no interval to compute.
+        if (points == 0) return false;
         interval = total / static_cast<Extended>(points);
         break;
     case tfPointsAndInterval:
         interval = edit1;
         points = Round64(edit2);
-        if (points < 1) return false;
         total = static_cast<Extended>(points) * interval;
         break;
     default:
@@ -68,15 +68,15 @@ bool TTransFreqCalculator::Typed(Extended edit1, Extended edit2) {
         total = edit2;
         if (!std::isfinite(total / interval)) return false;
         points = Round64(total / interval);
-        if (points < 1) return false;
         break;
     }
     if (!std::isfinite(interval) || !std::isfinite(total)) return false;
     Interval = interval;
     Total = total;
     TypedPoints = points;
-    Points = static_cast<int32_t>(std::min<int64_t>(points, FMaxPoints));
-    bOutOfRange = points > FMaxPoints || interval < MinInterval || interval > MaxInterval;
+    Points = static_cast<int32_t>(std::clamp<int64_t>(points, 1, FMaxPoints));
+    bOutOfRange =
+        points < 1 || points > FMaxPoints || interval < MinInterval || interval > MaxInterval;
     return true;
 }
 

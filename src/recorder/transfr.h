@@ -51,13 +51,14 @@ public:
     uint8_t Mode = tfPointsAndInterval;
     Extended Interval = 0.1L; // seconds
     Extended Total = 100.0L;  // seconds
-    // Always within 1 .. MaxPoints once computed here.
+    // Always within 1 .. MaxPoints once computed here (TypedPoints holds
+    // what was typed).
     int32_t Points = 1000;
 
     // While typing: edit1 and edit2 are the two edits' values for the mode.
     // Computes the third quantity into the fields and answers true; false
-    // (fields unchanged) when the points come out below 1 or a quotient is
-    // not finite.
+    // (fields unchanged) when the total is divided by 0 points or a quotient
+    // is not finite. Points below 1 count as out of range.
     bool Typed(Extended edit1, Extended edit2);
     // After Typed: whether the points or the interval are out of their
     // limits (the edit goes red), and the points as computed (not limited).

@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/scopeexit.h"
+#include "platform/sysutils.h"
 #include "scope/scope.h"
 #include "spectrum/dftprog.h"
 #include "spectrum/distdlg.h"
@@ -303,8 +304,10 @@ void TSpectrum::CreateControls() {
     Display->OnStartAdjust = click(&TSpectrum::DisplayStartAdjust);
     Display->OnStopAdjust = click(&TSpectrum::DisplayStopAdjust);
     Display->OnStopZoom = click(&TSpectrum::DisplayStopZoom);
-    for (int ch = 1; ch <= 4; ++ch)
+    for (int ch = 1; ch <= 4; ++ch) {
         Display->SetVertPopupMenu(ch, VertMenu);
+        UnitLabels[ch]->SetPopupMenu(VertMenu);
+    }
     Display->SetHorPopupMenu(HorizontalMenu);
     ReadoutBar->SetHorPopupMenu(HorizontalMenu);
     ReadoutBar->SetMathPopupMenu(WindowMenu);
@@ -633,6 +636,8 @@ void TSpectrum::ApplySpectrumHints() {
     Display->SethDblClickHint(A(23710));
     ScrollBar->SetHintTotal(A(23044));
     ScrollBar->SetHintSldr(A(23155));
+    ScrollBar->SetHintSldrEdge(A(23266));
+    ScrollBar->SetHintBtn(A(23377));
     ScrollBar->SetHint("");
     const int32_t slotHints[4] = {22822, 22933, 27595, 27040};
     for (int slot = 0; slot < 4; ++slot)
@@ -866,6 +871,7 @@ void TSpectrum::UpdateSpectrumControls() {
         const std::string unit =
             SpectrumUnitText(db, s->GetSpectrumUnitsOffset(ch), s->GetUnits(ch), MicroPrefix);
         UnitLabels[ch]->SetCaption(ReplaceChannelMark(A(7540), ch) + "\n" + unit);
+        ValuesWindow->sChannelUnit[ch] = CutChars(unit, 5);
     }
     // 5.
     ReadoutBar->SetText(0, FormatSIValue(2, s->rSampleFrequency()) + A(6982));

@@ -216,8 +216,37 @@ TEST_F(AutoDisk, AMeasurementDuringAnotherFileOperationIsSkipped) {
     }
     EXPECT_TRUE(Dlg->bRunning);
     EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+    EXPECT_EQ(Dlg->Label3->Caption(), Fake->Texts->AppText<240>());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(Fake->Setting->amAcquisitionMode(), amOneShot);
     EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+    // The next measurement is saved as usual.
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveScopeRecord();
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+    EXPECT_NE(Dlg->Label3->Caption(), Fake->Texts->AppText<240>());
+}
+
+TEST_F(AutoDisk, ARecordDuringAnotherFileOperationIsReportedAndTheNextOneSaved) {
+    Dlg->bForRecorder = true;
+    Dlg->FormActivate(Dlg);
+    Dlg->OKBtn->Click();
+    Windows.Calls.clear();
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    {
+        TFileOperation other;
+        Dlg->SaveTransientRecord();
+    }
+    EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+    EXPECT_EQ(Dlg->Label3->Caption(), Fake->Texts->AppText<240>());
+    EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+    // Saving goes on: the next record starts and is saved.
+    EXPECT_TRUE(Dlg->bRunning);
+    EXPECT_EQ(Windows.CallsOf("Recorder."), std::vector<std::string>{"Recorder.AutoDiskTimer"});
+    Fake->Setting->SetMeasureMoment(Moment(80));
+    Dlg->SaveTransientRecord();
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050908.dat"});
 }
 
 TEST_F(AutoDisk, RecorderCycleSavesEachRecordAndAStopSavesThePartialOne) {

@@ -149,6 +149,22 @@ TEST_F(TransFreqDialogRun, OkByClickHoldsTheTypedPointsToTheLongestRecord) {
     EXPECT_EQ(S().lRecordLength(), 65520);
 }
 
+TEST_F(TransFreqDialogRun, FewerThanOnePointTurnsThePointsEditRed) {
+    StartUp();
+    S().SetrTransSampleTime(0.1L);
+    S().SetlRecordLength(1000);
+    RunDialog([](TTransFreqDlg* dlg) {
+        ASSERT_EQ(dlg->byMode, tfPointsAndInterval);
+        dlg->Edit2->SetFocus();
+        Retype(dlg->Edit2, "0");
+        EXPECT_EQ(dlg->Edit2->Font()->Color(), clRed);
+        EXPECT_EQ(dlg->Label8->Caption(), "a15607 0.00 a7044");
+        Retype(dlg->Edit2, "20");
+        EXPECT_EQ(dlg->Edit2->Font()->Color(), clWindowText);
+        EXPECT_EQ(dlg->Label8->Caption(), "a15607 2.00 a7044");
+    });
+}
+
 TEST_F(TransFreqDialogRun, UsbInstrumentsOfSomeTypesShowTheirOwnPointsLimit) {
     StartUp();
     Driver->sInterface = "USB";

@@ -41,6 +41,10 @@ TEST(TransFreqCalculator, TypingComputesTheThirdQuantity) {
         {tfPointsAndInterval, 600, 10, 600, 6000, 10, 10, true, "t15607 6000.00 t7044"},
         // Halves go to the even neighbour.
         {tfPointsAndInterval, 1, 2.5L, 1, 2, 2, 2, false, "t15607 2.00 t7044"},
+        // Fewer than 1 point: red, the result line follows, stored as 1.
+        {tfPointsAndInterval, 0.1L, 0, 0.1L, 0, 0, 1, true, "t15607 0.00 t7044"},
+        {tfPointsAndInterval, 0.1L, -3, 0.1L, -0.3L, -3, 1, true, "t15607 -0.30 t7044"},
+        {tfTotalAndInterval, 0.01L, 0.001L, 0.01L, 0.001L, 0, 1, true, "t15718 0 t7075"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -63,12 +67,10 @@ TEST(TransFreqCalculator, EntriesWithoutAResultChangeNothing) {
         Extended Edit1, Edit2;
     };
     const std::vector<Case> cases = {
-        {tfPointsAndTotal, 5, 0},            // 0 points typed
-        {tfPointsAndTotal, 5, 0.4L},         // rounds to 0
-        {tfPointsAndInterval, 0.1L, -3},     // negative points
-        {tfTotalAndInterval, 0, 10},         // division by zero
-        {tfTotalAndInterval, 0, 0},          // 0 / 0
-        {tfTotalAndInterval, 0.01L, 0.001L}, // rounds to 0 points
+        {tfPointsAndTotal, 5, 0},    // 0 points typed
+        {tfPointsAndTotal, 5, 0.4L}, // rounds to 0
+        {tfTotalAndInterval, 0, 10}, // division by zero
+        {tfTotalAndInterval, 0, 0},  // 0 / 0
         {tfPointsAndTotal, inf, 10},
     };
     for (const Case& c : cases) {
