@@ -78,9 +78,20 @@ inline double Wave(TShape shape, double phase, double duty = 0.5) {
 // whole: its quarter-period reduction gives what the phase would.
 inline double SignalVolts(const TSignal& s, double t) {
     const double cycles = s.Frequency * t;
-    const double w = s.Shape == TShape::Sine ? SineOfPhase(cycles)
-                                             : Wave(s.Shape, cycles - Floor(cycles), s.Duty);
+    double w = s.Shape == TShape::Sine ? SineOfPhase(cycles)
+                                       : Wave(s.Shape, cycles - Floor(cycles), s.Duty);
+    for (int k = 2; k < 2 + kSimHarmonics; ++k)
+        if (const double h = s.Harmonics[static_cast<size_t>(k - 2)]; h != 0)
+            w += h * SineOfPhase(k * cycles);
     return s.Offset + s.Amplitude * w;
+}
+
+// The most the harmonics add to or take from the wave (shares of Amplitude).
+double HarmonicsReach(const TSignal& s) {
+    double reach = 0;
+    for (double h : s.Harmonics)
+        reach += std::fabs(h);
+    return reach;
 }
 
 // The code of volts at time t: the nearest code at scale codes per volt, plus
@@ -307,6 +318,9 @@ void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, in
         const double p0 = pa - std::floor(pa) - margin;
         const double p1 = p0 + s.Frequency * (tb - ta) + 2 * margin;
         if (p1 - p0 < 1) WaveBounds(s.Shape, s.Duty, p0, p1, wlo, whi);
+        const double reach = HarmonicsReach(s);
+        wlo -= reach;
+        whi += reach;
     }
     const double v1 = s.Offset + s.Amplitude * wlo, v2 = s.Offset + s.Amplitude * whi;
     const double scale = FCur.Scale[i];

@@ -75,12 +75,18 @@ namespace kardeno::sim {
 
 enum class TShape { Sine, Square, Triangle, Dc };
 
+// Harmonics[k - 2] is the peak of harmonic k (2 to 10) as a share of
+// Amplitude: a sine of k times the frequency, in phase with the signal's own
+// start. All 0 by default.
+inline constexpr int kSimHarmonics = 9;
+
 struct TSignal {
     TShape Shape = TShape::Sine;
     double Frequency = 1000.0; // Hz
     double Amplitude = 0.5;    // V (peak)
     double Offset = 0.0;       // V
     double Duty = 0.5;         // a square's high share of the period
+    std::array<double, kSimHarmonics> Harmonics{};
 };
 
 // What feeds channel 2: its BNC input (Channel[1]) or the instrument

@@ -152,6 +152,21 @@ std::vector<TLogLabel> ChooseLogLabels(const TLogGridPositions& positions,
     return labels;
 }
 
+std::vector<TLogLabel> ChooseBandLabels(const std::vector<double>& centres, int span,
+                                        Extended loFreq, Extended hiFreq) {
+    std::vector<TLogLabel> labels;
+    if (!(loFreq > 0) || !(hiFreq > loFreq) || span <= 0) return labels;
+    // The place the grid lines of the same scale get (LogGridPositions).
+    const Extended g = span / std::log10(hiFreq / loFreq);
+    for (double f : centres) {
+        if (labels.size() >= 9) break;
+        if (!(f > 0)) continue;
+        const int left = RoundClamped(g * std::log10(f / loFreq) + 0.5L);
+        if (left > 0 && left < span) labels.push_back({left, f});
+    }
+    return labels;
+}
+
 void HideOverlappingLogLabels(std::array<TLabelBox, AxisLabelCount>& b) {
     for (size_t i = 1; i <= 9; ++i) {
         const TLabelBox& prev = b[i - 1];
@@ -497,6 +512,12 @@ void THorizontalAxis::SetatAxisType(TSpectrumAxisType value) {
     UpdateLayout();
 }
 
+void THorizontalAxis::SetBandFrequencies(const std::vector<double>& value) {
+    if (value == FBandFrequencies) return;
+    FBandFrequencies = value;
+    UpdateTimeLabels();
+}
+
 void THorizontalAxis::SetclAxisColor(TColor value) {
     if (value == FAxisColor || value == FBackColor) return;
     FAxisColor = value;
@@ -651,7 +672,9 @@ void THorizontalAxis::UpdateLogLabels() {
     const int span = std::clamp(nLabelSpan, 0, 0xFFFF);
     LogGridPositions(static_cast<uint16_t>(span), positions, FLoFreq, FHiFreq);
     const auto frequencies = LogLineFrequencies(positions, span, FLoFreq);
-    const auto chosen = ChooseLogLabels(positions, frequencies, span, FLoFreq, FHiFreq);
+    const auto chosen = FBandFrequencies.empty()
+                            ? ChooseLogLabels(positions, frequencies, span, FLoFreq, FHiFreq)
+                            : ChooseBandLabels(FBandFrequencies, span, FLoFreq, FHiFreq);
     int next = 1;
     for (const TLogLabel& c : chosen) {
         L(next)->SetLeft(c.Left);

@@ -80,6 +80,12 @@ std::vector<TLogLabel> ChooseLogLabels(const TLogGridPositions& positions,
                                        const std::array<double, 70>& frequencies, int span,
                                        Extended loFreq, Extended hiFreq);
 
+// The band centres labelled 1..9 on a logarithmic axis of a band analysis
+// (octaves, third octaves), in the given order: those whose place on the
+// logarithmic scale lo .. hi lies strictly inside the span, at most nine.
+std::vector<TLogLabel> ChooseBandLabels(const std::vector<double>& centres, int span,
+                                        Extended loFreq, Extended hiFreq);
+
 // A label's place for the overlap pass.
 struct TLabelBox {
     int Left = 0;
@@ -201,6 +207,10 @@ public:
     void SetdisplayMode(TDisplayMode value);
     TSpectrumAxisType atAxisType() const { return FAxisType; }
     void SetatAxisType(TSpectrumAxisType value);
+    // A logarithmic axis labels these frequencies (the band centres of an
+    // octave analysis) instead of its grid lines; empty: the grid lines.
+    const std::vector<double>& BandFrequencies() const { return FBandFrequencies; }
+    void SetBandFrequencies(const std::vector<double>& value);
     // Refused when equal to clBackColor.
     TColor clAxisColor() const { return FAxisColor; }
     void SetclAxisColor(TColor value);
@@ -317,6 +327,7 @@ private:
     TSpectrumAxisType FAxisType = atLinear;
     Extended FLoFreq = 10;
     Extended FHiFreq = 10000;
+    std::vector<double> FBandFrequencies;
     TDateTime FStartTime = 0;
     THorAxisFormat FLabelFormat = afSampleTime;
     TDisplayMode FDisplayMode = dmYt;

@@ -53,13 +53,16 @@ std::string ThdFrequencyText(double frequency) {
 std::string ThdDistortionText(bool valid, double value, TTHDPresentationType presentation,
                               const TThdTexts& texts) {
     if (!valid) return texts.NotComputable;
-    if (presentation == tpdB) return FormatSIValue(3, value) + texts.DecibelUnit;
+    // A prefix on a decibel value would read as a factor of it.
+    if (presentation == tpdB) return FloatToFixed(3, value) + texts.DecibelUnit;
     return FloatToFixed(2, value) + texts.PercentUnit;
 }
 
 std::string ThdHarmonicText(int h, double amplitude, double fundamental,
                             TTHDPresentationType presentation, bool logarithmic,
-                            const std::string& unit) {
+                            const std::string& unit, bool separable,
+                            const std::string& notComputable) {
+    if (!separable) return notComputable;
     if (presentation == tpPercentage) {
         if (h == 1) return FormatSIValue(2, amplitude) + unit;
         // A fundamental of nothing has no percentages.
@@ -68,7 +71,7 @@ std::string ThdHarmonicText(int h, double amplitude, double fundamental,
     }
     if (logarithmic) {
         if (amplitude <= 0) return "----- dB";
-        return FormatSIValue(2, 20 * std::log10(amplitude)) + " dB";
+        return FloatToFixed(2, 20 * std::log10(amplitude)) + " dB";
     }
     return FormatSIValue(2, amplitude) + "V";
 }
@@ -499,7 +502,11 @@ void TTHDDlg::FormActivate(TObject*) {
         if (!bComputed && engine) ComputeTHD(c, harmonics);
         const int n = std::clamp<int>(HarmonicCount[c], 0, kMaxHarmonicRows);
         if (StringGrid1->RowCount() < n) StringGrid1->SetRowCount(n);
-        FreqLabels[k]->SetCaption(ThdFrequencyText(FundamentalFrequency[c]));
+        // A fundamental that cannot be told from its neighbours has no
+        // frequency worth showing either.
+        FreqLabels[k]->SetCaption(HarmonicSeparable[c][1]
+                                      ? ThdFrequencyText(FundamentalFrequency[c])
+                                      : texts.NotComputable);
         DistLabels[k]->SetCaption(ThdDistortionText(THDValid[c], THDValue[c], presentation, texts));
         const bool logarithmic = s.Settings && s.Settings->GetAxisType(c) != 0;
         const std::string unit = s.Settings ? s.Settings->GetUnits(c) : "V";
@@ -507,9 +514,10 @@ void TTHDDlg::FormActivate(TObject*) {
         for (int h = 1; h <= n - 1; ++h) {
             StringGrid1->SetCell(0, h, std::to_string(h));
             if (k < StringGrid1->ColCount())
-                StringGrid1->SetCell(
-                    k, h,
-                    ThdHarmonicText(h, HarmonicTable[c][h], a1, presentation, logarithmic, unit));
+                StringGrid1->SetCell(k, h,
+                                     ThdHarmonicText(h, HarmonicTable[c][h], a1, presentation,
+                                                     logarithmic, unit, HarmonicSeparable[c][h],
+                                                     texts.NotComputable));
         }
     }
     // 7.

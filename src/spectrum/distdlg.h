@@ -59,16 +59,19 @@ struct TThdTexts {
     std::string PercentUnit = "%";     // 5237
 };
 // The distortion label: the not-computable text, the value in dB (3
-// decimals, SI prefix) or in percent (2 decimals).
+// decimals, never an SI prefix) or in percent (2 decimals).
 std::string ThdDistortionText(bool valid, double value, TTHDPresentationType presentation,
                               const TThdTexts& texts);
 
-// One harmonic's cell: in percent presentation the fundamental's amplitude
+// One harmonic's cell: the not-computable text for a row not measured apart
+// from its neighbours; in percent presentation the fundamental's amplitude
 // with the channel's unit, the others as percent of it; else on a
-// logarithmic axis the level in dB ("----- dB" for nothing), else volts.
+// logarithmic axis the level in dB (2 decimals, no prefix; "----- dB" for
+// nothing), else volts.
 std::string ThdHarmonicText(int h, double amplitude, double fundamental,
                             TTHDPresentationType presentation, bool logarithmic,
-                            const std::string& unit);
+                            const std::string& unit, bool separable = true,
+                            const std::string& notComputable = "---");
 
 // The moment label of the print: the text without its first character, up
 // to the next double quote.

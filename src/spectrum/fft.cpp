@@ -40,6 +40,7 @@ TPerChannel<bool> THDValid{};
 TPerChannel<TBoundedArray<double, 1, kMaxHarmonicRows>> HarmonicTable{};
 TPerChannel<double> FundamentalFrequency{};
 TPerChannel<int32_t> HarmonicCount{};
+TPerChannel<TBoundedArray<bool, 1, kMaxHarmonicRows>> HarmonicSeparable{};
 
 std::function<void(int32_t k)> DFTProgressHook;
 
@@ -436,6 +437,29 @@ void ComputeWindowCoefficients(int32_t N, TWindowType type, bool correct, double
     }
 }
 
+// The window's equivalent noise bandwidth in bins, N sum(w^2) / (sum w)^2:
+// what the power of a tone spread over the bins around it is divided by to
+// give its level. 1 for the rectangle. The last answer is kept.
+double WindowNoiseBandwidth(TWindowType type, int32_t N) {
+    if (type == wtRectangle || type > wtCosineTaper || N < 2 || N > kSpectrumEntries) return 1;
+    static TWindowType lastType = wtRectangle;
+    static int32_t lastLength = 0;
+    static double last = 1;
+    if (type != lastType || N != lastLength) {
+        std::vector<double> c(static_cast<size_t>(N));
+        ComputeWindowCoefficients(N, type, false, c.data());
+        double sum = 0, squares = 0;
+        for (double v : c) {
+            sum += v;
+            squares += v * v;
+        }
+        lastType = type;
+        lastLength = N;
+        last = sum > 0 ? N * squares / (sum * sum) : 1;
+    }
+    return last;
+}
+
 } // namespace
 
 void MakeWindowFunction(int32_t N, TWindowType type, TWorkArea work, bool correct) {
@@ -571,6 +595,10 @@ double ComputeTHD(int c, int32_t harmonics) {
     const TSettings& live = Live();
     const int32_t B = BinLimit();
     const int32_t* lin = LinSpectrum[c].data();
+    auto& table = HarmonicTable[c];
+    auto& separable = HarmonicSeparable[c];
+    table.Fill(0);
+    separable.Fill(false);
     auto noResult = [c] {
         THDValue[c] = 50;
         THDValid[c] = false;
@@ -578,12 +606,23 @@ double ComputeTHD(int c, int32_t harmonics) {
     };
     const double scale = static_cast<double>(live.GetSpectrumUnitsGain(c) * live.GetSensitivity(c) /
                                              (std::sqrt(2.0L) * 65535));
-    auto& table = HarmonicTable[c];
-    table.Fill(0);
     int32_t u, best;
     FindFundamental(lin, B, u, best);
     FundamentalFrequency[c] = static_cast<double>(live.rSampleFrequency()) / (2.0 * B) * u;
-    table[1] = best * scale;
+    // A level is the power in the five bins p - 3 .. p + 1 around bin number
+    // p over the window's noise bandwidth, so that a harmonic between two
+    // bins reads its whole level, not the larger bin's share of it.
+    const double bandwidth = WindowNoiseBandwidth(live.wtWindowtype(), 2 * B);
+    auto level = [&](int64_t p) {
+        double power = 0;
+        for (int64_t i = std::max<int64_t>(p - 3, 0); i <= std::min<int64_t>(p + 1, B); ++i)
+            power += static_cast<double>(lin[i]) * lin[i];
+        return std::sqrt(power / bandwidth) * scale;
+    };
+    table[1] = level(u + 1);
+    // The fundamental's five bins clear of the DC level's and inside the
+    // spectrum; its second harmonic is checked below.
+    separable[1] = best > 0 && u >= 5 && u + 2 <= B - 1;
 
     const int32_t h = std::min(B / (u + 1), 9); // the harmonic that measures the spacing
     if (h <= 1) return noResult();
@@ -591,21 +630,49 @@ double ComputeTHD(int c, int32_t harmonics) {
     const double d = static_cast<double>(spacing.Bin - u) / (h - 1);
     if (best <= 0 || u <= 1) return noResult();
 
+    // Bin numbers of the fundamental (row 1) and the harmonics; the DC level
+    // stands before them at bin number 1.
+    std::vector<int64_t> at{1, u + 1};
     double x = u + 1 + d;
     int64_t p = Round(x);
     int32_t k = 2;
     do {
-        table[k] = FirstLargest(lin, p - 3, p + 1, B).Level * scale;
+        table[k] = level(p);
+        at.push_back(p);
         ++k;
         x += d;
         p = Round(x);
     } while (p <= B && k <= harmonics && k <= kMaxHarmonicRows);
     HarmonicCount[c] = table[2] == 0 ? 2 : k;
+    // A row is measured apart from its neighbours when its five bins overlap
+    // neither theirs nor the DC level's, and lie inside the spectrum; the
+    // harmonics also need a spacing measured on one harmonic alone, which
+    // the nine bins searched for it guarantee only from 9 bins apart. At too
+    // few lines for the fundamental's frequency the windows run into each
+    // other, and the rows would show one peak several times or a neighbour's
+    // level.
+    const bool spacingClear = d >= 9;
+    const size_t rows = at.size() - 1;
+    at.push_back(at.back() + 5); // nothing measured after the last row
+    for (size_t r = 1; r <= rows; ++r)
+        separable[static_cast<int>(r)] = (r > 1 ? spacingClear : separable[1]) &&
+                                         at[r] - at[r - 1] >= 5 && at[r + 1] - at[r] >= 5 &&
+                                         at[r] + 1 <= B - 1;
+    // The harmonics of a fundamental that cannot be told from its
+    // neighbours were placed from it: none of them counts.
+    if (!separable[1]) {
+        separable.Fill(false);
+        return noResult();
+    }
 
     double sum = 0;
+    int measured = 0;
     for (int row = 2; row <= kMaxHarmonicRows; ++row)
-        sum += table[row] * table[row];
-    if (std::fabs(sum) < 1e-10) return noResult();
+        if (separable[row]) {
+            sum += table[row] * table[row];
+            ++measured;
+        }
+    if (measured == 0 || std::fabs(sum) < 1e-10) return noResult();
     double r = std::sqrt(sum) / table[1];
     r = live.THDPresentation() == tpdB ? 20 * std::log10(r) : 100 * r;
     THDValue[c] = r;

@@ -102,6 +102,14 @@ extern TPerChannel<TBoundedArray<double, 1, kMaxHarmonicRows>> HarmonicTable;
 extern TPerChannel<double> FundamentalFrequency;
 // The exclusive upper bound of the table rows to list.
 extern TPerChannel<int32_t> HarmonicCount;
+// Whether row k of HarmonicTable was measured apart from its neighbours:
+// false for rows whose five bins overlap the neighbours' (too few lines for
+// the fundamental's frequency) or run past the last bin, for the harmonics
+// when they stand less than 9 bins apart (the spacing search could take a
+// neighbour for the ninth), and for every row when the fundamental itself
+// cannot be told from the DC level or its second harmonic. The table shows
+// such rows as not computable.
+extern TPerChannel<TBoundedArray<bool, 1, kMaxHarmonicRows>> HarmonicSeparable;
 
 // Called by ComputeDFT with the bin count reached (see there); set by the DFT
 // command around its work.
@@ -170,6 +178,8 @@ double ThirdOctaveBandFrequency(uint32_t j);
 
 // Distortion of channel c (1 to 4) over up to `harmonics` harmonics, per the
 // settings' THDPresentation; also stored in THDValue[c] with THDValid[c].
+// Each level is the RMS of the tone in the five bins around its place, taken
+// over the window's noise bandwidth; only rows in HarmonicSeparable count.
 double ComputeTHD(int c, int32_t harmonics);
 // Replaces AxisSpectrum[s] by the fundamental and its harmonics alone.
 void IsolateHarmonics(int s, int32_t harmonics);

@@ -242,6 +242,14 @@ Extended SpectrumAlignOffset(bool decibel, Extended range, Extended gain, Extend
     return std::isfinite(result) ? result : 0;
 }
 
+std::vector<double> SpectrumBandLabelFrequencies(TSpectrumAxisType type) {
+    std::vector<double> centres;
+    if (type != atOctaves && type != atThirdOctaves) return centres;
+    for (int b = 0; b < 10; ++b)
+        centres.push_back(31.25 * std::exp2(b));
+    return centres;
+}
+
 uint8_t SpectrumSourceMask(int channelCount, const TBoundedArray<bool, 1, 8>& visible,
                            const TBoundedArray<bool, 1, 4>& pending) {
     uint8_t mask = 0;

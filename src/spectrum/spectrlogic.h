@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kardeno {
 
@@ -121,6 +122,12 @@ TSpectrumViewStep SpectrumViewCycle(int tag, Extended offset, Extended gain, Ext
 // 5, (r - r5) / (40 / gain / liveRange). range and gain are the source's,
 // liveRange the live input range of its channel. Non-finite results give 0.
 Extended SpectrumAlignOffset(bool decibel, Extended range, Extended gain, Extended liveRange);
+
+// The frequencies the horizontal axis labels on a band axis: the octave
+// centres 31.25 Hz x 2^(b - 1), b = 1 to 10 (up to 16 kHz), for octaves and
+// third octaves (of the thirds every third band is one of them); none for
+// the linear and logarithmic axes, which label their grid lines.
+std::vector<double> SpectrumBandLabelFrequencies(TSpectrumAxisType type);
 
 // The sources to compute: bit s - 1 for source s; channels by visibility, a
 // reference only when it is shown and pending; sources 2 and 6 need two

@@ -419,8 +419,15 @@ void TSpectrum::FormCreate(TObject*) {
                             CouplingBtn2,
                             AutoBtn2})
         b->BringToFront();
-    // 13. The display's parts belong to the spectrum analyzer.
+    // 13. The display's parts belong to the spectrum analyzer: the zoom box
+    // keeps its lower edge on the bottom, and the vertical axes show the
+    // spectrum scales (magnitudes from 0 up, or decibels) and relabel now.
     Display->ZoomBox->DeviceType = dtSpectrum;
+    for (int ch = 1; ch <= 4; ++ch) {
+        TVerticalAxis* axis = Display->VerticalAxis(ch);
+        axis->AxisMode = SpectrumAxisMode;
+        axis->UpdateLayout();
+    }
     // 14. Read-out bar.
     ReadoutBar->SetHeight(bStandardDpi ? 33 : 31);
     if (TLed* led = ReadoutBar->TriggerLed) {
@@ -1322,8 +1329,18 @@ void TSpectrum::ApplySettingsToDisplay() {
     }
     // 2.
     AveragingButton->SetDown(s->nFFTAveragingNumber() != 0);
-    // 3.
-    const bool timebase = s->bAreaChanged()[TSettings::AreaTimeBase];
+    // 3. A time base other than the one applied last counts as changed: the
+    // first push after creation gives the frequency scales the settings'
+    // time base, and so does a push after a pass whose change marks never
+    // reached this window.
+    auto currentTimeBase = [s] {
+        return TAppliedTimeBase{s->rSampleFrequency(),     s->lRecordLength(),
+                                s->lPostSamples(),         GetFFTLength(),
+                                s->lSpectrumHorOffset(),   s->rSpectrumHorGain(),
+                                s->atSpectrumHorAxisType()};
+    };
+    const bool timebase =
+        s->bAreaChanged()[TSettings::AreaTimeBase] || FAppliedTimeBase != currentTimeBase();
     if (timebase) {
         const int32_t length = GetFFTLength();
         if (length != FFTLength) {
@@ -1372,6 +1389,9 @@ void TSpectrum::ApplySettingsToDisplay() {
         // hand a half-set axis back to the settings.
         axis->DisableOnChange();
         TAtExit report{[axis] { axis->EnableOnChange(); }};
+        // The type first: the offset is held within the limits of the
+        // scale, linear or in decibels.
+        axis->SetatAxisType(s->GetAxisType(c) != 0 ? atLog : atLin);
         axis->SetNrSignificantFigures(3);
         axis->SetrSensitivity(s->GetSensitivity(c));
         axis->SetrGain(s->GetSpectrumGain(c));
@@ -1382,7 +1402,6 @@ void TSpectrum::ApplySettingsToDisplay() {
         axis->SetrDClevel(0);
         axis->SetInvert(itInvertOff);
         if (as) axis->SetnOffsetStep(std::clamp<int32_t>(as->GetnMouseAdjustSensCh(c), 1, 1000));
-        axis->SetatAxisType(s->GetAxisType(c) != 0 ? atLog : atLin);
     }
     // 8.
     TGraphDisplay* graph = Display->GraphDisplay;
@@ -1425,7 +1444,10 @@ void TSpectrum::ApplySettingsToDisplay() {
         h->SetHorGain(g);
         h->SetRecordLength(bins);
         h->SetPostSamples(bins);
-        h->SetatAxisType(s->atSpectrumHorAxisType());
+        // Octaves and third octaves are drawn on the logarithmic scale and
+        // labelled at their band centres.
+        h->SetBandFrequencies(SpectrumBandLabelFrequencies(s->atSpectrumHorAxisType()));
+        h->SetatAxisType(s->atSpectrumHorAxisType() == atLinear ? atLinear : atLogarithmic);
         if (s->atSpectrumHorAxisType() != atLinear) {
             if (graph->rLoFreq() < h->rLoFreq()) {
                 h->SetrLoFreq(graph->rLoFreq());
@@ -1451,6 +1473,7 @@ void TSpectrum::ApplySettingsToDisplay() {
                             ? w1
                             : graph->rLoFreq();
         DisplayHiFreq = graph->rHiFreq();
+        FAppliedTimeBase = currentTimeBase();
     }
     // 10. A sweep whose steps follow the spectrum takes the new span.
     if (Active() && FunctionGenerator && FunctionGenerator->SweepSetting && SweepSetDlg) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kardeno {
@@ -244,6 +245,20 @@ private:
     bool FDestroying = false;
     bool FPushingScrollBar = false;
     bool FInRangeCursors = false;
+    // The time base the frequency scales were last given (none before the
+    // first settings push): a time base that differs is applied even when
+    // its change mark was cleared by a pass that did not reach this window.
+    struct TAppliedTimeBase {
+        Extended SampleFrequency = 0;
+        int32_t RecordLength = 0;
+        int32_t PostSamples = 0;
+        int32_t Bins = 0;
+        int32_t HorOffset = 0;
+        Extended HorGain = 0;
+        TSpectrumAxisType AxisType = atLinear;
+        bool operator==(const TAppliedTimeBase&) const = default;
+    };
+    std::optional<TAppliedTimeBase> FAppliedTimeBase;
 };
 
 extern TSpectrum* Spectrum;

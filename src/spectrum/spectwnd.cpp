@@ -221,15 +221,15 @@ Extended SpectrumCursorLevel(bool logarithmic, Extended S, int32_t entry) {
 }
 
 std::array<Extended, 3> SpectrumVoltageValues(bool logarithmic, Extended g, Extended left,
-                                              Extended right) {
-    if (!logarithmic) return {left * g, right * g, (left - right) * g};
+                                              Extended right, Extended o) {
+    if (!logarithmic) return {o + left * g, o + right * g, (left - right) * g};
     const auto level = [g](Extended v) {
         const double p = Power10(static_cast<double>(v) / 20);
         return static_cast<Extended>(20 * std::log10(static_cast<double>(g) * p));
     };
     const Extended L = level(left);
     const Extended R = level(right);
-    return {L, R, L - R};
+    return {L + o, R + o, L - R};
 }
 
 namespace {
@@ -261,8 +261,8 @@ void FillSpectrumValueCells(TSpectrumValuesGrid& grid, const TSpectrumValuesInpu
         --r;
     }
     // Voltage rows upwards: difference, right, left.
-    const std::array<Extended, 3> v =
-        SpectrumVoltageValues(in.Logarithmic, in.UnitsGain, in.LeftValue, in.RightValue);
+    const std::array<Extended, 3> v = SpectrumVoltageValues(
+        in.Logarithmic, in.UnitsGain, in.LeftValue, in.RightValue, in.UnitsOffset);
     const uint8_t decimals = static_cast<uint8_t>(std::clamp(in.Decimals, 0, 255));
     const std::pair<TSpectrumQuantity, Extended> volts[] = {
         {sqVoltDifference, v[2]}, {sqVoltRight, v[1]}, {sqVoltLeft, v[0]}};
@@ -635,6 +635,8 @@ void TSpectrumValuesWindow::FillValuesGrid() {
     in.MaxFrequency = rMaxFrequency;
     in.Logarithmic = bLogarithmic;
     in.UnitsGain = rUnitsGain[c];
+    // The dB reference (or units offset) the channel's axis labels show.
+    in.UnitsOffset = s.Settings ? s.Settings->GetSpectrumUnitsOffset(c) : 0;
     in.Decimals = s.Driver ? s.Driver->GetNrSignificantFigures(c) : 3;
     in.LeftBin = lLeftCursorBin;
     in.RightBin = lRightCursorBin;

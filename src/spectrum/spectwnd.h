@@ -148,9 +148,12 @@ Extended SpectrumBinFrequency(TSpectrumAxisType axis, int32_t b, int32_t N, Exte
 Extended SpectrumCursorLevel(bool logarithmic, Extended S, int32_t entry);
 
 // The three voltage cells' numbers (left, right, left - right) for the unit
-// factor g; on a logarithmic scale levels in dB shifted by 20 log10 g.
+// factor g and the units offset o (on a logarithmic scale the dB reference:
+// 60 for dBmV, 120 for dBuV), as the channel's vertical axis labels them:
+// o + g x volts, or levels in dB shifted by 20 log10 g + o; the difference
+// takes no offset.
 std::array<Extended, 3> SpectrumVoltageValues(bool logarithmic, Extended g, Extended left,
-                                              Extended right);
+                                              Extended right, Extended o = 0);
 
 // What the cells need besides the grid.
 struct TSpectrumValuesTexts {
@@ -167,6 +170,7 @@ struct TSpectrumValuesInput {
     Extended MaxFrequency = 0;
     bool Logarithmic = false;
     Extended UnitsGain = 1;
+    Extended UnitsOffset = 0;
     int Decimals = 3;
     int32_t LeftBin = 10;
     int32_t RightBin = 190;

@@ -48,13 +48,19 @@ TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
     EXPECT_EQ(ThdFrequencyText(1000), "1.000000kHz");
     const TThdTexts t;
     EXPECT_EQ(ThdDistortionText(false, 50, tpdB, t), "---");
-    EXPECT_EQ(ThdDistortionText(true, -0.5, tpdB, t), "-500.000m dB");
+    // Decibels never take an SI prefix.
+    EXPECT_EQ(ThdDistortionText(true, -0.5, tpdB, t), "-0.500 dB");
+    EXPECT_EQ(ThdDistortionText(true, -2345.5, tpdB, t), "-2345.500 dB");
     EXPECT_EQ(ThdDistortionText(true, 12.345, tpPercentage, t), "12.35%");
 
     EXPECT_EQ(ThdHarmonicText(1, 0.5, 0.5, tpPercentage, false, "V"), "500.00mV");
     EXPECT_EQ(ThdHarmonicText(3, 0.05, 0.5, tpPercentage, false, "V"), "10.00%");
     EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V"), "-6.02 dB");
     EXPECT_EQ(ThdHarmonicText(2, 0, 0.5, tpdB, true, "V"), "----- dB");
+    EXPECT_EQ(ThdHarmonicText(2, 0.999, 1, tpdB, true, "V"), "-0.01 dB");
+    // A row measured together with its neighbour.
+    EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V", false, "n/c"), "n/c");
+    EXPECT_EQ(ThdHarmonicText(1, 0.5, 0.5, tpPercentage, false, "V", false, "n/c"), "n/c");
     EXPECT_EQ(ThdHarmonicText(2, 0.25, 0.5, tpdB, false, "A"), "250.00mV");
     EXPECT_EQ(ThdMomentLabel("\"Measured at\" now"), "Measured at");
     EXPECT_EQ(ThdMomentLabel(""), "");

@@ -161,6 +161,7 @@ protected:
             THDValid[c] = false;
             THDValue[c] = 50;
             FundamentalFrequency[c] = 0;
+            HarmonicSeparable[c].Fill(false);
         }
         D = new TTestThdDlg(nullptr);
         D->Sources = {&Live, nullptr, Driver.get(), &Texts};
@@ -186,6 +187,8 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     HarmonicTable[2][1] = 0.5;
     HarmonicTable[2][2] = 0;
     HarmonicTable[2][3] = 0.05;
+    for (int h = 1; h <= 3; ++h)
+        HarmonicSeparable[2][h] = true;
     D->FormActivate(D);
     EXPECT_EQ(D->ChannelColumn[1], 0);
     EXPECT_EQ(D->ChannelColumn[2], 1);
@@ -209,6 +212,12 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     THDValid[2] = false;
     D->FormActivate(D);
     EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
+    // A fundamental not told from its neighbours: no frequency, no rows.
+    HarmonicSeparable[2].Fill(false);
+    D->FormActivate(D);
+    EXPECT_EQ(D->FreqLabels[1]->Caption(), Texts.AppTextAt(28816));
+    EXPECT_EQ(D->StringGrid1->Cells(1, 1), Texts.AppTextAt(28816));
+    EXPECT_EQ(D->StringGrid1->Cells(1, 3), Texts.AppTextAt(28816));
 }
 
 TEST_F(ThdDialogTest, WidthsByMode) {
