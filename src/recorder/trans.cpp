@@ -158,7 +158,7 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     TimebaseFullViewButton->OnClick = [this](TObject* s) { TimebaseFullViewButtonClick(s); };
     ConnectKeysAndButtons();
     CreateTransMenus(this);
-    ValuesWindow = new TVoltmeterValuesWindow(this);
+    ValuesWindow = Create<TVoltmeterValuesWindow>(this);
     ValuesWindow->SetOwnerTag(3);
     FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     OnCreate = [this](TObject* s) { FormCreate(s); };
