@@ -566,7 +566,7 @@ void TMainWindow::StartupTimerTick(TObject*) {
 }
 
 int TMainWindow::RunMissingInstrumentDialog() {
-    auto* dialog = new TMissingInstrumentDlg(this, Hardware, Texts.get());
+    auto* dialog = Create<TMissingInstrumentDlg>(this, Hardware, Texts.get());
     MissingInstrumentDlg = dialog;
     TAtExit done{[&] {
         MissingInstrumentDlg = nullptr;
@@ -662,9 +662,15 @@ void TMainWindow::TickBody() {
         b->SetDown(false);
 
     bool settingsLoaded = false;
+    std::string iniError; // told once the start-up is done
     {
-        std::string name =
-            TMemIniFile(ProgramIniFileName()).ReadString("Common", "Startup settings file", "");
+        std::string name;
+        try {
+            name =
+                TMemIniFile(ProgramIniFileName()).ReadString("Common", "Startup settings file", "");
+        } catch (const std::exception& e) {
+            iniError = e.what();
+        }
         if (!name.empty() && name.find('/') == std::string::npos) name = UserDataDir() + name;
         if (!name.empty() && FileExists(name)) {
             LoadSettingsFile(name);
@@ -697,7 +703,8 @@ void TMainWindow::TickBody() {
     if (found && !ending) OpenStartupWindows(settingsLoaded);
     bStartupWindowsDone = true;
 
-    if (HasGenerator(*Hardware) && FunctionGenerator) {
+    // Only the arbitrary-waveform generator starts as the program left it.
+    if (Hardware->bGeneratorPresent && FunctionGenerator) {
         FunctionGenerator->Settings->SetOutput(asApplicationSetting->GeneratorState() == bOn);
         FunctionGenerator->Settings->SetFrequency(asApplicationSetting->GeneratorFreq());
     }
@@ -714,6 +721,11 @@ void TMainWindow::TickBody() {
 
     LoadCalibration();
     if (!asApplicationSetting->bCalFileRead()) asApplicationSetting->SetbUseCalFile(false);
+
+    if (!iniError.empty())
+        MessageDlg("The program settings could not be read from " + ProgramIniFileName() + " (" +
+                       iniError + "); the program goes on with its default settings.",
+                   mtWarning, TMsgDlgButtons{mbOK});
 }
 
 void TMainWindow::OpenStartupWindows(bool settingsLoaded) {
@@ -747,10 +759,6 @@ void TMainWindow::OpenStartupWindows(bool settingsLoaded) {
         bStartupWindowOpened = true;
         add(1);
         ScopeButton->SetDown(true);
-        OwnSpeedButton1 = new TOwnSpeedButton(this);
-        OwnSpeedButton1->SetParent(this);
-        OwnSpeedButton1->SetVisible(false);
-        OwnSpeedButton1->OnClick = [](TObject*) {};
         Scope->Show();
         if (!settingsLoaded) {
             Scope->TimebaseFullViewButton->SetTag(5);
@@ -785,7 +793,9 @@ void TMainWindow::LoadCalibration() {
                                 Texts->AppText<38660>());
     CalibrationDialog->CalibrationGrid->SetMixedMeasureMode((Hardware->wFeatures & 4) != 0);
     if (CalibrationDialog->LoadCalibrationFile(as.sCalibrationFileName())) {
-        CalibrationDialog->CopyTablesTo(*Hardware);
+        // The rows of the channels and the one after them; the trigger,
+        // voltmeter and generator rows keep what the instrument holds.
+        CalibrationDialog->CopyRowsTo(*Hardware, Hardware->nChannels + 1);
         as.SetbCalFileRead(true);
     } else {
         as.SetbCalFileRead(false);

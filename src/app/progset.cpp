@@ -868,7 +868,7 @@ void TProgramSettingsDialog::StartPollingIfInstrumentShown() {
 
 void TProgramSettingsDialog::ShowMissingInstrumentDialog() {
     TMainWindow& launcher = *Launcher();
-    auto* dialog = new TMissingInstrumentDlg(this, Hardware(), launcher.Texts.get());
+    auto* dialog = Create<TMissingInstrumentDlg>(this, Hardware(), launcher.Texts.get());
     launcher.MissingInstrumentDlg = dialog;
     TAtExit release{[&launcher, dialog] {
         launcher.MissingInstrumentDlg = nullptr;

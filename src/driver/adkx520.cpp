@@ -436,19 +436,33 @@ void TKX520::AcquisitionStep() {
         PollTimer->SetEnabled(false);
         Application.ProcessMessages();
         bArmed = true;
-        AutoRange();
-        if (bApplySettings) {
-            for (int ch = 1; ch <= 2; ++ch) {
-                ApplyRangeTables(ch);
-                ClampDcLevel(ch);
+        try {
+            AutoRange();
+            if (bApplySettings) {
+                for (int ch = 1; ch <= 2; ++ch) {
+                    ApplyRangeTables(ch);
+                    ClampDcLevel(ch);
+                }
+                ApplyFrontEnd();
+                bApplySettings = false;
+                bArmed = FamAcquisitionMode == amOneShot;
             }
-            ApplyFrontEnd();
-            bApplySettings = false;
-            bArmed = FamAcquisitionMode == amOneShot;
+            const Extended freq = rSampleFreq();
+            if (FrTrigTimeOut >= 0 && freq > 0 && FrTrigTimeOut < 1 / freq)
+                tsActiveTrigger = tsNoTrig;
+            StartAcquisition();
+        } catch (const std::exception& e) {
+            bArmed = false;
+            PollTimer->SetEnabled(true);
+            if (e.what() == FLastArmingError) {
+                ++FArmingErrorRepeats;
+                return;
+            }
+            FLastArmingError = e.what();
+            FArmingErrorRepeats = 0;
+            throw;
         }
-        const Extended freq = rSampleFreq();
-        if (FrTrigTimeOut >= 0 && freq > 0 && FrTrigTimeOut < 1 / freq) tsActiveTrigger = tsNoTrig;
-        StartAcquisition();
+        FLastArmingError.clear();
         PollTimer->SetEnabled(true);
     }
 

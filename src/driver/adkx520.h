@@ -292,7 +292,12 @@ public:
     virtual void StartMeasuring();
     virtual void StopMeasuring();
     void PollTimerTick();
+    // An exception while arming leaves polling on (the next tick arms again)
+    // and goes on to the caller's error report, unless it has the message of
+    // the one before it: an error that repeats on every tick is reported once
+    // and counted in ArmingErrorRepeats. An arming that works ends the run.
     void AcquisitionStep();
+    int32_t ArmingErrorRepeats() const { return FArmingErrorRepeats; }
     virtual void StartAcquisition();
     virtual void ForceTrigger();
     void UpdateAveraging();
@@ -522,6 +527,8 @@ private:
     // Clock time of the previous polling step; 0 right after StartMeasuring.
     uint64_t FLastStepTick = 0;
     bool FHaveLastStep = false;
+    std::string FLastArmingError; // message of the arming error reported last
+    int32_t FArmingErrorRepeats = 0;
 };
 
 } // namespace kardeno

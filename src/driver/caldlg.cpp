@@ -386,8 +386,13 @@ bool TCalibrationDialog::SaveCalibrationFile(const std::string& fileName) {
 // ------------------------------------------------------------ driver tables
 
 void TCalibrationDialog::CopyTablesTo(TKX520& hardware) {
+    CopyRowsTo(hardware, kCalRows);
+}
+
+void TCalibrationDialog::CopyRowsTo(TKX520& hardware, int lastRow) {
     const int entries = std::clamp(hardware.NumberOfRanges, 0, kCalEntries);
-    for (int r = 1; r <= kCalRows; ++r)
+    const int rows = std::clamp(lastRow, 0, kCalRows);
+    for (int r = 1; r <= rows; ++r)
         for (int k = 1; k <= entries; ++k)
             for (int i = 1; i <= kDriverValues; ++i) {
                 hardware.GainTable[r][k][i] = CalibrationTable[r][k].Gains[i];

@@ -75,6 +75,9 @@ public:
     // CalibrationTable into the driver's GainTable and OffsetTable (rows
     // 1..17, the calibrated ranges, its two values), then ApplyCalibration.
     virtual void CopyTablesTo(TKX520& hardware);
+    // The same for rows 1..lastRow only (clamped to 1..17); the other rows
+    // of the driver keep their values.
+    void CopyRowsTo(TKX520& hardware, int lastRow);
     // The driver's GainTable and OffsetTable into CalibrationTable.
     void CopyTablesFrom(const TKX520& hardware);
     // The report of the grid's values on printer, one job.

@@ -259,10 +259,12 @@ bool TUsbIo::LoadFirmware(const std::string& fileName) {
 bool TUsbIo::LoadRaw(const std::string& fullName) {
     std::string bytes;
     if (!ReadFileHead(fullName, kBixMaxBytes, bytes)) return false;
-    return HoldCpu() &&
-           AnchorDownload(reinterpret_cast<const uint8_t*>(bytes.data()),
-                          static_cast<int>(bytes.size()), 0) &&
-           RunCpu();
+    if (!HoldCpu()) return false;
+    const bool sent = AnchorDownload(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<int>(bytes.size()), 0) != 0;
+    // Released whatever happened: a CPU left in reset answers nothing at all.
+    const bool running = RunCpu() != 0;
+    return sent && running;
 }
 
 bool TUsbIo::LoadHex(const std::string& fileName, const std::string& fullName) {
@@ -304,13 +306,18 @@ bool TUsbIo::LoadHex(const std::string& fileName, const std::string& fullName) {
         }
     }
     if (!HoldCpu()) return false;
+    bool sent = true;
     for (const THexSegment& s : image.Segments) {
         if (s.Address >= kLoaderThreshold) continue;
         if (!AnchorDownload(image.Data.data() + s.Offset, static_cast<int>(s.Length),
-                            static_cast<uint16_t>(s.Address)))
-            return false;
+                            static_cast<uint16_t>(s.Address))) {
+            sent = false;
+            break;
+        }
     }
-    return RunCpu() != 0;
+    // Released whatever happened: a CPU left in reset answers nothing at all.
+    const bool running = RunCpu() != 0;
+    return sent && running;
 }
 
 } // namespace kardeno

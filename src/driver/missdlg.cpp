@@ -107,7 +107,8 @@ void TMissingInstrumentDlg::AgainBtnClick(TObject*) {
     TAtExit enable{[this] { AgainBtn->SetEnabled(true); }};
     if (!FHardware) return;
     if (FHardware->bDipSwitchAddress) {
-        if (!SetupIOAddressDlg) SetupIOAddressDlg = new TSetupIOAddressDlg(this, FHardware, FTexts);
+        if (!SetupIOAddressDlg)
+            SetupIOAddressDlg = Create<TSetupIOAddressDlg>(this, FHardware, FTexts);
         SetupIOAddressDlg->wIoAddress = static_cast<uint16_t>(FHardware->nHardwareAddress());
         CenterFormOverControl(this, SetupIOAddressDlg);
         RunIOAddressDialog(SetupIOAddressDlg);

@@ -423,7 +423,7 @@ bool RunNumberInput(TMenuDialogRequest& request) {
         nullptr, [](TNumberInputDlg* d) { d->Free(); });
     TNumberInputDlg* dlg = NumberInputDlg;
     if (!dlg) {
-        own.reset(new TNumberInputDlg(nullptr));
+        own.reset(Create<TNumberInputDlg>(nullptr));
         dlg = own.get();
     }
     if (!request.Caption.empty()) dlg->SetCaption(request.Caption);
@@ -445,7 +445,7 @@ bool RunStringInput(TMenuDialogRequest& request) {
         nullptr, [](TStringInputDlg* d) { d->Free(); });
     TStringInputDlg* dlg = StringInputDlg;
     if (!dlg) {
-        own.reset(new TStringInputDlg(nullptr));
+        own.reset(Create<TStringInputDlg>(nullptr));
         dlg = own.get();
     }
     dlg->Label1->SetCaption(request.Prompt);
@@ -485,13 +485,18 @@ bool RunMenuDialog(TMenuDialogRequest& request) {
         return AutoDiskDlg->ShowModal() == mrOk;
     }
     case TMenuDialogKind::AboutBox: {
-        auto* box = new TAboutBox(nullptr);
+        auto* box = Create<TAboutBox>(nullptr);
         TAtExit release{[box] { box->Free(); }};
+        // The generator's picture joins the cycle when the launcher offers
+        // a generator window (either generator kind).
+        if (const TKX520* driver = MenuContext.Driver())
+            box->SetInstrument(driver->sInstrumentName,
+                               driver->bGeneratorEnabled || driver->bGeneratorPresent);
         CenterFormOverControl(Over(request), box);
         return box->ShowModal() == mrOk;
     }
     case TMenuDialogKind::FFTWindow: {
-        auto* dlg = new TFFTWindowDlg(nullptr);
+        auto* dlg = Create<TFFTWindowDlg>(nullptr);
         TAtExit release{[dlg] { dlg->Free(); }};
         CenterFormOverControl(Over(request), dlg);
         if (dlg->ShowModal() != mrOk) return false;

@@ -61,7 +61,7 @@ int IndexInTriggerLists(const TObject* sender, int position, int lastTrans) {
 // when the dialog is freed (with its owner, too).
 template <class Form> Form* KeptDialog(Form*& slot, TComponent* owner) {
     if (slot) return slot;
-    slot = new Form(owner);
+    slot = Create<Form>(owner);
     TNotifyEvent previous = slot->OnDestroy;
     slot->OnDestroy = [&slot, previous](TObject* sender) {
         if (previous) previous(sender);

@@ -111,6 +111,7 @@ TForm::~TForm() {
 
 void TForm::AfterConstruction() {
     TCustomControl::AfterConstruction();
+    FConstructed = true; // OnCreate itself may show the form
     if (OnCreate) Guarded(this, "OnCreate", [&] { OnCreate(this); });
 }
 
@@ -180,7 +181,15 @@ void TForm::CloseModal() {
     if (action == caFree) Release();
 }
 
+void TForm::CheckConstructed() const {
+    if (!FConstructed)
+        throw EInvalidOperation(std::string("Cannot show ") + ClassName() +
+                                ": it was made without Create<T> or Application.CreateForm, "
+                                "so its OnCreate has not run");
+}
+
 TModalResult TForm::ShowModal() {
+    CheckConstructed();
     if (FVisible || !FEnabled || FModal)
         throw EInvalidOperation("Cannot make a visible window modal");
     detail::SetCaptureControl(nullptr);
@@ -405,6 +414,7 @@ void TForm::Paint() {
 }
 
 void TForm::VisibleChanging(bool newValue) {
+    if (newValue) CheckConstructed();
     const char* event = newValue ? "OnShow" : "OnHide";
     const TNotifyEvent& handler = newValue ? OnShow : OnHide;
     if (handler) Guarded(this, event, [&] { handler(this); });

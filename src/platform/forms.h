@@ -14,7 +14,9 @@
 // box and a posted WM_CLOSE call Close. Release frees the form from a posted
 // message, after the handlers running now. OnCreate runs after the derived
 // constructor (Create<T>, Application.CreateForm), OnDestroy in Free before
-// any destructor.
+// any destructor. A form that was made without them (a bare new) cannot be
+// shown: Show, Visible := true and ShowModal raise EInvalidOperation naming
+// its class, so a form whose OnCreate never ran cannot reach the screen.
 //
 // Modal forms. ShowModal shows the form (transient for the form active
 // before), keeps input from every other window visible when it starts (a
@@ -118,7 +120,8 @@ public:
     // Frees the form once the handlers running now have returned.
     void Release();
     // Shows the form modally and returns its ModalResult (see above);
-    // EInvalidOperation for a visible or disabled form.
+    // EInvalidOperation for a visible or disabled form, or one whose
+    // AfterConstruction has not run.
     TModalResult ShowModal();
 
     TModalResult ModalResult() const { return FModalResult; }
@@ -212,6 +215,9 @@ protected:
     TModalResult FModalResult = mrNone;
 
 private:
+    // EInvalidOperation unless AfterConstruction has run.
+    void CheckConstructed() const;
+
     void CloseModal();
     void DialogKey(TMessage& Message);
     void PlaceForShow();
@@ -242,6 +248,7 @@ private:
     QWidget* FMenuBar = nullptr;
     TForm* FTransientFor = nullptr;
     bool* FModalAlive = nullptr;
+    bool FConstructed = false; // AfterConstruction has run
 };
 
 // While it lives, the program's windows other than modal (nullptr: all)

@@ -4,6 +4,7 @@
 #include "platform/controls_qt.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 
@@ -35,6 +36,29 @@ QLineEdit* LineEditOf(const TWinControl* control) {
 
 } // namespace
 
+// The editor's line edit. The first click into a cell selects the whole text
+// once the click is over (the line edit's own release would drop a
+// selection that was there before the press).
+class TInplaceLineEdit : public TControlWidget<QLineEdit> {
+public:
+    explicit TInplaceLineEdit(TInplaceEdit* editor) : FEditor(editor) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        FSelectOnRelease = e->button() == Qt::LeftButton && FEditor->TakeFirstClick();
+        QLineEdit::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLineEdit::mouseReleaseEvent(e);
+        if (FSelectOnRelease && e->button() == Qt::LeftButton) selectAll();
+        FSelectOnRelease = false;
+    }
+
+private:
+    TInplaceEdit* FEditor;
+    bool FSelectOnRelease = false;
+};
+
 // --------------------------------------------------------------- TInplaceEdit
 
 TInplaceEdit::TInplaceEdit(TStringGrid* grid) : TWinControl(grid), FGrid(grid) {
@@ -44,7 +68,7 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : TWinControl(grid), FGrid(grid) {
 }
 
 QWidget* TInplaceEdit::CreateWidget() {
-    auto* edit = new TControlWidget<QLineEdit>();
+    auto* edit = new TInplaceLineEdit(this);
     edit->setFrame(false);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
         if (!Destroying()) Edited(FromQtText(text));
@@ -80,6 +104,9 @@ void TInplaceEdit::FontChanged() {
 }
 
 void TInplaceEdit::SetText(const std::string& value) {
+    // Written from outside the user's own edit (a new showing, Escape, the
+    // owner): the next click or key begins a new edit.
+    if (!FInEdited) EditEnded();
     if (value == FText) return;
     FText = value;
     if (QLineEdit* edit = LineEditOf(this)) edit->setText(QtText(FText));
@@ -102,9 +129,43 @@ int TInplaceEdit::SelLength() const {
     return edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0;
 }
 
+void TInplaceEdit::EditEnded() {
+    FEditStarted = false;
+    FModified = false;
+}
+
+bool TInplaceEdit::TakeFirstClick() {
+    if (FEditStarted) return false;
+    FEditStarted = true;
+    return true;
+}
+
+void TInplaceEdit::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_WANTSPECIALKEY && FModified &&
+        (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+        Message.Result = 1;
+        return;
+    }
+    TWinControl::WndProc(Message);
+}
+
+void TInplaceEdit::MoveOn() {
+    const int col = FGrid->Col(), row = FGrid->Row();
+    int toCol = col, toRow = row + 1;
+    if (toRow >= FGrid->RowCount()) {
+        toRow = FGrid->FixedRows();
+        toCol = col + 1 < FGrid->ColCount() ? col + 1 : col;
+    }
+    EditEnded();
+    if ((toCol == col && toRow == row) || !FGrid->FocusCell(toCol, toRow, true)) SelectAll();
+}
+
 void TInplaceEdit::Edited(const std::string& text) {
     FText = text;
     FSelectAllPending = false;
+    FEditStarted = true;
+    FModified = true;
+    TFlagScope inEdited(FInEdited);
     Guarded(FGrid, "OnSetEditText", [&] { FGrid->EditorEdited(text); });
 }
 
@@ -161,6 +222,13 @@ void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void TInplaceEdit::KeyPress(char& Key) {
+    // The first key typed into a cell replaces its text.
+    const auto typed = static_cast<unsigned char>(Key);
+    if (!FEditStarted && (typed == 8 || typed >= 32)) {
+        FEditStarted = true;
+        if (QLineEdit* edit = LineEditOf(this)) edit->selectAll();
+    }
+    const bool modified = FModified;
     {
         TFlagScope fromEditor(FGrid->FKeyFromEditor);
         FGrid->KeyPress(Key);
@@ -168,13 +236,21 @@ void TInplaceEdit::KeyPress(char& Key) {
     switch (Key) {
     case 9:
     case 27:
+        if (Key == 27) EditEnded();
         if (Key == 27 && !FGrid->Options().Contains(goAlwaysShowEditor))
             FGrid->SetEditorMode(false);
+        else if (Key == 27)
+            SelectAll();
         Key = 0;
         break;
     case 13:
-        SelectAll();
         Key = 0;
+        if (modified && FGrid->Options().Contains(goAlwaysShowEditor)) {
+            MoveOn();
+            break;
+        }
+        EditEnded();
+        SelectAll();
         break;
     default:
         break;
@@ -401,10 +477,14 @@ std::string TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCell(int col, int row, const std::string& value) {
-    if (FCells.Get(col, row) == value && col >= 0 && row >= 0) return;
+    const bool editorCell = !FWritingFromEditor && FEditor && FEditorCell == TGridCoord{col, row};
+    if (FCells.Get(col, row) == value && col >= 0 && row >= 0) {
+        // The same text written again still ends an edit in progress.
+        if (editorCell) FEditor->SetText(GetEditText(col, row));
+        return;
+    }
     FCells.Set(col, row, value);
-    if (!FWritingFromEditor && FEditor && FEditorCell == TGridCoord{col, row})
-        FEditor->SetText(GetEditText(col, row));
+    if (editorCell) FEditor->SetText(GetEditText(col, row));
     if (!CellRect(col, row).IsEmpty()) Invalidate();
 }
 
@@ -561,6 +641,7 @@ void TStringGrid::UpdateEditor() {
     if (!(FEditorCell == FCurrent)) {
         FEditorCell = FCurrent;
         FEditor->SetText(GetEditText(FCurrent.X, FCurrent.Y));
+        FEditor->EditEnded();
         FEditor->SelectAll();
     }
     r = IntersectRect(r, Rect(0, 0, FLayout.ClientWidth(), FLayout.ClientHeight()));

@@ -44,6 +44,12 @@
 // fires OnSetEditText(Col, Row, text); writing the edited cell from code (also
 // from that handler) puts the text into the editor. Keys typed in the editor
 // reach the grid's OnKeyPress first (a handler may drop or change them).
+// Editing a cell starts with its whole text selected, also when it starts
+// with a click into the shown editor, so that typing replaces the value; a
+// later click places the caret. Once the text was changed, Enter and Escape
+// belong to the editor, not to the form's Default or Cancel button: Enter
+// ends the edit and moves to the cell below (at the bottom, the top of the
+// next column), Escape ends it where it is (OnKeyPress may restore the text).
 // Up, Down, Page Up/Down and (goTabs) Tab move the current cell from the
 // editor; Left and Right do at the ends of its text with goAlwaysShowEditor.
 // When the grid takes the focus a shown editor takes it over.
@@ -137,6 +143,7 @@ using TSetEditEvent =
 using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
 class TStringGrid;
+class TInplaceLineEdit;
 
 // The grid's in-place editor: a windowed child of the grid over the current
 // cell. Its text is the edited cell's; the grid moves, fills and shows it.
@@ -154,6 +161,9 @@ public:
     int SelStart() const;
     int SelLength() const;
     bool WidgetTakesInput() const override { return true; }
+    // The user changed the text since editing the cell began.
+    bool Modified() const { return FModified; }
+    void WndProc(TMessage& Message) override;
 
 protected:
     QWidget* CreateWidget() override;
@@ -166,16 +176,28 @@ protected:
 
 private:
     friend class TStringGrid;
+    friend class TInplaceLineEdit;
     // The widget's background and text in Color and the font's colour.
     void ApplyColors();
     // The user changed the text (every keystroke).
     void Edited(const std::string& text);
     // Types c as the user would (replacing a selection).
     void Type(char c);
+    // The editor has come to another cell, or its edit ended.
+    void EditEnded();
+    // Whether a click now begins editing the cell (and selects its text);
+    // only the first click does.
+    bool TakeFirstClick();
+    // Enter in a changed cell: to the next cell down, else of the next
+    // column.
+    void MoveOn();
 
     TStringGrid* FGrid;
     std::string FText;
     bool FSelectAllPending = true;
+    bool FEditStarted = false; // a click or a key began editing the cell
+    bool FModified = false;
+    bool FInEdited = false; // the grid hears of a change the user made
 };
 
 class TStringGrid : public TCustomControl {

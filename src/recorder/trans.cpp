@@ -162,7 +162,7 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     Display->SetHorPopupMenu(HorizontalMenu);
     ReadoutBar->SetHorPopupMenu(HorizontalMenu);
     ScrollBar->SetPopupMenu(HorizontalMenu);
-    ValuesWindow = new TVoltmeterValuesWindow(this);
+    ValuesWindow = Create<TVoltmeterValuesWindow>(this);
     ValuesWindow->SetOwnerTag(3);
     FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     OnCreate = [this](TObject* s) { FormCreate(s); };

@@ -448,7 +448,7 @@ void TScope::BuildComponents() {
     AverageMenu->OnPopup = [this](TObject* s) { AverageMenuPopup(s); };
     Undo1->OnClick = [this](TObject* s) { UndoZoomMenuClick(s); };
 
-    ValuesWindow = new TVoltmeterValuesWindow(this);
+    ValuesWindow = Create<TVoltmeterValuesWindow>(this);
     ValuesWindow->SetOwnerTag(1);
     FTraceSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     WireEvents();

@@ -707,7 +707,7 @@ void TTHDDlg::PrintOnOtherPort() {
 }
 
 void ShowThdDialog(TForm* spectrum) {
-    std::unique_ptr<TTHDDlg> dialog = std::make_unique<TTHDDlg>(nullptr);
+    std::unique_ptr<TTHDDlg> dialog(Create<TTHDDlg>(nullptr));
     CenterFormOverControl(spectrum, dialog.get());
     dialog->ShowModal();
 }

@@ -102,7 +102,7 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
         const int counts[9] = {2, 3, 4, 5, 10, 20, 50, 100, 0};
         HarmonicChoices[i] = {Extended(counts[i]), HarmonicChoiceText(counts[i])};
     }
-    ValuesWindow = new TSpectrumValuesWindow(this);
+    ValuesWindow = Create<TSpectrumValuesWindow>(this);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
@@ -1927,7 +1927,7 @@ void TSpectrum::DFTButtonClick(TObject*) {
         const bool overwriteBefore = bOverwriteSpectrum;
         s->SetDFTMode(1);
         // 2.
-        form = new TDFTProgressForm(nullptr);
+        form = Create<TDFTProgressForm>(nullptr);
         DFTProgressForm = form;
         CenterFormOverControl(this, form);
         form->SetFormStyle(fsStayOnTop);

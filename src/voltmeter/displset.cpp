@@ -408,7 +408,7 @@ void TDisplaySettingsDialog::WndProc(TMessage& Message) {
     TForm::WndProc(Message);
     // The dialog takes Tab and every key itself, so that Ctrl+Tab reaches
     // the key handler.
-    if (Message.Msg == WM_GETDLGCODE) Message.Result += DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    if (Message.Msg == WM_GETDLGCODE) Message.Result |= DLGC_WANTTAB | DLGC_WANTALLKEYS;
 }
 
 void TDisplaySettingsDialog::OKBtnClick(TObject*) {

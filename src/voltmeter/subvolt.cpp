@@ -1783,9 +1783,7 @@ void VoltSetHysteresis(TVoltMeter* v) {
     TVoltModalBracket bracket(v, true);
     if (!bracket.Entered()) return;
     if (!v->HysteresisDialog) {
-        auto* made = new THysteresisDialog(v);
-        made->AfterConstruction();
-        v->HysteresisDialog = made;
+        v->HysteresisDialog = Create<THysteresisDialog>(v);
     }
     auto* dlg = dynamic_cast<THysteresisDialog*>(v->HysteresisDialog);
     if (!dlg) return;

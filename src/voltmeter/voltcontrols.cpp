@@ -345,7 +345,7 @@ bool TVoltMeter::EditDisplayNumber(int32_t promptSlot, Extended TVoltDisplaySett
         nullptr, [](TNumberInputDlg* d) { d->Free(); });
     TNumberInputDlg* dlg = NumberInputDlg;
     if (!dlg) {
-        own.reset(new TNumberInputDlg(nullptr));
+        own.reset(Create<TNumberInputDlg>(nullptr));
         dlg = own.get();
     }
     TVoltDisplaySettings& r = DisplaySettings()[PopupChannel][PopupDisplay];

@@ -38,7 +38,7 @@ class TLogCommand {
 public:
     TLogCommand(TVoltMeter* window, TSpeedButton* button) : W(window) {
         S = LauncherServices();
-        W->LogDialog = new TMessageDialog(W);
+        W->LogDialog = Create<TMessageDialog>(W);
         W->LogTickCount = 0;
         W->Analysis.bNewDisplayValues = false;
         Main = S ? S->LauncherForm() : nullptr;
@@ -168,7 +168,7 @@ TLogHeader TVoltMeter::LogHeaderNow() {
 }
 
 void TVoltMeter::ShowLogWriteError() {
-    auto* box = new TMessageDialog(this);
+    auto* box = Create<TMessageDialog>(this);
     TAtExit free{[box] { box->Free(); }};
     box->SetCaption(T(37081));
     box->MessageLine1->SetCaption(T(37132));

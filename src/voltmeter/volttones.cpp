@@ -224,7 +224,7 @@ void TVoltMeter::CloseSoundDevices() {
 
 void VoltSoundSettings(TVoltMeter* volt) {
     const bool speaker = SoundService().SpeakerAvailable();
-    auto* dialog = new TSoundSettingsDialog(volt);
+    auto* dialog = Create<TSoundSettingsDialog>(volt);
     TAtExit release{[dialog] { dialog->Free(); }};
 
     dialog->SetCaption(AppTextOrEmpty(kCaptionText));

@@ -21,6 +21,8 @@ public:
     using TKX520::TKX520;
     TRecordingAccessPath* Rec = nullptr;
     Extended TimeBaseAnswer = 0; // 0: the frequency asked for
+    // Arming raises ERangeError this many more times (negative: always).
+    int ArmFailures = 0;
 
     Extended ProgramTimeBase(Extended frequency) override {
         if (Rec) Rec->Calls.push_back("ProgramTimeBase");
@@ -31,6 +33,9 @@ public:
     }
     void ComputeTriggerLevels() override {
         if (Rec) Rec->Calls.push_back("ComputeTriggerLevels");
+        if (ArmFailures == 0) return;
+        if (ArmFailures > 0) --ArmFailures;
+        throw ERangeError("Range check error");
     }
     void ProgramTrigger() override {
         if (Rec) Rec->Calls.push_back("ProgramTrigger");

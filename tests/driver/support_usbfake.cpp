@@ -18,6 +18,7 @@ int TRecordingUsbModel::Control(uint8_t requestType, uint8_t request, uint16_t v
     char text[32];
     std::snprintf(text, sizeof text, "C %02x %04x", request, value);
     Log.push_back(text);
+    if (RefuseControl && RefuseControl(c)) return -1;
     return length;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct TRecordingUsbModel : TUsbDeviceModel {
     std::vector<int> Aborts;
     std::deque<std::optional<std::vector<uint8_t>>> Answers;
     bool FailWrites = false;
+    // A control request it answers true for is recorded and then fails.
+    std::function<bool(const TControl&)> RefuseControl;
     // Every event in order: "C a0 7f92", "W3", "R2", "A2".
     std::vector<std::string> Log;
 

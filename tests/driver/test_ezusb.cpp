@@ -227,6 +227,48 @@ TEST_F(EzUsb, HighSegmentsNeedTheLoader) {
     EXPECT_EQ(loader.Index, 0xBEEF);
 }
 
+// A download the adapter refuses part-way still lets its CPU out of reset
+// (the last request writes 0 to the CPU control register) before the failure
+// is reported; the rest of the firmware is not sent.
+TEST_F(EzUsb, FailedDownloadReleasesTheCpu) {
+    Write("Kx520.hex", Record(0x0000, Bytes(16)) + Record(0x0100, Bytes(16)));
+    Write("Vend_Ax.bix", std::string(100, 'x'));
+    Write("High.hex", Record(0x0000, Bytes(8)) + Record(0x2000, Bytes(8)));
+    struct Case {
+        const char* file;
+        uint16_t refused; // the anchor address the adapter refuses
+        std::vector<std::string> requests;
+        const char* report; // "" : the caller reports
+    };
+    const Case cases[] = {
+        {"Kx520.hex", 0x0100, {"a0:7f92:1", "a0:0000:16", "a0:0100:16", "a0:7f92:1"}, ""},
+        {"Kx520.hex", 0x0000, {"a0:7f92:1", "a0:0000:16", "a0:7f92:1"}, ""},
+        {"Vend_Ax.bix",
+         0x0040,
+         {"a0:7f92:1", "a0:0000:64", "a0:0040:36", "a0:7f92:1"},
+         "Error opening Vend_Ax.bix : cannot be read or sent"},
+        // The loader's own download fails: nothing of the firmware follows.
+        {"High.hex", 0x0000, {"a0:7f92:1", "a0:0000:64", "a0:7f92:1"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Adapter->Controls.clear();
+        Reported.clear();
+        const uint16_t refused = c.refused;
+        Adapter->RefuseControl = [refused](const test::TRecordingUsbModel::TControl& r) {
+            return r.Request == 0xA0 && r.Value == refused;
+        };
+        EXPECT_FALSE(Io->LoadFirmware(c.file));
+        EXPECT_EQ(Requests(), c.requests);
+        ASSERT_FALSE(Adapter->Controls.empty());
+        EXPECT_EQ(Adapter->Controls.back().Data, (std::vector<uint8_t>{0})) << "CPU running";
+        if (*c.report) {
+            ASSERT_EQ(Reported.size(), 1u);
+            EXPECT_EQ(Reported[0].Text, c.report);
+        }
+    }
+}
+
 TEST_F(EzUsb, ShortOrFailedBulkTransfersAbortAndReportOnce) {
     uint8_t buf[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     Adapter->Answers.push_back(std::vector<uint8_t>{1, 2, 3, 4, 5});

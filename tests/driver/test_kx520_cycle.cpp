@@ -37,6 +37,53 @@ TEST_F(CycleTest, TheTimerDrivesTheSteps) {
     EXPECT_TRUE(Driver->PollTimer->Enabled());
 }
 
+// An error while arming is reported (by the timer's error path) and polling
+// goes on: the next tick arms again and the records come as before. The same
+// error on every tick is reported once; a new error after a good arming is
+// reported again.
+TEST_F(CycleTest, AnArmingErrorIsReportedOnceAndPollingGoesOn) {
+    Present(kPending);
+    Driver->StartMeasuring();
+    auto tick = [this] { Clock.Advance(Driver->PollTimer->Interval()); };
+
+    Driver->ArmFailures = 1;
+    tick();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Range check error");
+    EXPECT_TRUE(Driver->PollTimer->Enabled());
+    EXPECT_FALSE(Driver->bArmed);
+    EXPECT_EQ(Count("FStartAcquisition"), 0);
+    tick();
+    EXPECT_EQ(Count("FStartAcquisition"), 1) << "armed again on the next tick";
+    Rec->Registers[2] = kComplete;
+    tick();
+    EXPECT_EQ(MeasurementsReady, 1);
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+
+    // Ten failing ticks: one report, nine repeats counted, and each tick
+    // tried to arm.
+    Dialogs.Boxes.clear();
+    Rec->Registers[2] = kPending;
+    Driver->ArmFailures = -1;
+    const int before = Count("ComputeTriggerLevels");
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Driver->ArmingErrorRepeats(), 9);
+    EXPECT_EQ(Count("ComputeTriggerLevels") - before, 10);
+    EXPECT_TRUE(Driver->PollTimer->Enabled());
+
+    // The fault goes away: measuring resumes; when it comes back, it is
+    // news again.
+    Driver->ArmFailures = 0;
+    Rec->Registers[2] = kComplete;
+    tick();
+    EXPECT_EQ(MeasurementsReady, 2);
+    Driver->ArmFailures = 1;
+    tick();
+    EXPECT_EQ(Dialogs.Boxes.size(), 2u);
+}
+
 TEST_F(CycleTest, StartAcquisitionOrder) {
     Present(kPending);
     Driver->SetlPostSamples(300);

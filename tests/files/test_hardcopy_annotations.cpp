@@ -372,7 +372,7 @@ protected:
     void SetUp() override {
         HardCopyAnnotations::SetUp();
         PutText(*Services.Texts, true, 4871, "Channel ");
-        Window = std::make_unique<TScope>(nullptr);
+        Window.reset(Create<TScope>(nullptr));
         Window->Show();
         Window->SetBounds(0, 0, 800, 500);
         Page(HardCopyScope);

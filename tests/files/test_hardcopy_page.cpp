@@ -3,8 +3,8 @@
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
 #include "driver/adkx520.h"
-#include "files/printdlg.h"
 #include "files/hardcopy.h"
+#include "files/printdlg.h"
 #include "files/unit1.h"
 #include "platform/bitmap.h"
 #include "platform/portaccess.h"
@@ -173,7 +173,7 @@ protected:
         PutText(*Services.Texts, true, 17494, " of ");
         PutText(*Services.Texts, true, 4749, "Time/div ");
         PutText(*Services.Texts, true, 4810, "Trigger ");
-        Window = std::make_unique<TScope>(nullptr);
+        Window.reset(Create<TScope>(nullptr));
         Window->Show();
         Window->SetBounds(0, 0, 800, 500);
         Services.Setting->SetmMeasureMode(mCh1);

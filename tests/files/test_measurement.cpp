@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         FileIoFixture::SetUp();
         Fake->asApplicationSetting->SetftDataFileType(ftBinary);
-        TextInfoDlg = new TTextInfoDlg(nullptr);
+        TextInfoDlg = Create<TTextInfoDlg>(nullptr);
     }
     void TearDown() override {
         delete TextInfoDlg;

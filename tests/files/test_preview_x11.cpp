@@ -84,7 +84,7 @@ TEST_F(PreviewOnScreen, OscilloscopePageFromTheSimulator) {
     Services.Setting->ScopeCursors()[1].LeftCursorSampleNr = 400;
     Services.Setting->ScopeCursors()[1].RightCursorSampleNr = 1400;
 
-    auto scope = std::make_unique<TScope>(nullptr);
+    std::unique_ptr<TScope> scope(Create<TScope>(nullptr));
     scope->SetBounds(0, 0, 800, 500);
     scope->Show();
     TCompleteDisplay* d = scope->Display;

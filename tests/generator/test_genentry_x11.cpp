@@ -56,7 +56,7 @@ TEST_F(GeneratorEntryOnScreen, AmplitudeEntryAndSweepDialog) {
 
     const int32_t bins = SpectrumBins;
     SpectrumBins = 512;
-    auto* dlg = new TSweepSetDlg(nullptr);
+    auto* dlg = Create<TSweepSetDlg>(nullptr);
     dlg->DlgSweepMode = 1;
     dlg->DlgStartFrequency = 100;
     dlg->DlgStopFrequency = 20000;

@@ -45,7 +45,7 @@ TEST_F(Messages, RecordEndAndTransientUpdateReachTheRecorder) {
 }
 
 TEST_F(Messages, ConnectedClosesTheMissingDialogAndResumes) {
-    auto* dialog = new TMissingInstrumentDlg(Main, Hw, Main->Texts.get());
+    auto* dialog = kardeno::Create<TMissingInstrumentDlg>(Main, Hw, Main->Texts.get());
     Main->MissingInstrumentDlg = dialog;
     Later([this] { PostMessage(Main->Handle(), WM_INSTRUMENTCONNECTED); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);

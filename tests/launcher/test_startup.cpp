@@ -550,3 +550,121 @@ TEST_F(RootStart, TenMinutesOfPollingLeaveNothingForTheExit) {
 
 } // namespace
 } // namespace kardeno::test
+
+// Only the arbitrary-waveform generator starts as the program ini left it;
+// the other generator kind keeps its output as it was, whatever the ini says
+// (a missing key reads On).
+TEST_F(Startup, GeneratorStateOnlyForTheArbitraryWaveformGenerator) {
+    struct Case {
+        const char* What;
+        bool Present; // the arbitrary-waveform generator
+        bool Enabled; // the other kind
+        const char* Section;
+        bool Output; // expected after the tick; -1 below: unchanged
+        bool Changed;
+        Extended Frequency;
+    };
+    const Case cases[] = {
+        {"AWG, Off", true, true, "[GeneratorWindow]\nState=Off\nFrequency=1234\n", false, true,
+         1234},
+        {"AWG, On", true, true, "[GeneratorWindow]\nState=On\nFrequency=50\n", true, true, 50},
+        {"AWG, key missing", true, true, "", true, true, 1000},
+        {"other kind, On", false, true, "[GeneratorWindow]\nState=On\nFrequency=1234\n", false,
+         false, 0},
+        {"other kind, key missing", false, true, "", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TearDown();
+        SetUp();
+        WriteIni(std::string("[Common]\nInterface=USB\n") + c.Section);
+        Create(UsbFound(false));
+        Hw->bGeneratorPresent = c.Present;
+        Hw->bGeneratorEnabled = c.Enabled;
+        ASSERT_NE(FunctionGenerator, nullptr);
+        const bool outputBefore = FunctionGenerator->Settings->Output();
+        const Extended frequencyBefore = FunctionGenerator->Settings->Frequency();
+        Activate();
+        Clock.Advance(1000);
+        ASSERT_EQ(Main->StartupTimer, nullptr);
+        if (c.Changed) {
+            EXPECT_EQ(FunctionGenerator->Settings->Output(), c.Output);
+            EXPECT_EQ(FunctionGenerator->Settings->Frequency(), c.Frequency);
+        } else {
+            EXPECT_EQ(FunctionGenerator->Settings->Output(), outputBefore);
+            EXPECT_EQ(FunctionGenerator->Settings->Frequency(), frequencyBefore);
+        }
+    }
+}
+
+// The calibration file fills the rows of the channels and the one after
+// them; the trigger, voltmeter and generator rows keep the instrument's own
+// values even when the file holds rows for them.
+TEST_F(Startup, CalibrationFileFillsOnlyTheChannelRows) {
+    const std::string file = TempDir + "/rows.cal";
+    WriteIni("[Common]\nInterface=USB\nStartup calibration file=" + file +
+             "\nLoad calibration file=On\n");
+    Create(UsbFound(false));
+    ASSERT_EQ(Hw->nChannels, 2);
+    Hw->lGainMinimum = Hw->lOffsetMinimum = -32768;
+    Hw->lGainMaximum = Hw->lOffsetMaximum = 32767;
+    // The file: the dialog's grid saved with 100 + row everywhere.
+    for (int r = 1; r <= kCalRows; ++r)
+        for (int k = 1; k <= kCalDialogRanges; ++k) {
+            CalibrationDialog->CalibrationTable[r][k].Gains.Fill(100 + r);
+            CalibrationDialog->CalibrationTable[r][k].Offsets.Fill(150 + r);
+        }
+    CalibrationDialog->FormShow(CalibrationDialog); // the grid from the table
+    ASSERT_TRUE(CalibrationDialog->SaveCalibrationFile(file));
+    for (int r = 1; r <= kCalRows; ++r)
+        for (int k = 1; k <= kCalDialogRanges; ++k) {
+            CalibrationDialog->CalibrationTable[r][k].Gains.Fill(0);
+            CalibrationDialog->CalibrationTable[r][k].Offsets.Fill(0);
+        }
+    // The instrument's own values.
+    for (int r = 1; r <= kCalRows; ++r)
+        for (int k = 1; k <= kCalEntries; ++k) {
+            Hw->GainTable[r][k].Fill(7);
+            Hw->OffsetTable[r][k].Fill(8);
+        }
+    Activate();
+    Clock.Advance(1000);
+    ASSERT_TRUE(Main->asApplicationSetting->bCalFileRead())
+        << (Dialogs.Boxes.empty() ? std::string() : Dialogs.Boxes[0].Text);
+    const int ranges = std::clamp(Hw->NumberOfRanges, 1, kCalEntries);
+    for (int r = 1; r <= kCalRows; ++r) {
+        SCOPED_TRACE(r);
+        const bool copied = r <= 3;
+        EXPECT_EQ(Hw->GainTable[r][1][1], copied ? 100 + r : 7);
+        EXPECT_EQ(Hw->OffsetTable[r][ranges][2], copied ? 150 + r : 8);
+    }
+}
+
+// An ini that exists but cannot be read stops nothing of the start: the
+// start-up windows open, the settings reach the driver, polling starts and the
+// start ends; the failure is told once.
+TEST_F(Startup, UnreadableIniIsToldOnceAndTheStartGoesOn) {
+    WriteIni("[Common]\nInterface=USB\n[ScopeWindow]\nStartup=On\n");
+    Create(UsbFound(false));
+    // Read while the launcher was made; by the time of the tick the program's
+    // ini is one that exists but cannot be read, for root too: the one beside
+    // the program is gone and the user's is a directory.
+    std::filesystem::remove(IniPath());
+    const std::string userIni = TempDir + "/config/kardeno/Velmor.ini";
+    std::filesystem::create_directories(userIni);
+    ASSERT_EQ(ProgramIniFileName(), userIni);
+    Activate();
+    Clock.Advance(1000);
+    EXPECT_EQ(Main->StartupTimer, nullptr);
+    EXPECT_TRUE(Scope->Visible());
+    EXPECT_TRUE(Main->ScopeButton->Down());
+    EXPECT_TRUE(Hw->bPolling);
+    EXPECT_FALSE(Main->bStartingUp);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("Velmor.ini"), std::string::npos);
+    // One launcher button of its own kind, however the start went.
+    int own = 0;
+    for (int i = 0; i < Main->ComponentCount(); ++i)
+        own += dynamic_cast<TOwnSpeedButton*>(Main->Components(i)) != nullptr;
+    EXPECT_EQ(own, 1);
+}

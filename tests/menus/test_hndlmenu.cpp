@@ -638,6 +638,7 @@ TEST_F(ScopeMenuMarks, OpeningChannelTwoOfTheBarRefreshesItBeforeItShows) {
     StartUp();
     // The first activation places the window from its stored placement.
     App().ScopePlacement() = {0, 0, 800, 600, 0, false, false};
+    ScopeWindow->AfterConstruction(); // its OnCreate, as Create<T> runs it
     ScopeWindow->SetMenu(ScopeWindow->MainMenu);
     ScopeWindow->Show();
     QMenuBar* qbar = FormMenuBar(ScopeWindow);

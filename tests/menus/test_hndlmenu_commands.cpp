@@ -321,7 +321,7 @@ TEST_F(MenuCommands, WaveformCommandsOfEachWindow) {
 
 TEST_F(MenuCommands, ShowTheLauncherItem) {
     StartUp({.Channels = 2});
-    Services->Form = new TForm(nullptr);
+    Services->Form = Create<TForm>(nullptr);
     TForm* launcher = Services->Form;
     launcher->SetWindowState(wsMinimized);
     FileMenuItemClickHandler(SpectrumBar({0, 12}));

@@ -80,7 +80,7 @@ TEST_F(HelpSettingsCommands, HelpTopicOfEachWindow) {
 
 TEST_F(HelpSettingsCommands, AboutBoxHoldsPollingAndTheLaunchersStyle) {
     StartUp();
-    Services->Form = new TForm(nullptr);
+    Services->Form = Create<TForm>(nullptr);
     Services->Form->SetFormStyle(fsStayOnTop);
     TFormStyle during = fsStayOnTop;
     Answer(true, [&](TMenuDialogRequest&) { during = Services->Form->FormStyle(); });

@@ -29,6 +29,7 @@ using ScopeMenusOnScreen = MenusOnScreen;
 TEST_F(ScopeMenusOnScreen, SampleFrequencySubmenuFromTheBar) {
     StartUp();
     ScopeWindow->SetBounds(20, 20, 800, 600);
+    ScopeWindow->AfterConstruction(); // its OnCreate, as Create<T> runs it
     ScopeWindow->SetMenu(ScopeWindow->MainMenu);
     ScopeWindow->Show();
     Application.ProcessMessages();

@@ -31,6 +31,7 @@ using VoltMenusOnScreen = MenusOnScreen;
 TEST_F(VoltMenusOnScreen, ChannelOneMenuShowsItsItemsWithoutTheConnector) {
     StartUp();
     VoltWindow->SetBounds(20, 20, 700, 560);
+    VoltWindow->AfterConstruction(); // its OnCreate, as Create<T> runs it
     VoltWindow->SetMenu(VoltWindow->MainMenu);
     VoltWindow->Show();
     Application.ProcessMessages();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,69 @@ TEST_F(Forms, ReleaseInTheFormsOwnHandlerFreesItAfterwards) {
     EXPECT_FALSE(destroyed);
     Application.ProcessMessages();
     EXPECT_TRUE(destroyed);
+}
+
+} // namespace
+
+namespace {
+
+// A form class that names itself, made both ways.
+struct NamedDialog : TForm {
+    explicit NamedDialog(TComponent* owner) : TForm(owner) {
+        OnCreate = [this](TObject*) { ++Creates; };
+        OnShow = [this](TObject*) { ++Shows; };
+    }
+    const char* ClassName() const override { return "TNamedDialog"; }
+    int Creates = 0;
+    int Shows = 0;
+};
+
+// A form whose OnCreate never ran cannot be shown in any way: the error names
+// its class and nothing of the showing happens. Made with Create<T> or
+// CreateForm, the same form shows (also from inside its own OnCreate).
+TEST_F(Forms, AFormMadeWithoutItsCreationCannotBeShown) {
+    const std::vector<std::pair<const char*, std::function<void(TForm*)>>> ways = {
+        {"Show", [](TForm* f) { f->Show(); }},
+        {"Visible", [](TForm* f) { f->SetVisible(true); }},
+        {"ShowModal", [](TForm* f) { f->ShowModal(); }},
+    };
+    for (const auto& [name, show] : ways) {
+        SCOPED_TRACE(name);
+        auto* bare = new NamedDialog(nullptr);
+        try {
+            show(bare);
+            ADD_FAILURE() << "shown";
+        } catch (const EInvalidOperation& e) {
+            EXPECT_NE(std::string(e.Message).find("TNamedDialog"), std::string::npos) << e.Message;
+        }
+        EXPECT_FALSE(bare->Visible());
+        EXPECT_FALSE(bare->Modal());
+        EXPECT_EQ(bare->Shows, 0);
+        EXPECT_EQ(bare->Creates, 0);
+        bare->Free();
+    }
+
+    auto* made = Create<NamedDialog>(nullptr);
+    EXPECT_EQ(made->Creates, 1);
+    made->Show();
+    EXPECT_TRUE(made->Visible());
+    EXPECT_EQ(made->Shows, 1);
+    made->Free();
+
+    NamedDialog* byApplication = nullptr;
+    Application.CreateForm(byApplication);
+    EXPECT_EQ(byApplication->Creates, 1);
+    byApplication->Show();
+    EXPECT_TRUE(byApplication->Visible());
+
+    struct ShownInCreate : TForm {
+        explicit ShownInCreate(TComponent* owner) : TForm(owner) {
+            OnCreate = [this](TObject*) { Show(); };
+        }
+    };
+    auto* early = Create<ShownInCreate>(nullptr);
+    EXPECT_TRUE(early->Visible());
+    early->Free();
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(ScopeFormTest, FirstActivationPlacesAndPollsLaterOnesOnlyRefresh) {
     TWindowPlacementRec& place = App().ScopePlacement();
     place = {30, 40, 700, 500, 2, false, true};
     Setting().SetbScopeAutoStart(true);
-    AutoDiskDlg = new TAutoDiskDlg(nullptr);
+    AutoDiskDlg = Create<TAutoDiskDlg>(nullptr);
 
     w.FormActivate(&w);
     EXPECT_TRUE(w.bSetupRan);

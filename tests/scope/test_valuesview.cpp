@@ -245,7 +245,7 @@ protected:
         Driver->nChannels = 2;
         wInstrumentChannels = 2;
         Volt = new TImpedanceVoltMeter(nullptr);
-        W = new TVoltmeterValuesWindow(nullptr);
+        W = Create<TVoltmeterValuesWindow>(nullptr);
         StyleDialogs.Window = W;
         W->SetOwnerTag(1);
         W->Sources = {&Live, &App, Driver.get(), &Texts, Volt};

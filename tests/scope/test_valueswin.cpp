@@ -64,7 +64,7 @@ protected:
         gLog = &Log;
         Volt = new TFakeVoltMeter(nullptr);
         Owner = new TRecordingTrans(nullptr);
-        W = new TTestValuesWindow(Owner);
+        W = Create<TTestValuesWindow>(Owner);
         W->SetOwnerTag(3);
         W->Sources = {&Live, &App, Driver.get(), &Texts, Volt};
         W->OnChannelChange = [this](TObject*) {

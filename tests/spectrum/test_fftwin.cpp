@@ -18,7 +18,7 @@ protected:
     void ShowWith(TWindowType live, const std::function<void(TFFTWindowDlg*)>& check,
                   TWindowType startType = wtRectangle) {
         S().SetwtWindowtype(live);
-        auto* dlg = new TFFTWindowDlg(nullptr);
+        auto* dlg = Create<TFFTWindowDlg>(nullptr);
         TAtExit release{[dlg] { dlg->Free(); }};
         dlg->SelectedWindowType = startType;
         test::Later([dlg, check] {

@@ -23,7 +23,7 @@ class FFTWindowOnScreen : public SpectrumWindowFixture {};
 TEST_F(FFTWindowOnScreen, HanningShapeAndWindowedSine) {
     Make(2);
     S().SetwtWindowtype(wtHanning);
-    auto* dlg = new TFFTWindowDlg(nullptr);
+    auto* dlg = Create<TFFTWindowDlg>(nullptr);
     TAtExit release{[dlg] { dlg->Free(); }};
     dlg->SetLeft(40);
     dlg->SetTop(40);

@@ -30,7 +30,7 @@ protected:
         Driver = std::make_unique<TKX520>();
         Driver->nChannels = 2;
         wInstrumentChannels = 2;
-        W = std::make_unique<TSpectrumValuesWindow>(nullptr);
+        W.reset(Create<TSpectrumValuesWindow>(nullptr));
         W->Sources = {&Live, &App, Driver.get(), &Texts};
         W->SetCaption(Texts.AppTextAt(6460) + " " + Texts.AppTextAt(34699));
         W->rMaxFrequency = 24000;

@@ -252,7 +252,7 @@ protected:
         Hardcopy = new TFakeHardcopy(nullptr);
         OldHardcopy = HardcopyDlg;
         HardcopyDlg = Hardcopy;
-        Info = new TTextInfoDlg(nullptr);
+        Info = Create<TTextInfoDlg>(nullptr);
         OldInfo = TextInfoDlg;
         TextInfoDlg = Info;
         Driver->SetnHardwareAddress(888);

@@ -322,6 +322,24 @@ TEST_F(DisplayDialog, OneChannelKeepsAKindItsListLacks) {
     EXPECT_EQ(Live().mMeasureMode(), mCh1) << "a one-channel instrument keeps its mode";
 }
 
+// The key flags are added to what the form answers already: a flag that is
+// set before stays one flag, whatever bits come with it.
+TEST(DisplayDialogKeys, KeyFlagsAreSetNotAdded) {
+    struct TAnswering : TDisplaySettingsDialog {
+        using TDisplaySettingsDialog::TDisplaySettingsDialog;
+        LRESULT Base = 0;
+        LRESULT DefaultDialogCode() const override { return Base; }
+    };
+    auto* dlg = Create<TAnswering>(nullptr);
+    for (LRESULT base : {LRESULT{0}, DLGC_WANTTAB, DLGC_WANTTAB | DLGC_WANTALLKEYS,
+                         DLGC_WANTARROWS | DLGC_WANTCHARS}) {
+        SCOPED_TRACE(base);
+        dlg->Base = base;
+        EXPECT_EQ(dlg->Perform(WM_GETDLGCODE), base | DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    }
+    dlg->Free();
+}
+
 TEST_F(DisplayDialog, CtrlTabWrapsAroundAndStoresTheTab) {
     TDisplaySettingsDialog& dlg = Shown(2, mCh12);
     struct Case {

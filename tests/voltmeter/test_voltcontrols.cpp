@@ -206,7 +206,7 @@ protected:
         Driver = Recorder = new TRecordingDriver(nullptr);
         Services->Hardware = Driver;
         MenuContext.Hardware = Driver;
-        NumberInputDlg = new TNumberInputDlg(nullptr);
+        NumberInputDlg = Create<TNumberInputDlg>(nullptr);
         Launcher = new TForm(nullptr);
         Launcher->SetFormStyle(fsStayOnTop);
         Services->Form = Launcher;

@@ -2,6 +2,7 @@
 // through the speaker-port model, the tone files, the MIDI notes per display,
 // the detection of the devices at creation and the sound settings command.
 #include "app/fake_services.h"
+#include "app/global.h"
 #include "app/langdef.h"
 #include "platform/sound.h"
 #include "platform/support_later.h"
@@ -330,6 +331,22 @@ TEST_F(VoltTones, SoundCommandOffersOnlyTheOutputsThatAreThere) {
         Window->Free();
         Window = nullptr;
     }
+}
+
+// The command makes its dialog with the dialog's creation: the font size
+// that OnCreate sets is there while it shows.
+TEST_F(VoltTones, TheSoundDialogIsMadeWithItsCreation) {
+    TVoltMeter& w = Make();
+    auto* bare = new TSoundSettingsDialog(nullptr);
+    const int bareSize = bare->Font()->Size();
+    bare->Free();
+    int shownSize = 0;
+    RunSoundCommand(w, [&](TSoundSettingsDialog& dlg) {
+        shownSize = dlg.Font()->Size();
+        return false;
+    });
+    EXPECT_EQ(shownSize, ScaledFontSizes[9]);
+    EXPECT_NE(shownSize, bareSize) << "the check must see OnCreate's work";
 }
 
 TEST_F(VoltTones, SoundCommandStoresTheFrequencyOfEachPosition) {

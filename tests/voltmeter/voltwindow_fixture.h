@@ -31,8 +31,8 @@ protected:
         MenuContext.Main = Services.get();
         MenuContext.Hardware = Driver;
         Live().SetmMeasureMode(mCh12);
-        Channels = new TChannelSettingsDialog(nullptr);
-        Displays = new TDisplaySettingsDialog(nullptr);
+        Channels = Create<TChannelSettingsDialog>(nullptr);
+        Displays = Create<TDisplaySettingsDialog>(nullptr);
         Services->asApplicationSetting->VoltmeterPlacement() = {};
     }
     void TearDown() override {
