@@ -1017,7 +1017,7 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
     std::string typeName = asApplicationSetting->ftDataFileType() == ftBinary
                                ? Texts->MenuText<1484>()
                                : Texts->MenuText<1448>();
-    SaveDialog1->Title = Texts->AppText<10945>() + ":" + StripAmpersands(typeName);
+    SaveDialog1->Title = Texts->AppText<10945>() + ": " + StripAmpersands(typeName);
     SaveDialog1->FileName.clear();
     if (!SaveDialog1->Execute()) return;
     Setting->CopyViewTo(*MeasurementSetting);

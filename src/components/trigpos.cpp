@@ -345,7 +345,10 @@ void TTriggerPosBar::Resize() {
     TCustomPanel::Resize();
     if (!FSlider || Destroying()) return;
     if (KeepBarSizeLimits(this, MinTrigBarHeight)) return; // comes back here
-    UpdateValue();
+    // A new width moves the slider to the value; the value itself (and so
+    // the part of the record before the trigger) stays. Taking the value back
+    // from the old pixel offset on the new track would move the trigger point
+    // of the shown record at every resize.
     UpdateLayout();
     FFontRefresh = true;
 }

@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "platform/sysutils.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -164,11 +165,33 @@ void TApplication::Restore() {
     if (OnRestore) Guarded(this, "OnRestore", [&] { OnRestore(this); });
 }
 
+namespace {
+
+// Where the help could not be shown, the user learns why and where the help
+// file lies, so that it can be opened by hand.
+void ReportHelpNotShown(const std::string& helpFile) {
+    std::string text;
+    if (helpFile.empty())
+        text = "The help cannot be shown: no help file has been set.";
+    else if (!FileExists(helpFile))
+        text = "The help cannot be shown: the help file " + helpFile + " was not found.";
+    else
+        text = "The help cannot be shown: no web browser could be started for it.\n"
+               "Open the help file " +
+               helpFile + " in a web browser.";
+    MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK});
+}
+
+} // namespace
+
 bool TApplication::HelpJump(const std::string& topic) {
-    return kardeno::HelpJump(FHelpFile, topic);
+    if (kardeno::HelpJump(FHelpFile, topic)) return true;
+    if (IsHelpTopic(topic)) ReportHelpNotShown(FHelpFile);
+    return false;
 }
 
 bool TApplication::HelpCommand(uint32_t command, const std::string& topic) {
+    if (command == HELP_KEY) return HelpJump(topic);
     return kardeno::HelpCommand(FHelpFile, command, topic);
 }
 

@@ -77,8 +77,9 @@ public:
     // The help file HelpJump opens (an HTML file; see shell.h).
     const std::string& HelpFile() const { return FHelpFile; }
     void SetHelpFile(const std::string& file) { FHelpFile = file; }
-    // Opens HelpFile at topic; false (doing nothing) when the file is
-    // missing or the topic is no topic name.
+    // Opens HelpFile at topic. False when the topic is no topic name (doing
+    // nothing), or when the file is missing or no browser could be started:
+    // then a message says so and names the help file.
     bool HelpJump(const std::string& topic);
     // HELP_KEY jumps to the topic; HELP_QUIT does nothing.
     bool HelpCommand(uint32_t command, const std::string& topic = {});

@@ -620,6 +620,7 @@ void TForm::ApplyWindowFlags(bool keepShown) {
             if (FBorderIcons & biHelp) f |= Qt::WindowContextHelpButtonHint;
         }
     }
+    if (FToolWindow) f = (f & ~Qt::WindowType_Mask) | Qt::Tool;
     if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == f) {
         ApplyWidgetSizeLimits();
@@ -664,6 +665,12 @@ void TForm::SetBorderIcons(TBorderIcons value) {
 void TForm::SetFormStyle(TFormStyle value) {
     if (value == FFormStyle) return;
     FFormStyle = value;
+    ApplyWindowFlags(true);
+}
+
+void TForm::SetToolWindow(bool value) {
+    if (value == FToolWindow) return;
+    FToolWindow = value;
     ApplyWindowFlags(true);
 }
 

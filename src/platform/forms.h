@@ -160,6 +160,10 @@ public:
     // window is transient for its owner form or the main form.
     bool TaskbarEntry() const;
     void SetTaskbarEntry(bool value);
+    // A tool window of its owner form: it floats above that form only (never
+    // above other windows or a modal dialog) and has no task-bar entry.
+    bool ToolWindow() const { return FToolWindow; }
+    void SetToolWindow(bool value);
     // The bounds the window has in the normal state (kept while it is
     // minimised or maximised).
     TRect NormalBounds() const;
@@ -240,6 +244,7 @@ private:
     TPosition FPosition = poDesigned;
     TWindowState FWindowState = wsNormal;
     bool FTaskbarEntry = false;
+    bool FToolWindow = false;
     bool FShownBefore = false;
     bool FChangingFlags = false;
     bool FDefaultPlacement = false;

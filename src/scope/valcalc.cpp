@@ -124,6 +124,11 @@ Extended FormatWithPrefix(std::string& unit, Extended x, Extended sampleFrequenc
         if (pos != std::string::npos) e = std::atoi(text.c_str() + pos + 1);
     }
     const Extended a = std::fabs(x);
+    if (a == 0) {
+        // A zero is a zero in any unit: no prefix and no decimals ("0 s").
+        decimals = 0;
+        return 0;
+    }
     std::string_view prefix;
     if (a < 1e-9) {
         x *= 1e12, prefix = "p", e += 12;
@@ -440,8 +445,14 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
                     Extended m = in.Analyser ? in.Analyser->GetMeasurementValue(ch, 8, results,
                                                                                 rec.rImpedance, 1.0)
                                              : 0;
-                    Extended x = FormatWithPrefix(u, m, fs, decimals, tx.Micro);
-                    value = FloatToFixed(3, x);
+                    // The analysis gives no frequency (0) when it finds no
+                    // whole period between the cursors.
+                    if (m > 0 && std::isfinite(m)) {
+                        Extended x = FormatWithPrefix(u, m, fs, decimals, tx.Micro);
+                        value = FloatToFixed(3, x);
+                    } else {
+                        value = tx.Failure;
+                    }
                     if (rec.bShowUnit) w.Set(col + 1, row, u);
                 } else if (i == 9) {
                     Extended m = in.Analyser ? in.Analyser->GetMeasurementValue(ch, 9, results,

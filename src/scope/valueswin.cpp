@@ -358,7 +358,9 @@ TFloatingValuesWindow::TFloatingValuesWindow(TComponent* AOwner, const char* nam
     : TForm(AOwner) {
     SetName(name);
     SetBorderStyle(bsNone);
-    SetFormStyle(fsStayOnTop);
+    // Floats above its instrument window only: a dialog opened over it (a file
+    // or font dialog, a modal dialog of the program) comes to the front.
+    SetToolWindow(true);
     SetKeyPreview(true);
     Font()->SetName("Arial");
     // The font; the border panel with its one-pixel frame fills the form.
@@ -1345,16 +1347,12 @@ void TVoltmeterValuesWindow::ImpendanceMenuItemClick(TObject*) {
 }
 
 void TVoltmeterValuesWindow::DisplayFontMenuItemClick(TObject*) {
-    RunWithStyle(this, fsNormal, [&] {
-        TValuesChannelRecord& r = Record();
-        FontDialog->SetFont(*r.Font);
-        if (FontDialog->Execute()) {
-            r.Font->Assign(*FontDialog->Font());
-            FormResize(this);
-        }
-    });
-    // Stay on top again (also when the dialog failed).
-    SetFormStyle(fsStayOnTop);
+    TValuesChannelRecord& r = Record();
+    FontDialog->SetFont(*r.Font);
+    if (FontDialog->Execute()) {
+        r.Font->Assign(*FontDialog->Font());
+        FormResize(this);
+    }
 }
 
 void TVoltmeterValuesWindow::BackgroundColorMenuItemClick(TObject*) {

@@ -182,6 +182,7 @@ void TSpectrumValuesGrid::ShowChannel(int n) {
 
 void ScaleWithPrefix(std::string& unit, Extended& x) {
     const Extended a = std::fabs(x);
+    if (a == 0) return; // a zero reads "0.000 Hz", not with the smallest prefix
     if (a < 1e-6L) {
         unit = "n" + unit;
         x *= 1e9L;
@@ -856,8 +857,6 @@ void TSpectrumValuesWindow::ConfigBtnClick(TObject*) {
 }
 
 void TSpectrumValuesWindow::DisplayFontMenuItemClick(TObject*) {
-    SetFormStyle(fsNormal);
-    TAtExit onTop{[this] { SetFormStyle(fsStayOnTop); }};
     TFont* font = Grid.Layout().Font;
     if (!font) return;
     FontDialog->SetFont(*font);

@@ -384,6 +384,27 @@ TEST_F(TrigPos, ChangeProtocol) {
     EXPECT_EQ(Bar->lPostSamples, 500);
 }
 
+// A new width places the slider anew and keeps the value: the trigger stays
+// where it is in the record.
+TEST_F(TrigPos, ResizeKeepsTheValue) {
+    Bar->SetBounds(20, 130, 200, 15);
+    Bar->SetRecordLength(1000);
+    Bar->SetrPreTrigValue(50);
+    Settle();
+    Changes = 0;
+    Bar->OnChange = [this](TObject*) { ++Changes; };
+    const Extended value = Bar->rPreTrigValue();
+    const int32_t post = Bar->lPostSamples;
+    for (int width : {1100, 800, 437, 1100}) {
+        Bar->SetBounds(20, 130, width, 15);
+        EXPECT_EQ(Bar->rPreTrigValue(), value) << width;
+        EXPECT_EQ(Bar->lPostSamples, post) << width;
+        const TTrigPosGeometry g = Bar->Geometry();
+        EXPECT_NEAR(SliderLeft() - g.Track.Left, g.Span * 0.5, 1) << width; // the middle
+    }
+    EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(TrigPos, SizesFontsAndFocus) {
     Bar->SetBounds(20, 130, 200, 10);
     EXPECT_EQ(Bar->Height(), 15);

@@ -297,7 +297,7 @@ TEST_F(Services, SaveDialogTitleExtensionAndDirectory) {
     ASSERT_EQ(Dialogs.Calls.size(), 1u);
     const TFileDialogRequest& r = Dialogs.Calls[0].File;
     EXPECT_EQ(r.Kind, TFileDialogKind::Save);
-    EXPECT_EQ(r.Title, App(10945) + ":" + StripAmpersands(Menu(1484)));
+    EXPECT_EQ(r.Title, "Save: Binary file");
     EXPECT_EQ(r.DefaultExt, App(5420));
     EXPECT_EQ(r.Filter, App(5298));
     EXPECT_EQ(r.InitialDir, TempDir + "/spectra");
@@ -309,7 +309,7 @@ TEST_F(Services, SaveDialogTitleExtensionAndDirectory) {
     Dialogs.AnswerFile(TempDir + "/x.dat");
     Main->SaveDataFileDialog(dtScope);
     ASSERT_EQ(Dialogs.Calls.size(), 2u);
-    EXPECT_EQ(Dialogs.Calls[1].File.Title, App(10945) + ":" + StripAmpersands(Menu(1448)));
+    EXPECT_EQ(Dialogs.Calls[1].File.Title, "Save: Text file");
     EXPECT_EQ(Dialogs.Calls[1].File.InitialDir, TempDir + "/scope");
     EXPECT_EQ(Main->MeasurementSetting->rHorGain(), 4);
 }

@@ -308,6 +308,7 @@ TEST_F(ScreenTest, HelpGoesToTheShellAndTheMainWindowHookGetsNothing) {
     EXPECT_TRUE(Application.HelpCommand(HELP_QUIT));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "file://" + file + "#OscilloscopeTag");
+    EXPECT_TRUE(Dialogs.Boxes.empty()); // a wrong topic is the program's fault, not news
     SetShellOpener(nullptr);
     int hooked = 0;
     Application.HookMainWindow([&](TMessage&) { return ++hooked > 0; });
@@ -317,6 +318,27 @@ TEST_F(ScreenTest, HelpGoesToTheShellAndTheMainWindowHookGetsNothing) {
     Application.ProcessMessages();
     EXPECT_EQ(hooked, 0);
     Application.UnhookMainWindow();
+}
+
+// Without a browser, or without the file, the help command says so and
+// names the help file instead of doing nothing.
+TEST_F(ScreenTest, HelpThatCannotBeShownNamesTheHelpFile) {
+    const std::string file = TempDir + "/help.html";
+    std::ofstream(file) << "<html></html>";
+    Application.SetHelpFile(file);
+    SetShellOpener([](const std::string&) { return false; }); // no opener
+    EXPECT_FALSE(Application.HelpJump("OscilloscopeTag"));
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find(file), std::string::npos) << Dialogs.Boxes[0].Text;
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("browser"), std::string::npos);
+
+    Application.SetHelpFile(TempDir + "/missing.html");
+    EXPECT_FALSE(Application.HelpCommand(HELP_KEY, "ContentsTag"));
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_NE(Dialogs.Boxes[1].Text.find(TempDir + "/missing.html"), std::string::npos);
+    EXPECT_NE(Dialogs.Boxes[1].Text.find("not found"), std::string::npos);
+    SetShellOpener(nullptr);
+    Application.SetHelpFile("");
 }
 
 } // namespace

@@ -218,12 +218,12 @@ TEST_F(AutoSetup, AveragingReadout) {
     Live.SetnAveragingNumber(3);
     Engine.DrawMeasurement();
     EXPECT_EQ(bar->GetText(4), Texts.AppText<31591>() + " " + "3" + Texts.AppText<17494>() + "16");
-    EXPECT_EQ(bar->GetText(4), "Averaging 3 of 16");
+    EXPECT_EQ(bar->GetText(4), "Measurement 3 of 16");
     // Written on every call, also while the window is hidden.
     Window.Visible = false;
     Live.SetnCurrAvgNumber(12);
     Engine.DrawMeasurement();
-    EXPECT_EQ(bar->GetText(4), "Averaging 12 of 16");
+    EXPECT_EQ(bar->GetText(4), "Measurement 12 of 16");
     FreeAndNil(host);
 }
 

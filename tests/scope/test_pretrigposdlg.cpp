@@ -183,7 +183,7 @@ TEST_F(PreTrigDialog, TextsOnActivationAndResultsOfOkAndCancel) {
         EXPECT_EQ(Dlg->Caption(), "Pre-trigger");
         EXPECT_EQ(Dlg->Label1->Caption(), "Samples recorded before the trigger");
         EXPECT_EQ(Dlg->rbTime->Caption(), "Time");
-        EXPECT_EQ(Dlg->SamplesLabel->Caption(), "samples");
+        EXPECT_EQ(Dlg->SamplesLabel->Caption(), " samples"); // the word that follows a count
         EXPECT_EQ(Dlg->SecLabel->Caption(), "s");
         EXPECT_EQ(Dlg->OKBtn->Caption(), "OK");
         Dlg->PercentageEdit->SelectAll();

@@ -19,6 +19,9 @@
 
 #include <memory>
 
+#include <QWidget>
+#include <QWindow>
+
 namespace kardeno::test {
 namespace {
 
@@ -116,6 +119,24 @@ TEST_F(ScopeFormTest, CreationSetsStateTablesAndValuesWindow) {
         Window->Free();
         Window = nullptr;
     }
+}
+
+// The values window floats above the oscilloscope only: a window that stays
+// on top of everything would hide the buttons of a modal dialog (Open, Save
+// image) opened while it shows.
+TEST_F(ScopeFormTest, ValuesWindowIsAToolWindowOfTheOscilloscope) {
+    Make(2);
+    Window->Show();
+    TForm* values = Window->ValuesWindow;
+    values->Show();
+    const Qt::WindowFlags flags = values->Widget()->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(flags & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(values->Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(values->Widget()->windowHandle()->transientParent(),
+              Window->Widget()->windowHandle());
+    values->Hide();
+    Window->Hide();
 }
 
 TEST_F(ScopeFormTest, OneChannelHidesTheOtherChannelsAtCreationAndFirstActivation) {

@@ -4,8 +4,10 @@
 #include "app/fake_services.h"
 #include "app/langdef.h"
 #include "app/marker_texts.h"
+#include "components/horaxis.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
+#include "components/trigpos.h"
 #include "components/speedbtn.h"
 #include "menus/menucore.h"
 #include "platform/support_core.h"
@@ -311,6 +313,47 @@ TEST_F(ScopeRefreshTest, TimebaseViewAndOffsetItem) {
         EXPECT_EQ(Bar({smTimebase, 3})->Enabled(), st.g != 1);
     }
     EXPECT_EQ(w.TimebaseFullViewButton->Hint(), "a22489");
+}
+
+// A resize keeps the part of the record shown: 1,000 samples at 50 MHz with
+// the trigger in the middle and the half after the trigger in view (0 to
+// 10 us), through 1,100, 800 and 1,100 pixels wide.
+TEST_F(ScopeRefreshTest, ResizeKeepsThePartOfTheRecordShown) {
+    Make(2);
+    TScope& w = *Window;
+    Setting().DisableNotification();
+    Setting().SetmMeasureMode(mCh12);
+    Setting().SetrSampleFrequency(50e6);
+    Setting().SetlRecordLength(1000);
+    Setting().SetlPostSamples(500);
+    Setting().SetrHorGain(2);
+    Setting().SetlHorOffset(500);
+    Setting().EnableNotification();
+    w.SetBounds(0, 0, 1100, 700);
+    w.Show();
+    THorizontalAxis* axis = w.Display->HorAxis;
+    // First and last sample shown, the bar's view and the axis' end labels.
+    auto shown = [&] {
+        return std::vector<std::string>{
+            std::to_string(Setting().lHorOffset()),
+            std::to_string(Setting().lHorOffset() + RoundTo<int32_t>(1000 / Setting().rHorGain())),
+            std::to_string(w.SizableScrollBar1->nPosition()),
+            FloatToStr(w.SizableScrollBar1->rGain()),
+            std::to_string(Setting().lPostSamples()),
+            FloatToStr(w.TriggerPosBar1->rPreTrigValue()),
+            axis->Labels(0)->Caption(),
+            axis->Labels(10)->Caption()};
+    };
+    const std::vector<std::string> before = shown();
+    EXPECT_EQ(before[0], "500");
+    EXPECT_EQ(before[1], "1000");
+    EXPECT_EQ(before[4], "500"); // the trigger in the middle
+    for (int width : {800, 1100, 800, 1100}) {
+        w.SetBounds(0, 0, width, 700);
+        EXPECT_EQ(w.Width(), width);
+        EXPECT_EQ(shown(), before) << width;
+    }
+    w.Hide();
 }
 
 // ------------------------------------------------------------ texts

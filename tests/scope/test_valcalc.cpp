@@ -47,11 +47,14 @@ TEST(ValuesTexts, PrefixAndDecimals) {
         const char* text;
         uint16_t decimals;
     } const cases[] = {
-        {50e6, 1.5e-6, "us", "1.500", 3},   {50e6, 2, "s", "2.000000000", 9},
+        {50e6, 1.5e-6, "us", "1.500", 3},
+        {50e6, 2, "s", "2.000000000", 9},
         {50e6, 2.5e-10, "ps", "250", 0}, // finer than the sample period
-        {1000, 2500, "ks", "2.5000000", 7}, {1000, 0.25, "ms", "250.0", 1},
+        {1000, 2500, "ks", "2.5000000", 7},
+        {1000, 0.25, "ms", "250.0", 1},
         {0, 3e6, "Ms", "3.0000000", 7}, // no sample frequency: exponent 0
         {1e3, -0.0005, "us", "-500", 0},
+        {50e6, 0, "s", "0", 0}, // a zero takes no prefix (not "0 ps")
     };
     for (const auto& c : cases) {
         std::string unit = "s";
@@ -281,6 +284,7 @@ public:
 class TFakeAnalyser : public TValuesAnalyser {
 public:
     int Analyses = 0;
+    bool NoFrequency = false; // no whole period between the cursors
     uint8_t AnalyseChannel(int, bool, bool, Extended, Extended, int32_t&, int32_t&,
                            TAnalysisResults&) override {
         ++Analyses;
@@ -288,6 +292,7 @@ public:
     }
     Extended GetMeasurementValue(int, int kind, const TAnalysisResults&, Extended,
                                  Extended factor) override {
+        if (kind == 8 && NoFrequency) return 0;
         return factor * (kind + 1);
     }
 };
@@ -363,6 +368,24 @@ TEST_F(CellsFixture, OverflowAndZeroUnitsGain) {
     TVectorCells ok = Run(false, 2);
     EXPECT_EQ(ok.Cell(1, 2), "8.000"); // maximum: factor x 4
     EXPECT_EQ(Analyser.Analyses, 3);
+}
+
+// No frequency found reads as the not-computable text, not "0.000 pHz"; a
+// cursor on the trigger point reads "0 s", not "0 ps".
+TEST_F(CellsFixture, UnmeasurableFrequencyAndZeroTime) {
+    Tick({8, viSampleTimeLeft});
+    Texts.Failure = "---";
+    Texts.Units[1][8] = "Hz";
+    Analyser.NoFrequency = true;
+    Cursors.Left = 0;
+    Cursors.Right = 500;
+    TVectorCells c = Run();
+    EXPECT_EQ(c.Cell(1, 1), "---");
+    EXPECT_EQ(c.Cell(2, 1), "Hz");
+    EXPECT_EQ(c.Cell(1, 2), "0");
+    EXPECT_EQ(c.Cell(2, 2), "s");
+    Analyser.NoFrequency = false;
+    EXPECT_EQ(Run().Cell(1, 1), "9.000");
 }
 
 TEST_F(CellsFixture, DisabledFillsEveryCell) {

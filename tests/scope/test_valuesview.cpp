@@ -287,7 +287,9 @@ protected:
 
 TEST_F(ValuesViewTest, ShownWindowTakesTheLayout) {
     EXPECT_EQ(W->BorderStyle(), bsNone);
-    EXPECT_EQ(W->FormStyle(), fsStayOnTop);
+    // Never above everything: a modal dialog must come out on top of it.
+    EXPECT_EQ(W->FormStyle(), fsNormal);
+    EXPECT_TRUE(W->ToolWindow());
     EXPECT_EQ(W->CaptionPaintBox->Height(), 14);
     EXPECT_EQ(W->ClientWidth(), W->StringGrid->Width() + 8); // the creation size
     EXPECT_EQ(W->ClientHeight(), W->StringGrid->Top() + W->StringGrid->Height() + 4);
@@ -498,7 +500,7 @@ TEST_F(ValuesViewTest, FontAndColourDialogs) {
     EXPECT_EQ(fonts[0].Font.Size, 9);
     EXPECT_EQ(fonts[0].Flags, (TFontDialogOptions{fdEffects, fdForceFontExist}).Bits());
     EXPECT_EQ(StyleDialogs.Styles, std::vector<TFormStyle>{fsNormal});
-    EXPECT_EQ(W->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(W->FormStyle(), fsNormal);
     const TFont* f = W->ChannelRecords[1].Font;
     EXPECT_EQ(f->Name(), "Courier New");
     EXPECT_EQ(f->Size(), 14);
@@ -511,10 +513,10 @@ TEST_F(ValuesViewTest, FontAndColourDialogs) {
     EXPECT_EQ(f->Name(), "Arial");
     EXPECT_EQ(f->Size(), 14);
 
-    // Cancelled: nothing changes, stay-on-top still comes back.
+    // Cancelled: nothing changes.
     W->DisplayFontMenuItemClick(W->DisplayFontMenuItem);
     EXPECT_EQ(f->Size(), 14);
-    EXPECT_EQ(W->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(W->FormStyle(), fsNormal);
 
     StyleDialogs.ColorAnswers.push_back(clYellow);
     W->BackgroundColorMenuItemClick(W->BackgroundColorMenuItem);

@@ -127,7 +127,7 @@ TEST(SpectrumValues, ScaleWithPrefixPicksTheRange) {
         const char* unit;
         Extended scaled;
     };
-    const Case cases[] = {{0, "nHz", 0},        {5e-7L, "nHz", 500}, {5e-4L, "\xC2\xB5Hz", 500},
+    const Case cases[] = {{0, "Hz", 0},         {5e-7L, "nHz", 500}, {5e-4L, "\xC2\xB5Hz", 500},
                           {0.5, "mHz", 500},    {500, "Hz", 500},    {12000, "kHz", 12},
                           {-12000, "kHz", -12}, {2.5e6L, "MHz", 2.5}};
     for (const Case& c : cases) {
@@ -163,12 +163,12 @@ TEST_F(SpectrumValuesCells, FrequencyRowsOnBothAxes) {
     EXPECT_EQ(Row(Grid, 1), (std::vector<std::string>{"q0", "6.000", "kHz"}));
     EXPECT_EQ(Row(Grid, 2), (std::vector<std::string>{"q1", "18.000", "kHz"}));
     EXPECT_EQ(Row(Grid, 3), (std::vector<std::string>{"q2", "12.000", "kHz"}));
-    // No settings change yet: every frequency is 0, with the prefix n.
+    // No settings change yet: every frequency is 0, without a prefix.
     In.MaxFrequency = 0;
     FillSpectrumValueCells(Grid, In, Texts);
     for (int r = 1; r <= 3; ++r) {
         EXPECT_EQ(Grid.Cell(1, r), "0.000");
-        EXPECT_EQ(Grid.Cell(2, r), "nHz");
+        EXPECT_EQ(Grid.Cell(2, r), "Hz");
     }
     EXPECT_NEAR(static_cast<double>(SpectrumBinFrequency(atLogarithmic, 128, 256, 24000)), 1500,
                 1e-9);
