@@ -28,7 +28,7 @@ if [ "${KARDENO_CPU_SHARE_CHILD:-}" != 1 ]; then
   source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
   BIN="${KARDENO_BIN_DIR:-}"
   if [ -z "$BIN" ]; then
-    build kardeno >/dev/null
+    build kardeno_runtime >/dev/null
     BIN="$BUILD/bin"
   fi
   WORK="$(mktemp -d /tmp/kardeno-cpu.XXXXXX)"
