@@ -1,35 +1,45 @@
 #!/usr/bin/env bash
-# Measures the program's share of one core on the simulated instrument under
-# Xvfb, from the process's CPU time (utime + stime in /proc/<pid>/stat, what
-# `ps -o time` shows), and how long it takes to end after SIGTERM:
+# Measures the program's share of one core and its resident memory on the
+# simulated instrument under Xvfb, from the process's CPU time (utime + stime
+# in /proc/<pid>/stat, what `ps -o time` shows) and VmRSS, and how long it
+# takes to end after SIGTERM:
 #
 #     scripts/cpu-share.sh [seconds] [user]
 #
-# Two runs, each from a private copy of the program directory with the
-# program's defaults (no hardware, so the simulated instrument): the launcher
-# alone, then with the oscilloscope window opened at start-up. Each measures
-# over the given seconds (20 by default) after a few seconds of settling,
-# then sends SIGTERM and waits for the process to end. Run as root, the
-# program runs as user (default kuser, created when missing); the program is
-# never started as root.
+# One run per situation, each from a private copy of the program directory
+# with the program's defaults (no hardware, so the simulated instrument): the
+# launcher alone; each instrument window open alone (oscilloscope, voltmeter,
+# spectrum analyser, function generator, transient recorder idle); the
+# recorder recording at 10 ms per sample; oscilloscope, voltmeter, spectrum
+# analyser and generator together. Each measures over the given seconds (20
+# by default) from a few seconds after the launcher shows, then sends SIGTERM
+# and waits for the process to end; a table of all runs closes the output.
+# Run as root, the program runs as user (default kuser, created when
+# missing); the program is never started as root. RUNS="launcher
+# oscilloscope" picks runs; KARDENO_BIN_DIR takes the program from another
+# build's bin directory (nothing is built then).
 set -euo pipefail
 
 MEASURE_S="${1:-20}"
 RUN_AS="${2:-kuser}"
-SETTLE_S=4
+SETTLE_S=3
 
 if [ "${KARDENO_CPU_SHARE_CHILD:-}" != 1 ]; then
   source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-  build >/dev/null
+  BIN="${KARDENO_BIN_DIR:-}"
+  if [ -z "$BIN" ]; then
+    build kardeno_runtime >/dev/null
+    BIN="$BUILD/bin"
+  fi
   WORK="$(mktemp -d /tmp/kardeno-cpu.XXXXXX)"
   mkdir "$WORK/bin"
-  cp -r "$BUILD/bin/." "$WORK/bin/"
+  cp -r "$BIN/." "$WORK/bin/"
   cp "$0" "$WORK/cpu-share.sh"
   if [ "$(id -u)" -eq 0 ]; then
     id "$RUN_AS" >/dev/null 2>&1 || useradd -m -s /bin/bash "$RUN_AS"
     chown -R "$RUN_AS" "$WORK"
-    exec runuser -u "$RUN_AS" -- env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" \
-      bash "$WORK/cpu-share.sh" "$MEASURE_S"
+    exec runuser -u "$RUN_AS" -- env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" RUNS="${RUNS:-}" \
+      SCREENSHOT="${SCREENSHOT:-}" bash "$WORK/cpu-share.sh" "$MEASURE_S"
   fi
   exec env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" bash "$WORK/cpu-share.sh" "$MEASURE_S"
 fi
@@ -37,26 +47,83 @@ fi
 # ------------------------------------------------------------ as the plain user
 [ "$(id -u)" -ne 0 ] || { echo "cpu-share: not as root" >&2; exit 1; }
 TICKS="$(getconf CLK_TCK)"
+SUMMARY="$WORK/summary.txt"
 
 cpu_ticks() { # utime + stime of a process
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
-# One run: $1 names it, $2 is the program ini file's text.
+rss_mb() { # resident memory of a process in MB
+  awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
+}
+
+# The program's visible top-level window whose title holds $2, of process $1.
+find_window() {
+  local w
+  for _ in $(seq 50); do
+    w="$(xdotool search --all --pid "$1" --onlyvisible --name "$2" 2>/dev/null | head -1 || true)"
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The launcher: the program's visible window shaped like a button bar.
+find_launcher() {
+  local w
+  for _ in $(seq 600); do
+    for w in $(xdotool search --all --pid "$1" --onlyvisible --name "" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+      if [ "${HEIGHT:-0}" -lt 120 ] && [ "${WIDTH:-0}" -gt 300 ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# Actions after the settling, with the program's pid.
+open_generator() { # the launcher's generator button, the fifth of its row
+  local w
+  w="$(find_launcher "$1")" || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove "$((X + 8 + 4 * 60 + 30))" "$((Y + 34))" click 1
+  find_window "$1" "enerator" >/dev/null
+}
+start_recording() { # S in the recorder window starts a record
+  local w
+  w="$(find_window "$1" "ransient")" || return 1
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  xdotool key --window "$w" s
+  sleep 1
+}
+
+# One run: $1 names it, $2 is the program ini file's text, $3 an action.
 run() {
-  local name="$1" ini="$2" dir="$WORK/$1"
+  local name="$1" ini="$2" action="${3:-}" dir="$WORK/$1"
+  if [ -n "${RUNS:-}" ] && [[ " $RUNS " != *" $name "* ]]; then return 0; fi
   cp -r "$WORK/bin" "$dir"
   printf '%s' "$ini" >"$dir/Velmor.ini"
+  [ -n "${SETTINGS_FILE:-}" ] && printf '%s' "$SETTINGS_FILE" >"$dir/cpu-share.set"
   "$dir/kardeno" >"$dir/out.log" 2>&1 &
   local pid=$!
+  # Settling: the start-up ends when the launcher shows.
+  find_launcher "$pid" >/dev/null || echo "$name: no launcher after 60 s"
   sleep "$SETTLE_S"
   kill -0 "$pid" 2>/dev/null || { echo "$name: the program ended early"; cat "$dir/out.log"; return 1; }
-  local t0 t1
+  if [ -n "$action" ]; then
+    "$action" "$pid" || echo "$name: $action did not find its window"
+    sleep 1
+  fi
+  local t0 t1 share rss
   t0="$(cpu_ticks "$pid")"
   sleep "$MEASURE_S"
   t1="$(cpu_ticks "$pid")"
-  awk -v n="$name" -v d="$((t1 - t0))" -v hz="$TICKS" -v s="$MEASURE_S" \
-    'BEGIN { printf "%s: %.1f %% of one core over %d s\n", n, 100 * d / hz / s, s }'
+  rss="$(rss_mb "$pid")"
+  share="$(awk -v d="$((t1 - t0))" -v hz="$TICKS" -v s="$MEASURE_S" 'BEGIN { printf "%.1f", 100 * d / hz / s }')"
+  echo "$name: $share % of one core over $MEASURE_S s, $rss MB resident"
   if [ -n "${SCREENSHOT:-}" ]; then import -window root "$SCREENSHOT-$name.png" || true; fi
   local start end
   start="$(date +%s%N)"
@@ -64,16 +131,33 @@ run() {
   while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
   end="$(date +%s%N)"
   echo "$name: ended $(((end - start) / 1000000)) ms after SIGTERM"
+  printf '%-14s %6s %% %6s MB\n' "$name" "$share" "$rss" >>"$SUMMARY"
 }
 
 measure_all() {
-  run launcher $'[Hardware]\nSimulator=Auto\n'
-  run oscilloscope $'[Hardware]\nSimulator=Auto\n[ScopeWindow]\nStartup=On\n'
+  local hw=$'[Hardware]\nSimulator=Auto\n'
+  local scope=$'[ScopeWindow]\nStartup=On\n' volt=$'[VoltmeterWindow]\nStartup=On\n'
+  local spectrum=$'[SpectrumAnalyserWindow]\nStartup=On\n'
+  local recorder=$'[TransientRecorderWindow]\nStartup=On\n'
+  run launcher "$hw"
+  run oscilloscope "$hw$scope"
+  run voltmeter "$hw$volt"
+  run spectrum "$hw$spectrum"
+  run generator "$hw" open_generator
+  run recorder "$hw$recorder"
+  # 10 ms per sample, a record longer than the measurement.
+  local length=$(((SETTLE_S + 2 + MEASURE_S) * 100 + 1000))
+  [ "$length" -le 65520 ] || length=65520
+  SETTINGS_FILE=$'[Transient Recorder]\nSampling time=0.01\n[Horizontal]\nRecordLength='"$length"$'\n' \
+    run recording "$hw$recorder"$'[Common]\nStartup settings file=cpu-share.set\n' start_recording
+  run together "$hw$scope$volt$spectrum" open_generator
+  echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  cat "$SUMMARY"
 }
 
 if [ -n "${DISPLAY:-}" ] && [ "${KARDENO_CPU_SHARE_XVFB:-}" = 1 ]; then
   measure_all
 else
   export KARDENO_CPU_SHARE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$MEASURE_S"
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$MEASURE_S"
 fi

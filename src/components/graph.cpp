@@ -47,19 +47,17 @@ std::vector<int> HorizontalLineRows(int height) {
 
 // ------------------------------------------------------------ trace buffers
 
-TTraceSlots::TTraceSlots() {
-    for (auto& b : FBuffers)
-        b = std::make_unique<TTraceBuffer>();
-}
+TTraceSlots::TTraceSlots() = default;
 
 TTraceBuffer& TTraceSlots::operator[](int slot) {
-    if (slot < 1 || slot > TraceSlotCount) throw ERangeError("Range check error");
-    return *FBuffers[static_cast<size_t>(slot - 1)];
+    return const_cast<TTraceBuffer&>(static_cast<const TTraceSlots&>(*this)[slot]);
 }
 
 const TTraceBuffer& TTraceSlots::operator[](int slot) const {
     if (slot < 1 || slot > TraceSlotCount) throw ERangeError("Range check error");
-    return *FBuffers[static_cast<size_t>(slot - 1)];
+    auto& buffer = FBuffers[static_cast<size_t>(slot - 1)];
+    if (!buffer) buffer = std::make_unique<TTraceBuffer>();
+    return *buffer;
 }
 
 // ------------------------------------------------------------ arithmetic

@@ -50,8 +50,9 @@ constexpr int MaxTraceColumns = 32767;
 // Pixel offsets, indexed from 1; ERangeError outside 1..132,000.
 using TTraceBuffer = TBoundedArray<int32_t, 1, TraceBufferLength>;
 
-// Nine zeroed buffers allocated once, reached as Slots[N] (N = 1..9; else
-// ERangeError); the buffers themselves cannot be replaced.
+// Nine zeroed buffers reached as Slots[N] (N = 1..9; else ERangeError), each
+// allocated when first reached (half a megabyte each, and most windows use
+// few of their slots); the buffers themselves cannot be replaced.
 class TTraceSlots {
 public:
     TTraceSlots();
@@ -59,7 +60,7 @@ public:
     const TTraceBuffer& operator[](int slot) const;
 
 private:
-    std::array<std::unique_ptr<TTraceBuffer>, TraceSlotCount> FBuffers;
+    mutable std::array<std::unique_ptr<TTraceBuffer>, TraceSlotCount> FBuffers;
 };
 
 // The colour depth of the screen in bits, taken as the screen's when the

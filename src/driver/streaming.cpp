@@ -7,6 +7,8 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kardeno {
@@ -19,6 +21,12 @@ constexpr int32_t kLastBufferIndex = kChannelBufferWords - 1; // 132,000
 // the loop gets back to the messages (a device that never agrees must not
 // keep the stop button from working).
 constexpr int kPollRepeats = 1000;
+// The loop waits in the message loop between samples that come at least
+// this far apart (the finest wait the timers give, with room); faster ones
+// are polled at full speed.
+constexpr Extended kPacedPeriodNs = 2e6L;
+// The pause between polls while a due sample has not come yet.
+constexpr unsigned kPollStepMs = 1;
 constexpr uint8_t kStreamTriggerMode = 4;
 constexpr uint8_t kStreamTriggerSource = 9;
 
@@ -238,16 +246,43 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     FitTimeBase(d);
     const int32_t divisor = link.CallbackDivisor(d.rActualSampleFreq);
 
-    // The loop.
+    // The loop. Slow samples are awaited in the message loop. The
+    // instrument samples on a fixed grid: sample n comes n periods after the
+    // start, which lies at or before (seen - n periods) for every sample n
+    // seen. The wait for sample n + 1 ends a little before its place on the
+    // grid as the earliest of these tells it (a quarter period, at most 2 ms,
+    // so that a late wake-up never costs a sample); from then on polls follow
+    // each other at kPollStepMs until it comes.
     const uint8_t channels = MeasuredChannels(d.mMeasureMode());
+    const Extended rate = d.rActualSampleFreq;
+    const Extended periodNs = std::isfinite(rate) && rate > 0 ? 1e9L / rate : 0;
+    const bool paced = periodNs >= kPacedPeriodNs && periodNs <= 86400e9L;
+    const Extended leadNs = std::min<Extended>(periodNs / 4, 2e6L);
+    Extended startNs = std::numeric_limits<Extended>::infinity();
+    int32_t lastSeen = -1;
+    uint64_t dueNs = 0; // the next poll
     if (channels != 0) {
         do {
+            if (paced) {
+                for (uint64_t now = TimeSource().TickNs(); now < dueNs && !d.bStopTransientRecord;
+                     now = TimeSource().TickNs())
+                    Application.HandleMessageWithin(
+                        static_cast<unsigned>((dueNs - now + 999999) / 1000000));
+            }
             Application.ProcessMessages();
+            if (paced) dueNs = TimeSource().TickNs() + kPollStepMs * uint64_t{1000000};
             const TTransientPoll poll = link.Poll(channels);
             if (poll.Index < 0) continue; // readings never agreed
             const int32_t bound =
                 std::min(d.lRecordLength() + TKX520::lTransientExtra + 1, kLastBufferIndex);
             const int32_t index = std::min(poll.Index, bound);
+            if (paced && index != lastSeen) {
+                lastSeen = index;
+                const Extended seen = static_cast<Extended>(TimeSource().TickNs());
+                startNs = std::min(startNs, seen - index * periodNs);
+                const Extended next = startNs + (index + 1) * periodNs - leadNs;
+                if (next > seen) dueNs = static_cast<uint64_t>(next);
+            }
             for (int ch = 1; ch <= 2; ++ch)
                 if (channels & (1 << (ch - 1))) d.ChannelData[ch][index] = poll.Sample[ch - 1];
             if (index <= d.lTransientIndex && index != 0 && !d.bStopTransientRecord) continue;

@@ -7,14 +7,17 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/sysutils.h"
+#include "platform/timer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -128,6 +131,29 @@ void TApplication::HandleMessage() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     DispatchPostedMessages();
     if (PostedMessageCount() == 0) Idle();
+}
+
+void TApplication::HandleMessageWithin(unsigned ms) {
+    detail::EnsureMessagePump();
+    if (!QCoreApplication::instance() || PostedMessageCount() > 0) {
+        ProcessMessages();
+        return;
+    }
+    if (dynamic_cast<TManualTimeSource*>(&TimeSource())) {
+        TimeSource().Wait(ms);
+        ProcessMessages();
+        return;
+    }
+    static QTimer* wake = [] {
+        auto* t = new QTimer; // lives for the process
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+        return t;
+    }();
+    wake->start(static_cast<int>(std::min<unsigned>(ms, INT32_MAX)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wake->stop();
+    DispatchPostedMessages();
 }
 
 void TApplication::Idle() {

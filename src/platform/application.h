@@ -59,6 +59,11 @@ public:
     // Waits for at least one event, delivers what is pending and returns: one
     // turn of a message loop (Run, modal loops).
     void HandleMessage();
+    // One turn of a message loop that waits at most ms milliseconds for an
+    // event: the responsive pause of a long-running loop. Under a manual
+    // time source (tests) it moves the clock on by ms instead of waiting
+    // when nothing is pending.
+    void HandleMessageWithin(unsigned ms);
     // True while one of the program's windows has the input focus.
     bool Active() const { return FActive; }
 

@@ -8,13 +8,18 @@
 #include "platform/sysutils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kardeno {
@@ -73,6 +78,77 @@ struct TPaintQueue : QObject {
         return true;
     }
 };
+
+// ---------------------------------------------------------------- flush clock
+
+// Copies of the backing stores to the screen, at most one round per screen
+// frame: a request after a quiet frame goes out at once, one within a frame
+// of the last round waits for the frame's end, together with every other
+// request until then. Drawing into the stores stays immediate; only what the
+// window system gets is paced, and the last change always reaches it.
+struct TFlushClock : QObject {
+    std::vector<TWinControl*> Pending;
+    QTimer Timer;
+    QElapsedTimer SinceRound;
+    uint64_t Rounds = 0;
+
+    static TFlushClock& Get() {
+        static auto* clock = new TFlushClock; // lives for the process
+        return *clock;
+    }
+
+    TFlushClock() {
+        Timer.setSingleShot(true);
+        Timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&Timer, &QTimer::timeout, this, [this] { Round(); });
+    }
+
+    static int64_t FrameNs() {
+        // The screen's own rate where it tells one, else 60 Hz.
+        qreal hz = 60;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            if (QScreen* screen = app->primaryScreen(); screen && screen->refreshRate() >= 20)
+                hz = std::min<qreal>(screen->refreshRate(), 240);
+        return static_cast<int64_t>(std::ceil(1e9 / hz));
+    }
+
+    void Add(TWinControl* c) {
+        if (!c->FFlushQueued) {
+            c->FFlushQueued = true;
+            Pending.push_back(c);
+        }
+        if (Timer.isActive()) return;
+        auto* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) return;
+        static const int64_t frame = FrameNs();
+        const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : frame;
+        if (elapsed >= frame)
+            Round();
+        else
+            Timer.start(static_cast<int>((frame - elapsed + 999999) / 1000000));
+    }
+
+    void Remove(TWinControl* c) {
+        if (!c->FFlushQueued) return;
+        c->FFlushQueued = false;
+        Pending.erase(std::remove(Pending.begin(), Pending.end(), c), Pending.end());
+    }
+
+    void Round() {
+        SinceRound.start();
+        ++Rounds;
+        std::vector<TWinControl*> round;
+        round.swap(Pending);
+        for (TWinControl* c : round) {
+            c->FFlushQueued = false;
+            if (c->FWidget && c->FWidget->isVisible()) c->FWidget->update();
+        }
+    }
+};
+
+uint64_t ScreenFlushRounds() {
+    return TFlushClock::Get().Rounds;
+}
 
 namespace detail {
 bool RouteWidgetEvent(TWinControl* control, QEvent* e) {
@@ -616,6 +692,7 @@ TWinControl::~TWinControl() {
         }
     }
     TPaintQueue::Get().Remove(this);
+    TFlushClock::Get().Remove(this);
     if (FWidget) {
         if (auto* link = dynamic_cast<TWidgetLink*>(FWidget)) link->Control = nullptr;
         delete FWidget;
@@ -802,8 +879,7 @@ void TWinControl::Repaint() {
         FNeedsPaint = true;
         return;
     }
-    PaintWindow();
-    if (FWidget && FWidget->isVisible()) FWidget->repaint();
+    PaintWindow(); // the store is current now, the screen at the next flush
 }
 
 void TWinControl::Update() {
@@ -1165,6 +1241,7 @@ bool TWinControl::WidgetEvent(QEvent* e) {
     case QEvent::Paint: {
         if (!FStore) return false;
         FBlitPending = false;
+        ++FScreenCopies;
         QPainter p(FWidget);
         QRect r = static_cast<QPaintEvent*>(e)->rect();
         TPoint offset = ClientOffset();
@@ -1212,7 +1289,7 @@ bool TWinControl::WidgetEvent(QEvent* e) {
 void TWinControl::RequestBlit() {
     if (FBlitPending || !FWidget || !FWidget->isVisible()) return;
     FBlitPending = true;
-    FWidget->update();
+    TFlushClock::Get().Add(this);
 }
 
 void TWinControl::PaintWindow() {

@@ -48,14 +48,16 @@
 // keeps a persistent QImage (RGB32) of its client size; drawing happens at
 // once into that store through a TRasterCanvas, also outside Paint. Qt's
 // paint events only copy the store to the screen: getting a Canvas() marks
-// the store for one copy at the next paint cycle. A resize keeps the old
-// pixels, clears the rest to Color and invalidates. Painting (PaintWindow)
-// clears the store to Color, runs Paint (OnPaint for forms), then the Paint
-// of every visible window-less child in Controls[] order (z-order), each
-// clipped to its bounds. Paint runs when the control first shows, after a
-// resize, after Invalidate (coalesced: one paint for any number of calls,
-// from a low-priority event, after pending posted messages) and at once on
-// Repaint.
+// the store for one copy at the next paint cycle, or, when copies went out
+// less than a screen frame ago, at that frame's end (ScreenFlushRounds). A
+// resize keeps the old pixels, clears the rest to Color and invalidates.
+// Painting (PaintWindow) clears the store to Color, runs Paint (OnPaint for
+// forms), then the Paint of every visible window-less child in Controls[]
+// order (z-order), each clipped to its bounds. Paint runs when the control
+// first shows, after a resize, after Invalidate (coalesced: one paint for
+// any number of calls, from a low-priority event, after pending posted
+// messages) and at once on Repaint (the store is current when it returns;
+// the screen follows with the next copy).
 //
 // Window-less children. A TGraphicControl's Canvas draws straight into the
 // parent's store through a QImage that shares the store's pixels at the
@@ -231,6 +233,11 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 // menus.cpp installs it. Unset, a right press shows nothing.
 using TPopupMenuHook = std::function<void(TPopupMenu* menu, TPoint screenPos, TControl* sender)>;
 extern TPopupMenuHook PopupMenuHook;
+
+// Rounds of copies from the backing stores to the screen so far: at most one
+// per screen frame (the primary screen's refresh rate, else 60 Hz), however
+// often the stores change.
+uint64_t ScreenFlushRounds();
 
 // A hint is "short|long": the tooltip shows the short part, Application.Hint
 // gets the long one. Without "|" both are the whole text.
@@ -588,8 +595,12 @@ public:
     // The backing store; nullptr for controls without one.
     QImage* Store() const { return FStore.get(); }
     uint64_t StoreGeneration() const { return FStoreGeneration; }
-    // Asks Qt to copy the store to the screen at its next paint cycle.
+    // Asks Qt to copy the store to the screen: at the next paint cycle, or
+    // at the end of the screen frame when the last copies went out less
+    // than a frame ago (see ScreenFlushRounds).
     void RequestBlit();
+    // How often the store was copied to the screen (paint events).
+    uint64_t ScreenCopies() const { return FScreenCopies; }
     // Paints into the store now: clear, Paint, window-less children.
     void PaintWindow();
     bool NeedsPaint() const { return FNeedsPaint; }
@@ -658,6 +669,7 @@ protected:
 
 private:
     friend struct TPaintQueue;
+    friend struct TFlushClock;
     friend class TGraphicControl;
     friend class TControl;
     void ResizeStore();
@@ -684,6 +696,8 @@ private:
     bool FNeedsPaint = true;
     bool FPaintQueued = false;
     bool FBlitPending = false;
+    bool FFlushQueued = false;
+    uint64_t FScreenCopies = 0;
     bool FDestroyingWindow = false;
     bool FTabStop = false;
     int FAlignLevel = 0;

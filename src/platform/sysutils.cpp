@@ -353,7 +353,11 @@ int32_t StrToIntDef(std::string_view text, int32_t defaultValue) {
     return TryStrToInt(text, v) ? v : defaultValue;
 }
 
-int64_t Round(Extended value) {
+void RaiseRangeError() {
+    throw ERangeError("Range check error");
+}
+
+int64_t RoundReference(Extended value) {
     if (std::isnan(value)) throw ERangeError("Range check error");
     long double r = RoundHalfEven(value);
     CheckInt64(r);

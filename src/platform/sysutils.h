@@ -97,9 +97,30 @@ int32_t StrToIntDef(std::string_view text, int32_t defaultValue);
 bool TryStrToInt(std::string_view text, int32_t& value);
 
 // Round is half to even (0.5 -> 0, 1.5 -> 2, -2.5 -> -2); both raise
-// ERangeError for NaN, infinities or results beyond 64 bits.
-int64_t Round(Extended value);
+// ERangeError for NaN, infinities or results beyond 64 bits. Round runs on
+// every drawn sample, so it is inline: on x86 one rounding store of the FPU
+// while its rounding mode is the default (to nearest, ties to even), else
+// RoundReference, which gives the same results in any mode.
+int64_t RoundReference(Extended value);
 int64_t Trunc(Extended value);
+[[noreturn]] void RaiseRangeError();
+
+inline int64_t Round(Extended value) {
+    // Every value in this range rounds into 64 bits (2^63 - 0.5 is above it
+    // and rounds to 2^63); NaN fails the test too.
+    if (!(value >= -9223372036854775808.0L && value <= 9223372036854775807.0L)) [[unlikely]]
+        RaiseRangeError();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    uint16_t control;
+    asm volatile("fnstcw %0" : "=m"(control));
+    if ((control & 0x0C00) == 0) [[likely]] {
+        int64_t result;
+        asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+        return result;
+    }
+#endif
+    return RoundReference(value);
+}
 Extended Frac(Extended value);
 
 template <typename T> T CheckedRange(int64_t v) {
@@ -222,7 +243,7 @@ bool DeleteFile(const std::string& fileName);
 bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
 std::string ExtractFilePath(const std::string& fileName); // with trailing "/"
 std::string ExtractFileName(const std::string& fileName);
-std::string ExtractFileExt(const std::string& fileName);  // with the "."
+std::string ExtractFileExt(const std::string& fileName); // with the "."
 // Replaces what follows the last "." of the last component; appends when none.
 std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& dir);

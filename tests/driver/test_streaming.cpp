@@ -148,6 +148,56 @@ TEST_F(Streaming, ParallelCallbacksAreThinnedOut) {
     EXPECT_EQ(Updates, (std::vector<int32_t>{0, 2, 4}));
 }
 
+// An instrument sampling on the program's clock: sample n comes at n
+// periods after the start; counts the polls.
+class TClockLink : public TTransientLink {
+public:
+    explicit TClockLink(uint64_t periodNs) : PeriodNs(periodNs) {}
+    void Start() override { StartNs = TimeSource().TickNs(); }
+    int32_t CallbackDivisor(Extended) const override { return 1; }
+    TTransientPoll Poll(uint8_t) override {
+        ++Polls;
+        TTransientPoll p;
+        p.Index = static_cast<int32_t>((TimeSource().TickNs() - StartNs) / PeriodNs);
+        p.Sample[0] = static_cast<uint16_t>(p.Index << 4);
+        return p;
+    }
+    void ReadBack(uint8_t) override {}
+
+    uint64_t PeriodNs, StartNs = 0;
+    int Polls = 0;
+};
+
+TEST_F(Streaming, SlowSamplesAreAwaitedInTheMessageLoopWithoutLosingOne) {
+    // The fastest slow sampling (10 ms), then one a second: the loop waits
+    // for each sample (here the manual clock moves on while it waits) and
+    // polls a few times per sample instead of without end.
+    for (const Extended rate : {100.0L, 1.0L}) {
+        SCOPED_TRACE(static_cast<double>(rate));
+        Driver->SetrSampleFreq(rate);
+        Driver->SetlRecordLength(200);
+        Updates.clear();
+        int posted = 0;
+        const HWND window = AllocateHWnd([&](TMessage&) { ++posted; });
+        Driver->OnTransientUpdate = [&](TObject*) {
+            Updates.push_back(Driver->lTransientIndex);
+            PostMessage(window, WM_USER); // handled while the loop waits
+        };
+        TClockLink link(static_cast<uint64_t>(1e9L / rate));
+        const uint64_t start = Clock.TickMs();
+        RunTransientRecord(*Driver, link);
+        EXPECT_EQ(Driver->lTransientIndex, 203);
+        EXPECT_FALSE(Driver->bSamplesSkipped);
+        for (int32_t i = 0; i <= 203; ++i)
+            ASSERT_EQ(Driver->ChannelData[1][i], static_cast<uint16_t>(i << 4)) << i;
+        EXPECT_GE(posted + 1, static_cast<int>(Updates.size())) << "all but the last one's";
+        EXPECT_LE(link.Polls, 6 * 204);
+        EXPECT_NEAR(static_cast<double>(Clock.TickMs() - start), 203 * 1000 / rate,
+                    1000 / rate + 2);
+        DeallocateHWnd(window);
+    }
+}
+
 TEST_F(Streaming, StartProgramsContinuousSampling) {
     Driver->Register37Shadow = 0x11;
     Driver->Register40Shadow = 7;

@@ -2,11 +2,14 @@
 // comma-decimal locale, which must change nothing.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/sysutils.h"
 
@@ -268,6 +271,47 @@ TEST_P(Numbers, RoundIsHalfToEvenTruncTowardZero) {
     // Half to even can carry beyond the range.
     EXPECT_THROW(Round(9223372036854775807.5L), ERangeError);
     EXPECT_EQ(Frac(-2.25L), -0.25L);
+}
+
+// The inline Round against the long-double reference: halves, the values
+// next to them, negatives and the ends of the 64-bit range, in the default
+// rounding mode and in the three others.
+TEST(RoundFastPath, AgreesWithTheReference) {
+    std::vector<Extended> values;
+    for (Extended base : {0.0L, 1.0L, 2.0L, 3.0L, 1023.0L, 32767.0L, 1e6L, 4503599627370495.0L,
+                          4611686018427387903.0L, 9223372036854775806.0L}) {
+        for (Extended v : {base, base + 0.5L, base - 0.5L, base + 0.25L, base + 0.75L}) {
+            for (Extended w : {v, std::nextafter(v, kInf), std::nextafter(v, -kInf)}) {
+                values.push_back(w);
+                values.push_back(-w);
+            }
+        }
+    }
+    for (Extended v : {1e-4950L, 0.1L, 0.49999999999999999995L, 2.5000000001L, 1e18L, 1e19L,
+                       9223372036854775807.0L, 9223372036854775807.5L, 9223372036854775808.0L,
+                       -9223372036854775808.0L, -9223372036854775809.0L, kInf, -kInf, kNaN}) {
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    auto outcome = [](int64_t (*round)(Extended), Extended v) -> std::optional<int64_t> {
+        try {
+            return round(v);
+        } catch (const ERangeError&) {
+            return std::nullopt;
+        }
+    };
+    const int saved = std::fegetround();
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (Extended v : values) {
+            const auto fast = outcome([](Extended x) { return Round(x); }, v);
+            const auto reference = outcome(RoundReference, v);
+            EXPECT_EQ(fast, reference) << "mode " << mode << " value " << std::hexfloat << v;
+        }
+    }
+    std::fesetround(saved);
+    EXPECT_EQ(Round(0.5L), 0);
+    EXPECT_EQ(Round(-1.5L), -2);
 }
 
 TEST_P(Numbers, RoundToAndTruncToCheckTheTargetType) {
