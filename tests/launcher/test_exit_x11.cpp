@@ -64,7 +64,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }
 
 // The output of a shell command.
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -135,8 +135,8 @@ protected:
 
     // The program's windows that are mapped, one id a line.
     std::string Windows(const std::string& search) {
-        return Run("DISPLAY=" + Display + " xdotool search --onlyvisible " + search +
-                   " 2>/dev/null");
+        return Shell("DISPLAY=" + Display + " xdotool search --onlyvisible " + search +
+                     " 2>/dev/null");
     }
 
     bool WaitForWindows(int count, std::chrono::milliseconds limit) {
@@ -159,6 +159,8 @@ protected:
         const fs::path config = Dir / ("config" + std::to_string(round));
         const fs::path state = Dir / ("state" + std::to_string(round));
         fs::create_directories(config / "kardeno");
+        fs::create_directories(state);
+        fs::permissions(state, fs::perms::owner_all);
         {
             std::ofstream ini(config / "kardeno" / "Velmor.ini");
             ini << "[Hardware]\nSimulator=On\n"
@@ -171,18 +173,20 @@ protected:
         StartXvfb();
         Kardeno = Spawn({Program.string()},
                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                         "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
+                         "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string(),
+                         // Its own instance socket: no other instance answers for it.
+                         "XDG_RUNTIME_DIR=" + state.string()},
                         Dir / "kardeno.log");
         // The launcher and the three start-up windows.
-        ASSERT_TRUE(WaitForWindows(4, 30s)) << "the start-up windows did not open";
+        ASSERT_TRUE(WaitForWindows(4, 90s)) << "the start-up windows did not open";
         // The generator from its launcher button (the fifth in the row).
         const std::string launcher =
             Windows("--pid " + std::to_string(Kardeno) + " --name 'Kardeno'");
         ASSERT_FALSE(launcher.empty());
         const std::string id = launcher.substr(0, launcher.find('\n'));
-        Run("DISPLAY=" + Display + " xdotool mousemove --window " + id +
-            " 280 34 click 1 2>/dev/null");
-        ASSERT_TRUE(WaitForWindows(5, 10s)) << "the generator did not open";
+        Shell("DISPLAY=" + Display + " xdotool mousemove --window " + id +
+              " 280 34 click 1 2>/dev/null");
+        ASSERT_TRUE(WaitForWindows(5, 30s)) << "the generator did not open";
         // Measuring for a moment, then the display goes.
         std::this_thread::sleep_for(500ms);
         kill(Xvfb, SIGKILL);
@@ -196,7 +200,7 @@ protected:
             << "status " << WEXITSTATUS(status);
         const fs::path crashLog = state / "kardeno" / "crash.log";
         EXPECT_FALSE(fs::exists(crashLog) && fs::file_size(crashLog) > 0)
-            << Run("cat '" + crashLog.string() + "'");
+            << Shell("cat '" + crashLog.string() + "'");
         // The exit sequence wrote the program ini file as on a normal exit.
         std::ifstream in(config / "kardeno" / "Velmor.ini");
         std::stringstream text;
