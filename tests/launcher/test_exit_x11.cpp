@@ -159,8 +159,6 @@ protected:
         const fs::path config = Dir / ("config" + std::to_string(round));
         const fs::path state = Dir / ("state" + std::to_string(round));
         fs::create_directories(config / "kardeno");
-        fs::create_directories(state);
-        fs::permissions(state, fs::perms::owner_all);
         {
             std::ofstream ini(config / "kardeno" / "Velmor.ini");
             ini << "[Hardware]\nSimulator=On\n"
@@ -173,9 +171,7 @@ protected:
         StartXvfb();
         Kardeno = Spawn({Program.string()},
                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                         "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string(),
-                         // Its own instance socket: no other instance answers for it.
-                         "XDG_RUNTIME_DIR=" + state.string()},
+                         "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
                         Dir / "kardeno.log");
         // The launcher and the three start-up windows.
         ASSERT_TRUE(WaitForWindows(4, 90s)) << "the start-up windows did not open";
