@@ -827,9 +827,9 @@ void TMainWindow::ExitButtonClick(TObject*) {
         Hardware->StopMeasuring();
     // A record already on its way is handled first.
     Application.ProcessMessages();
-    if (bMeasurementBusy) {
+    if (bMeasurementBusy && !Application.Ending()) {
         // Called from inside the record's handling: the exit finishes when it
-        // has returned.
+        // has returned. (Without a display nothing returns there any more.)
         FbExitAfterRecord = true;
         return;
     }
@@ -1571,7 +1571,8 @@ void TMainWindow::SpectrumButtonClick(TObject*) {
 }
 
 void TMainWindow::TransButtonClick(TObject*) {
-    if (FbDestroying || !Trans) return;
+    // Nothing is reopened while the program ends.
+    if (FbDestroying || !Trans || Application.Ending()) return;
     TApplicationSettings& as = *asApplicationSetting;
     if (TransButton->Down()) {
         Hardware->StopMeasuring();

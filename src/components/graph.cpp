@@ -370,11 +370,15 @@ void TGraphDisplay::DrawTrace(int n) {
     const bool erase = !TraceErased[n];
     const int columns = TraceColumnCount(Width());
     for (int x = 1; x <= columns; ++x) {
-        const TColumnSegment s = ClampTraceColumn(data[2 * x - 1], data[2 * x], h);
-        if (erase) {
+        if (erase && prev[2 * x - 1] != NoTraceColumn) {
             c->MoveTo(x, centre + prev[2 * x - 1]);
             c->LineTo(x, centre + prev[2 * x] - 1);
         }
+        if (data[2 * x - 1] == NoTraceColumn) {
+            prev[2 * x - 1] = NoTraceColumn;
+            continue;
+        }
+        const TColumnSegment s = ClampTraceColumn(data[2 * x - 1], data[2 * x], h);
         c->MoveTo(x, centre + s.High);
         c->LineTo(x, centre + s.Low - 1);
         prev[2 * x - 1] = s.High;

@@ -12,7 +12,8 @@
 //   hold the two ends of the vertical segment of that column, as offsets from
 //   the centre row c = Height div 2 - 1, positive downwards, in either order.
 //   Offsets are clamped so that every drawn row lies in 1 .. Height - 3. At
-//   most 32,767 columns are drawn.
+//   most 32,767 columns are drawn. A column whose first entry is
+//   NoTraceColumn shows nothing of that slot (no sample was measured there).
 // - XY mode: entry i (1 .. nXYPoints, at most 132,000) of the X slot is the
 //   horizontal offset from the centre column Width div 2 - 1, positive to the
 //   right; entry i of the Y slot the vertical offset from the centre row.
@@ -46,6 +47,8 @@ constexpr int TraceBufferLength = 132000;
 constexpr int TraceSlotCount = 9;
 // Trace mode addresses its entries with 16-bit indices.
 constexpr int MaxTraceColumns = 32767;
+// The first entry of a trace column that is left empty.
+constexpr int32_t NoTraceColumn = INT32_MIN;
 
 // Pixel offsets, indexed from 1; ERangeError outside 1..132,000.
 using TTraceBuffer = TBoundedArray<int32_t, 1, TraceBufferLength>;

@@ -748,6 +748,9 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         Path().FReadChannel(1, start, third, SpareBufferA.data());
         Path().FReadChannel(2, start, third, SpareBufferB.data());
         MergeDoubleRate(ChannelData[1], SpareBufferA.data(), SpareBufferB.data());
+        // Each half's sample i lands at 2 (i - pre / 2) and the one before.
+        lUnfilledSamples = static_cast<int32_t>(std::clamp<int64_t>(
+            2 * (int64_t{lUnfilledSamples} - FlPreSamples / 2), 0, int64_t{FlRecordLength}));
         // Both halves are channel 1's samples: its statistics cover the two.
         ChannelMinimum[1] = std::min(ChannelMinimum[1], ChannelMinimum[2]);
         ChannelMaximum[1] = std::max(ChannelMaximum[1], ChannelMaximum[2]);

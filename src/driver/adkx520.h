@@ -252,6 +252,11 @@ public:
     // --------------------------------------------------------------- buffers
     // ChannelData[1..2] hold kChannelBufferWords samples; 3 and 4 are null.
     TDriverChannels<uint16_t*> ChannelData{};
+    // The leading samples of the last record read from the instrument that
+    // the instrument had not yet filled (its pre-trigger part right after
+    // arming): they hold 0x8000 and were never measured. 0 once a record
+    // comes from elsewhere (a data file).
+    int32_t lUnfilledSamples = 0;
     std::vector<uint16_t> SpareBufferA; // double-rate halves
     std::vector<uint16_t> SpareBufferB;
     std::vector<uint8_t> TransferBuffer;
@@ -427,6 +432,10 @@ public:
     // bStopTransientRecord is set (see streaming.h).
     void RecordTransient() { Path().RecordTransient(); }
     int32_t lTransientIndex = 0;
+    // After the end of a record: how many samples from buffer index 0 on
+    // were measured (the rest holds 0x8000); -1 while a record runs, when
+    // indices 0 to lTransientIndex hold what was polled.
+    int32_t lTransientMeasured = -1;
     bool bSamplesSkipped = false;
     // Hardware codes of the trigger sources (by TTrigSource) and modes (1..4).
     TBoundedArray<int32_t, 0, 11> TriggerSourceCodes{{1, 2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}};

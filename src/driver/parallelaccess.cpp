@@ -348,6 +348,9 @@ void TParallelAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t v
     // The sample loop talks to the port layer directly: the path was usable
     // above and nothing in the loop changes that.
     TPortAccess& io = PortAccess();
+    // Nothing is stored below the first sample's index.
+    d.lUnfilledSamples = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(a.c1) + L + 9 - validCount, 0, int64_t{L}));
     for (int32_t i = L + 10 - validCount; i <= L - a.c2; ++i) {
         io.Out(data, 0xFC);
         const uint8_t s1 = io.In(status);

@@ -112,7 +112,14 @@ public:
                 P.PortWrite(data, 0x00);
                 buffer[i] = Word(low, high);
             }
+            // A stopped record ends at the newest polled sample; what the
+            // read-out brings beyond it was never sampled.
+            if (D.bStopTransientRecord)
+                for (int32_t i = std::max(0, D.lTransientIndex + 1); i < count; ++i)
+                    buffer[i] = kNoSample;
         }
+        D.lTransientMeasured =
+            D.bStopTransientRecord ? std::min(D.lTransientIndex + 1, count) : count;
     }
 
 private:
@@ -179,6 +186,8 @@ public:
                     buffer[i] = kNoSample;
             }
         }
+        D.lTransientMeasured =
+            D.bStopTransientRecord ? std::clamp(D.lTransientIndex - 2, 0, count) : count;
     }
 
 private:
@@ -234,6 +243,7 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     if (!d.bInstrumentFound) return;
     // Set-up.
     d.lTransientIndex = 0;
+    d.lTransientMeasured = -1;
     d.bSamplesSkipped = false;
     d.bStopTransientRecord = false;
     d.ApplyFrontEnd();

@@ -181,6 +181,7 @@ void TUsbAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t third,
     ReadSampleMemory(length, buffer);
     const int32_t blank = std::min(third, kChannelBufferWords - 1);
     if (blank > 0) std::fill(buffer, buffer + blank + 1, kBlankSample);
+    d.lUnfilledSamples = blank > 0 ? blank + 1 : 0;
     for (int32_t i = blank + 1; i < length; ++i)
         d.CountSample(channel, buffer[i], i > d.lPreSamples());
 }

@@ -159,6 +159,8 @@ void CommitRecord(int32_t length, TMeasureMode measureMode, TReferenceMode refer
     if (!s) return;
     const uint16_t count = ChannelCount(*s);
     TKX520* driver = s->Hardware;
+    // A stored record is drawn whole.
+    if (driver) driver->lUnfilledSamples = 0;
     for (int32_t i = 0; i < length; ++i) {
         for (int n = 1; n <= count; ++n) {
             if (ChannelWanted(measureMode, n) && driver && driver->ChannelData[n])

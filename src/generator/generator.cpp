@@ -571,8 +571,10 @@ void TFunctionGenerator::SetFullFunctions() {
              MulButtons[6]})
         c->SetVisible(true);
     SweepButton->SetBounds(88, 122, 18, 18);
+    // The on/off button first, its label between it and the sweep button.
     SweepStartButton->SetBounds(8, 122, 36, 18);
-    SweepLabel->SetBounds(15, 122, 70, 15);
+    SweepLabel->SetBounds(48, 124, 38, 15);
+    SweepLabel->SetAlignment(taRightJustify);
 
     DisplayBevel->SetBounds(115, 8, 368, 132);
     DisplayPanel->SetBounds(122, 16, 352, 118);
@@ -646,6 +648,7 @@ void TFunctionGenerator::SetFullFunctions() {
         TriggeredBox->SetBounds(BurstGroup->Left(), BurstGroup->Top() + BurstGroup->Height() + 8,
                                 TriggeredBox->Width(), TriggeredBox->Height());
     TriggeredBox->SetVisible(triggered);
+    FExpanded = false;
     ExpandButton->SetBounds(ClientWidth() - 15, 0, 15, 15);
     ExpandButton->SetCaption(">");
     PlaceScaleLabels(false);
@@ -690,6 +693,7 @@ void TFunctionGenerator::SetSquareOnly() {
     // 5. One decimal of the fixed amplitude.
     AmplitudeDisplay->SetNumberOfDigitsAfterSeparator(1);
     FSquareOnly = true;
+    FExpanded = false;
     // 6. The square wave's settings.
     Settings->SetSignalKind(kKindSquare);
     Settings->SetFrequency(1000);
@@ -732,13 +736,15 @@ void TFunctionGenerator::PlaceScaleLabels(bool squareOnly) {
 }
 
 void TFunctionGenerator::ExpandButtonClick(TObject*) {
-    if (Width() == 501) {
-        SetWidth(684);
-        ExpandButton->SetCaption("<");
-    } else {
-        SetWidth(501);
-        ExpandButton->SetCaption(">");
-    }
+    // The state is kept apart from the width: a window manager's frame
+    // changes what the window measures.
+    SetExpanded(!FExpanded);
+}
+
+void TFunctionGenerator::SetExpanded(bool on) {
+    FExpanded = on;
+    SetWidth(on ? 684 : 501);
+    ExpandButton->SetCaption(on ? "<" : ">");
 }
 
 // ------------------------------------------------------------ enabling
@@ -1637,12 +1643,10 @@ void TFunctionGenerator::HandleEntryKey(uint16_t key, uint8_t shift) {
         break;
     }
     case TEntryAction::Widen:
-        SetWidth(684);
-        ExpandButton->SetCaption("<");
+        SetExpanded(true);
         break;
     case TEntryAction::Narrow:
-        SetWidth(501);
-        ExpandButton->SetCaption(">");
+        SetExpanded(false);
         break;
     case TEntryAction::None:
         break;

@@ -198,6 +198,8 @@ public:
     // For a model kind set from elsewhere (the first activation sets it).
     void SetGeneratorKind(uint8_t kind);
     bool SquareOnly() const { return FSquareOnly; }
+    // The keypad and presets are shown (the window widened).
+    bool Expanded() const { return FExpanded; }
     bool ControlsEnabled() const { return FControlsEnabled; }
     uint8_t EntryState() const { return FEntryState; }
     const std::string& EntryText() const { return FEntryText; }
@@ -252,6 +254,8 @@ private:
     TOwnSpeedButton* SelectButtonOf(uint8_t state) const;
     void LoadWaveform(const std::string& name);
     TColor Blink(TColor present) const;
+    // Widens the window to its keypad and presets, or narrows it again.
+    void SetExpanded(bool on);
 
     bool FSliderUpdating = false;
     bool FFirstActivation = true;
@@ -263,6 +267,7 @@ private:
     uint16_t FAmpSliderMax = 1024;
     uint16_t FOffsetHalfRange = 2048;
     bool FSquareOnly = false;
+    bool FExpanded = false;
     TGeneratorPresets FPresets{};
     std::string FEntryText = "0";
     Extended FEntryValue = 0, FEntryMin = 0, FEntryMax = 0;

@@ -20,6 +20,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -34,6 +35,8 @@ namespace {
 
 // Made by InitApplication, freed by its scope object at the end of main.
 std::unique_ptr<QApplication> g_qtApp;
+// Qt's thread data is gone: the forms cannot be freed any more.
+bool g_keepFormsAtEnd = false;
 int g_argc = 0;
 std::vector<char*> g_argv;
 
@@ -108,7 +111,23 @@ void TApplication::Run() {
             HandleMessage();
     }
     FRunning = false;
+    FreeForms();
+}
+
+void TApplication::FreeForms() {
+    FEnding = true;
     DestroyComponents();
+}
+
+void TApplication::EndWithoutDisplay() {
+    if (FEnding) return;
+    FEnding = true;
+    FDisplayLost = true;
+    if (FRunning && FMainForm && !FTerminated)
+        Guarded(FMainForm, "close", [&] { FMainForm->Close(); });
+    FTerminated = true;
+    FRunning = false;
+    if (!g_keepFormsAtEnd) Guarded(this, "end", [&] { FreeForms(); });
 }
 
 void TApplication::Terminate() {
@@ -117,12 +136,14 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() {
+    if (FEnding) return;
     detail::EnsureMessagePump();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     DispatchPostedMessages();
 }
 
 void TApplication::HandleMessage() {
+    if (FEnding) return;
     detail::EnsureMessagePump();
     if (!QCoreApplication::instance() || PostedMessageCount() > 0) {
         ProcessMessages();
@@ -303,6 +324,8 @@ void TApplication::ResetForTesting() {
     DestroyComponents();
     FMainForm = nullptr;
     FTerminated = false;
+    FEnding = false;
+    FDisplayLost = false;
     FRunning = false;
     FActive = false;
     FCloseRequests = 0;
@@ -369,6 +392,38 @@ void InstallTerminationSignalHandlers() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+namespace {
+
+// exit() while the program still runs (main has not returned): the X11
+// layer's answer to a broken connection. The end runs from the destructor of
+// a thread-local object of the GUI thread, made after Qt's own: exit()
+// destroys those first, while Qt's are still whole, so that the forms can
+// still be freed. The exit handler behind it only closes the main form (a
+// second way in, where Qt's thread data may be gone already).
+bool ExitWhileRunning() {
+    auto* app = QCoreApplication::instance();
+    return g_qtApp && app && QThread::currentThread() == app->thread();
+}
+
+struct TExitGuard {
+    ~TExitGuard() {
+        if (!ExitWhileRunning()) return;
+        Application.EndWithoutDisplay();
+        std::fflush(nullptr);
+        _exit(1);
+    }
+};
+
+void ExitHandler() {
+    if (!ExitWhileRunning()) return;
+    g_keepFormsAtEnd = true;
+    Application.EndWithoutDisplay();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+} // namespace
+
 TApplicationScope InitApplication(int argc, char** argv) {
     TApplicationScope scope;
     if (g_qtApp) return scope;
@@ -388,12 +443,16 @@ TApplicationScope InitApplication(int argc, char** argv) {
     ConnectActivation();
     InstallTerminationSignalHandlers();
     InstallFatalSignalHandlers();
+    // After Qt's own, so that they run before them.
+    static thread_local TExitGuard guard;
+    (void)guard;
+    std::atexit(ExitHandler);
     return scope;
 }
 
 TApplicationScope::~TApplicationScope() {
     if (!FActive) return;
-    Application.DestroyComponents();
+    Application.FreeForms();
     g_qtApp.reset();
 }
 

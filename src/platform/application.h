@@ -53,6 +53,23 @@ public:
     // Sets Terminated; the caller's code goes on, and the loops then end.
     void Terminate();
     bool Terminated() const { return FTerminated; }
+    // The program is ending: its forms are being freed after the message
+    // loop, or the display connection was lost. From then on
+    // ProcessMessages and HandleMessage deliver nothing, so that no
+    // teardown runs timers or paints, and no form should call into
+    // another one.
+    bool Ending() const { return FEnding; }
+    // The display connection was lost (see InitApplication).
+    bool DisplayLost() const { return FDisplayLost; }
+    // The end after a lost display, as a SIGTERM would end the program:
+    // the main form closes (its exit sequence writes what it writes on a
+    // normal exit), then the forms are freed, the last created first;
+    // nothing is delivered meanwhile and no dialog shows. Does nothing
+    // while the program is ending already.
+    void EndWithoutDisplay();
+    // Frees the application's forms, the last created first; the program is
+    // Ending from then on. Run ends with it.
+    void FreeForms();
     // Delivers everything pending (events, posted messages, timers that are
     // due, paints) and returns; handlers may call it again inside.
     void ProcessMessages();
@@ -140,6 +157,8 @@ private:
     std::string FTitle;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FEnding = false;
+    bool FDisplayLost = false;
     bool FRunning = false;
     bool FActive = false;
     int FCloseRequests = 0;
@@ -185,9 +204,15 @@ private:
 // (QT_ENABLE_HIGHDPI_SCALING=0 unless set), the xcb platform when DISPLAY is
 // set and QT_QPA_PLATFORM is not, the Qt application object (C numeric
 // locale, Fusion style, no quit on the last window), the SIGTERM/SIGINT close
-// request and the fatal-signal crash log. Call once, first thing in main, and
-// keep the result until main returns:
+// request, the fatal-signal crash log and the end after a lost display. Call
+// once, first thing in main, and keep the result until main returns:
 //     auto scope = InitApplication(argc, argv);
+//
+// A lost display: Qt's X11 layer ends the process with exit() when the
+// connection to the X server breaks, from inside the message loop. An exit
+// handler then ends the program with Application.EndWithoutDisplay() and
+// leaves with status 1 at once, before the static objects (Qt's among them)
+// are destroyed under the running loop.
 [[nodiscard]] TApplicationScope InitApplication(int argc, char** argv);
 
 // SIGTERM and SIGINT become Application.RequestClose() on the GUI thread

@@ -291,21 +291,44 @@ QComboBox* AddFontColorBox(QFontDialog& dialog, TColor color) {
     return combo;
 }
 
+// A box left without an answer: Cancel where there is one, No in a yes/no
+// box (the ending program confirms nothing), else its only button.
+int UnansweredResult(unsigned flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
+// Without a display no dialog can show: each is taken as closed unanswered.
 class TQtDialogService : public TDialogService {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        if (Application.DisplayLost()) return UnansweredResult(flags);
         return ShowMessageBox(DialogParent(), text, caption, flags);
     }
 
-    void MessageBeep(unsigned) override { QApplication::beep(); }
+    void MessageBeep(unsigned) override {
+        if (!Application.DisplayLost()) QApplication::beep();
+    }
 
     std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& request) override {
+        if (Application.DisplayLost()) return std::nullopt;
         TFileDialogWidget dialog(DialogParent(), request);
         if (dialog.exec() != QDialog::Accepted || dialog.Chosen.empty()) return std::nullopt;
         return TFileDialogResult{dialog.Chosen, dialog.FilterIndex()};
     }
 
     bool FontDialog(TFontChoice& font, TFontDialogOptions options) override {
+        if (Application.DisplayLost()) return false;
         std::string family = MapFontName(font.Name);
         QFont initial(QtText(family));
         if (font.Size > 0) initial.setPointSize(font.Size);
@@ -339,6 +362,7 @@ public:
     }
 
     bool ColorDialog(TColor& color, TColorDialogOptions) override {
+        if (Application.DisplayLost()) return false;
         QColorDialog dialog(ToQColor(color), DialogParent());
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         dialog.setWindowTitle("Color");
@@ -348,6 +372,7 @@ public:
     }
 
     bool PrinterSetupDialog(TPrinterSetupChoice& choice) override {
+        if (Application.DisplayLost()) return false;
         QDialog dialog(DialogParent());
         dialog.setWindowTitle("Print Setup");
         auto* layout = new QVBoxLayout(&dialog);

@@ -204,7 +204,7 @@ TModalResult TForm::ShowModal() {
         Widget()->setWindowModality(Qt::ApplicationModal);
         Show();
         while (alive) {
-            if (Application.Terminated()) {
+            if (Application.Terminated() || Application.Ending()) {
                 FModalResult = mrCancel;
                 break;
             }

@@ -169,6 +169,8 @@ LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int DispatchPostedMessages() {
+    // Nothing more is delivered while the program ends.
+    if (Application.Ending()) return 0;
     detail::EnsureMessagePump();
     auto& s = State();
     size_t budget;
@@ -179,7 +181,7 @@ int DispatchPostedMessages() {
     int delivered = 0;
     // Take one message at a time from the head: a handler may run a nested
     // loop that delivers the following ones itself.
-    for (; budget > 0; --budget) {
+    for (; budget > 0 && !Application.Ending(); --budget) {
         TPosted p;
         std::shared_ptr<TWndMethod> method;
         TObject* owner = nullptr;

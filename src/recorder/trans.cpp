@@ -175,6 +175,9 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     HintBar->Font()->SetHeight(-12);
     HintBar->Font()->SetStyle({fsBold});
     HintBar->Font()->SetColor(clBlue);
+    // Its own face colour: the window's background (black by default) would
+    // swallow the blue text.
+    HintBar->SetColor(clBtnFace);
     Display->SetAlign(alNone);
     OnResize = [this](TObject* s) { FormResize(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
@@ -488,6 +491,7 @@ void TTrans::StartButtonClick(TObject*) {
     FbStarting = true;
     TAtExit started{[this] { FbStarting = false; }};
     FbRecordStopped = false;
+    lRecordedLength = -1;
     // 3. The buffers of the instrument's channels start as a flat line.
     StartButton->SetDown(true);
     int channels = ChannelCount();
@@ -581,6 +585,7 @@ void TTrans::MeasurementReady() {
         s->SetlHorOffset(0);
         s->EnableNotification();
         if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+        CutMeasurementToRecordedLength();
         lIndexOffset = 0;
         DrawSignals();
         DrawReferences();
@@ -600,10 +605,12 @@ void TTrans::RecordStopped(TMessage&) {
     // A record ends once: a later report (the driver's after a removal
     // already ended it) only shows the record.
     if (FbRecordStopped) {
+        NoteRecordedLength();
         MeasurementReady();
         return;
     }
     FbRecordStopped = true;
+    NoteRecordedLength();
     TSettings* s = Live();
     StopButton->SetEnabled(false);
     if (s) {
@@ -628,6 +635,25 @@ void TTrans::RecordStopped(TMessage&) {
     if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
     UpdateControls();
     MeasurementReady();
+}
+
+void TTrans::NoteRecordedLength() {
+    const TKX520* hw = Driver();
+    const TSettings* s = Live();
+    if (!hw || !s) return;
+    // Before the driver's end (an instrument removed) the polled samples
+    // are what there is.
+    const int32_t measured =
+        hw->lTransientMeasured >= 0 ? hw->lTransientMeasured : hw->lTransientIndex + 1;
+    // A settings file holds at least one sample.
+    lRecordedLength = measured < s->lRecordLength() ? std::max(1, measured) : -1;
+    CutMeasurementToRecordedLength();
+}
+
+void TTrans::CutMeasurementToRecordedLength() {
+    TSettings* m = L() ? L()->MeasurementSetting : nullptr;
+    if (m && lRecordedLength > 0 && lRecordedLength < m->lRecordLength())
+        m->SetlRecordLength(lRecordedLength);
 }
 
 void TTrans::AutoDiskTimerTimer(TObject* Sender) {
@@ -739,6 +765,7 @@ void TTrans::DrawReferences() {
 void TTrans::EraseButtonClick(TObject*) {
     TKX520* hw = Driver();
     TSettings* s = Live();
+    lRecordedLength = -1;
     if (hw) {
         int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
         for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
@@ -1279,7 +1306,9 @@ void TTrans::FormHide(TObject*) {
 }
 
 void TTrans::FormDestroy(TObject*) {
-    ReleaseLauncherButton();
+    // At the program's end the launcher is not called: it would reopen the
+    // other instruments and deliver messages while the windows go.
+    if (!Application.Ending()) ReleaseLauncherButton();
     bRecording = false;
 }
 

@@ -193,6 +193,10 @@ public:
     TDateTime StartMoment = 0;
     // Buffer index of the record's first drawn sample.
     int32_t lIndexOffset = 0;
+    // The samples a record stopped early holds (the measured ones, from
+    // buffer index 0); -1 for a whole record or none. The settings of the
+    // measurement, which saving writes, take this length.
+    int32_t lRecordedLength = -1;
     // Vertical mapping of traces 1..4 (channels) and 5..8 (references).
     TBoundedArray<Extended, 1, 8> rVertFactor{};
     TBoundedArray<Extended, 1, 8> rVertOffset{};
@@ -289,6 +293,10 @@ private:
     bool FbStarting = false;
     // RecordStopped has run for the current record.
     bool FbRecordStopped = false;
+    // lRecordedLength from the driver's account of the record's end, and
+    // the measurement settings cut to it.
+    void NoteRecordedLength();
+    void CutMeasurementToRecordedLength();
     bool FbFirstActivationDone = false;
     // A channel change of the values window is being handled.
     bool FbChannelChanging = false;

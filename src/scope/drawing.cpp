@@ -221,15 +221,33 @@ void TScopeDrawing::WalkColumns(TCall& call, bool accumulate) const {
     const TMathMode math = s.mmMathMode();
     int32_t* mathTrace = Sources.Graph->TraceData(9).Items.data();
     const Extended h = call.H / 2.0L;
+    // Samples the instrument had not filled yet are no measurement: their
+    // columns stay empty, and a column reaching into them takes only its
+    // measured samples.
+    const int64_t measured = std::max(0, d.lUnfilledSamples);
+    bool prevMath = true; // the previous column may be bridged
 
     // Column c starts where column c - 1 ended: i0(c) = i1(c - 1).
     int64_t i0 = Round(-0.5L) + call.View.off;
     for (int c = 1; c <= call.Columns; ++c) {
         const int64_t i1 = Round(c * call.ppc - 0.5L) + call.View.off;
+        const bool empty = call.Interpolate ? i0 < measured : i1 < measured;
+        if (empty) {
+            if (!accumulate)
+                for (int i = 0; i < count; ++i)
+                    channels[i].trace[2 * c - 2] = NoTraceColumn;
+            if (math != mmNone) {
+                mathTrace[2 * c - 2] = NoTraceColumn;
+                if (c > 1 && prevMath) mathTrace[2 * (c - 1) - 2] = NoTraceColumn;
+            }
+            prevMath = false;
+            i0 = i1;
+            continue;
+        }
         for (int i = 0; i < count; ++i) {
             const TChannel& ch = channels[i];
             const int k = ch.k;
-            ColumnCodes(call, k, ch.data, c, i0, i1);
+            ColumnCodes(call, k, ch.data, c, std::max(i0, measured), i1);
             const TTraceScale& t = call.Scale[k];
             call.pA[k] = ClampPixel((t.C - call.A[k]) * t.S);
             call.pB[k] = ClampPixel((t.C - call.B[k]) * t.S);
@@ -251,12 +269,13 @@ void TScopeDrawing::WalkColumns(TCall& call, bool accumulate) const {
         if (math == mmNone) continue;
         const std::optional<TMathPair> m = MathPair(math, call.pA, call.pB, h);
         if (!m) continue;
-        if (c > 1) {
+        if (c > 1 && prevMath) {
             const TMathPair bridge = BridgeMathColumn(*m, call.PrevMath);
             mathTrace[2 * (c - 1) - 2] = bridge.m1;
             mathTrace[2 * (c - 1) - 1] = bridge.m2;
         }
         call.PrevMath = *m;
+        prevMath = true;
     }
 }
 

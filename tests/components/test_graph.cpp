@@ -286,6 +286,35 @@ TEST_F(Graph, XorRoundTripRestoresEveryPixel) {
     EXPECT_EQ(Snapshot(g), first);
 }
 
+TEST_F(Graph, EmptyColumnsShowNothingAndEraseNothing) {
+    auto* g = MakeGraph(240, 160);
+    TPixelSnapshot grid = Snapshot(g);
+    // Columns 1..99 empty, the rest a line.
+    auto fill = [&](int offset) {
+        for (int x = 1; x <= 237; ++x)
+            SetColumn(g, 1, x, x < 100 ? NoTraceColumn : offset, x < 100 ? 0 : offset);
+    };
+    fill(20);
+    g->DrawTrace(1);
+    TPixelSnapshot drawn = Snapshot(g);
+    for (const auto& [x, y] : Changed(grid, drawn))
+        EXPECT_GE(x, 100) << x << "," << y;
+    EXPECT_FALSE(Changed(grid, drawn).empty());
+    // The next record fills them: drawn there now, and the old line goes.
+    for (int x = 1; x <= 237; ++x)
+        SetColumn(g, 1, x, -30, -30);
+    g->DrawTrace(1);
+    // Empty again: the columns lose what they showed, the rest is redrawn.
+    fill(20);
+    g->DrawTrace(1);
+    EXPECT_EQ(Snapshot(g), drawn) << ::testing::PrintToString(
+        test::Differences(Snapshot(g), drawn));
+    // Paint draws nothing there either.
+    g->TraceVisible[1] = true;
+    g->Repaint();
+    EXPECT_EQ(Snapshot(g), drawn);
+}
+
 TEST_F(Graph, PaintRedrawsTheVisibleSlotsFromTheirData) {
     auto* g = MakeGraph(220, 120);
     TPixelSnapshot grid = Snapshot(g);

@@ -9,6 +9,7 @@
 #include "generator_fixture.h"
 #include "platform/application.h"
 #include "platform/extctrls.h"
+#include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
 
 #include <gtest/gtest.h>
@@ -520,6 +521,50 @@ TEST_F(Generator, FullLayout) {
     g->HandleEntryKey(190, 1);
     EXPECT_EQ(g->Width(), 684);
     g->HandleEntryKey(188, 1);
+    EXPECT_EQ(g->Width(), 501);
+}
+
+TEST_F(Generator, SweepRowControlsStandApart) {
+    TFunctionGenerator* g = Make();
+    g->ApplyLanguageTexts();
+    const TRect start = BoundsOf(g->SweepStartButton), label = BoundsOf(g->SweepLabel),
+                sweep = BoundsOf(g->SweepButton);
+    // No two of the three overlap: the on/off button can be clicked all
+    // over and shows its caption, and the label stands between the two.
+    EXPECT_LE(start.Right, label.Left);
+    EXPECT_LE(label.Right, sweep.Left);
+    EXPECT_EQ(start.Top, sweep.Top);
+    // The label's text fits its place.
+    ASSERT_FALSE(g->SweepLabel->Caption().empty());
+    TRecordingCanvas measure;
+    measure.Font->Assign(*g->SweepLabel->Font());
+    EXPECT_LE(measure.TextWidth(g->SweepLabel->Caption()), label.Right - label.Left);
+    EXPECT_EQ(g->SweepLabel->Alignment(), taRightJustify);
+}
+
+TEST_F(Generator, ExpandFollowsItsOwnStateWhateverTheFrame) {
+    TFunctionGenerator* g = Make();
+    // A window manager's frame: the window measures more than it was given.
+    for (int framed : {501, 509, 684, 700}) {
+        SCOPED_TRACE(framed);
+        g->SetFullFunctions();
+        ASSERT_FALSE(g->Expanded());
+        g->SetWidth(framed);
+        g->ExpandButtonClick(g->ExpandButton);
+        EXPECT_TRUE(g->Expanded());
+        EXPECT_EQ(g->Width(), 684);
+        EXPECT_EQ(g->ExpandButton->Caption(), "<");
+        g->SetWidth(framed + 190);
+        g->ExpandButtonClick(g->ExpandButton);
+        EXPECT_FALSE(g->Expanded());
+        EXPECT_EQ(g->Width(), 501);
+        EXPECT_EQ(g->ExpandButton->Caption(), ">");
+    }
+    // The keyboard shares the state with the button.
+    g->HandleEntryKey(190, 1);
+    EXPECT_TRUE(g->Expanded());
+    g->ExpandButtonClick(g->ExpandButton);
+    EXPECT_FALSE(g->Expanded());
     EXPECT_EQ(g->Width(), 501);
 }
 

@@ -68,6 +68,82 @@ TEST_F(Applications, RunShowsTheMainFormAndFreesFormsLastCreatedFirst) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"show Main", "destroy Second", "destroy Main"}));
 }
 
+TEST_F(Applications, FormsFreedAtTheEndGetNoMessages) {
+    g_log.clear();
+    LoggedForm* main = nullptr;
+    LoggedForm* second = nullptr;
+    Application.CreateForm(main);
+    main->SetName("Main");
+    Application.CreateForm(second);
+    second->SetName("Second");
+    g_log.clear();
+    int delivered = 0;
+    HWND h = AllocateHWnd([&](TMessage&) { ++delivered; });
+    // A form freed at the end that asks for the messages, as a handler that
+    // calls into another window would.
+    second->OnDestroy = [&](TObject*) {
+        g_log.push_back(Application.Ending() ? "destroy Second, ending" : "destroy Second");
+        PostMessage(h, WM_USER);
+        Application.ProcessMessages();
+        Application.HandleMessage();
+    };
+    main->OnShow = [main](TObject*) { PostMessage(main->Handle(), WM_CLOSE); };
+    EXPECT_FALSE(Application.Ending());
+    Application.Run();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy Second, ending", "destroy Main"}));
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(Application.Ending());
+    EXPECT_FALSE(Application.DisplayLost());
+    DeallocateHWnd(h);
+}
+
+TEST_F(Applications, ALostDisplayClosesTheMainFormAndFreesTheFormsWithoutDelivering) {
+    g_log.clear();
+    LoggedForm* main = nullptr;
+    LoggedForm* second = nullptr;
+    Application.CreateForm(main);
+    main->SetName("Main");
+    Application.CreateForm(second);
+    second->SetName("Second");
+    g_log.clear();
+    int delivered = 0;
+    HWND h = AllocateHWnd([&](TMessage&) { ++delivered; });
+    // The main form's exit sequence: it waits for messages, asks, shows a
+    // dialog and ends the program.
+    int answer = 0;
+    TModalResult modal = mrOk;
+    main->OnClose = [&](TObject*, TCloseAction&) {
+        g_log.push_back("close Main");
+        PostMessage(h, WM_USER);
+        Application.ProcessMessages();
+        answer = Application.MessageBox("Save?", "", MB_YESNOCANCEL);
+        auto* dialog = Create<TForm>(nullptr);
+        modal = dialog->ShowModal();
+        dialog->Free();
+        Application.Terminate();
+    };
+    // The loss, reported from the message loop as the X11 layer does.
+    HWND lost = AllocateHWnd([&](TMessage&) {
+        Application.EndWithoutDisplay();
+        Application.EndWithoutDisplay(); // once only
+    });
+    main->OnShow = [&](TObject*) {
+        g_log.push_back("show Main");
+        PostMessage(lost, WM_USER);
+    };
+    Application.Run();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"show Main", "close Main", "destroy Second",
+                                               "destroy Main"}));
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(Application.DisplayLost());
+    EXPECT_EQ(modal, mrCancel);
+    // The test's dialog service answers here; the real one answers nothing.
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(answer, 0);
+    DeallocateHWnd(lost);
+    DeallocateHWnd(h);
+}
+
 TEST_F(Applications, ProcessMessagesIsReentrant) {
     std::vector<int> order;
     HWND h = 0;

@@ -6,6 +6,8 @@
 
 #include "driver/checkpp.h"
 #include "driver/generator.h"
+#include "files/fileio.h"
+#include "platform/inifiles.h"
 #include "platform/usbdevice.h"
 #include "sim/instrument.h"
 #include "sim/parallel.h"
@@ -121,6 +123,49 @@ protected:
         RecorderFixture::TearDown();
     }
 
+    // A record of 1000 samples stopped once 400 are in: the measurement to
+    // be saved ends at the last measured sample (the instrument's own
+    // samples; nothing after them), and its data file and settings file say
+    // so.
+    void StoppedRecordKeepsItsMeasuredSamples(bool usb) {
+        Connect(usb);
+        EachUpdate = [this] {
+            if (Sim->lTransientIndex >= 400) W->StopButtonClick(W->StopButton);
+        };
+        Record(1000);
+        ASSERT_TRUE(Sim->bStopTransientRecord);
+        ASSERT_EQ(Finished, 1);
+        const TSettings& m = *Services.MeasurementSetting;
+        const int32_t n = m.lRecordLength();
+        EXPECT_EQ(n, Sim->lTransientMeasured);
+        EXPECT_GE(n, 390);
+        EXPECT_LE(n, 402);
+        EXPECT_EQ(Services.Setting->lRecordLength(), 1000) << "the next record is as long";
+        const uint16_t* b = Sim->ChannelData[1];
+        const auto& memory = Model->ChannelMemory(1);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(b[i], memory[size_t(i)] << 8) << i;
+        for (int32_t i = n; i <= 1001; ++i)
+            ASSERT_EQ(b[i], 0x8000) << i;
+        // Saved: the data file holds the n samples and no more, the
+        // settings file says n.
+        const std::string data = TempDir + "/stopped.dat";
+        WriteDataFile(data, dtTrans, ftBinary);
+        const std::string bytes = ReadFileBytes(data);
+        EXPECT_EQ(bytes.size(), 12 + 16 * size_t(n));
+        TBinaryRecord record;
+        ASSERT_TRUE(ParseBinaryDataFile(bytes, n, record).Ok);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(record.Word(i, 1), b[i]) << i;
+        const std::string settings = TempDir + "/stopped.set";
+        ASSERT_TRUE(Services.MeasurementSetting->WriteSettingsFile(settings));
+        EXPECT_EQ(TMemIniFile(settings).ReadInteger("Horizontal", "RecordLength", 0), n);
+        // A new record is whole again.
+        EXPECT_EQ(W->lRecordedLength, n);
+        W->EraseButtonClick(W);
+        EXPECT_EQ(W->lRecordedLength, -1);
+    }
+
     std::shared_ptr<sim::TSimInstrument> Model;
     std::unique_ptr<TKX520> Sim;
     sim::TSimUsbBackend* UsbSim = nullptr;
@@ -187,4 +232,12 @@ TEST_F(TransSim, UnplugMidRecordEndsItOnceAndUnlocksTheWindow) {
     W->StartButtonClick(W);
     EXPECT_FALSE(W->StartButton->Down());
     EXPECT_EQ(AutoDisk->Saves, 1);
+}
+
+TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnLpt) {
+    StoppedRecordKeepsItsMeasuredSamples(false);
+}
+
+TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnUsb) {
+    StoppedRecordKeepsItsMeasuredSamples(true);
 }

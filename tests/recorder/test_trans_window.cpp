@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kardeno;
 using namespace kardeno::test;
 
@@ -65,6 +67,24 @@ TEST_F(TransWindow, CreationFillsTablesCursorsAndTheValuesWindow) {
     EXPECT_FALSE(W->StopButton->Enabled());
     EXPECT_EQ(W->ZoomHistory[0].rHorGain, 1.0);
     EXPECT_EQ(W->nZoomHistoryIndex, 0);
+}
+
+TEST_F(TransWindow, HintBarTextStandsOutOnEveryBackground) {
+    // Relative luminance, 0 .. 1.
+    auto luminance = [](TColor c) {
+        const uint32_t rgb = static_cast<uint32_t>(ColorToRGB(c));
+        return (0.2126 * (rgb & 0xFF) + 0.7152 * ((rgb >> 8) & 0xFF) +
+                0.0722 * ((rgb >> 16) & 0xFF)) /
+               255;
+    };
+    Make();
+    for (TColor back : {clBlack, clNavy, clWhite, clGray}) {
+        Services.asApplicationSetting->SetclBackGroundColor(back);
+        W->ApplyColors();
+        const double text = luminance(W->HintBar->Font()->Color());
+        const double bar = luminance(W->HintBar->Color());
+        EXPECT_GT(std::abs(bar - text), 0.4) << std::hex << back;
+    }
 }
 
 TEST_F(TransWindow, ButtonBarHeightFollowsTheChannelCount) {

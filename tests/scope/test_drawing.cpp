@@ -468,5 +468,48 @@ TEST_F(GraphDrawing, TracesLandInTheGraphsSlots) {
     EXPECT_EQ(Graph->PrevTraceData[1][2], -199); // clamped to the drawable rows
 }
 
+TEST_F(GraphDrawing, SamplesNotYetFilledDrawNoTrace) {
+    // L = 10,000 on 500 columns, 20 samples a column; the instrument had
+    // filled nothing below sample 1,005 (channel 1 a sine, channel 2 level).
+    Live.SetmmMathMode(mmCh1plusCh2);
+    Fill(1, [](int i) {
+        return i < 1005 ? uint16_t{0x8000}
+                        : static_cast<uint16_t>(32767 + 20000 * std::sin(i / 300.0));
+    });
+    Fill(2, [](int i) { return i < 1005 ? uint16_t{0x8000} : uint16_t{40000}; });
+    Driver->lUnfilledSamples = 1005;
+    Engine.DrawMeasurement();
+    // Columns 1..50 end before sample 1,005: empty in every slot.
+    for (int c : {1, 2, 25, 50}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(Graph->TraceData[1][2 * c - 1], NoTraceColumn);
+        EXPECT_EQ(Graph->TraceData[2][2 * c - 1], NoTraceColumn);
+        EXPECT_EQ(Graph->TraceData[9][2 * c - 1], NoTraceColumn);
+    }
+    // Column 51 (samples 1,000..1,020) takes only the measured ones: not
+    // the empty code's row (channel 2 is level at 40,000).
+    const int32_t level = Graph->TraceData[2][2 * 60 - 1];
+    EXPECT_EQ(Graph->TraceData[2][2 * 51 - 1], level);
+    EXPECT_EQ(Graph->TraceData[2][2 * 51], level);
+    EXPECT_NE(Graph->TraceData[9][2 * 52 - 1], NoTraceColumn);
+    // The graph shows nothing left of column 51: no pixel there differs
+    // from the graticule alone.
+    auto strip = [this] {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < Graph->Height(); ++y)
+            for (int x = 0; x <= 50; ++x)
+                pixels.push_back(Graph->Canvas()->Pixels(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> traced = strip();
+    Driver->lUnfilledSamples = 10000;
+    Engine.DrawMeasurement();
+    EXPECT_TRUE(traced == strip());
+    // A whole record draws every column again.
+    Driver->lUnfilledSamples = 0;
+    Engine.DrawMeasurement();
+    EXPECT_NE(Graph->TraceData[1][1], NoTraceColumn);
+}
+
 } // namespace
 } // namespace kardeno::test
