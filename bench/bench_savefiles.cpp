@@ -36,22 +36,18 @@ public:
     TBenchWindows() { RegisterFileWindows(this); }
     ~TBenchWindows() override { RegisterFileWindows(nullptr); }
     void StoreCursorState(int) override {}
-    bool SaveVoltmeterSettings(const std::string& f) override {
-        WriteVoltmeterSections(f, TVoltFileState{}, 2);
+    bool SaveVoltmeterSettings(TCustomIniFile& ini) override {
+        WriteVoltmeterSections(ini, TVoltFileState{}, 2);
         return true;
     }
-    bool SaveGeneratorSettings(const std::string&) override { return true; }
-    bool WriteValuesWindow(int kind, const std::string& f) override {
-        TMemIniFile spectrumIni(f);
-        TIniFile valuesIni(f);
-        TCustomIniFile& ini = kind == 4 ? static_cast<TCustomIniFile&>(spectrumIni) : valuesIni;
+    bool SaveGeneratorSettings(TCustomIniFile&) override { return true; }
+    bool WriteValuesWindow(int kind, TCustomIniFile& ini) override {
         const std::string prefix = kind == 1 ? "Scope " : kind == 3 ? "Recorder " : "Spectrum ";
         if (kind == 4) {
             ini.WriteInteger(prefix + "Common", "Active channel", 1);
             for (int n = 1; n <= 2; ++n)
                 WriteSpectrumValuesChannel(ini, prefix + "Channel " + std::to_string(n), {});
             ini.WriteBool(prefix + "Common", "Full window", true);
-            ini.UpdateFile();
             return true;
         }
         WriteValuesCommonSettings(ini, prefix + "Common", {});
@@ -59,7 +55,7 @@ public:
             WriteValuesChannelSettings(ini, prefix + "Channel " + std::to_string(n), {});
         return true;
     }
-    bool SaveMemos(int, const std::string&) override { return true; }
+    bool SaveMemos(int, TCustomIniFile&) override { return true; }
 };
 
 struct TBenchInstrument {

@@ -14,6 +14,7 @@
 #include "files/printdlg.h"
 #include "menus/menucore.h"
 #include "platform/dialogs.h"
+#include "platform/inifiles.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 #include "voltmeter/voltmeter.h"
@@ -244,11 +245,19 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         return;
     }
     if (!services || !services->MeasurementSetting) return;
-    if (!services->MeasurementSetting->WriteSettingsFile(companions.Settings)) {
+    // The settings and the voltmeter's sections composed, then written once.
+    try {
+        TMemIniFile ini(companions.Settings, TMemIniFile::StartEmpty);
+        if (!services->MeasurementSetting->WriteSettingsFile(ini)) {
+            ShowLogWriteError();
+            return;
+        }
+        SaveSettings(ini);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
         ShowLogWriteError();
         return;
     }
-    SaveSettings(companions.Settings);
     if (services->ReferenceSetting &&
         !services->ReferenceSetting->WriteSettingsFile(companions.References))
         ShowLogWriteError();
