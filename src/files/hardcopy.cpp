@@ -1867,12 +1867,15 @@ void DrawHardCopy(TCanvas* canvas) {
 void PrintHardCopy(int code, bool preview) {
     if (!preview) {
         PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        const std::string& pdf = Printer()->PdfFileName();
+        if (!pdf.empty()) ShowPrintedFile(code, pdf);
         return;
     }
     if (!PreviewForm || !PreviewForm->PaintBox1) return;
     PreviewForm->SetFormStyle(fsStayOnTop);
     // A repaint of the shown preview draws the page again without showing it.
     if (!PreviewForm->Visible()) PreviewForm->Show();
+    PreviewForm->LayOutPaintBox();
     PreviewForm->ClearPaintBox();
     TPaintBox* box = PreviewForm->PaintBox1;
     TCanvas* canvas = box->Canvas();
@@ -1889,9 +1892,30 @@ void PrintHardCopy(int code, bool preview) {
     canvas->Brush->Assign(TBrush());
 }
 
+void ShowPrintedFile(int code, const std::string& fileName) {
+    TForm* window = nullptr;
+    TPanel* bar = nullptr;
+    if (code == HardCopyTrans && Trans) {
+        window = Trans;
+        bar = Trans->HintBar;
+    } else if (code == HardCopySpectrum && Spectrum) {
+        window = Spectrum;
+        bar = Spectrum->HintBar;
+    } else if (Scope) {
+        window = Scope;
+        bar = Scope->HintBar;
+    }
+    if (window && bar) bar->SetCaption(" " + PrintedFileText(fileName));
+}
+
+std::string PrintedFileText(const std::string& fileName) {
+    return "Hard copy written to " + fileName;
+}
+
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {
+    // The page takes the orientation chosen in the printer set-up and the
+    // printable area and resolution of the selected printer.
     TPrinter* printer = Printer();
-    printer->SetOrientation(poLandscape);
     const int32_t dpiX = std::max(printer->GetDeviceCaps(LOGPIXELSX), 1);
     const int32_t dpiY = std::max(printer->GetDeviceCaps(LOGPIXELSY), 1);
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, printer->PageWidth(),
