@@ -175,6 +175,9 @@ void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw);
 void RenderHardCopyToBitmap(uint8_t code, TBitmap* bitmap, uint8_t sizeKind);
 // Draws the page described by the page state.
 void DrawHardCopy(TCanvas* canvas);
+// Draws the frame again (closed on all four sides) and clears what lies
+// beyond its right and bottom edges; the last step of DrawHardCopy.
+void CloseHardCopyFrame(TCanvas* canvas);
 
 void DrawHardCopyFrame(TCanvas* canvas);
 void DrawHardCopyGrid(TCanvas* canvas);
