@@ -57,6 +57,8 @@
 
 namespace kardeno {
 
+class TCustomIniFile;
+
 // Cursor positions of one channel of an instrument display.
 struct TCursorPositions {
     int32_t LeftCursorSampleNr = 0;
@@ -402,6 +404,9 @@ public:
     // of the old file only when complete, so a failure (false) leaves an
     // existing file as it was. Never throws.
     bool WriteSettingsFile(const std::string& name);
+    // Writes the settings' sections into an ini file being composed (its
+    // other sections stay); false when a key could not be written.
+    bool WriteSettingsFile(TCustomIniFile& ini) const;
     // Reads a settings file between DisableNotification and
     // EnableNotification, so the whole file is reported as one change;
     // channelSet is a measure mode used as the set of channel sections to

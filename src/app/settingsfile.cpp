@@ -678,6 +678,15 @@ bool TSettings::WriteSettingsFile(const std::string& name) {
     }
 }
 
+bool TSettings::WriteSettingsFile(TCustomIniFile& ini) const {
+    try {
+        WriteAll(*this, ini);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool TSettings::ReadSettingsFile(const std::string& name, TMeasureMode channelSet,
                                  std::vector<std::string>& faultyKeys) {
     faultyKeys.clear();

@@ -6,6 +6,7 @@
 #include "driver/adkx520.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/inifiles.h"
 #include "platform/sysutils.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
@@ -14,14 +15,17 @@
 #include "spectrum/spectrum.h"
 #include "voltmeter/voltmeter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kardeno {
 
@@ -297,6 +301,13 @@ void WriteDataFile(const std::string& fileName, int kind, TFileType layout) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->MeasurementSetting || !s->ReferenceSetting)
         throw EInOutError("Error writing file " + fileName + ": no measurement", 103);
+    WriteFileAtomic(fileName, ComposeDataFile(kind, layout));
+}
+
+std::string ComposeDataFile(int kind, TFileType layout) {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->MeasurementSetting || !s->ReferenceSetting)
+        throw EInOutError("no measurement", 103);
     const TSettings& m = *s->MeasurementSetting;
     TDataFileContent c;
     c.Kind = kind;
@@ -317,7 +328,7 @@ void WriteDataFile(const std::string& fileName, int kind, TFileType layout) {
         c.HeaderLines = {s->Texts->AppText<5889>(), s->Texts->AppText<6040>(),
                          s->Texts->AppText<6191>()};
     c.InstrumentNames = InstrumentNames(*s);
-    WriteFileAtomic(fileName, layout == ftBinary ? FormatBinaryDataFile(c) : FormatTextDataFile(c));
+    return layout == ftBinary ? FormatBinaryDataFile(c) : FormatTextDataFile(c);
 }
 
 // ------------------------------------------------------------ parsers
@@ -678,15 +689,15 @@ void TFileWindows::StoreCursorState(int kind) {
 
 // The windows show no file name in their captions yet.
 void TFileWindows::UpdateCaption(int, const std::string&) {}
-bool TFileWindows::SaveVoltmeterSettings(const std::string& fileName) {
-    if (VoltMeter) VoltMeter->SaveSettings(fileName);
+bool TFileWindows::SaveVoltmeterSettings(TCustomIniFile& ini) {
+    if (VoltMeter) VoltMeter->SaveSettings(ini);
     return true;
 }
 void TFileWindows::LoadVoltmeterSettings(const std::string& fileName) {
     if (VoltMeter) VoltMeter->LoadSettings(fileName);
 }
 // The generator keeps no sections of its own yet.
-bool TFileWindows::SaveGeneratorSettings(const std::string&) {
+bool TFileWindows::SaveGeneratorSettings(TCustomIniFile&) {
     return true;
 }
 void TFileWindows::LoadGeneratorSettings(const std::string&) {}
@@ -715,17 +726,17 @@ TBoundedArray<bool, 1, 4>* WindowReferenceFlags(int kind) {
 
 } // namespace
 
-bool TFileWindows::WriteValuesWindow(int kind, const std::string& fileName) {
+bool TFileWindows::WriteValuesWindow(int kind, TCustomIniFile& ini) {
     if (kind == dtSpectrum) {
         TSpectrumValuesWindow* v = Spectrum ? Spectrum->ValuesWindow : nullptr;
-        if (!v || v->SaveValuesWindowSettings(fileName) == 0) return true;
+        if (!v || v->SaveValuesWindowSettings(ini) == 0) return true;
         // The failure names where the window's writing stopped.
         std::string where = "[" + v->FailedSection + "]";
         if (!v->FailedKey.empty()) where += " " + v->FailedKey;
         throw Exception(where);
     }
     TVoltmeterValuesWindow* w = ValuesWindowOf(kind);
-    return !w || w->WriteIniSettings(fileName) == 0;
+    return !w || w->WriteIniSettings(ini) == 0;
 }
 
 void TFileWindows::ReadValuesWindow(int kind, const std::string& fileName) {
@@ -737,11 +748,11 @@ void TFileWindows::ReadValuesWindow(int kind, const std::string& fileName) {
     if (TVoltmeterValuesWindow* w = ValuesWindowOf(kind)) w->ReadIniSettings(fileName);
 }
 
-bool TFileWindows::SaveMemos(int kind, const std::string& fileName) {
+bool TFileWindows::SaveMemos(int kind, TCustomIniFile& ini) {
     TCompleteDisplay* d = DisplayOf(kind);
     if (!d || !d->MemoComponent) return true;
     const TMemoSection m = MemoSectionOf(kind);
-    d->MemoComponent->SaveMemos(m.Section, fileName, m.Prefix);
+    d->MemoComponent->SaveMemos(ini, m.Section, m.Prefix);
     return true;
 }
 
@@ -900,27 +911,55 @@ std::string AppTextOr(int32_t offset, const char* fallback) {
     return t.empty() ? std::string(fallback) : t;
 }
 
-// Files written under temporary names, put in place together.
+// Files composed in memory, each written once under a temporary name beside
+// its target (fsync), then put in place together by renaming.
 class TTrioWriter {
 public:
     ~TTrioWriter() {
         for (const auto& f : FFiles)
             ::unlink(f.second.c_str());
     }
-    // The temporary name that stands for target until Commit.
-    std::string Add(const std::string& target) {
-        FFiles.emplace_back(target, TemporaryNameOf(target));
-        ::unlink(FFiles.back().second.c_str());
-        return FFiles.back().second;
+    // Writes bytes under the temporary name that stands for target until
+    // Commit; false (nothing left behind) when that fails. A target that
+    // exists keeps its permission bits.
+    bool Stage(const std::string& target, std::string_view bytes) {
+        const std::string temp = TemporaryNameOf(target);
+        ::unlink(temp.c_str());
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        FFiles.emplace_back(target, temp);
+        bool ok = true;
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+        for (size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<size_t>(n);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = (::close(fd) == 0) && ok;
+        return ok;
     }
     // Renames every file into place; false with the name that failed.
     bool Commit(std::string& failed) {
+        std::string dir;
         for (auto it = FFiles.begin(); it != FFiles.end();) {
             if (std::rename(it->second.c_str(), it->first.c_str()) != 0) {
                 failed = it->first;
                 return false;
             }
+            dir = DirectoryOf(it->first);
             it = FFiles.erase(it);
+        }
+        // The renames made durable; the files are in place already.
+        if (!dir.empty()) {
+            const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
         }
         return true;
     }
@@ -951,14 +990,14 @@ std::string WriteFailure(const std::string& name, const std::string& section,
 // the first failure is reported and ends the writing.
 struct TSectionWriter {
     const char* Section;
-    std::function<bool(const std::string&)> Write;
+    std::function<bool(TCustomIniFile&)> Write;
 };
 
-bool WriteSections(const std::string& shownName, const std::string& tempName,
+bool WriteSections(const std::string& shownName, TCustomIniFile& ini,
                    const std::vector<TSectionWriter>& writers) {
     for (const TSectionWriter& w : writers) {
         std::string cause;
-        if (!SectionWritten([&] { return w.Write(tempName); }, cause)) {
+        if (!SectionWritten([&] { return w.Write(ini); }, cause)) {
             ShowError(WriteFailure(shownName, w.Section, cause));
             return false;
         }
@@ -1111,9 +1150,9 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     }
 
     TTrioWriter trio;
-    const std::string data = trio.Add(names.Data);
     try {
-        WriteDataFile(data, instrument, layout);
+        if (!trio.Stage(names.Data, ComposeDataFile(instrument, layout)))
+            throw EInOutError(std::strerror(errno), errno);
     } catch (const Exception& e) {
         ShowError(e.Message.find(names.Data) != std::string::npos
                       ? e.Message
@@ -1126,12 +1165,12 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
 
     // The measurement settings file names the layout actually written and
     // the saving instrument, so that it opens the way it was saved.
-    const std::string measuredTemp = trio.Add(names.Measured);
+    TMemIniFile measuredIni(names.Measured, TMemIniFile::StartEmpty);
     const TFileType keptLayout = measured.ftDataFileType();
     const TDeviceType keptDevice = measured.dtActiveDevice();
     measured.SetftDataFileType(layout);
     measured.SetdtActiveDevice(static_cast<TDeviceType>(instrument));
-    const bool measuredWritten = measured.WriteSettingsFile(measuredTemp);
+    const bool measuredWritten = measured.WriteSettingsFile(measuredIni);
     measured.SetftDataFileType(keptLayout);
     measured.SetdtActiveDevice(keptDevice);
     if (!measuredWritten) {
@@ -1139,24 +1178,27 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         return false;
     }
     std::vector<TSectionWriter> writers = {
-        {"Voltmeter", [&](const std::string& f) { return windows.SaveVoltmeterSettings(f); }},
-        {"Function generator",
-         [&](const std::string& f) { return windows.SaveGeneratorSettings(f); }},
+        {"Voltmeter", [&](TCustomIniFile& f) { return windows.SaveVoltmeterSettings(f); }},
+        {"Function generator", [&](TCustomIniFile& f) { return windows.SaveGeneratorSettings(f); }},
         {"Oscilloscope values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtScope, f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtScope, f); }},
         {"Transient recorder values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtTrans, f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtTrans, f); }},
         {"Spectrum values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
-        {"Oscilloscope", [&](const std::string& f) { return windows.SaveMemos(dtScope, f); }},
-        {"Spectrum Analyzer",
-         [&](const std::string& f) { return windows.SaveMemos(dtSpectrum, f); }},
-        {"Transient Recorder", [&](const std::string& f) { return windows.SaveMemos(dtTrans, f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
+        {"Oscilloscope", [&](TCustomIniFile& f) { return windows.SaveMemos(dtScope, f); }},
+        {"Spectrum Analyzer", [&](TCustomIniFile& f) { return windows.SaveMemos(dtSpectrum, f); }},
+        {"Transient Recorder", [&](TCustomIniFile& f) { return windows.SaveMemos(dtTrans, f); }},
     };
-    if (!WriteSections(names.Measured, measuredTemp, writers)) return false;
+    if (!WriteSections(names.Measured, measuredIni, writers)) return false;
+    if (!trio.Stage(names.Measured, measuredIni.ToBytes())) {
+        ShowError("Error writing file " + names.Measured);
+        return false;
+    }
 
-    const std::string referenceTemp = trio.Add(names.Reference);
-    if (!s->ReferenceSetting->WriteSettingsFile(referenceTemp)) {
+    TMemIniFile referenceIni(names.Reference, TMemIniFile::StartEmpty);
+    if (!s->ReferenceSetting->WriteSettingsFile(referenceIni) ||
+        !trio.Stage(names.Reference, referenceIni.ToBytes())) {
         ShowError("Error writing file " + names.Reference);
         return false;
     }
@@ -1181,26 +1223,26 @@ void SaveSettingsFile(const std::string& fileName) {
         ShowError(name + " is read only");
         return;
     }
-    TTrioWriter file;
-    const std::string temp = file.Add(name);
-    if (!s->Setting->WriteSettingsFile(temp)) {
+    TMemIniFile ini(name, TMemIniFile::StartEmpty);
+    if (!s->Setting->WriteSettingsFile(ini)) {
         ShowError("Error writing file " + name);
         return;
     }
     std::vector<TSectionWriter> writers = {
-        {"Voltmeter", [&](const std::string& f) { return windows.SaveVoltmeterSettings(f); }},
+        {"Voltmeter", [&](TCustomIniFile& f) { return windows.SaveVoltmeterSettings(f); }},
         {"Oscilloscope values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtScope, f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtScope, f); }},
         {"Transient recorder values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtTrans, f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtTrans, f); }},
         {"Spectrum values window",
-         [&](const std::string& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
-        {"Function generator",
-         [&](const std::string& f) { return windows.SaveGeneratorSettings(f); }},
+         [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
+        {"Function generator", [&](TCustomIniFile& f) { return windows.SaveGeneratorSettings(f); }},
     };
-    if (!WriteSections(name, temp, writers)) return;
+    if (!WriteSections(name, ini, writers)) return;
+    TTrioWriter file;
     std::string failed;
-    if (!file.Commit(failed)) ShowError("Error writing file " + failed);
+    if (!file.Stage(name, ini.ToBytes()) || !file.Commit(failed))
+        ShowError("Error writing file " + name);
 }
 
 namespace {

@@ -30,6 +30,8 @@
 
 namespace kardeno {
 
+class TCustomIniFile;
+
 class TForm;
 
 // The outcome of a reader: Ok, or the cause of the failure (the reader
@@ -128,6 +130,8 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 // temporary file beside it (EInOutError with the cause; an older file of the
 // name stays as it was).
 void WriteDataFile(const std::string& fileName, int kind, TFileType layout);
+// The bytes of that data file.
+std::string ComposeDataFile(int kind, TFileType layout);
 // Parse and commit, with the live record length; the commit stores the
 // wanted sources the instrument has, the extremes of the channels it fills,
 // bRecordFromFile and sShownDataFileName.
@@ -202,20 +206,22 @@ bool ImportAsciiFile(int kind, const std::string& fileName, const TImportDisplay
 // values windows, the voltmeter and the generator: every such call goes
 // through the registered TFileWindows (kinds as TDeviceType: 1 oscilloscope,
 // 3 transient recorder, 4 spectrum analyzer). The program's own is made on
-// first use; tests register a recording one. A section writer returns false
-// (or throws EIniFileException) when its section could not be written.
+// first use; tests register a recording one. A section writer adds its
+// sections to the settings file being composed in memory (named as the file
+// it becomes) and returns false (or throws EIniFileException) when its
+// section could not be written.
 class TFileWindows {
 public:
     virtual ~TFileWindows();
     virtual void StoreCursorState(int kind);
     virtual void UpdateCaption(int kind, const std::string& fileName);
-    virtual bool SaveVoltmeterSettings(const std::string& fileName);
+    virtual bool SaveVoltmeterSettings(TCustomIniFile& ini);
     virtual void LoadVoltmeterSettings(const std::string& fileName);
-    virtual bool SaveGeneratorSettings(const std::string& fileName);
+    virtual bool SaveGeneratorSettings(TCustomIniFile& ini);
     virtual void LoadGeneratorSettings(const std::string& fileName);
-    virtual bool WriteValuesWindow(int kind, const std::string& fileName);
+    virtual bool WriteValuesWindow(int kind, TCustomIniFile& ini);
     virtual void ReadValuesWindow(int kind, const std::string& fileName);
-    virtual bool SaveMemos(int kind, const std::string& fileName);
+    virtual bool SaveMemos(int kind, TCustomIniFile& ini);
     virtual void LoadMemos(int kind, const std::string& fileName);
     virtual void ClearMemos(int kind);
     // The window of the kind (2 the voltmeter; others the launcher's).
@@ -296,7 +302,9 @@ void CutRecordLength(TSettings& s, int32_t maxLength);
 
 // Writes the trio of the instrument (kind 1, 3 or 4): the data file, the
 // measurement settings file with every window's sections, the reference
-// settings file, each under a temporary name until all are complete. Every
+// settings file. Each file is composed in memory and written once under a
+// temporary name (fsync); the three are renamed into place when all are
+// complete. Every
 // failure is reported by message; false then, nothing of the trio changed.
 bool SaveMeasurement(int instrument, const std::string& fileName);
 // Reads a stored measurement into the live settings, the reference
@@ -305,7 +313,8 @@ bool SaveMeasurement(int instrument, const std::string& fileName);
 void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
                      TReferenceMode references);
 // Writes the plain settings file beside fileName (extension "." + app text
-// 5432): settings, voltmeter, the three values windows, generator.
+// 5432): settings, voltmeter, the three values windows, generator, composed
+// in memory and written once.
 void SaveSettingsFile(const std::string& fileName);
 
 // ------------------------------------------------------------ spectrum export

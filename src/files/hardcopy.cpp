@@ -1873,6 +1873,35 @@ void DrawHardCopy(TCanvas* canvas) {
     DrawHorizontalCursors(canvas);
     DrawCommentMemos(canvas);
     DrawHardCopyFooter(canvas);
+    CloseHardCopyFrame(canvas);
+}
+
+void CloseHardCopyFrame(TCanvas* canvas) {
+    // The frame once more over the axis columns' boxes, so that it is closed
+    // on all four sides, and nothing of the page beyond its right and bottom
+    // edges (a values text running over them).
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const int32_t right = PageRound(l.PageWidth * p) - 1;
+    const int32_t bottom = PageRound(l.PageHeight * p);
+    const TColor pen = canvas->Pen->Color;
+    const TPenStyle style = canvas->Pen->Style;
+    const TColor brush = canvas->Brush->Color;
+    const TBrushStyle brushStyle = canvas->Brush->Style;
+    const int32_t w = std::max(HardCopyPage.DeviceWidth, right + 1);
+    const int32_t h = std::max(HardCopyPage.DeviceHeight, bottom + 1);
+    canvas->Brush->Color = clWhite;
+    canvas->Brush->Style = bsSolid;
+    canvas->FillRect(TRect(right, 0, w, h));
+    canvas->FillRect(TRect(0, bottom, w, h));
+    canvas->Pen->Color = clBlack;
+    canvas->Pen->Style = psSolid;
+    canvas->Brush->Style = bsClear;
+    canvas->Rectangle(1, PageRound(l.PlotTop * p), right, bottom);
+    canvas->Pen->Color = pen;
+    canvas->Pen->Style = style;
+    canvas->Brush->Color = brush;
+    canvas->Brush->Style = brushStyle;
 }
 
 // ------------------------------------------------------------ entries
@@ -1880,12 +1909,15 @@ void DrawHardCopy(TCanvas* canvas) {
 void PrintHardCopy(int code, bool preview) {
     if (!preview) {
         PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        const std::string& pdf = Printer()->PdfFileName();
+        if (!pdf.empty()) ShowPrintedFile(code, pdf);
         return;
     }
     if (!PreviewForm || !PreviewForm->PaintBox1) return;
     PreviewForm->SetFormStyle(fsStayOnTop);
     // A repaint of the shown preview draws the page again without showing it.
     if (!PreviewForm->Visible()) PreviewForm->Show();
+    PreviewForm->LayOutPaintBox();
     PreviewForm->ClearPaintBox();
     TPaintBox* box = PreviewForm->PaintBox1;
     TCanvas* canvas = box->Canvas();
@@ -1902,13 +1934,38 @@ void PrintHardCopy(int code, bool preview) {
     canvas->Brush->Assign(TBrush());
 }
 
+void ShowPrintedFile(int code, const std::string& fileName) {
+    TForm* window = nullptr;
+    TPanel* bar = nullptr;
+    if (code == HardCopyTrans && Trans) {
+        window = Trans;
+        bar = Trans->HintBar;
+    } else if (code == HardCopySpectrum && Spectrum) {
+        window = Spectrum;
+        bar = Spectrum->HintBar;
+    } else if (Scope) {
+        window = Scope;
+        bar = Scope->HintBar;
+    }
+    if (window && bar) bar->SetCaption(" " + PrintedFileText(fileName));
+}
+
+std::string PrintedFileText(const std::string& fileName) {
+    return "Hard copy written to " + fileName;
+}
+
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {
+    // The page takes the orientation chosen in the printer set-up and the
+    // printable area and resolution of the selected printer.
     TPrinter* printer = Printer();
-    printer->SetOrientation(poLandscape);
     const int32_t dpiX = std::max(printer->GetDeviceCaps(LOGPIXELSX), 1);
     const int32_t dpiY = std::max(printer->GetDeviceCaps(LOGPIXELSY), 1);
-    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, printer->PageWidth(),
-                      printer->PageHeight());
+    // The frame's right and bottom lines would lie on the last pixel column
+    // and row of the printable area, which a printer or a PDF viewer may not
+    // show; the page keeps a band of 1/36 inch inside it.
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code,
+                      printer->PageWidth() - std::max(dpiX / 36, 1),
+                      printer->PageHeight() - std::max(dpiY / 36, 1));
     CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, dpiX, dpiY);
     printer->Title = Texts() ? Texts()->AppText<4627>() : std::string();
     printer->BeginDoc();

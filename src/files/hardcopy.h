@@ -158,10 +158,16 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
 // ------------------------------------------------------------ drawing
 
 // Prints the page of window code on the current printer (preview false) or
-// draws it into the print preview (preview true).
+// draws it into the print preview (preview true). A page printed into a PDF
+// file is reported in the status line of the window.
 void PrintHardCopy(int code, bool preview);
-// The printer path of PrintHardCopy with the page drawn by draw: landscape,
-// page set-up, one job titled app text 4627. When draw raises, the job is
+// The status line of the window of code (the oscilloscope's for codes other
+// than 3 and 4) tells where the page was written.
+void ShowPrintedFile(int code, const std::string& fileName);
+std::string PrintedFileText(const std::string& fileName);
+// The printer path of PrintHardCopy with the page drawn by draw: the
+// printer's orientation and printable area, page set-up, one job titled app
+// text 4627. When draw raises, the job is
 // aborted (no output), the canvas's pen, font and brush are restored and the
 // exception goes on to the caller.
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw);
@@ -169,6 +175,9 @@ void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw);
 void RenderHardCopyToBitmap(uint8_t code, TBitmap* bitmap, uint8_t sizeKind);
 // Draws the page described by the page state.
 void DrawHardCopy(TCanvas* canvas);
+// Draws the frame again (closed on all four sides) and clears what lies
+// beyond its right and bottom edges; the last step of DrawHardCopy.
+void CloseHardCopyFrame(TCanvas* canvas);
 
 void DrawHardCopyFrame(TCanvas* canvas);
 void DrawHardCopyGrid(TCanvas* canvas);

@@ -249,26 +249,49 @@ int THardcopyDlg::DeterminePrinterPort() {
                               t->AppText<8170>());
 }
 
+std::string THardcopyDlg::PdfDefaultDirectory() const {
+    const TApplicationSettings* app = AppSettings();
+    if (!app) return std::string();
+    switch (nWindowCode) {
+    case 2:
+        return app->strVoltDataDir();
+    case 3:
+        return app->strTransDataDir();
+    case 4:
+        return app->strSpectrumDataDir();
+    default:
+        return app->strScopeDataDir();
+    }
+}
+
+std::string THardcopyDlg::PdfDefaultName() const {
+    TLauncherServices* sv = LauncherServices();
+    if (sv && sv->bRecordFromFile && !sv->sShownDataFileName.empty())
+        return ChangeFileExt(ExtractFileName(sv->sShownDataFileName), ".pdf");
+    return PdfJobFileName(Text<4627>(DialogTextsOrNull()), Now(), 1);
+}
+
+bool THardcopyDlg::AskPdfFile() {
+    TSaveDialog dialog(nullptr);
+    dialog.Title = "Print to PDF file";
+    dialog.Filter = "PDF files (*.pdf)|*.pdf|All files (*)|*";
+    dialog.DefaultExt = "pdf";
+    dialog.InitialDir = PdfDefaultDirectory();
+    dialog.FileName = PdfDefaultName();
+    dialog.Options = TOpenOptions{ofOverwritePrompt, ofPathMustExist, ofHideReadOnly};
+    if (!dialog.Execute() || dialog.FileName.empty()) return false;
+    Printer()->SetPdfOutputFile(dialog.FileName);
+    return true;
+}
+
 void THardcopyDlg::PrintButtonClick(TObject*) {
     TLauncherServices* sv = LauncherServices();
     const TLanguageTexts* t = DialogTextsOrNull();
     const int port = DeterminePrinterPort();
     const bool onInstrumentPort = sv && sv->Hardware && port == sv->Hardware->nHardwareAddress();
-    int32_t pageWidth = 0;
+    // The page is printed in the orientation of the printer set-up.
     TPrinter* printer = Printer();
-    TPrinterOrientation orientation = printer->Orientation();
-    if (!bTextPrint) {
-        printer->SetOrientation(poLandscape);
-        pageWidth = printer->PageWidth();
-    }
-    TAtExit restoreOrientation{[&] {
-        if (bTextPrint) return;
-        try {
-            printer->SetOrientation(orientation);
-        } catch (const Exception&) {
-            // only refused while a job runs, and then it was never changed
-        }
-    }};
+    const int32_t pageWidth = bTextPrint ? 0 : printer->PageWidth();
     bool goOn = false;
     switch (HardcopyPrintCheck(bTextPrint, pageWidth, onInstrumentPort)) {
     case THardcopyCheck::Print:
@@ -294,6 +317,8 @@ void THardcopyDlg::PrintButtonClick(TObject*) {
         AskWithInfo(this, Text<3054>(t), {Text<3296>(t), Text<3901>(t)}, false);
         break;
     }
+    // The PDF printer writes the file the user names; no name, no print.
+    if (goOn && printer->PdfPrinterSelected()) goOn = AskPdfFile();
     SetModalResult(goOn ? mrOk : mrCancel);
 }
 

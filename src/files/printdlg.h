@@ -92,8 +92,15 @@ public:
     void ColorCheckBoxClick(TObject* Sender);
     void MarkersCheckBoxClick(TObject* Sender);
     void PreviewBtnClick(TObject* Sender);
-    // Sets ModalResult: mrOk to print, mrCancel not to.
+    // Sets ModalResult: mrOk to print, mrCancel not to. With the PDF printer
+    // the file is asked for first; without one nothing is printed.
     virtual void PrintButtonClick(TObject* Sender);
+    // The save dialog for the PDF printer's file: the data directory of the
+    // window and the measurement's name; the chosen file becomes the next
+    // job's. False when cancelled.
+    bool AskPdfFile();
+    std::string PdfDefaultDirectory() const;
+    std::string PdfDefaultName() const;
 
     // The base address of the port PrinterLabel names, or -1.
     virtual int DeterminePrinterPort();

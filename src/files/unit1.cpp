@@ -4,8 +4,8 @@
 #include "app/global.h"
 #include "app/langdef.h"
 #include "app/services.h"
-#include "files/printdlg.h"
 #include "files/hardcopy.h"
+#include "files/printdlg.h"
 #include "platform/bitmap.h"
 #include "platform/sysutils.h"
 
@@ -106,9 +106,16 @@ void TPreviewForm::FormResize(TObject*) {
     if (size.cx != ClientWidth()) SetClientWidth(size.cx);
     if (size.cy != ClientHeight()) SetClientHeight(size.cy);
     if (!bLandscape) return;
-    const TRect r = PreviewPaintBoxRect(ClientWidth(), ClientHeight());
-    PaintBox1->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    LayOutPaintBox();
     ClearPaintBox();
+}
+
+void TPreviewForm::LayOutPaintBox() {
+    if (!bLandscape) return;
+    const TRect r = PreviewPaintBoxRect(ClientWidth(), ClientHeight());
+    if (PaintBox1->Left() != r.Left || PaintBox1->Top() != r.Top ||
+        PaintBox1->Width() != r.Width() || PaintBox1->Height() != r.Height())
+        PaintBox1->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
 void TPreviewForm::FormPaint(TObject*) {

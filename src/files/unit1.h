@@ -45,6 +45,10 @@ public:
 
     // The paint box cleared: a black-edged white rectangle over it.
     void ClearPaintBox();
+    // Places the paint box for the current client size (landscape sheet);
+    // the page is laid out this way before it is first drawn, so the
+    // preview opens at its full size.
+    void LayOutPaintBox();
 };
 
 extern TPreviewForm* PreviewForm;

@@ -440,6 +440,8 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
     }
 }
 
+TMemIniFile::TMemIniFile(std::string fileName, TStartEmpty) : TCustomIniFile(std::move(fileName)) {}
+
 void TMemIniFile::UpdateFile() {
     Save(*document_);
 }

@@ -126,6 +126,9 @@ private:
 class TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(std::string fileName);
+    // A file composed from nothing: the file of that name is not read.
+    enum TStartEmpty { StartEmpty };
+    TMemIniFile(std::string fileName, TStartEmpty);
     const char* ClassName() const override { return "TMemIniFile"; }
     // Writes the document to FileName(); EIniFileException on failure.
     void UpdateFile() override;

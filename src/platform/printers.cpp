@@ -14,11 +14,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kardeno {
@@ -95,9 +98,10 @@ std::string ErrnoText(int err) {
 } // namespace
 
 struct TPrinter::TJob {
-    std::string Path;  // the document being written
-    bool Keep = false; // the PDF printer's file (else a temporary file for the spooler)
-    std::string Queue; // the spooler queue, for !Keep
+    std::string Path;   // the document being written
+    bool Keep = false;  // the PDF printer's file (else a temporary file for the spooler)
+    std::string Target; // the chosen file that Path replaces at the end; "" for none
+    std::string Queue;  // the spooler queue, for !Keep
     QFile File;
     std::unique_ptr<QPdfWriter> Writer;
     QPainter Painter;
@@ -291,7 +295,21 @@ void TPrinter::BeginDoc() {
     TPrinterPaper paper = SelectedPaper();
     auto job = std::make_unique<TJob>();
     int fd = -1;
-    if (index == static_cast<int>(FDestinations.size())) {
+    const std::string chosen = std::exchange(FPdfOutputFile, std::string());
+    if (index == static_cast<int>(FDestinations.size()) && !chosen.empty()) {
+        // The chosen file: written beside it under a new name and renamed
+        // over it when complete.
+        std::string dir = ExtractFilePath(chosen);
+        if (!dir.empty() && !DirectoryExists(dir))
+            throw EPrinter("Cannot create the file " + chosen + ": the folder does not exist");
+        std::string tmpl = dir + "." + ExtractFileName(chosen) + ".XXXXXX";
+        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0) throw EPrinter("Cannot create the file " + chosen + ": " + ErrnoText(errno));
+        ::fchmod(fd, 0644);
+        job->Path = tmpl;
+        job->Target = chosen;
+        job->Keep = true;
+    } else if (index == static_cast<int>(FDestinations.size())) {
         // The PDF printer: a new file, never one that exists (O_EXCL also
         // refuses a symbolic link planted under the name).
         std::string dir = PdfDirectory();
@@ -329,7 +347,7 @@ void TPrinter::BeginDoc() {
         job->Remove();
         throw EPrinter("Cannot start the print job " + Title);
     }
-    FPdfFileName = job->Keep ? job->Path : std::string();
+    FPdfFileName = job->Keep ? (job->Target.empty() ? job->Path : job->Target) : std::string();
     FCanvas->SetPainter(&job->Painter);
     FJob = std::move(job);
     FAborted = false;
@@ -354,6 +372,15 @@ void TPrinter::EndDoc() {
         job->Remove();
         if (job->Keep) FPdfFileName.clear();
         throw EPrinter("The print file " + job->Path + " could not be written completely");
+    }
+    if (job->Keep && !job->Target.empty()) {
+        if (std::rename(job->Path.c_str(), job->Target.c_str()) != 0) {
+            const int err = errno;
+            job->Remove();
+            FPdfFileName.clear();
+            throw EPrinter("Cannot write the file " + job->Target + ": " + ErrnoText(err));
+        }
+        return;
     }
     if (job->Keep) return;
     int id = 0;

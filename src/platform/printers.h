@@ -5,8 +5,9 @@
 // "<name> on <PORT>:" (PORT is LPT1 … LPT3 for a queue on the parallel ports
 // /dev/lp0 … /dev/lp2, else CUPS), followed by the PDF printer
 // "PDF file on FILE:", which always exists: A4, 600 dpi, one new PDF file per
-// job in its directory. Every job is drawn into a PDF document; a job on a CUPS
-// queue is handed to the spooler at EndDoc, and JobsLeft() follows it there.
+// job in its directory, or the file the program chose for the next job. Every job is drawn into a
+// PDF document; a job on a CUPS queue is handed to the spooler at EndDoc, and JobsLeft() follows it
+// there.
 //
 // Everything runs on the GUI thread and needs the QGuiApplication.
 #pragma once
@@ -150,6 +151,11 @@ public:
     std::string PdfDirectory() const;
     // The PDF file of the running or the last finished job; "" when none.
     const std::string& PdfFileName() const { return FPdfFileName; }
+    // The file the PDF printer's next job writes (an older file of that name
+    // is replaced once the new one is complete: temporary file beside it,
+    // fsync, rename); "" for a new file in PdfDirectory(). Used by one job.
+    void SetPdfOutputFile(const std::string& fileName) { FPdfOutputFile = fileName; }
+    const std::string& PdfOutputFile() const { return FPdfOutputFile; }
 
     // Starts a job on the selected printer with page 1. EPrinter when a job
     // runs already or the output cannot be created.
@@ -211,6 +217,7 @@ private:
     TPrinterOrientation FOrientation = poPortrait;
     std::string FPdfDirectory;
     std::string FPdfFileName;
+    std::string FPdfOutputFile;
     bool FAborted = false;
     int FPageNumber = 0;
     std::unique_ptr<TJob> FJob;

@@ -1480,13 +1480,23 @@ TValuesChannelSettings SettingsOfRecord(const TValuesChannelRecord& r) {
 
 uint16_t TVoltmeterValuesWindow::WriteIniSettings(const std::string& FileName) {
     try {
-        TIniFile ini(FileName);
+        // Composed in memory and written once.
+        TMemIniFile ini(FileName);
+        if (WriteIniSettings(ini) != 0) return 1;
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}
+
+uint16_t TVoltmeterValuesWindow::WriteIniSettings(TCustomIniFile& ini) {
+    try {
         WriteValuesCommonSettings(ini, SectionPrefix + "Common",
                                   {ActiveChannel, bFullWindow, Left(), Top()});
         for (int n = 1; n <= ChannelCount(); ++n)
             WriteValuesChannelSettings(ini, SectionPrefix + "Channel " + std::to_string(n),
                                        SettingsOfRecord(ChannelRecords[n]));
-        ini.UpdateFile();
     } catch (const std::exception&) {
         return 1;
     }

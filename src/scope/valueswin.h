@@ -339,6 +339,8 @@ public:
     // 0 on success, 1 when the ini access failed; the ini object is released
     // on every path.
     uint16_t WriteIniSettings(const std::string& FileName);
+    // The same into a settings file being composed.
+    uint16_t WriteIniSettings(TCustomIniFile& ini);
     uint16_t ReadIniSettings(const std::string& FileName);
     // Sets SectionPrefix through SanitiseSectionPrefix, with the other values
     // windows' sections as taken.

@@ -959,11 +959,26 @@ void TSpectrumValuesWindow::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shi
 // ------------------------------------------------------------ settings files
 
 uint16_t TSpectrumValuesWindow::SaveValuesWindowSettings(const std::string& FileName) {
-    const std::string P = SectionPrefix();
     FailedSection.clear();
     FailedKey.clear();
     try {
         TMemIniFile ini(FileName);
+        if (SaveValuesWindowSettings(ini) != 0) return 1;
+        // The file itself is written here; a failure names the last key.
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    FailedSection.clear();
+    FailedKey.clear();
+    return 0;
+}
+
+uint16_t TSpectrumValuesWindow::SaveValuesWindowSettings(TCustomIniFile& ini) {
+    const std::string P = SectionPrefix();
+    FailedSection.clear();
+    FailedKey.clear();
+    try {
         FailedSection = P + "Common";
         FailedKey = "Active channel";
         ini.WriteInteger(FailedSection, FailedKey, nActiveChannel);
@@ -991,13 +1006,11 @@ uint16_t TSpectrumValuesWindow::SaveValuesWindowSettings(const std::string& File
         FailedSection = P + "Common";
         FailedKey = "Full window";
         ini.WriteBool(FailedSection, FailedKey, bFullWindow);
-        // The file itself is written here; a failure names the last key.
-        ini.UpdateFile();
     } catch (const std::exception&) {
         return 1;
     }
-    FailedSection.clear();
-    FailedKey.clear();
+    // FailedSection and FailedKey name the last key written until the file
+    // itself is written.
     return 0;
 }
 

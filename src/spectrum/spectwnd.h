@@ -247,6 +247,8 @@ public:
     // 0, or 1 when the ini file failed (FailedSection and FailedKey tell
     // where).
     uint16_t SaveValuesWindowSettings(const std::string& FileName);
+    // The same into a settings file being composed.
+    uint16_t SaveValuesWindowSettings(TCustomIniFile& ini);
     uint16_t LoadValuesWindowSettings(const std::string& FileName);
     // The section prefix in use (the set one, sanitised).
     std::string SectionPrefix() const;

@@ -885,7 +885,12 @@ std::string VoltDisplaySection(int d, int c) {
 
 void WriteVoltmeterSections(const std::string& fileName, const TVoltFileState& s,
                             int channelCount) {
-    TIniFile ini(fileName);
+    TMemIniFile ini(fileName);
+    WriteVoltmeterSections(ini, s, channelCount);
+    ini.UpdateFile();
+}
+
+void WriteVoltmeterSections(TCustomIniFile& ini, const TVoltFileState& s, int channelCount) {
     const std::string_view v = kVoltSection;
     WriteFloatKey(ini, v, "Time", s.rMeasuringTime);
     ini.WriteString(v, "Frequency range",
@@ -1209,6 +1214,11 @@ TVoltFileState VoltFileState(TVoltMeter* v) {
 void SaveVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
     if (!v) return;
     WriteVoltmeterSections(fileName, VoltFileState(v), Channels());
+}
+
+void SaveVoltmeterSettings(TVoltMeter* v, TCustomIniFile& ini) {
+    if (!v) return;
+    WriteVoltmeterSections(ini, VoltFileState(v), Channels());
 }
 
 void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {

@@ -306,10 +306,13 @@ bool ReadBooleanWord(const TCustomIniFile& ini, std::string_view section, std::s
 // Section name of display d of channel c: "Voltmeter display d,c".
 std::string VoltDisplaySection(int d, int c);
 
-// Writes the sections for channels 1..channelCount (at most 4), key by key;
-// other sections and keys stay. A write failure raises EIniFileException.
+// Writes the sections for channels 1..channelCount (at most 4); other
+// sections and keys stay. The file is written once, when all is composed; a
+// write failure raises EIniFileException.
 void WriteVoltmeterSections(const std::string& fileName, const TVoltFileState& state,
                             int channelCount);
+// The same into an ini file being composed.
+void WriteVoltmeterSections(TCustomIniFile& ini, const TVoltFileState& state, int channelCount);
 
 // Reads the display records of channels 1..channelCount, the tone
 // frequencies and the sound device into state (a word that matches no entry
@@ -380,6 +383,7 @@ void VoltApplyLanguage(TVoltMeter* volt);
 TVoltFileState VoltFileState(TVoltMeter* volt);
 // Writes the window's sections into the settings file.
 void SaveVoltmeterSettings(TVoltMeter* volt, const std::string& fileName);
+void SaveVoltmeterSettings(TVoltMeter* volt, TCustomIniFile& ini);
 // Reads them back and applies them: display captions and held values, the
 // hysteresis item, the frequency range, mean values and fast measuring
 // through the window's commands, the channel 2 range menu, then display

@@ -14,6 +14,7 @@
 #include "files/printdlg.h"
 #include "menus/menucore.h"
 #include "platform/dialogs.h"
+#include "platform/inifiles.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 #include "voltmeter/voltmeter.h"
@@ -247,17 +248,27 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     }
     if (!services || !services->MeasurementSetting) return;
     // The log steps the acquisition itself, one record at a time; the file
-    // keeps the mode the user had, so that opening it measures again.
+    // keeps the mode the user had, so that opening it measures again. The
+    // settings and the voltmeter's sections are composed, then written once.
     TSettings& measured = *services->MeasurementSetting;
     const TAcquisitionMode stepped = measured.amAcquisitionMode();
     measured.SetamAcquisitionMode(command.ModeBefore());
-    const bool written = measured.WriteSettingsFile(companions.Settings);
+    bool written = false;
+    try {
+        TMemIniFile ini(companions.Settings, TMemIniFile::StartEmpty);
+        if (measured.WriteSettingsFile(ini)) {
+            SaveSettings(ini);
+            ini.UpdateFile();
+            written = true;
+        }
+    } catch (const std::exception&) {
+        // reported below, once the mode is back
+    }
     measured.SetamAcquisitionMode(stepped);
     if (!written) {
         ShowLogWriteError();
         return;
     }
-    SaveSettings(companions.Settings);
     if (services->ReferenceSetting &&
         !services->ReferenceSetting->WriteSettingsFile(companions.References))
         ShowLogWriteError();

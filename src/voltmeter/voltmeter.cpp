@@ -707,6 +707,10 @@ void TVoltMeter::SaveSettings(const std::string& fileName) {
     SaveVoltmeterSettings(this, fileName);
 }
 
+void TVoltMeter::SaveSettings(TCustomIniFile& ini) {
+    SaveVoltmeterSettings(this, ini);
+}
+
 void TVoltMeter::LoadSettings(const std::string& fileName) {
     LoadVoltmeterSettings(this, fileName);
 }

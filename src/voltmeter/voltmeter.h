@@ -27,6 +27,8 @@
 
 namespace kardeno {
 
+class TCustomIniFile;
+
 class TMessageDialog;
 
 // One read-out with its bar indicator and scale labels; the window owns them.
@@ -154,6 +156,8 @@ public:
     virtual void BuildRangeMenu(uint16_t menuIndex);
     // The sections of the settings file fileName.
     virtual void SaveSettings(const std::string& fileName);
+    // The voltmeter's sections into a settings file being composed.
+    void SaveSettings(TCustomIniFile& ini);
     virtual void LoadSettings(const std::string& fileName);
     // Recomputes the indicator scales.
     void UpdateIndicators() { VoltUpdateIndicators(); }

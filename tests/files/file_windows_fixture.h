@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files/fileio.h"
+#include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
 #include <set>
@@ -25,7 +26,8 @@ public:
     std::set<std::string> Failing, Throwing;
     bool bThrowOnCursorStore = false;
     bool bRecording = false;
-    // The settings files' text when the voltmeter's sections were written.
+    // The settings file's text, as composed so far, when the voltmeter's
+    // sections were written.
     std::string MeasuredTextAtVoltmeter;
 
     static std::string Ext(const std::string& name) {
@@ -43,27 +45,28 @@ public:
     void UpdateCaption(int kind, const std::string& fileName) override {
         Log("UpdateCaption(" + std::to_string(kind) + "," + fileName + ")");
     }
-    bool SaveVoltmeterSettings(const std::string& f) override {
-        MeasuredTextAtVoltmeter = FileExists(f) ? ReadFileBytes(f) : std::string();
-        return Writer("Voltmeter.Save", f);
+    bool SaveVoltmeterSettings(TCustomIniFile& ini) override {
+        const auto* mem = dynamic_cast<const TMemIniFile*>(&ini);
+        MeasuredTextAtVoltmeter = mem ? mem->ToBytes() : std::string();
+        return Writer("Voltmeter.Save", ini.FileName());
     }
     void LoadVoltmeterSettings(const std::string& f) override {
         Log("Voltmeter.Load(" + Ext(f) + ")");
     }
-    bool SaveGeneratorSettings(const std::string& f) override {
-        return Writer("Generator.Save", f);
+    bool SaveGeneratorSettings(TCustomIniFile& ini) override {
+        return Writer("Generator.Save", ini.FileName());
     }
     void LoadGeneratorSettings(const std::string& f) override {
         Log("Generator.Load(" + Ext(f) + ")");
     }
-    bool WriteValuesWindow(int kind, const std::string& f) override {
-        return Writer("Values" + std::to_string(kind) + ".Write", f);
+    bool WriteValuesWindow(int kind, TCustomIniFile& ini) override {
+        return Writer("Values" + std::to_string(kind) + ".Write", ini.FileName());
     }
     void ReadValuesWindow(int kind, const std::string& f) override {
         Log("Values" + std::to_string(kind) + ".Read(" + Ext(f) + ")");
     }
-    bool SaveMemos(int kind, const std::string& f) override {
-        return Writer(std::string("Memos.Save ") + MemoSectionOf(kind).Prefix, f);
+    bool SaveMemos(int kind, TCustomIniFile& ini) override {
+        return Writer(std::string("Memos.Save ") + MemoSectionOf(kind).Prefix, ini.FileName());
     }
     void LoadMemos(int kind, const std::string& f) override {
         Log(std::string("Memos.Load ") + MemoSectionOf(kind).Prefix + "(" + Ext(f) + ")");

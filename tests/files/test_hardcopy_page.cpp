@@ -119,6 +119,7 @@ TEST_F(HardCopyPageTest, WholePageOnABitmapRestoresTheCanvas) {
 TEST_F(HardCopyPageTest, PrintsOneLandscapePageOnThePdfPrinter) {
     auto old = SetPrinter(std::make_unique<TPrinter>(nullptr));
     Printer()->SetPdfDirectory(TempDir);
+    Printer()->SetOrientation(poLandscape); // as chosen in the printer set-up
     Services.Setting->SetmMeasureMode(mCh1);
     PrintHardCopy(HardCopyScope, false);
     const std::string pdf = Printer()->PdfFileName();

@@ -2,8 +2,8 @@
 // the print button without a printer, and what its buttons and close box do.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
-#include "files/printdlg.h"
 #include "files/hardcopy.h"
+#include "files/printdlg.h"
 #include "files/unit1.h"
 #include "platform/recordingcanvas.h"
 
@@ -119,6 +119,26 @@ TEST_F(PreviewTest, ButtonsAndCloseBoxLeaveANormalWindow) {
     Form->Close();
     EXPECT_FALSE(Form->Visible());
     EXPECT_EQ(Form->FormStyle(), fsNormal);
+}
+
+} // namespace
+
+namespace {
+
+// Opened by the hard-copy dialog's preview button, the preview's first page
+// fills the paint box of its opening size (613 x 480 less the frame), not
+// the paint box's 100 x 100 before any resize.
+TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
+    THardcopyDlg* dialog = Create<THardcopyDlg>(nullptr);
+    dialog->nWindowCode = HardCopyScope;
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_TRUE(Form->Visible());
+    const TRect expected = PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight());
+    EXPECT_EQ(HardCopyPage.DeviceWidth, expected.Width());
+    EXPECT_EQ(HardCopyPage.DeviceHeight, expected.Height());
+    EXPECT_GE(HardCopyPage.DeviceWidth, 500);
+    EXPECT_GE(HardCopyPage.DeviceHeight, 350);
+    dialog->Free();
 }
 
 } // namespace

@@ -6,8 +6,13 @@
 #include "files/hardcopy.h"
 #include "files/unit1.h"
 #include "platform/controls_qt.h"
+#include "platform/extctrls.h"
+#include "platform/sysutils.h"
+#include "scope/scope.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -93,7 +98,7 @@ TEST_F(PrintDlg, TheDecisionTable) {
 
 TEST_F(PrintDlg, APageTooWideIsRefusedWithTheWarning) {
     UseQueue("socket://printer", true, 2400); // A4 landscape: over 28,000 pixels
-    Printer()->SetOrientation(poPortrait);
+    Printer()->SetOrientation(poLandscape);
     Dlg->bTextPrint = false;
     Answer = mrOk; // the answer does not matter
     Dlg->PrintButtonClick(Dlg->PrintBtn);
@@ -104,8 +109,62 @@ TEST_F(PrintDlg, APageTooWideIsRefusedWithTheWarning) {
               (std::vector<std::string>{App(2328), App(2449), App(2570), App(2691), App(2812)}));
     EXPECT_TRUE(Shown[0].Ok);
     EXPECT_TRUE(Shown[0].Cancel);
-    EXPECT_EQ(Printer()->Orientation(), poPortrait);
+    EXPECT_EQ(Printer()->Orientation(), poLandscape);
     EXPECT_EQ(Log, (std::vector<std::string>{"info"}));
+}
+
+// The PDF printer asks for its file: a save dialog in the window's data
+// directory with the measurement's name; the page goes into the chosen file
+// in the orientation of the printer set-up, and the window's status line
+// names it. Cancelled, nothing is printed.
+TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
+    Printer()->Refresh();
+    Printer()->SetPrinterIndex(Printer()->Printers()->Count() - 1);
+    ASSERT_TRUE(Printer()->PdfPrinterSelected());
+    Dlg->FormActivate(Dlg);
+    Services.asApplicationSetting->SetstrScopeDataDir(TempDir + "/data");
+    std::filesystem::create_directory(TempDir + "/data");
+    Services.bRecordFromFile = true;
+    Services.sShownDataFileName = "/somewhere/run 7.dat";
+    Services.Setting->SetmMeasureMode(mCh1);
+    Services.MeasurementSetting->SetmMeasureMode(mCh1);
+    Dlg->nWindowCode = 1;
+    Dlg->bTextPrint = false;
+
+    Dialogs.CancelFile();
+    Dlg->PrintButtonClick(Dlg->PrintBtn);
+    EXPECT_EQ(Dlg->ModalResult(), mrCancel);
+    const auto asked = Dialogs.CallsOf(TRecordingDialogService::kSaveFile);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].File.InitialDir, TempDir + "/data");
+    EXPECT_EQ(asked[0].File.FileName, "run 7.pdf");
+    EXPECT_EQ(asked[0].File.DefaultExt, "pdf");
+    EXPECT_TRUE(Printer()->PdfOutputFile().empty());
+
+    auto* scope = Create<TScope>(nullptr);
+    const std::string chosen = TempDir + "/data/page.pdf";
+    for (TPrinterOrientation orientation : {poPortrait, poLandscape}) {
+        Printer()->SetOrientation(orientation);
+        Dialogs.AnswerFile(chosen);
+        Dlg->PrintButtonClick(Dlg->PrintBtn);
+        ASSERT_EQ(Dlg->ModalResult(), mrOk);
+        EXPECT_EQ(Printer()->PdfOutputFile(), chosen);
+        PrintHardCopy(1, false);
+        EXPECT_EQ(Printer()->PdfFileName(), chosen);
+        EXPECT_TRUE(Printer()->PdfOutputFile().empty()); // one job only
+        EXPECT_EQ(Printer()->Orientation(), orientation);
+        EXPECT_EQ(HardCopyPage.DeviceWidth > HardCopyPage.DeviceHeight, orientation == poLandscape);
+        EXPECT_NE(scope->HintBar->Caption().find(chosen), std::string::npos)
+            << scope->HintBar->Caption();
+        const std::string bytes = ReadFileBytes(chosen);
+        EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+        // No temporary file is left beside it.
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(TempDir + "/data"))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, 1);
+    }
+    scope->Free();
 }
 
 TEST_F(PrintDlg, OnTheInstrumentsPortThePageIsAskedForFirst) {
