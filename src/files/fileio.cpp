@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -239,6 +240,41 @@ bool ReferenceWanted(TReferenceMode mode, int n) {
 
 // ------------------------------------------------------------ writers
 
+void AppendFixed(std::string& out, Extended value, int decimals) {
+    // Exact powers of ten; value * 10^decimals below 10^16 keeps the 18-digit
+    // rounding of FloatToStrF away from the precision limit.
+    static constexpr uint64_t kPow10[] = {1,         10,         100,         1000,
+                                          10000,     100000,     1000000,     10000000,
+                                          100000000, 1000000000, 10000000000, 100000000000};
+    if (decimals >= 1 && decimals <= 11 && std::isfinite(value)) {
+        const uint64_t scale = kPow10[decimals];
+        const Extended x = std::fabs(value) * Extended(scale); // one rounding
+        if (x < 1e16L) {
+            const Extended whole = std::floor(x);
+            const Extended half = x - whole - 0.5L; // exact
+            // FloatToStrF rounds the value to 18 significant digits first,
+            // then half away from zero: both agree unless the value lies
+            // this close to a half.
+            const Extended margin = x * 1e-16L + 1e-12L;
+            if (std::fabs(half) > margin) {
+                const uint64_t n = uint64_t(whole) + (half > 0 ? 1 : 0);
+                if (n != 0 && std::signbit(value)) out += '-';
+                char buf[24];
+                char* end = std::to_chars(buf, buf + sizeof buf, n / scale).ptr;
+                *end++ = '.';
+                uint64_t frac = n % scale;
+                for (int i = decimals - 1; i >= 0; --i) {
+                    end[i] = char('0' + frac % 10);
+                    frac /= 10;
+                }
+                out.append(buf, end + decimals);
+                return;
+            }
+        }
+    }
+    out += FloatToStrF(value, ffFixed, 18, decimals);
+}
+
 std::string FormatBinaryDataFile(const TDataFileContent& c) {
     std::string out;
     out.reserve(kHeaderBytes + size_t(std::max(c.RecordLength, 0)) * 16);
@@ -256,8 +292,11 @@ std::string FormatBinaryDataFile(const TDataFileContent& c) {
 
 std::string TextTimeField(const TDataFileContent& c, int32_t index) {
     const int32_t k = index - c.PreSamples;
-    if (c.Kind == dtScope || c.Kind == dtSpectrum)
-        return PadLeft(Fixed(Extended(k) / c.SampleFrequency, 9), 12);
+    if (c.Kind == dtScope || c.Kind == dtSpectrum) {
+        std::string out;
+        AppendFixed(out, Extended(k) / c.SampleFrequency, 9);
+        return PadLeft(std::move(out), 12);
+    }
     if (c.Kind != dtTrans) return "";
     // Rounded to whole milliseconds once, then split.
     const double moment = c.MeasureMoment + double(k) * double(c.TransSampleTime) / 86400.0;
@@ -282,15 +321,31 @@ std::string FormatTextDataFile(const TDataFileContent& c) {
                           : c.Kind == dtSpectrum ? 2
                                                  : -1;
     if (nameIndex >= 0) out += "[" + c.InstrumentNames[size_t(nameIndex)] + "]\r\n";
+    // About 120 bytes a line; the lines are composed in place.
+    out.reserve(out.size() + size_t(std::max(c.RecordLength, 0)) * 128);
+    const bool secondsField = c.Kind == dtScope || c.Kind == dtSpectrum;
+    char num[16];
     for (int32_t i = 0; i < c.RecordLength; ++i) {
-        out += IntToStr(i - c.PreSamples) + "," + TextTimeField(c, i) + ",";
+        const int32_t k = i - c.PreSamples;
+        out.append(num, std::to_chars(num, num + sizeof num, k).ptr);
+        out += ',';
+        if (secondsField) {
+            // Right-aligned in 12 characters.
+            const size_t at = out.size();
+            AppendFixed(out, Extended(k) / c.SampleFrequency, 9);
+            if (out.size() - at < 12) out.insert(at, 12 - (out.size() - at), ' ');
+        } else {
+            out += TextTimeField(c, i);
+        }
+        out += ',';
         for (int s = 1; s <= 8; ++s) {
             if (!Provided(s, c.ChannelCount)) {
                 out += "0.0,";
                 continue;
             }
             const uint16_t w = c.Sources[s] ? c.Sources[s][i] : kAbsentWord;
-            out += Fixed(WordToVolts(w, c.Scales[s]), 6) + ",";
+            AppendFixed(out, WordToVolts(w, c.Scales[s]), 6);
+            out += ',';
         }
         out += "\r\n";
     }

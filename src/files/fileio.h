@@ -92,6 +92,10 @@ struct TDataFileContent {
     std::array<std::string, 3> InstrumentNames;
 };
 
+// Appends FloatToStrF(value, ffFixed, 18, decimals), the same text, made
+// without the general digit rounding where the value allows.
+void AppendFixed(std::string& out, Extended value, int decimals);
+
 std::string FormatBinaryDataFile(const TDataFileContent& content);
 std::string FormatTextDataFile(const TDataFileContent& content);
 // The time field of a sample line of the kind (empty for other kinds).

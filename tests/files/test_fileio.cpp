@@ -301,3 +301,134 @@ TEST_F(DataFiles, FailedWriteKeepsTheOlderFile) {
     EXPECT_EQ(ReadFileBytes(Path("keep.dat")), "older");
     EXPECT_THROW(WriteDataFile(Path("none/x.dat"), dtScope, ftBinary), EInOutError);
 }
+
+// The text data file's numbers are composed by AppendFixed; it must give
+// exactly what FloatToStrF(ffFixed, 18) gives, whose text the files have
+// always held ("." as decimal separator, half away from zero, no sign on a
+// value that rounds to zero, scientific beyond the precision).
+TEST(TextNumbers, AppendFixedMatchesFloatToStrF) {
+    const Extended values[] = {0.0L,
+                               -0.0L,
+                               1.0L,
+                               -1.0L,
+                               0.5L,
+                               0.0000005L,
+                               -0.0000005L,
+                               0.0000004999L,
+                               -0.0000004999L,
+                               0.0000015L,
+                               2.5e-7L,
+                               1.2345675L,
+                               -1.2345675L,
+                               1.2345665L,
+                               0.1234564999999999999L,
+                               0.1234565000000000001L,
+                               9.9999995L,
+                               -9.9999995L,
+                               999999.9999995L,
+                               123456789.123456789L,
+                               -123456789.987654321L,
+                               1e9L,
+                               1e10L,
+                               1e11L - 0.5L,
+                               1e12L,
+                               1e15L,
+                               1e17L,
+                               -1e20L,
+                               1e-20L,
+                               -3.000000499999999L,
+                               std::numeric_limits<Extended>::min(),
+                               std::numeric_limits<Extended>::max(),
+                               std::numeric_limits<Extended>::infinity(),
+                               -std::numeric_limits<Extended>::infinity(),
+                               std::numeric_limits<Extended>::quiet_NaN()};
+    for (int decimals : {1, 3, 6, 9, 11})
+        for (Extended v : values) {
+            std::string out = "x";
+            AppendFixed(out, v, decimals);
+            EXPECT_EQ(out, "x" + FloatToStrF(v, ffFixed, 18, decimals))
+                << "value " << double(v) << " decimals " << decimals;
+        }
+
+    // Every word through the scales a measurement uses (volts, 6 decimals)
+    // and the time field of a sample rate (seconds, 9 decimals).
+    const TSourceScale scales[] = {{5, 1, 0},       {0.2L, 1, 0},   {20, 2.5L, -1.25L},
+                                   {0.05L, 1, 0},   {400, 1000, 3}, {1, -1, 0.0000005L},
+                                   {10, 0.001L, 0}, {2, 1, 1e-7L}};
+    int mismatches = 0;
+    for (const TSourceScale& scale : scales)
+        for (uint32_t w = 0; w <= 0xFFFF; ++w) {
+            const Extended v = WordToVolts(uint16_t(w), scale);
+            std::string out;
+            AppendFixed(out, v, 6);
+            if (out != FloatToStrF(v, ffFixed, 18, 6) && ++mismatches < 5)
+                ADD_FAILURE() << "word " << w << " sensitivity " << double(scale.Sensitivity)
+                              << ": " << out;
+        }
+    for (Extended rate : {1.0L, 3.0L, 7.0L, 1e3L, 48000.0L, 1e6L, 3e7L, 1e8L})
+        for (int32_t k = -70000; k <= 70000; k += 7) {
+            std::string out;
+            AppendFixed(out, Extended(k) / rate, 9);
+            if (out != FloatToStrF(Extended(k) / rate, ffFixed, 18, 9) && ++mismatches < 5)
+                ADD_FAILURE() << "sample " << k << " rate " << double(rate) << ": " << out;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The whole text data file against the composition it has always had.
+TEST(TextNumbers, TextDataFileMatchesFormerComposition) {
+    auto former = [](const TDataFileContent& c) {
+        auto fixed = [](Extended v, int d) { return FloatToStrF(v, ffFixed, 18, d); };
+        std::string out;
+        for (const std::string& line : c.HeaderLines)
+            out += line + "\r\n";
+        out += std::string(kDataMarker) + "\r\n";
+        const int nameIndex = c.Kind == dtScope ? 0 : c.Kind == dtTrans ? 1 : 2;
+        out += "[" + c.InstrumentNames[size_t(nameIndex)] + "]\r\n";
+        for (int32_t i = 0; i < c.RecordLength; ++i) {
+            std::string time;
+            if (c.Kind == dtTrans) {
+                time = TextTimeField(c, i);
+            } else {
+                time = fixed(Extended(i - c.PreSamples) / c.SampleFrequency, 9);
+                if (time.size() < 12) time.insert(0, 12 - time.size(), ' ');
+            }
+            out += IntToStr(i - c.PreSamples) + "," + time + ",";
+            for (int s = 1; s <= 8; ++s) {
+                if ((s - 1) % 4 + 1 > c.ChannelCount) {
+                    out += "0.0,";
+                    continue;
+                }
+                const uint16_t w = c.Sources[s] ? c.Sources[s][i] : 0x7FFF;
+                out += fixed(WordToVolts(w, c.Scales[s]), 6) + ",";
+            }
+            out += "\r\n";
+        }
+        return out;
+    };
+    std::vector<uint16_t> a(3000), b(3000);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = uint16_t(i * 37 + 11);
+        b[i] = uint16_t(0xFFFF - i * 23);
+    }
+    for (int kind : {dtScope, dtTrans, dtSpectrum})
+        for (uint16_t channels : {uint16_t(1), uint16_t(2), uint16_t(4)}) {
+            TDataFileContent c;
+            c.Kind = kind;
+            c.ChannelCount = channels;
+            c.RecordLength = int32_t(a.size());
+            c.PreSamples = 1234;
+            c.SampleFrequency = 3e6L;
+            c.TransSampleTime = 0.5L;
+            c.MeasureMoment = EncodeDate(2026, 12, 14) + 0.25;
+            c.Sources[1] = a.data();
+            c.Sources[2] = b.data();
+            c.Sources[5] = b.data();
+            for (int s = 1; s <= 8; ++s)
+                c.Scales[s] = {Extended(s) * 0.7L, s % 2 ? 1.0L : -2.5L, Extended(s) * 0.01L};
+            c.HeaderLines = {"one", "two", "three"};
+            c.InstrumentNames = {"Scope", "Recorder", "Spectrum"};
+            EXPECT_EQ(FormatTextDataFile(c), former(c))
+                << "kind " << kind << " channels " << channels;
+        }
+}
