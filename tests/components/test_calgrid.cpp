@@ -382,8 +382,8 @@ TEST_F(CalibrationGrid, TheFirstCellEditedWithoutBeingSelectedKeepsTheOwnersText
     grid->SetFocus();
     ASSERT_EQ(grid->Col(), 1);
     ASSERT_EQ(grid->Row(), 3);
-    Type("5");
-    EXPECT_EQ(grid->Cells(1, 3), "25");
+    Type("5"); // typing over the owner's text, not the empty cell it had
+    EXPECT_EQ(grid->Cells(1, 3), "5");
     Escape();
     EXPECT_EQ(grid->Cells(1, 3), "2");
     // A bad key brings back what the owner wrote into the edited cell.

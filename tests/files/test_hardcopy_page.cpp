@@ -304,8 +304,11 @@ TEST_F(HardCopyScopeTest, HeaderTexts) {
 }
 
 TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
-    TPreviewForm form(nullptr);
+    TPreviewForm& form = *Create<TPreviewForm>(nullptr);
     form.SetBounds(0, 0, 700, 500);
+    // The paint box keeps the bounds set here: the landscape layout would fit
+    // it to the form's client area.
+    form.bLandscape = false;
     form.PaintBox1->SetAlign(alNone);
     form.PaintBox1->SetBounds(0, 0, 690, 460);
     Services.Setting->SetmMeasureMode(mCh12);
@@ -317,6 +320,7 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
     EXPECT_EQ(HardCopyLayout.PageWidth, 749);
     EXPECT_EQ(HardCopyLayout.GraticuleLeft, 39);
+    form.Free();
 }
 
 TEST_F(HardCopyPageTest, TraceColumnsFromTheDriverAndTheReferences) {

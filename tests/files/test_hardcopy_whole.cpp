@@ -109,9 +109,9 @@ protected:
             s->SetctScopeCursorType(ctLargeCursors);
             s->SetctSpectrumCursorType(ctLargeCursors);
         }
-        ScopeWindow = std::make_unique<TScope>(nullptr);
+        ScopeWindow.reset(Create<TScope>(nullptr));
         ScopeWindow->Show();
-        SpectrumWindow = std::make_unique<TSpectrum>(nullptr);
+        SpectrumWindow.reset(Create<TSpectrum>(nullptr));
         SpectrumWindow->Show();
         // A values panel with long names and values, as the user has it.
         TStringGrid* grid = ScopeWindow->ValuesWindow->StringGrid;

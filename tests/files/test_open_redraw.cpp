@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         FileIoFixture::SetUp();
         Fake->asApplicationSetting->SetftDataFileType(ftBinary);
-        TextInfoDlg = new TTextInfoDlg(nullptr);
+        TextInfoDlg = Create<TTextInfoDlg>(nullptr);
         Driver->nChannels = 2;
         TApplicationSettings& as = *Fake->asApplicationSetting;
         as.SetclBackGroundColor(clBlack);

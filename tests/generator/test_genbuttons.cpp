@@ -196,7 +196,7 @@ TEST_F(GeneratorButtons, SweepStepsFollowTheSpectra) {
 
 TEST_F(GeneratorButtons, SweepDialogEdits) {
     FillSampleFrequencies();
-    Dlg = new TFakeSpectrumSweepDlg(nullptr);
+    Dlg = Create<TFakeSpectrumSweepDlg>(nullptr);
     ASSERT_EQ(SweepSetDlg, Dlg);
     // Typed mode: a start above the stop pushes the stop up.
     Dlg->rbManual->SetChecked(true);
@@ -238,7 +238,7 @@ TEST_F(GeneratorButtons, SweepDialogEdits) {
 
 TEST_F(GeneratorButtons, SweepButtonCopiesOnOkOnly) {
     FillSampleFrequencies();
-    Dlg = new TFakeSpectrumSweepDlg(nullptr);
+    Dlg = Create<TFakeSpectrumSweepDlg>(nullptr);
     TSweepSettings* sweep = W->SweepSetting;
     sweep->rStartFrequency = 100;
     sweep->rStopFrequency = 300;

@@ -249,7 +249,7 @@ protected:
         Spooler = spooler.get();
         OldPrinter = SetPrinter(std::make_unique<TPrinter>(std::move(spooler)));
         Printer()->SetPdfDirectory(TempDir);
-        Hardcopy = new TFakeHardcopy(nullptr);
+        Hardcopy = Create<TFakeHardcopy>(nullptr);
         OldHardcopy = HardcopyDlg;
         HardcopyDlg = Hardcopy;
         Info = Create<TTextInfoDlg>(nullptr);

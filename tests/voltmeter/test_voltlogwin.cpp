@@ -440,7 +440,7 @@ protected:
         VoltLog::SetUp();
         OldPrinter = SetPrinter(std::make_unique<TPrinter>(nullptr));
         Printer()->SetPdfDirectory(TempDir + "pdf");
-        Hardcopy = new THardcopyDlg(nullptr);
+        Hardcopy = Create<THardcopyDlg>(nullptr);
         Hardcopy->AfterConstruction();
         StringInputDlg = new TStringInputDlg(nullptr);
         StringInputDlg->AfterConstruction();
