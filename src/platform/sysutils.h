@@ -222,7 +222,7 @@ bool DeleteFile(const std::string& fileName);
 bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
 std::string ExtractFilePath(const std::string& fileName); // with trailing "/"
 std::string ExtractFileName(const std::string& fileName);
-std::string ExtractFileExt(const std::string& fileName);  // with the "."
+std::string ExtractFileExt(const std::string& fileName); // with the "."
 // Replaces what follows the last "." of the last component; appends when none.
 std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& dir);
@@ -247,6 +247,8 @@ std::string UserStateDir();
 // ProgramDir() + "Velmor.ini" when that file exists and both it and the
 // directory are writable; else UserConfigDir() + "Velmor.ini".
 std::string ProgramIniFileName();
+// The same rule for a program living in programDir (ends with a delimiter).
+std::string ProgramIniFileNameIn(const std::string& programDir);
 // The directory of ProgramIniFileName(), where user files live.
 std::string UserDataDir();
 // Tests point the program directory elsewhere ("" restores the real one).
