@@ -17,6 +17,7 @@
 #include "platform/extctrls.h"
 #include "platform/messages.h"
 #include "platform/stdctrls.h"
+#include "platform/sysutils.h"
 #include "platform/timer.h"
 #include "spectrum/fft.h"
 
@@ -472,7 +473,9 @@ void TFunctionGenerator::FormDestroy(TObject*) {
 
 std::string TFunctionGenerator::PresetFileName() {
     const TLauncherServices* s = LauncherServices();
-    return s && !s->sProgramDir.empty() ? s->sProgramDir + "Velmor.ini" : std::string();
+    // The program's own ini file: a file made beside the program would be
+    // taken for the program's ini at the next start.
+    return s && !s->sProgramDir.empty() ? ProgramIniFileNameIn(s->sProgramDir) : std::string();
 }
 
 void TFunctionGenerator::SetGeneratorKind(uint8_t kind) {

@@ -268,6 +268,8 @@ std::string UserStateDir();
 // ProgramDir() + "Velmor.ini" when that file exists and both it and the
 // directory are writable; else UserConfigDir() + "Velmor.ini".
 std::string ProgramIniFileName();
+// The same rule for a program living in programDir (ends with a delimiter).
+std::string ProgramIniFileNameIn(const std::string& programDir);
 // The directory of ProgramIniFileName(), where user files live.
 std::string UserDataDir();
 // Tests point the program directory elsewhere ("" restores the real one).

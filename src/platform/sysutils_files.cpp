@@ -333,7 +333,11 @@ std::string UserStateDir() {
 }
 
 std::string ProgramIniFileName() {
-    std::string dir = ProgramDir();
+    return ProgramIniFileNameIn(ProgramDir());
+}
+
+std::string ProgramIniFileNameIn(const std::string& programDir) {
+    const std::string dir = IncludeTrailingPathDelimiter(programDir);
     std::string beside = dir + "Velmor.ini";
     if (FileExists(beside) && access(beside.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK) == 0)
         return beside;

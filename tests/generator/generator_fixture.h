@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,10 @@ protected:
         Kx->bGeneratorPresent = true;
         Services.Hardware = Kx.get();
         Services.sProgramDir = TempDir + "/";
+        // The user's ini, should the program directory hold none.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        FSavedConfigHome = config ? std::optional<std::string>(config) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", (TempDir + "/config").c_str(), 1);
         Services.Texts = std::make_unique<TLanguageTexts>(TempDir);
         TLanguageTexts& t = *Services.Texts;
         PutText(t, true, 668, "Square wave generator");
@@ -129,6 +135,10 @@ protected:
         G = nullptr;
         Services.Hardware = nullptr;
         Kx.reset();
+        if (FSavedConfigHome)
+            setenv("XDG_CONFIG_HOME", FSavedConfigHome->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         CoreFixture::TearDown();
     }
 
@@ -147,6 +157,7 @@ protected:
     TFakeLauncherServices Services;
     std::unique_ptr<TRecordingGenDriver> Kx;
     TFunctionGenerator* G = nullptr;
+    std::optional<std::string> FSavedConfigHome;
 };
 
 } // namespace kardeno::test

@@ -9,8 +9,10 @@
 #include "generator_fixture.h"
 #include "platform/application.h"
 #include "platform/extctrls.h"
+#include "platform/inifiles.h"
 #include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
+#include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +408,28 @@ TEST_F(Generator, PresetsNeedTheLauncher) {
     G = nullptr;
     EXPECT_FALSE(FileExists(TempDir + "/Velmor.ini"));
     RegisterLauncherServices(&Services);
+}
+
+// With no ini beside the program the program uses the user's one; the
+// presets go there, and no file appears beside the program that the next
+// start would take for the program's ini.
+TEST_F(Generator, PresetsGoToTheUsersIniWhenNoneLiesBesideTheProgram) {
+    ASSERT_TRUE(ForceDirectories(TempDir + "/config/kardeno"));
+    const std::string users = TempDir + "/config/kardeno/Velmor.ini";
+    {
+        TMemIniFile ini(users);
+        ini.WriteString("MainWindow", "StayOnTop", "Off");
+        ini.UpdateFile();
+    }
+    TFunctionGenerator* g = Make();
+    g->Presets()[3] = {kKindSquare, 500, 2, 0, 0, 25, true};
+    g->Free();
+    G = nullptr;
+    EXPECT_FALSE(FileExists(TempDir + "/Velmor.ini"));
+    TGeneratorPresets read{};
+    LoadPresets(users, read);
+    EXPECT_TRUE(read[3].Used);
+    EXPECT_EQ(TMemIniFile(users).ReadString("MainWindow", "StayOnTop", ""), "Off");
 }
 
 // ------------------------------------------------------------ preview

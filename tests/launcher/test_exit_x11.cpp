@@ -98,11 +98,26 @@ protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh installs them)";
-        Program = ProgramPath();
-        ASSERT_TRUE(fs::exists(Program)) << Program << ": build the program first";
+        const fs::path built = ProgramPath();
+        ASSERT_TRUE(fs::exists(built)) << built << ": build the program first";
         char tmpl[] = "/tmp/kardeno-exit-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         Dir = tmpl;
+        // The program prefers a writable Velmor.ini beside itself to the one
+        // in the user's configuration directory, and the build directory may
+        // hold one (any run there writes it). A copy of the program without
+        // it reads and writes the ini this test sets up.
+        fs::create_directories(Dir / "bin");
+        for (const fs::directory_entry& e : fs::directory_iterator(built.parent_path())) {
+            const std::string name = e.path().filename().string();
+            if (!e.is_regular_file() || name == "Velmor.ini" || name == "kardeno_tonefiles")
+                continue;
+            std::error_code ec;
+            fs::create_hard_link(e.path(), Dir / "bin" / name, ec);
+            if (ec) fs::copy_file(e.path(), Dir / "bin" / name, ec);
+            ASSERT_FALSE(ec) << e.path() << ": " << ec.message();
+        }
+        Program = Dir / "bin" / "kardeno";
     }
     void TearDown() override {
         for (pid_t pid : {Kardeno, Xvfb})
@@ -174,7 +189,7 @@ protected:
                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
                         Dir / "kardeno.log");
         // The launcher and the three start-up windows.
-        ASSERT_TRUE(WaitForWindows(4, 90s)) << "the start-up windows did not open";
+        ASSERT_TRUE(WaitForWindows(4, 30s)) << "the start-up windows did not open";
         // The generator from its launcher button (the fifth in the row).
         const std::string launcher =
             Windows("--pid " + std::to_string(Kardeno) + " --name 'Kardeno'");
@@ -213,9 +228,7 @@ protected:
 
 } // namespace
 
-// Off until its start-up wait is reliable on a busy machine (the start-up
-// windows did not appear within 90 s in the last runs).
-TEST_F(ProgramWithoutDisplay, DISABLED_EndsCleanlyWhenItsXServerIsKilledTenTimesInARow) {
+TEST_F(ProgramWithoutDisplay, EndsCleanlyWhenItsXServerIsKilledTenTimesInARow) {
     for (int round = 1; round <= 10 && !HasFailure(); ++round)
         RunOnce(round);
 }
