@@ -14,8 +14,6 @@ using namespace kardeno;
 
 namespace {
 
-class Applications : public test::CoreFixture {};
-
 std::vector<std::string> g_log;
 
 struct LoggedForm : TForm {
@@ -24,6 +22,22 @@ struct LoggedForm : TForm {
         OnShow = [this](TObject*) { g_log.push_back("show " + Name()); };
         OnDestroy = [this](TObject*) { g_log.push_back("destroy " + Name()); };
     }
+};
+
+class Applications : public test::CoreFixture {
+protected:
+    // Two logged forms made as the program makes its forms: "Main", the
+    // main form, then "Second"; the log starts empty after them.
+    void MakeMainAndSecond() {
+        g_log.clear();
+        Application.CreateForm(Main);
+        Main->SetName("Main");
+        Application.CreateForm(Second);
+        Second->SetName("Second");
+        g_log.clear();
+    }
+    LoggedForm* Main = nullptr;
+    LoggedForm* Second = nullptr;
 };
 
 TEST_F(Applications, TerminateInOnCreateMakesRunReturnAtOnce) {
@@ -47,17 +61,11 @@ TEST_F(Applications, TerminateInOnCreateMakesRunReturnAtOnce) {
 }
 
 TEST_F(Applications, RunShowsTheMainFormAndFreesFormsLastCreatedFirst) {
-    g_log.clear();
-    LoggedForm* main = nullptr;
-    LoggedForm* second = nullptr;
-    Application.CreateForm(main);
-    main->SetName("Main");
-    Application.CreateForm(second);
-    second->SetName("Second");
+    MakeMainAndSecond();
+    LoggedForm* main = Main;
     EXPECT_EQ(Application.MainForm(), main);
     EXPECT_FALSE(main->Visible());
-    EXPECT_FALSE(second->Visible());
-    g_log.clear();
+    EXPECT_FALSE(Second->Visible());
     // Closing the main form ends the loop.
     main->OnShow = [main](TObject*) {
         g_log.push_back("show Main");
@@ -69,14 +77,9 @@ TEST_F(Applications, RunShowsTheMainFormAndFreesFormsLastCreatedFirst) {
 }
 
 TEST_F(Applications, FormsFreedAtTheEndGetNoMessages) {
-    g_log.clear();
-    LoggedForm* main = nullptr;
-    LoggedForm* second = nullptr;
-    Application.CreateForm(main);
-    main->SetName("Main");
-    Application.CreateForm(second);
-    second->SetName("Second");
-    g_log.clear();
+    MakeMainAndSecond();
+    LoggedForm* main = Main;
+    LoggedForm* second = Second;
     int delivered = 0;
     HWND h = AllocateHWnd([&](TMessage&) { ++delivered; });
     // A form freed at the end that asks for the messages, as a handler that
@@ -98,14 +101,8 @@ TEST_F(Applications, FormsFreedAtTheEndGetNoMessages) {
 }
 
 TEST_F(Applications, ALostDisplayClosesTheMainFormAndFreesTheFormsWithoutDelivering) {
-    g_log.clear();
-    LoggedForm* main = nullptr;
-    LoggedForm* second = nullptr;
-    Application.CreateForm(main);
-    main->SetName("Main");
-    Application.CreateForm(second);
-    second->SetName("Second");
-    g_log.clear();
+    MakeMainAndSecond();
+    LoggedForm* main = Main;
     int delivered = 0;
     HWND h = AllocateHWnd([&](TMessage&) { ++delivered; });
     // The main form's exit sequence: it waits for messages, asks, shows a
