@@ -17,39 +17,31 @@ std::vector<Extended> Values() {
     return v;
 }
 
-void BM_Round(benchmark::State& state) {
+// Rounds every value per iteration and sums the results, as a drawing loop
+// uses them.
+template <typename Rounder> void RoundAll(benchmark::State& state, Rounder round) {
     const std::vector<Extended> values = Values();
     for (auto _ : state) {
         int64_t sum = 0;
         for (Extended x : values)
-            sum += Round(x);
+            sum += round(x);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+void BM_Round(benchmark::State& state) {
+    RoundAll(state, [](Extended x) { return Round(x); });
 }
 BENCHMARK(BM_Round);
 
 void BM_RoundReference(benchmark::State& state) {
-    const std::vector<Extended> values = Values();
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (Extended x : values)
-            sum += RoundReference(x);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    RoundAll(state, [](Extended x) { return RoundReference(x); });
 }
 BENCHMARK(BM_RoundReference);
 
 void BM_RoundToInt32(benchmark::State& state) {
-    const std::vector<Extended> values = Values();
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (Extended x : values)
-            sum += RoundTo<int32_t>(x);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    RoundAll(state, [](Extended x) { return RoundTo<int32_t>(x); });
 }
 BENCHMARK(BM_RoundToInt32);
 
