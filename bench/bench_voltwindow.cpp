@@ -10,12 +10,10 @@
 #include "app/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"
-#include "driver/checkpp.h"
+#include "driver/sim_setup.h"
 #include "menus/menucore.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "sim/instrument.h"
-#include "sim/parallel.h"
 #include "voltmeter/voltmeter.h"
 
 #include <array>
@@ -95,33 +93,16 @@ private:
                 Driver->ChannelData[ch] = Own[ch - 1];
             Driver.reset();
         }
-        auto model = std::make_shared<sim::TSimInstrument>(p);
-        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(model));
-        PortBaseAddresses() = kDefaultPortBases;
+        test::SimulatorOnPorts(std::make_shared<sim::TSimInstrument>(p));
         Driver = std::make_unique<TKX520>();
         Own = {Driver->ChannelData[1], Driver->ChannelData[2]};
         Driver->SearchInstrument();
         Driver->SetmMeasureMode(mCh12);
         Driver->SetrTrigTimeOut(-1);
-        for (int ch = 1; ch <= 2; ++ch) {
-            Driver->SetAutoRanging(ch, false);
-            Driver->SetChannelRange(ch, 0.8L);
-            Driver->SetTriggerLevel(ch, 128);
-            Driver->SetTriggerHysteresis(ch, 10);
-        }
-        Driver->SetrSampleFreq(1e5);
-        Driver->SetlRecordLength(1200);
-        Driver->SetlPostSamples(1000);
-        Driver->SettsTriggerSource(tsCh1);
-        int records = 0;
-        Driver->OnMeasurementReady = [&](TObject*) {
-            if (++records == 1) Driver->StopMeasuring();
-        };
-        Driver->StartMeasuring();
-        for (int ms = 0; ms < 3000 && records == 0; ms += 5)
-            Clock.Advance(5);
-        Driver->StopMeasuring();
-        Driver->OnMeasurementReady = nullptr;
+        for (int ch = 1; ch <= 2; ++ch)
+            test::FixChannel(*Driver, ch, 0.8L);
+        test::SetChannelOneRecord(*Driver, 1e5, 1200, 1000);
+        test::MeasureOneRecord(*Driver, Clock, 3000);
         TRecord r;
         for (int ch = 1; ch <= 2; ++ch) {
             r.Samples[ch - 1].assign(Driver->ChannelData[ch],

@@ -4,6 +4,7 @@
 #include "driver/routines.h"
 #include "platform/portaccess.h"
 #include "sim/parallel.h"
+#include "sim_setup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,19 +74,8 @@ void UsbFixture::TearDown() {
 
 sim::TSimUsbBackend* UsbFixture::ConnectSimulator(std::shared_ptr<sim::TSimInstrument> model,
                                                   bool usb) {
-    sim::TSimUsbBackend* usbSim = nullptr;
-    Backend = nullptr;
-    if (usb) {
-        PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-        auto backend = std::make_unique<sim::TSimUsbBackend>(std::move(model), true);
-        usbSim = backend.get();
-        UsbAccess().SetBackend(std::move(backend));
-    } else {
-        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(std::move(model)));
-        auto backend = std::make_unique<TModelUsbBackend>(); // no USB device
-        Backend = backend.get();
-        UsbAccess().SetBackend(std::move(backend));
-    }
+    sim::TSimUsbBackend* usbSim = ConnectSimulatedInstrument(std::move(model), usb);
+    Backend = usb ? nullptr : static_cast<TModelUsbBackend*>(&UsbAccess().Backend());
     PortBaseAddresses() = kDefaultPortBases;
     return usbSim;
 }

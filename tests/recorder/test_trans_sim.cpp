@@ -6,6 +6,7 @@
 
 #include "driver/checkpp.h"
 #include "driver/generator.h"
+#include "driver/sim_setup.h"
 #include "files/fileio.h"
 #include "platform/inifiles.h"
 #include "platform/usbdevice.h"
@@ -53,21 +54,8 @@ protected:
     // found it; the driver's events go to the window as the launcher sends
     // them.
     void Connect(bool usb) {
-        sim::TSimParams params;
-        params.Loopback = true;
-        params.Noise = false;
-        Model = std::make_shared<sim::TSimInstrument>(params);
-        if (usb) {
-            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-            auto backend = std::make_unique<sim::TSimUsbBackend>(Model, true);
-            UsbSim = backend.get();
-            UsbAccess().SetBackend(std::move(backend));
-            PortBaseAddresses() = {0, 0, 0};
-        } else {
-            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
-            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>()); // no USB device
-            PortBaseAddresses() = kDefaultPortBases;
-        }
+        Model = std::make_shared<sim::TSimInstrument>(SimLoopbackParams());
+        UsbSim = ConnectSimulatedInstrument(Model, usb);
         Sim = std::make_unique<TKX520>();
         Sim->hOwnerWindow = Owner;
         ASSERT_TRUE(Sim->SearchInstrument());

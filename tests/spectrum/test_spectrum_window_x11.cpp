@@ -2,11 +2,8 @@
 // instrument (channel 1 a 1 kHz sine, channel 2 a 1 kHz square), 100 kHz,
 // 1,024 samples, no pre-trigger: the spectra's peaks, the read-out and a
 // picture (spectrum_window.png beside the test, or in KARDENO_SHOT_DIR).
-#include "driver/checkpp.h"
+#include "driver/sim_setup.h"
 #include "platform/application.h"
-#include "platform/portaccess.h"
-#include "sim/instrument.h"
-#include "sim/parallel.h"
 #include "spectrum_window_fixture.h"
 
 #include <QGuiApplication>
@@ -30,38 +27,17 @@ protected:
     // hand-moved clock.
     void Record() {
         Model = std::make_shared<sim::TSimInstrument>(sim::TSimParams{});
-        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
-        PortBaseAddresses() = kDefaultPortBases;
+        SimulatorOnPorts(Model);
         ASSERT_TRUE(Driver->SearchInstrument());
         Driver->SetmMeasureMode(mCh12);
         Driver->SetrTrigTimeOut(-1);
-        for (int ch = 1; ch <= 2; ++ch) {
-            Driver->SetAutoRanging(ch, false);
-            Driver->SetChannelRange(ch, 0.8L);
-            Driver->SetTriggerLevel(ch, 128);
-            Driver->SetTriggerHysteresis(ch, 10);
-        }
-        Driver->SetrSampleFreq(1e5);
-        Driver->SetlRecordLength(1024);
-        Driver->SetlPostSamples(1024);
-        Driver->SettsTriggerSource(tsCh1);
-        Driver->SetTriggerKind(1, tkRising);
-        int records = 0;
-        Driver->OnMeasurementReady = [&](TObject*) {
-            if (++records == 1) Driver->StopMeasuring();
-        };
-        Driver->StartMeasuring();
-        for (int ms = 0; ms < 3000 && records == 0; ms += 5)
-            Clock.Advance(5);
-        Driver->StopMeasuring();
-        Driver->OnMeasurementReady = nullptr;
-        ASSERT_EQ(records, 1);
-        S().SetmMeasureMode(mCh12);
-        S().SetrSampleFrequency(Driver->rSampleFreq());
-        S().SetlRecordLength(Driver->lRecordLength());
-        S().SetlPostSamples(Driver->lPostSamples());
         for (int ch = 1; ch <= 2; ++ch)
-            S().SetSensitivity(ch, Driver->GetChannelRange(ch));
+            FixChannel(*Driver, ch, 0.8L);
+        SetChannelOneRecord(*Driver, 1e5, 1024, 1024);
+        Driver->SetTriggerKind(1, tkRising);
+        ASSERT_EQ(MeasureOneRecord(*Driver, Clock, 3000), 1);
+        S().SetmMeasureMode(mCh12);
+        TakeRecordSettings(S(), *Driver, 2);
     }
     // The bin of the largest entry of source s in bins lo..hi.
     static int PeakBin(int s, int lo, int hi) {

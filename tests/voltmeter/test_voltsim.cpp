@@ -1,17 +1,12 @@
 // Records of the simulated instrument taken through the driver on LPT1 or
 // USB (the polling timer on a hand-moved clock) and analysed as the
 // voltmeter does.
-#include "driver/checkpp.h"
 #include "driver/generator.h"
-#include "platform/usbdevice.h"
-#include "sim/instrument.h"
-#include "sim/parallel.h"
-#include "sim/usbadapter.h"
+#include "driver/sim_setup.h"
 #include "volt_fixture.h"
 
 namespace kardeno::test {
 namespace {
-
 
 class SimRecord : public VoltFixture {
 protected:
@@ -26,57 +21,25 @@ protected:
     void Record(const sim::TSimParams& params, uint8_t kind, Extended range2 = 0.8L) {
         Driver.reset();
         Model = std::make_shared<sim::TSimInstrument>(params);
-        PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
-        PortBaseAddresses() = kDefaultPortBases;
+        SimulatorOnPorts(Model);
         Driver = std::make_unique<TKX520>();
         A.Driver = Driver.get();
         ASSERT_TRUE(Driver->SearchInstrument());
         Driver->SetmMeasureMode(mCh12);
         Driver->SetrTrigTimeOut(-1);
-        for (int ch = 1; ch <= 2; ++ch) {
-            Driver->SetAutoRanging(ch, false);
-            Driver->SetChannelRange(ch, ch == 1 ? 0.8L : range2);
-            Driver->SetTriggerLevel(ch, 128);
-            Driver->SetTriggerHysteresis(ch, 10);
-        }
-        Driver->SetrSampleFreq(1e5);
-        Driver->SetlRecordLength(1200);
-        Driver->SetlPostSamples(1000);
-        Driver->SettsTriggerSource(tsCh1);
-        Driver->SetTriggerKind(1, kind);
-        int records = 0;
-        Driver->OnMeasurementReady = [&](TObject*) {
-            if (++records == 1) Driver->StopMeasuring();
-        };
-        Driver->StartMeasuring();
-        for (int ms = 0; ms < 3000 && records == 0; ms += 5)
-            Clock.Advance(5);
-        Driver->StopMeasuring();
-        Driver->OnMeasurementReady = nullptr;
-        ASSERT_EQ(records, 1);
-        Live.SetlRecordLength(Driver->lRecordLength());
-        Live.SetlPostSamples(Driver->lPostSamples());
-        Live.SetrSampleFrequency(Driver->rSampleFreq());
         for (int ch = 1; ch <= 2; ++ch)
-            Live.SetSensitivity(ch, Driver->GetChannelRange(ch));
+            FixChannel(*Driver, ch, ch == 1 ? 0.8L : range2);
+        SetChannelOneRecord(*Driver, 1e5, 1200, 1000);
+        Driver->SetTriggerKind(1, kind);
+        ASSERT_EQ(MeasureOneRecord(*Driver, Clock, 3000), 1);
+        TakeRecordSettings(Live, *Driver, 2);
     }
     // The generator cabled to channel 1 ([Hardware] SimulatorLoopback=On),
     // reached over USB or LPT1; the driver found the instrument.
     void ConnectLoopback(bool usb) {
         Driver.reset();
-        sim::TSimParams params;
-        params.Loopback = true;
-        params.Noise = false;
-        Model = std::make_shared<sim::TSimInstrument>(params);
-        if (usb) {
-            PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
-            UsbAccess().SetBackend(std::make_unique<sim::TSimUsbBackend>(Model, true));
-            PortBaseAddresses() = {0, 0, 0};
-        } else {
-            PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
-            UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
-            PortBaseAddresses() = kDefaultPortBases;
-        }
+        Model = std::make_shared<sim::TSimInstrument>(SimLoopbackParams());
+        ConnectSimulatedInstrument(Model, usb);
         Driver = std::make_unique<TKX520>();
         A.Driver = Driver.get();
         ASSERT_TRUE(Driver->SearchInstrument());
@@ -86,30 +49,12 @@ protected:
     void RecordChannelOne(Extended range) {
         Driver->SetmMeasureMode(mCh1);
         Driver->SetrTrigTimeOut(-1);
-        Driver->SetAutoRanging(1, false);
-        Driver->SetChannelRange(1, range);
-        Driver->SetTriggerLevel(1, 128);
-        Driver->SetTriggerHysteresis(1, 10);
-        Driver->SetrSampleFreq(5e5);
-        Driver->SetlRecordLength(20000);
-        Driver->SetlPostSamples(19000);
-        Driver->SettsTriggerSource(tsCh1);
+        FixChannel(*Driver, 1, range);
+        SetChannelOneRecord(*Driver, 5e5, 20000, 19000);
         Driver->SetTriggerKind(1, tkRising);
-        int records = 0;
-        Driver->OnMeasurementReady = [&](TObject*) {
-            if (++records == 1) Driver->StopMeasuring();
-        };
-        Driver->StartMeasuring();
-        for (int ms = 0; ms < 5000 && records == 0; ms += 5)
-            Clock.Advance(5);
-        Driver->StopMeasuring();
-        Driver->OnMeasurementReady = nullptr;
-        ASSERT_EQ(records, 1);
+        ASSERT_EQ(MeasureOneRecord(*Driver, Clock, 5000), 1);
         Live.SetmMeasureMode(mCh1);
-        Live.SetlRecordLength(Driver->lRecordLength());
-        Live.SetlPostSamples(Driver->lPostSamples());
-        Live.SetrSampleFrequency(Driver->rSampleFreq());
-        Live.SetSensitivity(1, Driver->GetChannelRange(1));
+        TakeRecordSettings(Live, *Driver, 1);
         S(1, 1).byMeasurement = mkFrequency;
         A.AnalyseChannels(false);
     }
