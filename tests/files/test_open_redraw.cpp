@@ -10,6 +10,7 @@
 #include "menus/menucore.h"
 #include "platform/buttons.h"
 #include "platform/support_controls.h"
+#include "recorder/recorder_window.h"
 #include "recorder/trans.h"
 #include "scope/scope.h"
 
@@ -41,21 +42,8 @@ protected:
         Fake->asApplicationSetting->SetftDataFileType(ftBinary);
         TextInfoDlg = Create<TTextInfoDlg>(nullptr);
         Driver->nChannels = 2;
-        TApplicationSettings& as = *Fake->asApplicationSetting;
-        as.SetclBackGroundColor(clBlack);
-        as.SetclGridColor(clGray);
-        as.SetclTimeBaseColor(clWhite);
-        as.SetclCursorColor(clWhite);
-        as.SetclChColor(1, clYellow);
-        as.SetclChColor(2, clAqua);
-        MenuContext = TMenuContext{};
-        MenuContext.Main = Fake.get();
-        MenuContext.Hardware = Driver.get();
-        Scope1 = Create<TScope>(nullptr);
-        MenuContext.Scope = Scope1;
-        R = Create<TTrans>(nullptr);
-        MenuContext.Trans = R;
-        R->BuildMenus();
+        UseRecorderColours(*Fake->asApplicationSetting);
+        R = OpenRecorderBesideScope(*Fake, *Driver, Scope1);
         // The launcher's recorder button is down: the window is open.
         TransButton = new TSpeedButton(nullptr);
         TransButton->SetGroupIndex(1);
@@ -69,9 +57,7 @@ protected:
             s->SetrTransSampleTime(0.01L);
         }
         Record(1000);
-        R->Show();
-        R->FormActivate(R);
-        R->SetBounds(10, 10, 835, 626);
+        ShowRecorderAt835x626(*R);
         Application.ProcessMessages();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 // buttons, time axis, scroll bar) opens its menu for the recorder, and the
 // menu's command acts on the recorder. The oscilloscope's popups are shared
 // objects; the horizontal one is the recorder's own.
+#include "recorder_window.h"
 #include "trans_fixture.h"
 
 #include "app/confirm.h"
@@ -45,26 +46,14 @@ class RecorderPopups : public RecorderFixture {
 protected:
     void SetUp() override {
         RecorderFixture::SetUp();
-        TApplicationSettings& as = *Services.asApplicationSetting;
-        as.SetclBackGroundColor(clBlack);
-        as.SetclChColor(1, clYellow);
-        as.SetclChColor(2, clAqua);
-        MenuContext = TMenuContext{};
-        MenuContext.Main = &Services;
-        MenuContext.Hardware = Kx.get();
-        Scope1 = Create<TScope>(nullptr);
-        MenuContext.Scope = Scope1;
-        R = Create<TZoomTrans>(nullptr);
-        MenuContext.Trans = R;
-        R->BuildMenus();
+        UseRecorderColours(*Services.asApplicationSetting);
+        R = OpenRecorderBesideScope<TZoomTrans>(Services, *Kx, Scope1);
         TSettings& s = S();
         s.SetmMeasureMode(mCh12);
         s.SetlRecordLength(1000);
         s.SetlPostSamples(1000);
         s.SetrTransSampleTime(0.01L);
-        R->Show();
-        R->FormActivate(R);
-        R->SetBounds(10, 10, 835, 626);
+        ShowRecorderAt835x626(*R);
         Application.ProcessMessages();
         // Every popup that opens is logged with its opener, then closed.
         FOpen = PopupMenuHook;

@@ -4,6 +4,7 @@
 // the hint bar; then the same window at its minimum size. Pictures:
 // recorder_window.png and recorder_window_min.png beside the test (or in
 // KARDENO_SHOT_DIR).
+#include "recorder_window.h"
 #include "trans_fixture.h"
 
 #include "components/graph.h"
@@ -48,32 +49,18 @@ protected:
 
 TEST_F(RecorderOnScreen, TwoChannelsAfterARecordAndAtMinimumSize) {
     TSettings& s = *Services.Setting;
-    TApplicationSettings& as = *Services.asApplicationSetting;
-    as.SetclBackGroundColor(clBlack);
-    as.SetclGridColor(clGray);
-    as.SetclTimeBaseColor(clWhite);
-    as.SetclCursorColor(clWhite);
-    as.SetclChColor(1, clYellow);
-    as.SetclChColor(2, clAqua);
+    UseRecorderColours(*Services.asApplicationSetting);
     PutText(*Services.Texts, true, 15052, "Transient recorder");
     PutText(*Services.Texts, true, 7044, " /S");
     PutText(*Services.Texts, true, 7013, " S");
     PutText(*Services.Texts, true, 7540, "Ch#");
     Kx->nChannels = 2;
-    MenuContext.Main = &Services;
-    MenuContext.Hardware = Kx.get();
-    Scope1 = Create<TScope>(nullptr);
-    MenuContext.Scope = Scope1;
-    R = Create<TTrans>(nullptr);
-    MenuContext.Trans = R;
-    R->BuildMenus();
+    R = OpenRecorderBesideScope(Services, *Kx, Scope1);
     s.SetmMeasureMode(mCh12);
     s.SetlRecordLength(1000);
     s.SetlPostSamples(1000); // as the launcher sets it when the recorder opens
     s.SetrTransSampleTime(0.01);
-    R->Show();
-    R->FormActivate(R); // the first activation takes the stored placement
-    R->SetBounds(10, 10, 835, 626);
+    ShowRecorderAt835x626(*R);
     // The record: samples stored one by one, the window following each.
     const int count = 1000;
     Path->Script = [&] {
