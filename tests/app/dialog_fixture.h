@@ -32,6 +32,18 @@ template <class T> T* FindForm() {
     return nullptr;
 }
 
+// Acts on the first form of class T once it is shown (a modal dialog whose
+// loop is about to start), looking on each message-loop turn, 200 at most.
+template <class T> void WhenShown(std::function<void(T*)> act, int tries = 200) {
+    Later([act = std::move(act), tries]() mutable {
+        T* form = FindForm<T>();
+        if (form && form->Visible())
+            act(form);
+        else if (tries > 1)
+            WhenShown<T>(std::move(act), tries - 1);
+    });
+}
+
 class DialogFixture : public CoreFixture {
 protected:
     void SetUp() override {

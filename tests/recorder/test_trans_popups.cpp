@@ -145,20 +145,13 @@ TEST_F(RecorderPopups, SharedPopupsOpenForTheRecorderAndActOnIt) {
     EXPECT_TRUE(Scope1->RemoveAllMemos->Enabled());
     // The program's own question, laid out with both buttons; yes.
     bool asked = false;
-    int tries = 0;
-    std::function<void()> answer = [&] {
-        TConfirmDlg* dlg = FindForm<TConfirmDlg>();
-        if (!dlg || !dlg->Visible()) {
-            if (++tries < 200) Later(answer);
-            return;
-        }
+    WhenShown<TConfirmDlg>([&](TConfirmDlg* dlg) {
         asked = true;
         EXPECT_TRUE(dlg->OKBtn->Visible());
         EXPECT_GT(dlg->OKBtn->Left(), 0);
         EXPECT_GT(dlg->CancelBtn->Left(), dlg->OKBtn->Left());
         dlg->OKBtn->Click();
-    };
-    Later(answer);
+    });
     Choose(Scope1->RemoveAllMemos);
     EXPECT_TRUE(asked);
     EXPECT_EQ(R->Display->MemoComponent->MemoCount(), 0u);
@@ -209,19 +202,12 @@ TEST_F(RecorderPopups, TimeAxisReadOutAndScrollBarOpenTheRecordersHorizontalMenu
     EXPECT_EQ(RightClick(R->ScrollBar), R->HorizontalMenu);
     EXPECT_EQ(RightClick(R->Display->HorAxis), R->HorizontalMenu);
     // Its first command, the measuring time, sets the recorder's record.
-    int tries = 0;
-    std::function<void()> answer = [&] {
-        TTransFreqDlg* dlg = FindForm<TTransFreqDlg>();
-        if (!dlg || !dlg->Visible()) {
-            if (++tries < 200) Later(answer);
-            return;
-        }
+    WhenShown<TTransFreqDlg>([](TTransFreqDlg* dlg) {
         dlg->SetFocus(); // activated, as the desktop does on showing
         dlg->Edit2->SetFocus();
         dlg->Edit2->SetValue(500);
         dlg->OKBtn->Click();
-    };
-    Later(answer);
+    });
     Choose(MenuItemAt(R->HorizontalMenu, {0}));
     EXPECT_EQ(S().lRecordLength(), 500);
     EXPECT_EQ(S().rTransSampleTime(), 0.01L);
