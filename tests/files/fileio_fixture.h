@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/fake_services.h"
+#include "app/textdlg.h"
 #include "driver/adkx520.h"
 #include "files/fileio.h"
 #include "platform/portaccess.h"
@@ -75,6 +76,22 @@ protected:
     std::unique_ptr<TKX520> Driver;
     std::unique_ptr<TFakeLauncherServices> Fake;
     std::vector<uint16_t> Extra[2];
+};
+
+// Saving and opening measurements through the program's own commands: data
+// files binary, and the information box that reports on them made.
+class MeasurementFileFixture : public FileIoFixture {
+protected:
+    void SetUp() override {
+        FileIoFixture::SetUp();
+        Fake->asApplicationSetting->SetftDataFileType(ftBinary);
+        TextInfoDlg = Create<TTextInfoDlg>(nullptr);
+    }
+    void TearDown() override {
+        delete TextInfoDlg;
+        TextInfoDlg = nullptr;
+        FileIoFixture::TearDown();
+    }
 };
 
 } // namespace kardeno::test

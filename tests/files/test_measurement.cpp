@@ -15,18 +15,11 @@ using namespace kardeno::test;
 
 namespace {
 
-class Measurement : public FileIoFixture {
+class Measurement : public MeasurementFileFixture {
 protected:
-    void SetUp() override {
-        FileIoFixture::SetUp();
-        Fake->asApplicationSetting->SetftDataFileType(ftBinary);
-        TextInfoDlg = Create<TTextInfoDlg>(nullptr);
-    }
     void TearDown() override {
-        delete TextInfoDlg;
-        TextInfoDlg = nullptr;
         SetFreeSpaceQuery({});
-        FileIoFixture::TearDown();
+        MeasurementFileFixture::TearDown();
     }
     // The files of the temporary directory, sorted.
     std::vector<std::string> Listing() {

@@ -35,12 +35,10 @@ std::vector<TColor> Pixels(TCustomControl* c) {
     return p;
 }
 
-class OpenIntoRecorder : public FileIoFixture {
+class OpenIntoRecorder : public MeasurementFileFixture {
 protected:
     void SetUp() override {
-        FileIoFixture::SetUp();
-        Fake->asApplicationSetting->SetftDataFileType(ftBinary);
-        TextInfoDlg = Create<TTextInfoDlg>(nullptr);
+        MeasurementFileFixture::SetUp();
         Driver->nChannels = 2;
         UseRecorderColours(*Fake->asApplicationSetting);
         R = OpenRecorderBesideScope(*Fake, *Driver, Scope1);
@@ -66,9 +64,7 @@ protected:
         R->Free();
         Scope1->Free();
         MenuContext = TMenuContext{};
-        delete TextInfoDlg;
-        TextInfoDlg = nullptr;
-        FileIoFixture::TearDown();
+        MeasurementFileFixture::TearDown();
     }
     // Channel 1 a sine of the period, channel 2 a ramp of the slope.
     void Fill(int period, int slope) {
