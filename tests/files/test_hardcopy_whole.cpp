@@ -39,28 +39,29 @@ struct TFrameFound {
     int DarkOutside = 0;
 };
 
+// The first and last of count lines, each length pixels long, that are dark
+// over at least half their length (both left as they are where none is);
+// dark(line, i) tells pixel i of a line.
+template <typename Dark>
+void FindDarkLines(int count, int length, Dark dark, int& first, int& last) {
+    for (int line = 0; line < count; ++line) {
+        int n = 0;
+        for (int i = 0; i < length; ++i)
+            n += dark(line, i);
+        if (n >= length / 2) {
+            if (first < 0) first = line;
+            last = line;
+        }
+    }
+}
+
 TFrameFound FindFrame(const QImage& image) {
     const int w = image.width(), h = image.height();
     auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
     TFrameFound f;
-    for (int x = 0; x < w; ++x) {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            n += dark(x, y);
-        if (n >= h / 2) {
-            if (f.Left < 0) f.Left = x;
-            f.Right = x;
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        int n = 0;
-        for (int x = 0; x < w; ++x)
-            n += dark(x, y);
-        if (n >= w / 2) {
-            if (f.Top < 0) f.Top = y;
-            f.Bottom = y;
-        }
-    }
+    auto darkInRow = [&](int y, int x) { return dark(x, y); };
+    FindDarkLines(w, h, dark, f.Left, f.Right);
+    FindDarkLines(h, w, darkInRow, f.Top, f.Bottom);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if ((x > f.Right || y > f.Bottom) && dark(x, y)) ++f.DarkOutside;
