@@ -416,6 +416,7 @@ void TVoltAnalysis::MeasurementReady() {
         LastRangeCh1 = r1;
         LastRangeCh2 = r2;
     }
+    bAwaitingRecord = false;
     UpdateSampleCountNotice();
     ResetDisplayResults();
     if (bEnoughSamples) {
@@ -661,7 +662,14 @@ std::string TVoltAnalysis::RelativeCaption(int c, int d) const {
 void TVoltAnalysis::RefreshDisplays() {
     UpdateSampleCountNotice();
     ResetDisplayResults();
-    if (bEnoughSamples) {
+    if (bAwaitingRecord) {
+        // Analysed with the settings now in force, the record in hand would
+        // give wrong numbers (another sample frequency or range) or values
+        // of a channel it does not hold.
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                DisplayResult[c][d].bNoValue = true;
+    } else if (bEnoughSamples) {
         AnalyseChannels(false);
         UpdateDisplayValues();
     }
