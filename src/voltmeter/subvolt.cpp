@@ -543,7 +543,10 @@ void VoltArrangeDisplays(TVoltMeter* v) {
     limits = v->Constraints();
     limits.MinWidth = minWidth;
     v->SetConstraints(limits);
-    if (w.SetClientWidth) v->SetClientWidth(minWidth);
+    // The minimum counts the frame: the client gets the rest, so that the
+    // read-out keeps its former width and the window does not grow by its
+    // frame at every change of channels.
+    if (w.SetClientWidth) v->SetClientWidth(minWidth - nc);
     if (screenWidth > 0 && v->Width() > screenWidth && v->WindowState() != wsMaximized)
         v->SetWidth(screenWidth);
     if (!(v->Visible() || v->bShowing) || v->Destroying()) return;
