@@ -190,6 +190,9 @@ private:
         int64_t Period = 0;
     };
     int ChannelCount() const;
+    // The measured channel that counts edges (frequency and duty cycle): the
+    // first with such a display; 0 when none has one.
+    int EdgeCountingChannel() const;
     Extended SampleFrequencyAt(int i) const;
     void AdjustFrequencyRange(const TEdgeCount& edges);
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
