@@ -201,6 +201,9 @@ TEST_F(VoltLogSettings, TheLogsSettingsFileOpensFromTheFileMenu) {
     Clock.Advance(3000);
     ASSERT_EQ(Live().mMeasureMode(), mCh12);
     ASSERT_NEAR(Shown(1, 2), 1000, 5);
+    // Two read-outs of the one-channel width would not fit: the work area's
+    // width.
+    EXPECT_EQ(VoltMeter->Width(), Screen.WorkAreaWidth());
 
     const std::string log = TempDir + "/run.dat";
     RunLog(log, 3000);
