@@ -543,7 +543,10 @@ void VoltArrangeDisplays(TVoltMeter* v) {
     limits = v->Constraints();
     limits.MinWidth = minWidth;
     v->SetConstraints(limits);
-    if (w.SetClientWidth) v->SetClientWidth(minWidth);
+    // The minimum counts the frame: the client gets the rest, so that the
+    // read-out keeps its former width and the window does not grow by its
+    // frame at every change of channels.
+    if (w.SetClientWidth) v->SetClientWidth(minWidth - nc);
     if (screenWidth > 0 && v->Width() > screenWidth && v->WindowState() != wsMaximized)
         v->SetWidth(screenWidth);
     if (!(v->Visible() || v->bShowing) || v->Destroying()) return;
@@ -1276,9 +1279,11 @@ void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
     v->ApplyDisplaySettingsFor(v);
     v->ApplyLanguage();
     v->ArrangeDisplays();
-    // The read-outs now measure what the file asks for: the values shown so
-    // far belong to the old captions. The record in hand is analysed again
-    // (or the no-value text shown), so that values and captions agree.
+    // The read-outs now measure what the file asks for, and the record in
+    // hand was taken with the settings before it: they show the no-value
+    // text until the next record, so that no value stands under a caption
+    // it does not belong to.
+    v->Analysis.bAwaitingRecord = true;
     v->RefreshDisplays();
 }
 

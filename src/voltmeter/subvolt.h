@@ -201,7 +201,7 @@ int VoltToolbarMin(const TVoltLayout& layout, bool simpleMode, bool inputKindBut
 struct TVoltWidthDecision {
     int MinWidthAtOnce = 0;      // > 0: set Constraints.MinWidth to it first
     int MinWidth = 0;            // then Constraints.MinWidth
-    bool SetClientWidth = false; // then ClientWidth := MinWidth
+    bool SetClientWidth = false; // then the window's width := MinWidth
     bool ModeChanged = false;    // LaidOut* are to take the new values
 };
 TVoltWidthDecision VoltDecideWidth(const TVoltLayoutInput& in, const TVoltLayout& layout,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace kardeno {
@@ -368,14 +369,22 @@ void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
     }
 }
 
-void TVoltAnalysis::AnalyseChannels(bool meanOf4) {
-    PendingSampleFrequency = Settings->rSampleFrequency();
-    int edgeChannel = 0;
-    for (int c = 1; c <= 4 && edgeChannel == 0; ++c)
+int TVoltAnalysis::EdgeCountingChannel() const {
+    // A channel that is not measured counts no edges: it would keep the one
+    // measured from counting them.
+    for (int c = 1; c <= 4; ++c) {
+        if (!ChannelMeasureFlag(Settings->mMeasureMode(), c)) continue;
         for (int d = 1; d <= 3; ++d) {
             const uint8_t kind = DisplaySettings[c][d].byMeasurement;
-            if (kind == mkFrequency || kind == mkDutyCycle) edgeChannel = c;
+            if (kind == mkFrequency || kind == mkDutyCycle) return c;
         }
+    }
+    return 0;
+}
+
+void TVoltAnalysis::AnalyseChannels(bool meanOf4) {
+    PendingSampleFrequency = Settings->rSampleFrequency();
+    const int edgeChannel = EdgeCountingChannel();
     const int32_t length = Settings->lRecordLength();
     const int32_t post = Settings->lPostSamples();
     for (int c = 1; c <= 4; ++c) {
@@ -416,6 +425,7 @@ void TVoltAnalysis::MeasurementReady() {
         LastRangeCh1 = r1;
         LastRangeCh2 = r2;
     }
+    bAwaitingRecord = false;
     UpdateSampleCountNotice();
     ResetDisplayResults();
     if (bEnoughSamples) {
@@ -439,6 +449,16 @@ void TVoltAnalysis::UpdateDisplayValues() {
             const TVoltDisplaySettings& s = DisplaySettings[c][d];
             MeasuredValue[c][d] =
                 GetMeasurementValue(c, s.byMeasurement, s.rUnitsGain, s.rImpedance, Results);
+        }
+    // Only one channel counts edges: the frequency and duty cycle of the
+    // others were not measured in this record (they hold an old count or
+    // none), and every display that would show them shows the no-value text.
+    const int edgeChannel = EdgeCountingChannel();
+    for (int c = 1; c <= ChannelCount(); ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const uint8_t kind = DisplaySettings[c][d].byMeasurement;
+            if ((kind == mkFrequency || kind == mkDutyCycle) && c != edgeChannel)
+                MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
         }
     for (int c = 1; c <= ChannelCount(); ++c)
         for (int d = 1; d <= 3; ++d) {
@@ -492,6 +512,10 @@ void TVoltAnalysis::CalcDisplayValue(int c, int d) {
     case dvBelowLow:
     case dvWindow:
     case dvOutsideWindow:
+        if (!std::isfinite(mv(c))) {
+            r.bNoValue = true;
+            return;
+        }
         Comparator(c, d, mv(c) - relative);
         return;
     case dvMax:
@@ -661,7 +685,14 @@ std::string TVoltAnalysis::RelativeCaption(int c, int d) const {
 void TVoltAnalysis::RefreshDisplays() {
     UpdateSampleCountNotice();
     ResetDisplayResults();
-    if (bEnoughSamples) {
+    if (bAwaitingRecord) {
+        // Analysed with the settings now in force, the record in hand would
+        // give wrong numbers (another sample frequency or range) or values
+        // of a channel it does not hold.
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                DisplayResult[c][d].bNoValue = true;
+    } else if (bEnoughSamples) {
         AnalyseChannels(false);
         UpdateDisplayValues();
     }

@@ -155,6 +155,10 @@ public:
     uint16_t AlarmChannel = 0; // the display holding the tone; 0 none
     uint16_t AlarmDisplay = 0;
     bool bNewDisplayValues = false;
+    // The record in hand was measured with other settings than those now in
+    // force (a settings file was read): the read-outs show the no-value text
+    // until the next record arrives.
+    bool bAwaitingRecord = false;
 
     // The creation values of the display records (display d measures kind
     // d - 1, channel c shows "Ch" c), LastShownValue 1e8, decimals 2 for
@@ -186,6 +190,9 @@ private:
         int64_t Period = 0;
     };
     int ChannelCount() const;
+    // The measured channel that counts edges (frequency and duty cycle): the
+    // first with such a display; 0 when none has one.
+    int EdgeCountingChannel() const;
     Extended SampleFrequencyAt(int i) const;
     void AdjustFrequencyRange(const TEdgeCount& edges);
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,

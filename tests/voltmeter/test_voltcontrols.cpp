@@ -637,8 +637,11 @@ TEST_F(VoltControls, FrequencyShowsTwoDecimalsAfterEveryWayOfChoosingIt) {
     TVoltDisplay* display = w.DisplayGroups[1][1].Display;
     auto show = [&](Extended f) {
         w.Analysis.Results[1].Frequency = f;
-        for (int d = 1; d <= 3; ++d)
+        // As a record arrives: every read-out's status cleared.
+        for (int d = 1; d <= 3; ++d) {
             w.Analysis.DisplayResult[1][d].StatusText.clear();
+            w.Analysis.DisplayResult[1][d].bNoValue = false;
+        }
         w.Analysis.UpdateDisplayValues();
         w.Analysis.WriteDisplays();
         return ReadOutText(*display);
@@ -717,8 +720,10 @@ TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
 }
 
 // A settings file that changes what a read-out measures leaves no value of
-// the old measurement under the new caption.
-TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUnderTheWrongCaption) {
+// the old measurement under the new caption: the record in hand was taken
+// with the settings before it, so every read-out shows the no-value text,
+// also when refreshed, until the next record arrives.
+TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUntilTheNextRecord) {
     TObservedVoltMeter& w = Shown();
     TVoltDisplay* display = w.DisplayGroups[1][1].Display;
     S(1, 1).byMeasurement = mkTrueRms;
@@ -736,11 +741,24 @@ TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUnderTheWrongCaption) {
     }
     LoadVoltmeterSettings(&w, file);
     EXPECT_EQ(S(1, 1).byMeasurement, mkFrequency);
-    EXPECT_NE(ReadOutText(*display), "0.354");
-    const TDisplayResult& r = w.Analysis.DisplayResult[1][1];
-    if (!r.bNoValue && r.StatusText.empty()) {
-        EXPECT_EQ(r.Value, w.Analysis.MeasuredValue[1][1]);
-    }
+    const std::string noValue = w.Analysis.Texts.NoValue.substr(0, 20);
+    for (int c = 1; c <= 2; ++c)
+        for (int d = 1; d <= 3; ++d)
+            EXPECT_EQ(ReadOutText(*w.DisplayGroups[c][d].Display), noValue) << c << "," << d;
+    // A refresh before the next record (a unit chosen, the window activated).
+    w.RefreshDisplays();
+    EXPECT_EQ(ReadOutText(*display), noValue);
+
+    // The next record (a 50 mV level on the channel's range).
+    Driver->ChannelMaximum[1] = Driver->ChannelMinimum[1] = 34815;
+    std::fill_n(Driver->ChannelData[1], kChannelBufferWords, uint16_t(34815));
+    S(1, 2).byMeasurement = mkMean;
+    w.MeasurementReady();
+    EXPECT_FALSE(w.Analysis.DisplayResult[1][1].bNoValue);
+    EXPECT_EQ(ReadOutText(*display), "0.000"); // no frequency in a level
+    EXPECT_NE(ReadOutText(*w.DisplayGroups[1][2].Display), noValue);
+    EXPECT_NEAR(static_cast<double>(w.Analysis.DisplayResult[1][2].Value),
+                2048.0 / 32767 * static_cast<double>(Live().GetSensitivity(1)), 1e-6);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ struct Window {
         }
         if (d.MinWidthAtOnce > 0) SetMinWidth(d.MinWidthAtOnce);
         SetMinWidth(d.MinWidth);
-        if (d.SetClientWidth) Resize(d.MinWidth);
+        if (d.SetClientWidth) Resize(d.MinWidth - NC);
         MinHeight = VoltPlaceControls(in, shows, ClientWidth, L) + NCH;
     }
 };
@@ -216,7 +216,10 @@ TEST(VoltLayoutModeChange, OneChannelLeftNarrowsTheWindowToOneReadout) {
     w.NestedModes.clear();
 
     w.Arrange(Input(mCh1, 2));
-    EXPECT_EQ(w.ClientWidth, std::max(283, 281 + 4 + w.NC));
+    // Room for one read-out of the former width; the window as wide as its
+    // minimum.
+    EXPECT_EQ(w.ClientWidth, std::max(283 - w.NC, 281 + 4));
+    EXPECT_EQ(w.L.Groups[0][0].Display.Width, 281);
     // The nested run leaves the resize minimum in force.
     EXPECT_EQ(w.MinWidth, std::max(283, w.NC + 244));
     EXPECT_EQ(w.LaidOutMode, mCh1);
@@ -226,6 +229,27 @@ TEST(VoltLayoutModeChange, OneChannelLeftNarrowsTheWindowToOneReadout) {
     ASSERT_EQ(w.NestedModes.size(), 1u);
     EXPECT_EQ(w.NestedModes[0], mCh1);
     EXPECT_EQ(w.L.Groups[0][0].Display.Width, w.ClientWidth - 4);
+}
+
+// Switching between one and two channels again and again leaves the window
+// as it was after the first round: it does not grow by its frame each time.
+TEST(VoltLayoutModeChange, BackAndForthKeepsTheWidth) {
+    for (int nc : {0, 8}) {
+        SCOPED_TRACE(nc);
+        Window w;
+        w.NC = nc;
+        w.LaidOutMode = mCh1;
+        w.Arrange(Input(mCh1, 2));
+        w.LaidOutCount = 1;
+        std::vector<int> widths;
+        for (int round = 0; round < 4; ++round) {
+            w.Arrange(Input(mCh12, 2));
+            widths.push_back(w.ClientWidth);
+            w.Arrange(Input(mCh1, 2));
+            widths.push_back(w.ClientWidth);
+        }
+        EXPECT_EQ(widths, (std::vector<int>{1140, 570, 1140, 570, 1140, 570, 1140, 570}));
+    }
 }
 
 TEST(VoltLayoutModeChange, MaximisedWindowKeepsItsWidth) {

@@ -152,5 +152,59 @@ TEST_F(SimRecord, SquareAndAmpereOnChannelTwo) {
     EXPECT_NEAR(D(A.Results[2].Mean), 1.0, 0.02);
 }
 
+// One channel counts edges: with a frequency display on channel 1, the duty
+// cycle display of channel 2 shows the no-value text, not a count it never
+// made (0 %, or the last one it made, frozen). A channel outside the measure
+// mode does not take the counting from the one measured.
+TEST_F(SimRecord, OnlyTheCountingChannelShowsFrequencyAndDutyCycle) {
+    sim::TSimParams p;
+    p.Noise = false;
+    Record(p, tkRising);
+    S(1, 2).byMeasurement = mkFrequency;
+    S(2, 3).byMeasurement = mkDutyCycle;
+    // Channel 2 counted once, alone.
+    Live.SetmMeasureMode(mCh2);
+    A.AnalyseChannels(false);
+    A.UpdateDisplayValues();
+    EXPECT_FALSE(R(2, 3).bNoValue);
+    EXPECT_NEAR(D(R(2, 3).Value), 50, 1);
+
+    Live.SetmMeasureMode(mCh12);
+    A.Results[2].DutyCycle = 0; // as before any count
+    for (int record = 0; record < 2; ++record) {
+        A.AnalyseChannels(false);
+        for (int c = 1; c <= 2; ++c)
+            for (int d = 1; d <= 3; ++d)
+                R(c, d).bNoValue = false;
+        A.UpdateDisplayValues();
+        EXPECT_NEAR(D(R(1, 2).Value), 1000, 1);
+        EXPECT_FALSE(R(1, 2).bNoValue);
+        EXPECT_TRUE(R(2, 3).bNoValue);
+        EXPECT_NEAR(D(R(2, 1).Value), 0.25, 0.005); // the rest of channel 2 as measured
+        EXPECT_FALSE(R(2, 1).bNoValue);
+    }
+    // Compared with limits or shown on another display: no value either.
+    S(2, 1).byMeasurement = mkDutyCycle;
+    S(2, 1).byDisplayValue = dvWindow;
+    S(1, 3).byDisplayValue = dvCh2;
+    S(2, 3).byMeasurement = mkDutyCycle;
+    R(2, 1) = {};
+    R(1, 3) = {};
+    A.UpdateDisplayValues();
+    EXPECT_TRUE(R(2, 1).bNoValue);
+    EXPECT_TRUE(R(2, 1).StatusText.empty());
+    EXPECT_TRUE(R(1, 3).bNoValue);
+
+    // Channel 1's frequency display outside the measure mode: channel 2
+    // counts.
+    S(2, 1).byDisplayValue = dvCh2;
+    Live.SetmMeasureMode(mCh2);
+    A.AnalyseChannels(false);
+    R(2, 3) = {};
+    A.UpdateDisplayValues();
+    EXPECT_FALSE(R(2, 3).bNoValue);
+    EXPECT_NEAR(D(R(2, 3).Value), 50, 1);
+}
+
 } // namespace
 } // namespace kardeno::test

@@ -315,7 +315,9 @@ TEST_F(VoltWindow, ModeChangeSetsTheWidthWithOneNestedRun) {
     w.Runs = 0;
     w.SeenLaidOut.clear();
     w.ArrangeDisplays();
-    EXPECT_EQ(w.ClientWidth(), std::max(283, w1 + 4 + nc));
+    // One read-out of the former width; the window as wide as its minimum.
+    EXPECT_EQ(w.ClientWidth(), std::max(283 - nc, w1 + 4));
+    EXPECT_EQ(w.DisplayGroups[1][1].Display->Width(), w1);
     EXPECT_EQ(w.Runs, 2);
     EXPECT_EQ(w.SeenLaidOut, (std::vector<TMeasureMode>{mCh12, mCh1}));
     EXPECT_EQ(w.LaidOutChannelCount, 1);
@@ -323,6 +325,20 @@ TEST_F(VoltWindow, ModeChangeSetsTheWidthWithOneNestedRun) {
     EXPECT_FALSE(w.DisplayGroups[2][1].Display->Visible());
     // The nested run leaves the resize minimum in force.
     EXPECT_EQ(w.Constraints().MinWidth, std::max(283, nc + 244));
+
+    // Back and forth: the window does not grow by its frame each time.
+    const int one = w.Width();
+    Live().SetmMeasureMode(mCh12);
+    w.ArrangeDisplays();
+    const int two = w.Width();
+    for (int round = 0; round < 3; ++round) {
+        Live().SetmMeasureMode(mCh1);
+        w.ArrangeDisplays();
+        EXPECT_EQ(w.Width(), one);
+        Live().SetmMeasureMode(mCh12);
+        w.ArrangeDisplays();
+        EXPECT_EQ(w.Width(), two);
+    }
 }
 
 // Read-outs stretched over a window as wide as the screen in one-channel

@@ -1,0 +1,264 @@
+// The settings file beside a voltmeter log, opened again from the voltmeter's
+// File menu, all on the program's own forms and the simulated instrument:
+// the log written by the window's own log command, the file read through the
+// menu command and the launcher's settings reader, the records measured by
+// the program's own driver on the simulator (channel 1: 1 kHz sine of 0.5 V,
+// channel 2: 1 kHz square of 0.25 V).
+#include "platform/support_later.h"
+#include "support_launcher.h"
+
+#include "app/launchbackend.h"
+#include "app/message.h"
+#include "app/numinput.h"
+#include "app/strinput.h"
+#include "app/textdlg.h"
+#include "components/digfloat.h"
+#include "components/memodlg.h"
+#include "components/voltdisp.h"
+#include "driver/caldlg.h"
+#include "driver/checkpp.h"
+#include "files/unit1.h"
+#include "generator/sweepset.h"
+#include "menus/menucore.h"
+#include "platform/dialogs.h"
+#include "platform/messages.h"
+#include "platform/portaccess.h"
+#include "platform/usbdevice.h"
+#include "voltmeter/chanset.h"
+#include "voltmeter/displset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+// What a read-out shows: its text, or its digits with sign and point.
+std::string ReadOutText(const TVoltDisplay& display) {
+    const TDigitFloat* r = display.ReadOut();
+    if (!r->Text().empty()) return r->Text();
+    std::string s;
+    const TEightSegment* sign = r->Digit(1);
+    if (sign->Visible()) s += sign->Value();
+    const TDotsSegment* point = r->DecimalPoint();
+    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
+        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
+        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
+    }
+    return s;
+}
+
+std::string ReadAll(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The program's own forms, made as its main block makes them, on the
+// simulated instrument at LPT1 with the voltmeter as start-up window.
+class VoltLogSettings : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        PortSurveyHook() = [] { return TPortSurvey{false, 0, false, false}; };
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+        PortBaseAddresses() = kDefaultPortBases;
+        // A work area narrower than two read-outs of a full-width window.
+        Metrics = Screen.Metrics();
+        Metrics.WorkArea = TRect{0, 0, 1100, 1000};
+        Screen.SetMetricsForTesting(&Metrics);
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+                 "[VoltmeterWindow]\nStartup=On\n");
+    }
+    void TearDown() override {
+        LauncherFixture::TearDown();
+        // The forms are gone with the application's components.
+        MainWindow = nullptr;
+        Scope = nullptr;
+        VoltMeter = nullptr;
+        Spectrum = nullptr;
+        FunctionGenerator = nullptr;
+        Trans = nullptr;
+        StringInputDlg = nullptr;
+        NumberInputDlg = nullptr;
+        MemoColorDlg = nullptr;
+        TextInfoDlg = nullptr;
+        MemoTextDlg = nullptr;
+        ChannelSettingsDialog = nullptr;
+        DisplaySettingsDialog = nullptr;
+        PreviewForm = nullptr;
+        HardcopyDlg = nullptr;
+        AutoDiskDlg = nullptr;
+        CalibrationDialog = nullptr;
+        SweepSetDlg = nullptr;
+        Screen.SetMetricsForTesting(nullptr);
+        PortSurveyHook() = nullptr;
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+
+    // The main block's forms, the launcher shown and its start-up tick.
+    void StartProgram() {
+        MenuContext = TMenuContext{};
+        Application.CreateForm(MainWindow);
+        Application.CreateForm(Scope);
+        Application.CreateForm(VoltMeter);
+        Application.CreateForm(Spectrum);
+        Application.CreateForm(FunctionGenerator);
+        Application.CreateForm(Trans);
+        Application.CreateForm(StringInputDlg);
+        Application.CreateForm(NumberInputDlg);
+        Application.CreateForm(MemoColorDlg);
+        Application.CreateForm(TextInfoDlg);
+        Application.CreateForm(MemoTextDlg);
+        Application.CreateForm(ChannelSettingsDialog);
+        Application.CreateForm(DisplaySettingsDialog);
+        Application.CreateForm(PreviewForm);
+        Application.CreateForm(HardcopyDlg);
+        Application.CreateForm(AutoDiskDlg);
+        Application.CreateForm(CalibrationDialog);
+        Application.CreateForm(SweepSetDlg);
+        MenuContext.Main = MainWindow;
+        MenuContext.Scope = Scope;
+        MenuContext.VoltMeter = VoltMeter;
+        MenuContext.Spectrum = Spectrum;
+        MenuContext.Trans = Trans;
+        MainWindow->Show();
+        Application.ProcessMessages();
+        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
+        Clock.Advance(1000);
+        Application.ProcessMessages();
+    }
+
+    TSettings& Live() { return *MainWindow->Setting; }
+    TMenuItem* Menu(int bar, int item) {
+        return VoltMeter->MainMenu->Items()->Items(bar)->Items(item);
+    }
+    TVoltDisplay* Display(int c, int d) { return VoltMeter->DisplayGroups[c][d].Display; }
+    // The Measure menu as it opens: the captions of its ticked channel
+    // items (Ch1, Ch2, Ch3, Ch4, Ch1 and Ch2), visible or not.
+    std::vector<std::string> MeasureTicks() {
+        TMenuItem* measure = VoltMeter->MainMenu->Items()->Items(1);
+        SendMessage(VoltMeter->Handle(), WM_INITMENUPOPUP, static_cast<WPARAM>(measure->Handle()),
+                    0);
+        std::vector<std::string> ticked;
+        for (int i = 0; i <= 4; ++i)
+            if (measure->Items(i)->Checked()) ticked.push_back(measure->Items(i)->Caption());
+        return ticked;
+    }
+    // The measurement kind of a display, chosen from the display popup.
+    void Choose(int c, int d, int kind) {
+        VoltMeter->PopupChannel = c;
+        VoltMeter->PopupDisplay = d;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(kind)->Click();
+    }
+    // A disk log into name, stopped after ms of logging.
+    void RunLog(const std::string& name, int ms) {
+        Dialogs.AnswerFile(name);
+        Later([this, ms] {
+            Clock.Advance(ms);
+            ASSERT_NE(VoltMeter->LogDialog, nullptr);
+            VoltMeter->LogDialog->CancelButton->Click();
+        });
+        VoltMeter->SaveAquisitionBtn->Click();
+    }
+    // What a read-out shows, as a number in the units of its measurement
+    // (a "k" unit read back to the unit).
+    double Shown(int c, int d) {
+        const std::string text = ReadOutText(*Display(c, d));
+        const double v = std::stod(text);
+        return Display(c, d)->UnitsCaption().rfind("k", 0) == 0 ? v * 1000 : v;
+    }
+
+    TScreenMetrics Metrics;
+};
+
+// The log's settings file brings back what was measured when the log ran:
+// the channels, the read-outs' measurements, a running acquisition. Until the
+// first record measured with them arrives the read-outs show no value; then
+// every read-out, channel 2's included, shows that record's value under its
+// caption.
+TEST_F(VoltLogSettings, TheLogsSettingsFileOpensFromTheFileMenu) {
+    StartProgram();
+    ASSERT_NE(SimulatedInstrument(), nullptr);
+    ASSERT_TRUE(VoltMeter->Visible());
+    ASSERT_TRUE(MainWindow->Hardware->PollTimer->Enabled());
+
+    // Both channels, channel 1's second read-out the frequency and channel
+    // 2's third the crest factor.
+    Menu(1, 4)->Click();
+    Choose(1, 2, mkFrequency);
+    Choose(2, 3, mkCrest);
+    // The automatic frequency range settles on the 1 kHz signals.
+    Clock.Advance(3000);
+    ASSERT_EQ(Live().mMeasureMode(), mCh12);
+    ASSERT_NEAR(Shown(1, 2), 1000, 5);
+    // Two read-outs of the one-channel width would not fit: the work area's
+    // width.
+    EXPECT_EQ(VoltMeter->Width(), Screen.WorkAreaWidth());
+
+    const std::string log = TempDir + "/run.dat";
+    RunLog(log, 3000);
+    const std::string geg = TempDir + "/run.geg";
+    ASSERT_TRUE(std::filesystem::exists(geg));
+    EXPECT_NE(ReadAll(geg).find("AcquisitionMode=Continuous"), std::string::npos);
+    EXPECT_EQ(Live().amAcquisitionMode(), amContinuous);
+
+    // Something else measured, held.
+    Menu(1, 0)->Click();
+    Choose(1, 2, mkPeakPeak);
+    Clock.Advance(500);
+    VoltMeter->HoldRunBtn->Click();
+    Clock.Advance(500);
+    ASSERT_EQ(Live().mMeasureMode(), mCh1);
+    ASSERT_EQ(Live().amAcquisitionMode(), amHold);
+    ASSERT_EQ(Display(1, 2)->MeasurementCaption(), "Peak-Peak");
+
+    // File > Open settings, the log's settings file.
+    Dialogs.AnswerFile(geg);
+    Menu(0, 1)->Click();
+
+    // The acquisition as the file has it, running; one Measure item ticked.
+    EXPECT_EQ(Live().amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Live().mMeasureMode(), mCh12);
+    EXPECT_TRUE(MainWindow->Hardware->PollTimer->Enabled());
+    EXPECT_EQ(MeasureTicks(), std::vector<std::string>{"Ch1 and Ch2"});
+    EXPECT_FALSE(VoltMeter->HoldRunBtn->Down());
+    // The window within the work area.
+    EXPECT_LE(VoltMeter->Width(), Screen.WorkAreaWidth());
+    // The captions of the file, channel 2's read-outs shown.
+    EXPECT_EQ(Display(1, 1)->MeasurementCaption(), "True RMS");
+    EXPECT_EQ(Display(1, 2)->MeasurementCaption(), "Frequency");
+    EXPECT_EQ(Display(1, 3)->MeasurementCaption(), "Mean");
+    EXPECT_EQ(Display(2, 1)->MeasurementCaption(), "True RMS");
+    EXPECT_EQ(Display(2, 2)->MeasurementCaption(), "Peak-Peak");
+    EXPECT_EQ(Display(2, 3)->MeasurementCaption(), "Crest factor");
+    for (int c = 1; c <= 2; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            EXPECT_TRUE(Display(c, d)->Visible()) << c << "," << d;
+            // No value of the held record, taken with other settings.
+            EXPECT_EQ(ReadOutText(*Display(c, d)), "---") << c << "," << d;
+        }
+
+    // The next records: their values under the file's captions.
+    Clock.Advance(1000);
+    EXPECT_NEAR(Shown(1, 1), 0.3536, 0.0036);
+    EXPECT_NEAR(Shown(1, 2), 1000, 5);
+    EXPECT_NEAR(Shown(1, 3), 0, 0.005);
+    EXPECT_NEAR(Shown(2, 1), 0.25, 0.0025);
+    EXPECT_NEAR(Shown(2, 2), 0.5, 0.01);
+    EXPECT_NEAR(Shown(2, 3), 1.0, 0.02);
+    EXPECT_LE(VoltMeter->Width(), Screen.WorkAreaWidth());
+
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+} // namespace
