@@ -139,6 +139,10 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
     EXPECT_EQ(asked[0].File.InitialDir, TempDir + "/data");
     EXPECT_EQ(asked[0].File.FileName, "run 7.pdf");
     EXPECT_EQ(asked[0].File.DefaultExt, "pdf");
+    // Title and filter are the language module's.
+    EXPECT_EQ(asked[0].File.Title, App(42456));
+    EXPECT_EQ(asked[0].File.Title, "Print to PDF file");
+    EXPECT_EQ(asked[0].File.Filter, App(42497));
     EXPECT_TRUE(Printer()->PdfOutputFile().empty());
 
     auto* scope = Create<TScope>(nullptr);
@@ -154,8 +158,8 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
         EXPECT_TRUE(Printer()->PdfOutputFile().empty()); // one job only
         EXPECT_EQ(Printer()->Orientation(), orientation);
         EXPECT_EQ(HardCopyPage.DeviceWidth > HardCopyPage.DeviceHeight, orientation == poLandscape);
-        EXPECT_NE(scope->HintBar->Caption().find(chosen), std::string::npos)
-            << scope->HintBar->Caption();
+        EXPECT_EQ(scope->HintBar->Caption(), " " + App(42558) + chosen);
+        EXPECT_EQ(scope->HintBar->Caption(), " Hard copy written to " + chosen);
         const std::string bytes = ReadFileBytes(chosen);
         EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
         // No temporary file is left beside it.
