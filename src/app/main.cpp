@@ -1812,7 +1812,8 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     }
     if (!destroying && Scope && (Scope->ValuesWindow->Visible() || bStartingUp)) {
         TVoltmeterValuesWindow* w = Scope->ValuesWindow;
-        w->rSampleFrequency = Setting->rSampleFrequency();
+        // A held record keeps the sample frequency it was measured with.
+        w->rSampleFrequency = Scope->RecordSettings().rSampleFrequency();
         w->FillGrid();
         for (int ch = 1; ch <= 4; ++ch)
             w->UnitsGain[ch] = Setting->GetUnitsGain(ch);
