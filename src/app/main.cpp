@@ -935,7 +935,7 @@ void TMainWindow::ShowApplicationHint(TObject*) {
               p.Y < form->Top() + form->Height()))
             continue;
         for (const auto& [other, otherBar] : windows)
-            if (otherBar) otherBar->SetCaption(other == form ? " " + Application.Hint() : "");
+            WriteHintBar(otherBar, other == form ? " " + Application.Hint() : "");
     }
 }
 

@@ -1947,7 +1947,7 @@ void ShowPrintedFile(int code, const std::string& fileName) {
         window = Scope;
         bar = Scope->HintBar;
     }
-    if (window && bar) bar->SetCaption(" " + PrintedFileText(fileName));
+    if (window && bar) WriteHintBarNote(bar, " " + PrintedFileText(fileName));
 }
 
 std::string PrintedFileText(const std::string& fileName) {

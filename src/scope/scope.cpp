@@ -227,7 +227,7 @@ public:
     void ClickAutoSaveItem() override {
         if (TMenuItem* item = MenuItemAt(W.MainMenu, {1, 15})) item->Click();
     }
-    void ClearHintBar() override { W.HintBar->SetCaption(""); }
+    void ClearHintBar() override { WriteHintBar(W.HintBar, ""); }
     bool Minimized() override { return W.WindowState() == wsMinimized; }
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
@@ -316,6 +316,9 @@ void TScope::BuildComponents() {
     HintBar->SetAlign(alNone);
     HintBar->SetCaption("");
     HintBar->SetBounds(0, 581, 800, 19);
+    // Its own face colour: on the window's background (black by default) the
+    // hints and the printed file's name would not show.
+    HintBar->SetColor(clBtnFace);
     Display = new TCompleteDisplay(this);
     Display->SetName("Display");
     Display->SetParent(this);

@@ -5,8 +5,10 @@
 
 #include "files/hardcopy.h"
 #include "files/unit1.h"
+#include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/extctrls.h"
+#include "platform/forms.h"
 #include "platform/sysutils.h"
 #include "scope/scope.h"
 
@@ -160,6 +162,27 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
         EXPECT_EQ(HardCopyPage.DeviceWidth > HardCopyPage.DeviceHeight, orientation == poLandscape);
         EXPECT_EQ(scope->HintBar->Caption(), " " + App(42558) + chosen);
         EXPECT_EQ(scope->HintBar->Caption(), " Hard copy written to " + chosen);
+        // The window losing the focus to the printing dialogs leaves the
+        // note; the next hint to read replaces it.
+        scope->FormDeactivate(scope);
+        EXPECT_EQ(scope->HintBar->Caption(), " Hard copy written to " + chosen);
+        // Readable on the window's black background: the text's colour
+        // stands on a face of another colour.
+        scope->SetColor(clBlack);
+        TBitmap bar;
+        PaintTo(scope->HintBar, &bar);
+        const TColor ink = ColorToRGB(scope->HintBar->Font()->Color());
+        EXPECT_NE(bar.Canvas->Pixels(4, bar.Height() / 2), ink);
+        int inked = 0;
+        for (int y = 3; y < bar.Height() - 3; ++y)
+            for (int x = 3; x < bar.Width() - 3; ++x)
+                inked += bar.Canvas->Pixels(x, y) == ink;
+        EXPECT_GT(inked, 50);
+        Application.SetHint("Zoom");
+        WriteHintBar(scope->HintBar, " " + Application.Hint());
+        EXPECT_EQ(scope->HintBar->Caption(), " Zoom");
+        scope->FormDeactivate(scope);
+        EXPECT_EQ(scope->HintBar->Caption(), "");
         const std::string bytes = ReadFileBytes(chosen);
         EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
         // No temporary file is left beside it.
