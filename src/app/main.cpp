@@ -935,7 +935,7 @@ void TMainWindow::ShowApplicationHint(TObject*) {
               p.Y < form->Top() + form->Height()))
             continue;
         for (const auto& [other, otherBar] : windows)
-            if (otherBar) otherBar->SetCaption(other == form ? " " + Application.Hint() : "");
+            WriteHintBar(otherBar, other == form ? " " + Application.Hint() : "");
     }
 }
 
@@ -1812,7 +1812,8 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     }
     if (!destroying && Scope && (Scope->ValuesWindow->Visible() || bStartingUp)) {
         TVoltmeterValuesWindow* w = Scope->ValuesWindow;
-        w->rSampleFrequency = Setting->rSampleFrequency();
+        // A held record keeps the sample frequency it was measured with.
+        w->rSampleFrequency = Scope->RecordSettings().rSampleFrequency();
         w->FillGrid();
         for (int ch = 1; ch <= 4; ++ch)
             w->UnitsGain[ch] = Setting->GetUnitsGain(ch);

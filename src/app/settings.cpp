@@ -797,6 +797,18 @@ void TSettings::CopyTo(TSettings& Target) const {
     Target.SetDFTMode(FbyDFTMode);
 }
 
+void TSettings::CopyTimeBaseTo(TSettings& Target) const {
+    if (Target.FlRecordLength != FlRecordLength && Target.FlRecordLength != 0)
+        Target.FlHorOffset = RoundTo<int32_t>(static_cast<Extended>(Target.FlHorOffset) *
+                                              FlRecordLength / Target.FlRecordLength);
+    Target.FlRecordLength = FlRecordLength;
+    Target.FrSampleFrequency = FrSampleFrequency;
+    Target.FlPreSamples = FlPreSamples;
+    Target.FlPostSamples = FlPostSamples;
+    Target.FrPreTrigValue = FrPreTrigValue;
+    Target.FptPreTrigKind = FptPreTrigKind;
+}
+
 void TSettings::CopyViewTo(TSettings& Target) const {
     Target.FftDataFileType = FftDataFileType;
     Target.FdtActiveDevice = FdtActiveDevice;

@@ -395,6 +395,11 @@ public:
     // source, kind, levels, time-outs, sensitivity, coupling, DC level, probe,
     // automatic saving and the voltmeter log moments stay as in Target.
     void CopyViewTo(TSettings& Target) const;
+    // The time base a record was measured with into Target: sample
+    // frequency, record length (Target's view offset scaled to it, as a new
+    // length does), pre- and post-trigger samples and the pre-trigger value
+    // and kind. Target is not notified.
+    void CopyTimeBaseTo(TSettings& Target) const;
 
     // ------------------------------------------------------------ settings files
 

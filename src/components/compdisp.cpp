@@ -980,4 +980,23 @@ TPanel* CreateHintBar(TWinControl* form) {
     return bar;
 }
 
+namespace {
+// The hint bar's Tag while it shows a note.
+constexpr int32_t kHintBarNote = 0x4E4F5445;
+} // namespace
+
+void WriteHintBar(TPanel* bar, const std::string& text) {
+    if (!bar) return;
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (blank && bar->Tag() == kHintBarNote) return;
+    bar->SetTag(0);
+    bar->SetCaption(text);
+}
+
+void WriteHintBarNote(TPanel* bar, const std::string& text) {
+    if (!bar) return;
+    bar->SetCaption(text);
+    bar->SetTag(kHintBarNote);
+}
+
 } // namespace kardeno

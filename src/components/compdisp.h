@@ -266,5 +266,12 @@ void CreateReferenceButtons(TWinControl* form, int left,
                             TBoundedArray<TSpeedButton*, 1, 4>& buttons);
 // The bar along the bottom of the window that shows hints.
 TPanel* CreateHintBar(TWinControl* form);
+// A hint (or an empty text) into the hint bar. A note the bar shows stays
+// until a text with something to read replaces it: the window's
+// deactivation and the mouse over a control without a hint do not wipe it.
+void WriteHintBar(TPanel* bar, const std::string& text);
+// A note into the hint bar (what the program just did, such as the file a
+// hard copy was written to).
+void WriteHintBarNote(TPanel* bar, const std::string& text);
 
 } // namespace kardeno

@@ -1947,11 +1947,12 @@ void ShowPrintedFile(int code, const std::string& fileName) {
         window = Scope;
         bar = Scope->HintBar;
     }
-    if (window && bar) bar->SetCaption(" " + PrintedFileText(fileName));
+    if (window && bar) WriteHintBarNote(bar, " " + PrintedFileText(fileName));
 }
 
 std::string PrintedFileText(const std::string& fileName) {
-    return "Hard copy written to " + fileName;
+    const TLanguageTexts* t = LauncherServices() ? Texts() : nullptr;
+    return (t ? t->AppText<42558>() : std::string()) + fileName;
 }
 
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {

@@ -272,9 +272,10 @@ std::string THardcopyDlg::PdfDefaultName() const {
 }
 
 bool THardcopyDlg::AskPdfFile() {
+    const TLanguageTexts* t = DialogTextsOrNull();
     TSaveDialog dialog(nullptr);
-    dialog.Title = "Print to PDF file";
-    dialog.Filter = "PDF files (*.pdf)|*.pdf|All files (*)|*";
+    dialog.Title = Text<42456>(t);
+    dialog.Filter = Text<42497>(t);
     dialog.DefaultExt = "pdf";
     dialog.InitialDir = PdfDefaultDirectory();
     dialog.FileName = PdfDefaultName();

@@ -495,7 +495,8 @@ void TScopeDrawing::DrawMeasurement() {
         }
         call.W = g.Width();
         call.H = g.Height();
-        call.View = DrawingView(s.lRecordLength(), s.rHorGain(), s.lHorOffset(),
+        const TSettings& record = Sources.RecordSettings ? *Sources.RecordSettings : s;
+        call.View = DrawingView(record.lRecordLength(), record.rHorGain(), record.lHorOffset(),
                                 Sources.Driver->lMaxRecordLength);
         call.LastIndex = std::clamp(Sources.Driver->lMaxRecordLength, 0, MaxSampleIndex);
         for (int n = 1; n <= 4; ++n)

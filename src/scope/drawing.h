@@ -96,6 +96,7 @@ public:
 // parts are left out (no trigger symbol, no read-out bar, no texts).
 struct TScopeDrawingSources {
     TSettings* Settings = nullptr;                     // the live settings
+    const TSettings* RecordSettings = nullptr;         // the record's time base; null: Settings'
     const TSettings* ReferenceSettings = nullptr;      // those of the reference traces
     const TApplicationSettings* AppSettings = nullptr; // itScopeInterpolation
     TKX520* Driver = nullptr;

@@ -227,7 +227,7 @@ public:
     void ClickAutoSaveItem() override {
         if (TMenuItem* item = MenuItemAt(W.MainMenu, {1, 15})) item->Click();
     }
-    void ClearHintBar() override { W.HintBar->SetCaption(""); }
+    void ClearHintBar() override { WriteHintBar(W.HintBar, ""); }
     bool Minimized() override { return W.WindowState() == wsMinimized; }
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
@@ -316,6 +316,9 @@ void TScope::BuildComponents() {
     HintBar->SetAlign(alNone);
     HintBar->SetCaption("");
     HintBar->SetBounds(0, 581, 800, 19);
+    // Its own face colour: on the window's background (black by default) the
+    // hints and the printed file's name would not show.
+    HintBar->SetColor(clBtnFace);
     Display = new TCompleteDisplay(this);
     Display->SetName("Display");
     Display->SetParent(this);
@@ -450,6 +453,9 @@ void TScope::BuildComponents() {
 
     ValuesWindow = Create<TVoltmeterValuesWindow>(this);
     ValuesWindow->SetOwnerTag(1);
+    ValuesWindow->RecordSettings = [this]() -> TSettings* {
+        return MenuContext.Services() ? &RecordSettings() : nullptr;
+    };
     FTraceSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     WireEvents();
 }
@@ -647,12 +653,85 @@ TScoop2Context TScope::Scoop2Context() {
     return c;
 }
 
+TSettings& TScope::RecordSettings() {
+    TLauncherServices* l = MenuContext.Services();
+    TSettings& live = *l->Setting;
+    if (live.amAcquisitionMode() != amHold || !l->bMeasurementAvailable || !l->MeasurementSetting)
+        return live;
+    // The launcher copies the live settings into the measured ones with
+    // every record, and opening a measurement leaves them equal: they hold
+    // the time base of the record in the sample buffers.
+    if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
+    live.CopyTo(*FRecordSettings);
+    l->MeasurementSetting->CopyTimeBaseTo(*FRecordSettings);
+    return *FRecordSettings;
+}
+
+TScope::TShownTimeBase TScope::TimeBaseOf(const TSettings& s) {
+    return {s.rSampleFrequency(), s.lRecordLength(), s.lPostSamples(),  s.lHorOffset(),
+            s.rHorGain(),         s.rPreTrigValue(), s.ptPreTrigKind(), s.mMeasureMode() == mXY};
+}
+
+void TScope::ShowRecordTimeBase(const TSettings& r) {
+    FShownTimeBase = TimeBaseOf(r);
+    const bool xy = FShownTimeBase.XY;
+    THorizontalAxis& hor = *Display->HorAxis;
+    if (xy) {
+        hor.SetdisplayMode(dmXY);
+    } else {
+        hor.SetSampleFrequency(r.rSampleFrequency());
+        hor.SetHorOffset(r.lHorOffset());
+        hor.SetHorGain(r.rHorGain());
+        hor.SetRecordLength(r.lRecordLength());
+        hor.SetPostSamples(r.lPostSamples());
+    }
+    TZoomBox& zoom = *Display->ZoomBox;
+    zoom.SetSampleFrequency(r.rSampleFrequency());
+    zoom.SetHorOffset(r.lHorOffset());
+    zoom.SetHorGain(r.rHorGain());
+    zoom.SetRecordLength(r.lRecordLength());
+    zoom.SetPostSamples(r.lPostSamples());
+    TSizableScrollBar& bar = *SizableScrollBar1;
+    bar.DisableOnChange();
+    bar.SetnMax(r.lRecordLength());
+    bar.SetrGain(r.rHorGain());
+    bar.SetnPosition(r.lHorOffset());
+    bar.SetrGain(r.rHorGain());
+    bar.EnableOnChange();
+    TTriggerPosBar& pos = *TriggerPosBar1;
+    pos.DisableOnChange();
+    pos.SetptPreTrigKind(r.ptPreTrigKind());
+    pos.SetrPreTrigValue(r.rPreTrigValue());
+    pos.SetRecordLength(r.lRecordLength());
+    pos.SetrPreTrigValue(r.rPreTrigValue());
+    pos.SetSampleFrequency(r.rSampleFrequency());
+    pos.SetptPreTrigKind(r.ptPreTrigKind());
+    pos.EnableOnChange();
+    if (xy) return;
+    TVoltSampleCursors& cursors = *Display->Cursors;
+    cursors.SetGainFactorHor(r.rHorGain());
+    cursors.SetSamplesOffsetHor(r.lHorOffset());
+    cursors.SetSamplesTotalHor(r.lRecordLength());
+    if (TCommentMemoComponent* memos = Display->MemoComponent) {
+        memos->SetSensitivity(80.0);
+        memos->SetTotalSamples(r.lRecordLength());
+        memos->SetHorizontalOffset(r.lHorOffset());
+        memos->SetHorizontalGain(r.rHorGain());
+        Display->MemoPaintBox->Repaint();
+    }
+}
+
 void TScope::DrawMeasurement() {
     TLauncherServices* l = MenuContext.Services();
     TKX520* d = MenuContext.Driver();
     if (!l || !d) return;
     TScopeDrawingSources& src = Drawing().Sources;
     src.Settings = l->Setting;
+    const TSettings& record = RecordSettings();
+    src.RecordSettings = &record;
+    // A record on another time base than the one shown (the first after a
+    // held one, or the held one after the settings changed) brings its own.
+    if (TimeBaseOf(record) != FShownTimeBase) ShowRecordTimeBase(record);
     src.ReferenceSettings = l->ReferenceSetting;
     src.AppSettings = l->asApplicationSetting;
     src.Driver = d;

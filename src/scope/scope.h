@@ -46,6 +46,12 @@ public:
     virtual void UpdateCursorValues();
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings();
+    // The settings of the record on screen: the live ones, but while a
+    // record is held, with the time base it was measured with (sample
+    // frequency, record length, pre-trigger), whatever the settings say
+    // since: a settings file opened or a time base chosen for the next
+    // measurement do not stretch the held record.
+    TSettings& RecordSettings();
     // Buttons, glyphs, labels, menus, read-out and cursors.
     virtual void UpdateControls();
     virtual void ApplyColors();
@@ -329,6 +335,25 @@ private:
     std::unique_ptr<TActivationAdapter> FActivation;
     std::unique_ptr<TGraphTraceSink> FTraceSink;
     std::unique_ptr<TScopeDrawing> FDrawing;
+    // The held record's settings (RecordSettings), and the time base the
+    // axis, zoom box, bars, cursors and memos show.
+    std::unique_ptr<TSettings> FRecordSettings;
+    struct TShownTimeBase {
+        Extended SampleFrequency = 0;
+        int32_t RecordLength = -1;
+        int32_t PostSamples = -1;
+        int32_t HorOffset = -1;
+        Extended HorGain = 0;
+        Extended PreTrigValue = 0;
+        TPreTrigKind PreTrigKind = ptTime;
+        bool XY = false;
+        bool operator==(const TShownTimeBase&) const = default;
+    };
+    TShownTimeBase FShownTimeBase;
+    static TShownTimeBase TimeBaseOf(const TSettings& s);
+    // The record's time base into the horizontal axis, zoom box, scroll and
+    // trigger-position bars, cursors and memos.
+    void ShowRecordTimeBase(const TSettings& r);
     // The channel count the layout last used (for the read-out slots).
     int ChannelCount() const;
     void BuildComponents();

@@ -79,13 +79,9 @@ void TScope::ApplySettings() {
         hor.SetrUnitsGain(s.GetUnitsGain(1));
         hor.SetInvert(s.GetInvert(1) ? itInvertOn : itInvertOff);
     };
-    auto timeBaseOnHorAxis = [&] {
-        hor.SetSampleFrequency(s.rSampleFrequency());
-        hor.SetHorOffset(s.lHorOffset());
-        hor.SetHorGain(s.rHorGain());
-        hor.SetRecordLength(s.lRecordLength());
-        hor.SetPostSamples(s.lPostSamples());
-    };
+    // A held record keeps the time base it was measured with.
+    const TSettings& record = RecordSettings();
+    const bool timeBase = marks[TSettings::AreaTimeBase] || TimeBaseOf(record) != FShownTimeBase;
 
     // 1.
     Drawing().bRestartEnvelope = true;
@@ -112,19 +108,12 @@ void TScope::ApplySettings() {
         channel1OnHorAxis();
         ApplyColors();
     } else if (!xy && hor.displayMode() == dmXY) {
-        timeBaseOnHorAxis();
+        ShowRecordTimeBase(RecordSettings());
         ApplyColors();
     }
-    // 4. Zoom box.
+    // 4. Zoom box (its time base with the axis's, step 8).
     TZoomBox& zoom = *Display->ZoomBox;
     zoom.SetXYMode(xy);
-    if (marks[TSettings::AreaTimeBase]) {
-        zoom.SetSampleFrequency(s.rSampleFrequency());
-        zoom.SetHorOffset(s.lHorOffset());
-        zoom.SetHorGain(s.rHorGain());
-        zoom.SetRecordLength(s.lRecordLength());
-        zoom.SetPostSamples(s.lPostSamples());
-    }
     const TKX520* driver = MenuContext.Driver();
     const int driverChannels = driver ? std::min<int>(driver->nChannels, 4) : ChannelCount();
     for (int n = 1; n <= driverChannels; ++n) {
@@ -191,29 +180,8 @@ void TScope::ApplySettings() {
             t.Repaint();
         }
     }
-    // 8. Time base.
-    if (marks[TSettings::AreaTimeBase]) {
-        if (xy)
-            hor.SetdisplayMode(dmXY);
-        else
-            timeBaseOnHorAxis();
-        TSizableScrollBar& bar = *SizableScrollBar1;
-        bar.DisableOnChange();
-        bar.SetnMax(s.lRecordLength());
-        bar.SetrGain(s.rHorGain());
-        bar.SetnPosition(s.lHorOffset());
-        bar.SetrGain(s.rHorGain());
-        bar.EnableOnChange();
-        TTriggerPosBar& pos = *TriggerPosBar1;
-        pos.DisableOnChange();
-        pos.SetptPreTrigKind(s.ptPreTrigKind());
-        pos.SetrPreTrigValue(s.rPreTrigValue());
-        pos.SetRecordLength(s.lRecordLength());
-        pos.SetrPreTrigValue(s.rPreTrigValue());
-        pos.SetSampleFrequency(s.rSampleFrequency());
-        pos.SetptPreTrigKind(s.ptPreTrigKind());
-        pos.EnableOnChange();
-    }
+    // 8. Time base, with the zoom box's, the cursors' and the memos'.
+    if (timeBase) ShowRecordTimeBase(RecordSettings());
     // 9. Cursors of the values window's channel.
     if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
         const int c = ValuesWindow->ActiveChannel;
@@ -305,16 +273,7 @@ void TScope::ApplySettings() {
     }
     // 17.
     bRedrawPending = true;
-    // 18. Comment memos.
-    if (s.bAreaChanged()[TSettings::AreaTimeBase] && s.mMeasureMode() != mXY &&
-        Display->MemoComponent) {
-        TCommentMemoComponent& memos = *Display->MemoComponent;
-        memos.SetSensitivity(80.0);
-        memos.SetTotalSamples(s.lRecordLength());
-        memos.SetHorizontalOffset(s.lHorOffset());
-        memos.SetHorizontalGain(s.rHorGain());
-        Display->MemoPaintBox->Repaint();
-    }
+    // 18. The comment memos followed the time base in step 8.
     // 19.
     if (modeSwitched) LayoutScopeWindow();
 }
@@ -515,9 +474,10 @@ void TScope::UpdateControls() {
         cursors.SetSamplesOffsetHor(0);
         cursors.SetSamplesTotalHor(cursors.Width() - 2);
     } else {
-        cursors.SetGainFactorHor(s.rHorGain());
-        cursors.SetSamplesOffsetHor(s.lHorOffset());
-        cursors.SetSamplesTotalHor(s.lRecordLength());
+        const TSettings& record = RecordSettings();
+        cursors.SetGainFactorHor(record.rHorGain());
+        cursors.SetSamplesOffsetHor(record.lHorOffset());
+        cursors.SetSamplesTotalHor(record.lRecordLength());
     }
     const int c = ValuesWindow->ActiveChannel;
     if (c >= 1 && c <= 4) {

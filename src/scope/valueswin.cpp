@@ -316,12 +316,20 @@ std::vector<TVoltmeterValuesWindow*>& Windows() {
 }
 
 // The voltmeter's analysis as the calculations ask for it.
+// With record settings it reads the record's length and sample frequency
+// from them instead of the live settings (the analysis only reads them when
+// it keeps no state).
 class TVoltMeterAnalyser : public TValuesAnalyser {
 public:
-    TVoltMeterAnalyser(TVoltMeter* voltmeter, TForm* window) : FVolt(voltmeter), FWindow(window) {}
+    TVoltMeterAnalyser(TVoltMeter* voltmeter, TForm* window, TSettings* record)
+        : FVolt(voltmeter), FWindow(window), FRecord(record) {}
     uint8_t AnalyseChannel(int channel, bool wantFrequency, bool autoCorrect, Extended sensitivity,
                            Extended offset, int32_t& left, int32_t& right,
                            TAnalysisResults& results) override {
+        TSettings*& settings = FVolt->Analysis.Settings;
+        TSettings* const kept = settings;
+        if (FRecord) settings = FRecord;
+        TAtExit restore{[&] { settings = kept; }};
         return FVolt->AnalyseChannel(FWindow, channel, wantFrequency, autoCorrect, 0, 0,
                                      sensitivity, offset, left, right, results);
     }
@@ -333,6 +341,7 @@ public:
 private:
     TVoltMeter* FVolt;
     TForm* FWindow;
+    TSettings* FRecord;
 };
 
 // The grid as the calculations write it.
@@ -937,6 +946,8 @@ void TVoltmeterValuesWindow::CalculateValues() {
     if (s.AppSettings) in.DateTimeStyle = s.AppSettings->wDateTimeFormatIndex();
     const int32_t maxLength =
         std::min(s.Driver ? s.Driver->lMaxRecordLength : 65520, kChannelBufferWords - 1);
+    TSettings* measured = RecordSettings ? RecordSettings() : nullptr;
+    if (!measured) measured = s.Settings;
     for (int n = 1; n <= 4; ++n) {
         TValuesChannelScale& sc = in.Scales[n];
         if (s.Settings) {
@@ -950,8 +961,8 @@ void TVoltmeterValuesWindow::CalculateValues() {
         }
         const uint16_t* codes = s.Driver ? s.Driver->ChannelData[n] : nullptr;
         TValuesRecord& r = in.Records[n] =
-            MakeValuesRecord(codes, s.Settings ? s.Settings->lRecordLength() : 1, maxLength,
-                             s.Settings ? s.Settings->lPreSamples() : 0);
+            MakeValuesRecord(codes, measured ? measured->lRecordLength() : 1, maxLength,
+                             measured ? measured->lPreSamples() : 0);
         if (s.Driver) {
             r.Minimum = s.Driver->ChannelMinimum[n];
             r.Maximum = s.Driver->ChannelMaximum[n];
@@ -959,7 +970,7 @@ void TVoltmeterValuesWindow::CalculateValues() {
         }
     }
     if (s.Driver) in.Sig = s.Driver->GetNrSignificantFigures(ch);
-    TVoltMeterAnalyser analyser(s.VoltMeter, this);
+    TVoltMeterAnalyser analyser(s.VoltMeter, this, measured);
     if (s.VoltMeter) in.Analyser = &analyser;
 
     TValuesCursors cursors{LeftCursorIndex, RightCursorIndex, LeftCursorVoltage,

@@ -426,6 +426,9 @@ public:
     int32_t YtRowCount = 7;
     int32_t XYRowCount = 7;
     TValuesWindowSources Sources;
+    // The settings the shown record was measured with (its length and
+    // pre-trigger samples); unset or null: those of Sources.
+    std::function<TSettings*()> RecordSettings;
 
     // --- components
     TOwnSpeedButton* MeasureCh1Button;

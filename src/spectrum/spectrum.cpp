@@ -164,6 +164,15 @@ void TSpectrum::CreateControls() {
     ScrollBar->OnChange = [this](TObject* s) { ScrollBarChange(s); };
     HintBar = CreateHintBar(this);
     HintBar->SetName("HintBar");
+    HintBar->SetAlignment(taLeftJustify);
+    HintBar->SetBevelInner(bvLowered);
+    HintBar->Font()->SetName("Arial");
+    HintBar->Font()->SetHeight(-12);
+    HintBar->Font()->SetStyle({fsBold});
+    HintBar->Font()->SetColor(clBlue);
+    // Its own face colour: the window's background (black by default) would
+    // swallow the hints and the printed file's name.
+    HintBar->SetColor(clBtnFace);
     AdjustTimer = new TTimer(this);
     AdjustTimer->SetEnabled(false);
     AdjustTimer->SetInterval(100);
@@ -551,7 +560,7 @@ void TSpectrum::FormActivate(TObject*) {
 
 void TSpectrum::FormDeactivate(TObject*) {
     if (TLauncherServices* s = Svc()) s->SwitchInstrumentSettings(dtSpectrum, true);
-    HintBar->SetCaption("");
+    WriteHintBar(HintBar, "");
     if (WindowState() == wsMinimized) ValuesWindow->Hide();
 }
 
@@ -1208,9 +1217,9 @@ void TSpectrum::ProcessNewMeasurement() {
                 const TRect r = BoundsRect();
                 if (pointer.X > r.Left && pointer.X < r.Right && pointer.Y > r.Top &&
                     pointer.Y < r.Bottom)
-                    HintBar->SetCaption(" " + Application.Hint());
+                    WriteHintBar(HintBar, " " + Application.Hint());
             } else {
-                HintBar->SetCaption("");
+                WriteHintBar(HintBar, "");
             }
         }
         // c.

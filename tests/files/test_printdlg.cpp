@@ -5,8 +5,10 @@
 
 #include "files/hardcopy.h"
 #include "files/unit1.h"
+#include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/extctrls.h"
+#include "platform/forms.h"
 #include "platform/sysutils.h"
 #include "scope/scope.h"
 
@@ -139,6 +141,10 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
     EXPECT_EQ(asked[0].File.InitialDir, TempDir + "/data");
     EXPECT_EQ(asked[0].File.FileName, "run 7.pdf");
     EXPECT_EQ(asked[0].File.DefaultExt, "pdf");
+    // Title and filter are the language module's.
+    EXPECT_EQ(asked[0].File.Title, App(42456));
+    EXPECT_EQ(asked[0].File.Title, "Print to PDF file");
+    EXPECT_EQ(asked[0].File.Filter, App(42497));
     EXPECT_TRUE(Printer()->PdfOutputFile().empty());
 
     auto* scope = Create<TScope>(nullptr);
@@ -154,8 +160,29 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
         EXPECT_TRUE(Printer()->PdfOutputFile().empty()); // one job only
         EXPECT_EQ(Printer()->Orientation(), orientation);
         EXPECT_EQ(HardCopyPage.DeviceWidth > HardCopyPage.DeviceHeight, orientation == poLandscape);
-        EXPECT_NE(scope->HintBar->Caption().find(chosen), std::string::npos)
-            << scope->HintBar->Caption();
+        EXPECT_EQ(scope->HintBar->Caption(), " " + App(42558) + chosen);
+        EXPECT_EQ(scope->HintBar->Caption(), " Hard copy written to " + chosen);
+        // The window losing the focus to the printing dialogs leaves the
+        // note; the next hint to read replaces it.
+        scope->FormDeactivate(scope);
+        EXPECT_EQ(scope->HintBar->Caption(), " Hard copy written to " + chosen);
+        // Readable on the window's black background: the text's colour
+        // stands on a face of another colour.
+        scope->SetColor(clBlack);
+        TBitmap bar;
+        PaintTo(scope->HintBar, &bar);
+        const TColor ink = ColorToRGB(scope->HintBar->Font()->Color());
+        EXPECT_NE(bar.Canvas->Pixels(4, bar.Height() / 2), ink);
+        int inked = 0;
+        for (int y = 3; y < bar.Height() - 3; ++y)
+            for (int x = 3; x < bar.Width() - 3; ++x)
+                inked += bar.Canvas->Pixels(x, y) == ink;
+        EXPECT_GT(inked, 50);
+        Application.SetHint("Zoom");
+        WriteHintBar(scope->HintBar, " " + Application.Hint());
+        EXPECT_EQ(scope->HintBar->Caption(), " Zoom");
+        scope->FormDeactivate(scope);
+        EXPECT_EQ(scope->HintBar->Caption(), "");
         const std::string bytes = ReadFileBytes(chosen);
         EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
         // No temporary file is left beside it.
