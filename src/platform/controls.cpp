@@ -648,6 +648,10 @@ TCanvas* TGraphicControl::Canvas() {
     return FCanvas.get();
 }
 
+TCanvas* TGraphicControl::MeasureCanvas() {
+    return FCanvas.get();
+}
+
 QImage* TGraphicControl::CanvasImage() {
     if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();

@@ -491,6 +491,10 @@ public:
 protected:
     virtual void Paint() {}
     void BoundsChanged(bool moved, bool sized) override;
+    // The canvas for text metrics only: it neither makes the parent's store
+    // nor asks for a copy to the screen, so that sizing a label of a window
+    // that never shows costs no image. Draw through Canvas().
+    TCanvas* MeasureCanvas();
 
 private:
     friend class TWinControl;
