@@ -11,7 +11,8 @@
 # launcher alone; each instrument window open alone (oscilloscope, voltmeter,
 # spectrum analyser, function generator, transient recorder idle); the
 # recorder recording at 10 ms per sample; oscilloscope, voltmeter, spectrum
-# analyser and generator together. Each measures over the given seconds (20
+# analyser and generator together, the most windows that can be open at once
+# (opening the recorder hides the other three instruments). Each measures over the given seconds (20
 # by default) from a few seconds after the launcher shows, then sends SIGTERM
 # and waits for the process to end; a table of all runs closes the output.
 # Run as root, the program runs as user (default kuser, created when
@@ -150,6 +151,8 @@ measure_all() {
   [ "$length" -le 65520 ] || length=65520
   SETTINGS_FILE=$'[Transient Recorder]\nSampling time=0.01\n[Horizontal]\nRecordLength='"$length"$'\n' \
     run recording "$hw$recorder"$'[Common]\nStartup settings file=cpu-share.set\n' start_recording
+  # Every instrument window that can be open together: the recorder's button
+  # hides the oscilloscope, voltmeter and spectrum analyser.
   run together "$hw$scope$volt$spectrum" open_generator
   echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   cat "$SUMMARY"

@@ -613,14 +613,14 @@ TGraphicControl::~TGraphicControl() {
 }
 
 bool TGraphicControl::BindingCurrent() const {
-    const QImage* store = FParent ? FParent->Store() : nullptr;
+    const QImage* store = FParent ? FParent->FStore.get() : nullptr;
     if (store != FBoundStore || FBoundRect != BoundsRect()) return false;
     return !store ||
            (store->constBits() == FBoundBits && FParent->FStoreGeneration == FBoundGeneration);
 }
 
 void TGraphicControl::BindCanvas() {
-    QImage* store = FParent ? FParent->Store() : nullptr;
+    QImage* store = FParent ? FParent->FStore.get() : nullptr;
     TRect r = BoundsRect();
     int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
     int rr = std::min(r.Right, store ? store->width() : 0);
@@ -642,12 +642,18 @@ void TGraphicControl::BindCanvas() {
 }
 
 TCanvas* TGraphicControl::Canvas() {
+    if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();
     if (FParent) FParent->RequestBlit();
     return FCanvas.get();
 }
 
+TCanvas* TGraphicControl::MeasureCanvas() {
+    return FCanvas.get();
+}
+
 QImage* TGraphicControl::CanvasImage() {
+    if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();
     return FImage.get();
 }
@@ -1240,6 +1246,7 @@ bool TWinControl::WidgetEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::Paint: {
         if (!FStore) return false;
+        if (FStore->isNull()) PaintWindow(); // shown before anything asked for the pixels
         FBlitPending = false;
         ++FScreenCopies;
         QPainter p(FWidget);
@@ -1295,6 +1302,7 @@ void TWinControl::RequestBlit() {
 void TWinControl::PaintWindow() {
     FNeedsPaint = false;
     if (!FStore) return;
+    MakeStore();
     FStore->fill(ColorToQRgb(FColor));
     Guarded(this, "Paint", [&] { Paint(); });
     for (size_t i = 0; i < FControls.size(); ++i) {
@@ -1308,21 +1316,33 @@ void TWinControl::PaintWindow() {
 
 void TWinControl::EnableStore() {
     if (FStore) return;
-    FStore = std::make_unique<QImage>(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1),
-                                      QImage::Format_RGB32);
-    FStore->fill(ColorToQRgb(FColor));
+    FStore = std::make_unique<QImage>(); // the pixels come with the first use
     FCanvas = std::make_unique<TRasterCanvas>(FStore.get());
     ++FStoreGeneration;
 }
 
+void TWinControl::MakeStore() {
+    if (!FStore || !FStore->isNull()) return;
+    *FStore = QImage(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), QImage::Format_RGB32);
+    FStore->fill(ColorToQRgb(FColor));
+    ++FStoreGeneration;
+    FCanvas->SetImage(FStore.get());
+}
+
+QImage* TWinControl::Store() {
+    MakeStore();
+    return FStore.get();
+}
+
 TCanvas* TWinControl::StoreCanvas() {
     if (!FCanvas) return nullptr;
+    MakeStore();
     RequestBlit();
     return FCanvas.get();
 }
 
 void TWinControl::ResizeStore() {
-    if (!FStore) return;
+    if (!FStore || FStore->isNull()) return; // made at the size of its first use
     int w = std::max(ClientWidth(), 1), h = std::max(ClientHeight(), 1);
     if (FStore->width() == w && FStore->height() == h) return;
     QImage fresh(w, h, QImage::Format_RGB32);

@@ -45,8 +45,11 @@
 // height. DisableAlign/EnableAlign bracket bulk changes.
 //
 // Backing stores. A windowed control with a canvas (TCustomControl, TForm)
-// keeps a persistent QImage (RGB32) of its client size; drawing happens at
-// once into that store through a TRasterCanvas, also outside Paint. Qt's
+// keeps a persistent QImage (RGB32) of its client size, made when first used
+// (its canvas, Store(), the first paint) rather than with the control, so
+// that windows made at start-up and never shown hold no pixels; drawing
+// happens at once into that store through a TRasterCanvas, also outside
+// Paint. Qt's
 // paint events only copy the store to the screen: getting a Canvas() marks
 // the store for one copy at the next paint cycle, or, when copies went out
 // less than a screen frame ago, at that frame's end (ScreenFlushRounds). A
@@ -488,6 +491,10 @@ public:
 protected:
     virtual void Paint() {}
     void BoundsChanged(bool moved, bool sized) override;
+    // The canvas for text metrics only: it neither makes the parent's store
+    // nor asks for a copy to the screen, so that sizing a label of a window
+    // that never shows costs no image. Draw through Canvas().
+    TCanvas* MeasureCanvas();
 
 private:
     friend class TWinControl;
@@ -592,8 +599,10 @@ public:
     // A child control's one-pixel clWindowFrame frame around its client area
     // (SetSingleBorder, for controls with a BorderStyle).
     bool SingleBorder() const { return FSingleBorder; }
-    // The backing store; nullptr for controls without one.
-    QImage* Store() const { return FStore.get(); }
+    // The backing store; nullptr for controls without one. Its pixels are
+    // made on first use (this call, the canvas, painting), not with the
+    // control: windows that never show and are never drawn into cost none.
+    QImage* Store();
     uint64_t StoreGeneration() const { return FStoreGeneration; }
     // Asks Qt to copy the store to the screen: at the next paint cycle, or
     // at the end of the screen frame when the last copies went out less
@@ -673,6 +682,9 @@ private:
     friend class TGraphicControl;
     friend class TControl;
     void ResizeStore();
+    // Gives the store its pixels (the client size, cleared to Color) when it
+    // has none yet.
+    void MakeStore();
     void ReadFrameFromWidget();
     // Limits the widget to the parent's client area when the parent has a
     // border.

@@ -361,7 +361,7 @@ std::vector<TTextLine> TCustomLabel::LayoutLines(TCanvas* canvas, int maxWidth) 
 }
 
 std::vector<TTextLine> TCustomLabel::ShownLines() {
-    TCanvas* c = Canvas();
+    TCanvas* c = MeasureCanvas();
     c->Font->Assign(*Font());
     return LayoutLines(c, Width());
 }
@@ -369,7 +369,7 @@ std::vector<TTextLine> TCustomLabel::ShownLines() {
 void TCustomLabel::AdjustBounds() {
     if (!FAutoSize || Destroying()) return;
     try {
-        TCanvas* c = Canvas();
+        TCanvas* c = MeasureCanvas();
         c->Font->Assign(*Font());
         std::vector<TTextLine> lines = LayoutLines(c, FWordWrap ? Width() : INT_MAX);
         int lineHeight = c->TextHeight("W");

@@ -128,13 +128,6 @@ void StoreRounded(const double* values, int32_t* dest, int32_t count) {
         if (values[k] >= kLow && values[k] < kHigh) dest[k] = RoundSpectrumValue(values[k]);
 }
 
-void ReleaseDoubles(TSpectrumDoubles& v) {
-    TSpectrumDoubles().swap(v);
-}
-void ReleaseInts(TSpectrumInts& v) {
-    TSpectrumInts().swap(v);
-}
-
 // The sample at index i of a view; outside it the zero level.
 int32_t SampleAt(TSampleView samples, int64_t i) {
     return i >= 0 && i < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(i)]
@@ -161,13 +154,13 @@ void ConvertSamples(TSampleView samples, int64_t start, int32_t count, double di
 
 void AllocateSpectrumBuffers() {
     for (TSpectrumDoubles* v : {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients})
-        v->assign(kSpectrumEntries, 0.0);
+        ObtainZeroed(*v, kSpectrumEntries);
     for (int s = 1; s <= kSpectrumSources; ++s) {
-        SpectrumValues[s].assign(kSpectrumEntries, 0.0);
-        AverageSpectrum[s].assign(kSpectrumEntries, 0.0);
-        LinSpectrum[s].assign(kSpectrumEntries, 0);
-        LogSpectrum[s].assign(kSpectrumEntries, 0);
-        AxisSpectrum[s].assign(kSpectrumEntries, 0);
+        ObtainZeroed(SpectrumValues[s], kSpectrumEntries);
+        ObtainZeroed(AverageSpectrum[s], kSpectrumEntries);
+        ObtainZeroed(LinSpectrum[s], kSpectrumEntries);
+        ObtainZeroed(LogSpectrum[s], kSpectrumEntries);
+        ObtainZeroed(AxisSpectrum[s], kSpectrumEntries);
     }
     ChirpZ.Reserve(kSpectrumEntries);
     AccumulatorPendingClear.Fill(false);
@@ -177,13 +170,13 @@ void AllocateSpectrumBuffers() {
 
 void FreeSpectrumBuffers() {
     for (TSpectrumDoubles* v : {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients})
-        ReleaseDoubles(*v);
+        ReleaseZeroed(*v);
     for (int s = 1; s <= kSpectrumSources; ++s) {
-        ReleaseDoubles(SpectrumValues[s]);
-        ReleaseDoubles(AverageSpectrum[s]);
-        ReleaseInts(LinSpectrum[s]);
-        ReleaseInts(LogSpectrum[s]);
-        ReleaseInts(AxisSpectrum[s]);
+        ReleaseZeroed(SpectrumValues[s]);
+        ReleaseZeroed(AverageSpectrum[s]);
+        ReleaseZeroed(LinSpectrum[s]);
+        ReleaseZeroed(LogSpectrum[s]);
+        ReleaseZeroed(AxisSpectrum[s]);
     }
     ChirpZ.Release();
     WindowCacheLength = -1;

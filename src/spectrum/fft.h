@@ -41,8 +41,10 @@ inline constexpr int kMaxHarmonicRows = 100;
 // The zero level of a sample; samples run from 0 to 65535.
 inline constexpr int32_t kSampleZeroLevel = 32768;
 
-using TSpectrumDoubles = TAlignedDoubles;
-using TSpectrumInts = std::vector<int32_t>;
+// The arrays sit on zero pages: only the entries the spectra of the run have
+// written so far are resident (a 1,000-sample record writes a few kB of each).
+using TSpectrumDoubles = TZeroPageDoubles;
+using TSpectrumInts = TZeroPageInts;
 template <typename T> using TPerSource = TBoundedArray<T, 1, kSpectrumSources>;
 template <typename T> using TPerChannel = TBoundedArray<T, 1, 4>;
 using TSampleView = std::span<const uint16_t>;
@@ -117,7 +119,8 @@ extern std::function<void(int32_t k)> DFTProgressHook;
 
 // ------------------------------------------------------------ pipeline
 
-// Obtains all arrays (about 31 MiB, and 10 MiB of chirp-z work arrays), all
+// Obtains all arrays (about 31 MiB, and 10 MiB of chirp-z work arrays, as
+// address space: memory follows as the spectra and the DFT write them), all
 // zero, and sets the live settings' window type to wtRectangle through its
 // setter. Called once by the spectrum window's creation.
 void AllocateSpectrumBuffers();

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <utility>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define KARDENO_FFT_X86 1
 #include <immintrin.h>
@@ -420,39 +422,44 @@ void TransformBitReversed(double* re, double* im, int32_t n) {
     TransformPortable(re, im, n, m);
 }
 
-// ---------------------------------------------------------------- TChirpZ
-
 namespace {
 
 int32_t PaddedLength(int32_t L) {
     return static_cast<int32_t>(std::bit_ceil(2u * L - 1));
 }
 
-void ResizeZeroed(TAlignedDoubles& v, int32_t n) {
-    v.assign(static_cast<size_t>(n), 0.0);
-}
-
-void ReleaseArray(TAlignedDoubles& v) {
-    TAlignedDoubles().swap(v);
-}
-
 } // namespace
+
+// ---------------------------------------------------------------- zero pages
+
+void* AllocateZeroPages(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void ReleaseZeroPages(void* p, std::size_t bytes) noexcept {
+    if (p) munmap(p, bytes == 0 ? 1 : bytes);
+}
+
+// ---------------------------------------------------------------- TChirpZ
 
 void TChirpZ::Reserve(int32_t maxLength) {
     maxLength = std::clamp(maxLength, 0, kMaxLength);
     const int32_t padded = maxLength >= 2 ? PaddedLength(maxLength) : 0;
-    ResizeZeroed(FChirpRe, maxLength);
-    ResizeZeroed(FChirpIm, maxLength);
-    for (TAlignedDoubles* v : {&FFilterRe, &FFilterIm, &FWorkRe, &FWorkIm})
-        ResizeZeroed(*v, padded);
+    ObtainZeroed(FChirpRe, static_cast<size_t>(maxLength));
+    ObtainZeroed(FChirpIm, static_cast<size_t>(maxLength));
+    for (TZeroPageDoubles* v : {&FFilterRe, &FFilterIm, &FWorkRe, &FWorkIm})
+        ObtainZeroed(*v, static_cast<size_t>(padded));
     FMaxLength = maxLength;
     FLength = 0;
     FPadded = 0;
 }
 
 void TChirpZ::Release() {
-    for (TAlignedDoubles* v : {&FChirpRe, &FChirpIm, &FFilterRe, &FFilterIm, &FWorkRe, &FWorkIm})
-        ReleaseArray(*v);
+    for (TZeroPageDoubles* v : {&FChirpRe, &FChirpIm, &FFilterRe, &FFilterIm, &FWorkRe, &FWorkIm})
+        ReleaseZeroed(*v);
     FMaxLength = FLength = FPadded = 0;
 }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kardeno {
@@ -48,6 +49,43 @@ template <typename T> struct TAlignedAllocator {
 };
 
 using TAlignedDoubles = std::vector<double, TAlignedAllocator<double>>;
+
+// Allocator for the large work and result arrays: whole pages straight from
+// the system, which arrive zero-filled and become resident only where they
+// are written. Elements made without a value are left as they are (zero on
+// fresh pages), so `TZeroPageDoubles v(n)` costs address space, not memory,
+// until the transforms fill the part a record needs. Page-aligned, so the
+// vectorised kernels' alignment holds too.
+void* AllocateZeroPages(std::size_t bytes);
+void ReleaseZeroPages(void* p, std::size_t bytes) noexcept;
+
+template <typename T> struct TZeroPageAllocator {
+    using value_type = T;
+    TZeroPageAllocator() = default;
+    template <typename U> TZeroPageAllocator(const TZeroPageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroPages(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { ReleaseZeroPages(p, n * sizeof(T)); }
+    // Default-initialisation: no store into the fresh pages.
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const TZeroPageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using TZeroPageDoubles = std::vector<double, TZeroPageAllocator<double>>;
+using TZeroPageInts = std::vector<int32_t, TZeroPageAllocator<int32_t>>;
+
+// v becomes n zeros on fresh pages; its former pages go back to the system.
+template <typename T> void ObtainZeroed(std::vector<T, TZeroPageAllocator<T>>& v, std::size_t n) {
+    std::vector<T, TZeroPageAllocator<T>>(n).swap(v);
+}
+// v becomes empty and gives its pages back.
+template <typename T> void ReleaseZeroed(std::vector<T, TZeroPageAllocator<T>>& v) {
+    std::vector<T, TZeroPageAllocator<T>>().swap(v);
+}
 
 // The largest power-of-two transform the tables are laid out for.
 inline constexpr int kFFTMaxLog2 = 20;
@@ -77,7 +115,8 @@ public:
     TChirpZ& operator=(const TChirpZ&) = delete;
 
     // Obtains the work arrays for lengths up to maxLength (at most
-    // kMaxLength): about 80 bytes per point of the padded length.
+    // kMaxLength): about 80 bytes per point of the padded length, of which
+    // only what the lengths run so far have written is resident.
     void Reserve(int32_t maxLength);
     // Releases them; Run then does nothing until the next Reserve.
     void Release();
@@ -100,11 +139,11 @@ private:
     void PrepareLength(int32_t L);
 
     int32_t FMaxLength = 0;
-    int32_t FLength = 0;                  // the length the chirp and filter belong to
-    int32_t FPadded = 0;                  // their FFT length M
-    TAlignedDoubles FChirpRe, FChirpIm;   // exp(-i pi n^2 / L), n < L
-    TAlignedDoubles FFilterRe, FFilterIm; // transform of the conjugate chirp, / M
-    TAlignedDoubles FWorkRe, FWorkIm;
+    int32_t FLength = 0;                   // the length the chirp and filter belong to
+    int32_t FPadded = 0;                   // their FFT length M
+    TZeroPageDoubles FChirpRe, FChirpIm;   // exp(-i pi n^2 / L), n < L
+    TZeroPageDoubles FFilterRe, FFilterIm; // transform of the conjugate chirp, / M
+    TZeroPageDoubles FWorkRe, FWorkIm;
 };
 
 } // namespace kardeno

@@ -234,6 +234,34 @@ TEST_F(Controls, AWindowlessControlOutsideItsParentDrawsFromItsOwnCorner) {
     form->Free();
 }
 
+TEST_F(Controls, AHiddenWindowsFirstDrawingLandsInAStoreOfItsCurrentSize) {
+    // Nothing has shown or drawn yet when the sizes change: the stores come
+    // with the first drawing, at the sizes of then, and the window-less
+    // child's canvas reaches its parent's new store.
+    TForm* form = NewForm(40, 30);
+    form->SetColor(clLime);
+    auto* shape = new TTestShape(form, "S");
+    shape->SetBounds(5, 5, 10, 10);
+    auto* panel = new TTestPanel(form, "P");
+    panel->SetBounds(20, 0, 10, 10);
+    panel->SetColor(clYellow);
+    form->SetClientWidth(70);
+    panel->SetWidth(25);
+    shape->Canvas()->SetPixels(2, 3, clRed);
+    panel->Canvas()->SetPixels(24, 9, clBlue);
+    QImage* store = form->Store();
+    ASSERT_EQ(store->size(), QSize(70, 30));
+    EXPECT_EQ(store->pixel(7, 8), 0xFFFF0000u);
+    EXPECT_EQ(store->pixel(69, 29), 0xFF00FF00u); // the rest in the form's colour
+    ASSERT_EQ(panel->Store()->size(), QSize(25, 10));
+    EXPECT_EQ(panel->Store()->pixel(24, 9), 0xFF0000FFu);
+    EXPECT_EQ(panel->Store()->pixel(0, 0), 0xFFFFFF00u);
+    // Showing paints over the drawing, as after a resize.
+    form->Show();
+    EXPECT_EQ(form->Store()->pixel(7, 8), 0xFF00FF00u);
+    form->Free();
+}
+
 TEST_F(Controls, EnabledReachesTheWidgets) {
     TForm* form = NewForm(100, 100);
     auto* panel = new TTestPanel(form, "P");
