@@ -164,7 +164,8 @@ void TRasterCanvas::DoLineTo(TPoint from, TPoint to) {
         int64_t steps = DrawThinLine(s, a, b, clip, Pen->Mode, pc, Pen->Style, DashPhase());
         SetDashPhase(static_cast<int>((DashPhase() + steps) % 24));
         TPoint pts[2] = {a, b};
-        Touch(IntersectRect(PointsBox(pts, 2, 0), clip));
+        // The clip lies within the image: no second cut as in Touch.
+        FChanged = UnionRect(FChanged, IntersectRect(PointsBox(pts, 2, 0), clip));
         return;
     }
     if (a == b) return;
