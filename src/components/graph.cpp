@@ -1,9 +1,11 @@
 #include "components/graph.h"
 
 #include "components/adjust.h"
+#include "platform/raster.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -369,9 +371,22 @@ void TGraphDisplay::DrawTrace(int n) {
     c->Pen->Color = FXorPenColor[n];
     const bool erase = !TraceErased[n];
     const int columns = TraceColumnCount(Width());
-    // Rows [top, bottom) of column x, XOR-drawn upwards as a column segment is.
-    auto xorRows = [c](int x, int32_t top, int32_t bottom) {
+    // Rows [top, bottom) of column x, XOR-drawn upwards as a column segment
+    // is; gathered and drawn in batches where the canvas takes them.
+    auto* raster = dynamic_cast<TRasterCanvas*>(c);
+    std::array<TRasterCanvas::TColumnRun, 512> runs;
+    size_t pending = 0;
+    auto flush = [&] {
+        if (pending) raster->ColumnRuns(runs.data(), static_cast<int>(pending));
+        pending = 0;
+    };
+    auto xorRows = [&](int x, int32_t top, int32_t bottom) {
         if (top >= bottom) return;
+        if (raster) {
+            runs[pending++] = {x, top, bottom};
+            if (pending == runs.size()) flush();
+            return;
+        }
         c->MoveTo(x, bottom - 1);
         c->LineTo(x, top - 1);
     };
@@ -397,6 +412,7 @@ void TGraphDisplay::DrawTrace(int n) {
         prev[2 * x - 1] = s.High;
         prev[2 * x] = s.Low;
     }
+    if (raster) flush();
     TraceErased[n] = false;
     c->Pen->Mode = pmCopy;
 }
