@@ -1,9 +1,11 @@
 #include "components/graph.h"
 
 #include "components/adjust.h"
+#include "platform/raster.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -369,21 +371,48 @@ void TGraphDisplay::DrawTrace(int n) {
     c->Pen->Color = FXorPenColor[n];
     const bool erase = !TraceErased[n];
     const int columns = TraceColumnCount(Width());
-    for (int x = 1; x <= columns; ++x) {
-        if (erase && prev[2 * x - 1] != NoTraceColumn) {
-            c->MoveTo(x, centre + prev[2 * x - 1]);
-            c->LineTo(x, centre + prev[2 * x] - 1);
+    // Rows [top, bottom) of column x, XOR-drawn upwards as a column segment
+    // is; gathered and drawn in batches where the canvas takes them.
+    auto* raster = dynamic_cast<TRasterCanvas*>(c);
+    std::array<TRasterCanvas::TColumnRun, 512> runs;
+    size_t pending = 0;
+    auto flush = [&] {
+        if (pending) raster->ColumnRuns(runs.data(), static_cast<int>(pending));
+        pending = 0;
+    };
+    auto xorRows = [&](int x, int32_t top, int32_t bottom) {
+        if (top >= bottom) return;
+        if (raster) {
+            runs[pending++] = {x, top, bottom};
+            if (pending == runs.size()) flush();
+            return;
         }
+        c->MoveTo(x, bottom - 1);
+        c->LineTo(x, top - 1);
+    };
+    for (int x = 1; x <= columns; ++x) {
+        const bool drawn = erase && prev[2 * x - 1] != NoTraceColumn;
         if (data[2 * x - 1] == NoTraceColumn) {
+            if (drawn) xorRows(x, centre + prev[2 * x], centre + prev[2 * x - 1] + 1);
             prev[2 * x - 1] = NoTraceColumn;
             continue;
         }
         const TColumnSegment s = ClampTraceColumn(data[2 * x - 1], data[2 * x], h);
-        c->MoveTo(x, centre + s.High);
-        c->LineTo(x, centre + s.Low - 1);
+        if (drawn) {
+            // Erasing the old segment and drawing the new one in XOR leaves
+            // the rows both cover as they were: only the two end stretches
+            // between the old and the new ends change.
+            const int32_t oldLow = prev[2 * x], oldHigh = prev[2 * x - 1];
+            xorRows(x, centre + std::min(oldLow, s.Low), centre + std::max(oldLow, s.Low));
+            xorRows(x, centre + std::min(oldHigh, s.High) + 1,
+                    centre + std::max(oldHigh, s.High) + 1);
+        } else {
+            xorRows(x, centre + s.Low, centre + s.High + 1);
+        }
         prev[2 * x - 1] = s.High;
         prev[2 * x] = s.Low;
     }
+    if (raster) flush();
     TraceErased[n] = false;
     c->Pen->Mode = pmCopy;
 }

@@ -141,7 +141,10 @@ struct TFlushClock : QObject {
         round.swap(Pending);
         for (TWinControl* c : round) {
             c->FFlushQueued = false;
-            if (c->FWidget && c->FWidget->isVisible()) c->FWidget->update();
+            const TRect a = c->FBlitArea;
+            c->FBlitArea = TRect();
+            if (c->FWidget && c->FWidget->isVisible() && !a.IsEmpty())
+                c->FWidget->update(QRect(a.Left, a.Top, a.Width(), a.Height()));
         }
     }
 };
@@ -644,7 +647,7 @@ void TGraphicControl::BindCanvas() {
 TCanvas* TGraphicControl::Canvas() {
     if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();
-    if (FParent) FParent->RequestBlit();
+    if (FParent) FParent->RequestBlit(BoundsRect());
     return FCanvas.get();
 }
 
@@ -1294,7 +1297,28 @@ bool TWinControl::WidgetEvent(QEvent* e) {
 }
 
 void TWinControl::RequestBlit() {
-    if (FBlitPending || !FWidget || !FWidget->isVisible()) return;
+    if (!FWidget) return;
+    QueueBlit(TRect(0, 0, FWidget->width(), FWidget->height()));
+}
+
+void TWinControl::RequestBlit(const TRect& clientArea) {
+    if (!FWidget || !FStore) return;
+    const TPoint offset = ClientOffset();
+    TRect a =
+        IntersectRect(NormalizeRect(clientArea), TRect(0, 0, FStore->width(), FStore->height()));
+    if (a.IsEmpty()) return;
+    QueueBlit(TRect(a.Left + offset.X, a.Top + offset.Y, a.Right + offset.X, a.Bottom + offset.Y));
+}
+
+void TWinControl::QueueBlit(const TRect& widgetArea) {
+    if (!FWidget || !FWidget->isVisible()) return;
+    if (FBlitPending && !FFlushQueued) {
+        // Handed to Qt, not painted yet: Qt adds the area to that paint.
+        FWidget->update(
+            QRect(widgetArea.Left, widgetArea.Top, widgetArea.Width(), widgetArea.Height()));
+        return;
+    }
+    FBlitArea = UnionRect(FBlitArea, widgetArea);
     FBlitPending = true;
     TFlushClock::Get().Add(this);
 }
@@ -1337,7 +1361,7 @@ QImage* TWinControl::Store() {
 TCanvas* TWinControl::StoreCanvas() {
     if (!FCanvas) return nullptr;
     MakeStore();
-    RequestBlit();
+    RequestBlit(TRect(0, 0, FStore->width(), FStore->height()));
     return FCanvas.get();
 }
 

@@ -606,8 +606,11 @@ public:
     uint64_t StoreGeneration() const { return FStoreGeneration; }
     // Asks Qt to copy the store to the screen: at the next paint cycle, or
     // at the end of the screen frame when the last copies went out less
-    // than a frame ago (see ScreenFlushRounds).
+    // than a frame ago (see ScreenFlushRounds). Without an area the whole
+    // widget goes; with one (client coordinates) only that part, so that a
+    // window-less child's drawing does not repaint the whole window.
     void RequestBlit();
+    void RequestBlit(const TRect& clientArea);
     // How often the store was copied to the screen (paint events).
     uint64_t ScreenCopies() const { return FScreenCopies; }
     // Paints into the store now: clear, Paint, window-less children.
@@ -695,6 +698,7 @@ private:
     bool DoKeyUp(uint16_t& key, TShiftState shift);
     bool DoKeyPress(char& key);
     void ApplyCursorToWidget();
+    void QueueBlit(const TRect& widgetArea);
     std::vector<TWinControl*>& TabList() { return FTabList; }
 
     HWND FHandle = 0;
@@ -709,6 +713,7 @@ private:
     bool FPaintQueued = false;
     bool FBlitPending = false;
     bool FFlushQueued = false;
+    TRect FBlitArea; // widget coordinates, waiting for the flush clock
     uint64_t FScreenCopies = 0;
     bool FDestroyingWindow = false;
     bool FTabStop = false;

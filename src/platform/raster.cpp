@@ -164,7 +164,8 @@ void TRasterCanvas::DoLineTo(TPoint from, TPoint to) {
         int64_t steps = DrawThinLine(s, a, b, clip, Pen->Mode, pc, Pen->Style, DashPhase());
         SetDashPhase(static_cast<int>((DashPhase() + steps) % 24));
         TPoint pts[2] = {a, b};
-        Touch(IntersectRect(PointsBox(pts, 2, 0), clip));
+        // The clip lies within the image: no second cut as in Touch.
+        FChanged = UnionRect(FChanged, IntersectRect(PointsBox(pts, 2, 0), clip));
         return;
     }
     if (a == b) return;
@@ -175,6 +176,48 @@ void TRasterCanvas::DoLineTo(TPoint from, TPoint to) {
     mask.Stroke(WideSegments(pts, 2, false, mask.Area(), w), WidePen(w, Qt::RoundJoin), mkPen);
     ApplyMask(s, mask, Pen->Mode, pc, 0, bsClear);
     Touch(mask.Area());
+}
+
+void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
+    if (!Ready() || !PenVisible(*Pen) || !IsThin(*Pen) || IsDashed(Pen->Style)) {
+        for (int i = 0; i < count; ++i) {
+            const TColumnRun& r = runs[i];
+            if (r.Top >= r.Bottom) continue;
+            MoveTo(r.X, r.Bottom - 1);
+            LineTo(r.X, r.Top - 1);
+        }
+        return;
+    }
+    // A solid one-pixel pen: what DoLineTo does for a vertical line, with the
+    // set-up done once.
+    const TRect clip = DeviceClip();
+    const TSurface s = SurfaceOf(*FImage);
+    WithOp(Pen->Mode, ToRgb(Pen->Color), [&](auto op) {
+        for (int i = 0; i < count; ++i) {
+            const TColumnRun& r = runs[i];
+            if (r.Top >= r.Bottom) continue;
+            // From a up to b, b left out: rows b.Y + 1 .. a.Y.
+            const TPoint a = ToDevice(TPoint(r.X, r.Bottom - 1));
+            const TPoint b = ToDevice(TPoint(r.X, r.Top - 1));
+            if (a.X >= clip.Left && a.X < clip.Right) {
+                const int64_t top = std::max<int64_t>(int64_t(b.Y) + 1, clip.Top);
+                const int64_t bottom = std::min<int64_t>(int64_t(a.Y) + 1, clip.Bottom);
+                for (int64_t y = top; y < bottom; ++y)
+                    op(s.At(a.X, y));
+            }
+        }
+    });
+    for (int i = 0; i < count; ++i) {
+        const TColumnRun& r = runs[i];
+        if (r.Top >= r.Bottom) continue;
+        const TPoint a = ToDevice(TPoint(r.X, r.Bottom - 1));
+        const TPoint b = ToDevice(TPoint(r.X, r.Top - 1));
+        FPenPos = TPoint(r.X, r.Top - 1);
+        FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
+        TPoint pts[2] = {a, b};
+        FChanged = UnionRect(FChanged, IntersectRect(PointsBox(pts, 2, 0), clip));
+        Changed();
+    }
 }
 
 void TRasterCanvas::DoPolyline(const TPoint* points, int count) {

@@ -28,6 +28,16 @@ public:
     // (pen, brush, font, PenPos, clip, origin) stays.
     void SetImage(QImage* image);
 
+    // One-pixel vertical runs, each the rows [Top, Bottom) of column X, for
+    // callers that draw many at once (trace columns): the same pixels, pen
+    // position and dash phase as MoveTo(X, Bottom - 1) and LineTo(X, Top - 1)
+    // for each run in turn, and as many change notices (after the drawing);
+    // runs with Top >= Bottom are left out.
+    struct TColumnRun {
+        int X, Top, Bottom;
+    };
+    void ColumnRuns(const TColumnRun* runs, int count);
+
     // The union of the device areas drawn since the last ResetChangedRect,
     // for a window that blits its store after drawing.
     TRect ChangedRect() const { return FChanged; }

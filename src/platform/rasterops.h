@@ -155,12 +155,23 @@ template <class Plot> int64_t WalkLine(TPoint a, TPoint b, const TRect& clip, Pl
     }
     if (lo >= hi) return n;
 
+    const int64_t first = static_cast<int64_t>(lo), last = static_cast<int64_t>(hi);
+    if (sm == 0) { // along an axis: the minor coordinate stays
+        int64_t M = M0 + sM * first;
+        if (xMajor) {
+            for (int64_t i = first; i < last; ++i, M += sM)
+                plot(M, m0, i);
+        } else {
+            for (int64_t i = first; i < last; ++i, M += sM)
+                plot(m0, M, i);
+        }
+        return n;
+    }
     const int64_t twoMaj = 2 * aMaj, twoMin = 2 * aMin;
     __int128 num = __int128(2) * lo * aMin + aMaj;
     int64_t e = static_cast<int64_t>(num % twoMaj);
     int64_t M = M0 + sM * static_cast<int64_t>(lo);
     int64_t m = m0 + sm * static_cast<int64_t>(num / twoMaj);
-    const int64_t first = static_cast<int64_t>(lo), last = static_cast<int64_t>(hi);
     if (xMajor) {
         for (int64_t i = first; i < last; ++i) {
             plot(M, m, i);

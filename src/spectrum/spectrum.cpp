@@ -27,6 +27,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1195,8 +1196,9 @@ void TSpectrum::ProcessNewMeasurement() {
     if (FunctionGenerator && FunctionGenerator->SweepSetting &&
         FunctionGenerator->SweepSetting->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
-    // 3.
-    const TPoint pointer = GetCursorPos();
+    // 3. (Read when first needed: asking the window system for the pointer is a
+    // round trip to the display server, and most records do not need it.)
+    std::optional<TPoint> pointer;
     // 4.
     const int n = ChannelCount();
     const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
@@ -1215,8 +1217,9 @@ void TSpectrum::ProcessNewMeasurement() {
                 HintBar->SetCaption(" " + ReplaceChannelMark(A(17605), ch));
             } else if (Active()) {
                 const TRect r = BoundsRect();
-                if (pointer.X > r.Left && pointer.X < r.Right && pointer.Y > r.Top &&
-                    pointer.Y < r.Bottom)
+                if (!pointer) pointer = GetCursorPos();
+                if (pointer->X > r.Left && pointer->X < r.Right && pointer->Y > r.Top &&
+                    pointer->Y < r.Bottom)
                     WriteHintBar(HintBar, " " + Application.Hint());
             } else {
                 WriteHintBar(HintBar, "");

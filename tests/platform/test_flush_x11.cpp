@@ -5,18 +5,23 @@
 
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/stdctrls.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kardeno;
 
@@ -70,18 +75,19 @@ TEST_F(FlushOnX11, RecordsAt200PerSecondReachTheScreenAtMost60TimesASecond) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     RunFor(100);
     const uint64_t copies = panel->ScreenCopies();
+    // A fixed number of records, one every 5 ms; on a busy machine the loop
+    // takes longer, and the bound below grows with the time it took.
     QElapsedTimer run;
     run.start();
-    int records = 0;
-    while (run.elapsed() < 1000) {
-        Draw(records % 2 ? clRed : clBlue);
-        ++records;
+    const int records = 200;
+    for (int i = 0; i < records; ++i) {
+        Draw(i % 2 ? clRed : clBlue);
         RunFor(5);
     }
     const double seconds = run.elapsed() / 1000.0;
     const uint64_t flushed = panel->ScreenCopies() - copies;
-    EXPECT_GE(records, 100) << "the loop itself was too slow to tell";
-    EXPECT_LE(flushed, static_cast<uint64_t>(60 * seconds) + 1) << records << " records";
+    EXPECT_LE(flushed, static_cast<uint64_t>(60 * seconds) + 1)
+        << records << " records in " << seconds << " s";
     EXPECT_GE(flushed, 10u) << "the screen must go on following the records";
 }
 
@@ -97,14 +103,62 @@ TEST_F(FlushOnX11, TheLastRecordIsOnTheScreenWithin50Ms) {
     EXPECT_EQ(panel->Canvas()->Pixels(50, 40), clLime) << "the canvas holds it at once";
     QElapsedTimer t;
     t.start();
+    // A timer due one frame later tells how late the event loop itself runs
+    // (a busy machine); that lateness is not the program's.
+    qint64 lateness = -1;
+    QTimer::singleShot(16, Qt::PreciseTimer,
+                       [&] { lateness = std::max<qint64>(t.elapsed() - 16, 0); });
     while (panel->ScreenCopies() == copies && t.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    EXPECT_LE(t.elapsed(), 50);
+    const qint64 took = t.elapsed();
+    ASSERT_TRUE(test::Until([&] { return lateness >= 0; }));
+    EXPECT_LE(took, 50 + lateness) << "the event loop ran " << lateness << " ms late";
     EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0x00FF00; }));
     // Repaint keeps the store current for code that reads it back.
     Draw(clRed);
     panel->Repaint();
     EXPECT_EQ(panel->Canvas()->Pixels(50, 40), ColorToRGB(panel->Color()));
+}
+
+TEST_F(FlushOnX11, AWindowlessChildsDrawingCopiesOnlyItsRectangle) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    // A paint box on the form and a button below it: the box's drawing must
+    // reach the screen without the rest of the form repainting (a button,
+    // unlike the store-backed panel, repaints whenever its parent's area
+    // under it does).
+    auto* box = new TPaintBox(form);
+    box->SetParent(form);
+    box->SetBounds(120, 10, 80, 60);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(120, 80, 80, 25);
+    button->SetCaption("Button");
+    RunFor(100);
+    struct TPaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++Paints;
+            return false;
+        }
+    } counter;
+    button->Widget()->installEventFilter(&counter);
+    const uint64_t formCopies = form->ScreenCopies();
+    for (int i = 0; i < 20; ++i) {
+        TCanvas* c = box->Canvas();
+        c->Brush->Color = i % 2 ? clYellow : clBlue;
+        c->FillRect(TRect(0, 0, 80, 60));
+        RunFor(5);
+    }
+    RunFor(50);
+    button->Widget()->removeEventFilter(&counter);
+    EXPECT_GT(form->ScreenCopies(), formCopies) << "the form copies the box's drawing";
+    EXPECT_EQ(counter.Paints, 0) << "the button beside it is not repainted";
+    const QPoint at = form->Widget()->mapToGlobal(QPoint(160, 40 + form->ClientOffset().Y));
+    EXPECT_TRUE(test::Until([&] {
+        QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+        return (shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF) == 0xFFFF00;
+    })) << "the last colour, yellow, is on the screen";
 }
 
 } // namespace

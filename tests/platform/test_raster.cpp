@@ -535,6 +535,57 @@ TEST(RasterCanvas, ChangedRectAndOnChangeFollowDrawing) {
     EXPECT_TRUE(s.Canvas.ChangedRect().IsEmpty());
 }
 
+TEST(RasterCanvas, ColumnRunsDrawAsTheirMoveToLineToPairs) {
+    // Runs inside, across and outside a clip with an origin, empty and
+    // overlapping ones, in each pen kind: pixels, pen position, dash phase,
+    // changed area and change notices as the same MoveTo/LineTo pairs give.
+    const std::vector<TRasterCanvas::TColumnRun> runs = {
+        {2, 1, 9},  {2, 4, 6}, {3, 5, 5}, {4, 6, 2},  {5, -20, 30}, {0, 0, 3},
+        {14, 2, 8}, {6, 7, 8}, {7, 3, 4}, {-4, 1, 5}, {8, 0, 1}};
+    struct TPenCase {
+        TPenMode Mode;
+        TPenStyle Style;
+        int Width;
+    };
+    for (const TPenCase& pen :
+         {TPenCase{pmXor, psSolid, 1}, TPenCase{pmCopy, psSolid, 1}, TPenCase{pmNot, psSolid, 1},
+          TPenCase{pmNop, psSolid, 1}, TPenCase{pmXor, psDot, 1}, TPenCase{pmCopy, psSolid, 3}}) {
+        TSurfaceFixture batch(12, 12), pairs(12, 12);
+        int batchChanges = 0, pairChanges = 0;
+        batch.Canvas.OnChange = [&](TObject*) { ++batchChanges; };
+        pairs.Canvas.OnChange = [&](TObject*) { ++pairChanges; };
+        for (TSurfaceFixture* f : {&batch, &pairs}) {
+            f->Image.fill(0xFF00FF00u);
+            f->Canvas.SetOrigin(TPoint(1, 1));
+            f->Canvas.SetClipRect(Rect(1, 2, 9, 8));
+            f->Canvas.Pen->Color = clRed;
+            f->Canvas.Pen->Mode = pen.Mode;
+            f->Canvas.Pen->Style = pen.Style;
+            f->Canvas.Pen->Width = pen.Width;
+        }
+        batch.Canvas.ColumnRuns(runs.data(), static_cast<int>(runs.size()));
+        for (const auto& r : runs) {
+            if (r.Top >= r.Bottom) continue;
+            pairs.Canvas.MoveTo(r.X, r.Bottom - 1);
+            pairs.Canvas.LineTo(r.X, r.Top - 1);
+        }
+        const std::string what = "mode " + std::to_string(pen.Mode) + ", style " +
+                                 std::to_string(pen.Style) + ", width " + std::to_string(pen.Width);
+        EXPECT_EQ(batch.Image, pairs.Image) << what;
+        EXPECT_EQ(batch.Canvas.PenPos(), pairs.Canvas.PenPos()) << what;
+        EXPECT_EQ(batch.Canvas.ChangedRect(), pairs.Canvas.ChangedRect()) << what;
+        EXPECT_EQ(batchChanges, pairChanges) << what;
+        // The dash phase shows in the next dashed line from the pen position.
+        for (TSurfaceFixture* f : {&batch, &pairs}) {
+            f->Canvas.Pen->Mode = pmCopy;
+            f->Canvas.Pen->Style = psDot;
+            f->Canvas.Pen->Width = 1;
+            f->Canvas.LineTo(0, 10);
+        }
+        EXPECT_EQ(batch.Image, pairs.Image) << what << ", then a dotted line";
+    }
+}
+
 TEST(RasterCanvas, RetargetsToAnotherImage) {
     QImage a(4, 4, QImage::Format_RGB32), b(8, 8, QImage::Format_ARGB32);
     a.fill(White);
