@@ -92,6 +92,7 @@ template <class F> void Quietly(F&& f) {
     try {
         f();
     } catch (const std::exception&) {
+        // The window stays as it was; the steps after this one still run.
     }
 }
 
@@ -131,6 +132,7 @@ public:
         try {
             FHardware.EndUpdate();
         } catch (...) {
+            // A destructor may not throw: the exception on its way stands.
         }
     }
     TUpdateBracket(const TUpdateBracket&) = delete;

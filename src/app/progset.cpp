@@ -495,6 +495,7 @@ void TProgramSettingsDialog::FormShow(TObject*) {
     try {
         SetActiveControl(OKBtn);
     } catch (const std::exception&) {
+        // A button that cannot take the focus leaves it where it is.
     }
     const bool files = StartupSelection != 0;
     ChangeButton->SetEnabled(files);
@@ -959,6 +960,7 @@ void TProgramSettingsDialog::ResolutionsChange(TObject*) {
         try {
             form->SetFocus();
         } catch (const std::exception&) {
+            // A form that cannot take the focus now is still brought up.
         }
         handler(form);
     };

@@ -402,6 +402,7 @@ public:
         try {
             set(def);
         } catch (const std::exception&) {
+            // The key is named faulty already; the setting keeps its value.
         }
     }
 

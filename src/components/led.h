@@ -43,8 +43,8 @@ struct TLedRadials {
 };
 TLedRadials LedShadowRadials(int width, int height);
 
-// The side a size message of w x h leaves the LED: the smaller one, at least
-// 8.
+// The side a size message of w x h leaves the LED: the smaller one, never
+// below 8.
 int LedSquareSide(int width, int height);
 
 class TLed : public TCustomControl {

@@ -84,6 +84,7 @@ void TSpinNumberEdit::SetEnabled(bool value) {
         Edit->SetEnabled(value);
         SpinButton->SetEnabled(value);
     } catch (const Exception&) {
+        // Parts being destroyed with the owner need no new state.
     }
 }
 
@@ -92,6 +93,7 @@ void TSpinNumberEdit::SetVisible(bool value) {
         Edit->SetVisible(value);
         if (value && !Quiet()) Edit->SetFocus();
     } catch (const Exception&) {
+        // Parts being destroyed with the owner need no new state.
     }
 }
 

@@ -35,20 +35,20 @@ void CheckChannel(int ch) {
 // ------------------------------------------------------------- construction
 
 TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
-    // 1. Owner window and connection.
+    // Owner window and connection.
     if (auto* control = dynamic_cast<TWinControl*>(AOwner)) hOwnerWindow = control->Handle();
     byConnection = kConnectionNone;
-    // 2. to 5. The connections' own construction steps.
+    // USB access, port access, the device window and the adapter's firmware.
     CreateUsbIo();
     CheckPortAccess();
     CreateDeviceWindow();
     LoadAdapterFirmware();
-    // 6. Polling timer, disabled.
+    // Polling timer, disabled.
     PollTimer = new TTimer(this);
     PollTimer->SetEnabled(false);
     PollTimer->SetInterval(kConstructionInterval);
     PollTimer->OnTimer = [this](TObject*) { PollTimerTick(); };
-    // 7. Buffers.
+    // Buffers.
     for (auto& store : FChannelStore)
         store.assign(kChannelBufferWords, kZeroSample);
     ChannelData[1] = FChannelStore[0].data();
@@ -61,7 +61,7 @@ TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
     WaveBuffer.assign(kGeneratorBufferWords, 0);
     ArbitraryBuffer.assign(kGeneratorBufferWords, 0);
     GeneratorBuffer.assign(kGeneratorBufferWords, 0);
-    // 8. Defaults.
+    // Defaults.
     FnCalculations = 1;
     FnAverageNumber = 1;
     bNotify = false;
@@ -87,7 +87,7 @@ TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
     FbSlowIO = false;
     bArmed = false;
     bApplySettings = true;
-    // 9.
+    // No measurement runs yet; a USB instrument already plugged in is opened.
     StopMeasuring();
     OpenPluggedUsbInstrument();
 }

@@ -223,6 +223,7 @@ void TCalibrationDialog::FormShow(TObject*) {
     try {
         SetActiveControl(OKButton);
     } catch (const std::exception&) {
+        // A button that cannot take the focus leaves it where it is.
     }
     if (auto& over = CalibrationDialogHooks().ProgramSettingsForm)
         if (TForm* settings = over()) CenterFormOverControl(settings, this);

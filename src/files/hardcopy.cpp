@@ -1747,12 +1747,12 @@ void DrawHardCopy(TCanvas* canvas) {
     THardCopyLayout& l = L();
     const long double p = P();
     const uint8_t code = l.WindowCode;
-    // 1, 2: fractions and font.
+    // Fractions and font.
     SetHardCopyFractions(l, live->mMeasureMode(), code);
     std::string face;
     ProportionalFontName(app->lAppLanguage(), face);
     canvas->Font->SetName(face);
-    // 3: frame, grid, axes, trigger symbols.
+    // Frame, grid, axes, trigger symbols.
     DrawHardCopyFrame(canvas);
     DrawHardCopyGrid(canvas);
     for (int n = 1; n <= 4; ++n)
@@ -1766,17 +1766,17 @@ void DrawHardCopy(TCanvas* canvas) {
     const int32_t yT = PlotY(0.14L);
     const int32_t yB = PageRound(((0.86L + 0.003L) * l.PlotHeight + l.PlotTop) * p);
     canvas->Font->SetColor(clBlack);
-    // 4: measuring moment.
+    // Measuring moment.
     {
         const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
-    // 5: the data file the shown record came from.
+    // The data file the shown record came from.
     if (Services().bRecordFromFile) {
         const std::string& name = Services().sShownDataFileName;
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
-    // 6: averaging.
+    // Averaging.
     {
         const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);
         const std::string text = texts->AppText<31591>() + " " +
@@ -1784,7 +1784,7 @@ void DrawHardCopy(TCanvas* canvas) {
                                  texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);
         canvas->TextOut(xL, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
     }
-    // 7: read-out line and record bar.
+    // Read-out line and record bar.
     const std::string first = code == HardCopyTrans ? texts->MenuText<5762>() + " " + ReadoutSlot(0)
                                                     : texts->AppText<4749>() + ReadoutSlot(0);
     const int32_t y1 = yT - PageRound(1.25L * canvas->TextHeight(first));
@@ -1794,12 +1794,12 @@ void DrawHardCopy(TCanvas* canvas) {
     canvas->TextOut(x2, y1, second);
     DrawRecordBar(canvas, x2 + canvas->TextWidth(second) + PageRound(l.PageWidth * 0.01L * p), y1,
                   xR);
-    // 8: the spectrum's window function.
+    // The spectrum's window function.
     if (code == HardCopySpectrum) {
         const std::string text = texts->MenuText<7255>() + " " + WindowName(live->wtWindowtype());
         canvas->TextOut(x2, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
     }
-    // 9, 10: default texts and comment lines.
+    // Default texts and comment lines.
     const int32_t y0 = PlotY(0.01L);
     {
         int32_t y = y0;
@@ -1818,10 +1818,10 @@ void DrawHardCopy(TCanvas* canvas) {
             y += canvas->TextHeight(lines[i]);
         }
     }
-    // 11: work buffers; an odd font size drops to the even one below.
+    // Work buffers; an odd font size drops to the even one below.
     TWorkBuffers buffers(l.GraticuleWidth);
     canvas->Font->SetSize((canvas->Font->Size() / 2) * 2);
-    // 12: traces.
+    // Traces.
     const bool xy = PageIsXY();
     auto columns = [&](int kind) {
         if (code == HardCopySpectrum)
@@ -1868,7 +1868,7 @@ void DrawHardCopy(TCanvas* canvas) {
             WriteLabel(canvas, "R" + std::to_string(r), DrawTraceColumns(canvas, 4 + r));
         }
     }
-    // 13.
+    // Values, cursors, memos and the footer over the traces.
     DrawValuesPanel(canvas);
     DrawHorizontalCursors(canvas);
     DrawCommentMemos(canvas);

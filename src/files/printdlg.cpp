@@ -146,11 +146,11 @@ void THardcopyDlg::FormCreate(TObject*) {
 
 void THardcopyDlg::FormActivate(TObject*) {
     TApplicationSettings* app = AppSettings();
-    // 1. What a text printout cannot use.
+    // What a text printout cannot use.
     ColorCheckBox->SetVisible(!bTextPrint);
     MarkersCheckBox->SetVisible(!bTextPrint);
     PreviewBtn->SetEnabled(!bTextPrint);
-    // 2. Markers by the window of the (last) page.
+    // Markers by the window of the (last) page.
     switch (nWindowCode) {
     case 1:
     case 3:
@@ -164,7 +164,7 @@ void THardcopyDlg::FormActivate(TObject*) {
         MarkersCheckBox->SetVisible(false);
         break;
     }
-    // 3. Fonts.
+    // Fonts.
     if (app) {
         std::string face;
         ProportionalFontName(app->lAppLanguage(), face);
@@ -174,7 +174,7 @@ void THardcopyDlg::FormActivate(TObject*) {
                  PreviewBtn, PrintBtn, CancelBtn})
             c->Font()->SetName(face);
     }
-    // 4. Captions.
+    // Captions.
     if (const TLanguageTexts* t = DialogTextsOrNull()) {
         SetCaption(t->AppText<832>());
         SetupPrnBtn->SetCaption(t->AppText<6889>());
@@ -184,18 +184,18 @@ void THardcopyDlg::FormActivate(TObject*) {
         ColorCheckBox->SetCaption(t->AppText<1230>());
         MarkersCheckBox->SetCaption(t->AppText<1266>());
     }
-    // 5. The printer.
+    // The printer.
     TPrinter* printer = Printer();
     const TStrings* entries = printer->Printers();
     const int index = printer->PrinterIndex();
     PrinterLabel->SetCaption(index >= 0 && index < entries->Count() ? entries->Strings(index)
                                                                     : std::string());
-    // 6. The options.
+    // The options.
     if (app) {
         ColorCheckBox->SetChecked(app->bColorHardcopy());
         MarkersCheckBox->SetChecked(app->bSymbolsHardcopy());
     }
-    // 7.
+    // What the chosen printer can do, and the port it waits on.
     DeterminePrinterCaps();
     DeterminePrinterPort();
 }

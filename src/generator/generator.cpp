@@ -321,9 +321,9 @@ void TFunctionGenerator::CreateControls() {
 }
 
 void TFunctionGenerator::FormCreate(TObject*) {
-    // 1. The settings (made with the form), the first activation to come.
+    // The settings (made with the form), the first activation to come.
     FFirstActivation = true;
-    // 2. The preset buttons.
+    // The preset buttons.
     for (int n = 1; n <= 8; ++n) {
         TOwnSpeedButton* b = new TOwnSpeedButton(this);
         b->SetName("PreSetBtn" + std::to_string(n));
@@ -338,7 +338,7 @@ void TFunctionGenerator::FormCreate(TObject*) {
         b->OnClick = [this](TObject* s) { PreSetBtnClick(s); };
         FPresetButtons[n] = b;
     }
-    // 3. Fonts.
+    // Fonts.
     Font()->SetSize(ScaledFontSizes[9]);
     for (TControl* c : {static_cast<TControl*>(SymmetryUnit), static_cast<TControl*>(OffsetUnit),
                         static_cast<TControl*>(TwoStateSwitch1)})
@@ -347,7 +347,7 @@ void TFunctionGenerator::FormCreate(TObject*) {
     OffsetReadout->Font()->SetSize(ScaledFontSizes[12]);
     AmplitudeUnit->Font()->SetSize(ScaledFontSizes[14]);
     FrequencyUnit->Font()->SetSize(ScaledFontSizes[14]);
-    // 4. The instrument's amplitude and the sliders' steps.
+    // The instrument's amplitude and the sliders' steps.
     const TKX520* hw = Driver();
     FMaxAmplitude = hw ? hw->rGenMaxAmplitude : 12.0L;
     switch (hw ? hw->byInstrumentType : 9) {
@@ -374,10 +374,10 @@ void TFunctionGenerator::FormCreate(TObject*) {
     FStepsPerVolt = FAmpSliderMax / FMaxAmplitude;
     DCOffsetSlider->SetParams(0, -FOffsetHalfRange, FOffsetHalfRange);
     AmplitudeScale[3]->SetVisible(FMaxAmplitude > 10);
-    // 5. The full layout.
+    // The full layout.
     FSweepConfigured = false;
     SetFullFunctions();
-    // 6. The read-out panel's colours.
+    // The read-out panel's colours.
     DisplayPanel->SetCaption("");
     DisplayPanel->SetColor(PanelBackColor);
     for (TLabel* l :
@@ -390,30 +390,30 @@ void TFunctionGenerator::FormCreate(TObject*) {
         d->SetDisabledColor(PanelBackColor);
         d->SetEnabledColor(PanelTextColor);
     }
-    // 7. Scale labels.
+    // Scale labels.
     PlaceScaleLabels(false);
-    // 8. Tags are given at creation; Enter reaches into the row below it.
+    // Tags are given at creation; Enter reaches into the row below it.
     Button_Enter->BringToFront();
-    // 9. Multipliers and attenuation factors.
+    // Multipliers and attenuation factors.
     FMultipliers = GeneratorModel(0).Multipliers;
     FMultiplierIndex = 3;
     FAttenuationFactors = {1, 10, 100};
-    // 10. Attenuator and amplitude slider.
+    // Attenuator and amplitude slider.
     Settings->SetAttenuator(0);
     AmplitudeSlider->SetParams(AmplitudeSlider->Position(), 0, FAmpSliderMax);
     AmplitudeSlider->SetPosition(427);
-    // 11. Presets and the controls.
+    // Presets and the controls.
     FSliderUpdating = false;
     const std::string presets = PresetFileName();
     if (!presets.empty()) LoadPresets(presets, FPresets);
     UpdatePresetHints();
     EnableControls();
-    // 12. Own taskbar entry.
+    // Own taskbar entry.
     SetTaskbarEntry(true);
-    // 13. Burst and triggered start only when the instrument has them.
+    // Burst and triggered start only when the instrument has them.
     BurstGroup->SetVisible(hw && hw->bHasBurst);
     TriggeredBox->SetVisible(hw && hw->bHasTriggeredGenerator);
-    // 14. The first refresh.
+    // The first refresh.
     SettingsChanged(this);
 }
 
@@ -502,7 +502,7 @@ std::string TFunctionGenerator::PercentText() const {
 }
 
 void TFunctionGenerator::ApplyLanguageTexts() {
-    // 1. Fonts of the language.
+    // Fonts of the language.
     std::string fontName;
     ProportionalFontName(ProgramLanguage(), fontName);
     Font()->SetName(fontName);
@@ -510,14 +510,14 @@ void TFunctionGenerator::ApplyLanguageTexts() {
          std::initializer_list<TControl*>{DutyReadout, OffsetReadout, SymmetryUnit, OffsetUnit,
                                           AmplitudeUnit, FrequencyUnit, TwoStateSwitch1})
         c->Font()->SetName(fontName);
-    // 2. Caption and unit labels.
+    // Caption and unit labels.
     const TKX520* hw = Driver();
     SetCaption(hw && hw->bGeneratorPresent ? AppT<40322>() : AppT<668>());
     SymmetryUnit->SetCaption(AppT<40530>());
     OffsetUnit->SetCaption(AppT<40556>());
     AmplitudeUnit->SetCaption(AmplitudeVoltText());
     ShowFrequency();
-    // 3. Labels and group captions.
+    // Labels and group captions.
     rbSineLabel->SetCaption(AppT<40348>());
     rbTriangleLabel->SetCaption(AppT<40374>());
     rbSquareLabel->SetCaption(AppT<40400>());
@@ -538,17 +538,17 @@ void TFunctionGenerator::ApplyLanguageTexts() {
     TwoStateSwitch1->SetCaption(AppT<40686>());
     PreSetsGroup->SetCaption(AppT<40608>());
     BurstGroup->SetCaption(AppT<40634>());
-    // 4. Select buttons with their accelerators.
+    // Select buttons with their accelerators.
     SelectSymBtn->SetCaption("&" + AppT<40530>());
     SelectOffsetBtn->SetCaption("&" + AppT<40556>());
     SelectAmpBtn->SetCaption("&" + AppT<18493>());
     SelectFreqBtn->SetCaption("&" + MenuT<8521>());
-    // 5. Sweep start and burst buttons.
+    // Sweep start and burst buttons.
     SweepStartButton->SetCaption(SweepSetting->bActive ? MenuT<806>() : MenuT<842>());
     BurstButton->SetCaption(BurstButton->Down() ? MenuT<806>() : MenuT<842>());
-    // 6. Offset read-out.
+    // Offset read-out.
     ShowOffset();
-    // 7. Multiplier captions and the expand button's hint.
+    // Multiplier captions and the expand button's hint.
     const TGeneratorModel& model = GeneratorModel(FGeneratorKind);
     for (size_t i = 0; i < MulButtons.size(); ++i)
         MulButtons[i]->SetCaption(model.Captions[i]);
@@ -658,7 +658,7 @@ void TFunctionGenerator::SetFullFunctions() {
 }
 
 void TFunctionGenerator::SetSquareOnly() {
-    // 1. What the square wave does without.
+    // What the square wave does without.
     for (TControl* c : std::initializer_list<TControl*>{
              rbSine,         rbTriangle,       rbSquare,     rbDC,
              rbNoise,        rbFile,           rbSineLabel,  rbTriangleLabel,
@@ -666,14 +666,14 @@ void TFunctionGenerator::SetSquareOnly() {
              SweepButton,    SweepStartButton, SweepLabel,   SymmetryGroup,
              AmplitudeGroup, OffsetGroup,      ExpandButton, PreviewImage})
         c->SetVisible(false);
-    // 2. The read-outs 100 pixels to the left.
+    // The read-outs 100 pixels to the left.
     DutyReadout->SetLeft(109);
     OffsetReadout->SetLeft(94);
     AmplitudeDisplay->SetLeft(57);
     FrequencyDisplay->SetLeft(35);
     for (TLabel* l : {SymmetryUnit, OffsetUnit, AmplitudeUnit, FrequencyUnit})
         l->SetLeft(188);
-    // 3. Three multipliers: 100 Hz to 100 kHz with model kind 0.
+    // Three multipliers: 100 Hz to 100 kHz with model kind 0.
     for (size_t i : {0u, 1u, 2u, 6u})
         MulButtons[i]->SetVisible(false);
     for (size_t i = 3; i <= 5; ++i) {
@@ -687,17 +687,17 @@ void TFunctionGenerator::SetSquareOnly() {
         FSliderUpdating = was;
     }
     PlaceScaleLabels(true);
-    // 4. Output switch beside the frequency group; the window around them.
+    // Output switch beside the frequency group; the window around them.
     TwoStateSwitch1->SetBounds(FrequencyGroup->Width() + 16, 146, 62, 62);
     SetClientWidth(TwoStateSwitch1->Width() + FrequencyGroup->Width() + 16 + 8);
     DisplayBevel->SetBounds(8, 8, ClientWidth() - 16, 132);
     DisplayPanel->SetBounds(16, 16, ClientWidth() - 32, 118);
     SetClientHeight(253);
-    // 5. One decimal of the fixed amplitude.
+    // One decimal of the fixed amplitude.
     AmplitudeDisplay->SetNumberOfDigitsAfterSeparator(1);
     FSquareOnly = true;
     FExpanded = false;
-    // 6. The square wave's settings.
+    // The square wave's settings.
     Settings->SetSignalKind(kKindSquare);
     Settings->SetFrequency(1000);
     Settings->SetAmplitude(2.5L);
@@ -909,9 +909,9 @@ void TFunctionGenerator::RunSettingsChanged() {
     using S = TFuncGenSettings;
     auto& changed = Settings->bChanged;
     CheckRefusedOutput();
-    // 1. A refresh cancels an entry in progress.
+    // A refresh cancels an entry in progress.
     if (FEntryState != 0) HandleEntryKey(kKeyEsc, 0);
-    // 2. The frequency slider's range.
+    // The frequency slider's range.
     const bool longMemory = Settings->SignalKind() == kKindArbitrary && LongMemory();
     if (!FSquareOnly) {
         const bool was = FSliderUpdating;
@@ -942,31 +942,31 @@ void TFunctionGenerator::RunSettingsChanged() {
                 b->SetVisible(true);
         }
     }
-    // 3. The groups of the signal kind.
+    // The groups of the signal kind.
     if (changed[S::AreaKind]) ConfigureKind();
-    // 4. Frequency.
+    // Frequency.
     if (changed[S::AreaFrequency]) PlaceFrequency();
-    // 5. Amplitude and attenuator.
+    // Amplitude and attenuator.
     if (changed[S::AreaAttenuator] || changed[S::AreaAmplitude]) ShowAmplitudeChange();
-    // 6. Offset.
+    // Offset.
     if (changed[S::AreaOffset]) ShowOffsetChange();
-    // 7. Duty cycle.
+    // Duty cycle.
     if (changed[S::AreaDutyCycle]) {
         DutyCycleSlider->SetPosition(DutySliderPosition(
             Settings->DutyCycle(), DutyCycleSlider->Min(), DutyCycleSlider->Max()));
         ShowDutyCycle();
     }
-    // 8. The preview, unless only the frequency changed.
+    // The preview, unless only the frequency changed.
     if (changed[S::AreaKind] || changed[S::AreaAmplitude] || changed[S::AreaAttenuator] ||
         changed[S::AreaOffset] || changed[S::AreaDutyCycle])
         DrawPreview();
-    // 9. The output switch (its event writes the same value back).
+    // The output switch (its event writes the same value back).
     TwoStateSwitch1->SetpOn(Settings->Output());
-    // 10. The instrument.
+    // The instrument.
     SendToInstrument();
-    // 11. Preset buttons.
+    // Preset buttons.
     UpdatePresetButtons();
-    // 12. The six marks; the output's stays.
+    // The six marks; the output's stays.
     for (int area : {S::AreaKind, S::AreaFrequency, S::AreaAmplitude, S::AreaAttenuator,
                      S::AreaOffset, S::AreaDutyCycle})
         changed[area] = false;
@@ -1690,7 +1690,7 @@ void TFunctionGenerator::StartEntry(uint8_t state) {
 void TFunctionGenerator::CommitEntry() {
     const uint8_t state = FEntryState;
     const Extended value = FEntryValue;
-    // 1.
+    // The keypad goes quiet while the value is written.
     Timer1->SetEnabled(false);
     FAmplitudeFromSlider = false;
     if (state != kEntryIdle) SetKeypadEnabled(false);
@@ -1698,7 +1698,7 @@ void TFunctionGenerator::CommitEntry() {
     // has no entry to cancel.
     FEntryState = kEntryIdle;
     const bool dc = Settings->SignalKind() == kKindDC;
-    // 2.
+    // The value entered goes to the quantity it was entered for.
     switch (state) {
     case kEntrySymmetry:
         Settings->SetDutyCycle(CommitDutyCycle(value));
@@ -1738,7 +1738,7 @@ void TFunctionGenerator::CommitEntry() {
     default:
         break;
     }
-    // 3.
+    // The entry is done: the keypad free again, the change applied.
     FEntryText = "0";
     FEntryValue = 0;
     UnlockAfterEntry();

@@ -184,15 +184,15 @@ void TSweepSetDlg::ApplyLanguageTexts() {
 }
 
 void TSweepSetDlg::FormActivate(TObject*) {
-    // 1.
     ApplyLanguageTexts();
-    // 2.
+    // Neither frequency may pass the instrument's generator.
     const TLauncherServices* s = LauncherServices();
     if (s && s->Hardware) {
         StartFreqEdit->SetMaxValue(s->Hardware->rGenMaxFrequency);
         StopFreqEdit->SetMaxValue(s->Hardware->rGenMaxFrequency);
     }
-    // 3.
+    // A new dialog proposes the spectrum's range: its bin spacing up to half
+    // the sample frequency.
     if (DlgSweepMode == 0) {
         rbSpectrum->SetChecked(true);
         SetValue(StopFreqEdit, std::min(StopFreqEdit->MaxValue(), SampleFrequency() / 2));
@@ -201,9 +201,8 @@ void TSweepSetDlg::FormActivate(TObject*) {
     } else {
         rbManual->SetChecked(true);
     }
-    // 4.
     rbSpectrumClick(this);
-    // 5. (each write updates its Dlg field: the values left by the steps above)
+    // The values the dialog holds, last: each write above updated one of them.
     SetValue(StartFreqEdit, DlgStartFrequency);
     SetValue(StopFreqEdit, DlgStopFrequency);
     SetValue(FreqStepEdit, DlgFrequencyStep);
@@ -262,7 +261,7 @@ void TSweepSetDlg::FitSpectrumToSweep() {
     TLauncherServices* s = LauncherServices();
     const int32_t bins = Bins();
     if (!s || !s->Setting || bins == 0 || DlgStopFrequency - DlgStartFrequency == 0) return;
-    // 2. The lowest listed sample frequency whose half reaches the stop.
+    // The lowest listed sample frequency whose half reaches the stop.
     const auto& table = s->MenuTables.SampleFreqMenuValues;
     std::vector<Extended> values;
     for (int i = 0; i <= table.HighIndex; ++i)
@@ -270,7 +269,7 @@ void TSweepSetDlg::FitSpectrumToSweep() {
     const TSpectrumFit fit = kardeno::FitSpectrumToSweep(values, SampleFrequencyItemCount(),
                                                          DlgStartFrequency, DlgStopFrequency, bins);
     if (!fit.Changed) return;
-    // 3. The settings may hold another frequency than the one asked for:
+    // The settings may hold another frequency than the one asked for:
     // gain and offset follow the one they hold.
     TSettings& live = *s->Setting;
     live.DisableNotification();
@@ -284,9 +283,9 @@ void TSweepSetDlg::FitSpectrumToSweep() {
         live.SetlSpectrumHorOffset(now.HorOffset);
     }
     live.EnableNotification();
-    // 4.
+    // The spectrum takes the sample frequency the settings hold.
     s->rSpectrumSampleFrequency = held;
-    // 5.
+    // A step by the spectrum follows the new bin spacing.
     if (TSweepSettings* sweep = Sweep(); sweep && sweep->smStepSize == smSpectrum)
         SetValue(FreqStepEdit, held / (2 * Extended(bins)));
 }

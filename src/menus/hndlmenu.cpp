@@ -269,7 +269,7 @@ void ChannelAdjustMenuPopupHandler(TObject*) {
     TPopupMenu* popup = s->ChannelAdjustMenu;
     const TComponent* opener = popup->PopupComponent();
 
-    // 1. The channel, and what kind of component opened the popup.
+    // The channel, and what kind of component opened the popup.
     int ch = 0;
     bool scopeVertAxis = false, scopeHorAxis = false, unitLabel = false;
     for (int n = 1; n <= 4 && !ch && opener; ++n) {
@@ -293,7 +293,7 @@ void ChannelAdjustMenuPopupHandler(TObject*) {
     s->MenuChannel = ch;
     bool scopeAxis = scopeVertAxis || scopeHorAxis;
 
-    // 2. The channel's own captions from its bar menu.
+    // The channel's own captions from its bar menu.
     TMenuItem* items = popup->Items();
     if (s->MainMenu) {
         TMenuItem* barMenu = MenuItemAt(s->MainMenu, {kChannel1 + ch - 1});
@@ -305,7 +305,7 @@ void ChannelAdjustMenuPopupHandler(TObject*) {
         }
     }
 
-    // 3. Input range: the automatic item from the scope's axes, else every
+    // Input range: the automatic item from the scope's axes, else every
     // item of the present range.
     const TSettings& settings = MenuContext.Settings();
     TMenuItem* range = MenuItemAt(items, {kRange});
@@ -319,20 +319,20 @@ void ChannelAdjustMenuPopupHandler(TObject*) {
                 if (ValueAt(table, i, settings.GetSensitivity(ch)))
                     range->Items(i)->SetChecked(true);
         }
-        // 4. The item of the measuring mode shown only from the scope.
+        // The item of the measuring mode shown only from the scope.
         int concerned = range->Count() - 1;
         if (settings.AVOMeasureMode() == OhmMeasure) concerned = 9;
         if (settings.AVOMeasureMode() == AmpMeasure) concerned = 3;
         SetVisibleAt(MenuItemAt(range, {concerned}), scopeAxis || unitLabel);
     }
 
-    // 5.-8.
+    // The checks of coupling, inversion, units and mouse sensitivity.
     CheckCoupling(MenuItemAt(items, {kCoupling}), ch);
     CheckInvert(MenuItemAt(items, {kInvert}), ch);
     CheckUnits(MenuItemAt(items, {kUnits}), ch);
     CheckMouseSens(MenuItemAt(items, {kMouseSens}), ch);
 
-    // 9. Show channel, only from the scope's vertical axes and unit labels.
+    // Show channel, only from the scope's vertical axes and unit labels.
     if (scopeVertAxis || unitLabel)
         SetCheckedAt(MenuItemAt(items, {kShowChannel}), settings.GetShowChannel(ch));
 }

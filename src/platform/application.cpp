@@ -296,6 +296,7 @@ void TApplication::Report(TObject* sender, std::string_view event, const std::st
         what += event;
         WriteCrashLogEntry(what, cls, e.Message);
     } catch (...) {
+        // A log that cannot be written must not raise a second error here.
     }
     try {
         if (OnException)

@@ -236,14 +236,14 @@ void TTrans::LoadDesignGlyphs() {
 
 void TTrans::FormCreate(TObject*) {
     SetMenu(MainMenu);
-    // 1. The zoom box's pointer.
+    // The zoom box's pointer.
     if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
     LoadDesignGlyphs();
     int channels = ChannelCount();
-    // 3. The display and the button bar follow the channel count.
+    // The display and the button bar follow the channel count.
     Display->NumberOfChannels = channels;
     ButtonBar->SetHeight(channels > 2 ? 47 : 25);
-    // 4. Zoom history and flags.
+    // Zoom history and flags.
     nZoomHistoryIndex = 0;
     ZoomHistory[0] = TScopeView{};
     for (int n = 1; n <= 4; ++n) {
@@ -252,20 +252,20 @@ void TTrans::FormCreate(TObject*) {
     }
     bRecalibrateRequest = false;
     bCursorsUnplaced = true;
-    // 5. The values window: the recorder's, without X and Y voltages.
+    // The values window: the recorder's, without X and Y voltages.
     ValuesWindow->SetTag(3);
     for (TMenuItem* item :
          {ValuesWindow->XVoltageleftMenuItem, ValuesWindow->XvoltagerightMenuItem,
           ValuesWindow->XVoltagediffMenuItem, ValuesWindow->YVoltageupperMenuItem,
           ValuesWindow->YVoltagelowerMenuItem, ValuesWindow->YvoltagediffMenuItem})
         if (item) item->SetVisible(false);
-    // 6.
+    // No measured-values bar; the state of a window not shown yet.
     MRVBtnBar->SetVisible(false);
     bRecalibrateColors = true;
     bMenusBuilt = false;
     bRecording = false;
     bFirstActivation = true;
-    // 7. The read-out LED: red on gaps, off now; texts 2 and 3 empty.
+    // The read-out LED: red on gaps, off now; texts 2 and 3 empty.
     if (TLed* led = ReadoutBar->TriggerLed) {
         led->SetBorderColor(clBtnFace);
         led->SetBorderShadowColor(clWhite);
@@ -285,7 +285,7 @@ void TTrans::FormCreate(TObject*) {
         CommentButton->SetPopupMenu(scope->RemoveMemosMenu);
         ZoomButton->SetPopupMenu(scope->UndoZoomMenu);
     }
-    // 8. Buttons.
+    // Buttons.
     for (int n = 1; n <= 4; ++n) {
         InvertBtns[n]->SetTag(n);
         CouplingBtns[n]->SetTag(n);
@@ -298,21 +298,20 @@ void TTrans::FormCreate(TObject*) {
     AmpBtn->SetTag(4);
     OhmBtn->SetTag(8);
     QuelanOffsetBtn->SetVisible(false);
-    // 10.
     ApplyColors();
     ApplyLanguageHints();
-    // 11. The time axis in sample time.
+    // The time axis in sample time.
     Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
     UpdateCaption(false, "");
     if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
     Display->HorAxis->SetLabelFormat(afSampleTime);
-    // 12. The full-view buttons' glyphs and hints.
+    // The full-view buttons' glyphs and hints.
     for (int n = 1; n <= std::min(channels, 4); ++n) {
         LoadButtonGlyph(FullViewBtns[n], "FULL_BMP", 2);
         FullViewBtns[n]->SetCaption("");
         FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21157), n));
     }
-    // 13. The recorder's cursor table.
+    // The recorder's cursor table.
     if (TSettings* s = Live()) {
         for (int e = 1; e <= 2; ++e) {
             s->TransCursors()[e].LeftCursorSampleNr = 200;
@@ -321,12 +320,12 @@ void TTrans::FormCreate(TObject*) {
             s->TransCursors()[e].RightCursorVoltValue = -4.0;
         }
     }
-    // 14. The values window's channel and texts.
+    // The values window's channel and texts.
     wValuesChannel = static_cast<uint16_t>(ValuesWindow->ActiveChannel);
     ValuesWindow->SetCaption(Caption() + AppTextOrEmpty(34810));
-    // 15. A task-bar button of its own.
+    // A task-bar button of its own.
     SetTaskbarEntry(true);
-    // 16. Axes and trigger symbols of channels the instrument lacks.
+    // Axes and trigger symbols of channels the instrument lacks.
     for (int n = std::max(channels + 1, 2); n <= 4; ++n) {
         if (channels != 1 && channels != 2) break;
         if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetVisible(false);
@@ -373,19 +372,19 @@ void TTrans::ReduceToChannelCount(int channels) {
 
 void TTrans::FormActivate(TObject*) {
     TSettings* s = Live();
-    // 1.
+    // The recorder has no trigger menu.
     if (TMenuItem* trigger = ItemAt(MainMenu->Items(), 7)) trigger->SetVisible(false);
     UpdateCaption(false, "");
-    // 2.
+    // A recalibration asked for while hidden recalibrates the colours now.
     if (bRecalibrateRequest) {
         bRecalibrateColors = true;
         bRecalibrateRequest = false;
     }
-    // 3.
+    // Printing needs a printer; the settings now serve the recorder.
     PrintButton->SetEnabled(L() && L()->bPrinterAvailable);
     if (s) s->SetdtActiveDevice(dtTrans);
     bool first = bFirstActivation;
-    // 4.
+    // The first activation restores the saved placement, colours and view.
     if (Visible()) {
         if (bFirstActivation) {
             if (L() && L()->asApplicationSetting) {
@@ -419,11 +418,11 @@ void TTrans::FormActivate(TObject*) {
         if (s && s->ctTransCursorType() != ctNoCursors && !ValuesWindow->Visible() && !Destroying())
             ShowValuesWindow();
     }
-    // 5, 6.
+    // No control keeps the focus; the units buttons stay hidden.
     SetActiveControl(nullptr);
     for (TSpeedButton* b : {VoltBtn, AmpBtn, OhmBtn, Ch2Btn})
         b->SetVisible(false);
-    // 7.
+    // The automatic start, once the first activation is done.
     if (first && !bFirstActivation && s && s->bTransAutoStart()) AutomaticStart();
 }
 
@@ -479,7 +478,7 @@ void TTrans::LockControls(bool locked) {
 void TTrans::StartButtonClick(TObject*) {
     TKX520* hw = Driver();
     TSettings* s = Live();
-    // 1, 2.
+    // Without an instrument or settings nothing starts.
     if (!hw || !s || !hw->bInstrumentFound) {
         StartButton->SetDown(false);
         return;
@@ -492,7 +491,7 @@ void TTrans::StartButtonClick(TObject*) {
     TAtExit started{[this] { FbStarting = false; }};
     FbRecordStopped = false;
     lRecordedLength = -1;
-    // 3. The buffers of the instrument's channels start as a flat line.
+    // The buffers of the instrument's channels start as a flat line.
     StartButton->SetDown(true);
     int channels = ChannelCount();
     if (channels == 1 || channels == 2 || channels == 4) {
@@ -500,7 +499,7 @@ void TTrans::StartButtonClick(TObject*) {
         for (int n = 1; n <= channels; ++n)
             if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
     }
-    // 4 to 9.
+    // The record starts at this moment, at the full time base.
     s->SetlHorOffset(0);
     s->SetrHorGain(1.0);
     SetStartMoment(Now());
@@ -511,17 +510,17 @@ void TTrans::StartButtonClick(TObject*) {
     ValuesWindow->StartMoment = StartMoment;
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
-    // 10, 11.
+    // Vertical factors of the recorded channels, and the samples per pixel.
     for (int n = 1; n <= std::min(channels, 4); ++n)
         if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
     TTransStartScale scale = TransStartScale(Traces().Width(), s->lRecordLength());
     rSamplesPerPixel = scale.SamplesPerPixel;
     if (scale.HorGain != 1.0) s->SetrHorGain(scale.HorGain);
-    // 12 to 14.
+    // Menus and buttons locked while the record runs.
     LockControls(true);
     Application.ProcessMessages();
     LockControls(true); // the menus again: a handler may have changed them
-    // 15, 16.
+    // No cursors while recording; references only when they are to be shown.
     SavedCursorType = s->ctTransCursorType();
     s->SetctTransCursorType(ctNoCursors);
     if (!s->bTransShowReferences()) {
@@ -529,14 +528,14 @@ void TTrans::StartButtonClick(TObject*) {
         s->SetrmReferenceMode(rmNone);
         DrawReferences();
     }
-    // 17 to 20.
+    // The display cleared, the stop button on, the generator locked.
     Display->RefreshDisplay();
     StopButton->SetEnabled(true);
     Extended t = s->rTransSampleTime();
     if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
     if (FunctionGenerator) FunctionGenerator->DisableControls();
     L()->bTransientRecording = true;
-    // 21. The record runs here; should the driver fail, the window is
+    // The record runs here; should the driver fail, the window is
     // brought back to idle before the failure goes on.
     try {
         hw->RecordTransient();
@@ -812,7 +811,7 @@ void TTrans::ApplyColors() {
     TApplicationSettings* as = AppSet();
     if (!as) return;
     const TColor back = as->clBackGroundColor();
-    // 1.
+    // Window, panels and unit labels.
     SetColor(back);
     ScrollbarPanel->SetColor(back);
     ReadoutBar->SetclBackColor(clBtnFace);
@@ -820,7 +819,7 @@ void TTrans::ApplyColors() {
         UnitLabels[n]->SetColor(back);
         UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
     }
-    // 2.
+    // The display's parts.
     Display->SetclBackColor(back);
     Display->SetclGridColor(as->clGridColor());
     for (int n = 1; n <= 4; ++n)
@@ -831,7 +830,7 @@ void TTrans::ApplyColors() {
         Display->SetReferenceColor(t, as->GetclRefColor(t));
     Display->SetclMathColor(as->clMathColor());
     Display->SetclCursorColor(as->clCursorColor());
-    // 3.
+    // The reference buttons' captions.
     for (int r = 1; r <= 4; ++r)
         RefButtons[r]->Font()->SetColor(as->GetclRefColor(4 + r));
 }
@@ -855,7 +854,7 @@ void TTrans::ApplySettings() {
     if (!s) return;
     TKX520* hw = Driver();
     TApplicationSettings* as = AppSet();
-    // 1. The four vertical axes, one change notification each.
+    // The four vertical axes, one change notification each.
     for (int n = 1; n <= 4; ++n) {
         TVerticalAxis* axis = Display->VerticalAxis(n);
         axis->DisableOnChange();
@@ -870,9 +869,9 @@ void TTrans::ApplySettings() {
         axis->SetInvert(s->GetInvert(n) ? itInvertOn : itInvertOff);
         if (as) axis->SetnOffsetStep(as->GetnMouseAdjustSensCh(n));
     }
-    // 2.
+    // The values window counts time from the start of the record.
     ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
-    // 3. The time axis.
+    // The time axis.
     const Extended frequency = 1 / s->rTransSampleTime();
     THorizontalAxis* hor = Display->HorAxis;
     hor->SetSampleFrequency(frequency);
@@ -882,7 +881,7 @@ void TTrans::ApplySettings() {
     hor->SetPostSamples(s->lPostSamples());
     hor->SetLabelFormat(s->afTransTimebase());
     if (as) hor->DateTimeStyle = as->wDateTimeFormatIndex();
-    // 4. The zoom box.
+    // The zoom box.
     TZoomBox* zoom = Display->ZoomBox;
     zoom->SetSampleFrequency(frequency);
     for (int n = 1; n <= std::min(ChannelCount(), 4); ++n) {
@@ -898,7 +897,7 @@ void TTrans::ApplySettings() {
     zoom->SetHorGain(s->rHorGain());
     zoom->SetRecordLength(s->lRecordLength());
     zoom->SetPostSamples(s->lPostSamples());
-    // 5. The scroll bar, one change notification.
+    // The scroll bar, one change notification.
     {
         ScrollBar->DisableOnChange();
         TAtExit enable{[this] { ScrollBar->EnableOnChange(); }};
@@ -907,7 +906,7 @@ void TTrans::ApplySettings() {
         ScrollBar->SetnPosition(s->lHorOffset());
         ScrollBar->SetrGain(s->rHorGain());
     }
-    // 6. Math needs channels 1 and 2.
+    // Math needs channels 1 and 2.
     const bool math = s->bSourceActive()[1] && s->bSourceActive()[2];
     if (!math) s->SetmmMathMode(mmNone);
     if (MenuContext.Scope && MenuContext.Scope->MathMenu) {
@@ -915,7 +914,7 @@ void TTrans::ApplySettings() {
         for (int i = 2; i <= 4; ++i)
             SetEnabledAt(ItemAt(items, i), math);
     }
-    // 7. Scaled references follow the live channels.
+    // Scaled references follow the live channels.
     if (s->rmReferenceMode() != rmNone && s->bScaleReferences()) {
         if (TSettings* ref = L()->ReferenceSetting) {
             for (int r = 1; r <= 4; ++r) {
@@ -926,7 +925,7 @@ void TTrans::ApplySettings() {
         }
         DrawReferences();
     }
-    // 8. A channel or the time base changed: the cursors of the values
+    // A channel or the time base changed: the cursors of the values
     // window's channel from the cursor table.
     bool changed = false;
     for (int area = 1; area <= 5; ++area)
@@ -942,7 +941,7 @@ void TTrans::ApplySettings() {
         cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
         cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
     }
-    // 9. The values window follows the cursor type.
+    // The values window follows the cursor type.
     if (s->ctTransCursorType() != ctNoCursors) {
         if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
             ShowValuesWindow();
@@ -950,9 +949,9 @@ void TTrans::ApplySettings() {
         ValuesWindow->Hide();
     }
     if (ValuesWindow->Visible()) ValuesWindow->EnableChannelButtons(ChannelMask());
-    // 10.
+    // The traces are redrawn with the next timer tick.
     bRedrawPending = true;
-    // 11. The comment memos.
+    // The comment memos.
     TCommentMemoComponent* memos = Display->MemoComponent;
     memos->SetSensitivity(80.0);
     memos->SetTotalSamples(s->lRecordLength());
@@ -970,7 +969,7 @@ void TTrans::SetFullViewButton(int n, int view) {
 }
 
 void TTrans::UpdateControls() {
-    // 17. Always.
+    // Always.
     TAtExit clear{[this] { SetActiveControl(nullptr); }};
     TSettings* s = Live();
     if (!bMenusBuilt || StopButton->Enabled() || !s) return;
@@ -978,7 +977,7 @@ void TTrans::UpdateControls() {
     TApplicationSettings* as = AppSet();
     const int channels = std::min(ChannelCount(), 4);
     TMenuItem* bar = MainMenu->Items();
-    // 1. Axes and buttons of channels switched on or off.
+    // Axes and buttons of channels switched on or off.
     bool relayout = false;
     for (int n = 1; n <= channels; ++n) {
         TVerticalAxis* axis = Display->VerticalAxis(n);
@@ -991,40 +990,40 @@ void TTrans::UpdateControls() {
         if (as) UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
         relayout = true;
     }
-    // 2.
+    // Channel menus of the channels switched on.
     for (int n = 1; n <= 4; ++n)
         SetEnabledAt(ItemAt(bar, n + 1), s->bSourceActive()[n]);
-    // 3. The display lays its parts out for the axes shown, then the window.
+    // The display lays its parts out for the axes shown, then the window.
     if (relayout) {
         Display->SetHeight(Display->Height() - 1);
         FormResize(this);
         DrawSignals();
     }
-    // 4.
+    // Traces of the channels switched on.
     for (int n = 1; n <= 4; ++n)
         Display->GraphDisplay->TraceVisible[n] = s->bSourceActive()[n];
-    // 5. Unit labels.
+    // Unit labels.
     for (int n = 1; n <= 4; ++n)
         UnitLabels[n]->SetCaption(TransUnitLabelText(s->GetUnits(n)));
     for (int n = 1; n <= channels; ++n)
         UnitLabels[n]->SetCaption(
             TransChannelUnitLabelText(ReplaceChannelMark(AppTextOrEmpty(7540), n), s->GetUnits(n)));
-    // 6. Start and stop in the Measure menu.
+    // Start and stop in the Measure menu.
     TMenuItem* measure = ItemAt(bar, 1);
     const bool recording = L()->bTransientRecording;
     SetEnabledAt(ItemAt(measure, 9), !recording);
     SetEnabledAt(ItemAt(measure, 10), recording);
-    // 7 to 9. Read-outs.
+    // Read-outs.
     ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOrEmpty(7044),
                                                hw ? hw->byInstrumentType : 0,
                                                hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
     ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOrEmpty(7013)));
     if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
         ReadoutBar->SetText(2, MenuTextOrEmpty(slot));
-    // 10.
+    // Reference buttons.
     for (int r = 1; r <= 4; ++r)
         RefButtons[r]->SetDown(s->bSourceActive()[4 + r]);
-    // 11. The channels' buttons.
+    // The channels' buttons.
     for (int n = 1; n <= channels; ++n) {
         CouplingBtns[n]->SetDown(s->GetCoupling(n) == 0);
         InvertBtns[n]->SetDown(s->GetInvert(n));
@@ -1034,14 +1033,15 @@ void TTrans::UpdateControls() {
         ProbeGainBtns[n]->SetDown(x10);
         ProbeGainBtns[n]->SetCaption(AppTextOrEmpty(x10 ? 7509 : 7478));
     }
-    // 12.
+    // The time base's offset item only while the view is zoomed in.
     try {
         SetEnabledAt(ItemAt(ItemAt(bar, 6), 4), std::fabs(s->rHorGain() - 1) >= 0.01);
     } catch (...) {
+        // The item's state only shows; the next refresh sets it again.
     }
-    // 13.
+    // The full view is there to return to only when the view moved.
     TimebaseFullViewButton->SetEnabled(s->lHorOffset() != 0 || s->rHorGain() != 1);
-    // 14. The cursors, on the values window's channel.
+    // The cursors, on the values window's channel.
     const bool cursorsOn = s->ctTransCursorType() != ctNoCursors;
     if (!Destroying()) {
         TVoltSampleCursors* cursors = Display->Cursors;
@@ -1056,9 +1056,8 @@ void TTrans::UpdateControls() {
         cursors->SetSensitivity(s->GetSensitivity(c));
         if (cursorsOn && Showing() && as) cursors->SetBackgroundColor(as->clBackGroundColor());
     }
-    // 15.
     SetCursorMarkers();
-    // 16.
+    // Interpolation and rise-time buttons.
     InterpolationButton->SetDown(as && as->itTransInterpolation() != itStep);
     Display->GraphDisplay->SetbShowRiseTime(s->bScopeShowRiseTime());
 }
@@ -1129,13 +1128,12 @@ void TTrans::ScrollBarChange(TObject*) {
 // ============================================================ layout
 
 void TTrans::FormResize(TObject*) {
-    // 1.
     if (Closing()) return;
     TSettings* s = Live();
     TApplicationSettings* as = AppSet();
     const int channels = ChannelCount();
     const bool simple = as && as->bSimpleMode();
-    // 2. The menu bar.
+    // The menu bar.
     TMenuItem* bar = MainMenu->Items();
     for (int i : {0, 1, 2})
         SetVisibleAt(ItemAt(bar, i), true);
@@ -1152,14 +1150,14 @@ void TTrans::FormResize(TObject*) {
     }
     for (int i : {6, 8, 9, 10, 11, 12})
         SetVisibleAt(ItemAt(bar, i), true);
-    // 3. The minimum size, on the outer frame.
+    // The minimum size, on the outer frame.
     nMinClientWidth = bStandardDpi ? 477 : 497;
     nMinClientHeight = 300;
     TSizeConstraints limits = Constraints();
     limits.MinWidth = Width() - ClientWidth() + nMinClientWidth;
     limits.MinHeight = Height() - ClientHeight() + nMinClientHeight;
     SetConstraints(limits);
-    // 5. Bars and display.
+    // Bars and display.
     const int cw = ClientWidth(), ch = ClientHeight();
     Display->SetBounds(0, ReadoutBar->Top() + ReadoutBar->Height(), cw,
                        std::max(0, ch - (HintBar->Height() + ScrollbarPanel->Height() +
@@ -1178,7 +1176,7 @@ void TTrans::FormResize(TObject*) {
         UnitLabels[n]->SetBounds(axis->Left(), ReadoutBar->Top(), axis->Width(),
                                  ReadoutBar->Height());
     }
-    // 4, 6 to 9. The buttons.
+    // The buttons.
     TTransLayoutInput in;
     in.ButtonBarWidth = ButtonBar->Width();
     in.Channels = channels;
@@ -1250,12 +1248,13 @@ void TTrans::FormResize(TObject*) {
     place(InterpolationButton, Layout.Interpolation);
     place(PrintButton, Layout.Print);
     place(EraseButton, Layout.Erase);
-    // 10. A failing refresh does not stop the layout.
+    // A failing refresh does not stop the layout.
     try {
         UpdateControls();
     } catch (...) {
+        // The next settings change refreshes the controls again.
     }
-    // 11.
+    // Everything drawn again in the new size.
     bFullRedraw = true;
     DrawSignals();
     DrawReferences();
@@ -1263,24 +1262,24 @@ void TTrans::FormResize(TObject*) {
 
 void TTrans::FormShow(TObject*) {
     TSettings* s = Live();
-    // 1.
+    // No start, stop or single record in the Measure menu while the window shows.
     TMenuItem* measure = ItemAt(MainMenu->Items(), 1);
     for (int i : {5, 6, 7})
         SetVisibleAt(ItemAt(measure, i), false);
-    // 2.
+    // The sample frequency the recorder changes is restored when it closes.
     bRecording = true;
     if (s) rSavedSampleFrequency = s->rSampleFrequency();
-    // 3. The recorder has no trigger.
+    // The recorder has no trigger.
     Display->Cursors->SetVisible(false);
     Display->ZoomBox->SetVisible(false);
     for (int n = 1; n <= 4; ++n)
         Display->TrigSymbol(n)->SetVisible(false);
-    // 4.
+    // Controls and axes from the settings.
     UpdateControls();
     ApplySettings();
-    // 5.
+    // An empty display.
     EraseButtonClick(this);
-    // 6.
+    // The colours are recalibrated at the next activation.
     bRecalibrateRequest = true;
     DrawSignals();
     DrawReferences();
@@ -1354,6 +1353,7 @@ void TTrans::UpdateCursorValues() {
         cursors->SetRightCursorSampleNr(vw->RightCursorIndex);
         cursors->SetLeftCursorSampleNr(vw->LeftCursorIndex);
     } catch (...) {
+        // The values window keeps its last values and the cursors their places.
     }
 }
 
@@ -1391,7 +1391,7 @@ void TTrans::ValuesWindowChannelChange(TObject*) {
     FbChannelChanging = true;
     TAtExit done{[this] { FbChannelChanging = false; }};
     TVoltSampleCursors* cursors = Display->Cursors;
-    // 1.
+    // The cursors raise no change event until the channel is set.
     cursors->DisableOnChange();
     bool enabled = false;
     TAtExit enable{[&] {
@@ -1399,7 +1399,7 @@ void TTrans::ValuesWindowChannelChange(TObject*) {
     }};
     const int previous = std::clamp<int>(wValuesChannel, 1, 4);
     int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
-    // 2. A channel that is not recorded cannot be chosen: back to the
+    // A channel that is not recorded cannot be chosen: back to the
     // previous one when it is recorded, else to the first recorded one.
     if (!s->bSourceActive()[c]) {
         int fallback = 0;
@@ -1416,28 +1416,26 @@ void TTrans::ValuesWindowChannelChange(TObject*) {
         ValuesWindow->SetChannel(static_cast<uint16_t>(fallback));
         c = fallback;
     }
-    // 3.
+    // The channel left keeps its cursors.
     if (c != previous)
         s->TransCursors()[previous] = {
             cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
             cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
-    // 4.
+    // The cursors on the new channel's scales.
     cursors->SetGainFactorHor(s->rHorGain());
     cursors->SetSamplesOffsetHor(s->lHorOffset());
     cursors->SetSamplesTotalHor(s->lRecordLength());
     cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
     cursors->SetVoltOffsetVert(s->GetOffset(c));
     cursors->SetSensitivity(s->GetSensitivity(c));
-    // 5.
+    // Its stored cursors back, limited to the record and the largest range.
     TKX520* hw = Driver();
     const Extended largest =
         hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
     ApplyCursorRestore(TransRestoreCursors(s->TransCursors()[c], s->lRecordLength(), largest,
                                            cursors->Sensitivity()));
-    // 6, 7.
     wValuesChannel = c;
     SetCursorMarkers();
-    // 8.
     enabled = true;
     cursors->EnableOnChange();
     UpdateControls();
@@ -1468,22 +1466,23 @@ void TTrans::SetSimpleMode(bool simple) {
     const bool wasFull = InterpolationButton->Visible();
     const bool full = !simple;
     const int channels = ChannelCount();
-    // 1.
+    // Simple mode hides what it does not offer.
     for (TSpeedButton* b : {TimebaseFullViewButton, CopyToRefButton, ReadWavButton, SaveWavButton,
                             PrintButton, ZoomButton, InterpolationButton})
         b->SetVisible(full);
-    // 2, 3.
+    // Reference buttons in full mode, probe buttons in simple mode, as the
+    // channels allow.
     const int needed[5] = {0, 1, 2, 4, 4};
     for (int n = 1; n <= 4; ++n) {
         RefButtons[n]->SetVisible(channels >= needed[n] && full);
         ProbeGainBtns[n]->SetVisible(channels >= needed[n] && simple);
     }
-    // 4.
+    // Math and the Settings items only in full mode.
     TMenuItem* bar = MainMenu->Items();
     SetVisibleAt(ItemAt(bar, 10), full);
     SetVisibleAt(ItemAt(ItemAt(bar, 11), 2), full);
     SetVisibleAt(ItemAt(ItemAt(bar, 11), 3), full);
-    // 5. Only a real change lays out again.
+    // Only a real change lays out again.
     if (simple == wasFull) FormResize(this);
 }
 
@@ -1728,7 +1727,7 @@ void TTrans::DisplayStopZoom(TObject*) {
     TSettings* s = Live();
     if (!s) return;
     const int channels = std::min(ChannelCount(), 4);
-    // 1. The view before the zoom, for the undo.
+    // The view before the zoom, for the undo.
     if (nZoomHistoryIndex < 9) {
         ++nZoomHistoryIndex;
         TScopeView& e = ZoomHistory[nZoomHistoryIndex];
@@ -1739,7 +1738,7 @@ void TTrans::DisplayStopZoom(TObject*) {
         e.rHorGain = s->rHorGain();
         e.lHorOffset = s->lHorOffset();
     }
-    // 2.
+    // The zoomed view from the box.
     Display->ZoomBox->SetVisible(false);
     const TZoomResult zoom = ZoomBoxResult();
     const Extended horGain = zoom.rZoomHorGain;
@@ -1747,7 +1746,7 @@ void TTrans::DisplayStopZoom(TObject*) {
     const int32_t horOffset = static_cast<int32_t>(std::clamp<int64_t>(
         int64_t{s->lRecordLength()} - s->lPostSamples() + start,
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    // 3. The channels, one notification.
+    // The channels, one notification.
     {
         s->DisableNotification();
         TAtExit enable{[s] { s->EnableNotification(); }};
@@ -1759,11 +1758,10 @@ void TTrans::DisplayStopZoom(TObject*) {
             }
         }
     }
-    // 4.
+    // The time base.
     s->SetrHorGain(horGain);
     s->SetlHorOffset(horOffset);
     s->EnableNotification();
-    // 5.
     Display->MemoPaintBox->BringToFront();
     ZoomButton->SetDown(false);
 }

@@ -452,25 +452,27 @@ void TScopeDrawing::EndAutoSetupWhenSettled() const {
 
 void TScopeDrawing::DrawMeasurement() {
     TScopeWindowPort* window = Sources.Window;
-    // 1. Release the one-shot buttons.
+    // Release the one-shot buttons.
     if (window) {
         try {
             window->ReleaseOneShotButton();
         } catch (const std::exception&) {
+            // A button that cannot be released stays down; the drawing goes on.
         }
         try {
             window->ReleaseSpectrumOneShotButton();
         } catch (const std::exception&) {
+            // A button that cannot be released stays down; the drawing goes on.
         }
     }
-    // 2. Scales at 1.0, previous math pair (0, 0): TCall's start values.
+    // Scales at 1.0, previous math pair (0, 0): TCall's start values.
     TCall call;
-    // 3. to 6.
+    // Automatic setup, averaging read-out and automatic trigger.
     TrackAutoSetup();
     const int periods = CountAutoSetupPeriods();
     ShowAveraging();
     SetAutomaticTrigger();
-    // 7. Envelope count.
+    // Envelope count.
     const TSettings& s = *Sources.Settings;
     bool accumulate = false;
     if (s.bEnvelopeMode()) {
@@ -485,7 +487,7 @@ void TScopeDrawing::DrawMeasurement() {
         else
             accumulate = true;
     }
-    // 8. to 13., only while the window shows.
+    // The traces, only while the window shows.
     call.XY = s.mMeasureMode() == mXY;
     if ((window == nullptr || window->WindowVisible()) && Sources.Graph) {
         TTraceSink& g = *Sources.Graph;
@@ -525,12 +527,12 @@ void TScopeDrawing::DrawMeasurement() {
         }
         DrawTraces(call);
     }
-    // 14. to 17.
+    // What follows the drawing: automatic setup, cursor values.
     bRestartEnvelope = false;
     StepAutoSetupTimebase(periods);
     if (window) window->UpdateCursorValues();
     EndAutoSetupWhenSettled();
-    // 18.
+    // XY cursors and memos are painted over the new points.
     if (call.XY && window) {
         const TCursor2Type cursors = Sources.Settings->ctScopeCursorType();
         if (cursors != ctNoCursors) window->RepaintCursors();

@@ -83,9 +83,9 @@ void TScope::ApplySettings() {
     const TSettings& record = RecordSettings();
     const bool timeBase = marks[TSettings::AreaTimeBase] || TimeBaseOf(record) != FShownTimeBase;
 
-    // 1.
+    // Every settings change starts a new envelope.
     Drawing().bRestartEnvelope = true;
-    // 2. Display mode.
+    // Display mode.
     const bool xy = s.mMeasureMode() == mXY;
     bool modeSwitched = false;
     if (xy && !graph.bXYMode) {
@@ -103,7 +103,7 @@ void TScope::ApplySettings() {
         cursors.SetDisplayMode(dmYt);
         modeSwitched = true;
     }
-    // 3. Horizontal axis.
+    // Horizontal axis.
     if (xy && hor.displayMode() != dmXY) {
         channel1OnHorAxis();
         ApplyColors();
@@ -111,7 +111,7 @@ void TScope::ApplySettings() {
         ShowRecordTimeBase(RecordSettings());
         ApplyColors();
     }
-    // 4. Zoom box (its time base with the axis's, step 8).
+    // Zoom box (its time base follows the axis's, below).
     TZoomBox& zoom = *Display->ZoomBox;
     zoom.SetXYMode(xy);
     const TKX520* driver = MenuContext.Driver();
@@ -126,7 +126,7 @@ void TScope::ApplySettings() {
         zoom.SetUnitsOffset(n, s.GetUnitsOffset(n));
         zoom.SetUnitsGain(n, s.GetUnitsGain(n));
     }
-    // 5, 6. The channels' axes and show buttons.
+    // The channels' axes and show buttons.
     const int count = std::min(ChannelCount(), 4);
     for (int n = 1; n <= count; ++n) {
         if (!marks[n]) continue;
@@ -149,7 +149,7 @@ void TScope::ApplySettings() {
         axis.SetInvert(s.GetInvert(n) ? itInvertOn : itInvertOff);
         ShowButtons[n]->SetDown(s.GetShowChannel(n));
     }
-    // 7. Trigger symbols.
+    // Trigger symbols.
     bool anyChannel = false;
     for (int n = 1; n <= 4; ++n)
         anyChannel = anyChannel || marks[n];
@@ -180,9 +180,9 @@ void TScope::ApplySettings() {
             t.Repaint();
         }
     }
-    // 8. Time base, with the zoom box's, the cursors' and the memos'.
+    // Time base, with the zoom box's, the cursors' and the memos'.
     if (timeBase) ShowRecordTimeBase(RecordSettings());
-    // 9. Cursors of the values window's channel.
+    // Cursors of the values window's channel.
     if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
         const int c = ValuesWindow->ActiveChannel;
         if (c >= 1 && c <= 4) {
@@ -195,13 +195,13 @@ void TScope::ApplySettings() {
             cursors.EnableOnChange();
         }
     }
-    // 10. Change events on again.
+    // Change events on again.
     for (int n = 1; n <= count; ++n) {
         if (n == 1 && xy) continue;
         Display->VerticalAxis(n)->EnableOnChange();
         Display->TrigSymbol(n)->EnableOnChange();
     }
-    // 11. Trace visibility.
+    // Trace visibility.
     if (xy) {
         graph.bXYMode = true;
         hor.SetdisplayMode(dmXY);
@@ -217,7 +217,7 @@ void TScope::ApplySettings() {
             graph.TraceVisible[n] = s.GetShowChannel(n);
         }
     }
-    // 12. Math needs channels 1 and 2.
+    // Math needs channels 1 and 2.
     const bool math = s.bSourceActive()[1] && s.bSourceActive()[2];
     if (!math) {
         s.SetmmMathMode(mmNone);
@@ -226,7 +226,7 @@ void TScope::ApplySettings() {
     for (int i = 2; i <= 4; ++i)
         Enable(MenuItemAt(MathMenu, {i}), math);
     MathButton->SetEnabled(math);
-    // 13. References.
+    // References.
     for (int n = 1; n <= 4; ++n) {
         Drawing().RecalcReference[n] = false;
         graph.TraceVisible[4 + n] = false;
@@ -237,15 +237,15 @@ void TScope::ApplySettings() {
             Drawing().RecalcReference[n] = true;
             graph.TraceVisible[4 + n] = true;
         }
-    // 14.
+    // A new measuring mode redraws the graph.
     if (s.bAreaChanged()[TSettings::AreaMode]) graph.Repaint();
-    // 15. The values window follows the cursor type.
+    // The values window follows the cursor type.
     if (s.ctScopeCursorType() == ctNoCursors) {
         if (ValuesWindow->Visible()) ValuesWindow->Close();
     } else if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized) {
         ValuesWindow->Show();
     }
-    // 16.
+    // The values window's mode, menus and channel buttons.
     if (ValuesWindow->Visible()) {
         const bool nowXY = s.mMeasureMode() == mXY;
         ValuesWindow->SetXYMode(nowXY ? 1 : 0);
@@ -271,10 +271,10 @@ void TScope::ApplySettings() {
             break;
         }
     }
-    // 17.
+    // The traces are redrawn with the next timer tick.
     bRedrawPending = true;
-    // 18. The comment memos followed the time base in step 8.
-    // 19.
+    // The comment memos followed the time base above.
+    // A switch between XY and time display lays the window out again.
     if (modeSwitched) LayoutScopeWindow();
 }
 
@@ -288,9 +288,9 @@ void TScope::UpdateControls() {
     TMenuItem* bar = MainMenu->Items();
     const int count = std::min(ChannelCount(), 4);
 
-    // 1.
+    // Every settings change starts a new envelope.
     Drawing().bRestartEnvelope = true;
-    // 2. Channel controls.
+    // Channel controls.
     if (s.mMeasureMode() == mXY) {
         const TColor ch1 = a.GetclChColor(1);
         Display->VerticalAxis(1)->SetVisible(false);
@@ -346,7 +346,7 @@ void TScope::UpdateControls() {
             Enable(MenuItemAt(bar, {smTimebase, 0, 0}), true);
         }
     }
-    // 3. AND and OR need a frequency the driver reaches with them.
+    // AND and OR need a frequency the driver reaches with them.
     const Extended maxFreq = driver ? driver->rMaxSampleFreq : 50e6;
     TMenuItem* barSources = MenuItemAt(bar, {smTrigger, 0});
     TMenuItem* popupSources = MenuItemAt(TriggerMenu, {0});
@@ -363,11 +363,11 @@ void TScope::UpdateControls() {
             Enable(MenuItemAt(src, {8}), false);
         }
     }
-    // 4. Trigger symbols by source.
+    // Trigger symbols by source.
     if (const auto shown = TriggerSymbolsShown(s.tsTriggerSource()))
         for (int n = 1; n <= count; ++n)
             Display->TrigSymbol(n)->SetVisible((*shown)[n]);
-    // 5, 6. Kind items, source item 5 and the level items. The level items
+    // Kind items, source item 5 and the level items. The level items
     // come back as soon as neither rule holds.
     TMenuItem* barTrigger = MenuItemAt(bar, {smTrigger});
     TMenuItem* popupTrigger = TriggerMenu->Items();
@@ -381,30 +381,30 @@ void TScope::UpdateControls() {
         Enable(MenuItemAt(t, {2}), levels);
         Enable(MenuItemAt(t, {3}), levels);
     }
-    // 7.
+    // The trigger kind in the read-out bar.
     ReadoutBar->SettkTriggerKind(s.tkTriggerKind());
-    // 8. Unit labels.
+    // Unit labels.
     for (int n = 1; n <= count; ++n)
         if (s.bAreaChanged()[n])
             UnitLabels[n]->SetCaption(
                 UnitLabelCaption(ReplaceChannelMark(AppTextOrEmpty(7540), n), s.GetUnits(n)));
-    // 9, 10.
+    // Sample frequency and record length in the read-out bar.
     if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
         ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppTextOrEmpty(6982)));
         ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppTextOrEmpty(7013)));
     }
     if (const auto math = MathReadout(s.mmMathMode())) ReadoutBar->SetText(2, TextOf(*math));
-    // 11. References.
+    // References.
     for (int n = 1; n <= 4; ++n) {
         if (TMenuItem* item = MenuItemAt(ReferenceMenu, {n + 1}))
             item->SetChecked(s.bSourceActive()[4 + n]);
         RefButtons[n]->SetDown(s.bSourceActive()[4 + n]);
     }
-    // 12.
+    // The trigger source in the read-out bar.
     if (s.bAreaChanged()[TSettings::AreaTrigger])
         if (const auto source = TriggerSourceReadout(s.tsTriggerSource()))
             ReadoutBar->SetText(3, TextOf(*source));
-    // 13. Hold/run.
+    // Hold/run.
     {
         const bool running = s.amAcquisitionMode() == amContinuous;
         const char* glyph = running ? "PAUSE" : "PLAY";
@@ -419,7 +419,7 @@ void TScope::UpdateControls() {
             item->SetCaption(MenuTextOrEmpty(running ? 2144 : 2108));
         Enable(MenuItemAt(bar, {smMeasure, 9}), !running);
     }
-    // 14. Per channel.
+    // Per channel.
     for (int n = 1; n <= count; ++n) {
         AutoBtns[n]->SetDown(s.GetAutoRanging(n));
         AutoBtns[n]->SetCaption(s.GetAutoRanging(n)
@@ -434,7 +434,7 @@ void TScope::UpdateControls() {
         ProbeGainBtns[n]->SetDown(s.GetProbeX10(n));
         ProbeGainBtns[n]->SetCaption(AppTextOrEmpty(s.GetProbeX10(n) ? 7509 : 7478));
     }
-    // 15. Channel 2's range with the first unit text.
+    // Channel 2's range with the first unit text.
     if (count >= 2) {
         TSpeedButton* b = AutoBtns[2];
         if (b->Glyph() && !b->Glyph()->Empty()) b->SetGlyph(nullptr);
@@ -444,14 +444,13 @@ void TScope::UpdateControls() {
                           ? AppTextOrEmpty(6703)
                           : RangeCaption(s.GetSensitivity(2), SignificantFigures(2)) + unit);
     }
-    // 16.
+    // Trigger symbols of the changed channels.
     for (int n = 1; n <= count; ++n)
         if (Display->TrigSymbol(n)->Visible() &&
             (s.bAreaChanged()[TSettings::AreaTrigger] || s.bAreaChanged()[n]))
             Display->TrigSymbol(n)->Repaint();
-    // 17.
     Display->GraphDisplay->SetbShowRiseTime(s.bScopeShowRiseTime());
-    // 18. Time-base view.
+    // Time-base view.
     if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
         const bool offsetItem = HorOffsetItemEnabled(s.rHorGain());
         Enable(MenuItemAt(HorizontalMenu, {3}), offsetItem);
@@ -460,11 +459,11 @@ void TScope::UpdateControls() {
             TimebaseViewLook(s.lRecordLength(), s.lPostSamples(), s.rHorGain(), s.lHorOffset());
         SetViewButtonLook(TimebaseFullViewButton, v.Tag, v.Glyph, AppTextOrEmpty(v.HintOffset));
     }
-    // 19.
+    // Envelope, interpolation and averaging buttons.
     EnvelopeButton->SetDown(s.bEnvelopeMode());
     InterpolationButton->SetDown(a.itScopeInterpolation() != itStep);
     AverageButton->SetDown(s.nAveragingNumber() != 0);
-    // 20. Measuring cursors.
+    // Measuring cursors.
     TVoltSampleCursors& cursors = *Display->Cursors;
     const bool withCursors = s.ctScopeCursorType() != ctNoCursors;
     cursors.SetVisible(withCursors);
@@ -486,9 +485,8 @@ void TScope::UpdateControls() {
         cursors.SetSensitivity(s.GetSensitivity(c));
     }
     if (withCursors && Showing()) cursors.SetBackgroundColor(a.clBackGroundColor());
-    // 21.
     ScopeCursorMarkers(CursorContext());
-    // 22.
+    // A refresh at once, not at the next timer tick.
     Timer1Timer(Timer1);
 }
 
@@ -496,7 +494,7 @@ void TScope::ApplyColors() {
     TLauncherServices* l = MenuContext.Services();
     if (!l) return;
     const TApplicationSettings& a = *l->asApplicationSetting;
-    // 1.
+    // Window, panels and display.
     SetColor(a.clBackGroundColor());
     ScrollBarPanel->SetColor(a.clBackGroundColor());
     ReadoutBar->SetclBackColor(clBtnFace);
@@ -506,25 +504,25 @@ void TScope::ApplyColors() {
     Display->SetclTrigColor(a.clTriggerColor());
     Display->SetclMathColor(a.clMathColor());
     Display->SetclCursorColor(a.clCursorColor());
-    // 2.
+    // Unit labels and traces of the channels.
     for (int n = 1; n <= 4; ++n) {
         UnitLabels[n]->SetColor(a.clBackGroundColor());
         UnitLabels[n]->Font()->SetColor(a.GetclChColor(n));
         Display->SetChannelColor(n, a.GetclChColor(n));
     }
-    // 3.
+    // References and their buttons.
     for (int slot = 5; slot <= 8; ++slot) {
         Display->SetReferenceColor(slot, a.GetclRefColor(slot));
         RefButtons[slot - 4]->Font()->SetColor(a.GetclRefColor(slot));
     }
-    // 4.
+    // In XY mode channel 2 and the time axis take channel 1's colour.
     if (l->Setting->mMeasureMode() == mXY) {
         const TColor ch1 = a.GetclChColor(1);
         Display->SetChannelColor(2, ch1);
         UnitLabels[2]->Font()->SetColor(ch1);
         Display->SetclHorColor(ch1);
     }
-    // 5. The ring of the show buttons' glyphs, twice.
+    // The ring of the show buttons' glyphs, twice.
     for (int n = 1; n <= 4; ++n) {
         TBitmap* glyph = ShowButtons[n]->Glyph();
         if (!glyph || glyph->Empty()) continue;

@@ -200,7 +200,7 @@ int DrawThdTableHeader(TThdWriter& w, const TThdPagePlan& plan,
 
 TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
                          const std::vector<std::vector<std::string>>& table) {
-    // 1.
+    // One document, Arial 9 on a clear brush.
     sink.BeginDoc();
     TThdPagePlan plan = PlanThdPage(sink.PageWidth(), sink.PageHeight());
     TCanvas* c = sink.Canvas();
@@ -211,13 +211,13 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
     TThdWriter w{c, std::max(1, c->TextHeight("X"))};
     const int H = w.H;
     const int G = H / 4;
-    // 2. The moment label and where values start.
+    // The moment label and where values start.
     const std::string momentLabel = ThdMomentLabel(t.MomentText);
     const int X = plan.Margin + c->TextWidth(momentLabel + "  ");
-    // 3.
+    // The first page starts with the header block.
     sink.PageStarted(1);
     int y = DrawThdHeaderBlock(w, plan, t);
-    // 4. The title, bigger.
+    // The title, bigger.
     c->Font->SetSize(c->Font->Size() + 4);
     if (!t.Title.empty()) {
         const int titleWidth = c->TextWidth(t.Title);
@@ -229,7 +229,7 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
         y += titleHeight + std::abs(c->Font->Height()) / 4;
     }
     c->Font->SetSize(c->Font->Size() - 4);
-    // 5., 6. Frequency and distortion lines.
+    // Frequency and distortion lines.
     const auto valueLine = [&](const std::string& item,
                                const TBoundedArray<std::string, 1, 4>& labels) {
         w.TextAt(plan.Margin, y, item);
@@ -243,22 +243,22 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
     };
     valueLine(t.FreqItem, t.FreqLabels);
     valueLine(t.DistItem, t.DistLabels);
-    // 7. Moment.
+    // Moment.
     w.TextAt(plan.Margin, y, momentLabel);
     w.TextAt(X, y, t.Moment);
     y += H + H;
-    // 8. Note and its rule.
+    // Note and its rule.
     w.TextAt(plan.Margin, y, t.Note);
     w.Rule(plan.Margin, plan.Right, y + H + G);
     y += H + H;
-    // 9. Table header, and the plan from the space left.
+    // Table header, and the plan from the space left.
     const int rows = static_cast<int>(table.size());
     int columns = 0;
     for (const auto& r : table)
         columns = std::max(columns, static_cast<int>(r.size()));
     PlanThdRows(plan, ThdRowsPerPage(plan.Bottom, y, H), rows, columns);
     y = DrawThdTableHeader(w, plan, table, columns, y);
-    // 10. The rows, page by page.
+    // The rows, page by page.
     for (int p = 1; p <= plan.Pages; ++p) {
         if (p > 1) {
             sink.NewPage();
@@ -277,7 +277,6 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
             y += H + H / 5;
         }
     }
-    // 11.
     sink.EndDoc();
     return plan;
 }
@@ -291,6 +290,7 @@ template <class F> void Quietly(F&& f) noexcept {
     try {
         f();
     } catch (...) {
+        // The print's first error is the one reported.
     }
 }
 
@@ -449,9 +449,9 @@ void TTHDDlg::ApplyLanguageTexts() {
 
 void TTHDDlg::FormActivate(TObject*) {
     const TThdSources s = Src();
-    // 1.
+    // Printing needs a printer.
     PrintBtn->SetEnabled(PrintersPresent());
-    // 2.
+    // An empty table and empty labels until the values are in.
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(2);
     for (int r = 0; r < StringGrid1->RowCount(); ++r)
@@ -463,13 +463,13 @@ void TTHDDlg::FormActivate(TObject*) {
         FreqLabels[i]->SetCaption("");
         DistLabels[i]->SetCaption("");
     }
-    // 3.
+    // The channels shown, and their columns in the table.
     const TMeasureMode mode = s.Settings ? s.Settings->mMeasureMode() : mCh1;
     const uint8_t visible = VisibleChannels >= 0
                                 ? static_cast<uint8_t>(VisibleChannels)
                                 : static_cast<uint8_t>(mode == mXY ? 0 : mode & 0xF);
     ChannelColumn = ThdChannelColumns(visible, ChannelCount());
-    // 4.
+    // The table and the window sized for the measuring mode.
     const TThdLayout layout = ThdLayoutFor(mode);
     StringGrid1->SetColCount(layout.TableColumns);
     if (layout.Changed) {
@@ -482,11 +482,11 @@ void TTHDDlg::FormActivate(TObject*) {
         FreqLabels[2]->SetVisible(layout.SecondLabels);
         DistLabels[2]->SetVisible(layout.SecondLabels);
     }
-    // 5.
+    // The moment, the place over the spectrum, the language's texts.
     if (s.Settings) MeasureMoment = s.Settings->MeasureMoment();
     if (Spectrum) CenterFormOverControl(Spectrum, this);
     ApplyLanguageTexts();
-    // 6.
+    // The distortion of each channel shown, in dB or per cent.
     const TTHDPresentationType presentation = s.Settings ? s.Settings->THDPresentation() : tpdB;
     const int32_t harmonics = s.Settings ? s.Settings->nNrHarmonics() : 10;
     TThdTexts texts;
@@ -520,7 +520,7 @@ void TTHDDlg::FormActivate(TObject*) {
                                                      texts.NotComputable));
         }
     }
-    // 7.
+    // The number of harmonics the values cover.
     if (s.Texts)
         NrHarmonicsLabel->SetCaption(s.Texts->AppTextAt(19159) + std::to_string(harmonics) +
                                      s.Texts->AppTextAt(19270));
@@ -609,7 +609,7 @@ void TTHDDlg::PrintBtnClick(TObject*) {
 void TTHDDlg::PrintThdTable() {
     THardcopyDlg* dialog = HardcopyDlg;
     if (!dialog) return;
-    // 4. However the print ends, the information window is ready again.
+    // However the print ends, the information window is ready again.
     TAtExit reset{[] {
         Quietly([] {
             if (!TextInfoDlg) return;
@@ -620,13 +620,13 @@ void TTHDDlg::PrintThdTable() {
             TextInfoDlg->CancelBtn->SetVisible(true);
         });
     }};
-    // 1.
+    // A graphics print without a preview.
     dialog->bTextPrint = false;
     dialog->PreviewBtn->SetVisible(false);
     TAtExit preview{[dialog] { Quietly([dialog] { dialog->PreviewBtn->SetVisible(true); }); }};
     CenterFormOverControl(this, dialog);
     if (dialog->ShowModal() != mrOk) return;
-    // 2., 3. The device to wait for comes from the fixed address table.
+    // The device to wait for comes from the fixed address table.
     const int port = dialog->DeterminePrinterPort();
     TKX520* driver = Src().Driver;
     if (LptNameOfAddress(port) && driver && port == driver->nHardwareAddress())

@@ -347,20 +347,21 @@ void TSpectrum::SetViewGlyph(TSpeedButton* button, int view) {
 // ------------------------------------------------------------ creation
 
 void TSpectrum::FormCreate(TObject*) {
-    // 1. The zoom box's hand.
+    // The zoom box's hand.
     try {
         if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
     } catch (const Exception&) {
+        // Without the resource the zoom box keeps the standard pointer.
     }
-    // 2. A spectrum has no trigger level.
+    // A spectrum has no trigger level.
     for (int ch = 1; ch <= 4; ++ch)
         if (TTrigSymbol* t = Display->TrigSymbol(ch)) t->SetVisible(false);
-    // 3. The per-channel arrays are filled by the constructor.
+    // The per-channel arrays are filled by the constructor.
     const int n = ChannelCount();
-    // 4.
+    // The display and the button bar follow the channel count.
     Display->NumberOfChannels = n;
     ButtonBar->SetHeight(SpectrumButtonBarHeight(n));
-    // 5.
+    // The zoom history starts at the full view.
     ZoomLevel = 0;
     for (int ch = 1; ch <= n; ++ch) {
         ZoomHistory[0].Gain[ch] = 1;
@@ -368,17 +369,16 @@ void TSpectrum::FormCreate(TObject*) {
     }
     ZoomHistory[0].HorGain = 1;
     ZoomHistory[0].HorOffset = 0;
-    // 6.
+    // Font and the smallest window.
     Font()->SetSize(ScaledFontSizes[9]);
     MinWindowWidth = SpectrumMinWindowWidth;
     MinWindowHeight = bStandardDpi ? 340 : 363;
-    // 8.
     DisplayAlignOffset[1] = DisplayAlignOffset[2] = 0;
-    // 9.
+    // Menus are built and the window placed at the first activation.
     bMenusBuilt = false;
     bFirstActivation = true;
     Display->GraphDisplay->SetbShowRiseTime(false);
-    // 10.
+    // The channels' buttons and labels, with their tags.
     for (int ch = 1; ch <= n; ++ch) {
         UnitLabels[ch]->Font()->SetSize(ScaledFontSizes[8]);
         AutoButtons[ch]->Font()->SetSize(ScaledFontSizes[8]);
@@ -394,7 +394,7 @@ void TSpectrum::FormCreate(TObject*) {
         ProbeGainButtons[ch]->SetTag(ch);
         ProbeGainButtons[ch]->SetVisible(false);
     }
-    // 11.
+    // The bar's buttons, and the oscilloscope's popups that serve them too.
     for (TSpeedButton* b : {CommentButton, WindowButton, DFTButton, THDButton, HoldRunButton,
                             OneShotButton, TimebaseFullViewButton, CopyToRefButton, ReadWavButton,
                             SaveWavButton, PrintButton, ZoomButton, AveragingButton})
@@ -405,7 +405,7 @@ void TSpectrum::FormCreate(TObject*) {
     }
     TimebaseFullViewButton->SetTag(3);
     HoldRunButton->SetTag(-1);
-    // 12. Z-order.
+    // Z-order.
     for (TSpeedButton* b : {AutoBtn1,
                             CouplingBtn1,
                             FullViewBtn1,
@@ -429,7 +429,7 @@ void TSpectrum::FormCreate(TObject*) {
                             CouplingBtn2,
                             AutoBtn2})
         b->BringToFront();
-    // 13. The display's parts belong to the spectrum analyzer: the zoom box
+    // The display's parts belong to the spectrum analyzer: the zoom box
     // keeps its lower edge on the bottom, and the vertical axes show the
     // spectrum scales (magnitudes from 0 up, or decibels) and relabel now.
     Display->ZoomBox->DeviceType = dtSpectrum;
@@ -438,7 +438,7 @@ void TSpectrum::FormCreate(TObject*) {
         axis->AxisMode = SpectrumAxisMode;
         axis->UpdateLayout();
     }
-    // 14. Read-out bar.
+    // Read-out bar.
     ReadoutBar->SetHeight(bStandardDpi ? 33 : 31);
     if (TLed* led = ReadoutBar->TriggerLed) {
         led->SetBorderColor(clBtnFace);
@@ -451,20 +451,20 @@ void TSpectrum::FormCreate(TObject*) {
     ReadoutBar->SetText(2, "");
     ReadoutBar->SetText(3, "");
     if (ReadoutBar->TrigKindBox) ReadoutBar->TrigKindBox->SetVisible(false);
-    // 15.
+    // The oscilloscope's cursor popup serves the spectrum too.
     if (Scope) Display->SetCursorPopupMenu(Scope->CursorsMenu);
-    // 16.
+    // Colours, hints, axis unit and caption.
     ApplySpectrumColors();
     ApplySpectrumHints();
     Display->HorAxis->SetsUnit(A(6548));
     UpdateSpectrumCaption(false, "");
-    // 17. The spectrum engine reads the live settings.
+    // The spectrum engine reads the live settings.
     SpectrumInput.Setting = Live();
     if (TLauncherServices* s = Svc()) SpectrumInput.LastMeasurementSettings = s->MeasurementSetting;
     AllocateSpectrumBuffers();
     FFTLength = 512;
     SpectrumBins = 256;
-    // 18. Cursors never placed: above every real level.
+    // Cursors never placed: above every real level.
     if (TSettings* s = Live()) {
         Extended top = 0;
         if (const TKX520* d = Driver())
@@ -476,18 +476,18 @@ void TSpectrum::FormCreate(TObject*) {
             c.LeftCursorVoltValue = c.RightCursorVoltValue = 2 * top;
         }
     }
-    // 19. The values window's channel is the cursors' channel.
+    // The values window's channel is the cursors' channel.
     nCursorChannel = ValuesWindow->nActiveChannel;
     ValuesWindow->OnChannelChange = [this](TObject* s) { SwitchCursorChannel(s); };
     ValuesWindow->OnAutoTrackingChange = [this](TObject* s) { AutoTrackingChanged(s); };
     ValuesWindow->OnClose = [this](TObject* s, TCloseAction&) { ValuesWindowClosed(s); };
-    // 20.
+    // The values window's ini section and caption.
     ValuesWindow->sSectionPrefix = JoinCut(A(6460), A(34699), 118);
     ValuesWindow->SetCaption(Caption() + A(34810));
     ValuesWindow->ConfigBtn->SetCaption(A(35254));
-    // 21. Its own task-bar button.
+    // Its own task-bar button.
     SetTaskbarEntry(true);
-    // 22. What the instrument does not have.
+    // What the instrument does not have.
     for (int ch = n + 1; ch <= 4; ++ch) {
         Display->VerticalAxis(ch)->SetVisible(false);
         UnitLabels[ch]->SetVisible(false);
@@ -689,9 +689,8 @@ void TSpectrum::ApplySpectrumHints() {
 // ------------------------------------------------------------ layout
 
 void TSpectrum::FormResize(TObject*) {
-    // 1.
     if (Closing()) return;
-    // 2. Polling pauses; before start-up has completed it stays stopped.
+    // Polling pauses; before start-up has completed it stays stopped.
     TPollingPause pause(StartupDone());
     const TApplicationSettings* as = AppSet();
     const TSettings* s = Live();
@@ -717,45 +716,40 @@ void TSpectrum::FormResize(TObject*) {
     w.Print = PrintButton->Width();
     w.Averaging = AveragingButton->Width();
     w.Interpolation = InterpolationButton->Width();
-    // 3.
+    // The window is never narrower than its button row.
     TSizeConstraints limits = Constraints();
     limits.MinWidth = std::max(SpectrumButtonRowWidth(simple, w), MinWindowWidth);
     limits.MinHeight = MinWindowHeight;
     SetConstraints(limits);
-    // 4.
+    // Probe buttons only in simple mode, as the channels allow.
     for (int k = 1; k <= 4; ++k)
         ProbeGainButtons[k]->SetVisible(SpectrumProbeButtonShown(k, simple, n));
-    // 5.
+    // The display fills what the bars leave.
     const int cw = ClientWidth(), chh = ClientHeight();
     const int panel = simple ? 0 : ScrollbarPanel->Height();
     Display->SetBounds(0, ReadoutBar->Top() + ReadoutBar->Height(), cw,
                        std::max(0, chh - (HintBar->Height() + panel + ReadoutBar->Height() +
                                           ButtonBar->Height())));
-    // 6.
+    // The bars above and below the display.
     ButtonBar->SetBounds(0, 0, cw, ButtonBar->Height());
     const TGraphDisplay* graph = Display->GraphDisplay;
     const int graphLeft = graph->Left(), graphWidth = graph->Width();
-    // 7.
     ReadoutBar->SetBounds(graphLeft, ButtonBar->Height(), graphWidth, ReadoutBar->Height());
-    // 8.
     HintBar->SetBounds(0, chh - HintBar->Height(), cw, HintBar->Height());
-    // 9.
     ScrollbarPanel->SetBounds(0, chh - HintBar->Height() - ScrollbarPanel->Height(), cw,
                               ScrollbarPanel->Height());
-    // 10.
+    // The scroll bar spans the graph and its arrows.
     ScrollBar->SetBounds(graphLeft - ScrollBar->Height() + 1, ScrollBar->Top(),
                          graphWidth + 2 * ScrollBar->Height() - 3, ScrollBar->Height());
-    // 11.
     ReadoutBar->SetnDisplayWidth(graphWidth);
-    // 12.
+    // Unit labels above their axes.
     for (int k = 1; k <= 4; ++k) {
         const TVerticalAxis* axis = Display->VerticalAxis(k);
         UnitLabels[k]->SetBounds(axis->Left(), ReadoutBar->Top(), axis->Width(),
                                  ReadoutBar->Height());
     }
-    // 13.
     ButtonBar->SetWidth(cw);
-    // 14.
+    // Each channel's buttons in its row, on the side of its axis.
     if (!simple) {
         const std::array<int, 4> tops = SpectrumRowTops(s ? s->mMeasureMode() : mCh12);
         for (int k = 1; k <= n; ++k) {
@@ -786,7 +780,7 @@ void TSpectrum::FormResize(TObject*) {
             }
         }
     }
-    // 15.
+    // The buttons of the middle group.
     const TCentreLefts lefts =
         SpectrumCentreGroup(simple, n, ButtonBar->Width(), Right(FullViewBtn1), w);
     TSpeedButton* centre[cbCount] = {CommentButton,
@@ -809,11 +803,9 @@ void TSpectrum::FormResize(TObject*) {
                                      InterpolationButton};
     for (int i = 0; i < cbCount; ++i)
         if (lefts[static_cast<size_t>(i)] >= 0) centre[i]->SetLeft(lefts[static_cast<size_t>(i)]);
-    // 16.
+    // The controls follow the settings; every reference is scaled anew.
     UpdateSpectrumControls();
-    // 17.
     RefSpectrumPending.Fill(true);
-    // 18.
     if (StartupDone() && !Application.Terminated()) DrawSpectra();
 }
 
@@ -852,7 +844,8 @@ void TSpectrum::UpdateSpectrumControls() {
     if (!s) return;
     const int n = ChannelCount();
     TMenuItem* bar = MainMenu->Items();
-    // 1.
+    // Axes and buttons of channels switched on or off; a double-rate
+    // instrument offers its top sample frequencies with channel 1 alone.
     bool relayout = false;
     for (int ch = 1; ch <= 4; ++ch) {
         TVerticalAxis* axis = Display->VerticalAxis(ch);
@@ -872,16 +865,16 @@ void TSpectrum::UpdateSpectrumControls() {
         const bool singleOnly = d && d->bDoubleRate;
         top->SetEnabled(!singleOnly || s->mMeasureMode() == mCh1);
     }
-    // 2.
+    // Channel menus of the channels shown.
     for (int ch = 1; ch <= 4; ++ch)
         SetEnabledAt(MenuItemAt(bar, {ch + 1}), Display->VerticalAxis(ch)->Visible());
-    // 3.
+    // The display lays its parts out again for the axes shown.
     if (relayout) {
         Display->SetBounds(Display->Left(), Display->Top(), Display->Width(), Display->Height());
         FormResize(this);
         ProcessNewMeasurement();
     }
-    // 4.
+    // Unit labels of the changed channels.
     for (int ch = 1; ch <= n; ++ch) {
         if (!s->bAreaChanged()[ch]) continue;
         const bool db = s->GetAxisType(ch) != 0;
@@ -890,9 +883,8 @@ void TSpectrum::UpdateSpectrumControls() {
         UnitLabels[ch]->SetCaption(ReplaceChannelMark(A(7540), ch) + "\n" + unit);
         ValuesWindow->sChannelUnit[ch] = CutChars(unit, 5);
     }
-    // 5.
+    // Read-outs: sample frequency, bins (the LED lit below 16), window function.
     ReadoutBar->SetText(0, FormatSIValue(2, s->rSampleFrequency()) + A(6982));
-    // 6.
     if (FFTLength < 32) {
         if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(true);
         ReadoutBar->SetText(1, "<16" + A(7106));
@@ -900,15 +892,14 @@ void TSpectrum::UpdateSpectrumControls() {
         if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(false);
         ReadoutBar->SetText(1, std::to_string(SpectrumBins) + A(7106));
     }
-    // 7.
     if (const uint16_t name = WindowFunctionNameOffset(s->wtWindowtype()))
         ReadoutBar->SetText(2, A(name));
     else
         ReadoutBar->SetText(2, "Cosine taper");
-    // 8.
+    // Reference buttons.
     for (int k = 1; k <= 4; ++k)
         RefButtons[k]->SetDown((static_cast<int>(s->rmReferenceMode()) >> (k - 1) & 1) != 0);
-    // 9.
+    // Hold/run button, single-shot button and the Measure menu's run items.
     const TAcquisitionMode mode = s->amAcquisitionMode();
     if (HoldRunButton->Tag() != static_cast<int>(mode)) {
         HoldRunButton->SetDown(false);
@@ -928,9 +919,9 @@ void TSpectrum::UpdateSpectrumControls() {
         }
         HoldRunButton->SetTag(static_cast<int>(mode));
     }
-    // 10.
+    // A DFT needs the single shot.
     DFTButton->SetEnabled(OneShotButton->Enabled());
-    // 11.
+    // Range, coupling and view buttons of the channels.
     for (int ch = 1; ch <= n; ++ch) {
         const bool autoRanging = s->GetAutoRanging(ch);
         AutoButtons[ch]->SetDown(autoRanging);
@@ -948,7 +939,7 @@ void TSpectrum::UpdateSpectrumControls() {
             FullViewButtons[ch]->SetHint(ReplaceChannelMark(A(SpectrumViewHint(view)), ch));
         }
     }
-    // 12.
+    // The time base's full view and offset items only while zoomed in.
     if (s->bAreaChanged()[TSettings::AreaTimeBase]) {
         TimebaseFullViewButton->SetEnabled(s->lSpectrumHorOffset() != 0 ||
                                            s->rSpectrumHorGain() != 1);
@@ -956,16 +947,15 @@ void TSpectrum::UpdateSpectrumControls() {
         SetEnabledAt(MenuItemAt(HorizontalMenu->Items(), {3}), gained);
         SetEnabledAt(MenuItemAt(bar, {6, 3}), gained);
     }
-    // 13.
+    // Probe buttons.
     for (int ch = 1; ch <= n; ++ch) {
         const bool x10 = s->GetProbeX10(ch);
         ProbeGainButtons[ch]->SetDown(x10);
         ProbeGainButtons[ch]->SetCaption(A(x10 ? 7509 : 7478));
     }
-    // 14.
     if (const TApplicationSettings* as = AppSet())
         InterpolationButton->SetDown(as->itSpectrumInterpolation() != itStep);
-    // 15.
+    // Cursor scales.
     UpdateCursorScaling();
 }
 
@@ -1186,29 +1176,29 @@ void TSpectrum::ProcessNewMeasurement() {
     TKX520* d = Driver();
     TLauncherServices* svc = Svc();
     if (!s) return;
-    // 1.
+    // A new record releases the single-shot buttons.
     try {
         if (Scope && Scope->OneShotButton) Scope->OneShotButton->SetDown(false);
         OneShotButton->SetDown(false);
     } catch (const Exception&) {
+        // A button that cannot be released stays down; the record is processed.
     }
-    // 2.
+    // A running sweep does not average.
     if (FunctionGenerator && FunctionGenerator->SweepSetting &&
         FunctionGenerator->SweepSetting->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
-    // 3. (Read when first needed: asking the window system for the pointer is a
-    // round trip to the display server, and most records do not need it.)
+    // Where the pointer is, for the hint bar; read when first needed: asking
+    // the window system is a round trip to the display server, and most
+    // records do not need it.
     std::optional<TPoint> pointer;
-    // 4.
     const int n = ChannelCount();
     const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
-    // 5.
+    // The spectra, from a record long enough for a transform.
     // (A window made without its creation steps has no spectrum arrays.)
     if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
         FillSpectrumInput();
-        // a.
         ComputeSpectra(mask);
-        // b.
+        // The overflow LED and hint per channel; else the hint under the pointer.
         for (int ch = 1; ch <= n; ++ch) {
             if (!s->bSourceActive()[ch]) continue;
             const bool over = d && d->ChannelOverflow[ch];
@@ -1225,18 +1215,16 @@ void TSpectrum::ProcessNewMeasurement() {
                 WriteHintBar(HintBar, "");
             }
         }
-        // c.
+        // The averaging count in the read-out bar.
         const bool averaging = AveragingButton->Down();
         const int32_t index = svc ? std::clamp<int32_t>(svc->nSpectrumAveragingIndex, 0, 19) : 0;
         ReadoutBar->SetText(
             3, A(17383) + (averaging ? std::to_string(s->nCurrFFTAvgNumber()) : "1") + A(17494) +
                    (averaging ? std::to_string(AveragingNumbers[index]) : "1"));
-        // d.
         DrawSpectra();
     }
-    // 6.
+    // Range cursors, then the generator's next sweep step.
     UpdateRangeCursors();
-    // 7.
     if (FunctionGenerator) FunctionGenerator->SweepStep();
 }
 
@@ -1259,7 +1247,7 @@ void TSpectrum::DrawSpectra() {
     in.HorGain = s->rSpectrumHorGain();
     in.HorOffset = s->lSpectrumHorOffset();
     in.Interpolate = as && as->itSpectrumInterpolation() != itStep;
-    // 1., 2.
+    // The columns of each channel from the spectrum of its axes.
     for (int ch = 1; ch <= n; ++ch) {
         if (!s->bSourceActive()[ch]) continue;
         const bool db = s->GetAxisType(ch) != 0;
@@ -1272,15 +1260,15 @@ void TSpectrum::DrawSpectra() {
                                       s->GetSpectrumGain(ch), s->GetSensitivity(ch));
         PlanSpectrumColumns(in, graph->TraceData[ch].Items.data());
     }
-    // 3.
+    // References waiting to be scaled.
     for (int k = 1; k <= 4; ++k)
         if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
-    // 4.
+    // The channels' traces.
     for (int ch = 1; ch <= n; ++ch) {
         graph->TraceVisible[ch] = s->bSourceActive()[ch];
         if (graph->TraceVisible[ch]) graph->DrawTrace(ch);
     }
-    // 5.
+    // The references, each drawn once after it was scaled.
     for (int k = 1; k <= 4; ++k) {
         if (s->bSourceActive()[4 + k] && RefSpectrumPending[k]) {
             graph->TraceVisible[4 + k] = true;
@@ -1331,7 +1319,7 @@ void TSpectrum::ApplySettingsToDisplay() {
     const TSettings* r = svc && svc->ReferenceSetting ? svc->ReferenceSetting : s;
     const TApplicationSettings* as = AppSet();
     const int n = ChannelCount();
-    // 1.
+    // Each channel's alignment on its axis, and its reference's.
     for (int c = 1; c <= n; ++c) {
         const Extended live = s->GetSensitivity(c);
         DisplayAlignOffset[c] =
@@ -1339,9 +1327,8 @@ void TSpectrum::ApplySettingsToDisplay() {
         DisplayAlignOffset[4 + c] = SpectrumAlignOffset(
             r->GetAxisType(c) != 0, r->GetSensitivity(c), r->GetSpectrumGain(c), live);
     }
-    // 2.
     AveragingButton->SetDown(s->nFFTAveragingNumber() != 0);
-    // 3. A time base other than the one applied last counts as changed: the
+    // A time base other than the one applied last counts as changed: the
     // first push after creation gives the frequency scales the settings'
     // time base, and so does a push after a pass whose change marks never
     // reached this window.
@@ -1366,13 +1353,13 @@ void TSpectrum::ApplySettingsToDisplay() {
                                          : 0);
         }
     }
-    // 4.
+    // Too short a record has no spectrum to show.
     if (FFTLength < 32) return;
     const int32_t bins = SpectrumBins;
     const int32_t o = s->lSpectrumHorOffset();
     const Extended g = s->rSpectrumHorGain() > 0 ? s->rSpectrumHorGain() : 1;
     const Extended fs = s->rSampleFrequency() > 0 ? s->rSampleFrequency() : 1;
-    // 5. One sample of the zoom box is one bin.
+    // One sample of the zoom box is one bin.
     TZoomBox* zoom = Display->ZoomBox;
     if (timebase) {
         zoom->SetSampleFrequency(2 * bins / fs);
@@ -1381,7 +1368,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         zoom->SetRecordLength(bins);
         zoom->SetPostSamples(bins);
     }
-    // 6.
+    // The zoom box's channel scales.
     for (int c = 1; c <= n; ++c) {
         if (!s->bAreaChanged()[c]) continue;
         zoom->SetOffset(c, s->GetSpectrumOffset(c) + DisplayAlignOffset[c]);
@@ -1393,7 +1380,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         zoom->SetDCLevel(c, 0);
         zoom->SetInverted(c, false);
     }
-    // 7.
+    // The vertical axes of the changed channels.
     for (int c = 1; c <= n; ++c) {
         if (!s->bAreaChanged()[c]) continue;
         TVerticalAxis* axis = Display->VerticalAxis(c);
@@ -1415,7 +1402,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         axis->SetInvert(itInvertOff);
         if (as) axis->SetnOffsetStep(std::clamp<int32_t>(as->GetnMouseAdjustSensCh(c), 1, 1000));
     }
-    // 8.
+    // The frequency span of the graph, the horizontal axis and the scroll bar.
     TGraphDisplay* graph = Display->GraphDisplay;
     if (timebase) {
         const Extended w = fs / 2 / bins;
@@ -1479,7 +1466,7 @@ void TSpectrum::ApplySettingsToDisplay() {
             ScrollBar->SetnPosition(o);
             ScrollBar->SetrGain(g);
         }
-        // 9.
+        // The frequencies the display spans, kept for the cursors and the print.
         const Extended w1 = fs / 2 / bins;
         DisplayLoFreq = graph->rLoFreq() <= 1e-6L && s->atSpectrumHorAxisType() == atLinear
                             ? w1
@@ -1487,7 +1474,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         DisplayHiFreq = graph->rHiFreq();
         FAppliedTimeBase = currentTimeBase();
     }
-    // 10. A sweep whose steps follow the spectrum takes the new span.
+    // A sweep whose steps follow the spectrum takes the new span.
     if (Active() && FunctionGenerator && FunctionGenerator->SweepSetting && SweepSetDlg) {
         TSweepSettings* sweep = FunctionGenerator->SweepSetting;
         if (sweep->bActive && sweep->smStepSize == smSpectrum) {
@@ -1497,23 +1484,23 @@ void TSpectrum::ApplySettingsToDisplay() {
             sweep->rFrequencyStep = SweepSetDlg->DlgFrequencyStep;
         }
     }
-    // 11.
+    // Range cursors when a channel or the time base changed.
     bool anyChannel = timebase;
     for (int c = 1; c <= 4; ++c)
         anyChannel = anyChannel || s->bAreaChanged()[c];
     if (anyChannel) UpdateRangeCursors();
-    // 12.
+    // The traces shown, and every shown reference scaled anew.
     for (int k = 1; k <= 8; ++k)
         graph->TraceVisible[k] = s->bSourceActive()[k];
     for (int k = 1; k <= 4; ++k)
         RefSpectrumPending[k] = s->bSourceActive()[4 + k];
-    // 13.
+    // Scaled references follow the live channels.
     if (s->rmReferenceMode() != rmNone && s->bScaleReferences() && svc && svc->ReferenceSetting)
         for (int c = 1; c <= n; ++c) {
             svc->ReferenceSetting->SetSpectrumOffset(c, s->GetSpectrumOffset(c));
             svc->ReferenceSetting->SetSpectrumGain(c, s->GetSpectrumGain(c));
         }
-    // 14.
+    // The values window follows the cursor type and the measuring mode.
     if (s->ctSpectrumCursorType() != ctNoCursors) {
         if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
             ValuesWindow->Show();
@@ -1529,9 +1516,9 @@ void TSpectrum::ApplySettingsToDisplay() {
         if (m == mCh1 || m == mCh2 || m == mCh3 || m == mCh4)
             ValuesWindow->SetChannel(m == mCh1 ? 1 : m == mCh2 ? 2 : m == mCh3 ? 3 : 4);
     }
-    // 15.
+    // A new measuring mode redraws the graph.
     if (s->bAreaChanged()[TSettings::AreaMode]) graph->Invalidate();
-    // 16.
+    // The comment memos.
     if (TCommentMemoComponent* memos = Display->MemoComponent) {
         memos->SetSensitivity(80);
         memos->SetTotalSamples(bins);
@@ -1539,7 +1526,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         memos->SetHorizontalGain(g);
     }
     Display->MemoPaintBox->Invalidate();
-    // 17.
+    // The spectra are redrawn with the next tick of the adjust timer.
     bAdjustRedrawPending = true;
 }
 
@@ -1569,11 +1556,11 @@ void TSpectrum::UpdateCursorScaling() {
     TSettings* s = Live();
     if (!s) return;
     TVoltSampleCursors* c = Display->Cursors;
-    // 1.
+    // Cursors shown as the cursor type says.
     const bool on = s->ctSpectrumCursorType() != ctNoCursors;
     c->SetVisible(on);
     c->SetDrawSmallCursors(s->ctSpectrumCursorType() == ctSmallCursors);
-    // 2.
+    // The cursors on the scales of the values window's channel.
     if (on) {
         c->SetGainFactorHor(s->rSpectrumHorGain());
         c->SetSamplesOffsetHor(s->lSpectrumHorOffset());
@@ -1594,14 +1581,12 @@ void TSpectrum::UpdateCursorScaling() {
             c->SetVoltOffsetVert(
                 (s->GetSpectrumOffset(ch) + DisplayAlignOffset[ch]) * (8 / S * 10) / 2 + u);
         }
-        // 3.
         if (Showing())
             if (const TApplicationSettings* as = AppSet())
                 c->SetBackgroundColor(as->clBackGroundColor());
     }
-    // 4.
+    // Scroll-bar markers, then the values at once.
     SetScrollBarMarkers();
-    // 5.
     AdjustTimerTimer(this);
 }
 
@@ -1634,6 +1619,7 @@ void TSpectrum::UpdateRangeCursors() {
         c->SetRightCursorSampleNr(ValuesWindow->lRightCursorBin);
         c->SetLeftCursorSampleNr(ValuesWindow->lLeftCursorBin);
     } catch (const std::exception&) {
+        // The values window keeps its last values and the cursors their places.
     }
 }
 
@@ -1643,27 +1629,27 @@ void TSpectrum::SwitchCursorChannel(TObject*) {
     const int c = ValuesWindow->nActiveChannel;
     if (c < 1 || c > 4) return;
     TVoltSampleCursors* k = Display->Cursors;
-    // 1.
+    // The cursors raise no change event until the channel is set.
     k->DisableOnChange();
-    // 2. A channel not on show: the values window goes back.
+    // A channel not on show: the values window goes back.
     if (!s->bSourceActive()[c]) {
         k->EnableOnChange();
         if (nCursorChannel != c) ValuesWindow->SetChannel(static_cast<uint16_t>(nCursorChannel));
         return;
     }
-    // 3.
+    // The channel left keeps its cursors.
     if (c != nCursorChannel && nCursorChannel >= 1 && nCursorChannel <= 4)
         s->SpectrumCursors()[nCursorChannel] = {k->LeftCursorSampleNr(), k->RightCursorSampleNr(),
                                                 k->LeftCursorVoltValue(),
                                                 k->RightCursorVoltValue()};
-    // 4.
+    // The cursors on the new channel's scales.
     k->SetGainFactorHor(s->rSpectrumHorGain());
     k->SetSamplesOffsetHor(s->lSpectrumHorOffset());
     k->SetSamplesTotalHor(SpectrumBins);
     k->SetGainFactorVert(s->GetSpectrumGain(c));
     k->SetVoltOffsetVert(s->GetSpectrumOffset(c));
     k->SetSensitivity(s->GetSensitivity(c));
-    // 5.
+    // Its stored cursors back, within the bins and the largest range.
     const TCursorPositions& t = s->SpectrumCursors()[c];
     const TSpectrumCursorPlace p = SpectrumCursorRestore(
         {t.LeftCursorSampleNr, t.RightCursorSampleNr, t.LeftCursorVoltValue,
@@ -1674,11 +1660,8 @@ void TSpectrum::SwitchCursorChannel(TObject*) {
     k->SetRightCursorSampleNr(p.RightBin);
     k->SetLeftCursorVoltValue(p.LeftValue);
     k->SetRightCursorVoltValue(p.RightValue);
-    // 6.
     nCursorChannel = c;
-    // 7.
     SetScrollBarMarkers();
-    // 8.
     k->EnableOnChange();
     UpdateSpectrumControls();
 }
@@ -1759,7 +1742,7 @@ void TSpectrum::DisplayStopZoom(TObject*) {
     TSettings* s = Live();
     if (!s || bDFTRunning) return;
     const int n = ChannelCount();
-    // 1. The tenth zoom stores nothing: the oldest views stay.
+    // The tenth zoom stores nothing: the oldest views stay.
     if (ZoomLevel < 9) {
         ++ZoomLevel;
         TSpectrumZoomRecord& e = ZoomHistory[ZoomLevel];
@@ -1770,16 +1753,15 @@ void TSpectrum::DisplayStopZoom(TObject*) {
         e.HorGain = s->rSpectrumHorGain();
         e.HorOffset = s->lSpectrumHorOffset();
     }
-    // 2.
+    // Undo is there once a view is stored.
     if (Scope && Scope->Undo1) Scope->Undo1->SetEnabled(ZoomLevel != 0);
-    // 3.
     TZoomBox* zoom = Display->ZoomBox;
     zoom->SetVisible(false);
-    // 4.
+    // The first bin of the zoomed view.
     const Extended half = s->rSampleFrequency() / 2;
     const int32_t offset =
         half > 0 ? RoundClamped(zoom->rZoomStart() / half * SpectrumBins) : s->lSpectrumHorOffset();
-    // 5.
+    // The channels' zoomed scales, one notification.
     s->DisableNotification();
     {
         TAtExit enable{[s] { s->EnableNotification(); }};
@@ -1791,7 +1773,7 @@ void TSpectrum::DisplayStopZoom(TObject*) {
             s->SetSpectrumGain(ch, v.Gain);
         }
     }
-    // 6.
+    // The zoomed span.
     s->SetrSpectrumHorGain(zoom->rZoomHorGain());
     s->SetlSpectrumHorOffset(offset);
     s->EnableNotification();
@@ -1920,7 +1902,7 @@ void TSpectrum::DFTButtonClick(TObject*) {
         TAtExit cleanUp{[&] {
             DFTProgressHook = {};
             bDFTRunning = false;
-            // 8.
+            // The progress window goes with the run.
             if (form) {
                 form->SetFormStyle(fsNormal);
                 form->Free();
@@ -1932,23 +1914,22 @@ void TSpectrum::DFTButtonClick(TObject*) {
                     detail::AllForms().end())
                     f->SetEnabled(true);
         }};
-        // 1. The live settings' change report runs the launcher's handler,
+        // The live settings' change report runs the launcher's handler,
         // which restarts maximum hold; with maximum hold on, the DFT keeps the
         // values held before.
         Screen.SetCursor(crHourGlass);
         const bool overwriteBefore = bOverwriteSpectrum;
         s->SetDFTMode(1);
-        // 2.
+        // A progress window above every other.
         form = Create<TDFTProgressForm>(nullptr);
         DFTProgressForm = form;
         CenterFormOverControl(this, form);
         form->SetFormStyle(fsStayOnTop);
         form->Show();
-        // 3.
+        // With maximum hold on the DFT keeps the values held before.
         bOverwriteSpectrum = s->bFFTMaxValues() ? overwriteBefore : true;
-        // 4. to 6.
         aborted = RunDFT();
-        // 7. The command's own processing and drawing run at once.
+        // The command's own processing and drawing run at once.
         bDFTRunning = false;
         if (aborted) {
             FFTLength = GetFFTLength();
@@ -1981,7 +1962,8 @@ bool TSpectrum::RunDFT() {
     TLauncherServices* svc = Svc();
     TDFTProgressForm* form = DFTProgressForm;
     FillSpectrumInput();
-    // 4.
+    // The samples before the trigger come from the held measurement while
+    // holding.
     const TSettings& record = s->amAcquisitionMode() == amHold && svc && svc->MeasurementSetting
                                   ? *svc->MeasurementSetting
                                   : *s;
@@ -2010,7 +1992,7 @@ bool TSpectrum::RunDFT() {
         if (logAxis) SpectrumToLogFrequencyAxis(source);
     };
     bool aborted = false;
-    // 5. A channel without two samples of whole periods is skipped.
+    // A channel without two samples of whole periods is skipped.
     for (int c = 1; c <= ChannelCount(); ++c) {
         if (!s->bSourceActive()[c]) continue;
         form->Label1->SetCaption(ReplaceChannelMark(A(7540), c));
@@ -2023,7 +2005,7 @@ bool TSpectrum::RunDFT() {
             form->DoneWork += right - left;
         }
     }
-    // 6. The references over the last channel's range.
+    // The references over the last channel's range.
     if (!aborted) {
         SpectrumBins = std::max<int32_t>(0, (right - left) / 2);
         for (int k = 5; k <= 8 && !aborted; ++k) {
@@ -2207,7 +2189,6 @@ void TSpectrum::StepSampleFrequency(bool next) {
     if (!s || !svc || !Scope || !Scope->HorizontalMenu) return;
     TMenuItem* list = MenuItemAt(Scope->HorizontalMenu->Items(), {0});
     if (!list) return;
-    // 1.
     UncheckAll(list);
     const auto& values = svc->MenuTables.SampleFreqMenuValues;
     std::vector<Extended> table;
@@ -2228,7 +2209,6 @@ void TSpectrum::StepRecordLength(bool next) {
     if (!s || !svc) return;
     TMenuItem* list = MenuItemAt(MainMenu->Items(), {6, 1});
     if (!list) return;
-    // 1.
     UncheckAll(list);
     std::vector<Extended> table;
     for (const TMenuItemContent& e : svc->MenuTables.RecLenMenuValues)
@@ -2248,54 +2228,49 @@ void TSpectrum::WndProc(TMessage& Message) {
 
 void TSpectrum::BuildSpectrumPopupMenus() {
     if (bMenusBuilt || MenuContext.Spectrum != this) return;
-    // 1.
+    // The bar menu first: the popups copy its items.
     BuildSpectrumMainMenu();
     TMenuItem* bar = MainMenu->Items();
-    // 2. Copies of the Timebase and Ch1 menus.
+    // Copies of the Timebase and Ch1 menus.
     if (TMenuItem* timebase = MenuItemAt(bar, {6}))
         CopyMenuItems(HorizontalMenu, timebase, HorizontalMenu->Items());
     if (TMenuItem* ch1 = MenuItemAt(bar, {2})) CopyMenuItems(VertMenu, ch1, VertMenu->Items());
-    // 3. One item per harmonics choice.
+    // One item per harmonics choice.
     TMenuItem* thd = MenuItemAt(THDMenu, {0});
     if (thd && thd->Count() == 0)
         AddNewMenuItems(THDMenu, thd, HarmonicChoices.HighIndex + 1,
                         [this](TObject* sender) { THDMenuItemClick(sender); });
-    // 4. The averaging counts, as the Measure menu has them.
+    // The averaging counts, as the Measure menu has them.
     if (const TMenuItem* averages = MenuItemAt(bar, {1, 9}))
         for (int i = 0; i < averages->Count(); ++i) {
             TMenuItem* item = NewMenuItem(AverageMenu, averages->Items(i)->OnClick);
             item->SetCaption(averages->Items(i)->Caption());
             AverageMenu->Items()->Add(item);
         }
-    // 5.
     bMenusBuilt = true;
 }
 
 void TSpectrum::RefreshSpectrumPopupMenus() {
     if (MenuContext.Spectrum != this) return;
     TMenuItem* bar = MainMenu->Items();
-    // 1.
+    // The bar menu's captions, then the popups' from it.
     SetSpectrumMenuCaptions();
-    // 2.
     CopyCaptions(MenuItemAt(bar, {6}), HorizontalMenu->Items(), true);
-    // 3. The view hints after their first "|", without the popup mark.
+    // The view hints after their first "|", without the popup mark.
     const int32_t views[4] = {21157, 21601, 21268, 21490};
     for (int i = 0; i < 4; ++i)
         SetCaptionAt(MenuItemAt(VertViewMenu, {i}), SpectrumViewMenuCaption(A(views[i]), A(20158)));
-    // 4.
     CopyCaptions(MenuItemAt(bar, {2}), VertMenu->Items(), true);
-    // 5.
+    // The distortion popup's harmonics.
     SetCaptionAt(MenuItemAt(THDMenu, {0}), M(7613));
     for (int i = 0; i <= HarmonicChoices.HighIndex; ++i)
         SetCaptionAt(MenuItemAt(THDMenu, {0, i}), HarmonicChoices[i].Caption);
     SetCaptionAt(MenuItemAt(THDMenu, {0, 8}), A(11389));
-    // 6.
     SetDisplayMenuCaptions(Display);
-    // 7.
+    // The window functions.
     for (int i = 0; i < 8; ++i)
         SetCaptionAt(MenuItemAt(WindowMenu, {i}),
                      A(WindowFunctionNameOffset(static_cast<TWindowType>(i))));
-    // 8.
     CopyCaptions(MenuItemAt(bar, {1, 9}), AverageMenu->Items(), false);
 }
 

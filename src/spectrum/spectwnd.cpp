@@ -374,7 +374,7 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner)
     SetCaption("Spectrum captionless Dialog");
     SetClientWidth(300);
     SetClientHeight(99);
-    // 2. The caption bar, 14 high, the grid and the buttons (the frame's),
+    // The caption bar, 14 high, the grid and the buttons (the frame's),
     // drawn and pressed here.
     CaptionPaintBox->OnPaint = [this](TObject* s) { CaptionPaintBoxPaint(s); };
     StringGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
@@ -444,18 +444,18 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner)
     BackgroundColorMenuItem = add(root, "BackgroundColorMenuItem", "Background",
                                   [this](TObject* s) { BackgroundColorMenuItemClick(s); });
 
-    // 3. State.
+    // State.
     lDisabledChannelMask = 0;
     bAutoTracking = false;
     bLogarithmic = false;
     bLoading = false;
     nActiveChannel = 1;
     bFullWindow = true;
-    // 4. Seven rows; fonts.
+    // Seven rows; fonts.
     StringGrid->Font()->SetName("Arial");
     StringGrid->Font()->SetSize(ScaledFontSizes[9]);
     ConfigBtn->Font()->SetSize(ScaledFontSizes[7]);
-    // 5. Channel buttons, units and layouts.
+    // Channel buttons, units and layouts.
     for (int n = 1; n <= 4; ++n) {
         sChannelUnit[n] = "V";
         const std::string name = "MeasureCh" + std::to_string(n) + "Button";
@@ -481,18 +481,18 @@ TSpectrumValuesWindow::TSpectrumValuesWindow(TComponent* AOwner)
     Grid.SetColCount(3);
     Grid.SetRowCount(7);
     MirrorGrid();
-    // 6. The window around the grid.
+    // The window around the grid.
     StringGrid->SetBounds(3, kValuesStripHeight + 5,
                           StringGrid->GridWidth() + 2 * StringGrid->BorderWidth(),
                           StringGrid->GridHeight() + 2 * StringGrid->BorderWidth());
     SetClientWidth(StringGrid->Width() + 8);
     SetClientHeight(StringGrid->Top() + StringGrid->Height() + 4);
-    // 7.
+    // Cursor bins and texts until settings and a language arrive.
     lLeftCursorBin = 10;
     lRightCursorBin = 190;
     sDisabledText = "x Disabled";
     sSectionPrefix.clear();
-    // 8. Buttons by the instrument's channel count.
+    // Buttons by the instrument's channel count.
     const int channels = ChannelCount();
     for (int n = 1; n <= 4; ++n)
         MeasureChButtons[n]->SetVisible(channels > 1 && n <= channels);
@@ -656,7 +656,7 @@ void TSpectrumValuesWindow::FillValuesGrid() {
 
 void TSpectrumValuesWindow::ApplyLanguageTexts() {
     const TSpectrumValuesSources s = Src();
-    // 1. The language's proportional font, over any chosen one.
+    // The language's proportional font, over any chosen one.
     std::string fontName = "Arial";
     if (s.AppSettings) ProportionalFontName(s.AppSettings->lAppLanguage(), fontName);
     Font()->SetName(fontName);
@@ -664,7 +664,7 @@ void TSpectrumValuesWindow::ApplyLanguageTexts() {
         if (Grid.Layouts[n].Font) Grid.Layouts[n].Font->SetName(fontName);
         MeasureChButtons[n]->Font()->SetName(fontName);
     }
-    // 3. The units (without a language, the channel's unit and Hz).
+    // The units (without a language, the channel's unit and Hz).
     for (int n = 1; n <= ChannelCount(); ++n) {
         std::array<std::string, 10>& u = sUnitTexts[n];
         for (int i = 0; i <= 4; ++i)
@@ -680,16 +680,16 @@ void TSpectrumValuesWindow::ApplyLanguageTexts() {
     }
     if (s.Texts) {
         const TLanguageTexts& t = *s.Texts;
-        // 2. The hint: the text from after its first blank, capitalised.
+        // The hint: the text from after its first blank, capitalised.
         std::string hint = t.AppTextAt(20158);
         const size_t blank = hint.find(' ');
         hint = blank == std::string::npos ? std::string() : hint.substr(blank + 1);
         if (!hint.empty())
             hint[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(hint[0])));
         StringGrid->SetHint(hint);
-        // 4.
+        // The text of a disabled channel.
         sDisabledText = t.AppTextAt(35032);
-        // 5. Menu captions.
+        // Menu captions.
         const std::pair<TMenuItem*, int> captions[] = {{CalculateValueMenuItem, 11701},
                                                        {ShowMeasurementNameMenuItem, 11752},
                                                        {ShowMeasuredValueMenuItem, 11803},
@@ -708,9 +708,8 @@ void TSpectrumValuesWindow::ApplyLanguageTexts() {
                                                        {BackgroundColorMenuItem, 6232}};
         for (auto [item, offset] : captions)
             item->SetCaption(t.MenuTextAt(offset));
-        // 6.
         ConfigBtn->SetCaption(t.AppTextAt(35254));
-        // 7. Header titles of the shown columns.
+        // Header titles of the shown columns.
         const TValuesChannelLayout& l = Grid.Layout();
         int col = 0;
         const std::pair<bool, int> titles[] = {
@@ -718,7 +717,6 @@ void TSpectrumValuesWindow::ApplyLanguageTexts() {
         for (auto [shown, offset] : titles)
             if (shown && col < Grid.ColCount()) Grid.SetCell(col++, 0, t.AppTextAt(offset));
     }
-    // 8.
     FillValuesGrid();
 }
 
@@ -743,7 +741,7 @@ void TSpectrumValuesWindow::MeasureChButtonClick(TObject* Sender) {
     for (int n = 1; n <= ChannelCount(); ++n)
         if (Sender == MeasureChButtons[n]) channel = n;
     if (channel == 0 || channel == nActiveChannel) return;
-    // 2., 3. This channel's shape into its layout, the new one's back.
+    // This channel's shape into its layout, the new one's back.
     PullWidths();
     nActiveChannel = channel;
     MeasureChButtons[channel]->SetDown(true);
@@ -1017,13 +1015,13 @@ uint16_t TSpectrumValuesWindow::SaveValuesWindowSettings(TCustomIniFile& ini) {
 void TSpectrumValuesWindow::ReplayChannel(const TCustomIniFile& ini, int n) {
     const TSpectrumValuesChannelSettings s = ReadSpectrumValuesChannel(
         ini, SectionPrefix() + "Channel " + std::to_string(n), ScaledFontSizes[9]);
-    // 1.
+    // The channel's shape is set up afresh.
     Grid.EmptyRow(0);
     if (n > 1) Grid.SaveCounts();
     nActiveChannel = n;
     Grid.Active = n;
     TValuesChannelLayout& l = Grid.Layout();
-    // 2. Rows: the header alone, then the quantities switched on.
+    // Rows: the header alone, then the quantities switched on.
     Grid.SetRowCount(1);
     l.bSpareRow = false;
     for (int q = 0; q < kSpectrumQuantities; ++q) {
@@ -1038,7 +1036,7 @@ void TSpectrumValuesWindow::ReplayChannel(const TCustomIniFile& ini, int n) {
         if (s.Rows[static_cast<size_t>(q)])
             RowItemClick(QuantityItem(static_cast<TSpectrumQuantity>(q)),
                          static_cast<TSpectrumQuantity>(q));
-    // 3. Columns: one, then the columns switched on.
+    // Columns: one, then the columns switched on.
     Grid.SetColCount(1);
     l.bShowName = l.bShowValue = l.bShowUnit = false;
     ShowMeasurementNameMenuItem->SetChecked(false);
@@ -1048,13 +1046,13 @@ void TSpectrumValuesWindow::ReplayChannel(const TCustomIniFile& ini, int n) {
     if (s.bShowName) ShowMeasurementNameMenuItemClick(ShowMeasurementNameMenuItem);
     if (s.bShowValue) ShowMeasuredValueMenuItemClick(ShowMeasuredValueMenuItem);
     if (s.bShowUnit) ShowMeasurementUnitMenuItemClick(ShowMeasurementUnitMenuItem);
-    // 4.
+    // Calculation off when the channel had it off.
     if (!s.bCalculateValues) CalculateValueMenuItemClick(CalculateValueMenuItem);
-    // 5.
+    // Automatic tracking as the channel had it.
     l.bAutoTracking = false;
     AutoTrackingCursorMenuItem->SetChecked(false);
     if (s.bAutoTracking) AutoTrackingCursorMenuItemClick(AutoTrackingCursorMenuItem);
-    // 6., 7.
+    // Background colour and font.
     l.clBackground = static_cast<TColor>(s.clBackground);
     if (l.Font) {
         const TStrings& fonts = Screen.Fonts();
@@ -1093,7 +1091,7 @@ uint16_t TSpectrumValuesWindow::LoadValuesWindowSettings(const std::string& File
     if (result != 0) return result;
     FailedSection.clear();
     FailedKey.clear();
-    // 5. The last channel's shape is kept; then the channel asked for.
+    // The last channel's shape is kept; then the channel asked for.
     Grid.SaveCounts();
     const int count = ChannelCount();
     if (wanted == count) {

@@ -121,7 +121,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     const TRecord s{std::span<const uint16_t>(Driver->ChannelData[ch], kChannelBufferWords)};
     const int32_t recordLength = Settings->lRecordLength();
 
-    // 1. DC level in sample units; the record's extremes, level and band.
+    // DC level in sample units; the record's extremes, level and band.
     const Extended dcExact = range != 0 ? Settings->GetDCLevel(ch) / (2 * range) * 65535 : 0;
     const int64_t dc = std::isfinite(dcExact) ? Round(dcExact) : 0;
     const int mx0 = Driver->ChannelMaximum[ch];
@@ -129,7 +129,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     const int level = (mx0 + mn0) / 2;
     const int band = (mx0 - mn0) / 8;
 
-    // 2. Whole periods between level crossings with hysteresis.
+    // Whole periods between level crossings with hysteresis.
     uint8_t result = kAnalysisDone;
     bool rising = true;
     int crossing = -1;
@@ -185,16 +185,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         }
     }
 
-    // 3. The analysed range, inside the record.
+    // The analysed range, inside the record.
     first = std::max(first, 0);
     last = std::min<int>(last, std::min<int32_t>(recordLength, kChannelBufferWords - 1));
     auto volts = [&](int64_t code) { return (code + dc - kZeroCode) / kZeroCode * range; };
 
-    // 4. Moment.
+    // Moment.
     TChannelResults fresh = results[ch];
     fresh.Moment = volts(s[fromVoltmeter ? Driver->lPreSamples() : first]);
 
-    // 5. Extremes and sums.
+    // Extremes and sums.
     int mx = 0, mn = 0xFFFF;
     Extended sum = 0, sumSquares = 0;
     for (int i = first; i <= last; ++i) {
@@ -207,7 +207,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     }
     if (first > last) mx = mn = static_cast<int>(kZeroCode); // empty range
 
-    // 6. Frequency and duty cycle by edge counting.
+    // Frequency and duty cycle by edge counting.
     if (measureFrequency) {
         TEdgeCount edges;
         const int band5 = (mx - mn) / 5;
@@ -280,7 +280,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         if (updateState && !bFastMeasuring) AdjustFrequencyRange(edges);
     }
 
-    // 7., 8. Mean, RMS and the raw extremes.
+    // Mean, RMS and the raw extremes.
     const int n = last - first + 1;
     fresh.Mean = n > 0 ? sum * range / n : 0;
     fresh.RMS = n > 0 ? std::sqrt(range * range * sumSquares / n) : 0;
@@ -288,7 +288,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     fresh.Max = (mx - kZeroCode) / kZeroCode * range;
     fresh.Min = (mn - kZeroCode) / kZeroCode * range;
 
-    // 9.
+    // The results, and whether whole periods were found.
     StoreChannelResults(ch, updateState, meanOf4, fresh, results);
     return wholePeriods ? result : kAnalysisDone;
 }

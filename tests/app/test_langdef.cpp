@@ -19,7 +19,7 @@ fs::path TestBinDir() {
 fs::path EnglishModule() {
     return TestBinDir().parent_path() / "bin" / "lang001.dll";
 }
-fs::path Fixture(const char* name) {
+fs::path LanguageFixture(const char* name) {
     return TestBinDir() / "langfix" / name;
 }
 
@@ -97,14 +97,14 @@ TEST_F(LangDefTest, FallBackDecisions) {
     const Case cases[] = {
         {"German only, Yes",
          lEnglish,
-         {{Fixture("lang049.dll"), "lang049.dll"}},
+         {{LanguageFixture("lang049.dll"), "lang049.dll"}},
          IDYES,
          "Language DLL is missing, load other language?",
          llLoaded,
          lDeutsch},
         {"German only, No",
          lEnglish,
-         {{Fixture("lang049.dll"), "lang049.dll"}},
+         {{LanguageFixture("lang049.dll"), "lang049.dll"}},
          IDNO,
          "Language DLL is missing, load other language?",
          llTerminated,
@@ -118,7 +118,7 @@ TEST_F(LangDefTest, FallBackDecisions) {
          lNederlands},
         {"Dutch in capitals",
          lNederlands,
-         {{Fixture("lang031.dll"), "lang031.dll"}},
+         {{LanguageFixture("lang031.dll"), "lang031.dll"}},
          0,
          "",
          llLoaded,
@@ -132,14 +132,14 @@ TEST_F(LangDefTest, FallBackDecisions) {
          lEnglish},
         {"French without entry points",
          lFrancais,
-         {{Fixture("lang033.dll"), "lang033.dll"}, {EnglishModule(), "lang001.dll"}},
+         {{LanguageFixture("lang033.dll"), "lang033.dll"}, {EnglishModule(), "lang001.dll"}},
          IDYES,
          "Langue dll manque, prenez autre langue?",
          llLoaded,
          lEnglish},
         {"German chosen, Dutch and English present",
          lDeutsch,
-         {{Fixture("lang031.dll"), "lang031.dll"}, {EnglishModule(), "lang001.dll"}},
+         {{LanguageFixture("lang031.dll"), "lang031.dll"}, {EnglishModule(), "lang001.dll"}},
          IDYES,
          "Sprache DLL fehlt, andere Sprache suchen?",
          llLoaded,
@@ -193,7 +193,7 @@ TEST_F(LangDefTest, EnglishTextsDatesAndMicroPrefix) {
 }
 
 TEST_F(LangDefTest, GermanMonthNamesAppearInDates) {
-    Put(Fixture("lang049.dll"), "lang049.dll");
+    Put(LanguageFixture("lang049.dll"), "lang049.dll");
     TLanguageTexts texts(dir.string());
     texts.ScanLanguageDlls(2);
     TApplicationSettings settings;

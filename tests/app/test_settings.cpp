@@ -14,9 +14,8 @@ using kardeno::test::MarkBits;
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
-constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
-
+constexpr Extended kNotANumber = std::numeric_limits<Extended>::quiet_NaN();
+constexpr Extended kInfinite = std::numeric_limits<Extended>::infinity();
 
 constexpr int kAllMarks = 0x7F;
 constexpr int M(int area) {
@@ -568,7 +567,8 @@ TEST(SettingsTimeBase, HorizontalGainClampsTheOffset) {
 }
 
 TEST(SettingsTimeBase, UnusableHorizontalGainIsIgnored) {
-    for (Extended gain : {Extended{0}, Extended{-1}, Extended{-0.0L}, kNaN, kInf, -kInf}) {
+    for (Extended gain :
+         {Extended{0}, Extended{-1}, Extended{-0.0L}, kNotANumber, kInfinite, -kInfinite}) {
         SCOPED_TRACE(static_cast<double>(gain));
         TArmed a;
         a.s.SetlHorOffset(900);
@@ -634,7 +634,8 @@ TEST(SettingsTimeBase, ResultsBeyond32BitsRaiseAndStoreNothing) {
     } cases[] = {
         {"pre-trigger samples", [](TSettings& s) { s.SetptPreTrigKind(ptSamples); },
          [](TSettings& s) { s.SetrPreTrigValue(3e9); }},
-        {"pre-trigger NaN", [](TSettings&) {}, [](TSettings& s) { s.SetrPreTrigValue(kNaN); }},
+        {"pre-trigger NaN", [](TSettings&) {},
+         [](TSettings& s) { s.SetrPreTrigValue(kNotANumber); }},
         {"pre-trigger time", [](TSettings& s) { s.SetptPreTrigKind(ptTime); },
          [](TSettings& s) { s.SetrPreTrigValue(1e3); }},
         {"post-trigger samples",

@@ -18,7 +18,7 @@ TWindowPlacementRec Rec(int l, int t, int w, int h, uint8_t state) {
     return r;
 }
 
-std::unique_ptr<TMemIniFile> Fixture(const std::string& bytes) {
+std::unique_ptr<TMemIniFile> IniFixture(const std::string& bytes) {
     auto ini = std::make_unique<TMemIniFile>("/nonexistent/fixture.ini");
     ini->LoadFromBytes(bytes);
     return ini;
@@ -40,7 +40,7 @@ TEST(Winset, StateWords) {
 }
 
 TEST(Winset, ReadMissingSectionKeepsNumbersAndSetsNormal) {
-    auto ini = Fixture("[Other]\r\nLeft=1\r\n");
+    auto ini = IniFixture("[Other]\r\nLeft=1\r\n");
     TWindowPlacementRec r = Rec(10, 20, 300, 200, 2);
     r.bStartup = true;
     r.bNotApplied = true;
@@ -64,13 +64,13 @@ TEST(Winset, ReadOddWordsAndNumbers) {
                  {"Normal", 0},
                  {"Maximized and more text", 0}};
     for (const Case& c : cases) {
-        auto ini = Fixture(std::string("[Win]\r\nState=") + c.state + "\r\n");
+        auto ini = IniFixture(std::string("[Win]\r\nState=") + c.state + "\r\n");
         TWindowPlacementRec r = Rec(1, 2, 3, 4, 1);
         ReadPlacementRecord(*ini, r, "Win");
         EXPECT_EQ(r.State, c.expected) << c.state;
     }
 
-    auto ini = Fixture("[win]\nleft=abc\nTop=-15\nWidth=\nHeight=$20\nState=Minimized\n");
+    auto ini = IniFixture("[win]\nleft=abc\nTop=-15\nWidth=\nHeight=$20\nState=Minimized\n");
     TWindowPlacementRec r = Rec(10, 20, 300, 200, 0);
     ReadPlacementRecord(*ini, r, "WIN");
     EXPECT_EQ(r.Left, 10); // not a number: kept
@@ -81,12 +81,12 @@ TEST(Winset, ReadOddWordsAndNumbers) {
 }
 
 TEST(Winset, WriteRecord) {
-    auto ini = Fixture("");
+    auto ini = IniFixture("");
     WritePlacementRecord(*ini, Rec(-8, 0, 1936, 1056, 2), "Main window");
     EXPECT_EQ(ini->ToBytes(), "[Main window]\r\nLeft=-8\r\nTop=0\r\nWidth=1936\r\nHeight=1056\r\n"
                               "State=Maximized\r\n");
 
-    auto odd = Fixture("");
+    auto odd = IniFixture("");
     WritePlacementRecord(*odd, Rec(1, 2, 3, 4, 5), "W");
     EXPECT_EQ(odd->ToBytes(), "[W]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n");
     EXPECT_FALSE(odd->ValueExists("W", "State"));

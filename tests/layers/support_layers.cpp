@@ -209,13 +209,18 @@ std::vector<std::string> CheckIncludes(const TLayerTable& table, const std::stri
         const TLayerRow* to = table.IncludeOwner(inc.Path);
         const std::string_view first = std::string_view(inc.Path).substr(0, inc.Path.find('/'));
         if (!to) {
-            // Our folders are those the table names; another path is not ours.
+            // Our folders are those the table names and the folders that
+            // hold them; another path is not ours.
             const std::string dir = first == "sim" ? "sim" : "src/" + std::string(first);
+            const auto within = [&dir](std::string_view folder) {
+                return folder == dir || folder.rfind(dir + "/", 0) == 0;
+            };
             bool ours = false;
             for (const TLayerRow& row : table.Rows) {
-                ours = ours || Contains(row.Folders, dir);
+                for (const std::string& folder : row.Folders)
+                    ours = ours || within(folder);
                 for (const std::string& unit : row.Units)
-                    ours = ours || DirOf(unit) == dir;
+                    ours = ours || within(DirOf(unit));
             }
             if (ours) faults.push_back(where + inc.Path + " belongs to no row of the table");
             continue;

@@ -143,19 +143,28 @@ TEST(LayerCheck, EveryPairOfRowsFollowsTheTable) {
 }
 
 TEST(LayerCheck, IncludeForms) {
-    const TLayerTable table = TreeTable();
+    // A table of its own: the forms must be judged the same in any tree.
+    std::vector<std::string> errors;
+    const TLayerTable table = ParseLayerTable("library kp\n  folder src/p\n"
+                                              "  generated lang/slots.h\n"
+                                              "library kq\n  uses kp\n  units src/q a\n"
+                                              "library kr\n  uses kp\n  folder src/box/r\n",
+                                              errors);
+    ASSERT_TRUE(errors.empty());
     const std::string text = "#include <vector>\n"
-                             "  #  include \"components/graph.h\"\n"
-                             "#include \"gtest/gtest.h\"\n"    // not one of our folders
-                             "#include \"graph.h\"\n"          // no folder
-                             "#include \"app/nosuchunit.h\"\n" // src/app has no folder row
-                             "#include \"lang/slots.h\"\n";    // generated for kcore
-    EXPECT_EQ(CheckIncludes(table, "src/driver/frontend.cpp", text),
+                             "  #  include \"q/a.h\"\n"
+                             "#include \"gtest/gtest.h\"\n"  // not one of our folders
+                             "#include \"graph.h\"\n"        // no folder
+                             "#include \"q/nosuchunit.h\"\n" // src/q has no folder row
+                             "#include \"box/nosuch/x.h\"\n" // beside a folder of ours
+                             "#include \"p/x.h\"\n"
+                             "#include \"lang/slots.h\"\n"; // generated for kp
+    EXPECT_EQ(CheckIncludes(table, "src/box/r/f.cpp", text),
               (std::vector<std::string>{
-                  "src/driver/frontend.cpp:2: kdriver may not include components/graph.h "
-                  "(kcomponents)",
-                  "src/driver/frontend.cpp:4: kdriver includes \"graph.h\" without its folder",
-                  "src/driver/frontend.cpp:5: app/nosuchunit.h belongs to no row of the table"}));
+                  "src/box/r/f.cpp:2: kr may not include q/a.h (kq)",
+                  "src/box/r/f.cpp:4: kr includes \"graph.h\" without its folder",
+                  "src/box/r/f.cpp:5: q/nosuchunit.h belongs to no row of the table",
+                  "src/box/r/f.cpp:6: box/nosuch/x.h belongs to no row of the table"}));
     EXPECT_EQ(CheckIncludes(table, "src/nowhere/x.cpp", ""),
               (std::vector<std::string>{"src/nowhere/x.cpp: belongs to no row of the table"}));
 }
