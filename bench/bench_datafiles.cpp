@@ -5,7 +5,7 @@
 // well under a second.
 #include <benchmark/benchmark.h>
 
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/sysutils.h"
 
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // transform for comparison (FFTW is linked by this benchmark only).
 //
 //   build/bench/bench_fft --benchmark_filter='FFT|ChirpZ|Spectra'
-#include "app/settings.h"
-#include "spectrum/fft.h"
-#include "spectrum/fftcore.h"
+#include "core/settings.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/fftcore.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 #include "platform/bitmap.h"
 #include "platform/gifimage.h"
 #include "platform/portaccess.h"

@@ -9,9 +9,9 @@
 
 #include "bench_support.h"
 #include "components/graph.h"
-#include "recorder/transdraw.h"
-#include "recorder/transview.h"
-#include "scope/drawing.h"
+#include "instruments/recorder/transdraw.h"
+#include "instruments/recorder/transview.h"
+#include "instruments/scope/drawing.h"
 
 #include <cmath>
 #include <vector>

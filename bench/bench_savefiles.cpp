@@ -7,16 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
-#include "scope/valueswin.h"
-#include "spectrum/spectwnd.h"
-#include "voltmeter/subvolt.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/spectrum/spectwnd.h"
+#include "instruments/voltmeter/subvolt.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The spectrum window's column planning: four channels and four references
 // at 32,768 bins into a 1,000-column graph (the arithmetic of one redraw of
 // the spectra; the XOR drawing of the columns is bench_graph's).
-#include "spectrum/spectrlogic.h"
+#include "instruments/spectrum/spectrlogic.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // four, through AnalyseChannels. Target: under 1 ms per record.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "platform/portaccess.h"
-#include "voltmeter/voltanalysis.h"
+#include "instruments/voltmeter/voltanalysis.h"
 
 #include <QCoreApplication>
 

@@ -7,14 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"
 #include "driver/sim_setup.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/voltmeter.h"
 
 #include <array>
 #include <memory>

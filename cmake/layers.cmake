@@ -95,7 +95,7 @@ function(kardeno_layer_sources name out)
 endfunction()
 
 # Writes the forwarding headers of <name>'s headers under
-# <build>/layers/<name>/ ("src/app/global.h" as "app/global.h", "sim/x.h" as
+# <build>/layers/<name>/ ("src/core/global.h" as "core/global.h", "sim/x.h" as
 # "sim/x.h"), removes those of headers it no longer has, and returns the
 # directory.
 function(_kardeno_layer_include_dir name out)

@@ -20,7 +20,7 @@
 // DipSwitchKnob, DipSwitchAt) so that it is checked without a widget.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 
 #include <string>

@@ -29,7 +29,7 @@
 // Controls() order until one answers with a non-zero result.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/controls.h"
 
 #include <array>

@@ -16,7 +16,7 @@
 // trigger sample RL - Post, in seconds.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/adjust.h"
 #include "platform/controls.h"
 #include "platform/sysutils.h"

@@ -17,7 +17,7 @@
 // The layer is made invisible at creation; a window shows it.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 
 #include <cstdint>

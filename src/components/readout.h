@@ -23,7 +23,7 @@
 // widget.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/led.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"

@@ -28,7 +28,7 @@
 // EnableOnChange the changes wait and OnChange fires once at the end.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // setters, no notification.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/classes.h"
 #include "platform/sysutils.h"
 

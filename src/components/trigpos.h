@@ -20,7 +20,7 @@
 // NumberOfSteps and keeps the kind.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/scrolbar.h"
 #include "platform/extctrls.h"
 

@@ -32,7 +32,7 @@
 // the whole strip with clBackColor.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/adjust.h"
 #include "platform/controls.h"
 

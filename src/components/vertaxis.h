@@ -33,7 +33,7 @@
 // the offset is clamped against the limits of the gain of the moment.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/adjust.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"

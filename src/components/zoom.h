@@ -21,7 +21,7 @@
 // screen pointer.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 #include "platform/sysutils.h"
 

@@ -25,7 +25,7 @@
 // replaceable clock) and waits only through DelayMs.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "driver/accesspath.h"
 #include "driver/calibration.h"
 #include "driver/enumerators.h"

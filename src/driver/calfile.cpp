@@ -1,6 +1,6 @@
 #include "driver/calfile.h"
 
-#include "app/iniconst.h"
+#include "core/iniconst.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 // atomically: a failing save leaves the previous file as it was.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 

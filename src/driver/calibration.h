@@ -14,7 +14,7 @@
 // ERangeError naming row, entry, value number, value and the word's range.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "driver/checkpp.h"
 
-#include "app/global.h"
+#include "core/global.h"
 #include "platform/sysutils.h"
 
 #include <cctype>

@@ -6,7 +6,7 @@
 // Ranges are the input range indices 1..12 (0.02 V .. 80 V).
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 
 #include <cstdint>
 

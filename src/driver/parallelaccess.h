@@ -20,7 +20,7 @@
 // The 10 ms waits (second generation latch, read-out poll) use DelayMs.
 #pragma once
 
-#include "app/global.h"
+#include "core/global.h"
 #include "driver/accesspath.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "driver/usbaccess.h"
 
-#include "app/global.h"
+#include "core/global.h"
 #include "driver/adkx520.h"
 #include "driver/eeprom.h"
 #include "driver/ezusb.h"

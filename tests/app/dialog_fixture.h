@@ -3,8 +3,8 @@
 // dialogs, and a way to act once a modal loop runs.
 #pragma once
 
-#include "app/langdef.h"
-#include "app/message.h"
+#include "core/langdef.h"
+#include "dialogs/message.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"

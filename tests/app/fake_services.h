@@ -5,9 +5,9 @@
 // needs and Answer for CountSignalPeriods.
 #pragma once
 
-#include "app/appset.h"
-#include "app/services.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/services.h"
+#include "core/settings.h"
 
 #include <string>
 #include <vector>

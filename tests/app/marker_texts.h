@@ -3,7 +3,7 @@
 // single slots in App and Menu.
 #pragma once
 
-#include "app/langdef.h"
+#include "core/langdef.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 // The about box: layout, texts, the picture cycle with its dissolve on a
 // manual clock, the web-site line, the contact file and the key sequence.
-#include "app/about.h"
+#include "dialogs/about.h"
 
 #include "dialog_fixture.h"
 

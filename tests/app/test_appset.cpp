@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appset.h"
+#include "core/appset.h"
 #include "platform/inifiles.h"
 #include "platform/stringlist.h"
 #include "platform/temp_dir.h"

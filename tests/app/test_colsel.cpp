@@ -1,10 +1,10 @@
 // The colour selection dialog: page tables, the blocked-colour rule, the
 // miniature screen and the dialog's handling of choices.
-#include "app/colsel.h"
+#include "dialogs/colsel.h"
 
 #include "dialog_fixture.h"
 
-#include "app/appset.h"
+#include "core/appset.h"
 #include "platform/bitmap.h"
 #include "platform/keys.h"
 #include "platform/recordingcanvas.h"

@@ -1,5 +1,5 @@
 // The comment dialog: stacked edits, the 80-character limit, the lines back.
-#include "app/comment.h"
+#include "dialogs/comment.h"
 
 #include "dialog_fixture.h"
 

@@ -1,5 +1,5 @@
 // The confirmation dialog: layout from the client size, texts, lifetime.
-#include "app/confirm.h"
+#include "dialogs/confirm.h"
 
 #include "dialog_fixture.h"
 

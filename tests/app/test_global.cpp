@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/global.h"
-#include "app/iniconst.h"
+#include "core/global.h"
+#include "core/iniconst.h"
 
 using namespace kardeno;
 

@@ -1,5 +1,5 @@
 // The splash screen: shape, gradient, text positions and the calibration line.
-#include "app/intro.h"
+#include "dialogs/intro.h"
 
 #include "dialog_fixture.h"
 

@@ -1,6 +1,6 @@
 // The language loader with real modules copied into temporary program
 // directories, and scripted answers to its questions.
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 

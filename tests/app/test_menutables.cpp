@@ -1,5 +1,5 @@
 // The menu value lists, range stepping and the period count.
-#include "app/menutables.h"
+#include "core/menutables.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The message dialog: its layout, its closing rules and its reset on hide.
-#include "app/message.h"
+#include "dialogs/message.h"
 
 #include "dialog_fixture.h"
 

@@ -1,6 +1,6 @@
 // The number input dialog: the order of setting range and value, the range
 // text, the remembered value and committing on OK.
-#include "app/numinput.h"
+#include "dialogs/numinput.h"
 
 #include "dialog_fixture.h"
 

@@ -1,7 +1,7 @@
 // The launcher's services as the windows see them: one registration at a
 // time, and a fake that records what it is asked.
 #include "app/fake_services.h"
-#include "app/services.h"
+#include "core/services.h"
 
 #include <gtest/gtest.h>
 

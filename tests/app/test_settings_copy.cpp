@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "settings_marks.h"
 
 using namespace kardeno;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/inifiles.h"
 #include "platform/temp_dir.h"
 #include "write_blocker.h"

@@ -1,5 +1,5 @@
 // The text input dialog: fixed layout, captions, the text read back on OK.
-#include "app/strinput.h"
+#include "dialogs/strinput.h"
 
 #include "dialog_fixture.h"
 

@@ -1,5 +1,5 @@
 // The information box: its caption on every activation, the progress gauge.
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 
 #include "dialog_fixture.h"
 

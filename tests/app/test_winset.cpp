@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/winset.h"
+#include "core/winset.h"
 #include "platform/temp_dir.h"
 
 using namespace kardeno;

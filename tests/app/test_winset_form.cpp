@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/global.h"
-#include "app/winset.h"
+#include "core/global.h"
+#include "core/winset.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/inifiles.h"

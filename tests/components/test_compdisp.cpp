@@ -2,7 +2,7 @@
 // real time, counts), construction, colours, the size limit, the event
 // forwarding, "WM_TRIGGERRESIZE", and memo editing with synthetic mouse input
 // and the memo popup commands.
-#include "components/compdisp.h"
+#include "dialogs/compdisp.h"
 
 #include "support_components.h"
 #include "support_graphhost.h"

@@ -2,7 +2,7 @@
 // axes, the cursors and one memo, as the screen shows it. With
 // KARDENO_SCREENSHOT_HOLD=<ms> the form stays up that long after the checks,
 // so that a screenshot of the server can be taken from outside.
-#include "components/compdisp.h"
+#include "dialogs/compdisp.h"
 
 #include "support_components.h"
 

@@ -1,6 +1,6 @@
 // The memo colour and text dialogs, driven through Tag and caption as the
 // display drives them, with test texts in the dialogs' language texts.
-#include "components/memodlg.h"
+#include "dialogs/memodlg.h"
 
 #include "app/dialog_fixture.h"
 #include "platform/support_controls.h"

@@ -3,7 +3,7 @@
 // record set by hand, and one record taken on the hand-moved clock.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"

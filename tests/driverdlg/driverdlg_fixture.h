@@ -4,8 +4,8 @@
 // (LPT1) or on nothing.
 #pragma once
 
-#include "app/langdef.h"
-#include "app/message.h"
+#include "core/langdef.h"
+#include "dialogs/message.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"

@@ -3,7 +3,7 @@
 // calibration check's proposal and the report on the PDF printer.
 #include "driverdlg_fixture.h"
 
-#include "driver/caldlg.h"
+#include "driverdlg/caldlg.h"
 #include "platform/keys.h"
 #include "platform/printers.h"
 

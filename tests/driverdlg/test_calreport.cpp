@@ -1,6 +1,6 @@
 // The calibration report's layout against a recording canvas's metrics:
 // bands, pages, footers, positions, and the tolerance warning.
-#include "driver/calreport.h"
+#include "driverdlg/calreport.h"
 
 #include "platform/recordingcanvas.h"
 

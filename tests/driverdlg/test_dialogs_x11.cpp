@@ -5,8 +5,8 @@
 
 #include "components/calgrid.h"
 #include "components/dipswits.h"
-#include "driver/caldlg.h"
-#include "driver/setioadr.h"
+#include "driverdlg/caldlg.h"
+#include "driverdlg/setioadr.h"
 #include "platform/application.h"
 #include "platform/support_controls.h"
 #include "platform/support_later.h"

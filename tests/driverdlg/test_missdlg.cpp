@@ -3,8 +3,8 @@
 #include "driverdlg_fixture.h"
 
 #include "components/dipswits.h"
-#include "driver/missdlg.h"
-#include "driver/setioadr.h"
+#include "driverdlg/missdlg.h"
+#include "driverdlg/setioadr.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "driverdlg_fixture.h"
 
 #include "components/dipswits.h"
-#include "driver/setioadr.h"
+#include "driverdlg/setioadr.h"
 #include "platform/gauges.h"
 
 #include <gtest/gtest.h>

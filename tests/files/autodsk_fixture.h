@@ -6,7 +6,7 @@
 
 #include "file_windows_fixture.h"
 #include "fileio_fixture.h"
-#include "files/autodsk.h"
+#include "instruments/files/autodsk.h"
 
 #include <filesystem>
 

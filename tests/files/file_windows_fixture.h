@@ -4,7 +4,7 @@
 // target's), and writers that fail or throw on request.
 #pragma once
 
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 

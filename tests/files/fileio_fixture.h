@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/fake_services.h"
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
 #include "scope/scope_dialog_fixture.h"

@@ -4,9 +4,9 @@
 
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
-#include "files/printdlg.h"
+#include "instruments/files/printdlg.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "scope/scope_dialog_fixture.h"

@@ -1,6 +1,6 @@
 // Automatic saving: names, the free-space read-out, the layout, the target
 // check, and the dialog's cycles for the oscilloscope and the recorder.
-#include "app/confirm.h"
+#include "dialogs/confirm.h"
 #include "autodsk_fixture.h"
 #include "platform/support_later.h"
 

@@ -1,5 +1,5 @@
 // Waveform data files: layouts, round trips, corrupt inputs, conversion.
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 #include "app/write_blocker.h"
 #include "fileio_fixture.h"
 

@@ -1,5 +1,5 @@
 // The hard-copy page: set-up, fractions and trace columns.
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 
 #include <gtest/gtest.h>
 

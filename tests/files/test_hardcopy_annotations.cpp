@@ -10,17 +10,17 @@
 #include "components/scommem.h"
 #include "components/vscursor.h"
 #include "driver/adkx520.h"
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/recordingcanvas.h"
 #include "platform/stringlist.h"
-#include "recorder/trans.h"
-#include "scope/scope.h"
-#include "scope/valueswin.h"
-#include "spectrum/fft.h"
-#include "spectrum/spectrum.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
 
 #include <gtest/gtest.h>
 

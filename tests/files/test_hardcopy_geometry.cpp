@@ -2,8 +2,8 @@
 // texts, clamps and clipped segments, memo boxes, arrow heads, the record
 // bar, the footer text and the print preview's layout.
 #include "components/commemo.h"
-#include "files/hardcopy.h"
-#include "files/unit1.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printpreview.h"
 #include "platform/extctrls.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
 #include "driver/adkx520.h"
-#include "files/hardcopy.h"
-#include "files/printdlg.h"
-#include "files/unit1.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printpreview.h"
 #include "platform/bitmap.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
-#include "scope/scope.h"
-#include "spectrum/spectrum.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/spectrum.h"
 
 #include <gtest/gtest.h>
 

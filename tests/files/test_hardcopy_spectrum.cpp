@@ -2,7 +2,7 @@
 // user offset or aligned to its input range in dB stands at the row the
 // window draws it, and the axis caption is the window's unit label.
 #include "components/graph.h"
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 #include "platform/recordingcanvas.h"
 #include "spectrum/spectrum_window_fixture.h"
 

@@ -6,16 +6,16 @@
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
 #include "driver/adkx520.h"
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/sysutils.h"
-#include "scope/scope.h"
+#include "instruments/scope/scope.h"
 #include "scope/scope_dialog_fixture.h"
-#include "scope/valueswin.h"
-#include "spectrum/spectrum.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/spectrum/spectrum.h"
 
 #include <QImage>
 

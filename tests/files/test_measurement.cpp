@@ -1,7 +1,7 @@
 // Saving and opening the trio of a measurement, and the plain settings file:
 // order of the writers, read-only members, room, failures that keep an older
 // trio, missing settings files, unusable data files and the selection.
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 #include "file_windows_fixture.h"
 #include "fileio_fixture.h"
 

@@ -2,9 +2,9 @@
 // the print button without a printer, and what its buttons and close box do.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
-#include "files/hardcopy.h"
-#include "files/printdlg.h"
-#include "files/unit1.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printpreview.h"
 #include "platform/recordingcanvas.h"
 
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 // the instrument's own port, and the boxes each window gets.
 #include "printdlg_fixture.h"
 
-#include "files/hardcopy.h"
-#include "files/unit1.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printpreview.h"
 #include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
-#include "scope/scope.h"
+#include "instruments/scope/scope.h"
 
 #include <gtest/gtest.h>
 

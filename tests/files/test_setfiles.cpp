@@ -1,6 +1,6 @@
 // Loading settings files and opening files handed to the program.
 #include "file_windows_fixture.h"
-#include "files/setfiles.h"
+#include "instruments/files/setfiles.h"
 #include "platform/forms.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"

@@ -4,12 +4,12 @@
 // option of the hard copy as it was.
 #include "app/dialog_fixture.h"
 #include "app/fake_services.h"
-#include "files/hardcopy.h"
+#include "instruments/files/hardcopy.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/support_jpeg.h"
 #include "platform/sysutils.h"
-#include "scope/saveimagedlg.h"
+#include "instruments/scope/saveimagedlg.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the program ini file into TApplicationSettings.
 // Nothing may throw or crash; what was read writes a file, and that file,
 // read and written again, stays the same.
-#include "app/appset.h"
+#include "core/appset.h"
 
 #include "platform/sysutils.h"
 

@@ -2,7 +2,7 @@
 // and text, with several record lengths, ranges and unit conversions: a
 // refusal names its cause, and a conversion gives no more codes than the
 // record asks.
-#include "generator/arbwave.h"
+#include "instruments/generator/arbwave.h"
 
 #include "fuzz_support.h"
 

@@ -2,8 +2,8 @@
 // and as a program ini file into the presets. A load reports exactly once,
 // never switches the output on and gives finite numbers; what was read
 // writes sections that read back as they were written.
-#include "generator/funcgensettings.h"
-#include "generator/presets.h"
+#include "instruments/generator/funcgensettings.h"
+#include "instruments/generator/presets.h"
 
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"

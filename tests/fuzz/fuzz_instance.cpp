@@ -4,7 +4,7 @@
 // through the program's listener to a form that reads the atoms as the main
 // window does; a refused frame ends its connection unanswered. Names and
 // lines are cut to their limits, never inside a UTF-8 character.
-#include "app/onceonly.h"
+#include "core/onceonly.h"
 #include "platform/forms.h"
 #include "platform/instance.h"
 

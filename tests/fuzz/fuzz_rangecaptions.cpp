@@ -5,7 +5,7 @@
 // from the one before, was written to the instrument, and after an unusable
 // range every later one is unusable.
 #include "fuzz_support.h"
-#include "voltmeter/voltcontrols.h"
+#include "instruments/voltmeter/voltcontrols.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 // channel section (Ch1234), with none (XY) and with a channel set chosen by
 // the input's length. Nothing may throw or crash; what was read writes a
 // file that reads back without a faulty key and writes again the same.
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include "platform/sysutils.h"
 

@@ -3,7 +3,7 @@
 // as a section prefix. Nothing may throw while reading. What was read writes
 // and reads back the same after one round, and a prefix is a clean one.
 #include "fuzz_support.h"
-#include "spectrum/spectwnd.h"
+#include "instruments/spectrum/spectwnd.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "fuzz_support.h"
 
 using namespace kardeno;

@@ -5,7 +5,7 @@
 // hysteresis 1..1000, tones the speaker can sound, a units text of at most
 // 20 characters, a usable frequency range.
 #include "fuzz_support.h"
-#include "voltmeter/subvolt.h"
+#include "instruments/voltmeter/subvolt.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,8 +5,8 @@
 //
 // Each target's folder gets a few valid inputs; run it again after a writer
 // changes and commit what it wrote.
-#include "app/appset.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "driver/routines.h"
 #include "driver/usbaccess.h"

@@ -6,7 +6,7 @@
 
 #include "../app/fake_services.h"
 #include "driver/adkx520.h"
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/portaccess.h"
 
 #include <cstdlib>

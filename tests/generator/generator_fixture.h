@@ -7,7 +7,7 @@
 #include "app/fake_services.h"
 #include "driver/adkx520.h"
 #include "driver/generator.h"
-#include "generator/generator.h"
+#include "instruments/generator/generator.h"
 #include "platform/portaccess.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The arbitrary-waveform loader on small trios written by the tests, with a
 // generator that records what it is asked.
 #include "driver/adkx520.h"
-#include "files/fileio.h"
-#include "generator/arbwave.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/arbwave.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"

@@ -1,6 +1,6 @@
 // The value entry's plain rules: the key table on the typed text, the
 // timer's corrections per entry, the commit arithmetic.
-#include "generator/entry.h"
+#include "instruments/generator/entry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
 #include "components/twostate.h"
-#include "generator/entry.h"
+#include "instruments/generator/entry.h"
 #include "generator_fixture.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"

@@ -1,7 +1,7 @@
 // The generator's settings: start values, setters and their change marks,
 // and the section "Function generator" of settings files.
-#include "files/fileio.h"
-#include "generator/funcgensettings.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/funcgensettings.h"
 #include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"

@@ -1,8 +1,8 @@
 // The seeds of the generator's fuzz targets are what our writers write; with
 // KARDENO_WRITE_FIXTURES set the test writes them afresh.
-#include "files/fileio.h"
-#include "generator/funcgensettings.h"
-#include "generator/presets.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/funcgensettings.h"
+#include "instruments/generator/presets.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"
 

@@ -5,7 +5,7 @@
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
 #include "components/twostate.h"
-#include "generator/presets.h"
+#include "instruments/generator/presets.h"
 #include "generator_fixture.h"
 #include "platform/application.h"
 #include "platform/extctrls.h"

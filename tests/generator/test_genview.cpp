@@ -1,6 +1,6 @@
 // The generator window's arithmetic: model tables, frequency placement,
 // long-memory clocks, slider positions, the preview and the scale labels.
-#include "generator/genview.h"
+#include "instruments/generator/genview.h"
 
 #include <gtest/gtest.h>
 

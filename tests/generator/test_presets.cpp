@@ -1,7 +1,7 @@
 // The generator's presets: their ini sections, store and clear, the match
 // with the present settings and the hint.
-#include "files/fileio.h"
-#include "generator/presets.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/presets.h"
 #include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"

@@ -1,5 +1,5 @@
 // The sweep's next frequency and the spectrum fitted to a typed sweep.
-#include "generator/sweepmath.h"
+#include "instruments/generator/sweepmath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support_launcher.h"
 
-#include "components/memodlg.h"
-#include "driver/caldlg.h"
-#include "menus/menucore.h"
+#include "dialogs/memodlg.h"
+#include "driverdlg/caldlg.h"
+#include "menucore/menucore.h"
 #include "platform/sysutils.h"
 
 #include <cstdlib>

@@ -4,18 +4,18 @@
 // directory holding the English language module and a program ini file.
 #pragma once
 
-#include "app/main.h"
+#include "launcher/main.h"
 #include "driver/adkx520.h"
-#include "files/autodsk.h"
-#include "files/printdlg.h"
-#include "generator/generator.h"
+#include "instruments/files/autodsk.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/generator/generator.h"
 #include "platform/application.h"
 #include "platform/support_core.h"
-#include "recorder/trans.h"
-#include "scope/scope.h"
-#include "spectrum/fft.h"
-#include "spectrum/spectrum.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
 
 #include <functional>
 #include <string>

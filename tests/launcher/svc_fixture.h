@@ -5,7 +5,7 @@
 // marks, and the information and hard-copy dialogs.
 #pragma once
 
-#include "app/textdlg.h"
+#include "dialogs/textdlg.h"
 #include "support_launcher.h"
 
 #include "../app/dialog_fixture.h"

@@ -2,7 +2,7 @@
 // recorder's take-over, right presses and the program settings dialog.
 #include "svc_fixture.h"
 
-#include "app/progset.h"
+#include "launcher/progset.h"
 
 #include <gtest/gtest.h>
 

@@ -2,20 +2,20 @@
 // (read-outs, captions, menu items, dialog lines): the blank between them
 // comes from the text, so every joined text is checked on the side where the
 // value meets it, and the joins are built the way the program builds them.
-#include "app/appset.h"
-#include "app/global.h"
-#include "app/langdef.h"
-#include "files/autodsk.h"
-#include "menus/menucore.h"
-#include "menus/scopemenus.h"
+#include "core/appset.h"
+#include "core/global.h"
+#include "core/langdef.h"
+#include "instruments/files/autodsk.h"
+#include "menucore/menucore.h"
+#include "instruments/menus/scopemenus.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"
-#include "recorder/translayout.h"
-#include "scope/autosetup.h"
-#include "scope/scopeview.h"
-#include "spectrum/distdlg.h"
+#include "instruments/recorder/translayout.h"
+#include "instruments/scope/autosetup.h"
+#include "instruments/scope/scopeview.h"
+#include "instruments/spectrum/distdlg.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 // The start-up choice between the system's backends and the simulated
 // instrument, made before the driver exists; the driver then works on what
 // was installed.
-#include "app/launchbackend.h"
+#include "launcher/launchbackend.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "platform/portaccess.h"

@@ -1,6 +1,6 @@
 // The launcher's tables: interface text, display gain, command line, title
 // and button row.
-#include "app/launchtables.h"
+#include "launcher/launchtables.h"
 
 #include <gtest/gtest.h>
 

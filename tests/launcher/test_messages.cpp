@@ -2,8 +2,8 @@
 // processes on the instance socket.
 #include "svc_fixture.h"
 
-#include "app/onceonly.h"
-#include "driver/missdlg.h"
+#include "core/onceonly.h"
+#include "driverdlg/missdlg.h"
 
 #include <gtest/gtest.h>
 

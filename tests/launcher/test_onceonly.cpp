@@ -1,6 +1,6 @@
 // One instance per user: the registered message's check, atoms and their
 // lines, bringing a window to the front and the listener's start.
-#include "app/onceonly.h"
+#include "core/onceonly.h"
 
 #include "platform/application.h"
 #include "platform/forms.h"

@@ -1,15 +1,15 @@
 // The program settings dialog: its plain rules, and the dialog over a
 // launcher with recording windows, a scripted driver, file choosers and
 // message boxes.
-#include "app/progset.h"
+#include "launcher/progset.h"
 #include "platform/support_later.h"
 
 #include "support_launcher.h"
 
-#include "app/colsel.h"
-#include "app/comment.h"
-#include "driver/caldlg.h"
-#include "driver/missdlg.h"
+#include "dialogs/colsel.h"
+#include "dialogs/comment.h"
+#include "driverdlg/caldlg.h"
+#include "driverdlg/missdlg.h"
 #include "platform/bitmap.h"
 #include "platform/inifiles.h"
 #include "platform/messages.h"

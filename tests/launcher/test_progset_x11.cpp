@@ -1,12 +1,12 @@
 // The program settings dialog and the colour dialog drawn on a real screen:
 // each page is painted into a picture (bitmap files beside the test, or in
 // KARDENO_SHOT_DIR) and a few pixels are checked.
-#include "app/colsel.h"
-#include "app/progset.h"
+#include "dialogs/colsel.h"
+#include "launcher/progset.h"
 
 #include "support_launcher.h"
 
-#include "driver/caldlg.h"
+#include "driverdlg/caldlg.h"
 #include "platform/bitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The layering checks over cmake/layers.txt: the table's own soundness, the
 // row every source file belongs to, every quoted include of our headers, and
 // the folder READMEs' "depends on" lines and unit lists. Paths are relative
-// to the repository root ("src/app/global.cpp", "sim/parallel.h").
+// to the repository root ("src/core/global.cpp", "sim/parallel.h").
 #pragma once
 
 #include <string>
@@ -14,8 +14,8 @@ struct TLayerRow {
     std::string Name;
     bool Executable = false;
     std::vector<std::string> Uses;
-    std::vector<std::string> Folders;   // "src/scope": every unit no units line names
-    std::vector<std::string> Units;     // "src/app/global"
+    std::vector<std::string> Folders;   // "src/instruments/scope": every unit no units line names
+    std::vector<std::string> Units;     // "src/core/global"
     std::vector<std::string> Generated; // include paths, "lang/slots.h"
 };
 
@@ -64,7 +64,7 @@ std::vector<std::string> CheckReadme(const TLayerTable& table, const std::string
                                      const std::vector<std::string>& units,
                                      std::string_view readme);
 
-// Unit name of a file path: "src/app/settingsfile.cpp" -> "src/app/settingsfile".
+// Unit name of a file path: "src/core/settingsfile.cpp" -> "src/core/settingsfile".
 std::string UnitOf(std::string_view file);
 
 } // namespace kardeno::test

@@ -1,6 +1,6 @@
 #include "support_menus.h"
 
-#include "app/menutables.h"
+#include "core/menutables.h"
 #include "platform/application.h"
 
 #include <gtest/gtest.h>

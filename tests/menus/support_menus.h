@@ -7,15 +7,15 @@
 #pragma once
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "app/marker_texts.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "recorder/trans.h"
-#include "scope/scope.h"
-#include "spectrum/spectrum.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
 
 #include <deque>
 #include <functional>

@@ -1,12 +1,12 @@
 // The cursor and math commands: the first placement as plain functions,
 // then the commands over CursorsMenu, MathMenu and the bars' copies.
-#include "menus/cursmenu.h"
+#include "instruments/menus/cursmenu.h"
 
 #include "support_menus.h"
 
 #include "components/graph.h"
 #include "components/vscursor.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "platform/support_later.h"
 #include "support_menus.h"
 
-#include "app/about.h"
-#include "app/global.h"
-#include "menus/hndlmnu2.h"
-#include "menus/trigmenu.h"
-#include "scope/pretrigposdlg.h"
-#include "scope/pxiexttrigdlg.h"
-#include "scope/triglevhysdlg.h"
+#include "dialogs/about.h"
+#include "core/global.h"
+#include "instruments/menus/hndlmnu2.h"
+#include "instruments/menus/trigmenu.h"
+#include "instruments/scope/pretrigposdlg.h"
+#include "instruments/scope/pxiexttrigdlg.h"
+#include "instruments/scope/triglevhysdlg.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // their handle (the window's WM_INITMENUPOPUP), and the File, envelope,
 // channel, horizontal, trigger, view, cursor, math, undo-zoom and
 // remove-memos popups with each kind of opener.
-#include "menus/hndlmenu.h"
+#include "instruments/menus/hndlmenu.h"
 
 #include "support_menus.h"
 
 #include "components/cmemcomp.h"
-#include "menus/cursmenu.h"
-#include "menus/hormenu.h"
-#include "menus/menucore.h"
-#include "menus/refmenu.h"
-#include "menus/scopemenus.h"
-#include "menus/trigmenu.h"
+#include "instruments/menus/cursmenu.h"
+#include "instruments/menus/hormenu.h"
+#include "menucore/menucore.h"
+#include "instruments/menus/refmenu.h"
+#include "instruments/menus/scopemenus.h"
+#include "instruments/menus/trigmenu.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
 #include "platform/menus_qt.h"

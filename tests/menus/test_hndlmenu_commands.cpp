@@ -2,14 +2,14 @@
 // tables, then each routine driven through the items of the four windows'
 // menus, with the driver's polling, the windows' calls and the program's
 // dialogs recorded by the menu fixture.
-#include "menus/hndlmenu.h"
+#include "instruments/menus/hndlmenu.h"
 
 #include "support_menus.h"
 
-#include "app/global.h"
+#include "core/global.h"
 #include "components/graph.h"
 #include "components/vertaxis.h"
-#include "files/setfiles.h"
+#include "instruments/files/setfiles.h"
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"
 

@@ -1,13 +1,13 @@
 // The spectrum analyzer's check marks when its menus open: the bar's
 // submenus by their handle (the window's WM_INITMENUPOPUP) and its
 // horizontal popup, with the axis-type enabling.
-#include "menus/hndlmnu2.h"
+#include "instruments/menus/hndlmnu2.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
-#include "menus/spectrummenus.h"
-#include "spectrum/fft.h"
+#include "menucore/menucore.h"
+#include "instruments/menus/spectrummenus.h"
+#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

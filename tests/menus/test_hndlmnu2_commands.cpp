@@ -2,7 +2,7 @@
 // analyzer bars: help topics, the about box, title comments (and their
 // companion file), comment memos, rise-time marks, the window function and
 // the interpolation buttons.
-#include "menus/hndlmnu2.h"
+#include "instruments/menus/hndlmnu2.h"
 
 #include "support_menus.h"
 

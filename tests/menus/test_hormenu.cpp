@@ -1,14 +1,14 @@
 // The horizontal commands: the offset, gain, sample-frequency and
 // record-length rules as plain functions, then the commands over the
 // windows' popups and bars with the scripted dialogs.
-#include "menus/hormenu.h"
+#include "instruments/menus/hormenu.h"
 
 #include "support_menus.h"
 
 #include "components/trigpos.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/buttons.h"
-#include "spectrum/fft.h"
+#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Items by position, copies for a menu bar, joined and cut captions, and the
 // test text source behind the language texts.
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include "support_menus.h"
 

@@ -1,12 +1,12 @@
 // The reference, memo, averaging, time-axis, log-range and interpolation
 // commands: the reference-mode toggles as a plain function, then the
 // commands over the windows' popups and bars.
-#include "menus/refmenu.h"
+#include "instruments/menus/refmenu.h"
 
 #include "support_menus.h"
 
 #include "components/cmemcomp.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/buttons.h"
 #include "platform/sysutils.h"
 

@@ -1,11 +1,11 @@
 // The oscilloscope's popups and menu bar: structure after the start-up,
 // captions from the marker texts, the value submenus against their tables,
 // the instrument's features, and clicks on bar and popup items.
-#include "menus/scopemenus.h"
+#include "instruments/menus/scopemenus.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The oscilloscope's menu bar on a real screen with the English texts: the
 // sample-frequency submenu opened from the bar, shot into a picture
 // (scope_sample_frequency_menu.png beside the test, or in KARDENO_SHOT_DIR).
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include "support_menus_x11.h"
 

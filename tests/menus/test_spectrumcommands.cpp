@@ -1,10 +1,10 @@
 // The spectrum analyzer's horizontal axis-type and THD presentation
 // commands.
-#include "menus/hndlmnu2.h"
+#include "instruments/menus/hndlmnu2.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

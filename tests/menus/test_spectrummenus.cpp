@@ -2,11 +2,11 @@
 // two and four channels, clicks reaching the handler and the window their
 // item names, and the captions from the marker texts, the value tables and
 // the oscilloscope's captions.
-#include "menus/spectrummenus.h"
+#include "instruments/menus/spectrummenus.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

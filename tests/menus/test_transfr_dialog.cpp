@@ -7,11 +7,11 @@
 
 #include "app/dialog_fixture.h"
 #include "components/support_numkeys.h"
-#include "menus/hormenu.h"
+#include "instruments/menus/hormenu.h"
 #include "platform/graphics.h"
 #include "platform/scopeexit.h"
 #include "platform/support_later.h"
-#include "recorder/transfr.h"
+#include "instruments/recorder/transfr.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the start-up for one, two and four channels, clicks reaching the handler
 // and the window their item names, and the popup's captions and record-length
 // trimming.
-#include "menus/transmenus.h"
+#include "instruments/menus/transmenus.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the window's WM_INITMENUPOPUP), and the scroll-mode items.
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>

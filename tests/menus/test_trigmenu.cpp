@@ -1,12 +1,12 @@
 // The trigger commands: the source and kind rules, the pre-trigger and
 // time-out entries, and the commands over the oscilloscope's popup and bar
 // and the recorder's bar with the scripted dialogs.
-#include "menus/trigmenu.h"
+#include "instruments/menus/trigmenu.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
-#include "scope/triglevhysdlg.h"
+#include "menucore/menucore.h"
+#include "instruments/scope/triglevhysdlg.h"
 
 #include <gtest/gtest.h>
 

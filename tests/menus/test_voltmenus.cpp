@@ -2,11 +2,11 @@
 // for one, two and four channels, the fixed items, the input ranges of
 // channel 2 by its measuring mode, the captions from the marker texts, and
 // clicks reaching the handler and the window their item names.
-#include "menus/voltmenus.h"
+#include "instruments/menus/voltmenus.h"
 
 #include "support_menus.h"
 
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/forms.h"
 #include "platform/support_later.h"
 

@@ -1,7 +1,7 @@
 // The voltmeter's menu bar on a real screen with the English texts: the
 // channel 1 menu opened from the bar, shot into a picture
 // (voltmeter_channel1_menu.png beside the test, or in KARDENO_SHOT_DIR).
-#include "menus/voltmenus.h"
+#include "instruments/menus/voltmenus.h"
 
 #include "support_menus_x11.h"
 

@@ -3,11 +3,11 @@
 // the colours its pictures are taken in.
 #pragma once
 
-#include "app/appset.h"
-#include "menus/menucore.h"
+#include "core/appset.h"
+#include "menucore/menucore.h"
 #include "platform/classes.h"
-#include "recorder/trans.h"
-#include "scope/scope.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
 
 namespace kardeno::test {
 

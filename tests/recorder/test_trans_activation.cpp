@@ -2,7 +2,7 @@
 // activation: the stored placement, and the view a file being opened brings.
 #include "trans_fixture.h"
 
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // elsewhere is asked for first, and nothing records before the answer.
 #include "trans_fixture.h"
 
-#include "app/confirm.h"
-#include "files/fileio.h"
-#include "menus/menucore.h"
+#include "dialogs/confirm.h"
+#include "instruments/files/fileio.h"
+#include "menucore/menucore.h"
 #include "platform/sysutils.h"
-#include "scope/scope.h"
+#include "instruments/scope/scope.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // that keep the nested handlers from running a record twice.
 #include "trans_fixture.h"
 
-#include "generator/generator.h"
-#include "recorder/transview.h"
+#include "instruments/generator/generator.h"
+#include "instruments/recorder/transview.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "recorder_window.h"
 #include "trans_fixture.h"
 
-#include "app/confirm.h"
+#include "dialogs/confirm.h"
 #include "app/dialog_fixture.h"
 #include "components/cmemcomp.h"
 #include "components/graph.h"
@@ -15,11 +15,11 @@
 #include "components/scrolbar.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
-#include "recorder/transfr.h"
-#include "scope/scope.h"
+#include "instruments/recorder/transfr.h"
+#include "instruments/scope/scope.h"
 
 #include <QApplication>
 #include <QTimer>

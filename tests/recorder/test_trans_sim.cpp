@@ -7,7 +7,7 @@
 #include "driver/checkpp.h"
 #include "driver/generator.h"
 #include "driver/sim_setup.h"
-#include "files/fileio.h"
+#include "instruments/files/fileio.h"
 #include "platform/inifiles.h"
 #include "platform/usbdevice.h"
 #include "sim/instrument.h"

@@ -1,7 +1,7 @@
 // The recorder's trace drawing: vertical mapping, column boundaries, the
 // min/max and interpolation forms, the math pairs and the guards against
 // values no drawing can use.
-#include "recorder/transdraw.h"
+#include "instruments/recorder/transdraw.h"
 #include "trans_sink.h"
 
 #include <gtest/gtest.h>

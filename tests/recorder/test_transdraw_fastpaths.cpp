@@ -1,8 +1,8 @@
 // The drawing's quick paths against the plain rules: pixel rounding without
 // the library call, min/max over long column spans in blocks, and column
 // starts carried over from the column before.
-#include "recorder/transdraw.h"
-#include "recorder/transview.h"
+#include "instruments/recorder/transdraw.h"
+#include "instruments/recorder/transview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The measuring-time arithmetic: typing in each mode (the computed quantity,
 // red, the result line, entries that compute nothing), leaving either edit,
 // the limits OK applies, and the points' limit text.
-#include "recorder/transfr.h"
+#include "instruments/recorder/transfr.h"
 
 #include <gtest/gtest.h>
 

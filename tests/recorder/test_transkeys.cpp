@@ -1,7 +1,7 @@
 // The recorder's key and button rules: the key table, the horizontal zoom and
 // move steps, the record-length steps, the vertical view cycle, the zoom
 // box's gain limit and the double-click modes.
-#include "recorder/transkeys.h"
+#include "instruments/recorder/transkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The recorder window's plain rules: button-bar layout, channel views,
 // caption, cursor restore and read-out texts.
-#include "recorder/translayout.h"
+#include "instruments/recorder/translayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The recorder's view rules: the span of the visible window, the view offset
 // in scan and roll mode, and the scale a record starts with.
-#include "recorder/transview.h"
+#include "instruments/recorder/transview.h"
 
 #include <gtest/gtest.h>
 

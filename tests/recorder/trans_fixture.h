@@ -8,11 +8,11 @@
 #include "app/fake_services.h"
 #include "driver/accesspath.h"
 #include "driver/adkx520.h"
-#include "files/autodsk.h"
+#include "instruments/files/autodsk.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/portaccess.h"
-#include "recorder/trans.h"
+#include "instruments/recorder/trans.h"
 #include "trans_sink.h"
 
 #include <functional>

@@ -4,11 +4,11 @@
 // records its calls, and a recording fake of the window.
 #pragma once
 
-#include "app/appset.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "platform/portaccess.h"
-#include "scope/drawing.h"
+#include "instruments/scope/drawing.h"
 #include "scope_dialog_fixture.h"
 
 #include <functional>

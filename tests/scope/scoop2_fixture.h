@@ -7,14 +7,14 @@
 #pragma once
 
 #include "app/fake_services.h"
-#include "app/menutables.h"
-#include "app/settings.h"
+#include "core/menutables.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "platform/menus.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
-#include "scope/autosetup.h"
-#include "scope/scoop2.h"
+#include "instruments/scope/autosetup.h"
+#include "instruments/scope/scoop2.h"
 
 #include <gtest/gtest.h>
 

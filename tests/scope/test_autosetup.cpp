@@ -3,7 +3,7 @@
 #include "components/readout.h"
 #include "components/trigsymb.h"
 #include "drawing_fixture.h"
-#include "scope/autosetup.h"
+#include "instruments/scope/autosetup.h"
 
 namespace kardeno::test {
 namespace {

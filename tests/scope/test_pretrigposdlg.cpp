@@ -1,7 +1,7 @@
 // The pre-trigger position dialog: the unit's values before the first use,
 // the three conversions, filling, typing without a chain of updates, errors
 // swallowed, texts, and Cancel after typing.
-#include "scope/pretrigposdlg.h"
+#include "instruments/scope/pretrigposdlg.h"
 
 #include "scope_dialog_fixture.h"
 

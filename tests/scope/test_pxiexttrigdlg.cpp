@@ -1,7 +1,7 @@
 // The PXI trigger-line dialog: the picture's shift by screen resolution, the
 // hit test of the boxes, the picture as drawing calls, the masks and their
 // toggles through clicks, and the layout.
-#include "scope/pxiexttrigdlg.h"
+#include "instruments/scope/pxiexttrigdlg.h"
 
 #include "scope_dialog_fixture.h"
 

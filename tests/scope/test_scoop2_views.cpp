@@ -4,8 +4,8 @@
 #include "scoop2_fixture.h"
 
 #include "platform/buttons.h"
-#include "recorder/trans.h"
-#include "spectrum/spectrum.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/spectrum/spectrum.h"
 
 #include <map>
 #include <sstream>

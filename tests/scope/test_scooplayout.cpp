@@ -1,8 +1,8 @@
 // The oscilloscope window's geometry, simple-mode rules, menu items hidden by
 // the channel count and the caption, as plain functions.
-#include "scope/scooplayout.h"
+#include "instruments/scope/scooplayout.h"
 
-#include "app/langdef.h"
+#include "core/langdef.h"
 
 #include <gtest/gtest.h>
 

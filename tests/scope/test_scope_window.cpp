@@ -1,10 +1,10 @@
 // The oscilloscope window's own operations on the form.
 #include "app/fake_services.h"
-#include "app/langdef.h"
-#include "menus/menucore.h"
+#include "core/langdef.h"
+#include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "scope/scooplayout.h"
-#include "scope/scope.h"
+#include "instruments/scope/scooplayout.h"
+#include "instruments/scope/scope.h"
 
 #include "driver/adkx520.h"
 

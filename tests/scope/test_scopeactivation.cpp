@@ -1,8 +1,8 @@
 // The oscilloscope window's activation, deactivation, hiding and closing,
 // run against a port that records every call.
-#include "scope/scopeactivation.h"
+#include "instruments/scope/scopeactivation.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 

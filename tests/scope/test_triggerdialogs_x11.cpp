@@ -1,8 +1,8 @@
 // The PXI trigger-line dialog and the trigger level dialog on a real screen,
 // with the English texts: each is painted into a picture (bitmap files
 // beside the test, or in KARDENO_SHOT_DIR) and a few pixels are checked.
-#include "scope/pxiexttrigdlg.h"
-#include "scope/triglevhysdlg.h"
+#include "instruments/scope/pxiexttrigdlg.h"
+#include "instruments/scope/triglevhysdlg.h"
 
 #include "scope_dialog_fixture.h"
 

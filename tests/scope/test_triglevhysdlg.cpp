@@ -2,7 +2,7 @@
 // texts; the layout; the refresh after the caller's eight setters (modes
 // forced by window triggers and fixed levels, enabled states, settling);
 // the user's clicks and typing; captions by language; OK and Cancel.
-#include "scope/triglevhysdlg.h"
+#include "instruments/scope/triglevhysdlg.h"
 
 #include "scope_dialog_fixture.h"
 

@@ -1,10 +1,10 @@
 // The measured-values window as the user sees and works it: the layout, the
 // glyphs of the roll-up and close buttons, the cells, the pointer on the
 // caption strip, the buttons and the edges, and the option dialogs.
-#include "app/appset.h"
-#include "app/global.h"
-#include "app/numinput.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/global.h"
+#include "dialogs/numinput.h"
+#include "core/settings.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/bitmap.h"
@@ -13,11 +13,11 @@
 #include "platform/portaccess.h"
 #include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
-#include "scope/valueswin.h"
+#include "instruments/scope/valueswin.h"
 #include "scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/voltmeter.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // The measured-values window on a real screen: moved and widened by the
 // pointer, and the oscilloscope's window painted into a picture (beside the
 // test, or in KARDENO_SHOT_DIR).
-#include "app/appset.h"
-#include "app/global.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/global.h"
+#include "core/settings.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/application.h"
@@ -11,8 +11,8 @@
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
-#include "scope/scope.h"
-#include "scope/valueswin.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/valueswin.h"
 #include "scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"

@@ -2,8 +2,8 @@
 // eight sample buffers of the instrument's size, without any window.
 #pragma once
 
-#include "app/settings.h"
-#include "spectrum/fft.h"
+#include "core/settings.h"
+#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

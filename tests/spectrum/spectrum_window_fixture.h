@@ -6,14 +6,14 @@
 #pragma once
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "driver/adkx520.h"
-#include "generator/generator.h"
-#include "menus/menucore.h"
+#include "instruments/generator/generator.h"
+#include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "scope/scope.h"
-#include "spectrum/fft.h"
-#include "spectrum/spectrum.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The distortion table's plain rules: layout by measure mode, the channels'
 // columns, the label and cell texts, and the page plan of the print.
-#include "spectrum/distdlg.h"
+#include "instruments/spectrum/distdlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spectrum/fftcore.h"
+#include "instruments/spectrum/fftcore.h"
 
 #include <gtest/gtest.h>
 

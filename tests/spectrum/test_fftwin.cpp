@@ -3,7 +3,7 @@
 #include "components/graph.h"
 #include "platform/scopeexit.h"
 #include "platform/support_later.h"
-#include "spectrum/fftwin.h"
+#include "instruments/spectrum/fftwin.h"
 #include "spectrum_window_fixture.h"
 
 using namespace kardeno;

@@ -1,6 +1,6 @@
 // The spectrum window's rules without widgets: caption, tool-bar layout,
 // views, alignment offsets, source masks, the column planner and the texts.
-#include "spectrum/spectrlogic.h"
+#include "instruments/spectrum/spectrlogic.h"
 
 #include <gtest/gtest.h>
 

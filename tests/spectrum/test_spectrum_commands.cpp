@@ -1,7 +1,7 @@
 // The spectrum window's commands, headless: keys, zoom and its history, the
 // reference buttons, drags, the double-click toggle, the cursors' channel
 // switching and store rate, and the popups.
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "spectrum_window_fixture.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // half-octave zoom grid, scrolling, zooms that keep an edge, the list steps,
 // cursor restoring, the zoom box clamp, the reference mode, the channel
 // toggle, the cursor store rate and the DFT progress figures.
-#include "spectrum/spectrlogic.h"
+#include "instruments/spectrum/spectrlogic.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "components/horaxis.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
-#include "spectrum/spectrlogic.h"
+#include "instruments/spectrum/spectrlogic.h"
 
 #include <gtest/gtest.h>
 

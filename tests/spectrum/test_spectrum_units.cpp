@@ -5,7 +5,7 @@
 
 #include "components/scrolbar.h"
 #include "platform/support_controls.h"
-#include "spectrum/spectwnd.h"
+#include "instruments/spectrum/spectwnd.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "components/led.h"
 #include "components/speedbtn.h"
 #include "components/sweep.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The spectrum values window: the grid model's switches and channel shapes,
 // the value and unit texts, the settings sections written and replayed, and
 // the window's border, roll-up and keys offscreen.
-#include "app/langdef.h"
-#include "app/settings.h"
+#include "core/langdef.h"
+#include "core/settings.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/extctrls.h"
@@ -11,8 +11,8 @@
 #include "platform/portaccess.h"
 #include "platform/stringlist.h"
 #include "scope/scope_dialog_fixture.h"
-#include "spectrum/fft.h"
-#include "spectrum/spectwnd.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectwnd.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // instrument, painted into a picture (beside the test, or in
 // KARDENO_SHOT_DIR): the caption bar with the channel buttons, the
 // configuration button and the two glyph buttons, and the grid.
-#include "app/appset.h"
-#include "app/global.h"
-#include "app/settings.h"
+#include "core/appset.h"
+#include "core/global.h"
+#include "core/settings.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "platform/application.h"
@@ -13,7 +13,7 @@
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "scope/scope_dialog_fixture.h"
-#include "spectrum/spectwnd.h"
+#include "instruments/spectrum/spectwnd.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
 

@@ -11,8 +11,8 @@
 #include "platform/support_core.h"
 #include "sim/instrument.h"
 #include "sim/parallel.h"
-#include "spectrum/distdlg.h"
-#include "spectrum/fft.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

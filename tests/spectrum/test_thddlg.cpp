@@ -2,12 +2,12 @@
 // harmonic results, its widths by measure mode, the printed pages on a
 // recording canvas, and the print on the instrument's own port with the
 // spooler's queue scripted and the clock moved by hand.
-#include "app/settings.h"
-#include "app/textdlg.h"
+#include "core/settings.h"
+#include "dialogs/textdlg.h"
 #include "components/speedbtn.h"
 #include "driver/adkx520.h"
-#include "files/printdlg.h"
-#include "files/printwait.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printwait.h"
 #include "platform/buttons.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
@@ -16,8 +16,8 @@
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
 #include "scope/scope_dialog_fixture.h"
-#include "spectrum/distdlg.h"
-#include "spectrum/fft.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/fft.h"
 
 #include <algorithm>
 #include <deque>

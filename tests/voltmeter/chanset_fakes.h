@@ -2,7 +2,7 @@
 // the settings record every setter call in order.
 #pragma once
 
-#include "voltmeter/chanset.h"
+#include "instruments/voltmeter/chanset.h"
 
 #include <array>
 #include <sstream>

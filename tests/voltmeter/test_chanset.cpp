@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"
-#include "voltmeter/chanset.h"
+#include "instruments/voltmeter/chanset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

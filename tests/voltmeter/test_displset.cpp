@@ -7,7 +7,7 @@
 #include "components/voltdisp.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
-#include "voltmeter/displset.h"
+#include "instruments/voltmeter/displset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/support_controls.h"
 #include "scope/scope_dialog_fixture.h"
-#include "voltmeter/displset.h"
+#include "instruments/voltmeter/displset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "components/numedit.h"
 #include "driver/adkx520.h"
 #include "platform/support_core.h"
-#include "voltmeter/hystdial.h"
-#include "voltmeter/soundset.h"
+#include "instruments/voltmeter/hystdial.h"
+#include "instruments/voltmeter/soundset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The level-crossing search on small records.
-#include "voltmeter/measuremath.h"
+#include "instruments/voltmeter/measuremath.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
 // The voltmeter window with its settings files, its indicator scales and
 // the display settings applied to its controls.
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "app/marker_texts.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "voltmeter/displset.h"
-#include "voltmeter/subvolt.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/displset.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <fstream>

@@ -3,17 +3,17 @@
 // frequency range with fast measuring and mean values, and the modal bracket
 // around the window's dialogs.
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "components/numedit.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "spectrum/spectrum.h"
-#include "voltmeter/hystdial.h"
-#include "voltmeter/subvolt.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/hystdial.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <cmath>

@@ -4,19 +4,19 @@
 // inputs and toggles, the acquisition buttons, the entry points and the
 // alarm tone choice.
 #include "app/fake_services.h"
-#include "app/langdef.h"
-#include "app/numinput.h"
+#include "core/langdef.h"
+#include "dialogs/numinput.h"
 #include "components/digfloat.h"
 #include "components/voltdisp.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "voltmeter/subvolt.h"
-#include "voltmeter/voltcontrols.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltcontrols.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <QApplication>

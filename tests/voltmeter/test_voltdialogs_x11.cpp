@@ -9,9 +9,9 @@
 #include "platform/bitmap.h"
 #include "platform/support_controls.h"
 #include "scope/scope_dialog_fixture.h"
-#include "voltmeter/chanset.h"
-#include "voltmeter/hystdial.h"
-#include "voltmeter/soundset.h"
+#include "instruments/voltmeter/chanset.h"
+#include "instruments/voltmeter/hystdial.h"
+#include "instruments/voltmeter/soundset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The plain rules of the voltmeter's language texts: long hints, the
 // display values an instrument offers, caption limits, unit captions and
 // the dialogs' tab captions.
-#include "voltmeter/subvolt.h"
+#include "instruments/voltmeter/subvolt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The voltmeter's display layout on a plain model of its controls: slots,
 // tool-bar minimum, window width rules, rows, labels, LEDs and buttons.
-#include "voltmeter/subvolt.h"
+#include "instruments/voltmeter/subvolt.h"
 
 #include <gtest/gtest.h>
 

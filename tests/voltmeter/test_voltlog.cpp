@@ -1,7 +1,7 @@
 // The measurement log's plain routines: padding, the header blocks and data
 // line of the file and the printout, the tick schedule, the names of the
 // settings files beside a log and the log file's write checks.
-#include "voltmeter/voltlog.h"
+#include "instruments/voltmeter/voltlog.h"
 
 #include <gtest/gtest.h>
 

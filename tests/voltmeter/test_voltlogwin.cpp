@@ -2,13 +2,13 @@
 // disk log against golden lines, its tick schedule, the settings files
 // beside it, write failures, re-entry, and the printed log on the PDF
 // printer.
-#include "app/message.h"
-#include "app/strinput.h"
-#include "files/printdlg.h"
+#include "dialogs/message.h"
+#include "dialogs/strinput.h"
+#include "instruments/files/printdlg.h"
 #include "platform/application.h"
 #include "platform/printers.h"
 #include "platform/support_later.h"
-#include "voltmeter/voltlog.h"
+#include "instruments/voltmeter/voltlog.h"
 #include "voltwindow_fixture.h"
 
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 // round trip), the frequency item a stored frequency selects, and the
 // indicator ranges.
 #include "platform/support_core.h"
-#include "voltmeter/subvolt.h"
-#include "voltmeter/voltanalysis.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltanalysis.h"
 
 #include <cmath>
 #include <fstream>

@@ -2,16 +2,16 @@
 // through the speaker-port model, the tone files, the MIDI notes per display,
 // the detection of the devices at creation and the sound settings command.
 #include "app/fake_services.h"
-#include "app/global.h"
-#include "app/langdef.h"
+#include "core/global.h"
+#include "core/langdef.h"
 #include "platform/sound.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
-#include "voltmeter/portio.h"
-#include "voltmeter/soundset.h"
-#include "voltmeter/subvolt.h"
-#include "voltmeter/voltmeter.h"
-#include "voltmeter/volttones.h"
+#include "instruments/voltmeter/portio.h"
+#include "instruments/voltmeter/soundset.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "instruments/voltmeter/volttones.h"
 #include "voltwindow_fixture.h"
 
 #include <filesystem>

@@ -2,16 +2,16 @@
 // keys, hiding, caption, the frequency menu, the layout applied to the
 // controls and the language texts.
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/keys.h"
 #include "platform/scopeexit.h"
 #include "platform/sound.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "voltmeter/displset.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/displset.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // of the window and a recording tone output.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
-#include "voltmeter/voltanalysis.h"
+#include "instruments/voltmeter/voltanalysis.h"
 
 #include <cmath>
 #include <functional>

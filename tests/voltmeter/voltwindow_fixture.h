@@ -6,12 +6,12 @@
 #pragma once
 
 #include "app/fake_services.h"
-#include "app/langdef.h"
+#include "core/langdef.h"
 #include "driver/adkx520.h"
-#include "menus/menucore.h"
+#include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "voltmeter/displset.h"
-#include "voltmeter/voltmeter.h"
+#include "instruments/voltmeter/displset.h"
+#include "instruments/voltmeter/voltmeter.h"
 
 #include <memory>
 

@@ -1,0 +1,150 @@
+#include "dialogs/numinput.h"
+
+#include "dialogs/message.h"
+#include "platform/sysutils.h"
+
+namespace kardeno {
+
+TNumberInputDlg* NumberInputDlg = nullptr;
+
+TRangeOrder InputRangeOrder(Extended point, Extended lower, Extended upper) {
+    using enum TRangeStep;
+    if (upper <= point) return {Min, Value, Max};
+    if (point >= lower) return {Max, Min, Value};
+    return {Max, Value, Min};
+}
+
+std::string InputRangeText(const std::string& before, const std::string& between, Extended min,
+                           Extended max, bool wholeNumbers) {
+    auto number = [wholeNumbers](Extended v) {
+        return wholeNumbers ? IntToStr(Round(v)) : FormatSIValue(2, v);
+    };
+    return before + number(min) + between + number(max);
+}
+
+TNumberInputDlg::TNumberInputDlg(TComponent* AOwner) : TForm(AOwner) {
+    SetName("NumberInputDlg");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu);
+    SetFormStyle(fsStayOnTop);
+    SetPosition(poScreenCenter);
+    SetClientWidth(370);
+    SetClientHeight(178);
+
+    auto label = [this](const char* name, int top) {
+        auto* l = new TLabel(this);
+        l->SetName(name);
+        l->SetParent(this);
+        l->SetLeft(16);
+        l->SetTop(top);
+        return l;
+    };
+    Label1 = label("Label1", 14);
+    Label2 = label("Label2", 36);
+
+    InputEdit = new TSpinNumberEdit(this);
+    InputEdit->SetName("InputEdit");
+    InputEdit->SetParent(this);
+    InputEdit->SetBounds(16, 60, 200, 22);
+    InputEdit->SetTypeOfNumber(tnExtended);
+    InputEdit->SetSpinnerVisible(false);
+    InputEdit->SetWhenInvalidNumber(tnNearestRange);
+    InputEdit->SetTabStop(true);
+
+    CheckBox1 = new TCheckBox(this);
+    CheckBox1->SetName("CheckBox1");
+    CheckBox1->SetParent(this);
+    CheckBox1->SetBounds(16, 96, 338, 20);
+    CheckBox1->SetTabStop(true);
+    CheckBox1->SetVisible(false);
+
+    OKBtn = new TBitBtn(this);
+    OKBtn->SetName("OKBtn");
+    OKBtn->SetParent(this);
+    OKBtn->SetKind(bkOK);
+    OKBtn->SetBounds(128, 137, 110, 27);
+    OKBtn->SetTabStop(true);
+
+    CancelBtn = new TBitBtn(this);
+    CancelBtn->SetName("CancelBtn");
+    CancelBtn->SetParent(this);
+    CancelBtn->SetKind(bkCancel);
+    CancelBtn->SetBounds(244, 137, 110, 27);
+    CancelBtn->SetTabStop(true);
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
+    OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
+}
+
+void TNumberInputDlg::FormCreate(TObject*) {
+    Font()->SetSize(ScaledFontSizes[9]);
+}
+
+void TNumberInputDlg::ApplyRange() {
+    Extended point = InputEdit->MinValue();
+    InputEdit->SetMaxValue(point);
+    InputEdit->SetValue(point);
+    for (TRangeStep step : InputRangeOrder(point, LowerBound, UpperBound)) {
+        switch (step) {
+        case TRangeStep::Min:
+            InputEdit->SetMinValue(LowerBound);
+            break;
+        case TRangeStep::Max:
+            InputEdit->SetMaxValue(UpperBound);
+            break;
+        case TRangeStep::Value:
+            InputEdit->SetValue(Value);
+            break;
+        }
+    }
+}
+
+void TNumberInputDlg::FormActivate(TObject*) {
+    const TLanguageTexts& texts = DialogTexts();
+    Font()->SetName(DialogFontName());
+    SetCaption(texts.AppText<709>());
+    OKBtn->SetCaption(texts.AppText<6765>());
+    CancelBtn->SetCaption(texts.AppText<6796>());
+
+    ApplyRange();
+    Label2->SetCaption(InputRangeText(texts.AppText<8725>(), texts.AppText<7354>(),
+                                      InputEdit->MinValue(), InputEdit->MaxValue(),
+                                      InputEdit->TypeOfNumber() == tnLongInteger));
+
+    if (CheckBox1->Visible() && CheckBox1->Checked()) {
+        CheckBox1->SetFocus();
+        InputEdit->SetSelLength(0);
+        InputEdit->SetEnabled(false);
+        if (RememberValue) InputEdit->SetValue(RememberedValue);
+    } else {
+        InputEdit->SelectAllAndFocus();
+    }
+}
+
+void TNumberInputDlg::CheckBox1Click(TObject*) {
+    if (CheckBox1->Checked()) {
+        if (RememberValue) RememberedValue = InputEdit->Value();
+        InputEdit->SetEnabled(false);
+        InputEdit->SetSelLength(0);
+    } else {
+        InputEdit->SetEnabled(true);
+        InputEdit->SetSelLength(InputEdit->MaxLength());
+        if (RememberValue) InputEdit->SetValue(RememberedValue);
+    }
+}
+
+void TNumberInputDlg::OKBtnClick(TObject*) {
+    OKBtn->SetFocus();
+}
+
+void TNumberInputDlg::FormHide(TObject*) {
+    InputEdit->SetEnabled(true);
+    InputEdit->SetSpinnerVisible(false);
+    CheckBox1->SetVisible(false);
+    RememberValue = false;
+}
+
+} // namespace kardeno

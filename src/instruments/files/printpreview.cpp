@@ -1,0 +1,137 @@
+#include "instruments/files/printpreview.h"
+
+#include "core/appset.h"
+#include "core/global.h"
+#include "core/langdef.h"
+#include "core/services.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "platform/bitmap.h"
+#include "platform/sysutils.h"
+
+#include <cmath>
+
+namespace kardeno {
+
+TPreviewForm* PreviewForm = nullptr;
+
+TSize PreviewClientSize(int clientWidth, int clientHeight) {
+    return TSize{std::max(clientWidth, PreviewMinClientWidth),
+                 std::max(clientHeight, PreviewMinClientHeight)};
+}
+
+TRect PreviewPaintBoxRect(int cw, int ch) {
+    const long double root2 = std::sqrt(2.0L);
+    if ((ch - 60) * root2 > cw - 40) return Bounds(20, 40, cw - 40, PageRound((cw - 40) / root2));
+    return Bounds(20, 40, PageRound((ch - 60) * root2), ch - 60);
+}
+
+TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("PreviewForm");
+    SetBounds(0, 0, 613, 480);
+    SetColor(clAppWorkSpace);
+
+    Panel1 = NewChild<TPanel>(this, this, "Panel1");
+    Panel1->SetHeight(30);
+    Panel1->SetAlign(alTop);
+    PrintButton = NewChild<TSpeedButton>(this, Panel1, "PrintButton");
+    PrintButton->SetBounds(4, 1, 96, 28);
+    PrintButton->OnClick = [this](TObject* s) { PrintButtonClick(s); };
+    {
+        TBitmap glyph;
+        try {
+            glyph.LoadFromResourceName("PREVIEW_PRINT");
+            PrintButton->SetGlyph(&glyph);
+            PrintButton->SetNumGlyphs(2);
+        } catch (const Exception&) {
+            // the button shows its caption alone
+        }
+    }
+    CancelButton = NewChild<TSpeedButton>(this, Panel1, "CancelButton");
+    CancelButton->SetBounds(104, 1, 96, 28);
+    CancelButton->OnClick = [this](TObject* s) { CancelButtonClick(s); };
+    PaintBox1 = NewChild<TPaintBox>(this, this, "PaintBox1");
+    PaintBox1->SetBounds(20, 40, 100, 100);
+    Button1 = NewChild<TButton>(this, this, "Button1");
+    Button1->SetVisible(false);
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnPaint = [this](TObject* s) { FormPaint(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    // The close box leaves a normal window behind, as the buttons do.
+    OnClose = [this](TObject*, TCloseAction&) { SetFormStyle(fsNormal); };
+    PreviewForm = this;
+}
+
+TPreviewForm::~TPreviewForm() {
+    if (PreviewForm == this) PreviewForm = nullptr;
+}
+
+void TPreviewForm::FormCreate(TObject*) {
+    bLandscape = true;
+}
+
+void TPreviewForm::FormActivate(TObject*) {
+    TLauncherServices* sv = LauncherServices();
+    if (!sv) return;
+    if (sv->asApplicationSetting) {
+        std::string face;
+        ProportionalFontName(sv->asApplicationSetting->lAppLanguage(), face);
+        Font()->SetName(face);
+        PrintButton->Font()->SetName(face);
+        CancelButton->Font()->SetName(face);
+    }
+    PrintButton->SetEnabled(sv->bPrinterAvailable);
+    if (const TLanguageTexts* t = sv->Texts.get()) {
+        SetCaption(t->AppText<1194>());
+        PrintButton->SetCaption(t->AppText<6858>());
+        CancelButton->SetCaption(t->AppText<2176>());
+    }
+}
+
+void TPreviewForm::ClearPaintBox() {
+    TCanvas* canvas = PaintBox1->Canvas();
+    canvas->Pen->Color = clBlack;
+    canvas->Pen->Style = psSolid;
+    canvas->Brush->Color = clWhite;
+    canvas->Brush->Style = bsSolid;
+    canvas->Rectangle(0, 0, PaintBox1->Width(), PaintBox1->Height());
+}
+
+void TPreviewForm::FormResize(TObject*) {
+    const TSize size = PreviewClientSize(ClientWidth(), ClientHeight());
+    // Setting the size back resizes again at once; the layout below is the
+    // same either way.
+    if (size.cx != ClientWidth()) SetClientWidth(size.cx);
+    if (size.cy != ClientHeight()) SetClientHeight(size.cy);
+    if (!bLandscape) return;
+    LayOutPaintBox();
+    ClearPaintBox();
+}
+
+void TPreviewForm::LayOutPaintBox() {
+    if (!bLandscape) return;
+    const TRect r = PreviewPaintBoxRect(ClientWidth(), ClientHeight());
+    if (PaintBox1->Left() != r.Left || PaintBox1->Top() != r.Top ||
+        PaintBox1->Width() != r.Width() || PaintBox1->Height() != r.Height())
+        PaintBox1->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TPreviewForm::FormPaint(TObject*) {
+    ClearPaintBox();
+    if (HardCopyPage.CurrentCode != 0) PrintHardCopy(HardCopyPage.CurrentCode, true);
+}
+
+void TPreviewForm::PrintButtonClick(TObject*) {
+    SetFormStyle(fsNormal);
+    Close();
+    if (HardcopyDlg) HardcopyDlg->PrintButtonClick(HardcopyDlg->PrintBtn);
+}
+
+void TPreviewForm::CancelButtonClick(TObject*) {
+    SetFormStyle(fsNormal);
+    Close();
+}
+
+} // namespace kardeno

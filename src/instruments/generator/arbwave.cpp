@@ -1,0 +1,213 @@
+#include "instruments/generator/arbwave.h"
+
+#include "driver/adkx520.h"
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace kardeno {
+
+namespace {
+
+constexpr uint16_t kZeroCode = 32767;
+constexpr int32_t kShortMemory = 1024;
+
+// The keys of the measurement settings file the loader relies on.
+constexpr const char* kUsedKeys[] = {"Horizontal/RecordLength", "Horizontal/SampleFrequency",
+                                     "Ch1/Sensitivity", "Ch1/UnitsOffset", "Ch1/UnitsGain"};
+
+uint16_t ClipCode(Extended x) {
+    if (std::isnan(x)) return kZeroCode;
+    if (x >= 65535) return 65535;
+    if (x <= 0) return 0;
+    return static_cast<uint16_t>(Round(x));
+}
+
+// Sample lines after the instrument line of a text data file (trailing empty
+// lines not counted).
+size_t TextSampleLines(std::string_view bytes) {
+    const std::vector<std::string> lines = SplitTextLines(bytes);
+    size_t at = 0;
+    while (at < lines.size() && !lines[at].empty() && lines[at][0] == ';')
+        ++at;
+    if (at < lines.size() && lines[at].find(kDataMarker) != std::string::npos) ++at;
+    size_t end = lines.size();
+    while (end > at + 1 && lines[end - 1].empty())
+        --end;
+    return end > at + 1 ? end - at - 1 : 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ driver
+
+uint8_t TDriverArbitraryGenerator::InstrumentType() const {
+    return FDriver.byInstrumentType;
+}
+Extended TDriverArbitraryGenerator::MaxAmplitude() const {
+    return FDriver.rGenMaxAmplitude;
+}
+int32_t TDriverArbitraryGenerator::ArbitraryLength() const {
+    return FDriver.lArbLengthRequest;
+}
+void TDriverArbitraryGenerator::SetArbitraryLength(int32_t n) {
+    FDriver.SetArbitraryLength(n);
+}
+void TDriverArbitraryGenerator::SetLongMemory(bool on) {
+    FDriver.bArbLongWave = on;
+}
+void TDriverArbitraryGenerator::MarkWaveformChanged() {
+    FDriver.bArbLoaded = true;
+}
+void TDriverArbitraryGenerator::LoadWaveform(const uint16_t* codes, int32_t count) {
+    FDriver.LoadArbitraryWaveform(codes, count);
+}
+
+// ------------------------------------------------------------ conversion
+
+std::string FindTrioFile(const std::string& dir, const std::string& name) {
+    const std::string exact = IncludeTrailingPathDelimiter(dir.empty() ? "." : dir) + name;
+    if (FileExists(exact)) return exact;
+    const std::string found = FindFileNoCase(dir.empty() ? "." : dir, name);
+    return !found.empty() && FileExists(found) ? found : std::string();
+}
+
+TFileResult ConvertArbitraryData(std::string_view bytes, bool binary, int32_t recordLength,
+                                 Extended range, Extended maxAmplitude, Extended unitsOffset,
+                                 Extended unitsGain,
+                                 const std::array<std::string, 3>& instrumentNames,
+                                 std::vector<uint16_t>& codes) {
+    if (recordLength < 1) return TFileResult::Fail("the record is empty");
+    if (!std::isfinite(range) || range <= 0) return TFileResult::Fail("the range is not above 0");
+    const int32_t wanted = std::min(recordLength, kArbitraryMaxSamples);
+    if (binary) {
+        // A file shorter than the header holds at most one older sample.
+        std::string padded;
+        if (bytes.size() < 12) {
+            padded.assign(bytes);
+            padded.resize(12, '\0');
+        }
+        std::string_view whole = padded.empty() ? bytes : std::string_view(padded);
+        TBinaryRecord layout;
+        TFileResult r = ParseBinaryDataFile(whole, 0, layout);
+        if (!r.Ok) return r;
+        const size_t start = layout.bOlderLayout ? 0 : 12;
+        const size_t perSample = layout.bOlderLayout ? 8 : 16;
+        const size_t available = bytes.size() >= start ? (bytes.size() - start) / perSample : 0;
+        const int32_t count = static_cast<int32_t>(std::min<size_t>(size_t(wanted), available));
+        TBinaryRecord record;
+        r = ParseBinaryDataFile(whole, count, record);
+        if (!r.Ok) return r;
+        codes.assign(size_t(count), kZeroCode);
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t c = record.Word(i, 1);
+            codes[size_t(i)] = range <= maxAmplitude
+                                   ? c
+                                   : ClipCode((Extended(c) - 32767) * range / maxAmplitude + 32767);
+        }
+        return {};
+    }
+    if (!std::isfinite(unitsGain) || unitsGain == 0 || !std::isfinite(unitsOffset))
+        return TFileResult::Fail("the units gain is 0");
+    const int32_t count =
+        static_cast<int32_t>(std::min<size_t>(size_t(wanted), TextSampleLines(bytes)));
+    TTextRecord record;
+    const TFileResult r = ParseTextDataFile(bytes, count, instrumentNames, record);
+    if (!r.Ok) return r;
+    codes.assign(size_t(count), kZeroCode);
+    for (int32_t i = 0; i < count; ++i) {
+        const Extended volts = (record.Value(i, 1) - unitsOffset) / unitsGain;
+        codes[size_t(i)] = ClipCode(volts / (range / 32768) + 32767);
+    }
+    return {};
+}
+
+// ------------------------------------------------------------ the load
+
+void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
+    TFuncGenSettings& s = *c.Settings;
+    auto refuse = [&](const std::string& text) {
+        s.SetSignalKind(c.PreviousKind);
+        if (c.ShowMessage) c.ShowMessage(text);
+    };
+
+    // The trio, beside the chosen name, in the order data, reference
+    // settings, measurement settings.
+    const std::string dir = ExtractFilePath(name);
+    const std::string base = ExtractFileName(ChangeFileExt(name, ""));
+    std::string files[3];
+    const char* exts[3] = {".DAT", ".REF", ".GEG"};
+    for (int k = 0; k < 3; ++k) {
+        files[k] = FindTrioFile(dir, base + exts[k]);
+        if (files[k].empty()) {
+            refuse(c.MissingFileText + dir + base + exts[k]);
+            return;
+        }
+    }
+    const std::string& dataFile = files[0];
+    const std::string& settingsFile = files[2];
+
+    const uint8_t type = c.Generator->InstrumentType();
+    const int32_t longLength = type >= 18 && type <= 20 ? 131072 : 65536;
+
+    // Read and check everything first.
+    TSettings& w = *c.AWGSetting;
+    std::vector<std::string> faulty;
+    w.ReadSettingsFile(settingsFile, mCh12, faulty);
+    const bool unusable = std::any_of(faulty.begin(), faulty.end(), [&](const std::string& f) {
+        return f == settingsFile ||
+               std::find(std::begin(kUsedKeys), std::end(kUsedKeys), f) != std::end(kUsedKeys);
+    });
+    const int32_t n = w.lRecordLength();
+    const Extended range = w.GetSensitivity(1);
+    const Extended frequency = w.rSampleFrequency();
+    if (unusable || n < 1 || !std::isfinite(range) || range <= 0 || !std::isfinite(frequency)) {
+        refuse("Cannot read " + settingsFile);
+        return;
+    }
+    std::vector<uint16_t> codes;
+    {
+        std::string bytes;
+        TFileResult r;
+        try {
+            bytes = ReadFileBytes(dataFile);
+        } catch (const std::exception& e) {
+            r = TFileResult::Fail(e.what());
+        }
+        if (r.Ok)
+            r = ConvertArbitraryData(bytes, w.ftDataFileType() == ftBinary, n, range,
+                                     c.Generator->MaxAmplitude(), w.GetUnitsOffset(1),
+                                     w.GetUnitsGain(1), c.InstrumentNames, codes);
+        if (!r.Ok) {
+            refuse("Cannot read " + dataFile);
+            return;
+        }
+    }
+
+    TNotifyPause pause(s);
+    if (n <= kShortMemory) {
+        c.Generator->SetArbitraryLength(kShortMemory);
+        c.Generator->SetLongMemory(false);
+    } else {
+        c.Generator->SetArbitraryLength(longLength);
+        c.Generator->SetLongMemory(true);
+    }
+    s.SetAmplitude(range);
+    s.SetFrequency(frequency);
+    s.SetDCOffset(0);
+    c.Generator->MarkWaveformChanged();
+
+    // Room for the longest memory; what the file did not give is 0 V.
+    std::vector<uint16_t> buffer(size_t(kArbitraryMaxSamples) + 16, 0);
+    std::copy(codes.begin(), codes.end(), buffer.begin());
+    const int32_t length =
+        std::clamp<int32_t>(c.Generator->ArbitraryLength(), 0, int32_t(buffer.size()));
+    for (size_t i = codes.size(); i < size_t(length); ++i)
+        buffer[i] = kZeroCode;
+    c.Generator->LoadWaveform(buffer.data(), length);
+    s.SetSignalKind(kKindArbitrary);
+}
+
+} // namespace kardeno

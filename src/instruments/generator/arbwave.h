@@ -1,0 +1,97 @@
+// Arbitrary waveforms: channel 1 of a stored measurement (the trio B.DAT,
+// B.GEG, B.REF) converted into 16-bit generator codes (32767 = 0 V, the
+// record's full-scale range at +-32768 codes) and loaded into the
+// instrument's waveform memory.
+//
+// The loader reads and checks the settings file and the whole data file
+// before it changes anything: a missing or unusable file puts the previous
+// signal kind back and says which file, and leaves settings and instrument
+// as they were.
+#pragma once
+
+#include "core/global.h"
+#include "core/settings.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/funcgensettings.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kardeno {
+
+class TKX520;
+
+// Most samples a waveform file gives.
+inline constexpr int32_t kArbitraryMaxSamples = 131072;
+
+// The instrument side of a waveform load.
+class TArbitraryGenerator {
+public:
+    virtual ~TArbitraryGenerator() = default;
+    virtual uint8_t InstrumentType() const = 0;
+    virtual Extended MaxAmplitude() const = 0;
+    // The memory length in use.
+    virtual int32_t ArbitraryLength() const = 0;
+    virtual void SetArbitraryLength(int32_t n) = 0;
+    virtual void SetLongMemory(bool on) = 0;
+    virtual void MarkWaveformChanged() = 0;
+    virtual void LoadWaveform(const uint16_t* codes, int32_t count) = 0;
+};
+
+// The driver's generator.
+class TDriverArbitraryGenerator : public TArbitraryGenerator {
+public:
+    explicit TDriverArbitraryGenerator(TKX520& driver) : FDriver(driver) {}
+    uint8_t InstrumentType() const override;
+    Extended MaxAmplitude() const override;
+    int32_t ArbitraryLength() const override;
+    void SetArbitraryLength(int32_t n) override;
+    void SetLongMemory(bool on) override;
+    void MarkWaveformChanged() override;
+    void LoadWaveform(const uint16_t* codes, int32_t count) override;
+
+private:
+    TKX520& FDriver;
+};
+
+// What a load works on.
+struct TArbWaveContext {
+    TFuncGenSettings* Settings = nullptr;
+    // Takes the settings of the waveform's measurement.
+    TSettings* AWGSetting = nullptr;
+    TArbitraryGenerator* Generator = nullptr;
+    // The kind to go back to when the file cannot be loaded.
+    uint8_t PreviousKind = kKindSine;
+    // The names of which a text file's instrument line holds one.
+    std::array<std::string, 3> InstrumentNames;
+    // The language's missing-file text (the file's name follows it).
+    std::string MissingFileText;
+    std::function<void(const std::string&)> ShowMessage;
+};
+
+// The file name in dir of name: exactly, else without regard to case; a
+// regular file only, "" when there is none.
+std::string FindTrioFile(const std::string& dir, const std::string& name);
+
+// Channel 1 of a data file as generator codes: at most min(recordLength,
+// kArbitraryMaxSamples) samples, fewer when the file holds fewer. Binary
+// words keep their code unless range exceeds maxAmplitude (then rescaled and
+// clipped); text values in the record's units are converted with
+// unitsOffset, unitsGain and range. Fails with the parser's cause.
+TFileResult ConvertArbitraryData(std::string_view bytes, bool binary, int32_t recordLength,
+                                 Extended range, Extended maxAmplitude, Extended unitsOffset,
+                                 Extended unitsGain,
+                                 const std::array<std::string, 3>& instrumentNames,
+                                 std::vector<uint16_t>& codes);
+
+// Loads name's trio as the arbitrary waveform (name may carry any
+// extension). On success the settings hold kind 7, the record's channel-1
+// range as amplitude, its sample frequency and offset 0, marked but not
+// reported; notification is as the caller had it.
+void LoadArbitraryWaveform(const TArbWaveContext& context, const std::string& name);
+
+} // namespace kardeno

@@ -1,0 +1,1944 @@
+#include "instruments/recorder/trans.h"
+
+#include "core/langdef.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "components/cmemcomp.h"
+#include "components/graph.h"
+#include "components/horaxis.h"
+#include "components/led.h"
+#include "components/scrolbar.h"
+#include "components/speedbtn.h"
+#include "components/trigsymb.h"
+#include "components/vertaxis.h"
+#include "components/vscursor.h"
+#include "components/zoom.h"
+#include "driver/adkx520.h"
+#include "instruments/files/autodsk.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/generator.h"
+#include "instruments/menus/hormenu.h"
+#include "menucore/menucore.h"
+#include "instruments/menus/refmenu.h"
+#include "instruments/menus/transmenus.h"
+#include "platform/application.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+#include "instruments/recorder/transkeys.h"
+#include "instruments/recorder/translayout.h"
+#include "instruments/recorder/transview.h"
+#include "instruments/scope/drawing.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/scopeview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace kardeno {
+
+TTrans* Trans = nullptr;
+
+namespace {
+
+TLauncherServices* L() {
+    return LauncherServices();
+}
+TSettings* Live() {
+    return L() ? L()->Setting : nullptr;
+}
+TKX520* Driver() {
+    return L() ? L()->Hardware : nullptr;
+}
+
+TApplicationSettings* AppSet() {
+    return L() ? L()->asApplicationSetting : nullptr;
+}
+
+// Owned by the form (so FindComponent finds it by name), placed on parent.
+TSpeedButton* MakeButton(TWinControl* parent, const std::string& name, int width = 21) {
+    auto* b = new TSpeedButton(parent->Owner());
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetBounds(0, 2, width, 21);
+    return b;
+}
+
+// A sticky button: stays down until clicked again.
+TSpeedButton* MakeSticky(TWinControl* parent, const std::string& name, int group, int width = 21) {
+    TSpeedButton* b = MakeButton(parent, name, width);
+    b->SetGroupIndex(group);
+    b->SetAllowAllUp(true);
+    return b;
+}
+
+TMenuItem* ItemAt(TMenuItem* parent, int index) {
+    return parent && index >= 0 && index < parent->Count() ? parent->Items(index) : nullptr;
+}
+
+} // namespace
+
+TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
+    SetName("Trans");
+    SetCaption("Transient recorder");
+    SetTaskbarEntry(true);
+    SetBounds(100, 100, 835, 626);
+    ButtonBar = new TPanel(this);
+    ButtonBar->SetName("ButtonBar");
+    ButtonBar->SetParent(this);
+    ButtonBar->SetBounds(0, 0, 665, 57);
+    ReadoutBar = new TScopeReadoutBar(this);
+    ReadoutBar->SetName("Readout");
+    ReadoutBar->SetParent(this);
+    ReadoutBar->SetBounds(16, 65, 600, 33);
+    Display = new TCompleteDisplay(this);
+    Display->SetParent(this);
+    Display->SetBounds(24, 104, 481, 250);
+    ScrollbarPanel = new TPanel(this);
+    ScrollbarPanel->SetName("ScrollbarPanel");
+    ScrollbarPanel->SetParent(this);
+    ScrollbarPanel->SetBounds(8, 409, 557, 21);
+    ScrollBar = new TSizableScrollBar(this);
+    ScrollBar->SetName("ScrollBar");
+    ScrollBar->SetParent(ScrollbarPanel);
+    ScrollBar->SetBounds(32, 2, 473, 16);
+    MRVBtnBar = new TPanel(this);
+    MRVBtnBar->SetName("MRVBtnBar");
+    MRVBtnBar->SetParent(this);
+    HintBar = CreateHintBar(this);
+    for (int n = 1; n <= 4; ++n) {
+        std::string ch = "Ch" + std::to_string(n);
+        auto* label = new TLabel(this);
+        label->SetName("UnitLabel" + std::to_string(n));
+        label->SetParent(this);
+        UnitLabels[n] = label;
+        InvertBtns[n] = MakeSticky(ButtonBar, ch + "InvertBtn", 10 + n);
+        CouplingBtns[n] = MakeSticky(ButtonBar, ch + "CouplingBtn", 20 + n);
+        FullViewBtns[n] = MakeButton(ButtonBar, ch + "FullViewBtn");
+        ProbeGainBtns[n] = MakeSticky(ButtonBar, ch + "ProbeGainBtn", 30 + n, 23);
+        ProbeGainBtns[n]->SetVisible(false);
+        RefButtons[n] = MakeSticky(ButtonBar, "Ref" + std::to_string(n) + "Button", 40 + n, 19);
+        RefButtons[n]->SetCaption("R" + std::to_string(n));
+    }
+    CommentButton = MakeButton(ButtonBar, "CommentButton");
+    StartButton = MakeSticky(ButtonBar, "StartButton", 1);
+    StopButton = MakeButton(ButtonBar, "StopButton");
+    StopButton->SetEnabled(false);
+    TimebaseFullViewButton = MakeButton(ButtonBar, "TimebaseFullViewButton");
+    CopyToRefButton = MakeButton(ButtonBar, "CopyToRefButton");
+    ReadWavButton = MakeButton(ButtonBar, "ReadWavButton");
+    SaveWavButton = MakeButton(ButtonBar, "SaveWavButton");
+    ZoomButton = MakeSticky(ButtonBar, "ZoomButton", 2);
+    InterpolationButton = MakeSticky(ButtonBar, "InterpolationButton", 3);
+    PrintButton = MakeButton(ButtonBar, "PrintButton");
+    EraseButton = MakeButton(ButtonBar, "EraseButton");
+    Ch2Btn = MakeButton(ButtonBar, "Ch2Btn");
+    VoltBtn = MakeButton(ButtonBar, "VoltBtn");
+    AmpBtn = MakeButton(ButtonBar, "AmpBtn");
+    OhmBtn = MakeButton(ButtonBar, "OhmBtn");
+    for (TSpeedButton* b : {Ch2Btn, VoltBtn, AmpBtn, OhmBtn}) {
+        b->SetGroupIndex(4);
+        b->SetVisible(false);
+    }
+    QuelanOffsetBtn = MakeSticky(ButtonBar, "QuelanOffsetBtn", 5, 34);
+    QuelanOffsetBtn->SetCaption("Nul");
+    AdjustTimer = new TTimer(this);
+    AdjustTimer->SetEnabled(false);
+    AdjustTimer->SetInterval(100);
+    AdjustTimer->OnTimer = [this](TObject* s) { AdjustTimerTimer(s); };
+    AutoDiskTimer = new TTimer(this);
+    AutoDiskTimer->SetEnabled(false);
+    AutoDiskTimer->SetInterval(55);
+    AutoDiskTimer->OnTimer = [this](TObject* s) { AutoDiskTimerTimer(s); };
+    StartButton->OnClick = [this](TObject* s) { StartButtonClick(s); };
+    StopButton->OnClick = [this](TObject* s) { StopButtonClick(s); };
+    EraseButton->OnClick = [this](TObject* s) { EraseButtonClick(s); };
+    TimebaseFullViewButton->OnClick = [this](TObject* s) { TimebaseFullViewButtonClick(s); };
+    ConnectKeysAndButtons();
+    CreateTransMenus(this);
+    // The recorder's own horizontal popup: time axis, read-out and scroll bar.
+    Display->SetHorPopupMenu(HorizontalMenu);
+    ReadoutBar->SetHorPopupMenu(HorizontalMenu);
+    ScrollBar->SetPopupMenu(HorizontalMenu);
+    ValuesWindow = Create<TVoltmeterValuesWindow>(this);
+    ValuesWindow->SetOwnerTag(3);
+    FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    // The layout places the hint bar and the display itself.
+    HintBar->SetAlign(alNone);
+    HintBar->SetBevelInner(bvLowered);
+    HintBar->SetAlignment(taLeftJustify);
+    HintBar->Font()->SetName("Arial");
+    HintBar->Font()->SetHeight(-12);
+    HintBar->Font()->SetStyle({fsBold});
+    HintBar->Font()->SetColor(clBlue);
+    // Its own face colour: the window's background (black by default) would
+    // swallow the blue text.
+    HintBar->SetColor(clBtnFace);
+    Display->SetAlign(alNone);
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    ScrollBar->OnChange = [this](TObject* s) { ScrollBarChange(s); };
+    Display->OnCursorsChange = [this](TObject* s) { DisplayCursorsChange(s); };
+    ValuesWindow->OnChannelChange = [this](TObject* s) { ValuesWindowChannelChange(s); };
+    ValuesWindow->OnCursorOptionsChange = [this](TObject* s) {
+        ValuesWindowCursorOptionsChange(s);
+    };
+    ValuesWindow->OnClose = [this](TObject* s, TCloseAction& a) { ValuesWindowCursorType(s, a); };
+    Trans = this;
+    if (!MenuContext.Trans) MenuContext.Trans = this;
+}
+
+TTrans::~TTrans() {
+    if (Trans == this) Trans = nullptr;
+    if (MenuContext.Trans == this) MenuContext.Trans = nullptr;
+}
+
+TTraceSink& TTrans::Traces() {
+    return *FGraphSink;
+}
+
+int TTrans::ChannelCount() const {
+    TKX520* hw = Driver();
+    return hw ? hw->nChannels : 2;
+}
+
+// ------------------------------------------------------------ creation
+
+// The tool-bar glyphs of the design: the oscilloscope's where a button does
+// the same, the recorder's own for stopping and erasing a record.
+void TTrans::LoadDesignGlyphs() {
+    const std::pair<TSpeedButton*, const char*> glyphs[] = {{CommentButton, "SCOPE_COMMENT"},
+                                                            {StartButton, "PLAY"},
+                                                            {StopButton, "TRANS_STOP"},
+                                                            {TimebaseFullViewButton, "HFULL_BMP"},
+                                                            {CopyToRefButton, "SCOPE_COPYREF"},
+                                                            {ReadWavButton, "SCOPE_READWAV"},
+                                                            {SaveWavButton, "SCOPE_SAVEWAV"},
+                                                            {ZoomButton, "SCOPE_ZOOM"},
+                                                            {InterpolationButton, "SCOPE_INTERP"},
+                                                            {PrintButton, "SCOPE_PRINT"},
+                                                            {EraseButton, "TRANS_ERASE"}};
+    for (const auto& [b, name] : glyphs)
+        LoadButtonGlyph(b, name, 2);
+    for (int n = 1; n <= 4; ++n) {
+        LoadButtonGlyph(InvertBtns[n], "SCOPE_INVERT", 2);
+        LoadButtonGlyph(CouplingBtns[n], "SCOPE_DC", 2);
+    }
+}
+
+void TTrans::FormCreate(TObject*) {
+    SetMenu(MainMenu);
+    // The zoom box's pointer.
+    if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
+    LoadDesignGlyphs();
+    int channels = ChannelCount();
+    // The display and the button bar follow the channel count.
+    Display->NumberOfChannels = channels;
+    ButtonBar->SetHeight(channels > 2 ? 47 : 25);
+    // Zoom history and flags.
+    nZoomHistoryIndex = 0;
+    ZoomHistory[0] = TScopeView{};
+    for (int n = 1; n <= 4; ++n) {
+        ZoomHistory[0].rGain[n] = 1.0;
+        ZoomHistory[0].rOffset[n] = 0;
+    }
+    bRecalibrateRequest = false;
+    bCursorsUnplaced = true;
+    // The values window: the recorder's, without X and Y voltages.
+    ValuesWindow->SetTag(3);
+    for (TMenuItem* item :
+         {ValuesWindow->XVoltageleftMenuItem, ValuesWindow->XvoltagerightMenuItem,
+          ValuesWindow->XVoltagediffMenuItem, ValuesWindow->YVoltageupperMenuItem,
+          ValuesWindow->YVoltagelowerMenuItem, ValuesWindow->YvoltagediffMenuItem})
+        if (item) item->SetVisible(false);
+    // No measured-values bar; the state of a window not shown yet.
+    MRVBtnBar->SetVisible(false);
+    bRecalibrateColors = true;
+    bMenusBuilt = false;
+    bRecording = false;
+    bFirstActivation = true;
+    // The read-out LED: red on gaps, off now; texts 2 and 3 empty.
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetBorderColor(clBtnFace);
+        led->SetBorderShadowColor(clWhite);
+        led->SetDisabledColor(clBtnFace);
+        led->SetEnabledColor(clRed);
+        led->SetLedBlinkColor(clWhite);
+        led->SetbLedOn(false);
+    }
+    ReadoutBar->SetText(2, "");
+    ReadoutBar->SetText(3, "");
+    // The oscilloscope's popups serve the recorder too.
+    if (TScope* scope = MenuContext.Scope) {
+        ReadoutBar->SetMathPopupMenu(scope->MathMenu);
+        for (int n = 1; n <= 4; ++n)
+            Display->SetVertPopupMenu(n, scope->ChannelAdjustMenu);
+        Display->SetCursorPopupMenu(scope->CursorsMenu);
+        CommentButton->SetPopupMenu(scope->RemoveMemosMenu);
+        ZoomButton->SetPopupMenu(scope->UndoZoomMenu);
+    }
+    // Buttons.
+    for (int n = 1; n <= 4; ++n) {
+        InvertBtns[n]->SetTag(n);
+        CouplingBtns[n]->SetTag(n);
+        ProbeGainBtns[n]->SetTag(n);
+        RefButtons[n]->SetTop(2);
+    }
+    InterpolationButton->SetTag(itLinear);
+    Ch2Btn->SetTag(1);
+    VoltBtn->SetTag(2);
+    AmpBtn->SetTag(4);
+    OhmBtn->SetTag(8);
+    QuelanOffsetBtn->SetVisible(false);
+    ApplyColors();
+    ApplyLanguageHints();
+    // The time axis in sample time.
+    Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
+    UpdateCaption(false, "");
+    if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
+    Display->HorAxis->SetLabelFormat(afSampleTime);
+    // The full-view buttons' glyphs and hints.
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        LoadButtonGlyph(FullViewBtns[n], "FULL_BMP", 2);
+        FullViewBtns[n]->SetCaption("");
+        FullViewBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21157), n));
+    }
+    // The recorder's cursor table.
+    if (TSettings* s = Live()) {
+        for (int e = 1; e <= 2; ++e) {
+            s->TransCursors()[e].LeftCursorSampleNr = 200;
+            s->TransCursors()[e].RightCursorSampleNr = 800;
+            s->TransCursors()[e].LeftCursorVoltValue = 4.0;
+            s->TransCursors()[e].RightCursorVoltValue = -4.0;
+        }
+    }
+    // The values window's channel and texts.
+    wValuesChannel = static_cast<uint16_t>(ValuesWindow->ActiveChannel);
+    ValuesWindow->SetCaption(Caption() + AppTextOrEmpty(34810));
+    // A task-bar button of its own.
+    SetTaskbarEntry(true);
+    // Axes and trigger symbols of channels the instrument lacks.
+    for (int n = std::max(channels + 1, 2); n <= 4; ++n) {
+        if (channels != 1 && channels != 2) break;
+        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetVisible(false);
+        if (TTrigSymbol* sym = Display->TrigSymbol(n)) sym->SetVisible(false);
+    }
+}
+
+void TTrans::ReduceToChannelCount(int channels) {
+    TMenuItem* bar = MainMenu ? MainMenu->Items() : nullptr;
+    TMenuItem* measure = ItemAt(bar, 1);
+    TMenuItem* refs = ItemAt(bar, 10);
+    auto hide = [](TMenuItem* item) {
+        if (item) item->SetVisible(false);
+    };
+    if (channels == 1) {
+        for (int i : {3, 4, 5})
+            hide(ItemAt(bar, i));
+        hide(ItemAt(ItemAt(bar, 0), 4));
+        for (int i = 0; i <= 5; ++i)
+            hide(ItemAt(measure, i));
+        for (int i : {3, 4, 5})
+            hide(ItemAt(refs, i));
+    } else if (channels == 2) {
+        for (int i : {4, 5})
+            hide(ItemAt(bar, i));
+        for (int i : {2, 3})
+            hide(ItemAt(measure, i));
+        for (int i : {4, 5})
+            hide(ItemAt(refs, i));
+    } else if (channels == 4) {
+        hide(ItemAt(measure, 4));
+    }
+    if (channels == 1 || channels == 2) {
+        for (int n = channels + 1; n <= 4; ++n) {
+            UnitLabels[n]->SetVisible(false);
+            UnitLabels[n]->SetPopupMenu(nullptr);
+            InvertBtns[n]->SetVisible(false);
+            CouplingBtns[n]->SetVisible(false);
+            FullViewBtns[n]->SetVisible(false);
+            RefButtons[n]->SetVisible(false);
+        }
+    }
+}
+
+void TTrans::FormActivate(TObject*) {
+    TSettings* s = Live();
+    // The recorder has no trigger menu.
+    if (TMenuItem* trigger = ItemAt(MainMenu->Items(), 7)) trigger->SetVisible(false);
+    UpdateCaption(false, "");
+    // A recalibration asked for while hidden recalibrates the colours now.
+    if (bRecalibrateRequest) {
+        bRecalibrateColors = true;
+        bRecalibrateRequest = false;
+    }
+    // Printing needs a printer; the settings now serve the recorder.
+    PrintButton->SetEnabled(L() && L()->bPrinterAvailable);
+    if (s) s->SetdtActiveDevice(dtTrans);
+    bool first = bFirstActivation;
+    // The first activation restores the saved placement, colours and view.
+    if (Visible()) {
+        if (bFirstActivation) {
+            if (L() && L()->asApplicationSetting) {
+                TApplicationSettings& as = *L()->asApplicationSetting;
+                TWindowPlacementRec& p = as.TransPlacement();
+                if (p.Width > 0 && p.Height > 0) {
+                    TWindowPlacement placement;
+                    placement.NormalRect = Rect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height);
+                    placement.State = p.State <= 2 ? p.State : 0;
+                    SetWindowPlacement(Handle(), placement);
+                }
+                p.bNotApplied = false;
+                if (as.itTransInterpolation() != itStep)
+                    InterpolationButton->SetTag(as.itTransInterpolation());
+            }
+            FormResize(this);
+            ApplyColors();
+            bFirstActivation = false;
+            if (TScope* scope = MenuContext.Scope)
+                for (int n = 1; n <= 4; ++n)
+                    FullViewBtns[n]->SetPopupMenu(scope->VertViewMenu);
+            // A file being opened keeps the view it brings.
+            if (!TFileOperation::Running()) TimebaseFullViewButtonClick(this);
+            ReduceToChannelCount(ChannelCount());
+        }
+        if (bRecalibrateColors) {
+            Display->GraphDisplay->RecalibrateColors();
+            bRecalibrateColors = false;
+        }
+        if (s && s->mMeasureMode() == mXY) s->SetmMeasureMode(mCh12);
+        if (s && s->ctTransCursorType() != ctNoCursors && !ValuesWindow->Visible() && !Destroying())
+            ShowValuesWindow();
+    }
+    // No control keeps the focus; the units buttons stay hidden.
+    SetActiveControl(nullptr);
+    for (TSpeedButton* b : {VoltBtn, AmpBtn, OhmBtn, Ch2Btn})
+        b->SetVisible(false);
+    // The automatic start, once the first activation is done.
+    if (first && !bFirstActivation && s && s->bTransAutoStart()) AutomaticStart();
+}
+
+void TTrans::AutomaticStart() {
+    MeasurementReady();
+    Application.ProcessMessages();
+    // The auto-saving dialog's start-by-itself path (Measure item 14): its
+    // first activation takes the target from the settings, and its target
+    // check and confirmation decide whether a record starts.
+    if (AutoDiskDlg) AutoDiskDlg->bFirstActivation = true;
+    if (TMenuItem* item = ItemAt(ItemAt(MainMenu->Items(), 1), 14)) item->Click();
+}
+
+// ------------------------------------------------------------ the cycle
+
+void TTrans::SetStartMoment(TDateTime moment) {
+    if (moment == StartMoment) return;
+    StartMoment = moment;
+    Display->HorAxis->SetStartTime(moment);
+    ValuesWindow->StartMoment = moment;
+}
+
+void TTrans::LockControls(bool locked) {
+    bool on = !locked;
+    int channels = ChannelCount();
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        CouplingBtns[n]->SetEnabled(on);
+        InvertBtns[n]->SetEnabled(on);
+        FullViewBtns[n]->SetEnabled(on);
+        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetEnabled(on);
+    }
+    if (locked) TimebaseFullViewButton->SetEnabled(false);
+    for (TControl* c : std::initializer_list<TControl*>{
+             CopyToRefButton, RefButtons[1], RefButtons[2], RefButtons[3], RefButtons[4],
+             ReadWavButton, SaveWavButton, EraseButton, PrintButton, ZoomButton,
+             InterpolationButton, CommentButton, Display->GraphDisplay, ScrollBar, Display->HorAxis,
+             ReadoutBar})
+        c->SetEnabled(on);
+    // The comment memos.
+    Display->MemoPaintBox->SetVisible(on);
+    TMenuItem* bar = MainMenu->Items();
+    TMenuItem* measure = ItemAt(bar, 1);
+    for (int i = 0; i < bar->Count(); ++i)
+        bar->Items(i)->SetEnabled(on);
+    if (measure) {
+        measure->SetEnabled(true);
+        for (int i = 0; i <= 12; ++i)
+            if (TMenuItem* item = ItemAt(measure, i)) item->SetEnabled(on);
+        if (TMenuItem* stop = ItemAt(measure, 10)) stop->SetEnabled(locked);
+    }
+}
+
+void TTrans::StartButtonClick(TObject*) {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    // Without an instrument or settings nothing starts.
+    if (!hw || !s || !hw->bInstrumentFound) {
+        StartButton->SetDown(false);
+        return;
+    }
+    if (L()->bTransientRecording || FbStarting) {
+        StartButton->SetDown(true);
+        return;
+    }
+    FbStarting = true;
+    TAtExit started{[this] { FbStarting = false; }};
+    FbRecordStopped = false;
+    lRecordedLength = -1;
+    // The buffers of the instrument's channels start as a flat line.
+    StartButton->SetDown(true);
+    int channels = ChannelCount();
+    if (channels == 1 || channels == 2 || channels == 4) {
+        int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
+        for (int n = 1; n <= channels; ++n)
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+    }
+    // The record starts at this moment, at the full time base.
+    s->SetlHorOffset(0);
+    s->SetrHorGain(1.0);
+    SetStartMoment(Now());
+    Display->HorAxis->SetLabelFormat(s->afTransTimebase() == afRealTime ? afRealTime
+                                                                        : afSampleTime);
+    Display->HorAxis->SetStartTime(StartMoment);
+    s->SetMeasureMoment(StartMoment);
+    ValuesWindow->StartMoment = StartMoment;
+    if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    // Vertical factors of the recorded channels, and the samples per pixel.
+    for (int n = 1; n <= std::min(channels, 4); ++n)
+        if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
+    TTransStartScale scale = TransStartScale(Traces().Width(), s->lRecordLength());
+    rSamplesPerPixel = scale.SamplesPerPixel;
+    if (scale.HorGain != 1.0) s->SetrHorGain(scale.HorGain);
+    // Menus and buttons locked while the record runs.
+    LockControls(true);
+    Application.ProcessMessages();
+    LockControls(true); // the menus again: a handler may have changed them
+    // No cursors while recording; references only when they are to be shown.
+    SavedCursorType = s->ctTransCursorType();
+    s->SetctTransCursorType(ctNoCursors);
+    if (!s->bTransShowReferences()) {
+        SavedReferenceMode = s->rmReferenceMode();
+        s->SetrmReferenceMode(rmNone);
+        DrawReferences();
+    }
+    // The display cleared, the stop button on, the generator locked.
+    Display->RefreshDisplay();
+    StopButton->SetEnabled(true);
+    Extended t = s->rTransSampleTime();
+    if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
+    if (FunctionGenerator) FunctionGenerator->DisableControls();
+    L()->bTransientRecording = true;
+    // The record runs here; should the driver fail, the window is
+    // brought back to idle before the failure goes on.
+    try {
+        hw->RecordTransient();
+    } catch (...) {
+        TMessage stopped{WM_TRANSIENTFINISHED, 0, 0, 0};
+        RecordStopped(stopped);
+        throw;
+    }
+}
+
+void TTrans::StopButtonClick(TObject*) {
+    if (TKX520* hw = Driver()) hw->bStopTransientRecord = true;
+}
+
+void TTrans::TransientUpdate() {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    if (!hw || !s) return;
+    hw->bTransientUpdateMark = true;
+    TAtExit unmark{[hw] { hw->bTransientUpdateMark = false; }};
+    int32_t n = TransViewSpan(s->lRecordLength(), s->rHorGain());
+    lIndexOffset = TKX520::lTransientExtra;
+    int32_t newest = hw->lTransientIndex;
+    s->SetlHorOffset(
+        TransViewOffset(s->tmTransScrollMode(), newest, lIndexOffset, n, s->lRecordLength()));
+    // The gap lamp, and its hint once per record.
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetbLedOn(hw->bSamplesSkipped);
+        if (hw->bSamplesSkipped && !bGapHintShown) {
+            std::string text = AppTextOrEmpty(26707);
+            led->SetHint(text);
+            size_t bar = text.find('|');
+            HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
+            bGapHintShown = true;
+        }
+    }
+    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, Now()));
+    DrawSignals();
+}
+
+void TTrans::MeasurementReady() {
+    TSettings* s = Live();
+    if (bRecording && s) {
+        s->DisableNotification();
+        s->SetrHorGain(1.0);
+        s->SetlHorOffset(0);
+        s->EnableNotification();
+        if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+        CutMeasurementToRecordedLength();
+        lIndexOffset = 0;
+        DrawSignals();
+        DrawReferences();
+        Display->Cursors->Repaint();
+        if (FunctionGenerator) FunctionGenerator->EnableControls();
+    }
+    UpdateCursorValues();
+    TSizeConstraints c = Constraints();
+    c.MaxHeight = ScreenClipRect.Bottom;
+    c.MaxWidth = ScreenClipRect.Right;
+    c.MinHeight = Height() - ClientHeight() + nMinClientHeight;
+    c.MinWidth = Width() - ClientWidth() + nMinClientWidth;
+    SetConstraints(c);
+}
+
+void TTrans::RecordStopped(TMessage&) {
+    // A record ends once: a later report (the driver's after a removal
+    // already ended it) only shows the record.
+    if (FbRecordStopped) {
+        NoteRecordedLength();
+        MeasurementReady();
+        return;
+    }
+    FbRecordStopped = true;
+    NoteRecordedLength();
+    TSettings* s = Live();
+    StopButton->SetEnabled(false);
+    if (s) {
+        s->SetctTransCursorType(SavedCursorType);
+        if (!s->bTransShowReferences()) {
+            s->SetrmReferenceMode(SavedReferenceMode);
+            DrawReferences();
+        }
+    }
+    LockControls(false);
+    StartButton->SetDown(false);
+    if (TLed* led = ReadoutBar->TriggerLed) {
+        led->SetbLedOn(false);
+        led->SetHint("");
+    }
+    bGapHintShown = false;
+    HintBar->SetCaption("");
+    if (L()) L()->bTransientRecording = false;
+    Display->RefreshDisplay();
+    // The generator comes back even when the window was closed meanwhile.
+    if (FunctionGenerator) FunctionGenerator->EnableControls();
+    if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
+    UpdateControls();
+    MeasurementReady();
+}
+
+void TTrans::NoteRecordedLength() {
+    const TKX520* hw = Driver();
+    const TSettings* s = Live();
+    if (!hw || !s) return;
+    // Before the driver's end (an instrument removed) the polled samples
+    // are what there is.
+    const int32_t measured =
+        hw->lTransientMeasured >= 0 ? hw->lTransientMeasured : hw->lTransientIndex + 1;
+    // A settings file holds at least one sample.
+    lRecordedLength = measured < s->lRecordLength() ? std::max(1, measured) : -1;
+    CutMeasurementToRecordedLength();
+}
+
+void TTrans::CutMeasurementToRecordedLength() {
+    TSettings* m = L() ? L()->MeasurementSetting : nullptr;
+    if (m && lRecordedLength > 0 && lRecordedLength < m->lRecordLength())
+        m->SetlRecordLength(lRecordedLength);
+}
+
+void TTrans::AutoDiskTimerTimer(TObject* Sender) {
+    // A start in progress: the timer stays on and starts the next record
+    // once the running one has returned.
+    if (FbStarting) return;
+    AutoDiskTimer->SetEnabled(false);
+    StartButtonClick(Sender);
+}
+
+// ------------------------------------------------------------ drawing
+
+void TTrans::ComputeVerticalFactors(int ch) {
+    TSettings* s = Live();
+    if (!s || ch < 1 || ch > 4) return;
+    TTransMapping m = TransVerticalMapping(Traces().Height(), s->GetGain(ch), s->GetOffset(ch),
+                                           s->GetSensitivity(ch), s->GetInvert(ch));
+    rVertFactor[ch] = m.k;
+    rVertOffset[ch] = m.o;
+    rCentreCode[ch] = m.z;
+}
+
+void TTrans::DrawSignals() {
+    TSettings* s = Live();
+    if (!s) return;
+    TTraceSink& g = Traces();
+    if (Visible() && bRecalibrateColors) {
+        g.RecalibrateColors();
+        bRecalibrateColors = false;
+    }
+    rSamplesPerPixel = TransSamplesPerPixel(s->lRecordLength(), g.Width(), s->rHorGain());
+    int channels = std::min(ChannelCount(), 4);
+    bool recording = StopButton->Enabled();
+    TKX520* hw = Driver();
+    TTransTraceSource sources[5];
+    TTransFill fill;
+    fill.Width = g.Width();
+    fill.Height = g.Height();
+    fill.SamplesPerPixel = rSamplesPerPixel;
+    fill.HorOffset = s->lHorOffset();
+    fill.Interpolation = L() && L()->asApplicationSetting
+                             ? L()->asApplicationSetting->itTransInterpolation()
+                             : itStep;
+    fill.MathMode = s->mmMathMode();
+    for (int n = 1; n <= channels; ++n) {
+        if (!s->bSourceActive()[n]) continue;
+        if (!recording || bFullRedraw) ComputeVerticalFactors(n);
+        sources[n].Map = {rVertFactor[n], rVertOffset[n], rCentreCode[n]};
+        sources[n].IndexOffset = lIndexOffset;
+        if (hw && hw->ChannelData[n])
+            sources[n].Codes = std::span<const uint16_t>(hw->ChannelData[n], kChannelBufferWords);
+        fill.Traces[n] = &sources[n];
+    }
+    bool math = false;
+    if (fill.SamplesPerPixel > 0) {
+        math = FillTransTraces(fill, g);
+        for (int n = 1; n <= 4; ++n) {
+            bool active = n <= channels && s->bSourceActive()[n];
+            g.SetTraceVisible(n, active);
+            if (active) g.DrawTrace(n);
+        }
+        g.SetTraceVisible(9, math);
+        if (math) g.DrawTrace(9);
+    }
+    bFullRedraw = false;
+    Display->Cursors->Repaint();
+    if (s->bTransShowReferences()) DrawReferences();
+}
+
+void TTrans::DrawReferences() {
+    TSettings* s = Live();
+    if (!s) return;
+    TTraceSink& g = Traces();
+    TSettings* ref = L()->ReferenceSetting ? L()->ReferenceSetting : s;
+    TKX520* hw = Driver();
+    int channels = std::min(ChannelCount(), 4);
+    const TSampleBuffer* buffers[5] = {nullptr, &L()->Ref1, &L()->Ref2, &L()->Ref3, &L()->Ref4};
+    for (int t = 5; t <= 4 + channels; ++t) {
+        int r = t - 4;
+        g.SetTraceVisible(t, false);
+        if (!s->bSourceActive()[t] || rSamplesPerPixel <= 0) continue;
+        Extended scale = 1;
+        if (s->bScaleReferences()) scale = ref->GetSensitivity(r) / s->GetSensitivity(r);
+        TTransMapping m = TransVerticalMapping(g.Height(), ref->GetGain(r), ref->GetOffset(r),
+                                               ref->GetSensitivity(r), ref->GetInvert(r), scale);
+        rVertFactor[t] = m.k;
+        rVertOffset[t] = m.o;
+        rCentreCode[t] = m.z;
+        TTransTraceSource src;
+        src.Codes = *buffers[r];
+        src.LastIndex = hw ? hw->lMaxRecordLength : 65520;
+        src.Map = m;
+        TTransFill fill;
+        fill.Width = g.Width();
+        fill.Height = g.Height();
+        fill.SamplesPerPixel = rSamplesPerPixel;
+        fill.HorOffset = s->lHorOffset();
+        fill.Interpolation =
+            L()->asApplicationSetting ? L()->asApplicationSetting->itTransInterpolation() : itStep;
+        fill.Traces[t] = &src;
+        FillTransTraces(fill, g);
+        g.SetTraceVisible(t, true);
+        g.DrawTrace(t);
+    }
+}
+
+// ------------------------------------------------------------ buttons
+
+void TTrans::EraseButtonClick(TObject*) {
+    TKX520* hw = Driver();
+    TSettings* s = Live();
+    lRecordedLength = -1;
+    if (hw) {
+        int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
+        for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+    }
+    Display->HorAxis->SetLabelFormat(afSampleTime);
+    DrawSignals();
+    if (s) s->SetrmReferenceMode(rmNone);
+    for (int t = 5; t <= 8; ++t)
+        Display->GraphDisplay->TraceVisible[t] = false;
+    for (int r = 1; r <= 4; ++r)
+        bReferenceShown[r] = false;
+    DrawReferences();
+}
+
+void TTrans::TimebaseFullViewButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    s->DisableNotification();
+    s->SetlHorOffset(0);
+    s->EnableNotification();
+    s->SetrHorGain(1.0);
+}
+
+// ------------------------------------------------------------ menus
+
+void TTrans::BuildMenus() {
+    if (bMenusBuilt || MenuContext.Trans != this) return;
+    BuildTransMainMenu();
+    bMenusBuilt = true;
+}
+
+} // namespace kardeno
+
+// ============================================================ settings and controls
+
+namespace kardeno {
+
+bool TTrans::Closing() const {
+    return L() && L()->bExiting;
+}
+
+void TTrans::ApplyColors() {
+    TApplicationSettings* as = AppSet();
+    if (!as) return;
+    const TColor back = as->clBackGroundColor();
+    // Window, panels and unit labels.
+    SetColor(back);
+    ScrollbarPanel->SetColor(back);
+    ReadoutBar->SetclBackColor(clBtnFace);
+    for (int n = 1; n <= 4; ++n) {
+        UnitLabels[n]->SetColor(back);
+        UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
+    }
+    // The display's parts.
+    Display->SetclBackColor(back);
+    Display->SetclGridColor(as->clGridColor());
+    for (int n = 1; n <= 4; ++n)
+        Display->SetChannelColor(n, as->GetclChColor(n));
+    Display->SetclHorColor(as->clTimeBaseColor());
+    Display->SetclTrigColor(as->clTriggerColor());
+    for (int t = 5; t <= 8; ++t)
+        Display->SetReferenceColor(t, as->GetclRefColor(t));
+    Display->SetclMathColor(as->clMathColor());
+    Display->SetclCursorColor(as->clCursorColor());
+    // The reference buttons' captions.
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->Font()->SetColor(as->GetclRefColor(4 + r));
+}
+
+int32_t TTrans::ChannelMask() const {
+    TSettings* s = Live();
+    int32_t mask = 0x0F;
+    for (int n = 1; n <= 4; ++n)
+        if (s && s->bSourceActive()[n]) mask &= ~(1 << (n - 1));
+    return mask;
+}
+
+void TTrans::ShowValuesWindow() {
+    // Only the recorded channels can be chosen there.
+    ValuesWindow->EnableChannelButtons(ChannelMask());
+    if (!ValuesWindow->Visible()) ValuesWindow->Show();
+}
+
+void TTrans::ApplySettings() {
+    TSettings* s = Live();
+    if (!s) return;
+    TKX520* hw = Driver();
+    TApplicationSettings* as = AppSet();
+    // The four vertical axes, one change notification each.
+    for (int n = 1; n <= 4; ++n) {
+        TVerticalAxis* axis = Display->VerticalAxis(n);
+        axis->DisableOnChange();
+        TAtExit enable{[axis] { axis->EnableOnChange(); }};
+        if (hw) axis->SetNrSignificantFigures(hw->GetNrSignificantFigures(n));
+        axis->SetrSensitivity(s->GetSensitivity(n));
+        axis->SetrGain(s->GetGain(n));
+        axis->SetrOffset(s->GetOffset(n));
+        axis->SetrDClevel(s->GetDCLevel(n));
+        axis->SetrUnitsOffset(s->GetUnitsOffset(n));
+        axis->SetrUnitsGain(s->GetUnitsGain(n));
+        axis->SetInvert(s->GetInvert(n) ? itInvertOn : itInvertOff);
+        if (as) axis->SetnOffsetStep(as->GetnMouseAdjustSensCh(n));
+    }
+    // The values window counts time from the start of the record.
+    ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
+    // The time axis.
+    const Extended frequency = 1 / s->rTransSampleTime();
+    THorizontalAxis* hor = Display->HorAxis;
+    hor->SetSampleFrequency(frequency);
+    hor->SetHorOffset(s->lHorOffset());
+    hor->SetHorGain(s->rHorGain());
+    hor->SetRecordLength(s->lRecordLength());
+    hor->SetPostSamples(s->lPostSamples());
+    hor->SetLabelFormat(s->afTransTimebase());
+    if (as) hor->DateTimeStyle = as->wDateTimeFormatIndex();
+    // The zoom box.
+    TZoomBox* zoom = Display->ZoomBox;
+    zoom->SetSampleFrequency(frequency);
+    for (int n = 1; n <= std::min(ChannelCount(), 4); ++n) {
+        zoom->SetOffset(n, s->GetOffset(n));
+        zoom->SetGain(n, s->GetGain(n));
+        zoom->SetSensitivity(n, s->GetSensitivity(n));
+        zoom->SetDCLevel(n, s->GetDCLevel(n));
+        zoom->SetInverted(n, s->GetInvert(n));
+        zoom->SetUnitsOffset(n, s->GetUnitsOffset(n));
+        zoom->SetUnitsGain(n, s->GetUnitsGain(n));
+    }
+    zoom->SetHorOffset(s->lHorOffset());
+    zoom->SetHorGain(s->rHorGain());
+    zoom->SetRecordLength(s->lRecordLength());
+    zoom->SetPostSamples(s->lPostSamples());
+    // The scroll bar, one change notification.
+    {
+        ScrollBar->DisableOnChange();
+        TAtExit enable{[this] { ScrollBar->EnableOnChange(); }};
+        ScrollBar->SetnMax(s->lRecordLength());
+        ScrollBar->SetrGain(s->rHorGain());
+        ScrollBar->SetnPosition(s->lHorOffset());
+        ScrollBar->SetrGain(s->rHorGain());
+    }
+    // Math needs channels 1 and 2.
+    const bool math = s->bSourceActive()[1] && s->bSourceActive()[2];
+    if (!math) s->SetmmMathMode(mmNone);
+    if (MenuContext.Scope && MenuContext.Scope->MathMenu) {
+        TMenuItem* items = MenuContext.Scope->MathMenu->Items();
+        for (int i = 2; i <= 4; ++i)
+            SetEnabledAt(ItemAt(items, i), math);
+    }
+    // Scaled references follow the live channels.
+    if (s->rmReferenceMode() != rmNone && s->bScaleReferences()) {
+        if (TSettings* ref = L()->ReferenceSetting) {
+            for (int r = 1; r <= 4; ++r) {
+                ref->SetOffset(r, s->GetOffset(r));
+                ref->SetGain(r, s->GetGain(r));
+                ref->SetInvert(r, s->GetInvert(r));
+            }
+        }
+        DrawReferences();
+    }
+    // A channel or the time base changed: the cursors of the values
+    // window's channel from the cursor table.
+    bool changed = false;
+    for (int area = 1; area <= 5; ++area)
+        changed = changed || s->bAreaChanged()[area];
+    if (changed) {
+        TVoltSampleCursors* cursors = Display->Cursors;
+        const TCursorPositions& c =
+            s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)];
+        cursors->DisableOnChange();
+        TAtExit enable{[cursors] { cursors->EnableOnChange(); }};
+        cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
+        cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+    }
+    // The values window follows the cursor type.
+    if (s->ctTransCursorType() != ctNoCursors) {
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+            ShowValuesWindow();
+    } else if (ValuesWindow->Visible()) {
+        ValuesWindow->Hide();
+    }
+    if (ValuesWindow->Visible()) ValuesWindow->EnableChannelButtons(ChannelMask());
+    // The traces are redrawn with the next timer tick.
+    bRedrawPending = true;
+    // The comment memos.
+    TCommentMemoComponent* memos = Display->MemoComponent;
+    memos->SetSensitivity(80.0);
+    memos->SetTotalSamples(s->lRecordLength());
+    memos->SetHorizontalOffset(s->lHorOffset());
+    memos->SetHorizontalGain(s->rHorGain());
+    Display->MemoPaintBox->Repaint();
+}
+
+void TTrans::SetFullViewButton(int n, int view) {
+    TSpeedButton* b = FullViewBtns[n];
+    if (b->Tag() == view) return;
+    b->SetTag(view);
+    LoadButtonGlyph(b, TransViewGlyph(view), 2);
+    b->SetHint(ReplaceChannelMark(AppTextOrEmpty(TransViewHintSlot(view)), n));
+}
+
+void TTrans::UpdateControls() {
+    // Always.
+    TAtExit clear{[this] { SetActiveControl(nullptr); }};
+    TSettings* s = Live();
+    if (!bMenusBuilt || StopButton->Enabled() || !s) return;
+    TKX520* hw = Driver();
+    TApplicationSettings* as = AppSet();
+    const int channels = std::min(ChannelCount(), 4);
+    TMenuItem* bar = MainMenu->Items();
+    // Axes and buttons of channels switched on or off.
+    bool relayout = false;
+    for (int n = 1; n <= channels; ++n) {
+        TVerticalAxis* axis = Display->VerticalAxis(n);
+        const bool on = s->bSourceActive()[n];
+        if (axis->Visible() == on) continue;
+        axis->SetVisible(on);
+        for (TSpeedButton* b : {CouplingBtns[n], InvertBtns[n], FullViewBtns[n], ProbeGainBtns[n]})
+            b->SetEnabled(on);
+        UnitLabels[n]->SetVisible(on);
+        if (as) UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
+        relayout = true;
+    }
+    // Channel menus of the channels switched on.
+    for (int n = 1; n <= 4; ++n)
+        SetEnabledAt(ItemAt(bar, n + 1), s->bSourceActive()[n]);
+    // The display lays its parts out for the axes shown, then the window.
+    if (relayout) {
+        Display->SetHeight(Display->Height() - 1);
+        FormResize(this);
+        DrawSignals();
+    }
+    // Traces of the channels switched on.
+    for (int n = 1; n <= 4; ++n)
+        Display->GraphDisplay->TraceVisible[n] = s->bSourceActive()[n];
+    // Unit labels.
+    for (int n = 1; n <= 4; ++n)
+        UnitLabels[n]->SetCaption(TransUnitLabelText(s->GetUnits(n)));
+    for (int n = 1; n <= channels; ++n)
+        UnitLabels[n]->SetCaption(
+            TransChannelUnitLabelText(ReplaceChannelMark(AppTextOrEmpty(7540), n), s->GetUnits(n)));
+    // Start and stop in the Measure menu.
+    TMenuItem* measure = ItemAt(bar, 1);
+    const bool recording = L()->bTransientRecording;
+    SetEnabledAt(ItemAt(measure, 9), !recording);
+    SetEnabledAt(ItemAt(measure, 10), recording);
+    // Read-outs.
+    ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOrEmpty(7044),
+                                               hw ? hw->byInstrumentType : 0,
+                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
+    ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOrEmpty(7013)));
+    if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
+        ReadoutBar->SetText(2, MenuTextOrEmpty(slot));
+    // Reference buttons.
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->SetDown(s->bSourceActive()[4 + r]);
+    // The channels' buttons.
+    for (int n = 1; n <= channels; ++n) {
+        CouplingBtns[n]->SetDown(s->GetCoupling(n) == 0);
+        InvertBtns[n]->SetDown(s->GetInvert(n));
+        SetFullViewButton(n,
+                          TransChannelView(s->GetOffset(n), s->GetGain(n), s->GetSensitivity(n)));
+        const bool x10 = s->GetProbeX10(n);
+        ProbeGainBtns[n]->SetDown(x10);
+        ProbeGainBtns[n]->SetCaption(AppTextOrEmpty(x10 ? 7509 : 7478));
+    }
+    // The time base's offset item only while the view is zoomed in.
+    try {
+        SetEnabledAt(ItemAt(ItemAt(bar, 6), 4), std::fabs(s->rHorGain() - 1) >= 0.01);
+    } catch (...) {
+        // The item's state only shows; the next refresh sets it again.
+    }
+    // The full view is there to return to only when the view moved.
+    TimebaseFullViewButton->SetEnabled(s->lHorOffset() != 0 || s->rHorGain() != 1);
+    // The cursors, on the values window's channel.
+    const bool cursorsOn = s->ctTransCursorType() != ctNoCursors;
+    if (!Destroying()) {
+        TVoltSampleCursors* cursors = Display->Cursors;
+        const int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+        cursors->SetVisible(cursorsOn);
+        cursors->SetDrawSmallCursors(s->ctTransCursorType() == ctSmallCursors);
+        cursors->SetGainFactorHor(s->rHorGain());
+        cursors->SetSamplesOffsetHor(s->lHorOffset());
+        cursors->SetSamplesTotalHor(s->lRecordLength());
+        cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+        cursors->SetVoltOffsetVert(s->GetOffset(c));
+        cursors->SetSensitivity(s->GetSensitivity(c));
+        if (cursorsOn && Showing() && as) cursors->SetBackgroundColor(as->clBackGroundColor());
+    }
+    SetCursorMarkers();
+    // Interpolation and rise-time buttons.
+    InterpolationButton->SetDown(as && as->itTransInterpolation() != itStep);
+    Display->GraphDisplay->SetbShowRiseTime(s->bScopeShowRiseTime());
+}
+
+void TTrans::ApplyLanguageHints() {
+    std::string font = "Arial";
+    if (TApplicationSettings* as = AppSet()) ProportionalFontName(as->lAppLanguage(), font);
+    const int channels = std::min(ChannelCount(), 4);
+    Font()->SetName(font);
+    for (int n = 1; n <= channels; ++n)
+        UnitLabels[n]->Font()->SetName(font);
+    HintBar->Font()->SetName(font);
+    ReadoutBar->Font()->SetName(font);
+    Display->HorAxis->Font()->SetName(font);
+    ScrollBar->SetHintTotal(AppTextOrEmpty(23044));
+    ScrollBar->SetHintSldr(AppTextOrEmpty(23155));
+    ScrollBar->SetHintSldrEdge(AppTextOrEmpty(23266));
+    ScrollBar->SetHintBtn(AppTextOrEmpty(23377));
+    if (TLabel* box = ReadoutBar->SlotLabel(0)) box->SetHint(AppTextOrEmpty(22822));
+    if (TLabel* box = ReadoutBar->SlotLabel(1)) box->SetHint(AppTextOrEmpty(22933));
+    for (int n = 1; n <= channels; ++n) {
+        CouplingBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(20602), n));
+        InvertBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21046), n));
+        // The hint of the view the button shows.
+        FullViewBtns[n]->SetHint(
+            ReplaceChannelMark(AppTextOrEmpty(TransViewHintSlot(FullViewBtns[n]->Tag())), n));
+        ProbeGainBtns[n]->SetHint(ReplaceChannelMark(AppTextOrEmpty(21712), n));
+    }
+    Ch2Btn->SetHint(AppTextOrEmpty(21823));
+    VoltBtn->SetHint(AppTextOrEmpty(21934));
+    AmpBtn->SetHint(AppTextOrEmpty(22156));
+    OhmBtn->SetHint(AppTextOrEmpty(22045));
+    TimebaseFullViewButton->SetHint(AppTextOrEmpty(26374));
+    StartButton->SetHint(AppTextOrEmpty(26485));
+    StopButton->SetHint(AppTextOrEmpty(26596));
+    EraseButton->SetHint(AppTextOrEmpty(26818));
+    CopyToRefButton->SetHint(AppTextOrEmpty(24820));
+    ReadWavButton->SetHint(AppTextOrEmpty(25042));
+    SaveWavButton->SetHint(AppTextOrEmpty(24931));
+    PrintButton->SetHint(AppTextOrEmpty(25153));
+    ZoomButton->SetHint(AppTextOrEmpty(25375));
+    Display->ZoomBox->SetstrHintFirst(AppTextOrEmpty(25486));
+    Display->ZoomBox->SetstrHintSecond(AppTextOrEmpty(25597));
+    for (int r = 1; r <= 4; ++r)
+        RefButtons[r]->SetHint(ReplaceRefMark(AppTextOrEmpty(24376), 4 + r));
+    CommentButton->SetHint(AppTextOrEmpty(26263));
+    Display->hMemosHint = AppTextOrEmpty(26152);
+    // The values window's texts.
+    ValuesWindow->SetCaption(Caption() + AppTextOrEmpty(34810));
+    ValuesWindow->ConfigBtn->SetCaption(AppTextOrEmpty(35254));
+    ValuesWindow->FillGrid();
+    ValuesWindow->FormActivate(ValuesWindow);
+}
+
+void TTrans::ScrollBarChange(TObject*) {
+    TSettings* s = Live();
+    if (!s || (L() && L()->bTransientRecording)) return;
+    {
+        s->DisableNotification();
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        s->SetrHorGain(ScrollBar->rGain());
+        s->SetlHorOffset(ScrollBar->nPosition());
+    }
+    DrawSignals();
+    DrawReferences();
+}
+
+// ============================================================ layout
+
+void TTrans::FormResize(TObject*) {
+    if (Closing()) return;
+    TSettings* s = Live();
+    TApplicationSettings* as = AppSet();
+    const int channels = ChannelCount();
+    const bool simple = as && as->bSimpleMode();
+    // The menu bar.
+    TMenuItem* bar = MainMenu->Items();
+    for (int i : {0, 1, 2})
+        SetVisibleAt(ItemAt(bar, i), true);
+    if (channels == 1) {
+        for (int i : {3, 4, 5})
+            SetVisibleAt(ItemAt(bar, i), false);
+    } else if (channels == 2) {
+        SetVisibleAt(ItemAt(bar, 3), true);
+        SetVisibleAt(ItemAt(bar, 4), false);
+        SetVisibleAt(ItemAt(bar, 5), false);
+    } else if (channels == 4) {
+        for (int i : {3, 4, 5})
+            SetVisibleAt(ItemAt(bar, i), true);
+    }
+    for (int i : {6, 8, 9, 10, 11, 12})
+        SetVisibleAt(ItemAt(bar, i), true);
+    // The minimum size, on the outer frame.
+    nMinClientWidth = bStandardDpi ? 477 : 497;
+    nMinClientHeight = 300;
+    TSizeConstraints limits = Constraints();
+    limits.MinWidth = Width() - ClientWidth() + nMinClientWidth;
+    limits.MinHeight = Height() - ClientHeight() + nMinClientHeight;
+    SetConstraints(limits);
+    // Bars and display.
+    const int cw = ClientWidth(), ch = ClientHeight();
+    Display->SetBounds(0, ReadoutBar->Top() + ReadoutBar->Height(), cw,
+                       std::max(0, ch - (HintBar->Height() + ScrollbarPanel->Height() +
+                                         ReadoutBar->Height() + ButtonBar->Height())));
+    ButtonBar->SetBounds(0, 0, cw, ButtonBar->Height());
+    const TGraphDisplay* graph = Display->GraphDisplay;
+    ReadoutBar->SetBounds(graph->Left(), ButtonBar->Height(), graph->Width(), ReadoutBar->Height());
+    HintBar->SetBounds(0, ch - HintBar->Height(), cw, HintBar->Height());
+    ScrollbarPanel->SetBounds(0, ch - HintBar->Height() - ScrollbarPanel->Height(), cw,
+                              ScrollbarPanel->Height());
+    ScrollBar->SetBounds(graph->Left() - ScrollBar->Height() + 1, ScrollBar->Top(),
+                         graph->Width() + 2 * ScrollBar->Height() - 3, ScrollBar->Height());
+    ReadoutBar->SetnDisplayWidth(graph->Width());
+    for (int n = 1; n <= 4; ++n) {
+        const TVerticalAxis* axis = Display->VerticalAxis(n);
+        UnitLabels[n]->SetBounds(axis->Left(), ReadoutBar->Top(), axis->Width(),
+                                 ReadoutBar->Height());
+    }
+    // The buttons.
+    TTransLayoutInput in;
+    in.ButtonBarWidth = ButtonBar->Width();
+    in.Channels = channels;
+    in.Mode = s ? s->mMeasureMode() : mCh12;
+    in.SimpleMode = simple;
+    in.StandardDpi = bStandardDpi;
+    for (int n = 1; n <= 4; ++n) {
+        in.AxisRight[n] = Display->VerticalAxis(n)->Left() > graph->Left();
+        in.InvertWidth[n] = InvertBtns[n]->Width();
+        in.CouplingWidth[n] = CouplingBtns[n]->Width();
+        in.FullViewWidth[n] = FullViewBtns[n]->Width();
+        in.ProbeWidth[n] = ProbeGainBtns[n]->Width();
+        in.FullViewLeftNow[n] = FullViewBtns[n]->Left();
+        in.ProbeLeftNow[n] = ProbeGainBtns[n]->Left();
+        in.Ref[n] = RefButtons[n]->Width();
+    }
+    in.Comment = CommentButton->Width();
+    in.Start = StartButton->Width();
+    in.Stop = StopButton->Width();
+    in.TimebaseFullView = TimebaseFullViewButton->Width();
+    in.CopyToRef = CopyToRefButton->Width();
+    in.ReadWav = ReadWavButton->Width();
+    in.SaveWav = SaveWavButton->Width();
+    in.Zoom = ZoomButton->Width();
+    in.Interpolation = InterpolationButton->Width();
+    in.Print = PrintButton->Width();
+    in.Erase = EraseButton->Width();
+    Layout = LayTransButtons(in);
+    auto place = [](TControl* c, int left) {
+        if (left >= 0) c->SetLeft(left);
+    };
+    for (int n = 1; n <= std::min(channels, 4); ++n) {
+        TSpeedButton* group[4] = {InvertBtns[n], CouplingBtns[n], FullViewBtns[n],
+                                  ProbeGainBtns[n]};
+        for (TSpeedButton* b : group)
+            b->SetTop(Layout.Row[n]);
+        place(InvertBtns[n], Layout.InvertLeft[n]);
+        place(CouplingBtns[n], Layout.CouplingLeft[n]);
+        place(FullViewBtns[n], Layout.FullViewLeft[n]);
+        place(ProbeGainBtns[n], Layout.ProbeLeft[n]);
+        if (!in.AxisRight[n]) {
+            for (TSpeedButton* b : group)
+                b->BringToFront();
+        } else {
+            for (int i = 3; i >= 0; --i)
+                group[i]->BringToFront();
+        }
+        const bool axisShown = Display->VerticalAxis(n)->Visible();
+        for (TSpeedButton* b : {InvertBtns[n], CouplingBtns[n], FullViewBtns[n]}) {
+            if (channels < 3) {
+                b->SetVisible(true);
+                b->SetEnabled(axisShown);
+            } else {
+                b->SetVisible(axisShown);
+            }
+        }
+    }
+    if (simple) place(ProbeGainBtns[2], Layout.ProbeLeft[2]);
+    place(CommentButton, Layout.Comment);
+    place(StartButton, Layout.Start);
+    place(StopButton, Layout.Stop);
+    place(TimebaseFullViewButton, Layout.TimebaseFullView);
+    place(CopyToRefButton, Layout.CopyToRef);
+    for (int r = 1; r <= 4; ++r)
+        place(RefButtons[r], Layout.Ref[r]);
+    place(ReadWavButton, Layout.ReadWav);
+    place(SaveWavButton, Layout.SaveWav);
+    place(ZoomButton, Layout.Zoom);
+    place(InterpolationButton, Layout.Interpolation);
+    place(PrintButton, Layout.Print);
+    place(EraseButton, Layout.Erase);
+    // A failing refresh does not stop the layout.
+    try {
+        UpdateControls();
+    } catch (...) {
+        // The next settings change refreshes the controls again.
+    }
+    // Everything drawn again in the new size.
+    bFullRedraw = true;
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::FormShow(TObject*) {
+    TSettings* s = Live();
+    // No start, stop or single record in the Measure menu while the window shows.
+    TMenuItem* measure = ItemAt(MainMenu->Items(), 1);
+    for (int i : {5, 6, 7})
+        SetVisibleAt(ItemAt(measure, i), false);
+    // The sample frequency the recorder changes is restored when it closes.
+    bRecording = true;
+    if (s) rSavedSampleFrequency = s->rSampleFrequency();
+    // The recorder has no trigger.
+    Display->Cursors->SetVisible(false);
+    Display->ZoomBox->SetVisible(false);
+    for (int n = 1; n <= 4; ++n)
+        Display->TrigSymbol(n)->SetVisible(false);
+    // Controls and axes from the settings.
+    UpdateControls();
+    ApplySettings();
+    // An empty display.
+    EraseButtonClick(this);
+    // The colours are recalibrated at the next activation.
+    bRecalibrateRequest = true;
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::ReleaseLauncherButton() {
+    TLauncherServices* l = L();
+    if (!l) return;
+    if (l->TransButton) l->TransButton->SetDown(false);
+    l->TransButtonClick(this);
+}
+
+void TTrans::FormClose(TObject*, TCloseAction&) {
+    if (TSettings* s = Live()) s->SetrSampleFrequency(rSavedSampleFrequency);
+    ReleaseLauncherButton();
+    bRecording = false;
+    if (L()) L()->ShowWhenNoInstrumentOpen();
+}
+
+void TTrans::FormHide(TObject*) {
+    bRecording = false;
+    if (!Destroying() && ValuesWindow->Visible()) ValuesWindow->Hide();
+}
+
+void TTrans::FormDestroy(TObject*) {
+    // At the program's end the launcher is not called: it would reopen the
+    // other instruments and deliver messages while the windows go.
+    if (!Application.Ending()) ReleaseLauncherButton();
+    bRecording = false;
+}
+
+void TTrans::FormDeactivate(TObject*) {
+    if (WindowState() == wsMinimized) ValuesWindow->Hide();
+}
+
+// ============================================================ cursors and values window
+
+void TTrans::SetCursorMarkers() {
+    TSettings* s = Live();
+    if (s && s->ctTransCursorType() != ctNoCursors) {
+        ScrollBar->SetCursorMarker(1, Display->Cursors->LeftCursorSampleNr());
+        ScrollBar->SetCursorMarker(2, Display->Cursors->RightCursorSampleNr());
+    } else {
+        ScrollBar->SetCursorMarker(1, -1);
+        ScrollBar->SetCursorMarker(2, -1);
+    }
+}
+
+void TTrans::DisplayCursorsChange(TObject*) {
+    SetCursorMarkers();
+    if (Destroying()) return;
+    StoreCursorState();
+    UpdateCursorValues();
+}
+
+void TTrans::UpdateCursorValues() {
+    if (!ValuesWindow->Showing()) return;
+    TVoltSampleCursors* cursors = Display->Cursors;
+    TVoltmeterValuesWindow* vw = ValuesWindow;
+    vw->LeftCursorIndex = cursors->LeftCursorSampleNr();
+    vw->RightCursorIndex = cursors->RightCursorSampleNr();
+    vw->LeftCursorVoltage = cursors->LeftCursorVoltValue();
+    vw->RightCursorVoltage = cursors->RightCursorVoltValue();
+    try {
+        vw->CalculateValues();
+        // The calculation may have moved them (auto tracking).
+        cursors->SetLeftCursorVoltValue(vw->LeftCursorVoltage);
+        cursors->SetRightCursorVoltValue(vw->RightCursorVoltage);
+        cursors->SetLeftCursorVoltValue(vw->LeftCursorVoltage);
+        cursors->SetLeftCursorSampleNr(vw->LeftCursorIndex);
+        cursors->SetRightCursorSampleNr(vw->RightCursorIndex);
+        cursors->SetLeftCursorSampleNr(vw->LeftCursorIndex);
+    } catch (...) {
+        // The values window keeps its last values and the cursors their places.
+    }
+}
+
+void TTrans::StoreCursorState() {
+    TSettings* s = Live();
+    if (!s) return;
+    const TVoltSampleCursors* cursors = Display->Cursors;
+    s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)] = {
+        cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
+        cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
+}
+
+void TTrans::ApplyCursorRestore(const TTransCursorRestore& r) {
+    TVoltSampleCursors* cursors = Display->Cursors;
+    const TCursorPositions& c = r.Cursors;
+    if (r.bQuarterPlaces) {
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+    } else {
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+    }
+    cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
+    cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
+}
+
+void TTrans::ValuesWindowChannelChange(TObject*) {
+    // The window set back to a channel raises this event again from inside
+    // this handler: that run does nothing.
+    if (FbChannelChanging) return;
+    TSettings* s = Live();
+    if (!s) return;
+    FbChannelChanging = true;
+    TAtExit done{[this] { FbChannelChanging = false; }};
+    TVoltSampleCursors* cursors = Display->Cursors;
+    // The cursors raise no change event until the channel is set.
+    cursors->DisableOnChange();
+    bool enabled = false;
+    TAtExit enable{[&] {
+        if (!enabled) cursors->EnableOnChange();
+    }};
+    const int previous = std::clamp<int>(wValuesChannel, 1, 4);
+    int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+    // A channel that is not recorded cannot be chosen: back to the
+    // previous one when it is recorded, else to the first recorded one.
+    if (!s->bSourceActive()[c]) {
+        int fallback = 0;
+        if (s->bSourceActive()[previous]) {
+            fallback = previous;
+        } else {
+            for (int n = 1; n <= 4 && fallback == 0; ++n)
+                if (s->bSourceActive()[n]) fallback = n;
+        }
+        if (fallback == 0) {
+            ValuesWindow->SetChannel(static_cast<uint16_t>(previous));
+            return;
+        }
+        ValuesWindow->SetChannel(static_cast<uint16_t>(fallback));
+        c = fallback;
+    }
+    // The channel left keeps its cursors.
+    if (c != previous)
+        s->TransCursors()[previous] = {
+            cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
+            cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
+    // The cursors on the new channel's scales.
+    cursors->SetGainFactorHor(s->rHorGain());
+    cursors->SetSamplesOffsetHor(s->lHorOffset());
+    cursors->SetSamplesTotalHor(s->lRecordLength());
+    cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+    cursors->SetVoltOffsetVert(s->GetOffset(c));
+    cursors->SetSensitivity(s->GetSensitivity(c));
+    // Its stored cursors back, limited to the record and the largest range.
+    TKX520* hw = Driver();
+    const Extended largest =
+        hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
+    ApplyCursorRestore(TransRestoreCursors(s->TransCursors()[c], s->lRecordLength(), largest,
+                                           cursors->Sensitivity()));
+    wValuesChannel = c;
+    SetCursorMarkers();
+    enabled = true;
+    cursors->EnableOnChange();
+    UpdateControls();
+}
+
+void TTrans::ValuesWindowCursorOptionsChange(TObject*) {
+    Display->Cursors->bAutoTracking = ValuesWindow->bAutoTrackingCursor;
+    UpdateCursorValues();
+}
+
+void TTrans::ValuesWindowCursorType(TObject*, TCloseAction&) {
+    StoreCursorState();
+    if (TSettings* s = Live()) s->SetctTransCursorType(ctNoCursors);
+    Display->Cursors->SetVisible(false);
+}
+
+// ============================================================ caption and simple mode
+
+void TTrans::UpdateCaption(bool withName, const std::string& fileName) {
+    std::string title = AppTextOrEmpty(15052);
+    if (title.empty()) title = "Trans";
+    TKX520* hw = Driver();
+    const bool usb = hw && hw->sInterface.find("USB") != std::string::npos;
+    SetCaption(TransCaption(title, Caption(), withName, fileName, usb, hw ? hw->wSerialNumber : 0));
+}
+
+void TTrans::SetSimpleMode(bool simple) {
+    const bool wasFull = InterpolationButton->Visible();
+    const bool full = !simple;
+    const int channels = ChannelCount();
+    // Simple mode hides what it does not offer.
+    for (TSpeedButton* b : {TimebaseFullViewButton, CopyToRefButton, ReadWavButton, SaveWavButton,
+                            PrintButton, ZoomButton, InterpolationButton})
+        b->SetVisible(full);
+    // Reference buttons in full mode, probe buttons in simple mode, as the
+    // channels allow.
+    const int needed[5] = {0, 1, 2, 4, 4};
+    for (int n = 1; n <= 4; ++n) {
+        RefButtons[n]->SetVisible(channels >= needed[n] && full);
+        ProbeGainBtns[n]->SetVisible(channels >= needed[n] && simple);
+    }
+    // Math and the Settings items only in full mode.
+    TMenuItem* bar = MainMenu->Items();
+    SetVisibleAt(ItemAt(bar, 10), full);
+    SetVisibleAt(ItemAt(ItemAt(bar, 11), 2), full);
+    SetVisibleAt(ItemAt(ItemAt(bar, 11), 3), full);
+    // Only a real change lays out again.
+    if (simple == wasFull) FormResize(this);
+}
+
+} // namespace kardeno
+
+// ============================================================ keys and buttons
+
+namespace kardeno {
+
+namespace {
+
+int TagOf(TObject* sender) {
+    auto* c = dynamic_cast<TComponent*>(sender);
+    const intptr_t tag = c ? c->Tag() : 0;
+    return tag >= 1 && tag <= 4 ? static_cast<int>(tag) : 0;
+}
+
+// Offset and gain together, one change notification.
+void SetHorView(TSettings& s, int32_t offset, Extended gain) {
+    s.DisableNotification();
+    TAtExit enable{[&s] { s.EnableNotification(); }};
+    s.SetlHorOffset(offset);
+    s.SetrHorGain(gain);
+}
+
+} // namespace
+
+void TTrans::ConnectKeysAndButtons() {
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    auto on = [this](TSpeedButton* b, void (TTrans::*handler)(TObject*)) {
+        b->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
+    };
+    for (int n = 1; n <= 4; ++n) {
+        on(InvertBtns[n], &TTrans::InvertButtonClick);
+        on(CouplingBtns[n], &TTrans::CouplingButtonClick);
+        on(FullViewBtns[n], &TTrans::FullViewBtnClick);
+        on(ProbeGainBtns[n], &TTrans::ProbeGainBtnClick);
+        on(RefButtons[n], &TTrans::RefButtonClick);
+    }
+    on(ZoomButton, &TTrans::ZoomButtonClick);
+    on(CopyToRefButton, &TTrans::CopyToRefButtonClick);
+    on(ReadWavButton, &TTrans::ReadWavButtonClick);
+    on(SaveWavButton, &TTrans::SaveWavButtonClick);
+    on(PrintButton, &TTrans::PrintButtonClick);
+    on(CommentButton, &TTrans::CommentButtonClick);
+    on(InterpolationButton, &TTrans::InterpolationButtonClick);
+    for (TSpeedButton* b : {Ch2Btn, VoltBtn, AmpBtn, OhmBtn})
+        on(b, &TTrans::AVOBtnClick);
+    on(QuelanOffsetBtn, &TTrans::QuelanOffsetBtnClick);
+    ScrollBar->OnDblClick = [this](TObject* s) { ScrollBarDblClick(s); };
+    Display->OnStopZoom = [this](TObject* s) { DisplayStopZoom(s); };
+    Display->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        DisplayMouseDown(s, b, sh, x, y);
+    };
+    Display->OnDblClick = [this](TObject* s) { DisplayDblClick(s); };
+    Display->OnVertAxisChange = [this](TObject* s) { DisplayVertAxisChange(s); };
+    Display->OnStartAdjust = [this](TObject* s) { DisplayStartAdjust(s); };
+    Display->OnStopAdjust = [this](TObject* s) { DisplayStopAdjust(s); };
+}
+
+// ------------------------------------------------------------ keys
+
+void TTrans::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    TLauncherServices* l = L();
+    TSettings* s = Live();
+    if (!l || !s) return;
+    const TTransKey key =
+        TransKeyCommand(Key, Shift, {ChannelCount(), l->bTransientRecording, l->bPrinterAvailable});
+    const int32_t length = s->lRecordLength();
+    const int32_t offset = s->lHorOffset();
+    const Extended gain = s->rHorGain();
+    using C = TTransKeyCommand;
+    switch (key.Command) {
+    case C::None:
+        break;
+    case C::Start:
+        StartButtonClick(this);
+        break;
+    case C::Stop:
+        StopButtonClick(this);
+        break;
+    case C::ZoomIn:
+        s->SetrHorGain(TransZoomInStep(gain));
+        break;
+    case C::ZoomOut:
+        s->SetrHorGain(TransZoomOutBounded(length, offset, gain));
+        break;
+    case C::ZoomOutKeepRight: {
+        const TTransHorView v = TransZoomOutKeepRight(length, {gain, offset});
+        SetHorView(*s, v.Offset, v.Gain);
+        break;
+    }
+    case C::ZoomInKeepRight:
+        if (auto v = TransZoomInKeepRight(length, {gain, offset}, ScrollBar->rMaxGain()))
+            SetHorView(*s, v->Offset, v->Gain);
+        break;
+    case C::MoveLeft:
+        s->SetlHorOffset(TransMoveLeft(length, offset, gain));
+        break;
+    case C::MoveRight:
+        s->SetlHorOffset(TransMoveRight(length, offset, gain));
+        break;
+    case C::Reference:
+        if (key.Channel >= 1) RefButtons[key.Channel]->SetDown(!RefButtons[key.Channel]->Down());
+        RefButtonClick(RefButtons[std::max(key.Channel, 1)]);
+        break;
+    case C::CouplingAC:
+    case C::CouplingDC:
+        s->SetCoupling(key.Channel, key.Command == C::CouplingAC ? 0 : 1);
+        break;
+    case C::Invert:
+        s->SetInvert(key.Channel, !s->GetInvert(key.Channel));
+        break;
+    case C::Print:
+        PrintButtonClick(this);
+        break;
+    case C::FullTime:
+        SetHorView(*s, 0, 1.0);
+        DrawSignals();
+        break;
+    case C::Help:
+        Application.HelpJump("TransientRecorderTag");
+        break;
+    case C::PreviousRange:
+        l->PreviousRange(key.Channel);
+        break;
+    case C::NextRange: {
+        TMenuItem* ranges = ItemAt(ItemAt(MainMenu->Items(), key.Channel + 1), 0);
+        l->NextRange(key.Channel, ranges ? ranges->Count() : 0);
+        break;
+    }
+    case C::RecordLengthDown:
+    case C::RecordLengthUp: {
+        // The horizontal popup's record lengths: one item per table entry
+        // and a last one for other lengths.
+        TMenuItem* list = HorizontalMenu ? ItemAt(HorizontalMenu->Items(), 1) : nullptr;
+        if (!list) break;
+        for (int i = 0; i < list->Count(); ++i)
+            list->Items(i)->SetChecked(false);
+        const auto& values = l->MenuTables.TransRecLenMenuValues;
+        std::vector<Extended> table;
+        for (int i = 0; i <= list->Count() - 2 && i <= values.HighIndex; ++i)
+            table.push_back(values[i].Value);
+        std::optional<int> p;
+        if (key.Command == C::RecordLengthDown) {
+            p = TransRecordLengthDown(table, length);
+        } else {
+            TMenuItem* shown = ItemAt(ItemAt(MainMenu->Items(), 6), 1);
+            int first = 0;
+            if (shown) {
+                first = shown->Count();
+                for (int i = shown->Count() - 1; i >= 0; --i)
+                    if (shown->Items(i)->Visible()) first = i;
+            }
+            p = TransRecordLengthUp(table, first, length);
+        }
+        if (!p) break;
+        s->SetlRecordLength(RoundClamped(table[*p]));
+        list->Items(*p)->SetChecked(true);
+        break;
+    }
+    }
+    if (!l->bTransientRecording) {
+        l->FillMenuContents();
+        ApplySettings();
+        UpdateControls();
+    }
+}
+
+// ------------------------------------------------------------ channel buttons
+
+void TTrans::InvertButtonClick(TObject* Sender) {
+    TSettings* s = Live();
+    const int n = TagOf(Sender);
+    if (!s || !n) return;
+    s->SetInvert(n, !s->GetInvert(n));
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::CouplingButtonClick(TObject* Sender) {
+    TSettings* s = Live();
+    const int n = TagOf(Sender);
+    if (s && n) s->SetCoupling(n, s->GetCoupling(n) == 0 ? 1 : 0);
+}
+
+void TTrans::ProbeGainBtnClick(TObject* Sender) {
+    TSettings* s = Live();
+    const int n = TagOf(Sender);
+    if (!s || !n) return;
+    s->SetProbeX10(n, !s->GetProbeX10(n));
+    L()->ApplyProbeGain(n);
+    ProbeGainBtns[n]->SetDown(s->GetProbeX10(n));
+}
+
+void TTrans::FullViewBtnClick(TObject* Sender) {
+    TSettings* s = Live();
+    int n = 0;
+    for (int k = 1; k <= 4; ++k)
+        if (Sender == FullViewBtns[k]) n = k;
+    if (!s || !n) return;
+    TSpeedButton* b = FullViewBtns[n];
+    const TTransFullViewClick click =
+        TransFullViewClick(static_cast<int32_t>(b->Tag()), {s->GetOffset(n), s->GetGain(n)},
+                           s->GetSensitivity(n), {rUserOffset[n], rUserGain[n]});
+    b->SetTag(click.Tag);
+    rUserOffset[n] = click.User.Offset;
+    rUserGain[n] = click.User.Gain;
+    {
+        s->DisableNotification();
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        s->SetOffset(n, click.View.Offset);
+        s->SetGain(n, click.View.Gain);
+        // The controls refresh of the notification shows the view now set.
+        b->SetTag(0);
+    }
+    DrawSignals();
+    DrawReferences();
+}
+
+void TTrans::ScrollBarDblClick(TObject* Sender) {
+    TimebaseFullViewButtonClick(Sender);
+}
+
+// ------------------------------------------------------------ zoom
+
+void TTrans::ZoomButtonClick(TObject*) {
+    TZoomBox* zoom = Display->ZoomBox;
+    if (ZoomButton->Down()) {
+        zoom->SetVisible(true);
+        zoom->BringToFront();
+        zoom->SetCursor(TCursor(2));
+    } else {
+        zoom->SetVisible(false);
+        Display->MemoPaintBox->BringToFront();
+        zoom->SetCursor(crDefault);
+    }
+}
+
+void TTrans::DisplayStopZoom(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    const int channels = std::min(ChannelCount(), 4);
+    // The view before the zoom, for the undo.
+    if (nZoomHistoryIndex < 9) {
+        ++nZoomHistoryIndex;
+        TScopeView& e = ZoomHistory[nZoomHistoryIndex];
+        for (int n = 1; n <= channels; ++n) {
+            e.rGain[n] = s->GetGain(n);
+            e.rOffset[n] = s->GetOffset(n);
+        }
+        e.rHorGain = s->rHorGain();
+        e.lHorOffset = s->lHorOffset();
+    }
+    // The zoomed view from the box.
+    Display->ZoomBox->SetVisible(false);
+    const TZoomResult zoom = ZoomBoxResult();
+    const Extended horGain = zoom.rZoomHorGain;
+    const int64_t start = RoundClamped(zoom.rZoomStart * (1 / s->rTransSampleTime()));
+    const int32_t horOffset = static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{s->lRecordLength()} - s->lPostSamples() + start,
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    // The channels, one notification.
+    {
+        s->DisableNotification();
+        TAtExit enable{[s] { s->EnableNotification(); }};
+        for (int n = 1; n <= channels; ++n) {
+            if (!s->bSourceActive()[n]) continue;
+            if (auto v = TransZoomChannelView(zoom.rZoomOffset[n], zoom.rZoomGain[n])) {
+                s->SetOffset(n, v->Offset);
+                s->SetGain(n, v->Gain);
+            }
+        }
+    }
+    // The time base.
+    s->SetrHorGain(horGain);
+    s->SetlHorOffset(horOffset);
+    s->EnableNotification();
+    Display->MemoPaintBox->BringToFront();
+    ZoomButton->SetDown(false);
+}
+
+TZoomResult TTrans::ZoomBoxResult() {
+    const TZoomBox& z = *Display->ZoomBox;
+    TZoomResult r;
+    r.rZoomStart = z.rZoomStart();
+    r.rZoomHorGain = z.rZoomHorGain();
+    for (int n = 1; n <= 4; ++n) {
+        r.rZoomOffset[n] = z.rZoomOffset(n);
+        r.rZoomGain[n] = z.rZoomGain(n);
+    }
+    return r;
+}
+
+// ------------------------------------------------------------ references
+
+void TTrans::CopyToRefButtonClick(TObject*) {
+    TLauncherServices* l = L();
+    if (!l) return;
+    // Code 3: the copy leaves the polling alone.
+    l->CopyToReference(3);
+    DrawReferences();
+    Display->RefreshDisplay();
+}
+
+void TTrans::RefButtonClick(TObject*) {
+    TSettings* s = Live();
+    if (!s) return;
+    unsigned mode = 0;
+    for (int r = 1; r <= 4; ++r)
+        if (RefButtons[r]->Down()) mode |= 1U << (r - 1);
+    s->SetrmReferenceMode(static_cast<TReferenceMode>(mode));
+    for (int r = 1; r <= 4; ++r) {
+        const bool visible = s->bSourceActive()[4 + r] && bReferenceShown[r];
+        Display->GraphDisplay->TraceVisible[4 + r] = visible;
+        bReferenceShown[r] = !visible;
+    }
+    DrawReferences();
+    Display->GraphDisplay->Repaint();
+    Display->Cursors->Repaint();
+}
+
+// ------------------------------------------------------------ files, print, comment
+
+void TTrans::ReadWavButtonClick(TObject*) {
+    TLauncherServices* l = L();
+    TSettings* s = Live();
+    if (!l || !s) return;
+    if (l->asApplicationSetting && l->asApplicationSetting->bReadCurrentSignals()) {
+        l->OpenDataFileDialog(3, s->mMeasureMode(), s->rmReferenceMode());
+    } else if (const auto modes = ReadModesForChannels(ChannelCount())) {
+        l->OpenDataFileDialog(3, modes->Channels, modes->References);
+    }
+    // The time axis starts where the loaded record started.
+    SetStartMoment(s->MeasureMoment());
+}
+
+void TTrans::SaveWavButtonClick(TObject*) {
+    if (TLauncherServices* l = L()) l->SaveDataFileDialog(3);
+}
+
+void TTrans::PrintButtonClick(TObject*) {
+    if (TLauncherServices* l = L()) l->PrintHardcopy(3);
+}
+
+void TTrans::CommentButtonClick(TObject*) {
+    TCommentMemoComponent* memos = Display->MemoComponent;
+    if (!memos) return;
+    TSampleCommentMemo* memo = memos->AddMemo(Display->MemoPaintBox);
+    if (memo && Display->TemplateMemo) memo->CopyFrom(Display->TemplateMemo);
+    if (memo) {
+        memo->Caption()->Clear();
+        memo->Caption()->Add("Memo " + std::to_string(memos->MemoCount()));
+        memo->SetVisible(true);
+    }
+    Display->MemoPaintBox->SetVisible(true);
+    Display->MemoPaintBox->SetEnabled(true);
+    Display->GraphDisplay->SetPopupMenu(nullptr);
+    Display->MemoPaintBox->Repaint();
+}
+
+void TTrans::InterpolationButtonClick(TObject*) {
+    TApplicationSettings* as = AppSet();
+    if (!as) return;
+    const TInterpolationClick next = InterpolationClick(
+        as->itTransInterpolation(), static_cast<int32_t>(InterpolationButton->Tag()));
+    InterpolationButton->SetTag(next.Tag);
+    as->SetitTransInterpolation(next.Setting);
+    InterpolationButton->SetDown(next.Setting != itStep);
+    DrawSignals();
+    DrawReferences();
+    Display->Cursors->Repaint();
+}
+
+// ------------------------------------------------------------ display
+
+void TTrans::DisplayMouseDown(TObject*, TMouseButton, TShiftState, int X, int) {
+    const TGraphDisplay* graph = Display->GraphDisplay;
+    Display->nClickArea =
+        TransClickZone(X, graph->Left(), graph->Width(), Display->TrigSymbol(1)->Width(),
+                       Display->TrigSymbol(2)->Width());
+}
+
+void TTrans::DisplayDblClick(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s || (L() && L()->bTransientRecording)) return;
+    int side = 0;
+    if (Sender && Sender == Display->VerticalAxis(1))
+        side = 1;
+    else if (Sender && Sender == Display->VerticalAxis(2))
+        side = 2;
+    else if (Display->nClickArea == 1 || Display->nClickArea == 2)
+        side = Display->nClickArea;
+    if (side) s->SetmMeasureMode(TransDoubleClickMode(s->mMeasureMode(), side));
+    Display->nClickArea = 0;
+    if (!side) return;
+    auto& visible = Display->GraphDisplay->TraceVisible;
+    switch (s->mMeasureMode()) {
+    case mCh1:
+        visible[1] = true;
+        visible[2] = false;
+        break;
+    case mCh2:
+        visible[1] = false;
+        visible[2] = true;
+        break;
+    case mCh12:
+    case mXY:
+        visible[1] = true;
+        visible[2] = true;
+        break;
+    default:
+        break;
+    }
+    Display->RefreshDisplay();
+}
+
+void TTrans::DisplayVertAxisChange(TObject* Sender) {
+    TSettings* s = Live();
+    if (!s) return;
+    int n = 1;
+    for (int k = 1; k <= 4; ++k)
+        if (Sender == Display->VerticalAxis(k)) n = k;
+    const TVerticalAxis* axis = Display->VerticalAxis(n);
+    s->DisableNotification();
+    TAtExit enable{[s] { s->EnableNotification(); }};
+    s->SetOffset(n, axis->rOffset());
+    s->SetGain(n, axis->rGain());
+}
+
+void TTrans::DisplayStartAdjust(TObject*) {
+    AdjustTimer->SetEnabled(true);
+}
+
+void TTrans::DisplayStopAdjust(TObject*) {
+    AdjustTimer->SetEnabled(false);
+}
+
+void TTrans::AdjustTimerTimer(TObject*) {
+    TSettings* s = Live();
+    if (bRedrawPending && s && s->bTransRedrawNeeded()) {
+        DrawSignals();
+        DrawReferences();
+        s->SetTransRedrawNeeded(false);
+    }
+    bRedrawPending = false;
+}
+
+// ------------------------------------------------------------ dead controls
+
+void TTrans::AVOBtnClick(TObject* Sender) {
+    auto* c = dynamic_cast<TComponent*>(Sender);
+    if (TLauncherServices* l = L()) l->AVOModeChanged(c ? static_cast<int>(c->Tag()) : 0, 3);
+}
+
+void TTrans::QuelanOffsetBtnClick(TObject*) {}
+
+} // namespace kardeno

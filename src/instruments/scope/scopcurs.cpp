@@ -1,0 +1,146 @@
+#include "instruments/scope/scopcurs.h"
+
+#include "core/settings.h"
+#include "components/scrolbar.h"
+#include "components/vscursor.h"
+#include "driver/adkx520.h"
+#include "instruments/scope/scopeview.h"
+#include "instruments/scope/valueswin.h"
+
+#include <exception>
+
+namespace kardeno {
+
+namespace {
+
+// The driver's largest input range index.
+constexpr int kLargestRangeIndex = 10;
+
+void PlaceTimeCursorsByDefault(TVoltSampleCursors& k, int32_t L, int32_t P) {
+    const TDefaultTimeCursors d = DefaultTimeCursors(L, P);
+    if (d.RightFirst) {
+        k.SetRightCursorSampleNr(d.Right);
+        k.SetLeftCursorSampleNr(d.Left);
+        k.SetRightCursorSampleNr(d.Right);
+    } else {
+        k.SetLeftCursorSampleNr(d.Left);
+        k.SetRightCursorSampleNr(d.Right);
+        k.SetLeftCursorSampleNr(d.Left);
+    }
+}
+
+} // namespace
+
+void ScopeCursorMarkers(const TScopeCursorContext& c) {
+    const TSettings& s = *c.Settings;
+    if (s.ctScopeCursorType() != ctNoCursors && s.mMeasureMode() != mXY) {
+        c.ScrollBar->SetCursorMarker(1, c.Cursors->LeftCursorSampleNr());
+        c.ScrollBar->SetCursorMarker(2, c.Cursors->RightCursorSampleNr());
+    } else {
+        c.ScrollBar->SetCursorMarker(1, -1);
+        c.ScrollBar->SetCursorMarker(2, -1);
+    }
+}
+
+void ScopeCursorsFromDisplay(const TScopeCursorContext& c) {
+    TVoltmeterValuesWindow& v = *c.ValuesWindow;
+    if (!v.Visible()) return;
+    try {
+        TVoltSampleCursors& k = *c.Cursors;
+        const TXYCursorDivisions d =
+            XYCursorDivisions(k.Width(), k.Height(), k.LeftCursorPosHor(), k.RightCursorPosHor(),
+                              k.LeftCursorPosVert(), k.RightCursorPosVert());
+        v.XCursorLeft = d.XLeft;
+        v.XCursorRight = d.XRight;
+        v.YCursorLower = d.YLower;
+        v.YCursorUpper = d.YUpper;
+        v.LeftCursorIndex = k.LeftCursorSampleNr();
+        v.RightCursorIndex = k.RightCursorSampleNr();
+        v.LeftCursorVoltage = k.LeftCursorVoltValue();
+        v.RightCursorVoltage = k.RightCursorVoltValue();
+        v.CalculateValues();
+        // The cursors keep the left one at or before the right one: the left
+        // value again, in case the old right one limited the first write.
+        k.SetLeftCursorVoltValue(v.LeftCursorVoltage);
+        k.SetRightCursorVoltValue(v.RightCursorVoltage);
+        k.SetLeftCursorVoltValue(v.LeftCursorVoltage);
+        k.SetLeftCursorSampleNr(v.LeftCursorIndex);
+        k.SetRightCursorSampleNr(v.RightCursorIndex);
+        k.SetLeftCursorSampleNr(v.LeftCursorIndex);
+    } catch (const std::exception&) {
+        // A failed calculation leaves the cursors as they are.
+    }
+}
+
+void ScopeValuesWindowChannelChange(const TScopeCursorContext& c) {
+    TSettings& s = *c.Settings;
+    TVoltSampleCursors& k = *c.Cursors;
+    TVoltmeterValuesWindow& v = *c.ValuesWindow;
+    int32_t& current = *c.nValuesChannel;
+    k.DisableOnChange();
+    const int ch = v.ActiveChannel;
+    if (ch < 1 || ch > 4 || !s.bSourceActive()[ch]) {
+        // Back to the channel the cursors hold; that change runs this
+        // routine again. When the window already shows it nothing runs, so
+        // the events are switched on here in every case.
+        if (current >= 1 && current <= 4) v.SetChannel(static_cast<uint16_t>(current));
+        k.EnableOnChange();
+        return;
+    }
+    if (ch != current && current >= 1 && current <= 4) {
+        TCursorPositions& old = s.ScopeCursors()[current];
+        old.LeftCursorVoltValue = k.LeftCursorVoltValue();
+        old.RightCursorVoltValue = k.RightCursorVoltValue();
+        old.LeftCursorSampleNr = k.LeftCursorSampleNr();
+        old.RightCursorSampleNr = k.RightCursorSampleNr();
+    }
+    k.SetGainFactorHor(s.rHorGain());
+    k.SetSamplesOffsetHor(s.lHorOffset());
+    k.SetSamplesTotalHor(s.lRecordLength());
+    k.SetGainFactorVert(s.GetInvert(ch) ? -s.GetGain(ch) : s.GetGain(ch));
+    k.SetVoltOffsetVert(s.GetOffset(ch));
+    k.SetSensitivity(s.GetSensitivity(ch));
+
+    const int32_t L = s.lRecordLength();
+    const int32_t P = s.lPostSamples();
+    const TCursorPositions r = s.ScopeCursors()[ch];
+    if (r.LeftCursorVoltValue > 1.5 * c.Driver->GetRangeByIndex(kLargestRangeIndex)) {
+        PlaceTimeCursorsByDefault(k, L, P);
+        k.SetLeftCursorVoltValue(k.Sensitivity() / 2);
+        k.SetRightCursorVoltValue(k.Sensitivity() / -2);
+    } else {
+        if (r.LeftCursorSampleNr > L || r.RightCursorSampleNr > L) {
+            PlaceTimeCursorsByDefault(k, L, P);
+        } else {
+            k.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
+            k.SetRightCursorSampleNr(r.RightCursorSampleNr);
+            k.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
+        }
+        k.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
+        k.SetRightCursorVoltValue(r.RightCursorVoltValue);
+    }
+    current = ch;
+    ScopeCursorMarkers(c);
+    k.EnableOnChange();
+}
+
+void ScopeCursorOptionsChange(const TScopeCursorContext& c) {
+    c.Cursors->bAutoTracking = c.ValuesWindow->bAutoTrackingCursor;
+    ScopeCursorsFromDisplay(c);
+}
+
+void ScopeValuesWindowCursorType(const TScopeCursorContext& c) {
+    ScopeStoreCursorState(c);
+    c.Settings->SetctScopeCursorType(ctNoCursors);
+    c.Cursors->SetVisible(false);
+}
+
+void ScopeStoreCursorState(const TScopeCursorContext& c) {
+    const int ch = c.ValuesWindow->ActiveChannel;
+    if (ch < 1 || ch > 4) return;
+    const TVoltSampleCursors& k = *c.Cursors;
+    c.Settings->ScopeCursors()[ch] = {k.LeftCursorSampleNr(), k.RightCursorSampleNr(),
+                                      k.LeftCursorVoltValue(), k.RightCursorVoltValue()};
+}
+
+} // namespace kardeno

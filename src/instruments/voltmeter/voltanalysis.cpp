@@ -1,0 +1,715 @@
+#include "instruments/voltmeter/voltanalysis.h"
+
+#include "instruments/voltmeter/measuremath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace kardeno {
+
+namespace {
+
+constexpr Extended kZeroCode = 32767;
+constexpr Extended kTiny = 1e-6L;
+
+// A channel's record; reads outside the buffer give 0 (the loops that run
+// up to a limit may look one or two samples past it).
+struct TRecord {
+    std::span<const uint16_t> S;
+    int operator[](int64_t i) const {
+        return i >= 0 && i < static_cast<int64_t>(S.size()) ? S[static_cast<size_t>(i)] : 0;
+    }
+};
+
+std::string Cut20(const std::string& s) {
+    return s.substr(0, 20);
+}
+
+// The value rounded to the decimals shown (infinities and NaN as they are).
+Extended AsShown(uint8_t decimals, Extended value) {
+    return std::isfinite(value) ? StrToFloat(FloatToFixed(decimals, value)) : value;
+}
+
+} // namespace
+
+TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequencyUnit) {
+    TVoltTexts t;
+    t.NoValue = texts.AppText<28816>();
+    t.Low = texts.AppText<28372>();
+    t.High = texts.AppText<28483>();
+    t.Pass = texts.AppText<28594>();
+    t.Fail = texts.AppText<28705>();
+    t.NoWholePeriod = texts.AppText<26041>();
+    t.FrequencyUnit = frequencyUnit;
+    return t;
+}
+
+bool ChannelMeasureFlag(TMeasureMode mode, int ch) {
+    if (ch < 1 || ch > 4) return false;
+    if (mode == mXY) return ch <= 2;
+    if (mode > mCh1234) return false;
+    return (static_cast<unsigned>(mode) >> (ch - 1) & 1u) != 0;
+}
+
+Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended impedance,
+                             const TResultArray& results) {
+    if (ch < 1 || ch > 4) return 0;
+    const TChannelResults& r = results[ch];
+    switch (kind) {
+    case mkTrueRms:
+        return r.RMS * gain;
+    case mkPeakPeak:
+        return r.PeakPeak * gain;
+    case mkMean:
+        return r.Mean * gain;
+    case mkMax:
+        return r.Max * gain;
+    case mkMin:
+        return r.Min * gain;
+    case mkDbm: {
+        const Extended v = r.RMS * gain;
+        return std::fabs(v) > kTiny ? 10 * std::log10(v * 1000 * v / impedance) : v;
+    }
+    case mkPower: {
+        const Extended v = r.RMS * gain;
+        return v * v / impedance;
+    }
+    case mkCrest:
+        return std::fabs(r.RMS) > kTiny ? std::max(std::fabs(r.Max), std::fabs(r.Min)) / r.RMS : 0;
+    case mkFrequency:
+        return r.Frequency * gain;
+    case mkDutyCycle:
+        return r.DutyCycle * gain;
+    case mkMoment:
+        return r.Moment * gain;
+    default:
+        return 0;
+    }
+}
+
+TVoltAnalysis::TVoltAnalysis() {
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            TVoltDisplaySettings& s = DisplaySettings[c][d];
+            s.byMeasurement = static_cast<uint8_t>(d - 1);
+            s.byDisplayValue = static_cast<uint8_t>(c - 1);
+            LastShownValue[c][d] = 1e8L;
+            DisplayDecimals[c][d] = c <= 2 ? 2 : 0;
+        }
+}
+
+int TVoltAnalysis::ChannelCount() const {
+    return Driver ? std::clamp<int>(Driver->nChannels, 0, 4) : 0;
+}
+
+Extended TVoltAnalysis::SampleFrequencyAt(int i) const {
+    // Entries past the table's end read as 0.
+    if (!FrequencyTable || i < 0 || i > 25) return 0;
+    return (*FrequencyTable)[i].Value;
+}
+
+// ---------------------------------------------------------------- analysis
+
+uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFrequency,
+                                      bool wholePeriods, bool updateState, bool meanOf4,
+                                      Extended range, int& startIndex, int& endIndex,
+                                      TResultArray& results) {
+    if (ch < 1 || ch > 4 || !Driver || !Settings || !Driver->ChannelData[ch])
+        return kNoLevelCrossing;
+    const TRecord s{std::span<const uint16_t>(Driver->ChannelData[ch], kChannelBufferWords)};
+    const int32_t recordLength = Settings->lRecordLength();
+
+    // DC level in sample units; the record's extremes, level and band.
+    const Extended dcExact = range != 0 ? Settings->GetDCLevel(ch) / (2 * range) * 65535 : 0;
+    const int64_t dc = std::isfinite(dcExact) ? Round(dcExact) : 0;
+    const int mx0 = Driver->ChannelMaximum[ch];
+    const int mn0 = Driver->ChannelMinimum[ch];
+    const int level = (mx0 + mn0) / 2;
+    const int band = (mx0 - mn0) / 8;
+
+    // Whole periods between level crossings with hysteresis.
+    uint8_t result = kAnalysisDone;
+    bool rising = true;
+    int crossing = -1;
+    int first = startIndex, last = endIndex;
+    if (wholePeriods) {
+        crossing = FindLevelCrossing(s.S, startIndex, endIndex, mx0, mn0, rising);
+        if (crossing < 0) {
+            result = kNoLevelCrossing;
+        } else {
+            const int hi = level + band, lo = level - band;
+            const int limit = recordLength - 2;
+            int lastCrossing = -1, prev = -1;
+            int64_t e = crossing + 1;
+            do {
+                if (rising) {
+                    do
+                        ++e;
+                    while (!(s[e] < lo || e >= limit));
+                    ++e;
+                    do
+                        ++e;
+                    while (!(s[e] >= level || e >= limit));
+                } else {
+                    do
+                        ++e;
+                    while (!(s[e] > hi || e >= limit));
+                    ++e;
+                    do
+                        ++e;
+                    while (!(s[e] <= level || e >= limit));
+                }
+                if (e < limit) {
+                    prev = lastCrossing;
+                    lastCrossing = static_cast<int>(e);
+                }
+            } while (!(lastCrossing >= endIndex || e >= limit));
+            if (lastCrossing < 0) {
+                result = kNoWholePeriod;
+            } else {
+                const int end =
+                    prev != -1 && (lastCrossing + prev) / 2 > endIndex ? prev : lastCrossing;
+                startIndex = first = crossing;
+                endIndex = last = end;
+            }
+        }
+        if (result != kAnalysisDone && !fromVoltmeter) return result;
+        if (fromVoltmeter && View)
+            View->SetChannelLed(ch, result != kAnalysisDone,
+                                result != kAnalysisDone ? Texts.NoWholePeriod : std::string());
+        if (result == kAnalysisDone && endIndex < recordLength) {
+            const int at = s[endIndex];
+            if (rising ? at <= level : at >= level) ++endIndex;
+        }
+    }
+
+    // The analysed range, inside the record.
+    first = std::max(first, 0);
+    last = std::min<int>(last, std::min<int32_t>(recordLength, kChannelBufferWords - 1));
+    auto volts = [&](int64_t code) { return (code + dc - kZeroCode) / kZeroCode * range; };
+
+    // Moment.
+    TChannelResults fresh = results[ch];
+    fresh.Moment = volts(s[fromVoltmeter ? Driver->lPreSamples() : first]);
+
+    // Extremes and sums.
+    int mx = 0, mn = 0xFFFF;
+    Extended sum = 0, sumSquares = 0;
+    for (int i = first; i <= last; ++i) {
+        const int code = s[i];
+        mx = std::max(mx, code);
+        mn = std::min(mn, code);
+        const Extended v = (code + dc - kZeroCode) / kZeroCode;
+        sum += v;
+        sumSquares += v * v;
+    }
+    if (first > last) mx = mn = static_cast<int>(kZeroCode); // empty range
+
+    // Frequency and duty cycle by edge counting.
+    if (measureFrequency) {
+        TEdgeCount edges;
+        const int band5 = (mx - mn) / 5;
+        if (band5 < 64) {
+            results[ch].Frequency = results[ch].DutyCycle = 0;
+            edges.bTooSmall = true;
+        } else {
+            const int64_t middle = ((mx - dc) + (mn - dc)) / 2;
+            const int64_t low = middle - band5, high = middle + band5;
+            const int end = endIndex;
+            int64_t i;
+            bool up = true;
+            if (wholePeriods && crossing >= 0) {
+                i = crossing;
+                up = rising;
+            } else {
+                i = startIndex;
+                do
+                    ++i;
+                while (!(s[i] < low || i >= end));
+                do
+                    ++i;
+                while (!(s[i] >= middle || i >= end));
+            }
+            edges.First = edges.Last = static_cast<int>(i);
+            // The counted crossings are the first samples at or past the
+            // middle; a start crossing on the sample before it (the nearer
+            // one) would lengthen the span by one sample.
+            if (up ? s[i] < middle : s[i] > middle) ++edges.First;
+            int64_t highTotal = 0, lowTotal = 0;
+            do {
+                int64_t h = 0, l = 0;
+                if (up) {
+                    do
+                        ++i, ++h;
+                    while (!(s[i] < low || i >= end));
+                    do
+                        ++i, ++l;
+                    while (!(s[i] >= middle || i >= end));
+                } else {
+                    do
+                        ++i, ++l;
+                    while (!(s[i] > high || i >= end));
+                    do
+                        ++i, ++h;
+                    while (!(s[i] <= middle || i >= end));
+                }
+                if (i < end) {
+                    ++edges.Count;
+                    edges.Last = static_cast<int>(i);
+                    highTotal += h;
+                    lowTotal += l;
+                }
+            } while (i < end);
+            const Extended span = edges.Last - edges.First;
+            const Extended period = edges.Count > 0 ? span / edges.Count : 0;
+            edges.Period = edges.Count > 0 ? Trunc(period) : 0;
+            results[ch].Frequency =
+                edges.First != edges.Last && edges.Count > 0 && std::fabs(period) > kTiny
+                    ? Settings->rSampleFrequency() / period
+                    : 0;
+            const int64_t total = highTotal + lowTotal;
+            if (total > 1) {
+                const Extended lowShare = static_cast<Extended>(lowTotal) / total * 100;
+                results[ch].DutyCycle = bNormalDutyCycle ? 100 - lowShare : lowShare;
+            } else {
+                results[ch].DutyCycle = 0;
+            }
+        }
+        if (updateState && !bFastMeasuring) AdjustFrequencyRange(edges);
+    }
+
+    // Mean, RMS and the raw extremes.
+    const int n = last - first + 1;
+    fresh.Mean = n > 0 ? sum * range / n : 0;
+    fresh.RMS = n > 0 ? std::sqrt(range * range * sumSquares / n) : 0;
+    fresh.PeakPeak = (mx - mn) / kZeroCode * range;
+    fresh.Max = (mx - kZeroCode) / kZeroCode * range;
+    fresh.Min = (mn - kZeroCode) / kZeroCode * range;
+
+    // The results, and whether whole periods were found.
+    StoreChannelResults(ch, updateState, meanOf4, fresh, results);
+    return wholePeriods ? result : kAnalysisDone;
+}
+
+void TVoltAnalysis::AdjustFrequencyRange(const TEdgeCount& edges) {
+    if (!bAutoFrequencyRange || !Settings) return;
+    const Extended f = Settings->rSampleFrequency();
+    const bool ch1Only = Settings->mMeasureMode() == mCh1;
+    const int usable = UsableFrequencyCount;
+    int i = usable + 1;
+    if (f >= SampleFrequencyAt(0) - kTiny) {
+        i = ch1Only ? 0 : 1;
+    } else {
+        for (int k = 1; k <= usable; ++k)
+            if (SampleFrequencyAt(k + 1) + kTiny <= f && f <= SampleFrequencyAt(k - 1) - kTiny) {
+                i = k;
+                break;
+            }
+    }
+    const Extended top = SampleFrequencyAt(ch1Only ? 0 : 1);
+    auto stepDown = [&] {
+        if (i < usable) PendingSampleFrequency = SampleFrequencyAt(i + 1);
+    };
+    if (edges.bTooSmall) {
+        stepDown();
+    } else if (edges.First != edges.Last && edges.Count > 0) {
+        const int64_t counted = edges.Last - edges.First + 1;
+        if (counted / 2 < edges.Period) {
+            if (i >= usable)
+                PendingSampleFrequency = top;
+            else
+                stepDown();
+        } else if (counted / 30 > edges.Period) {
+            PendingSampleFrequency = i >= 2 ? SampleFrequencyAt(i - 1) : top;
+        }
+    } else {
+        stepDown();
+    }
+}
+
+void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
+                                        const TChannelResults& fresh, TResultArray& results) {
+    TChannelResults& r = results[ch];
+    auto storeFresh = [&] {
+        r.Mean = fresh.Mean;
+        r.RMS = fresh.RMS;
+        r.PeakPeak = fresh.PeakPeak;
+        r.Min = fresh.Min;
+        r.Max = fresh.Max;
+        r.Moment = fresh.Moment;
+    };
+    if (meanOf4 && bRestartMean) {
+        storeFresh();
+        for (int slot = 1; slot <= 3; ++slot)
+            ResultHistory[slot][ch] = r;
+        const TMeasureMode mode = Settings->mMeasureMode();
+        if (mode == mCh1 || mode == mCh2 || ((mode == mCh12 || mode == mXY) && ch == 2))
+            bRestartMean = false;
+    } else if (meanOf4 && updateState) {
+        TChannelResults& h1 = ResultHistory[1][ch];
+        const TChannelResults& h2 = ResultHistory[2][ch];
+        const TChannelResults& h3 = ResultHistory[3][ch];
+        r.Mean = (fresh.Mean + h1.Mean + h2.Mean + h3.Mean) / 4;
+        r.RMS = (fresh.RMS + h1.RMS + h2.RMS + h3.RMS) / 4;
+        r.PeakPeak = (fresh.PeakPeak + h1.PeakPeak + h2.PeakPeak + h3.PeakPeak) / 4;
+        r.Min = (fresh.Min + h1.Min + h2.Min + h3.Min) / 4;
+        r.Max = (fresh.Max + h1.Max + h2.Max + h3.Max) / 4;
+        r.Moment = fresh.Moment;
+        ResultHistory[3][ch] = ResultHistory[2][ch];
+        ResultHistory[2][ch] = h1;
+        h1.Mean = fresh.Mean;
+        h1.RMS = fresh.RMS;
+        h1.PeakPeak = fresh.PeakPeak;
+        h1.Min = fresh.Min;
+        h1.Max = fresh.Max;
+    } else {
+        storeFresh();
+    }
+}
+
+int TVoltAnalysis::EdgeCountingChannel() const {
+    // A channel that is not measured counts no edges: it would keep the one
+    // measured from counting them.
+    for (int c = 1; c <= 4; ++c) {
+        if (!ChannelMeasureFlag(Settings->mMeasureMode(), c)) continue;
+        for (int d = 1; d <= 3; ++d) {
+            const uint8_t kind = DisplaySettings[c][d].byMeasurement;
+            if (kind == mkFrequency || kind == mkDutyCycle) return c;
+        }
+    }
+    return 0;
+}
+
+void TVoltAnalysis::AnalyseChannels(bool meanOf4) {
+    PendingSampleFrequency = Settings->rSampleFrequency();
+    const int edgeChannel = EdgeCountingChannel();
+    const int32_t length = Settings->lRecordLength();
+    const int32_t post = Settings->lPostSamples();
+    for (int c = 1; c <= 4; ++c) {
+        if (!ChannelMeasureFlag(Settings->mMeasureMode(), c)) continue;
+        // Channels 2 to 4 one sample later than channel 1.
+        const int later = c == 1 ? 0 : 1;
+        int start = length - post + later;
+        int end = length - 1 + later;
+        AnalyseChannel(true, c, c == edgeChannel, true, true, meanOf4, Settings->GetSensitivity(c),
+                       start, end, Results);
+    }
+    if (!bFastMeasuring && !bHoldMode) Settings->SetrSampleFrequency(PendingSampleFrequency);
+}
+
+void TVoltAnalysis::UpdateSampleCountNotice() {
+    const bool enough = Settings->lPostSamples() >= 5;
+    if (enough == bEnoughSamples) return;
+    bEnoughSamples = enough;
+    if (View) View->ShowSampleCountNotice(!enough);
+}
+
+void TVoltAnalysis::ResetDisplayResults() {
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            DisplayResult[c][d].bNoValue = false;
+            DisplayResult[c][d].StatusText = bEnoughSamples ? std::string() : Cut20(Texts.NoValue);
+        }
+}
+
+void TVoltAnalysis::MeasurementReady() {
+    if (!View || !View->WindowVisible()) return;
+    const Extended f = Settings->rSampleFrequency();
+    const Extended r1 = Settings->GetSensitivity(1), r2 = Settings->GetSensitivity(2);
+    if ((MeanCount >= 4 && Settings->amAcquisitionMode() == amHold) || f != LastSampleFrequency ||
+        r1 != LastRangeCh1 || r2 != LastRangeCh2) {
+        MeanCount = bFastMeasuring || !bMeanValues ? 3 : 0;
+        LastSampleFrequency = f;
+        LastRangeCh1 = r1;
+        LastRangeCh2 = r2;
+    }
+    bAwaitingRecord = false;
+    UpdateSampleCountNotice();
+    ResetDisplayResults();
+    if (bEnoughSamples) {
+        AnalyseChannels(bMeanValues);
+        UpdateDisplayValues();
+    }
+    WriteDisplays();
+    if (LogTarget == 0 && Settings->amAcquisitionMode() == amHold) {
+        ++MeanCount;
+        if (MeanCount < 4) Settings->SetamAcquisitionMode(amOneShot);
+    }
+}
+
+// ---------------------------------------------------------------- displays
+
+void TVoltAnalysis::UpdateDisplayValues() {
+    // Every measured value first, so that a display combining channels
+    // takes all of them from this record.
+    for (int c = 1; c <= ChannelCount(); ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplaySettings& s = DisplaySettings[c][d];
+            MeasuredValue[c][d] =
+                GetMeasurementValue(c, s.byMeasurement, s.rUnitsGain, s.rImpedance, Results);
+        }
+    // Only one channel counts edges: the frequency and duty cycle of the
+    // others were not measured in this record (they hold an old count or
+    // none), and every display that would show them shows the no-value text.
+    const int edgeChannel = EdgeCountingChannel();
+    for (int c = 1; c <= ChannelCount(); ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const uint8_t kind = DisplaySettings[c][d].byMeasurement;
+            if ((kind == mkFrequency || kind == mkDutyCycle) && c != edgeChannel)
+                MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
+        }
+    for (int c = 1; c <= ChannelCount(); ++c)
+        for (int d = 1; d <= 3; ++d) {
+            TVoltDisplaySettings& s = DisplaySettings[c][d];
+            TDisplayResult& r = DisplayResult[c][d];
+            // The decimals go to the display at once and stay for the next
+            // indicator update, which would otherwise bring back the old ones.
+            if (s.nNumbersPrecision != kAutoPrecision && View &&
+                s.nNumbersPrecision != View->Decimals(c, d)) {
+                DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(s.nNumbersPrecision, 0));
+                View->SetDecimals(c, d, DisplayDecimals[c][d]);
+            }
+            if ((s.byMeasurement == mkCrest || s.byMeasurement == mkFrequency ||
+                 s.byMeasurement == mkDutyCycle) &&
+                s.nNumbersPrecision == kAutoPrecision) {
+                s.nNumbersPrecision = 2;
+                DisplayDecimals[c][d] = 2;
+                if (View) View->SetDecimals(c, d, 2);
+            }
+            const uint8_t kind = s.byDisplayValue;
+            const bool otherChannel = kind <= dvCh4 && kind + 1 != c;
+            if (Driver->ChannelOverflow[c] && kind != dvMax && kind != dvMin && !otherChannel) {
+                r.bNoValue = true;
+                continue;
+            }
+            const Extended before = r.Value;
+            if (kind <= dvCh4) {
+                const int k = kind + 1;
+                r.Value = MeasuredValue[k][d] -
+                          (s.bRelativeMeasuring ? DisplaySettings[k][d].rRelativeValue : 0);
+            } else {
+                CalcDisplayValue(c, d);
+            }
+            // A value that cannot be computed (the power at an impedance of
+            // 0, say) shows the no-value text and keeps the last one.
+            if (!std::isfinite(r.Value)) {
+                r.Value = before;
+                r.bNoValue = true;
+            }
+        }
+}
+
+void TVoltAnalysis::CalcDisplayValue(int c, int d) {
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    TDisplayResult& r = DisplayResult[c][d];
+    const uint8_t kind = s.byDisplayValue;
+    auto mv = [&](int ch) { return MeasuredValue[ch][d]; };
+    const Extended relative = s.bRelativeMeasuring ? s.rRelativeValue : 0;
+    switch (kind) {
+    case dvAboveHigh:
+    case dvBelowLow:
+    case dvWindow:
+    case dvOutsideWindow:
+        if (!std::isfinite(mv(c))) {
+            r.bNoValue = true;
+            return;
+        }
+        Comparator(c, d, mv(c) - relative);
+        return;
+    case dvMax:
+        if (mv(c) > DisplaySettings[c][d].rMaxValue) {
+            DisplaySettings[c][d].rMaxValue = mv(c);
+            r.Value = mv(c) - relative;
+        }
+        return;
+    case dvMin:
+        if (mv(c) < DisplaySettings[c][d].rMinValue) {
+            DisplaySettings[c][d].rMinValue = mv(c);
+            r.Value = mv(c) - relative;
+        }
+        return;
+    default:
+        break;
+    }
+    if (kind < dvProduct || kind > dvLog21) return;
+    // Rule A pairs (c, c + 1) and rule B (c - 1, c) above channel 2.
+    const bool ruleA = kind == dvProduct || kind == dvRatio21 || kind == dvDifference12 ||
+                       kind == dvSum || kind == dvLog21;
+    const int a = c <= 2 ? 1 : (ruleA ? c : c - 1);
+    const int b = c <= 2 ? 2 : (ruleA ? c + 1 : c);
+    if (b > 4) { // channel 4 under rule A names no channel
+        r.bNoValue = true;
+        return;
+    }
+    const Extended va = mv(a), vb = mv(b);
+    Extended value = 0;
+    bool guard = false;
+    switch (kind) {
+    case dvProduct:
+        value = vb * va;
+        break;
+    case dvRatio12:
+        guard = std::fabs(vb) <= kTiny;
+        if (!guard) value = va / vb;
+        break;
+    case dvRatio21:
+        guard = std::fabs(va) <= kTiny;
+        if (!guard) value = vb / va;
+        break;
+    case dvDifference12:
+        value = va - vb;
+        break;
+    case dvDifference21:
+        value = vb - va;
+        break;
+    case dvSum:
+        value = va + vb;
+        break;
+    case dvLog12:
+    case dvLog21:
+        guard = std::fabs(va) <= kTiny || std::fabs(vb) <= kTiny;
+        if (!guard) value = 20 * std::log10(std::fabs(kind == dvLog12 ? va / vb : vb / va));
+        break;
+    default:
+        break;
+    }
+    if (guard) {
+        r.bNoValue = true;
+        return;
+    }
+    r.Value = value - relative;
+}
+
+void TVoltAnalysis::Comparator(int c, int d, Extended value) {
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    TDisplayResult& r = DisplayResult[c][d];
+    r.Value = value;
+    enum { Low, High, Pass, Fail } state = Pass;
+    switch (s.byDisplayValue) {
+    case dvAboveHigh:
+        state = value > s.rHighValue ? Pass : Low;
+        break;
+    case dvBelowLow:
+        state = value < s.rLowValue ? Pass : High;
+        break;
+    case dvWindow:
+        state = value < s.rLowValue ? Low : value > s.rHighValue ? High : Pass;
+        break;
+    default:
+        state = value < s.rLowValue || value > s.rHighValue ? Pass : Fail;
+        break;
+    }
+    const std::string text = Cut20(state == Low    ? Texts.Low
+                                   : state == High ? Texts.High
+                                   : state == Pass ? Texts.Pass
+                                                   : Texts.Fail);
+    const uint16_t tone = state == Low    ? wLowSound
+                          : state == High ? wHighSound
+                          : state == Pass ? wPassSound
+                                          : wFailSound;
+    if (r.StatusText != text && AlarmChannel == c && AlarmDisplay == d)
+        AlarmChannel = AlarmDisplay = 0;
+    r.StatusText = text;
+    if ((AlarmDisplay == 0 || bySoundDevice == 2) && View && View->DisplayVisible(c, d)) {
+        AlarmChannel = static_cast<uint16_t>(c);
+        AlarmDisplay = static_cast<uint16_t>(d);
+        if (Tones) {
+            if (tone != 0)
+                Tones->StartTone(c, d, tone);
+            else
+                Tones->StopTone(c, d);
+        }
+    }
+}
+
+void TVoltAnalysis::WriteDisplays() {
+    if (!View) return;
+    const TMeasureMode mode = Settings->mMeasureMode();
+    const bool single = mode == mCh1 || mode == mCh2 || mode == mCh3 || mode == mCh4;
+    const std::string unit = Texts.FrequencyUnit, kiloUnit = "k" + Texts.FrequencyUnit;
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            if (single && !View->DisplayVisible(c, d) && !View->IndicatorVisible(c, d)) continue;
+            TVoltDisplaySettings& s = DisplaySettings[c][d];
+            const TDisplayResult& r = DisplayResult[c][d];
+            if (!r.bNoValue && r.StatusText.empty()) {
+                if (!View->DigitText(c, d).empty()) {
+                    View->SetDigitText(c, d, "");
+                    bNewDisplayValues = true;
+                }
+                // Change test on the values as shown.
+                const uint8_t decimals =
+                    static_cast<uint8_t>(std::clamp(View->Decimals(c, d), 0, 18));
+                const Extended x = AsShown(decimals, r.Value);
+                const Extended y = AsShown(decimals, LastShownValue[c][d]);
+                if (bNewDisplayValues || (std::fabs(y) > kTiny &&
+                                          std::fabs(x - y) / std::fabs(y) * 100 > s.rHysteresis)) {
+                    bNewDisplayValues = true;
+                    if (std::fabs(r.Value) > kTiny) LastShownValue[c][d] = r.Value;
+                }
+                // Frequencies above 1000 in the kilo unit.
+                const std::string caption = View->UnitsCaption(c, d);
+                if (caption == unit && r.Value > 1000) {
+                    s.nUnitsOfMeasure = kUserDefinedUnit;
+                    s.sUnitsOfMeasure = Cut20(kiloUnit);
+                    View->SetUnitsCaption(c, d, kiloUnit);
+                    View->SetDigitValue(c, d, r.Value / 1000);
+                } else if (caption == kiloUnit && r.Value <= 1000) {
+                    s.nUnitsOfMeasure = kHertzUnit;
+                    View->SetUnitsCaption(c, d, unit);
+                    View->SetDigitValue(c, d, r.Value);
+                } else {
+                    View->SetDigitValue(c, d, caption == kiloUnit ? r.Value / 1000 : r.Value);
+                }
+            } else {
+                const std::string text = r.StatusText.empty() ? Cut20(Texts.NoValue) : r.StatusText;
+                if (text != View->DigitText(c, d)) {
+                    View->SetDigitText(c, d, text);
+                    bNewDisplayValues = true;
+                }
+            }
+            if (bEnoughSamples && View->IndicatorVisible(c, d)) View->SetBarValue(c, d, r.Value);
+        }
+    if (LogTarget == 0) bNewDisplayValues = false;
+}
+
+std::string TVoltAnalysis::RelativeCaption(int c, int d) const {
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    if (!s.bRelativeMeasuring) return "";
+    const std::string text = ("Rel=" + FloatToFixed(2, s.rRelativeValue)).substr(0, 13);
+    return text.size() > 11 ? "Rel= ..." : text;
+}
+
+void TVoltAnalysis::RefreshDisplays() {
+    UpdateSampleCountNotice();
+    ResetDisplayResults();
+    if (bAwaitingRecord) {
+        // Analysed with the settings now in force, the record in hand would
+        // give wrong numbers (another sample frequency or range) or values
+        // of a channel it does not hold.
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                DisplayResult[c][d].bNoValue = true;
+    } else if (bEnoughSamples) {
+        AnalyseChannels(false);
+        UpdateDisplayValues();
+    }
+    if (View)
+        for (int c = 1; c <= 4; ++c)
+            for (int d = 1; d <= 3; ++d)
+                View->SetRelativeCaption(c, d, RelativeCaption(c, d));
+    WriteDisplays();
+}
+
+void TVoltAnalysis::ResetHeldValues(int ch) {
+    if (ch < 1 || ch > 4) return;
+    for (int d = 1; d <= 3; ++d) {
+        DisplaySettings[ch][d].rMaxValue = kHeldMaxReset;
+        DisplaySettings[ch][d].rMinValue = kHeldMinReset;
+        DisplaySettings[ch][d].bResetIndicatorRange = true;
+    }
+}
+
+} // namespace kardeno

@@ -1,0 +1,207 @@
+// The voltmeter's record analysis, display values and limit alarms, as a
+// plain class: it reads the live settings and the driver directly, writes
+// through a small view of the window and sounds its alarms through a tone
+// output. The window (TVoltMeter) owns one and forwards to it; the
+// measured-values windows call AnalyseChannel and GetMeasurementValue with
+// their own result arrays.
+//
+// Samples are unsigned 16-bit codes, 32767 being 0 V; a sample s of a
+// channel with input range R (volts full scale) reads
+//   v = (s + DCcounts - 32767) / 32767 x R,
+// DCcounts = round(DCLevel / (2 R) x 65535) (0 for a range of 0).
+#pragma once
+
+#include "core/global.h"
+#include "core/langdef.h"
+#include "core/settings.h"
+#include "driver/adkx520.h"
+#include "instruments/voltmeter/subvolt.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kardeno {
+
+// One channel's analysis result; fields 0..7 in this order, volts unless
+// stated.
+struct TChannelResults {
+    Extended Mean = 0;
+    Extended RMS = 0;
+    Extended PeakPeak = 0;
+    Extended Min = 0;
+    Extended Max = 0;
+    Extended Frequency = 0; // Hz, 0 when not measured
+    Extended DutyCycle = 0; // percent, 0 when not measured
+    Extended Moment = 0;    // one sample: the trigger point for the voltmeter
+};
+using TResultArray = TBoundedArray<TChannelResults, 1, 4>;
+
+// What a display shows: StatusText instead of digits when not empty, the
+// no-value text when bNoValue.
+struct TDisplayResult {
+    Extended Value = 0;
+    std::string StatusText; // at most 20 characters
+    bool bNoValue = false;
+};
+
+// Answers of AnalyseChannel.
+inline constexpr uint8_t kAnalysisDone = 0;
+inline constexpr uint8_t kNoLevelCrossing = 1;
+inline constexpr uint8_t kNoWholePeriod = 2;
+// nNumbersPrecision of the automatic precision (last precision item).
+inline constexpr int32_t kAutoPrecision = 6;
+// A held-value reset: the largest Extended magnitudes.
+inline constexpr Extended kHeldMaxReset = -1.1e4932L;
+inline constexpr Extended kHeldMinReset = 1.1e4932L;
+
+// The window as the analysis sees it. Channels 1..4, displays 1..3.
+class TVoltView {
+public:
+    virtual ~TVoltView() = default;
+    virtual bool WindowVisible() = 0;
+    // The channel LED and its hint (no whole period in the record).
+    virtual void SetChannelLed(int ch, bool on, const std::string& hint) = 0;
+    // Shows or hides the notice that the record is too short.
+    virtual void ShowSampleCountNotice(bool show) = 0;
+    virtual bool DisplayVisible(int ch, int d) = 0;
+    virtual bool IndicatorVisible(int ch, int d) = 0;
+    virtual std::string DigitText(int ch, int d) = 0;
+    virtual void SetDigitText(int ch, int d, const std::string& text) = 0;
+    virtual void SetDigitValue(int ch, int d, Extended value) = 0;
+    // Digits after the separator of the display's read-out.
+    virtual int Decimals(int ch, int d) = 0;
+    virtual void SetDecimals(int ch, int d, int decimals) = 0;
+    virtual std::string UnitsCaption(int ch, int d) = 0;
+    virtual void SetUnitsCaption(int ch, int d, const std::string& text) = 0;
+    virtual void SetRelativeCaption(int ch, int d, const std::string& text) = 0;
+    virtual void SetBarValue(int ch, int d, Extended value) = 0;
+};
+
+// The alarm tones (frequency in Hz).
+class TVoltToneOutput {
+public:
+    virtual ~TVoltToneOutput() = default;
+    virtual void StartTone(int ch, int d, uint16_t frequency) = 0;
+    virtual void StopTone(int ch, int d) = 0;
+    // Whether the display's own tone sounds now (on MIDI: a note of its own).
+    virtual bool Sounding(int ch, int d) const {
+        (void)ch;
+        (void)d;
+        return false;
+    }
+};
+
+// Language texts the analysis shows; each cut to 20 characters where shown.
+struct TVoltTexts {
+    std::string NoValue = "---";
+    std::string Low = "Low";
+    std::string High = "High";
+    std::string Pass = "Pass";
+    std::string Fail = "Fail";
+    std::string NoWholePeriod = "No whole signal period in the record";
+    std::string FrequencyUnit = "Hz"; // the kilo unit is "k" + this
+};
+// The texts of the loaded language; the frequency unit stays as passed.
+TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequencyUnit);
+
+// Channel n is part of measure mode mode (mXY counts channels 1 and 2).
+bool ChannelMeasureFlag(TMeasureMode mode, int ch);
+
+// One measurement kind (MeasurementNames index) of one channel's result,
+// times gain; Crest is taken without gain, other kinds give 0.
+Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended impedance,
+                             const TResultArray& results);
+
+using TSampleFrequencyTable = TBoundedArray<TMenuItemContent, 0, 25>;
+
+class TVoltAnalysis {
+public:
+    // ------------------------------------------------------------ sources
+    TSettings* Settings = nullptr;
+    TKX520* Driver = nullptr;
+    TVoltView* View = nullptr;
+    TVoltToneOutput* Tones = nullptr;
+    // The main window's sample frequencies, highest first (entry 0 the top
+    // in mode mCh1, entry 1 in the others).
+    const TSampleFrequencyTable* FrequencyTable = nullptr;
+    int UsableFrequencyCount = 0;
+    TVoltTexts Texts;
+
+    // ------------------------------------------------------------ options
+    bool bMeanValues = true;
+    bool bFastMeasuring = false;
+    bool bNormalDutyCycle = true;
+    bool bAutoFrequencyRange = true;
+    bool bHoldMode = false;    // activated while acquisition was in hold
+    uint8_t LogTarget = 0;     // 0 none, 1 printer, 2 disk
+    uint8_t bySoundDevice = 0; // 0 PC speaker, 1 WAV, 2 MIDI
+    uint16_t wLowSound = 0, wHighSound = 0, wPassSound = 0, wFailSound = 0;
+
+    // ------------------------------------------------------------ state
+    TDisplayGrid<TVoltDisplaySettings> DisplaySettings;
+    TResultArray Results{};
+    TBoundedArray<TResultArray, 1, 3> ResultHistory{}; // slot 1 the newest
+    uint16_t MeanCount = 0;
+    bool bRestartMean = true;
+    bool bEnoughSamples = true;
+    Extended PendingSampleFrequency = 0;
+    Extended LastSampleFrequency = 0;
+    Extended LastRangeCh1 = 0;
+    Extended LastRangeCh2 = 0;
+    TDisplayGrid<Extended> MeasuredValue{};
+    TDisplayGrid<TDisplayResult> DisplayResult{};
+    TDisplayGrid<Extended> LastShownValue{};
+    TDisplayGrid<uint16_t> DisplayDecimals{};
+    uint16_t AlarmChannel = 0; // the display holding the tone; 0 none
+    uint16_t AlarmDisplay = 0;
+    bool bNewDisplayValues = false;
+    // The record in hand was measured with other settings than those now in
+    // force (a settings file was read): the read-outs show the no-value text
+    // until the next record arrives.
+    bool bAwaitingRecord = false;
+
+    // The creation values of the display records (display d measures kind
+    // d - 1, channel c shows "Ch" c), LastShownValue 1e8, decimals 2 for
+    // channels 1 and 2.
+    TVoltAnalysis();
+
+    // ------------------------------------------------------------ routines
+    // One channel's record from StartIndex to EndIndex (inclusive) into
+    // results[ch]; fromVoltmeter: the voltmeter's own analysis (LED, moment
+    // at the trigger point, goes on after a failed period search).
+    uint8_t AnalyseChannel(bool fromVoltmeter, int ch, bool measureFrequency, bool wholePeriods,
+                           bool updateState, bool meanOf4, Extended range, int& startIndex,
+                           int& endIndex, TResultArray& results);
+    void AnalyseChannels(bool meanOf4);
+    void MeasurementReady();
+    void UpdateSampleCountNotice();
+    void UpdateDisplayValues();
+    void CalcDisplayValue(int ch, int d);
+    void WriteDisplays();
+    void RefreshDisplays();
+    // The held maximum and minimum of the channel's three displays start
+    // afresh.
+    void ResetHeldValues(int ch);
+
+private:
+    struct TEdgeCount {
+        bool bTooSmall = false;
+        int First = 0, Last = 0, Count = 0;
+        int64_t Period = 0;
+    };
+    int ChannelCount() const;
+    // The measured channel that counts edges (frequency and duty cycle): the
+    // first with such a display; 0 when none has one.
+    int EdgeCountingChannel() const;
+    Extended SampleFrequencyAt(int i) const;
+    void AdjustFrequencyRange(const TEdgeCount& edges);
+    void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
+                             TResultArray& results);
+    // Every display's status: the no-value text without enough samples,
+    // else cleared.
+    void ResetDisplayResults();
+    void Comparator(int ch, int d, Extended value);
+    std::string RelativeCaption(int ch, int d) const;
+};
+
+} // namespace kardeno
