@@ -4,7 +4,7 @@
 // image (render, grey pass, GIF file).
 #include <benchmark/benchmark.h>
 
-#include "app/fake_services.h"
+#include "core/fake_services.h"
 #include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"

@@ -6,7 +6,7 @@
 // fsync costs what it costs there. Each save should stay under 100 ms.
 #include <benchmark/benchmark.h>
 
-#include "app/fake_services.h"
+#include "core/fake_services.h"
 #include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"

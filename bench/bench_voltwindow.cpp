@@ -6,7 +6,7 @@
 // 2 ms per record.
 #include <benchmark/benchmark.h>
 
-#include "app/fake_services.h"
+#include "core/fake_services.h"
 #include "core/langdef.h"
 #include "bench_support.h"
 #include "driver/adkx520.h"

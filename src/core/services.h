@@ -5,7 +5,7 @@
 // them. The instrument libraries lie below the launcher and never include its
 // header; they reach it only as LauncherServices(). The launcher window
 // derives from TLauncherServices and registers itself when it is created;
-// tests register a fake (tests/app/fake_services.h).
+// tests register a fake (tests/core/fake_services.h).
 //
 // Members and operations keep the launcher's names. Instrument codes are the
 // TDeviceType ordinals: 1 oscilloscope, 2 voltmeter, 3 transient recorder,

@@ -4,7 +4,7 @@
 // separator line, then the data file's bytes.
 #pragma once
 
-#include "../app/fake_services.h"
+#include "../core/fake_services.h"
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
 #include "platform/portaccess.h"

@@ -8,7 +8,7 @@
 #include "dialogs/textdlg.h"
 #include "support_launcher.h"
 
-#include "../app/dialog_fixture.h"
+#include "../dialogs/dialog_fixture.h"
 
 #include <functional>
 #include <optional>

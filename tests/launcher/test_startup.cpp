@@ -4,7 +4,7 @@
 
 #include "dialogs/intro.h"
 #include "launcher/launchbackend.h"
-#include "app/write_blocker.h"
+#include "core/write_blocker.h"
 #include "dialogs/memodlg.h"
 #include "components/speedbtn.h"
 #include "driverdlg/caldlg.h"

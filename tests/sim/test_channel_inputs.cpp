@@ -31,7 +31,7 @@ TEST(SimChannelInputs, DcLevelsOfTheInputs) {
     }
 }
 
-// The duty is shown by the voltmeter's records (tests/voltmeter/test_voltsim.cpp).
+// The duty is shown by the voltmeter's records (tests/instruments/voltmeter/test_voltsim.cpp).
 TEST(SimChannelInputs, NoiseSwitch) {
     std::set<int> noisy, quiet;
     for (bool noise : {true, false}) {

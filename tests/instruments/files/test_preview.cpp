@@ -1,0 +1,144 @@
+// The print preview headless: its size limits, the paint box's proportions,
+// the print button without a printer, and what its buttons and close box do.
+#include "dialogs/dialog_fixture.h"
+#include "core/fake_services.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printpreview.h"
+#include "platform/recordingcanvas.h"
+
+#include <gtest/gtest.h>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+// The hard-copy dialog's print action, written down.
+class TRecordingHardcopyDlg : public THardcopyDlg {
+public:
+    using THardcopyDlg::THardcopyDlg;
+    void PrintButtonClick(TObject* Sender) override { Senders.push_back(Sender); }
+    std::vector<TObject*> Senders;
+};
+
+class PreviewTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        Services.Texts = std::make_unique<TLanguageTexts>(TempDir);
+        PutText(*Services.Texts, true, 1194, "Print preview");
+        PutText(*Services.Texts, true, 6858, "Print");
+        PutText(*Services.Texts, true, 2176, "Cancel");
+        Services.Setting->SetmMeasureMode(mCh1);
+        Services.MeasurementSetting->SetmMeasureMode(mCh1);
+        Form = Create<TPreviewForm>(nullptr);
+        Dlg = Create<TRecordingHardcopyDlg>(nullptr);
+    }
+    void TearDown() override {
+        Dlg->Free();
+        Form->Free();
+        CoreFixture::TearDown();
+    }
+    TFakeLauncherServices Services;
+    TPreviewForm* Form = nullptr;
+    TRecordingHardcopyDlg* Dlg = nullptr;
+};
+
+TEST_F(PreviewTest, ClientSizeLimitsAndPaintBox) {
+    EXPECT_EQ(PreviewForm, Form);
+    EXPECT_TRUE(Form->bLandscape);
+    EXPECT_FALSE(Form->Button1->Visible());
+    EXPECT_EQ(Form->Panel1->Height(), 30);
+    Form->Show();
+    Form->SetClientWidth(200);
+    Form->SetClientHeight(100);
+    EXPECT_EQ(Form->ClientWidth(), 282);
+    EXPECT_EQ(Form->ClientHeight(), 230);
+    Form->SetClientWidth(1000);
+    Form->SetClientHeight(400);
+    EXPECT_EQ(Form->PaintBox1->Left(), 20);
+    EXPECT_EQ(Form->PaintBox1->Top(), 40);
+    EXPECT_EQ(Form->PaintBox1->Width(), 481);
+    EXPECT_EQ(Form->PaintBox1->Height(), 340);
+    // A tall window: the width limits.
+    Form->SetClientHeight(800);
+    EXPECT_EQ(Form->PaintBox1->Width(), 960);
+    EXPECT_EQ(Form->PaintBox1->Height(), 679);
+}
+
+TEST_F(PreviewTest, WithoutPrinterThePageStillShows) {
+    Services.bPrinterAvailable = false;
+    Form->FormActivate(Form);
+    EXPECT_FALSE(Form->PrintButton->Enabled());
+    EXPECT_EQ(Form->Caption(), "Print preview");
+    EXPECT_EQ(Form->PrintButton->Caption(), "Print");
+    EXPECT_EQ(Form->CancelButton->Caption(), "Cancel");
+    int shows = 0;
+    Form->OnShow = [&](TObject*) { ++shows; };
+    Form->SetClientWidth(1000);
+    Form->SetClientHeight(400);
+    PrintHardCopy(HardCopyScope, true);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Form->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(HardCopyPage.DeviceWidth, 481);
+    EXPECT_EQ(HardCopyPage.DeviceHeight, 340);
+    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
+    // The page lies on white inside a black edge, with the graticule's frame.
+    TCanvas* c = Form->PaintBox1->Canvas();
+    EXPECT_EQ(c->Pixels(0, 0), clBlack);
+    EXPECT_EQ(c->Pixels(HardCopyLayout.GraticuleLeft, HardCopyLayout.GraticuleTop), clBlack);
+    EXPECT_EQ(c->Pixels(HardCopyLayout.GraticuleLeft + 3, HardCopyLayout.GraticuleTop + 3),
+              clWhite);
+    // A repaint draws the page again without showing the form again.
+    Form->FormPaint(Form);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
+
+    Services.bPrinterAvailable = true;
+    Form->FormActivate(Form);
+    EXPECT_TRUE(Form->PrintButton->Enabled());
+}
+
+TEST_F(PreviewTest, ButtonsAndCloseBoxLeaveANormalWindow) {
+    PrintHardCopy(HardCopyScope, true);
+    ASSERT_EQ(Form->FormStyle(), fsStayOnTop);
+    Form->PrintButton->Click();
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->FormStyle(), fsNormal);
+    ASSERT_EQ(Dlg->Senders.size(), 1u);
+    EXPECT_EQ(Dlg->Senders[0], Dlg->PrintBtn);
+
+    PrintHardCopy(HardCopyScope, true);
+    Form->CancelButton->Click();
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->FormStyle(), fsNormal);
+    EXPECT_EQ(Dlg->Senders.size(), 1u);
+
+    PrintHardCopy(HardCopyScope, true);
+    Form->Close();
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->FormStyle(), fsNormal);
+}
+
+} // namespace
+
+namespace {
+
+// Opened by the hard-copy dialog's preview button, the preview's first page
+// fills the paint box of its opening size (613 x 480 less the frame), not
+// the paint box's 100 x 100 before any resize.
+TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
+    THardcopyDlg* dialog = Create<THardcopyDlg>(nullptr);
+    dialog->nWindowCode = HardCopyScope;
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_TRUE(Form->Visible());
+    const TRect expected = PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight());
+    EXPECT_EQ(HardCopyPage.DeviceWidth, expected.Width());
+    EXPECT_EQ(HardCopyPage.DeviceHeight, expected.Height());
+    EXPECT_GE(HardCopyPage.DeviceWidth, 500);
+    EXPECT_GE(HardCopyPage.DeviceHeight, 350);
+    dialog->Free();
+}
+
+} // namespace

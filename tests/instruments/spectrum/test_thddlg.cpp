@@ -1,0 +1,346 @@
+// The distortion table dialog: its columns, labels and cells from the
+// harmonic results, its widths by measure mode, the printed pages on a
+// recording canvas, and the print on the instrument's own port with the
+// spooler's queue scripted and the clock moved by hand.
+#include "core/settings.h"
+#include "dialogs/textdlg.h"
+#include "components/speedbtn.h"
+#include "driver/adkx520.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printwait.h"
+#include "platform/buttons.h"
+#include "platform/grids.h"
+#include "platform/portaccess.h"
+#include "platform/printers.h"
+#include "platform/recordingcanvas.h"
+#include "platform/stdctrls.h"
+#include "platform/support_later.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/fft.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kardeno::test {
+namespace {
+
+// ------------------------------------------------------------ the page
+
+class TRecordingSink : public TThdPageSink {
+public:
+    TRecordingCanvas Page{1000, 1400};
+    std::vector<std::string> Events;
+    TCanvas* Canvas() override { return &Page; }
+    int PageWidth() override { return 1000; }
+    int PageHeight() override { return 1400; }
+    void BeginDoc() override { Events.push_back("BeginDoc"); }
+    void NewPage() override { Events.push_back("NewPage"); }
+    void EndDoc() override { Events.push_back("EndDoc"); }
+    void PageStarted(int page) override { Events.push_back("Page " + std::to_string(page)); }
+    // The x of the first text written as given.
+    int XOf(const std::string& text) const {
+        const std::string quoted = ",\"" + text + "\")";
+        for (const std::string& line : Page.Lines()) {
+            if (line.rfind("TextRect(", 0) != 0 || line.find(quoted) == std::string::npos) continue;
+            // TextRect(x1,y1,x2,y2,x,y,"text")
+            int v[6];
+            if (std::sscanf(line.c_str(), "TextRect(%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3],
+                            &v[4], &v[5]) == 6)
+                return v[4];
+        }
+        return -1;
+    }
+};
+
+std::vector<std::vector<std::string>> Table(int dataRows, int columns) {
+    std::vector<std::vector<std::string>> t;
+    for (int r = 0; r <= dataRows; ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < columns; ++c)
+            row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+        t.push_back(row);
+    }
+    return t;
+}
+
+TEST(ThdPrint, ThreeColumnsPrintTwoHalvesFourColumnsMorePages) {
+    TThdPrintTexts texts;
+    texts.MomentText = "\"Measured at\" now";
+    texts.Moment = "today";
+    TRecordingSink three;
+    const TThdPagePlan p3 = DrawThdPage(three, texts, Table(200, 3));
+    ASSERT_TRUE(p3.TwoColumns);
+    EXPECT_EQ(three.XOf("r1c0"), 95);
+    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c0"), 547);
+    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c2"), 849);
+    EXPECT_EQ(three.XOf("Measured at"), 95);
+    EXPECT_EQ(three.XOf("r0c1"), 245);
+
+    TRecordingSink four;
+    const TThdPagePlan p4 = DrawThdPage(four, texts, Table(200, 4));
+    EXPECT_FALSE(p4.TwoColumns);
+    ASSERT_GE(p4.Pages, 2);
+    EXPECT_EQ(p4.Pages, (200 + p4.RowsPerPage - 1) / p4.RowsPerPage);
+    EXPECT_EQ(std::count(four.Events.begin(), four.Events.end(), "NewPage"), p4.Pages - 1);
+    EXPECT_EQ(four.Events.front(), "BeginDoc");
+    EXPECT_EQ(four.Events[1], "Page 1");
+    EXPECT_EQ(four.Events.back(), "EndDoc");
+    EXPECT_EQ(four.XOf("r" + std::to_string(p4.RowsPerPage + 1) + "c3"), 547);
+    // An exact multiple of the rows per page: no empty page at the end.
+    TRecordingSink exact;
+    const TThdPagePlan pe = DrawThdPage(exact, texts, Table(2 * p4.RowsPerPage, 4));
+    EXPECT_EQ(pe.Pages, 2);
+}
+
+// ------------------------------------------------------------ the dialog
+
+class TRecordingDriver : public TKX520 {
+public:
+    std::vector<std::string> Calls;
+    bool SearchInstrument() override {
+        Calls.push_back("Search");
+        return true;
+    }
+    void StopMeasuring() override { Calls.push_back("Stop"); }
+    void StartMeasuring() override { Calls.push_back("Start"); }
+};
+
+class TFakeHardcopy : public THardcopyDlg {
+public:
+    using THardcopyDlg::THardcopyDlg;
+    int DeterminePrinterPort() override { return Port; }
+    int Port = -1;
+};
+
+class TScriptedSpooler : public TPrintSpooler {
+public:
+    std::vector<TPrinterDestination> Destinations() override {
+        return {{"lp", "parallel:/dev/lp0", true, false}};
+    }
+    int Submit(const std::string&, const std::string&, const std::string&) override {
+        return ++LastId;
+    }
+    std::vector<TPrintJobStatus> Jobs(const std::string&) override {
+        ++Asks;
+        int left = Left.empty() ? 0 : Left.front();
+        if (Left.size() > 1) Left.pop_front();
+        std::vector<TPrintJobStatus> jobs;
+        for (int id = LastId; id > 0 && static_cast<int>(jobs.size()) < left; --id)
+            jobs.push_back({id, jsPending});
+        return jobs;
+    }
+    std::deque<int> Left;
+    int LastId = 0;
+    int Asks = 0;
+};
+
+class TTestThdDlg : public TTHDDlg {
+public:
+    using TTHDDlg::TTHDDlg;
+    std::vector<std::string> PortsChecked;
+    bool ConfirmPortReleased(const std::string& name) override {
+        PortsChecked.push_back(name);
+        return true;
+    }
+    bool PrintersPresent() const override { return true; }
+};
+
+class ThdDialogTest : public ScopeDialogFixture {
+protected:
+    void SetUp() override {
+        ScopeDialogFixture::SetUp();
+        PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+        Driver = std::make_unique<TRecordingDriver>();
+        Driver->nChannels = 2;
+        for (int c = 1; c <= 4; ++c) {
+            HarmonicCount[c] = 0;
+            THDValid[c] = false;
+            THDValue[c] = 50;
+            FundamentalFrequency[c] = 0;
+            HarmonicSeparable[c].Fill(false);
+        }
+        D = new TTestThdDlg(nullptr);
+        D->Sources = {&Live, nullptr, Driver.get(), &Texts};
+    }
+    void TearDown() override {
+        delete D;
+        Driver.reset();
+        ScopeDialogFixture::TearDown();
+    }
+    TSettings Live;
+    std::unique_ptr<TRecordingDriver> Driver;
+    TTestThdDlg* D = nullptr;
+};
+
+TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
+    Live.SetmMeasureMode(mCh2);
+    Live.SetTHDPresentation(tpPercentage);
+    Live.SetnNrHarmonics(5);
+    HarmonicCount[2] = 4;
+    FundamentalFrequency[2] = 1000;
+    THDValid[2] = true;
+    THDValue[2] = 10.5;
+    HarmonicTable[2][1] = 0.5;
+    HarmonicTable[2][2] = 0;
+    HarmonicTable[2][3] = 0.05;
+    for (int h = 1; h <= 3; ++h)
+        HarmonicSeparable[2][h] = true;
+    D->FormActivate(D);
+    EXPECT_EQ(D->ChannelColumn[1], 0);
+    EXPECT_EQ(D->ChannelColumn[2], 1);
+    EXPECT_EQ(D->StringGrid1->ColCount(), 2);
+    EXPECT_EQ(D->StringGrid1->Cells(1, 0),
+              Texts.AppTextAt(18493) + ReplaceChannelMark(Texts.AppTextAt(7540), 2));
+    EXPECT_EQ(D->FreqLabels[1]->Caption(), "1.000000kHz");
+    EXPECT_EQ(D->DistLabels[1]->Caption(), "10.50" + Texts.AppTextAt(5237));
+    EXPECT_EQ(D->StringGrid1->Cells(0, 1), "1");
+    EXPECT_EQ(D->StringGrid1->Cells(1, 1), "500.00mV");
+    EXPECT_EQ(D->StringGrid1->Cells(1, 3), "10.00%");
+    EXPECT_EQ(D->NrHarmonicsLabel->Caption(),
+              Texts.AppTextAt(19159) + "5" + Texts.AppTextAt(19270));
+    EXPECT_EQ(D->ClientWidth(), 364);
+    EXPECT_EQ(D->StringGrid1->Width(), 220);
+    EXPECT_FALSE(D->FreqLabels[2]->Visible());
+    // The printed value lines name channel 2.
+    const TThdPrintTexts t = D->PrintTexts();
+    EXPECT_EQ(t.ColumnChannel[1], 2);
+    // Not computable.
+    THDValid[2] = false;
+    D->FormActivate(D);
+    EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
+    // A fundamental not told from its neighbours: no frequency, no rows.
+    HarmonicSeparable[2].Fill(false);
+    D->FormActivate(D);
+    EXPECT_EQ(D->FreqLabels[1]->Caption(), Texts.AppTextAt(28816));
+    EXPECT_EQ(D->StringGrid1->Cells(1, 1), Texts.AppTextAt(28816));
+    EXPECT_EQ(D->StringGrid1->Cells(1, 3), Texts.AppTextAt(28816));
+}
+
+TEST_F(ThdDialogTest, WidthsByMode) {
+    struct Case {
+        TMeasureMode mode;
+        int client, table;
+    };
+    const Case cases[] = {{mCh12, 364, 321}, {mCh123, 465, 422}, {mCh1234, 567, 523}};
+    Driver->nChannels = 4;
+    for (const Case& c : cases) {
+        Live.SetmMeasureMode(c.mode);
+        D->FormActivate(D);
+        EXPECT_EQ(D->ClientWidth(), c.client) << int(c.mode);
+        EXPECT_EQ(D->StringGrid1->Width(), c.table) << int(c.mode);
+    }
+    Live.SetmMeasureMode(mXY);
+    D->FormActivate(D);
+    EXPECT_EQ(D->ClientWidth(), 567);
+    EXPECT_EQ(D->StringGrid1->Width(), 523);
+}
+
+// ------------------------------------------------------------ printing
+
+class ThdPrintTest : public ThdDialogTest {
+protected:
+    void SetUp() override {
+        ThdDialogTest::SetUp();
+        auto spooler = std::make_unique<TScriptedSpooler>();
+        Spooler = spooler.get();
+        OldPrinter = SetPrinter(std::make_unique<TPrinter>(std::move(spooler)));
+        Printer()->SetPdfDirectory(TempDir);
+        Hardcopy = Create<TFakeHardcopy>(nullptr);
+        OldHardcopy = HardcopyDlg;
+        HardcopyDlg = Hardcopy;
+        Info = Create<TTextInfoDlg>(nullptr);
+        OldInfo = TextInfoDlg;
+        TextInfoDlg = Info;
+        Driver->SetnHardwareAddress(888);
+        Live.SetmMeasureMode(mCh1);
+        Info->OnShow = [this](TObject*) {
+            Shown.push_back(Snapshot());
+            if (Info->OKBtn->Visible()) Later([this] { Info->OKBtn->Click(); });
+        };
+        Info->OnHide = [this](TObject*) { Hidden.push_back(Snapshot()); };
+    }
+    void TearDown() override {
+        TextInfoDlg = OldInfo;
+        HardcopyDlg = OldHardcopy;
+        delete Info;
+        delete Hardcopy;
+        SetPrinter(std::move(OldPrinter));
+        ThdDialogTest::TearDown();
+    }
+    struct TInfo {
+        std::string Caption;
+        std::vector<std::string> Lines;
+    };
+    TInfo Snapshot() const {
+        TInfo i{Info->Caption(), {}};
+        for (int n = 0; n < Info->Memo1->Lines()->Count(); ++n)
+            i.Lines.push_back(Info->Memo1->Lines()->Strings(n));
+        return i;
+    }
+    void PrintWithPort(int port) {
+        Hardcopy->Port = port;
+        Later([] { HardcopyDlg->SetModalResult(mrOk); });
+        D->FormActivate(D);
+        Driver->Calls.clear();
+        D->PrintBtnClick(D);
+    }
+    void ExpectReadyForTheNextUser() {
+        EXPECT_EQ(Info->Memo1->Lines()->Count(), 0);
+        EXPECT_TRUE(Info->OKBtn->Visible());
+        EXPECT_TRUE(Info->CancelBtn->Visible());
+    }
+    std::string T(int offset) { return Texts.AppTextAt(offset); }
+
+    TScriptedSpooler* Spooler = nullptr;
+    std::unique_ptr<TPrinter> OldPrinter;
+    TFakeHardcopy* Hardcopy = nullptr;
+    THardcopyDlg* OldHardcopy = nullptr;
+    TTextInfoDlg* Info = nullptr;
+    TTextInfoDlg* OldInfo = nullptr;
+    std::vector<TInfo> Shown, Hidden;
+};
+
+TEST_F(ThdPrintTest, SharedPortWaitsForTheSpoolerThenSearches) {
+    Spooler->Left = {2, 0};
+    PrintWithPort(888);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[0].Caption, T(3054));
+    // The spooler's and the port's waits, then the closing lines.
+    ASSERT_FALSE(Hidden.empty());
+    EXPECT_EQ(Hidden[0].Lines,
+              (std::vector<std::string>{T(4022), "", "Page 1", T(4143), "", T(4264)}));
+    EXPECT_EQ(Shown[1].Lines, (std::vector<std::string>{T(4385), T(4506), ""}));
+    EXPECT_EQ(D->PortsChecked, (std::vector<std::string>{"LPT1"}));
+    EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Search", "Start"}));
+    EXPECT_FALSE(D->bPrinting);
+    ExpectReadyForTheNextUser();
+}
+
+TEST_F(ThdPrintTest, AStuckQueueEndsAfterTheLimit) {
+    Spooler->Left = {1};
+    const uint64_t start = GetTickCount64();
+    PrintWithPort(888);
+    EXPECT_GE(GetTickCount64() - start, PrintSpoolerWaitLimitMs);
+    EXPECT_GT(Spooler->Asks, 10);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1].Lines, (std::vector<std::string>{PrintNotFinishedMessage, ""}));
+    EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Search", "Start"}));
+    ExpectReadyForTheNextUser();
+}
+
+TEST_F(ThdPrintTest, AnotherPortPrintsWithoutWaiting) {
+    PrintWithPort(956);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Caption, T(3175));
+    EXPECT_EQ(Shown[0].Lines, (std::vector<std::string>{T(4022), ""}));
+    EXPECT_TRUE(D->PortsChecked.empty());
+    EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Start"}));
+    ExpectReadyForTheNextUser();
+}
+
+} // namespace
+} // namespace kardeno::test
