@@ -2,28 +2,13 @@
 // launcher window and the long-lived forms are made, and the message loop
 // runs until the program ends.
 #include "core/global.h"
+#include "core/onceonly.h"
 #include "dialogs/intro.h"
 #include "launcher/main.h"
-#include "dialogs/numinput.h"
-#include "core/onceonly.h"
-#include "dialogs/strinput.h"
-#include "dialogs/textdlg.h"
-#include "dialogs/memodlg.h"
-#include "driverdlg/caldlg.h"
-#include "instruments/files/autodsk.h"
-#include "instruments/files/printdlg.h"
-#include "instruments/files/printpreview.h"
-#include "instruments/generator/generator.h"
-#include "menucore/menucore.h"
+#include "launcher/programforms.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/scope.h"
-#include "instruments/spectrum/spectrum.h"
-#include "instruments/voltmeter/chanset.h"
-#include "instruments/voltmeter/displset.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 using namespace kardeno;
 
@@ -42,29 +27,7 @@ int main(int argc, char** argv) {
         Application.SetTitle("Velmor software");
         // The launcher first: it is the main window, and its creation runs
         // before any instrument window exists.
-        Application.CreateForm(MainWindow);
-        Application.CreateForm(Scope);
-        Application.CreateForm(VoltMeter);
-        Application.CreateForm(Spectrum);
-        Application.CreateForm(FunctionGenerator);
-        Application.CreateForm(Trans);
-        Application.CreateForm(StringInputDlg);
-        Application.CreateForm(NumberInputDlg);
-        Application.CreateForm(MemoColorDlg);
-        Application.CreateForm(TextInfoDlg);
-        Application.CreateForm(MemoTextDlg);
-        Application.CreateForm(ChannelSettingsDialog);
-        Application.CreateForm(DisplaySettingsDialog);
-        Application.CreateForm(PreviewForm);
-        Application.CreateForm(HardcopyDlg);
-        Application.CreateForm(AutoDiskDlg);
-        Application.CreateForm(CalibrationDialog);
-        Application.CreateForm(SweepSetDlg);
-        MenuContext.Main = MainWindow;
-        MenuContext.Scope = Scope;
-        MenuContext.VoltMeter = VoltMeter;
-        MenuContext.Spectrum = Spectrum;
-        MenuContext.Trans = Trans;
+        CreateProgramForms(MainWindow);
         Application.Run();
     } catch (...) {
         Application.HandleException(nullptr, "start-up");

@@ -3,37 +3,38 @@
 // base it was measured with when File > Read settings opens a settings file
 // on another time base, so its frequency and cursor times read as before;
 // the next record is measured on the file's time base.
-#include "launcher/launchbackend.h"
-#include "launcher/main.h"
-#include "dialogs/numinput.h"
+#include "components/horaxis.h"
 #include "core/settings.h"
+#include "dialogs/memodlg.h"
+#include "dialogs/numinput.h"
 #include "dialogs/strinput.h"
 #include "dialogs/textdlg.h"
-#include "components/horaxis.h"
-#include "dialogs/memodlg.h"
-#include "driverdlg/caldlg.h"
 #include "driver/checkpp.h"
+#include "driverdlg/caldlg.h"
 #include "instruments/files/autodsk.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
 #include "instruments/generator/generator.h"
 #include "instruments/generator/sweepset.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scooplayout.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/chanset.h"
+#include "instruments/voltmeter/displset.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "launcher/launchbackend.h"
+#include "launcher/main.h"
+#include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/usbdevice.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/scooplayout.h"
-#include "instruments/scope/scope.h"
-#include "instruments/scope/valueswin.h"
 #include "sim/instrument.h"
-#include "instruments/spectrum/spectrum.h"
 #include "support_launcher.h"
-#include "instruments/voltmeter/chanset.h"
-#include "instruments/voltmeter/displset.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,29 +63,7 @@ protected:
         config.RealDriver = true;
         TTestMainWindow::NextConfig = config;
         MenuContext = TMenuContext{};
-        Application.CreateForm(Main);
-        Application.CreateForm(Scope);
-        Application.CreateForm(VoltMeter);
-        Application.CreateForm(Spectrum);
-        Application.CreateForm(FunctionGenerator);
-        Application.CreateForm(Trans);
-        Application.CreateForm(StringInputDlg);
-        Application.CreateForm(NumberInputDlg);
-        Application.CreateForm(MemoColorDlg);
-        Application.CreateForm(TextInfoDlg);
-        Application.CreateForm(MemoTextDlg);
-        Application.CreateForm(ChannelSettingsDialog);
-        Application.CreateForm(DisplaySettingsDialog);
-        Application.CreateForm(PreviewForm);
-        Application.CreateForm(HardcopyDlg);
-        Application.CreateForm(AutoDiskDlg);
-        Application.CreateForm(CalibrationDialog);
-        Application.CreateForm(SweepSetDlg);
-        MenuContext.Main = Main;
-        MenuContext.Scope = Scope;
-        MenuContext.VoltMeter = VoltMeter;
-        MenuContext.Spectrum = Spectrum;
-        MenuContext.Trans = Trans;
+        CreateProgramForms(Main);
         Activate();
         Clock.Advance(1000);
         ASSERT_NE(SimulatedInstrument(), nullptr);

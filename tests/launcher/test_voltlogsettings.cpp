@@ -7,25 +7,26 @@
 #include "platform/support_later.h"
 #include "support_launcher.h"
 
-#include "launcher/launchbackend.h"
+#include "components/digfloat.h"
+#include "components/voltdisp.h"
+#include "dialogs/memodlg.h"
 #include "dialogs/message.h"
 #include "dialogs/numinput.h"
 #include "dialogs/strinput.h"
 #include "dialogs/textdlg.h"
-#include "components/digfloat.h"
-#include "dialogs/memodlg.h"
-#include "components/voltdisp.h"
-#include "driverdlg/caldlg.h"
 #include "driver/checkpp.h"
+#include "driverdlg/caldlg.h"
 #include "instruments/files/printpreview.h"
 #include "instruments/generator/sweepset.h"
+#include "instruments/voltmeter/chanset.h"
+#include "instruments/voltmeter/displset.h"
+#include "launcher/launchbackend.h"
+#include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/portaccess.h"
 #include "platform/usbdevice.h"
-#include "instruments/voltmeter/chanset.h"
-#include "instruments/voltmeter/displset.h"
 
 #include <gtest/gtest.h>
 
@@ -108,29 +109,7 @@ protected:
     // The main block's forms, the launcher shown and its start-up tick.
     void StartProgram() {
         MenuContext = TMenuContext{};
-        Application.CreateForm(MainWindow);
-        Application.CreateForm(Scope);
-        Application.CreateForm(VoltMeter);
-        Application.CreateForm(Spectrum);
-        Application.CreateForm(FunctionGenerator);
-        Application.CreateForm(Trans);
-        Application.CreateForm(StringInputDlg);
-        Application.CreateForm(NumberInputDlg);
-        Application.CreateForm(MemoColorDlg);
-        Application.CreateForm(TextInfoDlg);
-        Application.CreateForm(MemoTextDlg);
-        Application.CreateForm(ChannelSettingsDialog);
-        Application.CreateForm(DisplaySettingsDialog);
-        Application.CreateForm(PreviewForm);
-        Application.CreateForm(HardcopyDlg);
-        Application.CreateForm(AutoDiskDlg);
-        Application.CreateForm(CalibrationDialog);
-        Application.CreateForm(SweepSetDlg);
-        MenuContext.Main = MainWindow;
-        MenuContext.Scope = Scope;
-        MenuContext.VoltMeter = VoltMeter;
-        MenuContext.Spectrum = Spectrum;
-        MenuContext.Trans = Trans;
+        CreateProgramForms(MainWindow);
         MainWindow->Show();
         Application.ProcessMessages();
         if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
