@@ -4,9 +4,9 @@
 // image (render, grey pass, GIF file).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
-#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
 #include "platform/bitmap.h"

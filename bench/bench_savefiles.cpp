@@ -6,17 +6,17 @@
 // fsync costs what it costs there. Each save should stay under 100 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
-#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
-#include "platform/inifiles.h"
-#include "platform/portaccess.h"
-#include "platform/sysutils.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "instruments/voltmeter/subvolt.h"
+#include "platform/inifiles.h"
+#include "platform/portaccess.h"
+#include "platform/sysutils.h"
 
 #include <cstdlib>
 #include <filesystem>

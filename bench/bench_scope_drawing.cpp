@@ -7,13 +7,13 @@
 // The counter "allocs" is the number of heap allocations per call.
 #include <benchmark/benchmark.h>
 
-#include "core/appset.h"
-#include "core/settings.h"
 #include "bench_support.h"
 #include "components/graph.h"
+#include "core/appset.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
-#include "platform/portaccess.h"
 #include "instruments/scope/drawing.h"
+#include "platform/portaccess.h"
 
 #include <atomic>
 #include <cmath>

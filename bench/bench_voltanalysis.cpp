@@ -6,8 +6,8 @@
 
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "platform/portaccess.h"
 #include "instruments/voltmeter/voltanalysis.h"
+#include "platform/portaccess.h"
 
 #include <QCoreApplication>
 

@@ -6,15 +6,15 @@
 // 2 ms per record.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
-#include "bench_support.h"
 #include "driver/adkx520.h"
 #include "driver/sim_setup.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/portaccess.h"
 #include "platform/timer.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 #include <array>
 #include <memory>

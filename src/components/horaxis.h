@@ -16,8 +16,8 @@
 // trigger sample RL - Post, in seconds.
 #pragma once
 
-#include "core/global.h"
 #include "components/adjust.h"
+#include "core/global.h"
 #include "platform/controls.h"
 #include "platform/sysutils.h"
 

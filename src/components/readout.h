@@ -23,8 +23,8 @@
 // widget.
 #pragma once
 
-#include "core/global.h"
 #include "components/led.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 

@@ -20,8 +20,8 @@
 // NumberOfSteps and keeps the kind.
 #pragma once
 
-#include "core/global.h"
 #include "components/scrolbar.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 
 #include <cstdint>

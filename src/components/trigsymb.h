@@ -32,8 +32,8 @@
 // the whole strip with clBackColor.
 #pragma once
 
-#include "core/global.h"
 #include "components/adjust.h"
+#include "core/global.h"
 #include "platform/controls.h"
 
 #include <cstdint>

@@ -33,8 +33,8 @@
 // the offset is clamped against the limits of the gain of the moment.
 #pragma once
 
-#include "core/global.h"
 #include "components/adjust.h"
+#include "core/global.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 

@@ -13,16 +13,16 @@
 // the cursors.
 #pragma once
 
-#include "core/global.h"
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
 #include "components/graph.h"
 #include "components/horaxis.h"
-#include "dialogs/memodlg.h"
 #include "components/trigsymb.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
 #include "components/zoom.h"
+#include "core/global.h"
+#include "dialogs/memodlg.h"
 #include "platform/bitmap.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"

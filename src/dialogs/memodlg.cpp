@@ -1,8 +1,8 @@
 #include "dialogs/memodlg.h"
 
 #include "core/global.h"
-#include "dialogs/message.h"
 #include "core/services.h"
+#include "dialogs/message.h"
 
 #include <limits>
 

@@ -8,8 +8,8 @@
 // box keeps the edit's value and unchecking gives it back.
 #pragma once
 
-#include "core/global.h"
 #include "components/spinnume.h"
+#include "core/global.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"

@@ -1,9 +1,9 @@
 #include "driverdlg/setioadr.h"
 
+#include "components/dipswits.h"
 #include "core/global.h"
 #include "core/langdef.h"
 #include "dialogs/message.h"
-#include "components/dipswits.h"
 #include "driver/adkx520.h"
 #include "platform/extctrls.h"
 #include "platform/gauges.h"

@@ -30,9 +30,15 @@ struct TRect {
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }
-constexpr TRect Bounds(int l, int t, int w, int h) { return TRect(l, t, l + w, t + h); }
-constexpr TPoint Point(int x, int y) { return TPoint(x, y); }
+constexpr TRect Rect(int l, int t, int r, int b) {
+    return TRect(l, t, r, b);
+}
+constexpr TRect Bounds(int l, int t, int w, int h) {
+    return TRect(l, t, l + w, t + h);
+}
+constexpr TPoint Point(int x, int y) {
+    return TPoint(x, y);
+}
 
 struct TSize {
     int cx = 0;

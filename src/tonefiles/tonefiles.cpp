@@ -5,9 +5,9 @@
 //
 // Each file is a one-second mono 16-bit PCM sine at 44,100 Hz, a whole
 // number of periods, so that it loops without a seam.
+#include "instruments/voltmeter/volttones.h"
 #include "platform/sound.h"
 #include "platform/sysutils.h"
-#include "instruments/voltmeter/volttones.h"
 
 #include <cstdio>
 #include <exception>

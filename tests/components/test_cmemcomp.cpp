@@ -18,7 +18,6 @@ using kardeno::test::DataFile;
 
 namespace {
 
-
 // ------------------------------------------------------------ mapping
 
 // Sets every mapping property as a display does right after creation: offsets

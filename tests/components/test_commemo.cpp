@@ -17,7 +17,6 @@ using kardeno::test::DataFile;
 
 namespace {
 
-
 std::unique_ptr<TStringList> StringList(std::initializer_list<const char*> lines) {
     auto list = std::make_unique<TStringList>();
     for (const char* line : lines)

@@ -1,7 +1,7 @@
 // The launcher's services as the windows see them: one registration at a
 // time, and a fake that records what it is asked.
-#include "fake_services.h"
 #include "core/services.h"
+#include "fake_services.h"
 
 #include <gtest/gtest.h>
 

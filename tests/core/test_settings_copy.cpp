@@ -276,7 +276,6 @@ void ExpectSame(const std::vector<TField>& fields, const TSettings& a, const TSe
         EXPECT_EQ(f.text(a), f.text(b)) << f.name << ": " << what;
 }
 
-
 } // namespace
 
 TEST(SettingsCopy, FillAllLeavesNoDefault) {

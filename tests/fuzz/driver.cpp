@@ -17,12 +17,14 @@ int main(int argc, char** argv) {
         std::filesystem::path p(argv[i]);
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(p))
-            for (auto& e : std::filesystem::directory_iterator(p)) files.push_back(e.path());
+            for (auto& e : std::filesystem::directory_iterator(p))
+                files.push_back(e.path());
         else
             files.push_back(p);
         for (auto& f : files) {
             std::ifstream in(f, std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            seeds.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         }
     }
     if (seeds.empty()) seeds.emplace_back();
@@ -39,10 +41,19 @@ int main(int argc, char** argv) {
         int edits = 1 + rng() % 8;
         for (int e = 0; e < edits; ++e) {
             switch (rng() % 4) {
-            case 0: if (!d.empty()) d[rng() % d.size()] = static_cast<uint8_t>(rng()); break;
-            case 1: d.insert(d.begin() + (d.empty() ? 0 : rng() % d.size()), static_cast<uint8_t>(rng())); break;
-            case 2: if (!d.empty()) d.erase(d.begin() + rng() % d.size()); break;
-            case 3: if (!d.empty()) d.resize(rng() % (d.size() + 1)); break;
+            case 0:
+                if (!d.empty()) d[rng() % d.size()] = static_cast<uint8_t>(rng());
+                break;
+            case 1:
+                d.insert(d.begin() + (d.empty() ? 0 : rng() % d.size()),
+                         static_cast<uint8_t>(rng()));
+                break;
+            case 2:
+                if (!d.empty()) d.erase(d.begin() + rng() % d.size());
+                break;
+            case 3:
+                if (!d.empty()) d.resize(rng() % (d.size() + 1));
+                break;
             }
         }
         LLVMFuzzerTestOneInput(d.data(), d.size());

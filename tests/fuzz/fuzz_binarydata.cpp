@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "instruments/files/fileio.h"
 #include "fuzz_support.h"
+#include "instruments/files/fileio.h"
 
 using namespace kardeno;
 

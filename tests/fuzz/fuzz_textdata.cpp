@@ -4,8 +4,8 @@
 #include <limits>
 #include <string_view>
 
-#include "instruments/files/fileio.h"
 #include "fuzz_support.h"
+#include "instruments/files/fileio.h"
 
 using namespace kardeno;
 

@@ -4,18 +4,18 @@
 // directory holding the English language module and a program ini file.
 #pragma once
 
-#include "launcher/main.h"
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/generator/generator.h"
-#include "platform/application.h"
-#include "platform/support_core.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "launcher/main.h"
+#include "platform/application.h"
+#include "platform/support_core.h"
 
 #include <functional>
 #include <string>

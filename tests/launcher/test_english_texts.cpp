@@ -6,16 +6,16 @@
 #include "core/global.h"
 #include "core/langdef.h"
 #include "instruments/files/autodsk.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/scopemenus.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/support_core.h"
-#include "platform/sysutils.h"
 #include "instruments/recorder/translayout.h"
 #include "instruments/scope/autosetup.h"
 #include "instruments/scope/scopeview.h"
 #include "instruments/spectrum/distdlg.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/support_core.h"
+#include "platform/sysutils.h"
 
 #include <filesystem>
 

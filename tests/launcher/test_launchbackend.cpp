@@ -1,9 +1,9 @@
 // The start-up choice between the system's backends and the simulated
 // instrument, made before the driver exists; the driver then works on what
 // was installed.
-#include "launcher/launchbackend.h"
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
+#include "launcher/launchbackend.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
 #include "platform/usbdevice.h"

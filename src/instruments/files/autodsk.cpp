@@ -1,8 +1,8 @@
 #include "instruments/files/autodsk.h"
 
-#include "dialogs/confirm.h"
 #include "core/global.h"
 #include "core/services.h"
+#include "dialogs/confirm.h"
 #include "instruments/files/fileio.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"

@@ -4,16 +4,16 @@
 #include "core/services.h"
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/inifiles.h"
-#include "platform/sysutils.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/inifiles.h"
+#include "platform/sysutils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

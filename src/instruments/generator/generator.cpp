@@ -1,16 +1,17 @@
 #include "instruments/generator/generator.h"
 
-#include "core/langdef.h"
-#include "core/services.h"
-#include "core/settings.h"
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
 #include "components/sweep.h"
 #include "components/twostate.h"
+#include "core/langdef.h"
+#include "core/services.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/generator/arbwave.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/sweepmath.h"
+#include "instruments/spectrum/fft.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/dialogs.h"
@@ -19,7 +20,6 @@
 #include "platform/stdctrls.h"
 #include "platform/sysutils.h"
 #include "platform/timer.h"
-#include "instruments/spectrum/fft.h"
 
 #include <algorithm>
 #include <cmath>

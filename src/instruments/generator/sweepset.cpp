@@ -1,17 +1,17 @@
 #include "instruments/generator/sweepset.h"
 
-#include "core/services.h"
-#include "core/settings.h"
 #include "components/numedit.h"
 #include "components/sweep.h"
+#include "core/services.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/generator/generator.h"
 #include "instruments/generator/sweepmath.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
-#include "instruments/spectrum/fft.h"
-#include "instruments/spectrum/spectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "instruments/menus/cursmenu.h"
 
-#include "dialogs/compdisp.h"
 #include "components/graph.h"
 #include "components/vscursor.h"
+#include "dialogs/compdisp.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/sysutils.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 

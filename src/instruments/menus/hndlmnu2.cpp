@@ -1,21 +1,21 @@
 #include "instruments/menus/hndlmnu2.h"
 
+#include "components/graph.h"
 #include "dialogs/comment.h"
 #include "dialogs/compdisp.h"
-#include "components/graph.h"
 #include "driver/adkx520.h"
 #include "instruments/menus/cursmenu.h"
 #include "instruments/menus/hndlmenu.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/scopeexit.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
-#include "instruments/spectrum/spectrum.h"
 
 #include <cmath>
 #include <vector>

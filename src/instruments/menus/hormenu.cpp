@@ -1,21 +1,21 @@
 #include "instruments/menus/hormenu.h"
 
-#include "dialogs/compdisp.h"
 #include "components/graph.h"
 #include "components/scrolbar.h"
 #include "components/trigpos.h"
+#include "dialogs/compdisp.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/menudialogs.h"
 #include "instruments/menus/scopemenus.h"
-#include "platform/application.h"
-#include "platform/buttons.h"
-#include "platform/sysutils.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/recorder/transfr.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/buttons.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <cmath>

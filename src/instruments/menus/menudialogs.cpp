@@ -1,8 +1,8 @@
 #include "instruments/menus/menudialogs.h"
 
+#include "core/global.h"
 #include "dialogs/comment.h"
 #include "dialogs/confirm.h"
-#include "core/global.h"
 #include "dialogs/numinput.h"
 #include "platform/application.h"
 #include "platform/forms.h"

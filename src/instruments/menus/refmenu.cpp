@@ -1,15 +1,15 @@
 #include "instruments/menus/refmenu.h"
 
-#include "core/settings.h"
 #include "components/cmemcomp.h"
+#include "core/settings.h"
 #include "dialogs/compdisp.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/menudialogs.h"
-#include "platform/dialogs.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/dialogs.h"
 
 #include <array>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "core/langdef.h"
 #include "dialogs/compdisp.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "instruments/menus/transmenus.h"
 
-#include "menucore/menucore.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
 
 #include <string>
 

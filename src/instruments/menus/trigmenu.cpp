@@ -1,14 +1,14 @@
 #include "instruments/menus/trigmenu.h"
 
-#include "menucore/menucore.h"
 #include "instruments/menus/menudialogs.h"
 #include "instruments/menus/scopemenus.h"
-#include "platform/application.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/pretrigposdlg.h"
 #include "instruments/scope/pxiexttrigdlg.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/triglevhysdlg.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "core/global.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
 #include "instruments/scope/scope.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
 
 #include <exception>
 #include <string>

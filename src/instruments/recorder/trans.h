@@ -10,9 +10,13 @@
 // and the driver's bTransientUpdateMark while the view moves.
 #pragma once
 
+#include "components/readout.h"
 #include "core/global.h"
 #include "dialogs/compdisp.h"
-#include "components/readout.h"
+#include "instruments/recorder/transdraw.h"
+#include "instruments/recorder/translayout.h"
+#include "instruments/scope/scoop2.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -20,10 +24,6 @@
 #include "platform/messages.h"
 #include "platform/stdctrls.h"
 #include "platform/timer.h"
-#include "instruments/recorder/transdraw.h"
-#include "instruments/recorder/translayout.h"
-#include "instruments/scope/scoop2.h"
-#include "instruments/scope/valueswin.h"
 
 #include <string>
 

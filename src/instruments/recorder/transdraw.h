@@ -13,8 +13,8 @@
 // whatever the view offset is.
 #pragma once
 
-#include "core/global.h"
 #include "components/graph.h"
+#include "core/global.h"
 
 #include <cstdint>
 #include <optional>

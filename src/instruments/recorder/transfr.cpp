@@ -1,8 +1,8 @@
 #include "instruments/recorder/transfr.h"
 
 #include "core/langdef.h"
-#include "dialogs/message.h"
 #include "core/services.h"
+#include "dialogs/message.h"
 #include "driver/adkx520.h"
 #include "platform/graphics.h"
 #include "platform/scopeexit.h"

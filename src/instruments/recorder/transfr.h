@@ -14,8 +14,8 @@
 // 500 s and the points within 1 .. the instrument's longest record.
 #pragma once
 
-#include "core/global.h"
 #include "components/numedit.h"
+#include "core/global.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"

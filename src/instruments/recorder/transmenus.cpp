@@ -9,10 +9,10 @@
 #include "instruments/menus/cursmenu.h"
 #include "instruments/menus/hndlmenu.h"
 #include "instruments/menus/hormenu.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/refmenu.h"
 #include "instruments/menus/transmenus.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "instruments/scope/drawing.h"
 
-#include "core/appset.h"
-#include "core/settings.h"
 #include "components/readout.h"
 #include "components/trigsymb.h"
+#include "core/appset.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "platform/sysutils.h"
 

@@ -22,10 +22,10 @@
 // can re-enter the window.
 #pragma once
 
-#include "core/global.h"
 #include "components/graph.h"
-#include "platform/keys.h"
+#include "core/global.h"
 #include "instruments/scope/autosetup.h"
+#include "platform/keys.h"
 
 #include <cstdint>
 #include <optional>

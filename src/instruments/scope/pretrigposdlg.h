@@ -17,8 +17,8 @@
 // business. The dialog shows no messages.
 #pragma once
 
-#include "core/global.h"
 #include "components/numedit.h"
+#include "core/global.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"

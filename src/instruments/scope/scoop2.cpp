@@ -3,12 +3,12 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "platform/application.h"
-#include "platform/menus.h"
-#include "platform/sysutils.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/autosetup.h"
 #include "instruments/spectrum/spectrum.h"
+#include "platform/application.h"
+#include "platform/menus.h"
+#include "platform/sysutils.h"
 
 #include <cmath>
 #include <limits>

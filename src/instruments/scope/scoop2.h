@@ -13,8 +13,8 @@
 // are plain functions.
 #pragma once
 
-#include "core/global.h"
 #include "components/zoom.h"
+#include "core/global.h"
 #include "platform/keys.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "instruments/scope/scooplayout.h"
 
 #include "core/langdef.h"
+#include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope.h"
 
 namespace kardeno {
 

@@ -1,8 +1,8 @@
 #include "instruments/scope/scopcurs.h"
 
-#include "core/settings.h"
 #include "components/scrolbar.h"
 #include "components/vscursor.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/scope/scopeview.h"
 #include "instruments/scope/valueswin.h"

@@ -1,20 +1,20 @@
 // The oscilloscope window.
 #pragma once
 
+#include "components/readout.h"
 #include "core/global.h"
 #include "dialogs/compdisp.h"
-#include "components/readout.h"
+#include "instruments/scope/autosetup.h"
+#include "instruments/scope/scoop2.h"
+#include "instruments/scope/scopcurs.h"
+#include "instruments/scope/scopeactivation.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "platform/timer.h"
-#include "instruments/scope/autosetup.h"
-#include "instruments/scope/scoop2.h"
-#include "instruments/scope/scopcurs.h"
-#include "instruments/scope/scopeactivation.h"
-#include "instruments/scope/valueswin.h"
 
 #include <cstdint>
 #include <memory>

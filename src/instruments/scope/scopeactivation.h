@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/winset.h"
-#include "platform/forms.h"
 #include "instruments/scope/scooplayout.h"
+#include "platform/forms.h"
 
 namespace kardeno {
 

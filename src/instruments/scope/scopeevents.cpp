@@ -2,18 +2,18 @@
 // handler only writes the live settings; the launcher's settings handler then
 // runs ApplySettings and UpdateControls. File and print commands run between
 // StopMeasuring and StartMeasuring, restarted however the dialog ended.
+#include "components/scrolbar.h"
+#include "components/trigpos.h"
 #include "core/appset.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/scrolbar.h"
-#include "components/trigpos.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/sysutils.h"
 #include "instruments/scope/drawing.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scopeview.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/sysutils.h"
 
 #include <exception>
 

@@ -6,17 +6,17 @@
 // (the sample frequency lowered for the AND/OR rule, the source changed)
 // notifies at once, and the launcher runs the pair for the new values. So
 // nothing read from the settings is kept across such a call.
+#include "components/scrolbar.h"
+#include "components/trigpos.h"
 #include "core/appset.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/scrolbar.h"
-#include "components/trigpos.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
 #include "instruments/scope/drawing.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scopeview.h"
+#include "menucore/menucore.h"
 
 #include <initializer_list>
 

@@ -25,8 +25,8 @@
 // from half a level step up to where the band would leave the range.
 #pragma once
 
-#include "core/global.h"
 #include "components/spinnume.h"
+#include "core/global.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/scope/valcalc.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
 #include "platform/menus.h"
-#include "instruments/scope/valcalc.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "instruments/spectrum/dftprog.h"
 
-#include "platform/sysutils.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrlogic.h"
+#include "platform/sysutils.h"
 
 namespace kardeno {
 

@@ -3,8 +3,8 @@
 // runs (the command makes and releases it).
 #pragma once
 
-#include "core/global.h"
 #include "components/progress.h"
+#include "core/global.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"

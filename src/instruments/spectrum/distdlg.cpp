@@ -1,14 +1,16 @@
 #include "instruments/spectrum/distdlg.h"
 
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "dialogs/textdlg.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printwait.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
@@ -16,8 +18,6 @@
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 #include "platform/stdctrls.h"
-#include "instruments/spectrum/fft.h"
-#include "instruments/spectrum/spectrum.h"
 
 #include <algorithm>
 #include <bit>

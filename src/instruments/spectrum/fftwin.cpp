@@ -1,11 +1,11 @@
 #include "instruments/spectrum/fftwin.h"
 
+#include "components/graph.h"
 #include "core/appset.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/graph.h"
-#include "menucore/menucore.h"
 #include "instruments/spectrum/fft.h"
+#include "menucore/menucore.h"
 
 #include <algorithm>
 #include <cmath>

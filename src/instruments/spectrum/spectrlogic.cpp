@@ -1,7 +1,7 @@
 #include "instruments/spectrum/spectrlogic.h"
 
-#include "platform/sysutils.h"
 #include "instruments/scope/scoop2.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <cctype>

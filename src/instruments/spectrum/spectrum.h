@@ -1,17 +1,17 @@
 // The spectrum analyzer window.
 #pragma once
 
-#include "core/global.h"
-#include "dialogs/compdisp.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
+#include "core/global.h"
+#include "dialogs/compdisp.h"
+#include "instruments/spectrum/spectwnd.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "platform/timer.h"
-#include "instruments/spectrum/spectwnd.h"
 
 #include <cstdint>
 #include <functional>

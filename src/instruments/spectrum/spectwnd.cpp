@@ -1,19 +1,19 @@
 #include "instruments/spectrum/spectwnd.h"
 
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
-#include "platform/inifiles.h"
-#include "platform/scopeexit.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/fft.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/inifiles.h"
+#include "platform/scopeexit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,11 +13,11 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/grids.h"
 #include "platform/menus.h"
-#include "instruments/scope/valueswin.h"
 
 #include <array>
 #include <functional>

@@ -1,13 +1,13 @@
 #include "instruments/voltmeter/chanset.h"
 
+#include "components/numedit.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/numedit.h"
 #include "driver/adkx520.h"
-#include "platform/keys.h"
-#include "platform/messages.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,12 +16,12 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/voltmeter/voltanalysis.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 #include "platform/tabs.h"
-#include "instruments/voltmeter/voltanalysis.h"
 
 #include <memory>
 #include <optional>

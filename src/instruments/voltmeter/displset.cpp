@@ -1,12 +1,12 @@
 #include "instruments/voltmeter/displset.h"
 
-#include "core/global.h"
-#include "core/services.h"
 #include "components/numedit.h"
 #include "components/voltdisp.h"
+#include "core/global.h"
+#include "core/services.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 #include <algorithm>
 

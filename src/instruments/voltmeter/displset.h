@@ -22,12 +22,12 @@
 // fills the measurement, display-value, unit and precision lists.
 #pragma once
 
+#include "instruments/voltmeter/chanset.h"
+#include "instruments/voltmeter/subvolt.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 #include "platform/tabs.h"
-#include "instruments/voltmeter/chanset.h"
-#include "instruments/voltmeter/subvolt.h"
 
 #include <memory>
 #include <string>

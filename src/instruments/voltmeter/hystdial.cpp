@@ -1,8 +1,8 @@
 #include "instruments/voltmeter/hystdial.h"
 
+#include "components/numedit.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "components/numedit.h"
 #include "driver/adkx520.h"
 
 #include <algorithm>

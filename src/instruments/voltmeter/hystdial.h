@@ -15,11 +15,11 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/voltmeter/voltanalysis.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
-#include "instruments/voltmeter/voltanalysis.h"
 
 #include <string>
 

@@ -1,20 +1,20 @@
 // The voltmeter's display layout: slots, widths, rows and button places.
 #include "instruments/voltmeter/subvolt.h"
 
+#include "components/numedit.h"
 #include "core/iniconst.h"
 #include "core/services.h"
-#include "components/numedit.h"
 #include "driver/adkx520.h"
 #include "instruments/menus/hndlmenu.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/voltmenus.h"
-#include "platform/inifiles.h"
-#include "platform/scopeexit.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/displset.h"
 #include "instruments/voltmeter/hystdial.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/inifiles.h"
+#include "platform/scopeexit.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,15 +4,15 @@
 #include "core/services.h"
 #include "instruments/files/hardcopy.h"
 #include "instruments/menus/hndlmenu.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/refmenu.h"
-#include "platform/application.h"
-#include "platform/scopeexit.h"
 #include "instruments/voltmeter/chanset.h"
 #include "instruments/voltmeter/displset.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "instruments/voltmeter/volttones.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/scopeexit.h"
 
 namespace kardeno {
 

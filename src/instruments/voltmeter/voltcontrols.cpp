@@ -1,11 +1,11 @@
 #include "instruments/voltmeter/voltcontrols.h"
 
-#include "dialogs/numinput.h"
 #include "core/services.h"
+#include "dialogs/numinput.h"
 #include "driver/adkx520.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/forms.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 #include <algorithm>
 #include <charconv>

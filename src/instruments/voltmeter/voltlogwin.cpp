@@ -7,17 +7,17 @@
 // Stop, a write error, or the application's Terminate, which ends the loop
 // like Stop. The log file is closed before the settings files beside it are
 // written, and those are never written under the log's own name.
-#include "dialogs/message.h"
 #include "core/services.h"
+#include "dialogs/message.h"
 #include "dialogs/strinput.h"
 #include "driver/adkx520.h"
 #include "instruments/files/printdlg.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 namespace kardeno {
 

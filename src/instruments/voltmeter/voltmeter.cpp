@@ -2,11 +2,11 @@
 
 #include "core/services.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
 #include "instruments/menus/voltmenus.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/keys.h"
-#include "instruments/voltmeter/subvolt.h"
 
 #include <algorithm>
 
@@ -574,7 +574,8 @@ void TVoltMeter::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 // ------------------------------------------------------------ hide, close
 
 void TVoltMeter::FormHide(TObject*) {
-    if (TLauncherServices* services = LauncherServices()) services->SwitchInstrumentSettings(2, true);
+    if (TLauncherServices* services = LauncherServices())
+        services->SwitchInstrumentSettings(2, true);
     if (Analysis.AlarmDisplay != 0) {
         Analysis.AlarmChannel = 0;
         Analysis.AlarmDisplay = 0;
@@ -585,7 +586,8 @@ void TVoltMeter::FormHide(TObject*) {
 }
 
 void TVoltMeter::FormDeactivate(TObject*) {
-    if (TLauncherServices* services = LauncherServices()) services->SwitchInstrumentSettings(2, true);
+    if (TLauncherServices* services = LauncherServices())
+        services->SwitchInstrumentSettings(2, true);
     TMenuItem* range = FrequencyRangeMenu();
     for (int i = 0; i < range->Count(); ++i)
         if (range->Items(i)->Checked()) {

@@ -8,20 +8,20 @@
 // read-outs through a view bound here.
 #pragma once
 
-#include "core/global.h"
 #include "components/led.h"
 #include "components/progress.h"
 #include "components/speedbtn.h"
 #include "components/voltdisp.h"
+#include "core/global.h"
+#include "instruments/scope/valcalc.h"
+#include "instruments/voltmeter/voltanalysis.h"
+#include "instruments/voltmeter/voltlog.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "platform/timer.h"
-#include "instruments/scope/valcalc.h"
-#include "instruments/voltmeter/voltanalysis.h"
-#include "instruments/voltmeter/voltlog.h"
 
 #include <memory>
 

@@ -5,12 +5,12 @@
 
 #include "core/global.h"
 #include "core/services.h"
-#include "menucore/menucore.h"
-#include "platform/scopeexit.h"
-#include "platform/sysutils.h"
 #include "instruments/voltmeter/portio.h"
 #include "instruments/voltmeter/soundset.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
 
 #include <cmath>
 

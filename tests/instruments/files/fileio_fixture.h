@@ -7,9 +7,9 @@
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <memory>
 #include <string>

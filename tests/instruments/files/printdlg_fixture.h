@@ -2,14 +2,14 @@
 // information window answered from a script.
 #pragma once
 
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
 #include "instruments/files/printdlg.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <memory>
 #include <string>

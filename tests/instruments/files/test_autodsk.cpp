@@ -1,7 +1,7 @@
 // Automatic saving: names, the free-space read-out, the layout, the target
 // check, and the dialog's cycles for the oscilloscope and the recorder.
-#include "dialogs/confirm.h"
 #include "autodsk_fixture.h"
+#include "dialogs/confirm.h"
 #include "platform/support_later.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Waveform data files: layouts, round trips, corrupt inputs, conversion.
-#include "dialogs/textdlg.h"
 #include "core/write_blocker.h"
+#include "dialogs/textdlg.h"
 #include "fileio_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,24 +3,24 @@
 // host with a real oscilloscope window (display with memos and cursors,
 // read-out bar, values grid), the values panel, the horizontal cursors, the
 // comment memos and whole pages.
-#include "dialogs/dialog_fixture.h"
-#include "core/fake_services.h"
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
+#include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
-#include "platform/extctrls.h"
-#include "platform/grids.h"
-#include "platform/portaccess.h"
-#include "platform/recordingcanvas.h"
-#include "platform/stringlist.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
+#include "platform/extctrls.h"
+#include "platform/grids.h"
+#include "platform/portaccess.h"
+#include "platform/recordingcanvas.h"
+#include "platform/stringlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The hard-copy page drawn: frame and graticule on a recording canvas, the
 // whole page on a bitmap, and the print path on the PDF printer.
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/spectrum.h"
 #include "platform/bitmap.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope.h"
-#include "instruments/spectrum/spectrum.h"
 
 #include <gtest/gtest.h>
 

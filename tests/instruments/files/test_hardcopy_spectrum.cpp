@@ -3,8 +3,8 @@
 // window draws it, and the axis caption is the window's unit label.
 #include "components/graph.h"
 #include "instruments/files/hardcopy.h"
-#include "platform/recordingcanvas.h"
 #include "instruments/spectrum/spectrum_window_fixture.h"
+#include "platform/recordingcanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // in portrait and landscape (rendered with pdftoppm) and rendered into the
 // three window-image sizes. The frame is there on all four sides, near the
 // page's edges, and nothing is drawn beyond its right or bottom edge.
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/spectrum/spectrum.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope.h"
-#include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/scope/valueswin.h"
-#include "instruments/spectrum/spectrum.h"
 
 #include <QImage>
 

@@ -3,16 +3,16 @@
 // graph shows the opened traces at once, and a file without memos opened
 // over memos takes the memo layer away and gives the graph its cursor popup
 // back.
-#include "dialogs/textdlg.h"
 #include "components/cmemcomp.h"
 #include "components/graph.h"
+#include "dialogs/textdlg.h"
 #include "fileio_fixture.h"
-#include "menucore/menucore.h"
-#include "platform/buttons.h"
-#include "platform/support_controls.h"
 #include "instruments/recorder/recorder_window.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
+#include "platform/buttons.h"
+#include "platform/support_controls.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The print preview headless: its size limits, the paint box's proportions,
 // the print button without a printer, and what its buttons and close box do.
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"

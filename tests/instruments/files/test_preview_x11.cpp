@@ -2,23 +2,23 @@
 // instrument's signals (channel 1 a sine, channel 2 a square) in colour with
 // markers, a memo with an arrow and the cursors, painted into a picture
 // (preview_page.bmp beside the test, or in KARDENO_SHOT_DIR).
-#include "dialogs/dialog_fixture.h"
-#include "core/fake_services.h"
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
+#include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printpreview.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/stringlist.h"
-#include "instruments/scope/scope.h"
-#include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/scope/valueswin.h"
 #include "sim/instrument.h"
 
 #include <gtest/gtest.h>

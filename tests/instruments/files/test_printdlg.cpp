@@ -5,12 +5,12 @@
 
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printpreview.h"
+#include "instruments/scope/scope.h"
 #include "platform/bitmap.h"
 #include "platform/controls_qt.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // three writers read back (BMP, JPEG with libjpeg, GIF with Qt's reader) and
 // the failures, each reported once with nothing left behind and the colour
 // option of the hard copy as it was.
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "instruments/files/hardcopy.h"
+#include "instruments/scope/saveimagedlg.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/support_jpeg.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/saveimagedlg.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -3,8 +3,8 @@
 // windows made as the program makes them.
 #pragma once
 
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "driver/generator.h"
 #include "instruments/generator/generator.h"

@@ -5,16 +5,16 @@
 #include "components/numedit.h"
 #include "components/speedbtn.h"
 #include "components/sweep.h"
+#include "generator_fixture.h"
 #include "instruments/files/fileio.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/presets.h"
-#include "generator_fixture.h"
+#include "instruments/spectrum/fft.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
 #include "platform/timer.h"
-#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "components/digfloat.h"
 #include "components/numedit.h"
 #include "components/speedbtn.h"
-#include "instruments/generator/entry.h"
 #include "generator_fixture.h"
+#include "instruments/generator/entry.h"
+#include "instruments/spectrum/fft.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/stdctrls.h"
-#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

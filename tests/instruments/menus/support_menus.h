@@ -10,12 +10,12 @@
 #include "core/langdef.h"
 #include "core/marker_texts.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
 
 #include <deque>
 #include <functional>

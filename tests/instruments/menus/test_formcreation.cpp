@@ -4,8 +4,8 @@
 #include "platform/support_later.h"
 #include "support_menus.h"
 
-#include "dialogs/about.h"
 #include "core/global.h"
+#include "dialogs/about.h"
 #include "instruments/menus/hndlmnu2.h"
 #include "instruments/menus/trigmenu.h"
 #include "instruments/scope/pretrigposdlg.h"

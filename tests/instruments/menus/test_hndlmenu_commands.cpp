@@ -6,9 +6,9 @@
 
 #include "support_menus.h"
 
-#include "core/global.h"
 #include "components/graph.h"
 #include "components/vertaxis.h"
+#include "core/global.h"
 #include "instruments/files/setfiles.h"
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"

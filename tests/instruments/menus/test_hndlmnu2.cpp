@@ -5,9 +5,9 @@
 
 #include "support_menus.h"
 
-#include "menucore/menucore.h"
 #include "instruments/menus/spectrummenus.h"
 #include "instruments/spectrum/fft.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

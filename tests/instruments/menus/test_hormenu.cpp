@@ -6,9 +6,9 @@
 #include "support_menus.h"
 
 #include "components/trigpos.h"
+#include "instruments/spectrum/fft.h"
 #include "menucore/menucore.h"
 #include "platform/buttons.h"
-#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 // by Enter (the caret still in an edit) and by a click.
 #include "support_menus.h"
 
-#include "dialogs/dialog_fixture.h"
 #include "components/support_numkeys.h"
+#include "dialogs/dialog_fixture.h"
 #include "instruments/menus/hormenu.h"
+#include "instruments/recorder/transfr.h"
 #include "platform/graphics.h"
 #include "platform/scopeexit.h"
 #include "platform/support_later.h"
-#include "instruments/recorder/transfr.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "support_menus.h"
 
-#include "menucore/menucore.h"
 #include "instruments/scope/triglevhysdlg.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

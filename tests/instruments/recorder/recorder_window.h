@@ -4,10 +4,10 @@
 #pragma once
 
 #include "core/appset.h"
-#include "menucore/menucore.h"
-#include "platform/classes.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
+#include "platform/classes.h"
 
 namespace kardeno::test {
 

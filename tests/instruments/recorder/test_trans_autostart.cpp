@@ -6,9 +6,9 @@
 
 #include "dialogs/confirm.h"
 #include "instruments/files/fileio.h"
+#include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
 #include "platform/sysutils.h"
-#include "instruments/scope/scope.h"
 
 #include <gtest/gtest.h>
 

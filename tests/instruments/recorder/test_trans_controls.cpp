@@ -10,9 +10,9 @@
 #include "components/speedbtn.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
+#include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
 #include "platform/scopeexit.h"
-#include "instruments/scope/scope.h"
 
 #include <gtest/gtest.h>
 

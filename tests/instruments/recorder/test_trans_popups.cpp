@@ -6,8 +6,6 @@
 #include "recorder_window.h"
 #include "trans_fixture.h"
 
-#include "dialogs/confirm.h"
-#include "dialogs/dialog_fixture.h"
 #include "components/cmemcomp.h"
 #include "components/graph.h"
 #include "components/horaxis.h"
@@ -15,11 +13,13 @@
 #include "components/scrolbar.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
+#include "dialogs/confirm.h"
+#include "dialogs/dialog_fixture.h"
+#include "instruments/recorder/transfr.h"
+#include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
-#include "instruments/recorder/transfr.h"
-#include "instruments/scope/scope.h"
 
 #include <QApplication>
 #include <QTimer>

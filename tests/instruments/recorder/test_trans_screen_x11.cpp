@@ -10,9 +10,9 @@
 #include "components/graph.h"
 #include "components/scrolbar.h"
 #include "components/vertaxis.h"
+#include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
 #include "platform/support_core.h"
-#include "instruments/scope/scope.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

@@ -3,8 +3,8 @@
 // reduction of menus and buttons to the instrument's channel count.
 #include "trans_fixture.h"
 
-#include "menucore/menucore.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // finished and removed messages.
 #pragma once
 
-#include "dialogs/dialog_fixture.h"
 #include "core/fake_services.h"
+#include "dialogs/dialog_fixture.h"
 #include "driver/accesspath.h"
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
+#include "instruments/recorder/trans.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "platform/portaccess.h"
-#include "instruments/recorder/trans.h"
 #include "trans_sink.h"
 
 #include <functional>

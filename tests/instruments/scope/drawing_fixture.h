@@ -7,8 +7,8 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "platform/portaccess.h"
 #include "instruments/scope/drawing.h"
+#include "platform/portaccess.h"
 #include "scope_dialog_fixture.h"
 
 #include <functional>

@@ -10,11 +10,11 @@
 #include "core/menutables.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/autosetup.h"
+#include "instruments/scope/scoop2.h"
 #include "platform/menus.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
-#include "instruments/scope/autosetup.h"
-#include "instruments/scope/scoop2.h"
 
 #include <gtest/gtest.h>
 

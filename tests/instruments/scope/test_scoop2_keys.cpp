@@ -27,7 +27,6 @@ const TShiftState CtrlAlt{ssCtrl, ssAlt};
 
 const Extended Sqrt2 = std::sqrt(2.0L);
 
-
 // The settings the keys change, by name.
 std::map<std::string, std::string> Snapshot(const TSettings& s) {
     std::map<std::string, std::string> m;

@@ -3,9 +3,9 @@
 // display clicks and the automatic set-up start and stop.
 #include "scoop2_fixture.h"
 
-#include "platform/buttons.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/spectrum/spectrum.h"
+#include "platform/buttons.h"
 
 #include <map>
 #include <sstream>
@@ -13,10 +13,7 @@
 using namespace kardeno;
 using namespace kardeno::test;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 // ------------------------------------------------------------ zoom history
 

@@ -1,21 +1,21 @@
 // The oscilloscope window as a form: creation, activation, layout, simple
 // mode, menus and hints, on the real driver with 1, 2 or 4 channels.
-#include "core/fake_services.h"
-#include "core/langdef.h"
-#include "core/marker_texts.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
 #include "components/trigpos.h"
+#include "core/fake_services.h"
+#include "core/langdef.h"
+#include "core/marker_texts.h"
 #include "instruments/files/autodsk.h"
-#include "menucore/menucore.h"
-#include "platform/messages.h"
-#include "platform/support_core.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
+#include "menucore/menucore.h"
+#include "platform/messages.h"
+#include "platform/support_core.h"
 
-#include "driver/adkx520.h"
 #include "counting_kx520.h"
+#include "driver/adkx520.h"
 
 #include <memory>
 

@@ -1,25 +1,25 @@
 // The oscilloscope window's refresh pair, tool-bar events and cursor
 // coupling, on the real window (headless) with recording launcher services
 // whose settings handler runs the refresh pair as the launcher does.
-#include "core/fake_services.h"
-#include "core/langdef.h"
-#include "core/marker_texts.h"
 #include "components/horaxis.h"
 #include "components/readout.h"
 #include "components/scrolbar.h"
-#include "components/trigpos.h"
 #include "components/speedbtn.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
-#include "platform/sysutils.h"
-#include "platform/timer.h"
+#include "components/trigpos.h"
+#include "core/fake_services.h"
+#include "core/langdef.h"
+#include "core/marker_texts.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
+#include "platform/sysutils.h"
+#include "platform/timer.h"
 
-#include "driver/adkx520.h"
 #include "counting_kx520.h"
+#include "driver/adkx520.h"
 
 #include <QImage>
 
@@ -27,7 +27,6 @@
 
 namespace kardeno::test {
 namespace {
-
 
 // Counts the redraws and the glyph loads the refresh makes.
 class CountingScope : public TScope {

@@ -1,10 +1,10 @@
 // The oscilloscope window's own operations on the form.
 #include "core/fake_services.h"
 #include "core/langdef.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
 
 #include "driver/adkx520.h"
 

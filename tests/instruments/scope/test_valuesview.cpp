@@ -1,23 +1,23 @@
 // The measured-values window as the user sees and works it: the layout, the
 // glyphs of the roll-up and close buttons, the cells, the pointer on the
 // caption strip, the buttons and the edges, and the option dialogs.
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/global.h"
-#include "dialogs/numinput.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
+#include "dialogs/numinput.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
-#include "instruments/scope/valueswin.h"
 #include "scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
-#include "platform/support_controls.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "platform/support_controls.h"
 
 #include <QApplication>
 

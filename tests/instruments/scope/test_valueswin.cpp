@@ -1,17 +1,17 @@
 // The measured-values window offscreen: rows of the measurement sets, the
 // display modes, the channel buttons, the events, the keys, and its sections
 // of the settings files written and replayed.
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/valueswin.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/valueswin.h"
 #include "scope_dialog_fixture.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 #include <algorithm>
 #include <memory>

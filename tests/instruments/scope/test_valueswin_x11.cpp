@@ -1,18 +1,18 @@
 // The measured-values window on a real screen: moved and widened by the
 // pointer, and the oscilloscope's window painted into a picture (beside the
 // test, or in KARDENO_SHOT_DIR).
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/global.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
-#include "instruments/scope/scope.h"
-#include "instruments/scope/valueswin.h"
 #include "scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
@@ -27,7 +27,6 @@
 
 namespace kardeno::test {
 namespace {
-
 
 // A pixel of the screen as a colour (0x00BBGGRR).
 TColor ScreenColor(int x, int y) {

@@ -9,11 +9,11 @@
 #include "core/langdef.h"
 #include "driver/adkx520.h"
 #include "instruments/generator/generator.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/fft.h"
 #include "instruments/spectrum/spectrum.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
 
 #include <gtest/gtest.h>
 

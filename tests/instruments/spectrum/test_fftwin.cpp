@@ -1,9 +1,9 @@
 // The window-function dialog: its layout, the button of the live window
 // type, the curves it draws, and what the Window button stores.
 #include "components/graph.h"
+#include "instruments/spectrum/fftwin.h"
 #include "platform/scopeexit.h"
 #include "platform/support_later.h"
-#include "instruments/spectrum/fftwin.h"
 #include "spectrum_window_fixture.h"
 
 using namespace kardeno;

@@ -3,9 +3,9 @@
 // the magenta window shape and the yellow windowed sine on black; the graph's
 // pixels are checked for both colours.
 #include "components/graph.h"
+#include "instruments/spectrum/fftwin.h"
 #include "platform/scopeexit.h"
 #include "platform/support_later.h"
-#include "instruments/spectrum/fftwin.h"
 #include "spectrum_window_fixture.h"
 
 #include <QGuiApplication>

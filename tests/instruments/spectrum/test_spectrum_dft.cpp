@@ -1,8 +1,8 @@
 // The spectrum window's DFT command on built records (channel 1 10.5
 // periods, channel 2 20.5 periods of a sine in 1,024 samples): the progress
 // form, abort, completion, maximum hold and what waits while it runs.
-#include "platform/scopeexit.h"
 #include "instruments/spectrum/dftprog.h"
+#include "platform/scopeexit.h"
 #include "spectrum_window_fixture.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "spectrum_window_fixture.h"
 
 #include "components/scrolbar.h"
-#include "platform/support_controls.h"
 #include "instruments/spectrum/spectwnd.h"
+#include "platform/support_controls.h"
 
 #include <QApplication>
 #include <QTimer>

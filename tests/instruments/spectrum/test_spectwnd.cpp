@@ -1,18 +1,18 @@
 // The spectrum values window: the grid model's switches and channel shapes,
 // the value and unit texts, the settings sections written and replayed, and
 // the window's border, roll-up and keys offscreen.
+#include "components/speedbtn.h"
 #include "core/langdef.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectwnd.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/stringlist.h"
-#include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/spectrum/fft.h"
-#include "instruments/spectrum/spectwnd.h"
 
 #include <cstdio>
 #include <cstdlib>

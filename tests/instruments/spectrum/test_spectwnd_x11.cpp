@@ -2,18 +2,18 @@
 // instrument, painted into a picture (beside the test, or in
 // KARDENO_SHOT_DIR): the caption bar with the channel buttons, the
 // configuration button and the two glyph buttons, and the grid.
+#include "components/speedbtn.h"
 #include "core/appset.h"
 #include "core/global.h"
 #include "core/settings.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/spectrum/spectwnd.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
-#include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/spectrum/spectwnd.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
 

@@ -7,12 +7,12 @@
 #include "driver/checkpp.h"
 #include "driver/eeprom.h"
 #include "driver/parallelaccess.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/fft.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
 #include "sim/instrument.h"
 #include "sim/parallel.h"
-#include "instruments/spectrum/distdlg.h"
-#include "instruments/spectrum/fft.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,15 @@
 // harmonic results, its widths by measure mode, the printed pages on a
 // recording canvas, and the print on the instrument's own port with the
 // spooler's queue scripted and the clock moved by hand.
+#include "components/speedbtn.h"
 #include "core/settings.h"
 #include "dialogs/textdlg.h"
-#include "components/speedbtn.h"
 #include "driver/adkx520.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printwait.h"
+#include "instruments/scope/scope_dialog_fixture.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/fft.h"
 #include "platform/buttons.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
@@ -15,9 +18,6 @@
 #include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
-#include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/spectrum/distdlg.h"
-#include "instruments/spectrum/fft.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,13 +3,13 @@
 // reset, keys and layout), and once over the live settings and driver.
 #include "chanset_fakes.h"
 
-#include "core/fake_services.h"
 #include "components/numedit.h"
+#include "core/fake_services.h"
 #include "driver/adkx520.h"
+#include "instruments/voltmeter/chanset.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"
-#include "instruments/voltmeter/chanset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The display settings dialog: its plain rules over fake sources, then the
 // form headless over a voltmeter window whose language routine filled its
 // lists (marker texts), with the live settings and driver.
-#include "core/marker_texts.h"
 #include "chanset_fakes.h"
 #include "components/numedit.h"
 #include "components/voltdisp.h"
+#include "core/marker_texts.h"
+#include "instruments/voltmeter/displset.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
-#include "instruments/voltmeter/displset.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

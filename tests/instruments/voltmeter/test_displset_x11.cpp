@@ -3,10 +3,10 @@
 // picture (volt_displays.bmp beside the test, or in KARDENO_SHOT_DIR), its
 // size and the tabs along the bottom, Ctrl+Tab and a unit typed on it.
 #include "core/marker_texts.h"
-#include "platform/bitmap.h"
-#include "platform/support_controls.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/voltmeter/displset.h"
+#include "platform/bitmap.h"
+#include "platform/support_controls.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The hysteresis dialog: the grid geometry, the rebuild for an instrument
 // with more channels, show (edits of the channel not measured disabled) and
 // hide (the help button back); and the sound dialog's lists and window kind.
-#include "core/fake_services.h"
 #include "components/numedit.h"
+#include "core/fake_services.h"
 #include "driver/adkx520.h"
-#include "platform/support_core.h"
 #include "instruments/voltmeter/hystdial.h"
 #include "instruments/voltmeter/soundset.h"
+#include "platform/support_core.h"
 #include "voltwindow_fixture.h"
 
 #include <gtest/gtest.h>

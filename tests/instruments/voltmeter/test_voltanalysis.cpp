@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kSqrtHalf = 0.70710678118654752;
 
-
 using Analysis = VoltFixture;
 
 TEST_F(Analysis, SineOverWholePeriods) {

@@ -4,11 +4,11 @@
 #include "core/langdef.h"
 #include "core/marker_texts.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
 #include "instruments/voltmeter/displset.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
 #include "voltwindow_fixture.h"
 
 #include <fstream>

@@ -2,18 +2,18 @@
 // submenus and the shared range popup, the check marks of the menu bar, the
 // frequency range with fast measuring and mean values, and the modal bracket
 // around the window's dialogs.
+#include "components/numedit.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
-#include "components/numedit.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/messages.h"
-#include "platform/support_core.h"
-#include "platform/support_later.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/hystdial.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/messages.h"
+#include "platform/support_core.h"
+#include "platform/support_later.h"
 #include "voltwindow_fixture.h"
 
 #include <cmath>

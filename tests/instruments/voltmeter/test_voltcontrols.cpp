@@ -3,20 +3,20 @@
 // frequencies), the right click and display popup with its items, number
 // inputs and toggles, the acquisition buttons, the entry points and the
 // alarm tone choice.
+#include "components/digfloat.h"
+#include "components/voltdisp.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
 #include "dialogs/numinput.h"
-#include "components/digfloat.h"
-#include "components/voltdisp.h"
 #include "driver/adkx520.h"
+#include "instruments/voltmeter/subvolt.h"
+#include "instruments/voltmeter/voltcontrols.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/inifiles.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "instruments/voltmeter/subvolt.h"
-#include "instruments/voltmeter/voltcontrols.h"
-#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <QApplication>

@@ -3,15 +3,15 @@
 // test, or in KARDENO_SHOT_DIR): the channel dialog of a 2-channel instrument
 // with its two tabs at the bottom, the sound dialog's four tone lists and
 // the hysteresis dialog's 2 x 3 grid.
-#include "core/fake_services.h"
 #include "components/numedit.h"
+#include "core/fake_services.h"
 #include "driver/adkx520.h"
-#include "platform/bitmap.h"
-#include "platform/support_controls.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/voltmeter/chanset.h"
 #include "instruments/voltmeter/hystdial.h"
 #include "instruments/voltmeter/soundset.h"
+#include "platform/bitmap.h"
+#include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
 

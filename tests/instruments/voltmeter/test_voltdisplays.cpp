@@ -6,7 +6,6 @@
 namespace kardeno::test {
 namespace {
 
-
 class Displays : public VoltFixture {
 protected:
     void SetUp() override {

@@ -5,10 +5,10 @@
 #include "dialogs/message.h"
 #include "dialogs/strinput.h"
 #include "instruments/files/printdlg.h"
+#include "instruments/voltmeter/voltlog.h"
 #include "platform/application.h"
 #include "platform/printers.h"
 #include "platform/support_later.h"
-#include "instruments/voltmeter/voltlog.h"
 #include "voltwindow_fixture.h"
 
 #include <sys/stat.h>

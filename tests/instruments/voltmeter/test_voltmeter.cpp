@@ -1,7 +1,7 @@
 // The voltmeter window's forwarders to its analysis.
+#include "instruments/voltmeter/voltmeter.h"
 #include "platform/buttons.h"
 #include "volt_fixture.h"
-#include "instruments/voltmeter/voltmeter.h"
 
 namespace kardeno::test {
 namespace {

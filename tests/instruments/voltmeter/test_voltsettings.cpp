@@ -1,9 +1,9 @@
 // The voltmeter's settings sections on a plain state (writing, reading,
 // round trip), the frequency item a stored frequency selects, and the
 // indicator ranges.
-#include "platform/support_core.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltanalysis.h"
+#include "platform/support_core.h"
 
 #include <cmath>
 #include <fstream>

@@ -4,14 +4,14 @@
 #include "core/fake_services.h"
 #include "core/global.h"
 #include "core/langdef.h"
-#include "platform/sound.h"
-#include "platform/support_later.h"
-#include "platform/sysutils.h"
 #include "instruments/voltmeter/portio.h"
 #include "instruments/voltmeter/soundset.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "instruments/voltmeter/volttones.h"
+#include "platform/sound.h"
+#include "platform/support_later.h"
+#include "platform/sysutils.h"
 #include "voltwindow_fixture.h"
 
 #include <filesystem>

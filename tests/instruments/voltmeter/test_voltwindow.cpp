@@ -4,14 +4,14 @@
 #include "core/fake_services.h"
 #include "core/langdef.h"
 #include "driver/adkx520.h"
+#include "instruments/voltmeter/displset.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/keys.h"
 #include "platform/scopeexit.h"
 #include "platform/sound.h"
 #include "platform/support_core.h"
 #include "platform/support_later.h"
-#include "instruments/voltmeter/displset.h"
-#include "instruments/voltmeter/voltmeter.h"
 #include "voltwindow_fixture.h"
 
 #include <QApplication>

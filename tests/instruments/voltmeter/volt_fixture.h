@@ -5,9 +5,9 @@
 
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/voltmeter/voltanalysis.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
-#include "instruments/voltmeter/voltanalysis.h"
 
 #include <cmath>
 #include <functional>

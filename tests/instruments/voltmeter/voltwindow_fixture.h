@@ -8,10 +8,10 @@
 #include "core/fake_services.h"
 #include "core/langdef.h"
 #include "driver/adkx520.h"
-#include "menucore/menucore.h"
-#include "platform/support_core.h"
 #include "instruments/voltmeter/displset.h"
 #include "instruments/voltmeter/voltmeter.h"
+#include "menucore/menucore.h"
+#include "platform/support_core.h"
 
 #include <memory>
 
