@@ -112,7 +112,9 @@ struct TFlushClock : QObject {
         return static_cast<int64_t>(std::ceil(1e9 / hz));
     }
 
-    void Add(TWinControl* c) {
+    // deferred: the round waits for the event loop even when one is due
+    // (a canvas just handed out has not drawn yet).
+    void Add(TWinControl* c, bool deferred = false) {
         if (!c->FFlushQueued) {
             c->FFlushQueued = true;
             Pending.push_back(c);
@@ -122,10 +124,11 @@ struct TFlushClock : QObject {
         if (!app || QThread::currentThread() != app->thread()) return;
         static const int64_t frame = FrameNs();
         const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : frame;
-        if (elapsed >= frame)
+        if (elapsed >= frame && !deferred)
             Round();
         else
-            Timer.start(static_cast<int>((frame - elapsed + 999999) / 1000000));
+            Timer.start(
+                static_cast<int>((std::max<int64_t>(frame - elapsed, 0) + 999999) / 1000000));
     }
 
     void Remove(TWinControl* c) {
@@ -141,6 +144,7 @@ struct TFlushClock : QObject {
         round.swap(Pending);
         for (TWinControl* c : round) {
             c->FFlushQueued = false;
+            c->TakeCanvasChanges();
             const TRect a = c->FBlitArea;
             c->FBlitArea = TRect();
             if (c->FWidget && c->FWidget->isVisible() && !a.IsEmpty())
@@ -609,7 +613,14 @@ void TControl::SetMouseCapture(bool value) {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), FImage(std::make_unique<QImage>(1, 1, QImage::Format_RGB32)),
-      FCanvas(std::make_unique<TRasterCanvas>(FImage.get())) {}
+      FCanvas(std::make_unique<TRasterCanvas>(FImage.get())) {
+    FCanvas->OnFirstChange = [this] {
+        if (FParent)
+            FParent->WatchCanvas(this);
+        else
+            FCanvas->ResetChangedRect();
+    };
+}
 
 TGraphicControl::~TGraphicControl() {
     if (FParent) FParent->RemoveControl(this);
@@ -623,6 +634,9 @@ bool TGraphicControl::BindingCurrent() const {
 }
 
 void TGraphicControl::BindCanvas() {
+    // What was drawn at the old place goes to the screen as a whole.
+    if (FParent && !FCanvas->ChangedRect().IsEmpty()) FParent->RequestBlit(FBoundRect);
+    FCanvas->ResetChangedRect();
     QImage* store = FParent ? FParent->FStore.get() : nullptr;
     TRect r = BoundsRect();
     int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
@@ -647,7 +661,6 @@ void TGraphicControl::BindCanvas() {
 TCanvas* TGraphicControl::Canvas() {
     if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();
-    if (FParent) FParent->RequestBlit(BoundsRect());
     return FCanvas.get();
 }
 
@@ -658,6 +671,8 @@ TCanvas* TGraphicControl::MeasureCanvas() {
 QImage* TGraphicControl::CanvasImage() {
     if (FParent) FParent->MakeStore();
     if (!BindingCurrent()) BindCanvas();
+    // Written past the canvas, which cannot tell where.
+    if (FParent) FParent->RequestBlit(BoundsRect());
     return FImage.get();
 }
 
@@ -793,7 +808,15 @@ void TWinControl::RemoveControl(TControl* control) {
             win->FWidget->setParent(nullptr);
         }
     } else if (drop(FControls)) {
-        if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->BindCanvas();
+        if (auto* g = dynamic_cast<TGraphicControl*>(control)) {
+            // Drawn, not yet on the screen: its last area goes.
+            auto w = std::find(FWatchedCanvases.begin(), FWatchedCanvases.end(), g);
+            if (w != FWatchedCanvases.end()) {
+                FWatchedCanvases.erase(w);
+                RequestBlit(g->FBoundRect);
+            }
+            g->BindCanvas();
+        }
         if (control->FVisible && !FDestroyingWindow) Invalidate();
     }
     if (control->FAlign != alNone && !FDestroyingWindow && !Destroying()) Realign();
@@ -1262,7 +1285,12 @@ bool TWinControl::WidgetEvent(QEvent* e) {
             p.drawRect(QRect(0, 0, FWidth, FHeight).adjusted(0, 0, -1, -1));
         }
         r = r.intersected(client);
-        if (!r.isEmpty()) p.drawImage(r, *FStore, r.translated(-offset.X, -offset.Y));
+        // Each rectangle of the region: two small areas far apart do not
+        // copy all that lies between them.
+        for (const QRect& part : static_cast<QPaintEvent*>(e)->region()) {
+            const QRect q = part.intersected(r);
+            if (!q.isEmpty()) p.drawImage(q, *FStore, q.translated(-offset.X, -offset.Y));
+        }
         return true;
     }
     case QEvent::Resize: {
@@ -1301,13 +1329,53 @@ void TWinControl::RequestBlit() {
     QueueBlit(TRect(0, 0, FWidget->width(), FWidget->height()));
 }
 
-void TWinControl::RequestBlit(const TRect& clientArea) {
-    if (!FWidget || !FStore) return;
+TRect TWinControl::WidgetAreaOf(const TRect& clientArea) const {
+    if (!FStore) return TRect();
     const TPoint offset = ClientOffset();
     TRect a =
         IntersectRect(NormalizeRect(clientArea), TRect(0, 0, FStore->width(), FStore->height()));
-    if (a.IsEmpty()) return;
-    QueueBlit(TRect(a.Left + offset.X, a.Top + offset.Y, a.Right + offset.X, a.Bottom + offset.Y));
+    if (a.IsEmpty()) return TRect();
+    return TRect(a.Left + offset.X, a.Top + offset.Y, a.Right + offset.X, a.Bottom + offset.Y);
+}
+
+void TWinControl::RequestBlit(const TRect& clientArea) {
+    if (!FWidget) return;
+    const TRect a = WidgetAreaOf(clientArea);
+    if (!a.IsEmpty()) QueueBlit(a);
+}
+
+void TWinControl::WatchCanvas(TGraphicControl* g) {
+    TRasterCanvas* canvas = g ? g->FCanvas.get() : FCanvas.get();
+    if (!FWidget || !FWidget->isVisible()) {
+        // Shown whole when it shows; the next drawing calls again.
+        canvas->ResetChangedRect();
+        return;
+    }
+    if (!g)
+        FWatchOwnCanvas = true;
+    else if (std::find(FWatchedCanvases.begin(), FWatchedCanvases.end(), g) ==
+             FWatchedCanvases.end())
+        FWatchedCanvases.push_back(g);
+    FBlitPending = true;
+    TFlushClock::Get().Add(this, true);
+}
+
+void TWinControl::TakeCanvasChanges() {
+    auto take = [this](TRasterCanvas& canvas, TPoint at) {
+        const TRect r = canvas.ChangedRect();
+        canvas.ResetChangedRect();
+        FBlitArea = UnionRect(FBlitArea, WidgetAreaOf(TRect(r.Left + at.X, r.Top + at.Y,
+                                                            r.Right + at.X, r.Bottom + at.Y)));
+    };
+    if (FWatchOwnCanvas && FCanvas) take(*FCanvas, TPoint(0, 0));
+    FWatchOwnCanvas = false;
+    for (TGraphicControl* g : FWatchedCanvases) {
+        // The canvas draws into its view of the store, which starts at the
+        // control's corner (or the store's where the control lies outside).
+        const TRect b = g->FBoundRect;
+        take(*g->FCanvas, TPoint(std::max(b.Left, 0), std::max(b.Top, 0)));
+    }
+    FWatchedCanvases.clear();
 }
 
 void TWinControl::QueueBlit(const TRect& widgetArea) {
@@ -1342,6 +1410,7 @@ void TWinControl::EnableStore() {
     if (FStore) return;
     FStore = std::make_unique<QImage>(); // the pixels come with the first use
     FCanvas = std::make_unique<TRasterCanvas>(FStore.get());
+    FCanvas->OnFirstChange = [this] { WatchCanvas(nullptr); };
     ++FStoreGeneration;
 }
 
@@ -1355,13 +1424,14 @@ void TWinControl::MakeStore() {
 
 QImage* TWinControl::Store() {
     MakeStore();
+    // The pixels may be written directly, past the canvas.
+    if (FStore) RequestBlit(TRect(0, 0, FStore->width(), FStore->height()));
     return FStore.get();
 }
 
 TCanvas* TWinControl::StoreCanvas() {
     if (!FCanvas) return nullptr;
     MakeStore();
-    RequestBlit(TRect(0, 0, FStore->width(), FStore->height()));
     return FCanvas.get();
 }
 

@@ -699,6 +699,15 @@ private:
     bool DoKeyPress(char& key);
     void ApplyCursorToWidget();
     void QueueBlit(const TRect& widgetArea);
+    // A client area in widget coordinates, cut to the store; empty without.
+    TRect WidgetAreaOf(const TRect& clientArea) const;
+    // A canvas on the store (g's, or the control's own for nullptr) began
+    // to draw: at the next flush round the area it drew by then goes to
+    // the screen (TakeCanvasChanges), and only that area.
+    void WatchCanvas(TGraphicControl* g);
+    // For the flush round: adds the areas the watched canvases drew to the
+    // blit area and lets them go; their next drawing watches them again.
+    void TakeCanvasChanges();
     std::vector<TWinControl*>& TabList() { return FTabList; }
 
     HWND FHandle = 0;
@@ -714,6 +723,8 @@ private:
     bool FBlitPending = false;
     bool FFlushQueued = false;
     TRect FBlitArea; // widget coordinates, waiting for the flush clock
+    std::vector<TGraphicControl*> FWatchedCanvases; // window-less children
+    bool FWatchOwnCanvas = false;
     uint64_t FScreenCopies = 0;
     bool FDestroyingWindow = false;
     bool FTabStop = false;

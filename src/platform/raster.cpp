@@ -138,7 +138,14 @@ TRect TRasterCanvas::DeviceBox(const TRect& r) const {
 }
 
 void TRasterCanvas::Touch(const TRect& deviceArea) {
-    FChanged = UnionRect(FChanged, IntersectRect(deviceArea, DeviceRect()));
+    MarkChanged(IntersectRect(deviceArea, DeviceRect()));
+}
+
+void TRasterCanvas::MarkChanged(const TRect& deviceArea) {
+    if (deviceArea.IsEmpty()) return;
+    const bool first = FChanged.IsEmpty();
+    FChanged = UnionRect(FChanged, deviceArea);
+    if (first && OnFirstChange) OnFirstChange();
 }
 
 namespace {
@@ -165,7 +172,7 @@ void TRasterCanvas::DoLineTo(TPoint from, TPoint to) {
         SetDashPhase(static_cast<int>((DashPhase() + steps) % 24));
         TPoint pts[2] = {a, b};
         // The clip lies within the image: no second cut as in Touch.
-        FChanged = UnionRect(FChanged, IntersectRect(PointsBox(pts, 2, 0), clip));
+        MarkChanged(IntersectRect(PointsBox(pts, 2, 0), clip));
         return;
     }
     if (a == b) return;
@@ -215,7 +222,7 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
         FPenPos = TPoint(r.X, r.Top - 1);
         FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
         TPoint pts[2] = {a, b};
-        FChanged = UnionRect(FChanged, IntersectRect(PointsBox(pts, 2, 0), clip));
+        MarkChanged(IntersectRect(PointsBox(pts, 2, 0), clip));
         Changed();
     }
 }

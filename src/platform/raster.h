@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -42,6 +43,9 @@ public:
     // for a window that blits its store after drawing.
     TRect ChangedRect() const { return FChanged; }
     void ResetChangedRect() { FChanged = TRect(); }
+    // Called when a drawing makes the changed area non-empty (the first
+    // drawing after a reset), after the area is recorded.
+    std::function<void()> OnFirstChange;
 
 protected:
     TRect DeviceRect() const override;
@@ -68,6 +72,8 @@ private:
     bool Ready();
     TRect DeviceBox(const TRect& r) const;
     void Touch(const TRect& deviceArea);
+    // Adds an area already within the image to the changed area.
+    void MarkChanged(const TRect& deviceArea);
     enum class TShape { Ellipse, RoundRect, Arc, Pie, Chord };
     void DrawCurve(TShape shape, const TRect& r, int cornerWidth, int cornerHeight, TPoint start,
                    TPoint end);

@@ -18,6 +18,7 @@ struct TTimerScheduler {
     uint64_t Seq = 0;
     uint64_t WakeSerial = 0;
     QTimer* Wakeup = nullptr;
+    uint64_t WakeDue = 0; // the tick Wakeup is set for, while it runs
 
     static TTimerScheduler& Get() {
         static auto* scheduler = new TTimerScheduler; // outlives static timers
@@ -30,6 +31,7 @@ struct TTimerScheduler {
     void Sync() {
         if (Source == &TimeSource()) return;
         Source = &TimeSource();
+        Disarm(); // set on the old clock
         uint64_t now = Source->TickMs();
         for (TTimer* t : Active) {
             t->FDue = now + t->FInterval;
@@ -96,7 +98,7 @@ struct TTimerScheduler {
     // Sets the Qt wake-up for the earliest timer under the system source.
     void Arm() {
         if (Manual()) {
-            if (Wakeup) Wakeup->stop();
+            Disarm();
             return;
         }
         auto* app = QCoreApplication::instance();
@@ -104,7 +106,7 @@ struct TTimerScheduler {
         Sync();
         TTimer* first = Earliest(UINT64_MAX, false);
         if (!first) {
-            if (Wakeup) Wakeup->stop();
+            Disarm();
             return;
         }
         if (!Wakeup) {
@@ -113,9 +115,17 @@ struct TTimerScheduler {
             Wakeup->setTimerType(Qt::PreciseTimer);
             QObject::connect(Wakeup, &QTimer::timeout, [] { Get().OnWakeup(); });
         }
+        // Already set for that tick: a Qt timer restart costs a round
+        // through the event dispatcher's timer list, several per tick.
+        if (Wakeup->isActive() && WakeDue == first->FDue) return;
         uint64_t now = TimeSource().TickMs();
         uint64_t delay = first->FDue > now ? first->FDue - now : 0;
         Wakeup->start(static_cast<int>(std::min<uint64_t>(delay, 0x7FFFFFFF)));
+        WakeDue = first->FDue;
+    }
+
+    void Disarm() {
+        if (Wakeup && Wakeup->isActive()) Wakeup->stop();
     }
 
     void OnWakeup() {

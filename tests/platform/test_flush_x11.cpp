@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -161,4 +163,60 @@ TEST_F(FlushOnX11, AWindowlessChildsDrawingCopiesOnlyItsRectangle) {
     })) << "the last colour, yellow, is on the screen";
 }
 
+// Records what Qt asks a widget to paint.
+struct TPaintRegions : QObject {
+    QRegion Painted;
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++Paints;
+            Painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+
+TEST_F(FlushOnX11, OnlyTheAreaDrawnIsCopiedToTheScreen) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RunFor(100);
+    TPaintRegions regions;
+    panel->Widget()->installEventFilter(&regions);
+    // A short trace stretch: the copy holds it and nothing else of the panel.
+    TCanvas* c = panel->Canvas();
+    c->Pen->Color = clYellow;
+    c->MoveTo(10, 20);
+    c->LineTo(30, 20);
+    RunFor(60);
+    panel->Widget()->removeEventFilter(&regions);
+    ASSERT_GT(regions.Paints, 0);
+    const QRect line(QPoint(panel->ClientOffset().X + 10, panel->ClientOffset().Y + 20),
+                     QSize(20, 1));
+    const QRect painted = regions.Painted.boundingRect();
+    // The line's box, its end point included.
+    EXPECT_TRUE(painted.contains(line) && line.adjusted(-1, -1, 1, 1).contains(painted))
+        << "painted " << painted.x() << "," << painted.y() << " " << painted.width() << "x"
+        << painted.height();
+    EXPECT_TRUE(test::Until([&] {
+        QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, origin.x() + 20, origin.y() + 20, 1, 1)
+                          .toImage();
+        return (shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF) == 0xFFFF00;
+    }));
+}
+
+TEST_F(FlushOnX11, DrawingAfterANestedMessageLoopStillReachesTheScreen) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RunFor(100);
+    // One canvas taken, drawn on, the messages handled in between (the
+    // flush round runs there), drawn on again: the second drawing, with no
+    // new request for the canvas, is on the screen too.
+    TCanvas* c = panel->Canvas();
+    c->Brush->Color = clBlue;
+    c->FillRect(TRect(0, 0, panel->ClientWidth(), panel->ClientHeight()));
+    RunFor(40);
+    c->Brush->Color = clLime;
+    c->FillRect(TRect(40, 30, 60, 50));
+    RunFor(5);
+    EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0x00FF00; }));
+}
 } // namespace
