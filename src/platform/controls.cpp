@@ -83,9 +83,9 @@ struct TPaintQueue : QObject {
 
 // Copies of the backing stores to the screen, at most one round per screen
 // frame: a request after a quiet frame goes out at once, one within a frame
-// of the last round waits for the frame's end, together with every other
-// request until then. Drawing into the stores stays immediate; only what the
-// window system gets is paced, and the last change always reaches it.
+// of the last round waits for the frame's end (or the first request after
+// it), together with every other request until then. Drawing into the stores stays immediate; only
+// what the window system gets is paced, and the last change always reaches it.
 struct TFlushClock : QObject {
     std::vector<TWinControl*> Pending;
     QTimer Timer;
@@ -113,22 +113,31 @@ struct TFlushClock : QObject {
     }
 
     // deferred: the round waits for the event loop even when one is due
-    // (a canvas just handed out has not drawn yet).
+    // (a canvas that just began to draw has not finished).
     void Add(TWinControl* c, bool deferred = false) {
         if (!c->FFlushQueued) {
             c->FFlushQueued = true;
             Pending.push_back(c);
         }
-        if (Timer.isActive()) return;
         auto* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread()) return;
         static const int64_t frame = FrameNs();
         const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : frame;
-        if (elapsed >= frame && !deferred)
-            Round();
-        else
-            Timer.start(
-                static_cast<int>((std::max<int64_t>(frame - elapsed, 0) + 999999) / 1000000));
+        if (elapsed >= frame) {
+            if (!deferred) {
+                Timer.stop();
+                Round();
+            } else if (!Timer.isActive() || Timer.remainingTime() > 0) {
+                Timer.start(0);
+            }
+            return;
+        }
+        if (Timer.isActive()) return;
+        // A quarter frame past the frame's end: records arriving every few
+        // milliseconds bring the round along in their own wake-up (the case
+        // above) and the program does not wake once more only to copy; the
+        // timer is there for the last drawing.
+        Timer.start(static_cast<int>((frame - elapsed + frame / 4 + 999999) / 1000000));
     }
 
     void Remove(TWinControl* c) {
