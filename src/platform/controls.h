@@ -609,6 +609,8 @@ public:
     // than a frame ago (see ScreenFlushRounds). Without an area the whole
     // widget goes; with one (client coordinates) only that part, so that a
     // window-less child's drawing does not repaint the whole window.
+    // Drawing through a canvas needs neither: the canvas reports the area
+    // it drew; pixels written past it (Store, CanvasImage) ask for a copy.
     void RequestBlit();
     void RequestBlit(const TRect& clientArea);
     // How often the store was copied to the screen (paint events).
