@@ -196,10 +196,12 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
         return;
     }
     // A solid one-pixel pen: what DoLineTo does for a vertical line, with the
-    // set-up done once.
+    // set-up done once, each run mapped to the device once.
     const TRect clip = DeviceClip();
     const TSurface s = SurfaceOf(*FImage);
-    WithOp(Pen->Mode, ToRgb(Pen->Color), [&](auto op) {
+    TRect drawn;
+    int notices = 0;
+    auto walk = [&](auto op) {
         for (int i = 0; i < count; ++i) {
             const TColumnRun& r = runs[i];
             if (r.Top >= r.Bottom) continue;
@@ -212,19 +214,22 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
                 for (int64_t y = top; y < bottom; ++y)
                     op(s.At(a.X, y));
             }
+            FPenPos = TPoint(r.X, r.Top - 1);
+            FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
+            TPoint pts[2] = {a, b};
+            drawn = UnionRect(drawn, IntersectRect(PointsBox(pts, 2, 0), clip));
+            ++notices;
         }
-    });
-    for (int i = 0; i < count; ++i) {
-        const TColumnRun& r = runs[i];
-        if (r.Top >= r.Bottom) continue;
-        const TPoint a = ToDevice(TPoint(r.X, r.Bottom - 1));
-        const TPoint b = ToDevice(TPoint(r.X, r.Top - 1));
-        FPenPos = TPoint(r.X, r.Top - 1);
-        FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
-        TPoint pts[2] = {a, b};
-        MarkChanged(IntersectRect(PointsBox(pts, 2, 0), clip));
+    };
+    // The pen position, dash phase and changed area move on also where the
+    // pen mode leaves the pixels alone.
+    if (Pen->Mode == pmNop)
+        walk([](uint32_t&) {});
+    else
+        WithOp(Pen->Mode, ToRgb(Pen->Color), walk);
+    MarkChanged(drawn);
+    for (int i = 0; i < notices; ++i)
         Changed();
-    }
 }
 
 void TRasterCanvas::DoPolyline(const TPoint* points, int count) {
