@@ -84,8 +84,9 @@ struct TPaintQueue : QObject {
 // Copies of the backing stores to the screen, at most one round per screen
 // frame: a request after a quiet frame goes out at once, one within a frame
 // of the last round waits for the frame's end (or the first request after
-// it), together with every other request until then. Drawing into the stores stays immediate; only
-// what the window system gets is paced, and the last change always reaches it.
+// it), together with every other request until then. Drawing into the
+// stores stays immediate; only what the window system gets is paced, and
+// the last change always reaches it.
 struct TFlushClock : QObject {
     std::vector<TWinControl*> Pending;
     QTimer Timer;

@@ -49,11 +49,11 @@
 // (its canvas, Store(), the first paint) rather than with the control, so
 // that windows made at start-up and never shown hold no pixels; drawing
 // happens at once into that store through a TRasterCanvas, also outside
-// Paint. Qt's
-// paint events only copy the store to the screen: getting a Canvas() marks
-// the store for one copy at the next paint cycle, or, when copies went out
-// less than a screen frame ago, at that frame's end (ScreenFlushRounds). A
-// resize keeps the old pixels, clears the rest to Color and invalidates.
+// Paint. Qt's paint events only copy the store to the screen: what a canvas
+// draws goes, as the area it drew, at the next paint cycle, or, when copies
+// went out less than a screen frame ago, at that frame's end
+// (ScreenFlushRounds). A resize keeps the old pixels, clears the rest to
+// Color and invalidates.
 // Painting (PaintWindow) clears the store to Color, runs Paint (OnPaint for
 // forms), then the Paint of every visible window-less child in Controls[]
 // order (z-order), each clipped to its bounds. Paint runs when the control
