@@ -432,6 +432,11 @@ TApplicationScope InitApplication(int argc, char** argv) {
     if (!getenv("QT_ENABLE_HIGHDPI_SCALING")) setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     const char* display = getenv("DISPLAY");
     if (display && *display && !getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The windows go to the X server as image requests, not through shared
+    // memory: with shared memory every paint of an area the last copy showed
+    // waits for a round trip to the server, and a live trace repaints the
+    // same band many times a second. A setting of the user's own stands.
+    if (!getenv("QT_XCB_NO_MITSHM")) setenv("QT_XCB_NO_MITSHM", "1", 1);
     // Qt keeps argc and argv for its lifetime.
     g_argc = argc;
     g_argv.assign(argv, argv + argc);

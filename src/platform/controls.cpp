@@ -113,6 +113,16 @@ struct TFlushClock : QObject {
         return static_cast<int64_t>(std::ceil(1e9 / hz));
     }
 
+    // The time between rounds: a screen frame while the user works a
+    // window (a dragged cursor follows the pointer), two frames for drawing
+    // that comes by itself: a live trace at half the screen's rate looks as
+    // smooth and costs half the copies (each one a request to the display
+    // server and a wake-up of the program for the server's answer).
+    static int64_t PaceNs(int64_t frame) {
+        constexpr int64_t kUserWorksMs = 300;
+        return detail::MsSinceUserInput() < kUserWorksMs ? frame : 2 * frame;
+    }
+
     // deferred: the round waits for the event loop even when one is due
     // (a canvas that just began to draw has not finished).
     void Add(TWinControl* c, bool deferred = false) {
@@ -123,8 +133,9 @@ struct TFlushClock : QObject {
         auto* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread()) return;
         static const int64_t frame = FrameNs();
-        const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : frame;
-        if (elapsed >= frame) {
+        const int64_t pace = PaceNs(frame);
+        const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : pace;
+        if (elapsed >= pace) {
             if (!deferred) {
                 Timer.stop();
                 Round();
@@ -134,11 +145,11 @@ struct TFlushClock : QObject {
             return;
         }
         if (Timer.isActive()) return;
-        // A quarter frame past the frame's end: records arriving every few
+        // A quarter frame past the pace's end: records arriving every few
         // milliseconds bring the round along in their own wake-up (the case
         // above) and the program does not wake once more only to copy; the
         // timer is there for the last drawing.
-        Timer.start(static_cast<int>((frame - elapsed + frame / 4 + 999999) / 1000000));
+        Timer.start(static_cast<int>((pace - elapsed + frame / 4 + 999999) / 1000000));
     }
 
     void Remove(TWinControl* c) {

@@ -51,8 +51,8 @@
 // happens at once into that store through a TRasterCanvas, also outside
 // Paint. Qt's paint events only copy the store to the screen: what a canvas
 // draws goes, as the area it drew, at the next paint cycle, or, when copies
-// went out less than a screen frame ago, at that frame's end
-// (ScreenFlushRounds). A resize keeps the old pixels, clears the rest to
+// went out less than a pace ago, at the pace's end (ScreenFlushRounds): two
+// screen frames, one while the user works a window. A resize keeps the old pixels, clears the rest to
 // Color and invalidates.
 // Painting (PaintWindow) clears the store to Color, runs Paint (OnPaint for
 // forms), then the Paint of every visible window-less child in Controls[]
@@ -238,8 +238,9 @@ using TPopupMenuHook = std::function<void(TPopupMenu* menu, TPoint screenPos, TC
 extern TPopupMenuHook PopupMenuHook;
 
 // Rounds of copies from the backing stores to the screen so far: at most one
-// per screen frame (the primary screen's refresh rate, else 60 Hz), however
-// often the stores change.
+// per two screen frames (the primary screen's refresh rate, else 60 Hz), one
+// per frame within 300 ms of the user's mouse or keyboard, however often the
+// stores change.
 uint64_t ScreenFlushRounds();
 
 // A hint is "short|long": the tooltip shows the short part, Application.Hint
@@ -605,8 +606,8 @@ public:
     QImage* Store();
     uint64_t StoreGeneration() const { return FStoreGeneration; }
     // Asks Qt to copy the store to the screen: at the next paint cycle, or
-    // at the end of the screen frame when the last copies went out less
-    // than a frame ago (see ScreenFlushRounds). Without an area the whole
+    // at the pace's end when the last copies went out less than a pace ago
+    // (see ScreenFlushRounds). Without an area the whole
     // widget goes; with one (client coordinates) only that part, so that a
     // window-less child's drawing does not repaint the whole window.
     // Drawing through a canvas needs neither: the canvas reports the area

@@ -71,6 +71,9 @@ bool InputBlocked(const TForm* form);
 TForm* InnermostModalForm();
 // True while the framework itself moves Qt's focus.
 bool SettingQtFocus();
+// Milliseconds since the user last pressed, moved or turned the mouse or
+// typed in one of the program's windows (a large number before any).
+int64_t MsSinceUserInput();
 void GiveQtFocus(QWidget* widget);
 } // namespace detail
 

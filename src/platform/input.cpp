@@ -8,6 +8,7 @@
 #include "platform/forms.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 namespace kardeno {
@@ -36,6 +38,7 @@ struct TInputState {
     QWidget* DeliveringTo = nullptr;
     QEvent::Type DeliveringType = QEvent::None;
     int SettingFocus = 0;
+    QElapsedTimer SinceUserInput; // invalid before the first
 };
 
 TInputState& Input() {
@@ -402,6 +405,9 @@ public:
         auto* receiver = qobject_cast<QWidget*>(object);
         if (!receiver) return false;
         auto& in = Input();
+        if (e->type() != QEvent::Enter && e->type() != QEvent::Leave &&
+            e->type() != QEvent::ToolTip && e->type() != QEvent::FocusIn)
+            in.SinceUserInput.start();
         if (in.DeliveringTo && e->type() == in.DeliveringType &&
             IsAncestorOrSelf(object, in.DeliveringTo))
             return false;
@@ -461,6 +467,11 @@ private:
 };
 
 } // namespace
+
+int64_t detail::MsSinceUserInput() {
+    const QElapsedTimer& t = Input().SinceUserInput;
+    return t.isValid() ? t.elapsed() : INT64_MAX;
+}
 
 void ExcludeFromInputRouting(QWidget* widget) {
     if (widget) widget->setProperty(UnroutedProperty, true);

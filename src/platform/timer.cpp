@@ -115,9 +115,12 @@ struct TTimerScheduler {
             Wakeup->setTimerType(Qt::PreciseTimer);
             QObject::connect(Wakeup, &QTimer::timeout, [] { Get().OnWakeup(); });
         }
-        // Already set for that tick: a Qt timer restart costs a round
-        // through the event dispatcher's timer list, several per tick.
-        if (Wakeup->isActive() && WakeDue == first->FDue) return;
+        // Already set for that tick or an earlier one: a Qt timer restart
+        // costs a round through the event dispatcher's timer list, and a
+        // timer switched off and on inside its own handler would restart it
+        // twice per tick. A wake-up that comes early finds nothing due and
+        // sets the next one.
+        if (Wakeup->isActive() && WakeDue <= first->FDue) return;
         uint64_t now = TimeSource().TickMs();
         uint64_t delay = first->FDue > now ? first->FDue - now : 0;
         Wakeup->start(static_cast<int>(std::min<uint64_t>(delay, 0x7FFFFFFF)));

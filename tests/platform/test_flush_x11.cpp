@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -91,6 +92,37 @@ TEST_F(FlushOnX11, RecordsAt200PerSecondReachTheScreenAtMost60TimesASecond) {
     EXPECT_LE(flushed, static_cast<uint64_t>(60 * seconds) + 1)
         << records << " records in " << seconds << " s";
     EXPECT_GE(flushed, 10u) << "the screen must go on following the records";
+}
+
+TEST_F(FlushOnX11, LiveDrawingGoesOutEverySecondFrameEveryFrameWhileTheUserWorks) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const qreal hz = QGuiApplication::primaryScreen()->refreshRate();
+    const double frameMs = 1000.0 / (hz >= 20 ? std::min<qreal>(hz, 240) : 60);
+    for (bool userWorks : {false, true}) {
+        SCOPED_TRACE(userWorks ? "the user works the window" : "records alone");
+        // A round goes out; a drawing comes a frame and a fifth later.
+        uint64_t rounds = ScreenFlushRounds();
+        Draw(clBlue);
+        ASSERT_TRUE(test::Until([&] { return ScreenFlushRounds() != rounds; }));
+        QElapsedTimer sinceRound;
+        sinceRound.start();
+        RunFor(static_cast<int>(frameMs * 1.2));
+        if (userWorks) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(origin), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(form->Widget(), &move);
+        }
+        rounds = ScreenFlushRounds();
+        Draw(clRed);
+        RunFor(3);
+        const bool went = ScreenFlushRounds() != rounds;
+        if (userWorks) {
+            EXPECT_TRUE(went) << "a frame has passed since the last copies";
+        } else if (sinceRound.elapsed() < 2 * frameMs - 2) {
+            EXPECT_FALSE(went) << "only " << sinceRound.elapsed() << " ms since the last copies";
+        }
+        EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0xFF0000; }));
+    }
 }
 
 TEST_F(FlushOnX11, TheLastRecordIsOnTheScreenWithin50Ms) {
