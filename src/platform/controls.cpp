@@ -81,9 +81,9 @@ struct TPaintQueue : QObject {
 
 // ---------------------------------------------------------------- flush clock
 
-// Copies of the backing stores to the screen, at most one round per screen
-// frame: a request after a quiet frame goes out at once, one within a frame
-// of the last round waits for the frame's end (or the first request after
+// Copies of the backing stores to the screen, at most one round per pace
+// (PaceNs): a request after a quiet pace goes out at once, one within a pace
+// of the last round waits for the pace's end (or the first request after
 // it), together with every other request until then. Drawing into the
 // stores stays immediate; only what the window system gets is paced, and
 // the last change always reaches it.
@@ -831,11 +831,7 @@ void TWinControl::RemoveControl(TControl* control) {
     } else if (drop(FControls)) {
         if (auto* g = dynamic_cast<TGraphicControl*>(control)) {
             // Drawn, not yet on the screen: its last area goes.
-            auto w = std::find(FWatchedCanvases.begin(), FWatchedCanvases.end(), g);
-            if (w != FWatchedCanvases.end()) {
-                FWatchedCanvases.erase(w);
-                RequestBlit(g->FBoundRect);
-            }
+            if (drop(FWatchedCanvases)) RequestBlit(g->FBoundRect);
             g->BindCanvas();
         }
         if (control->FVisible && !FDestroyingWindow) Invalidate();

@@ -52,8 +52,8 @@
 // Paint. Qt's paint events only copy the store to the screen: what a canvas
 // draws goes, as the area it drew, at the next paint cycle, or, when copies
 // went out less than a pace ago, at the pace's end (ScreenFlushRounds): two
-// screen frames, one while the user works a window. A resize keeps the old pixels, clears the rest to
-// Color and invalidates.
+// screen frames, one while the user works a window. A resize keeps the old
+// pixels, clears the rest to Color and invalidates.
 // Painting (PaintWindow) clears the store to Color, runs Paint (OnPaint for
 // forms), then the Paint of every visible window-less child in Controls[]
 // order (z-order), each clipped to its bounds. Paint runs when the control
@@ -607,9 +607,9 @@ public:
     uint64_t StoreGeneration() const { return FStoreGeneration; }
     // Asks Qt to copy the store to the screen: at the next paint cycle, or
     // at the pace's end when the last copies went out less than a pace ago
-    // (see ScreenFlushRounds). Without an area the whole
-    // widget goes; with one (client coordinates) only that part, so that a
-    // window-less child's drawing does not repaint the whole window.
+    // (see ScreenFlushRounds). Without an area the whole widget goes; with
+    // one (client coordinates) only that part, so that a window-less child's
+    // drawing does not repaint the whole window.
     // Drawing through a canvas needs neither: the canvas reports the area
     // it drew; pixels written past it (Store, CanvasImage) ask for a copy.
     void RequestBlit();

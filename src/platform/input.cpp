@@ -394,6 +394,8 @@ public:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            Input().SinceUserInput.start();
+            break;
         case QEvent::Enter:
         case QEvent::Leave:
         case QEvent::ToolTip:
@@ -405,9 +407,6 @@ public:
         auto* receiver = qobject_cast<QWidget*>(object);
         if (!receiver) return false;
         auto& in = Input();
-        if (e->type() != QEvent::Enter && e->type() != QEvent::Leave &&
-            e->type() != QEvent::ToolTip && e->type() != QEvent::FocusIn)
-            in.SinceUserInput.start();
         if (in.DeliveringTo && e->type() == in.DeliveringType &&
             IsAncestorOrSelf(object, in.DeliveringTo))
             return false;

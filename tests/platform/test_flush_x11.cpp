@@ -62,9 +62,10 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
                                             1);
     }
-    QRgb ScreenPixel() const {
+    // The screen's pixel at (x, y) of the panel's widget.
+    QRgb ScreenPixel(int x = 50, int y = 40) const {
         QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, origin.x() + 50, origin.y() + 40, 1, 1)
+                          ->grabWindow(0, origin.x() + x, origin.y() + y, 1, 1)
                           .toImage();
         return shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF;
     }
@@ -228,12 +229,7 @@ TEST_F(FlushOnX11, OnlyTheAreaDrawnIsCopiedToTheScreen) {
     EXPECT_TRUE(painted.contains(line) && line.adjusted(-1, -1, 1, 1).contains(painted))
         << "painted " << painted.x() << "," << painted.y() << " " << painted.width() << "x"
         << painted.height();
-    EXPECT_TRUE(test::Until([&] {
-        QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, origin.x() + 20, origin.y() + 20, 1, 1)
-                          .toImage();
-        return (shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF) == 0xFFFF00;
-    }));
+    EXPECT_TRUE(test::Until([&] { return ScreenPixel(20, 20) == 0xFFFF00; }));
 }
 
 TEST_F(FlushOnX11, DrawingAfterANestedMessageLoopStillReachesTheScreen) {
