@@ -124,6 +124,7 @@ endfunction()
 
 function(kardeno_add_layer_libraries)
   get_property(_names GLOBAL PROPERTY KARDENO_LAYERS)
+  list(GET _names 0 _first)
   foreach(_name IN LISTS _names)
     get_property(_kind GLOBAL PROPERTY KARDENO_LAYER_${_name}_KIND)
     if(NOT _kind STREQUAL "library")
@@ -135,6 +136,15 @@ function(kardeno_add_layer_libraries)
     add_library(${_name} STATIC ${_src})
     target_include_directories(${_name} PUBLIC ${_include})
     target_link_libraries(${_name} PUBLIC ${_uses} PRIVATE kardeno_warnings)
+    # Four fifths of what a source compiles are the standard library's
+    # headers: one precompiled header of them, made with the lowest library,
+    # serves every library (all are compiled with the same flags).
+    if(_name STREQUAL _first)
+      target_precompile_headers(${_name} PRIVATE <string> <vector> <algorithm> <cstdint>
+        <cmath> <string_view> <memory> <array> <functional> <optional> <map> <limits> <span>)
+    else()
+      target_precompile_headers(${_name} REUSE_FROM ${_first})
+    endif()
   endforeach()
 endfunction()
 

@@ -4,6 +4,9 @@ BUILD="${KARDENO_BUILD_DIR:-$ROOT/build}"
 # Paths inside the tree hash relative, so checkouts in other places share the compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The libraries and the tests compile against precompiled headers, which the
+# cache takes only with these allowances (the header made a moment before).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 need_setup() {
   for tool in cmake ninja xvfb-run; do command -v "$tool" >/dev/null || return 0; done

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include "platform/flushpace.h"
+
 #include "platform/application.h"
 #include "platform/controls_qt.h"
 #include "platform/fonts.h"
@@ -81,12 +83,10 @@ struct TPaintQueue : QObject {
 
 // ---------------------------------------------------------------- flush clock
 
-// Copies of the backing stores to the screen, at most one round per pace
-// (PaceNs): a request after a quiet pace goes out at once, one within a pace
-// of the last round waits for the pace's end (or the first request after
-// it), together with every other request until then. Drawing into the
-// stores stays immediate; only what the window system gets is paced, and
-// the last change always reaches it.
+// Copies of the backing stores to the screen, in rounds at the pace that
+// PlanFlush gives (flushpace.h), each round together with every request
+// until then. Drawing into the stores stays immediate; only what the window
+// system gets is paced, and the last change always reaches it.
 struct TFlushClock : QObject {
     std::vector<TWinControl*> Pending;
     QTimer Timer;
@@ -113,16 +113,6 @@ struct TFlushClock : QObject {
         return static_cast<int64_t>(std::ceil(1e9 / hz));
     }
 
-    // The time between rounds: a screen frame while the user works a
-    // window (a dragged cursor follows the pointer), two frames for drawing
-    // that comes by itself: a live trace at half the screen's rate looks as
-    // smooth and costs half the copies (each one a request to the display
-    // server and a wake-up of the program for the server's answer).
-    static int64_t PaceNs(int64_t frame) {
-        constexpr int64_t kUserWorksMs = 300;
-        return detail::MsSinceUserInput() < kUserWorksMs ? frame : 2 * frame;
-    }
-
     // deferred: the round waits for the event loop even when one is due
     // (a canvas that just began to draw has not finished).
     void Add(TWinControl* c, bool deferred = false) {
@@ -133,23 +123,21 @@ struct TFlushClock : QObject {
         auto* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread()) return;
         static const int64_t frame = FrameNs();
-        const int64_t pace = PaceNs(frame);
-        const int64_t elapsed = SinceRound.isValid() ? SinceRound.nsecsElapsed() : pace;
-        if (elapsed >= pace) {
-            if (!deferred) {
-                Timer.stop();
-                Round();
-            } else if (!Timer.isActive() || Timer.remainingTime() > 0) {
-                Timer.start(0);
-            }
-            return;
+        const TFlushPlan plan = PlanFlush(SinceRound.isValid() ? SinceRound.nsecsElapsed() : -1,
+                                          frame, detail::MsSinceUserInput(), deferred);
+        switch (plan.Step) {
+        case TFlushPlan::RoundNow:
+            Timer.stop();
+            Round();
+            break;
+        case TFlushPlan::RoundInEventLoop:
+            if (!Timer.isActive() || Timer.remainingTime() > 0) Timer.start(0);
+            break;
+        case TFlushPlan::WakeUp:
+            // A wake-up already set stays.
+            if (!Timer.isActive()) Timer.start(static_cast<int>(plan.WakeUpMs));
+            break;
         }
-        if (Timer.isActive()) return;
-        // A quarter frame past the pace's end: records arriving every few
-        // milliseconds bring the round along in their own wake-up (the case
-        // above) and the program does not wake once more only to copy; the
-        // timer is there for the last drawing.
-        Timer.start(static_cast<int>((pace - elapsed + frame / 4 + 999999) / 1000000));
     }
 
     void Remove(TWinControl* c) {

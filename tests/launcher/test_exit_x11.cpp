@@ -83,6 +83,10 @@ int Lines(const std::string& text) {
     return n;
 }
 
+// Every wait below is for an event; its limit only guards against a hang
+// and is far beyond what a slow or loaded machine takes.
+constexpr auto kHangGuard = 3min;
+
 // Waits for pid to end, at most limit; false when it still runs.
 bool WaitEnd(pid_t pid, int& status, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -141,10 +145,11 @@ protected:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        const int guardMs = std::chrono::milliseconds(kHangGuard).count();
+        while (poll(&p, 1, guardMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start (hang guard of 3 minutes)";
         Display = ":" + number;
     }
 
@@ -189,7 +194,8 @@ protected:
                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
                         Dir / "kardeno.log");
         // The launcher and the three start-up windows.
-        ASSERT_TRUE(WaitForWindows(4, 30s)) << "the start-up windows did not open";
+        ASSERT_TRUE(WaitForWindows(4, kHangGuard))
+            << "the start-up windows did not open (hang guard of 3 minutes)";
         // The generator from its launcher button (the fifth in the row).
         const std::string launcher =
             Windows("--pid " + std::to_string(Kardeno) + " --name 'Kardeno'");
@@ -197,14 +203,16 @@ protected:
         const std::string id = launcher.substr(0, launcher.find('\n'));
         Shell("DISPLAY=" + Display + " xdotool mousemove --window " + id +
               " 280 34 click 1 2>/dev/null");
-        ASSERT_TRUE(WaitForWindows(5, 30s)) << "the generator did not open";
+        ASSERT_TRUE(WaitForWindows(5, kHangGuard))
+            << "the generator did not open (hang guard of 3 minutes)";
         // Measuring for a moment, then the display goes.
         std::this_thread::sleep_for(500ms);
         kill(Xvfb, SIGKILL);
         int status = 0;
         waitpid(Xvfb, &status, 0);
         Xvfb = 0;
-        ASSERT_TRUE(WaitEnd(Kardeno, status, 20s)) << "the program did not end";
+        ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
+            << "the program did not end (hang guard of 3 minutes)";
         Kardeno = 0;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)

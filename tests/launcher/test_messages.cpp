@@ -125,13 +125,14 @@ protected:
         uint32_t Value = 0;
     };
     // Sends from another thread, as another process would, while this thread
-    // handles the socket.
+    // handles the socket. The client's limit of two minutes only guards
+    // against a hang.
     TReply Send(uint32_t msg, uint32_t wparam, const std::string& payload) {
         TReply reply;
         std::atomic<bool> done{false};
         std::thread client([&] {
             reply.Answered = SendInstanceFrame(Listener->Server().SocketPath(), msg, wparam,
-                                               payload, &reply.Value);
+                                               payload, &reply.Value, 2 * 60 * 1000);
             done = true;
         });
         while (!done) {

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,13 +163,18 @@ inline std::string ShiftText(TShiftState s) {
     return r + "]";
 }
 
-// On a real X server: runs the event loop until done(); false when the
-// server has not answered within ten seconds.
+// On a real X server: runs the event loop until done(). Its limit only
+// guards against a hang (a server that never answers), far beyond what a slow
+// or loaded machine takes; false, with a note, when it trips.
 inline bool Until(const std::function<bool()>& done) {
+    constexpr qint64 kHangGuardMs = 2 * 60 * 1000;
     QElapsedTimer guard;
     guard.start();
     while (!done()) {
-        if (guard.elapsed() > 10000) return false;
+        if (guard.elapsed() > kHangGuardMs) {
+            std::fprintf(stderr, "Until: the hang guard of two minutes ended the wait\n");
+            return false;
+        }
         Application.ProcessMessages();
         QThread::msleep(5);
     }

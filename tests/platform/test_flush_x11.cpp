@@ -18,7 +18,6 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -62,6 +61,16 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
                                             1);
     }
+    // Waits until the window's first paint is on the screen and every event
+    // it brought has been handled.
+    void SettleFirstPaint() {
+        ASSERT_TRUE(test::Until([&] { return ScreenPixel() == PanelColour(); }));
+        RunFor(20);
+    }
+    QRgb PanelColour() const {
+        const uint32_t bgr = static_cast<uint32_t>(ColorToRGB(panel->Color()));
+        return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    }
     // The screen's pixel at (x, y) of the panel's widget.
     QRgb ScreenPixel(int x = 50, int y = 40) const {
         QImage shot = QGuiApplication::primaryScreen()
@@ -75,60 +84,47 @@ protected:
     QPoint origin;
 };
 
-TEST_F(FlushOnX11, RecordsAt200PerSecondReachTheScreenAtMost60TimesASecond) {
+// The pace itself is checked on made-up times (test_flushpace.cpp) and
+// measured by bench_flush; here the rounds meet a real X server.
+TEST_F(FlushOnX11, RecordsAt200PerSecondReachTheScreenAndTheLastStays) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    RunFor(100);
+    SettleFirstPaint();
     const uint64_t copies = panel->ScreenCopies();
-    // A fixed number of records, one every 5 ms; on a busy machine the loop
-    // takes longer, and the bound below grows with the time it took.
-    QElapsedTimer run;
-    run.start();
+    const uint64_t rounds = ScreenFlushRounds();
+    // 200 records, one every 5 ms or later: a second or more, so many
+    // rounds of copies, but fewer than the records.
     const int records = 200;
     for (int i = 0; i < records; ++i) {
         Draw(i % 2 ? clRed : clBlue);
         RunFor(5);
     }
-    const double seconds = run.elapsed() / 1000.0;
-    const uint64_t flushed = panel->ScreenCopies() - copies;
-    EXPECT_LE(flushed, static_cast<uint64_t>(60 * seconds) + 1)
-        << records << " records in " << seconds << " s";
-    EXPECT_GE(flushed, 10u) << "the screen must go on following the records";
+    EXPECT_GE(ScreenFlushRounds() - rounds, 10u) << "the screen must go on following the records";
+    EXPECT_LT(ScreenFlushRounds() - rounds, static_cast<uint64_t>(records));
+    EXPECT_GT(panel->ScreenCopies(), copies);
+    // The last record (red) reaches the screen without another drawing.
+    EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0xFF0000; }));
 }
 
-TEST_F(FlushOnX11, LiveDrawingGoesOutEverySecondFrameEveryFrameWhileTheUserWorks) {
+TEST_F(FlushOnX11, TheUsersInputIsNotedForThePace) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    const qreal hz = QGuiApplication::primaryScreen()->refreshRate();
-    const double frameMs = 1000.0 / (hz >= 20 ? std::min<qreal>(hz, 240) : 60);
-    for (bool userWorks : {false, true}) {
-        SCOPED_TRACE(userWorks ? "the user works the window" : "records alone");
-        // A round goes out; a drawing comes a frame and a fifth later.
-        uint64_t rounds = ScreenFlushRounds();
-        Draw(clBlue);
-        ASSERT_TRUE(test::Until([&] { return ScreenFlushRounds() != rounds; }));
-        QElapsedTimer sinceRound;
-        sinceRound.start();
-        RunFor(static_cast<int>(frameMs * 1.2));
-        if (userWorks) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(origin), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(form->Widget(), &move);
-        }
-        rounds = ScreenFlushRounds();
-        Draw(clRed);
-        RunFor(3);
-        const bool went = ScreenFlushRounds() != rounds;
-        if (userWorks) {
-            EXPECT_TRUE(went) << "a frame has passed since the last copies";
-        } else if (sinceRound.elapsed() < 2 * frameMs - 2) {
-            EXPECT_FALSE(went) << "only " << sinceRound.elapsed() << " ms since the last copies";
-        }
-        EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0xFF0000; }));
-    }
+    SettleFirstPaint();
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(origin), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Widget(), &move);
+    const int64_t sinceInput = detail::MsSinceUserInput();
+    EXPECT_LE(sinceInput, sinceSent.elapsed()) << "the move counts as the user's input";
+    // Drawing then goes out, and the last of it stays on the screen.
+    Draw(clRed);
+    EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0xFF0000; }));
 }
 
-TEST_F(FlushOnX11, TheLastRecordIsOnTheScreenWithin50Ms) {
+TEST_F(FlushOnX11, TheLastRecordReachesTheScreen) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    // A burst, then a last record of another colour, then nothing.
+    SettleFirstPaint();
+    // A burst, then a last record of another colour, then nothing: the
+    // flush clock's own wake-up takes it to the screen.
     for (int i = 0; i < 20; ++i) {
         Draw(clBlue);
         RunFor(5);
@@ -136,18 +132,7 @@ TEST_F(FlushOnX11, TheLastRecordIsOnTheScreenWithin50Ms) {
     const uint64_t copies = panel->ScreenCopies();
     Draw(clLime);
     EXPECT_EQ(panel->Canvas()->Pixels(50, 40), clLime) << "the canvas holds it at once";
-    QElapsedTimer t;
-    t.start();
-    // A timer due one frame later tells how late the event loop itself runs
-    // (a busy machine); that lateness is not the program's.
-    qint64 lateness = -1;
-    QTimer::singleShot(16, Qt::PreciseTimer,
-                       [&] { lateness = std::max<qint64>(t.elapsed() - 16, 0); });
-    while (panel->ScreenCopies() == copies && t.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    const qint64 took = t.elapsed();
-    ASSERT_TRUE(test::Until([&] { return lateness >= 0; }));
-    EXPECT_LE(took, 50 + lateness) << "the event loop ran " << lateness << " ms late";
+    EXPECT_TRUE(test::Until([&] { return panel->ScreenCopies() != copies; }));
     EXPECT_TRUE(test::Until([&] { return ScreenPixel() == 0x00FF00; }));
     // Repaint keeps the store current for code that reads it back.
     Draw(clRed);
@@ -168,7 +153,6 @@ TEST_F(FlushOnX11, AWindowlessChildsDrawingCopiesOnlyItsRectangle) {
     button->SetParent(form);
     button->SetBounds(120, 80, 80, 25);
     button->SetCaption("Button");
-    RunFor(100);
     struct TPaintCounter : QObject {
         int Paints = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -177,6 +161,10 @@ TEST_F(FlushOnX11, AWindowlessChildsDrawingCopiesOnlyItsRectangle) {
         }
     } counter;
     button->Widget()->installEventFilter(&counter);
+    // The button's own first paint, and whatever else showing it brought.
+    ASSERT_TRUE(test::Until([&] { return counter.Paints > 0; }));
+    SettleFirstPaint();
+    counter.Paints = 0;
     const uint64_t formCopies = form->ScreenCopies();
     for (int i = 0; i < 20; ++i) {
         TCanvas* c = box->Canvas();
@@ -184,16 +172,15 @@ TEST_F(FlushOnX11, AWindowlessChildsDrawingCopiesOnlyItsRectangle) {
         c->FillRect(TRect(0, 0, 80, 60));
         RunFor(5);
     }
-    RunFor(50);
-    button->Widget()->removeEventFilter(&counter);
-    EXPECT_GT(form->ScreenCopies(), formCopies) << "the form copies the box's drawing";
-    EXPECT_EQ(counter.Paints, 0) << "the button beside it is not repainted";
     const QPoint at = form->Widget()->mapToGlobal(QPoint(160, 40 + form->ClientOffset().Y));
     EXPECT_TRUE(test::Until([&] {
         QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
         return (shot.convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF) == 0xFFFF00;
     })) << "the last colour, yellow, is on the screen";
+    button->Widget()->removeEventFilter(&counter);
+    EXPECT_GT(form->ScreenCopies(), formCopies) << "the form copies the box's drawing";
+    EXPECT_EQ(counter.Paints, 0) << "the button beside it is not repainted";
 }
 
 // Records what Qt asks a widget to paint.
@@ -211,7 +198,7 @@ struct TPaintRegions : QObject {
 
 TEST_F(FlushOnX11, OnlyTheAreaDrawnIsCopiedToTheScreen) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    RunFor(100);
+    SettleFirstPaint();
     TPaintRegions regions;
     panel->Widget()->installEventFilter(&regions);
     // A short trace stretch: the copy holds it and nothing else of the panel.
@@ -219,9 +206,8 @@ TEST_F(FlushOnX11, OnlyTheAreaDrawnIsCopiedToTheScreen) {
     c->Pen->Color = clYellow;
     c->MoveTo(10, 20);
     c->LineTo(30, 20);
-    RunFor(60);
+    ASSERT_TRUE(test::Until([&] { return regions.Paints > 0; }));
     panel->Widget()->removeEventFilter(&regions);
-    ASSERT_GT(regions.Paints, 0);
     const QRect line(QPoint(panel->ClientOffset().X + 10, panel->ClientOffset().Y + 20),
                      QSize(20, 1));
     const QRect painted = regions.Painted.boundingRect();
@@ -234,14 +220,15 @@ TEST_F(FlushOnX11, OnlyTheAreaDrawnIsCopiedToTheScreen) {
 
 TEST_F(FlushOnX11, DrawingAfterANestedMessageLoopStillReachesTheScreen) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    RunFor(100);
+    SettleFirstPaint();
     // One canvas taken, drawn on, the messages handled in between (the
     // flush round runs there), drawn on again: the second drawing, with no
     // new request for the canvas, is on the screen too.
     TCanvas* c = panel->Canvas();
     c->Brush->Color = clBlue;
     c->FillRect(TRect(0, 0, panel->ClientWidth(), panel->ClientHeight()));
-    RunFor(40);
+    const uint64_t rounds = ScreenFlushRounds();
+    ASSERT_TRUE(test::Until([&] { return ScreenFlushRounds() != rounds; }));
     c->Brush->Color = clLime;
     c->FillRect(TRect(40, 30, 60, 50));
     RunFor(5);

@@ -39,13 +39,19 @@ struct Reply {
     uint32_t value = 0;
 };
 
+// The longest a test waits for an answer: only a guard against a hang, far
+// beyond what a loaded machine takes.
+constexpr int kHangGuardMs = 2 * 60 * 1000;
+
 // Sends from another thread, as another process would, while this thread's
-// event loop serves the socket.
+// event loop serves the socket. A refused frame ends at once: the server
+// closes the connection.
 Reply Send(const std::string& path, uint32_t msg, uint32_t wparam, const std::string& payload) {
     Reply reply;
     QEventLoop loop;
     std::thread client([&] {
-        reply.answered = SendInstanceFrame(path, msg, wparam, payload, &reply.value);
+        reply.answered =
+            SendInstanceFrame(path, msg, wparam, payload, &reply.value, kHangGuardMs);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -78,12 +84,12 @@ void SendRaw(int fd, const std::string& bytes) {
 }
 
 // Runs this thread's event loop until the server answers or closes fd; the
-// guard timer only ends a test that is failing anyway.
+// guard timer only ends a test that hangs.
 std::optional<uint32_t> AwaitReply(int fd) {
     QEventLoop loop;
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kHangGuardMs, &loop, &QEventLoop::quit);
     loop.exec();
     unsigned char b[4];
     if (::recv(fd, b, sizeof b, MSG_DONTWAIT) != 4) return std::nullopt;
