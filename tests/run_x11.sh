@@ -12,7 +12,9 @@ screen="$1"
 shift
 
 dir="$(mktemp -d /tmp/kardeno-x11.XXXXXX)"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+# -noreset: a server that resets when its last client leaves drops a client
+# whose connection arrives during the reset.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb=$!
 cleanup() {
   kill "$xvfb" 2>/dev/null

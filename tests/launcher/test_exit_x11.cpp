@@ -138,8 +138,11 @@ protected:
     void StartXvfb() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        // -noreset: the server would otherwise reset when its last client
+        // leaves (one of the test's xdotool calls) and drop a program whose
+        // connection arrives during the reset.
         Xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      {}, Dir / "xvfb.log", fds[1]);
         close(fds[1]);
         std::string number;
