@@ -403,7 +403,17 @@ void THorizontalAxis::SetHeight(int value) {
 }
 
 void THorizontalAxis::RecomputeSpan() {
-    nLabelSpan = Width() - (FLabels[1] ? L(1)->Width() : 0);
+    // Labels sized to their texts would make the span (and the graph the
+    // composite display fits to it) follow whatever label 1 reads.
+    const int labelWidth = !Linear() ? FTimeTemplate : FLabels[1] ? L(1)->Width() : 0;
+    nLabelSpan = Width() - labelWidth;
+}
+
+void THorizontalAxis::SetGraphPlace(int left, int width) {
+    if (left == FGraphLeft && width == FGraphWidth) return;
+    FGraphLeft = left;
+    FGraphWidth = std::max(width, 0);
+    if (!FConstructing && FDisplayMode == dmYt && FAxisType == atLogarithmic) UpdateLogLabels();
 }
 
 void THorizontalAxis::Resize() {
@@ -667,18 +677,27 @@ void THorizontalAxis::UpdateTimeLabels() {
 }
 
 void THorizontalAxis::UpdateLogLabels() {
+    // The graph's scale: its grid lines and traces run over its width - 2.
+    const bool placed = FGraphWidth > 0;
+    const int origin = placed ? FGraphLeft : (Width() - nLabelSpan) / 2;
+    const int span = std::clamp((placed ? FGraphWidth : nLabelSpan) - 2, 0, 0xFFFF);
     TLogGridPositions positions;
     positions.Fill(0);
-    const int span = std::clamp(nLabelSpan, 0, 0xFFFF);
     LogGridPositions(static_cast<uint16_t>(span), positions, FLoFreq, FHiFreq);
     const auto frequencies = LogLineFrequencies(positions, span, FLoFreq);
     const auto chosen = FBandFrequencies.empty()
                             ? ChooseLogLabels(positions, frequencies, span, FLoFreq, FHiFreq)
                             : ChooseBandLabels(FBandFrequencies, span, FLoFreq, FHiFreq);
+    // Each label centred on its frequency's place, kept inside the axis; the
+    // end labels on the graph's ends.
+    const auto centreOn = [this](THorAxisLabel* label, int x) {
+        const int w = label->Width();
+        label->SetLeft(std::clamp(x - w / 2, 0, std::max(0, Width() - w)));
+    };
     int next = 1;
     for (const TLogLabel& c : chosen) {
-        L(next)->SetLeft(c.Left);
         L(next)->SetCaption(FormatSIValue(2, c.Frequency));
+        centreOn(L(next), origin + c.Left);
         ++next;
     }
     for (; next <= 9; ++next) {
@@ -689,13 +708,14 @@ void THorizontalAxis::UpdateLogLabels() {
     L(10)->SetCaption(FormatSIValue(2, FHiFreq));
     L(0)->SetVisible(true);
     L(10)->SetVisible(true);
+    centreOn(L(0), origin);
+    centreOn(L(10), origin + span);
     std::array<TLabelBox, AxisLabelCount> boxes;
     for (int i = 0; i < AxisLabelCount; ++i)
         boxes[static_cast<size_t>(i)] = {L(i)->Left(), L(i)->Width(), L(i)->Visible()};
     HideOverlappingLogLabels(boxes);
     for (int i = 1; i <= 9; ++i)
         L(i)->SetVisible(boxes[static_cast<size_t>(i)].Visible);
-    L(10)->SetLeft(Width() - L(10)->Width());
 }
 
 void THorizontalAxis::UpdateLabels() {

@@ -174,8 +174,18 @@ public:
     // Label i (0..10).
     THorAxisLabel* Labels(int i) const;
     // The width over which the labels are spread (Width - width of label 1
-    // at the last layout); the composite display gives it to the graph.
+    // at the last layout; on a logarithmic axis, whose labels size to their
+    // texts, Width - the time labels' width); the composite display gives it
+    // to the graph.
     int32_t nLabelSpan = 0;
+    // Where the graph lies under the axis, in the axis's coordinates, as the
+    // composite display placed it. A logarithmic axis centres each label on
+    // its frequency's place on the graph's scale (its grid lines and
+    // traces); without a place it takes a graph of nLabelSpan centred on the
+    // axis.
+    void SetGraphPlace(int left, int width);
+    int GraphLeft() const { return FGraphLeft; }
+    int GraphWidth() const { return FGraphWidth; }
     // The style word for the real-time labels (see FormatDateTimeStyled).
     uint16_t DateTimeStyle = 0;
 
@@ -328,6 +338,8 @@ private:
     Extended FLoFreq = 10;
     Extended FHiFreq = 10000;
     std::vector<double> FBandFrequencies;
+    int FGraphLeft = 0;
+    int FGraphWidth = 0; // 0: no place given
     TDateTime FStartTime = 0;
     THorAxisFormat FLabelFormat = afSampleTime;
     TDisplayMode FDisplayMode = dmYt;

@@ -188,9 +188,13 @@ void TScopeReadoutBar::SetTriggered(bool value) {
 TPopupMenu* TScopeReadoutBar::HorPopupMenu() const {
     return FLabels[0]->PopupMenu();
 }
+// Each menu serves its slots' whole box, not only their texts: the second
+// box, the upper row of the third (the divider covers its lower row, which
+// is slot 2's) and the fourth box.
 void TScopeReadoutBar::SetHorPopupMenu(TPopupMenu* value) {
     FLabels[0]->SetPopupMenu(value);
     FLabels[1]->SetPopupMenu(value);
+    HorBevel->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::TrigPopupMenu() const {
     return FLabels[3]->PopupMenu();
@@ -198,18 +202,22 @@ TPopupMenu* TScopeReadoutBar::TrigPopupMenu() const {
 void TScopeReadoutBar::SetTrigPopupMenu(TPopupMenu* value) {
     FLabels[3]->SetPopupMenu(value);
     TrigKindBox->SetPopupMenu(value);
+    TrigBevel->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::MathPopupMenu() const {
     return FLabels[2]->PopupMenu();
 }
 void TScopeReadoutBar::SetMathPopupMenu(TPopupMenu* value) {
     FLabels[2]->SetPopupMenu(value);
+    TrigDivider->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::AveragingPopupMenu() const {
     return FLabels[4]->PopupMenu();
 }
 void TScopeReadoutBar::SetAveragingPopupMenu(TPopupMenu* value) {
     FLabels[4]->SetPopupMenu(value);
+    FLabels[5]->SetPopupMenu(value);
+    AverageBevel->SetPopupMenu(value);
 }
 
 void TScopeReadoutBar::SetText(int slot, const std::string& text) {

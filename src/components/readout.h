@@ -10,7 +10,10 @@
 //   slot 2  third box, lower row    MathPopupMenu       math mode / FFT window
 //   slot 3  third box, upper row    TrigPopupMenu       trigger settings
 //   slot 4  fourth box, upper row   AveragingPopupMenu  averaging
-//   slot 5  fourth box, lower row   (none)              recorder clock
+//   slot 5  fourth box, lower row   AveragingPopupMenu  recorder clock
+//
+// A menu opens anywhere over its slots' box: the second box, the third box's
+// upper row (trigger) or lower row (below its divider: math), the fourth box.
 //
 // Arrange centres the boxes on nDisplayWidth (the graph's width) and gives
 // the three text boxes an equal share of what that width has beyond the
@@ -78,7 +81,8 @@ public:
     bool Triggered() const { return FTriggered; }
     void SetTriggered(bool value);
 
-    // The menus of the slot labels (and of the glyph for the trigger menu);
+    // The menus of the slot labels, each also over the rest of its slots'
+    // box (the third box's two rows apart, its glyph with the trigger menu);
     // they belong to the window.
     TPopupMenu* HorPopupMenu() const;
     void SetHorPopupMenu(TPopupMenu* value);

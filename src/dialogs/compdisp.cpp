@@ -654,6 +654,9 @@ void TCompleteDisplay::Resize() {
     HorAxis->SetBounds(layout.HorLeft, 0, HorAxis->Width(), HorAxis->Height());
     GraphDisplay->SetBounds(layout.Graph.Left, layout.Graph.Top, layout.Graph.Width(),
                             layout.Graph.Height());
+    // The axis labels a logarithmic scale where the graph puts it.
+    HorAxis->SetGraphPlace(GraphDisplay->Left() - BottomPanel->Left() - HorAxis->Left(),
+                           GraphDisplay->Width());
 
     MemoPaintBox->SetBounds(0, 0, GraphDisplay->Width(), GraphDisplay->Height());
     MemoComponent->SetScreenHeight(MemoPaintBox->Height());

@@ -424,16 +424,35 @@ TEST_F(HorAxis, LogarithmicAxisLabelsChosenLines) {
     }
     EXPECT_EQ(t[10], "10.00k");
     EXPECT_EQ(VisibleLabels(a), (std::vector<int>{0, 1, 2, 3, 4, 5, 10}));
-    // Labels stand at their grid lines, in the span of the graph.
+    // Each label centred on its grid line. Without a graph placed under it
+    // the axis takes a graph of the label span centred on it, whose scale
+    // runs over its width - 2 as the graph's grid does.
+    const auto centre = [&](int i) { return a->Labels(i)->Left() + a->Labels(i)->Width() / 2; };
+    EXPECT_EQ(a->nLabelSpan, 640 - a->TimeTemplateWidth());
+    int origin = (640 - a->nLabelSpan) / 2;
     TLogGridPositions pos;
-    LogGridPositions(static_cast<uint16_t>(a->nLabelSpan), pos, 10, 10000);
-    EXPECT_EQ(a->Labels(1)->Left(), pos[3]);  // 30 Hz
-    EXPECT_EQ(a->Labels(4)->Left(), pos[19]); // 1 kHz
+    LogGridPositions(static_cast<uint16_t>(a->nLabelSpan - 2), pos, 10, 10000);
+    EXPECT_EQ(centre(1), origin + pos[3]);  // 30 Hz
+    EXPECT_EQ(centre(4), origin + pos[19]); // 1 kHz
+    EXPECT_EQ(centre(0), origin);
+    EXPECT_EQ(centre(10), origin + a->nLabelSpan - 2);
+    // Where the composite display put the graph.
+    a->SetGraphPlace(50, 500);
+    origin = 50;
+    LogGridPositions(498, pos, 10, 10000);
+    EXPECT_EQ(centre(1), origin + pos[3]);
+    EXPECT_EQ(centre(4), origin + pos[19]);
+    EXPECT_EQ(centre(0), origin);
+    EXPECT_EQ(centre(10), origin + 498);
+    // An end label wider than the room beside the graph stays inside the axis.
+    a->SetGraphPlace(0, 640);
+    EXPECT_EQ(a->Labels(0)->Left(), 0);
     EXPECT_EQ(a->Labels(10)->Left(), 640 - a->Labels(10)->Width());
     // Auto-sized: each label as wide as its text.
     EXPECT_EQ(a->Labels(4)->Width(), AxisTextExtent(*a->Labels(4)->Font(), "1.00k").cx);
 
     // Narrow: a label touching its left neighbour is hidden.
+    a->SetGraphPlace(0, 0);
     a->SetWidth(160);
     std::vector<int> shown = VisibleLabels(a);
     EXPECT_LT(shown.size(), 7u);

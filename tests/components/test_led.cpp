@@ -365,7 +365,7 @@ TEST_F(ReadoutBar, TheGlyphFollowsKindAndBackground) {
                 << x << "," << y;
 }
 
-TEST_F(ReadoutBar, PopupMenusGoToTheirLabels) {
+TEST_F(ReadoutBar, PopupMenusGoToTheirBoxes) {
     TScopeReadoutBar* bar = Place(315);
     auto* hor = new TPopupMenu(Host);
     auto* trig = new TPopupMenu(Host);
@@ -375,10 +375,18 @@ TEST_F(ReadoutBar, PopupMenusGoToTheirLabels) {
     bar->SetTrigPopupMenu(trig);
     bar->SetMathPopupMenu(math);
     bar->SetAveragingPopupMenu(avg);
-    const TPopupMenu* want[] = {hor, hor, math, trig, avg, nullptr};
+    // The fourth box's lower row is part of the averaging box.
+    const TPopupMenu* want[] = {hor, hor, math, trig, avg, avg};
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ(bar->SlotLabel(slot)->PopupMenu(), want[slot]) << slot;
     EXPECT_EQ(bar->TrigKindBox->PopupMenu(), trig);
+    // And each box around its texts: the third box's upper row carries the
+    // trigger menu, its divider (the lower row) the math menu.
+    EXPECT_EQ(bar->HorBevel->PopupMenu(), hor);
+    EXPECT_EQ(bar->TrigBevel->PopupMenu(), trig);
+    EXPECT_EQ(bar->TrigDivider->PopupMenu(), math);
+    EXPECT_EQ(bar->AverageBevel->PopupMenu(), avg);
+    EXPECT_EQ(bar->LedBevel->PopupMenu(), nullptr);
     EXPECT_EQ(bar->HorPopupMenu(), hor);
     EXPECT_EQ(bar->TrigPopupMenu(), trig);
     EXPECT_EQ(bar->MathPopupMenu(), math);
@@ -386,6 +394,7 @@ TEST_F(ReadoutBar, PopupMenusGoToTheirLabels) {
     trig->Free(); // the window's menu goes; the bar forgets it
     EXPECT_EQ(bar->TrigPopupMenu(), nullptr);
     EXPECT_EQ(bar->TrigKindBox->PopupMenu(), nullptr);
+    EXPECT_EQ(bar->TrigBevel->PopupMenu(), nullptr);
     EXPECT_EQ(TScopeReadoutBar::HiddenProperty("BevelOuter"), "nvt");
     EXPECT_EQ(TScopeReadoutBar::HiddenProperty("Font"), "");
 }

@@ -97,7 +97,16 @@ void SetCursorType(int code, TCursor2Type type) {
 }
 
 void PlaceFirstCursors(const TCursorWindow& w) {
-    if (!w.bNotPlaced || w.Type == ctNoCursors || !*w.bNotPlaced) return;
+    if (!w.bNotPlaced || w.Type == ctNoCursors) return;
+    // The spectrum's cursors start inside its graph, where its own rule puts
+    // them (the scope's places, half the range below zero, lie below a
+    // spectrum's scale); it may have placed them already when the new type
+    // reached it.
+    if (TSpectrum* sp = MenuContext.Spectrum; sp && w.Display == sp->Display) {
+        sp->PlaceFirstCursors();
+        return;
+    }
+    if (!*w.bNotPlaced) return;
     *w.bNotPlaced = false;
     TSettings& settings = MenuContext.Settings();
     const TKX520* driver = MenuContext.Driver();

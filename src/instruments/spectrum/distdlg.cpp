@@ -346,6 +346,8 @@ TTHDDlg::TTHDDlg(TComponent* AOwner) : TForm(AOwner) {
     }
     NrHarmonicsLabel = label("NrHarmonicsLabel");
     RMSLbl = label("RMSLbl");
+    ReasonLbl = label("ReasonLbl");
+    ReasonLbl->SetVisible(false);
     PrintBtn = NewChild<TOwnSpeedButton>(this, this, "PrintBtn");
     PrintBtn->SetBounds(0, 0, 75, 25);
     PrintBtn->OnClick = [this](TObject* s) { PrintBtnClick(s); };
@@ -415,6 +417,7 @@ void TTHDDlg::FormCreate(TObject*) {
     NrHarmonicsLabel->SetTop(274);
     RMSLbl->SetLeft(20);
     RMSLbl->SetTop(290);
+    ReasonLbl->SetLeft(20);
     OKBtn->SetLeft(Bevel1->Left() + Bevel1->Width() - OKBtn->Width());
     OKBtn->SetTop(Bevel1->Top() + Bevel1->Height() + 4);
     PrintBtn->SetLeft(OKBtn->Left() - 8 - PrintBtn->Width());
@@ -496,10 +499,14 @@ void TTHDDlg::FormActivate(TObject*) {
         texts.PercentUnit = s.Texts->AppTextAt(5237);
     }
     const bool engine = SpectrumInput.Setting && !LinSpectrum[1].empty();
+    std::string coarse; // the channels that need more lines
     for (int c = 1; c <= ChannelCount(); ++c) {
         const int k = ChannelColumn[c];
         if (k == 0) continue;
         if (!bComputed && engine) ComputeTHD(c, harmonics);
+        if (!THDValid[c] && THDFailure[c] == TThdFailure::TooFewLines && s.Texts)
+            coarse +=
+                (coarse.empty() ? "" : ", ") + ReplaceChannelMark(s.Texts->AppTextAt(7540), c);
         const int n = std::clamp<int>(HarmonicCount[c], 0, kMaxHarmonicRows);
         if (StringGrid1->RowCount() < n) StringGrid1->SetRowCount(n);
         // A fundamental that cannot be told from its neighbours has no
@@ -524,6 +531,10 @@ void TTHDDlg::FormActivate(TObject*) {
     if (s.Texts)
         NrHarmonicsLabel->SetCaption(s.Texts->AppTextAt(19159) + std::to_string(harmonics) +
                                      s.Texts->AppTextAt(19270));
+    // Why a distortion reads as not computable, when more lines would give it.
+    ReasonLbl->SetCaption(coarse.empty() ? "" : coarse + ": " + s.Texts->AppTextAt(42620));
+    ReasonLbl->SetVisible(!coarse.empty());
+    FormResize(this);
     bComputed = true;
 }
 
@@ -542,7 +553,9 @@ void TTHDDlg::FormResize(TObject*) {
     PrintBtn->SetTop(OKBtn->Top());
     RMSLbl->SetTop(Bevel1->Top() + Bevel1->Height() - RMSLbl->Height() - 8);
     NrHarmonicsLabel->SetTop(RMSLbl->Top() - NrHarmonicsLabel->Height());
-    StringGrid1->SetHeight(((NrHarmonicsLabel->Top() - StringGrid1->Top() - 7) / 19) * 19 + 2);
+    ReasonLbl->SetTop(NrHarmonicsLabel->Top() - ReasonLbl->Height());
+    const int below = ReasonLbl->Visible() ? ReasonLbl->Top() : NrHarmonicsLabel->Top();
+    StringGrid1->SetHeight(((below - StringGrid1->Top() - 7) / 19) * 19 + 2);
 }
 
 void TTHDDlg::WndProc(TMessage& Message) {

@@ -181,6 +181,9 @@ public:
     TBoundedArray<TLabel*, 1, 4> DistLabels{};
     TLabel* NrHarmonicsLabel;
     TLabel* RMSLbl;
+    // Over the two lines below the table, shown only when a channel's
+    // distortion needs more lines: those channels and the reason.
+    TLabel* ReasonLbl;
     TOwnSpeedButton* PrintBtn;
     TBitBtn* OKBtn;
     TStringGrid* StringGrid1;

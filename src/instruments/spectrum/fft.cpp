@@ -41,6 +41,7 @@ TPerChannel<TBoundedArray<double, 1, kMaxHarmonicRows>> HarmonicTable{};
 TPerChannel<double> FundamentalFrequency{};
 TPerChannel<int32_t> HarmonicCount{};
 TPerChannel<TBoundedArray<bool, 1, kMaxHarmonicRows>> HarmonicSeparable{};
+TPerChannel<TThdFailure> THDFailure{};
 
 std::function<void(int32_t k)> DFTProgressHook;
 
@@ -430,29 +431,6 @@ void ComputeWindowCoefficients(int32_t N, TWindowType type, bool correct, double
     }
 }
 
-// The window's equivalent noise bandwidth in bins, N sum(w^2) / (sum w)^2:
-// what the power of a tone spread over the bins around it is divided by to
-// give its level. 1 for the rectangle. The last answer is kept.
-double WindowNoiseBandwidth(TWindowType type, int32_t N) {
-    if (type == wtRectangle || type > wtCosineTaper || N < 2 || N > kSpectrumEntries) return 1;
-    static TWindowType lastType = wtRectangle;
-    static int32_t lastLength = 0;
-    static double last = 1;
-    if (type != lastType || N != lastLength) {
-        std::vector<double> c(static_cast<size_t>(N));
-        ComputeWindowCoefficients(N, type, false, c.data());
-        double sum = 0, squares = 0;
-        for (double v : c) {
-            sum += v;
-            squares += v * v;
-        }
-        lastType = type;
-        lastLength = N;
-        last = sum > 0 ? N * squares / (sum * sum) : 1;
-    }
-    return last;
-}
-
 } // namespace
 
 void MakeWindowFunction(int32_t N, TWindowType type, TWorkArea work, bool correct) {
@@ -592,9 +570,10 @@ double ComputeTHD(int c, int32_t harmonics) {
     auto& separable = HarmonicSeparable[c];
     table.Fill(0);
     separable.Fill(false);
-    auto noResult = [c] {
+    auto noResult = [c](TThdFailure why) {
         THDValue[c] = 50;
         THDValid[c] = false;
+        THDFailure[c] = why;
         return 50.0;
     };
     const double scale = static_cast<double>(live.GetSpectrumUnitsGain(c) * live.GetSensitivity(c) /
@@ -602,26 +581,19 @@ double ComputeTHD(int c, int32_t harmonics) {
     int32_t u, best;
     FindFundamental(lin, B, u, best);
     FundamentalFrequency[c] = static_cast<double>(live.rSampleFrequency()) / (2.0 * B) * u;
-    // A level is the power in the five bins p - 3 .. p + 1 around bin number
-    // p over the window's noise bandwidth, so that a harmonic between two
-    // bins reads its whole level, not the larger bin's share of it.
-    const double bandwidth = WindowNoiseBandwidth(live.wtWindowtype(), 2 * B);
-    auto level = [&](int64_t p) {
-        double power = 0;
-        for (int64_t i = std::max<int64_t>(p - 3, 0); i <= std::min<int64_t>(p + 1, B); ++i)
-            power += static_cast<double>(lin[i]) * lin[i];
-        return std::sqrt(power / bandwidth) * scale;
-    };
-    table[1] = level(u + 1);
+    // Each row is the largest bin of its tone: the fundamental's own, and
+    // for a harmonic the largest of the five bins p - 3 .. p + 1 around its
+    // bin number p.
+    table[1] = best * scale;
     // The fundamental's five bins clear of the DC level's and inside the
     // spectrum; its second harmonic is checked below.
     separable[1] = best > 0 && u >= 5 && u + 2 <= B - 1;
 
     const int32_t h = std::min(B / (u + 1), 9); // the harmonic that measures the spacing
-    if (h <= 1) return noResult();
+    if (h <= 1) return noResult(TThdFailure::FundamentalTooHigh);
     const TPeak spacing = FirstLargest(lin, int64_t{u} * h - 5, int64_t{u} * h + 3, B);
     const double d = static_cast<double>(spacing.Bin - u) / (h - 1);
-    if (best <= 0 || u <= 1) return noResult();
+    if (best <= 0 || u <= 1) return noResult(TThdFailure::NoFundamental);
 
     // Bin numbers of the fundamental (row 1) and the harmonics; the DC level
     // stands before them at bin number 1.
@@ -630,7 +602,7 @@ double ComputeTHD(int c, int32_t harmonics) {
     int64_t p = Round(x);
     int32_t k = 2;
     do {
-        table[k] = level(p);
+        table[k] = FirstLargest(lin, p - 3, p + 1, B).Level * scale;
         at.push_back(p);
         ++k;
         x += d;
@@ -655,7 +627,7 @@ double ComputeTHD(int c, int32_t harmonics) {
     // neighbours were placed from it: none of them counts.
     if (!separable[1]) {
         separable.Fill(false);
-        return noResult();
+        return noResult(TThdFailure::TooFewLines);
     }
 
     double sum = 0;
@@ -665,11 +637,14 @@ double ComputeTHD(int c, int32_t harmonics) {
             sum += table[row] * table[row];
             ++measured;
         }
-    if (measured == 0 || std::fabs(sum) < 1e-10) return noResult();
+    if (measured == 0)
+        return noResult(spacingClear ? TThdFailure::NoHarmonics : TThdFailure::TooFewLines);
+    if (std::fabs(sum) < 1e-10) return noResult(TThdFailure::NoHarmonics);
     double r = std::sqrt(sum) / table[1];
     r = live.THDPresentation() == tpdB ? 20 * std::log10(r) : 100 * r;
     THDValue[c] = r;
     THDValid[c] = true;
+    THDFailure[c] = TThdFailure::None;
     return r;
 }
 

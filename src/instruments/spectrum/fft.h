@@ -112,6 +112,19 @@ extern TPerChannel<int32_t> HarmonicCount;
 // cannot be told from the DC level or its second harmonic. The table shows
 // such rows as not computable.
 extern TPerChannel<TBoundedArray<bool, 1, kMaxHarmonicRows>> HarmonicSeparable;
+// Why the last distortion of a channel could not be computed (None when it
+// was): no fundamental above the DC level; a fundamental so high that its
+// second harmonic lies past the spectrum; too few lines to tell the
+// fundamental from the DC level or the harmonics from each other; no
+// harmonic level at all.
+enum class TThdFailure : uint8_t {
+    None,
+    NoFundamental,
+    FundamentalTooHigh,
+    TooFewLines,
+    NoHarmonics
+};
+extern TPerChannel<TThdFailure> THDFailure;
 
 // Called by ComputeDFT with the bin count reached (see there); set by the DFT
 // command around its work.
@@ -180,9 +193,12 @@ double ThirdOctaveBandFrequency(uint32_t j);
 // ------------------------------------------------------------ harmonics
 
 // Distortion of channel c (1 to 4) over up to `harmonics` harmonics, per the
-// settings' THDPresentation; also stored in THDValue[c] with THDValid[c].
-// Each level is the RMS of the tone in the five bins around its place, taken
-// over the window's noise bandwidth; only rows in HarmonicSeparable count.
+// settings' THDPresentation: the root of the harmonics' summed squares over
+// the fundamental. Also stored in THDValue[c] with THDValid[c] and
+// THDFailure[c]. Row 1 of HarmonicTable is the largest bin from bin 2 up
+// (above the DC level), row k the largest of the five bins around harmonic
+// k's place, found by the spacing of a high harmonic; levels are RMS in the
+// channel's units. Only rows in HarmonicSeparable count.
 double ComputeTHD(int c, int32_t harmonics);
 // Replaces AxisSpectrum[s] by the fundamental and its harmonics alone.
 void IsolateHarmonics(int s, int32_t harmonics);

@@ -320,8 +320,10 @@ void TSpectrum::CreateControls() {
     }
     Display->SetHorPopupMenu(HorizontalMenu);
     ReadoutBar->SetHorPopupMenu(HorizontalMenu);
+    // Slot 2 shows the window function, slot 3 the averaging (the third
+    // box's rows); the fourth box stays empty.
     ReadoutBar->SetMathPopupMenu(WindowMenu);
-    ReadoutBar->SetAveragingPopupMenu(AverageMenu);
+    ReadoutBar->SetTrigPopupMenu(AverageMenu);
     ScrollBar->SetPopupMenu(HorizontalMenu);
 }
 
@@ -596,9 +598,10 @@ void TSpectrum::FormDestroy(TObject*) {
 // ------------------------------------------------------------ caption, colours, texts
 
 void TSpectrum::UpdateSpectrumCaption(bool bWithFile, const std::string& sFileName) {
-    const TApplicationSettings* as = AppSet();
+    // The interface the driver found the instrument on: the program
+    // settings' address is only the one asked for at start.
     const TKX520* d = Driver();
-    const bool usb = as && as->sHardwareAddress().find("USB") != std::string::npos;
+    const bool usb = d && d->sInterface.find("USB") != std::string::npos;
     SetCaption(
         SpectrumCaption(A(16273), Caption(), bWithFile, sFileName, usb, d ? d->wSerialNumber : 0));
 }
@@ -1560,6 +1563,14 @@ void TSpectrum::UpdateCursorScaling() {
     const bool on = s->ctSpectrumCursorType() != ctNoCursors;
     c->SetVisible(on);
     c->SetDrawSmallCursors(s->ctSpectrumCursorType() == ctSmallCursors);
+    // Cursors shown for the first time (a settings file or the start-up may
+    // show them) take their channel's places first.
+    const bool placing = on && bCursorsUnplaced;
+    if (placing) {
+        c->DisableOnChange();
+        PlaceChannelCursors(std::clamp(ValuesWindow->nActiveChannel, 1, 4));
+        c->EnableOnChange();
+    }
     // The cursors on the scales of the values window's channel.
     if (on) {
         c->SetGainFactorHor(s->rSpectrumHorGain());
@@ -1588,11 +1599,13 @@ void TSpectrum::UpdateCursorScaling() {
     // Scroll-bar markers, then the values at once.
     SetScrollBarMarkers();
     AdjustTimerTimer(this);
+    // The values window reads the cursors just placed.
+    if (placing) UpdateRangeCursors();
 }
 
 void TSpectrum::StoreCursorValues() {
     TSettings* s = Live();
-    if (!s) return;
+    if (!s || bCursorsUnplaced) return;
     const int c = ValuesWindow->nActiveChannel;
     if (c < 1 || c > 4) return;
     const TVoltSampleCursors* k = Display->Cursors;
@@ -1638,11 +1651,20 @@ void TSpectrum::SwitchCursorChannel(TObject*) {
         return;
     }
     // The channel left keeps its cursors.
-    if (c != nCursorChannel && nCursorChannel >= 1 && nCursorChannel <= 4)
+    if (c != nCursorChannel && nCursorChannel >= 1 && nCursorChannel <= 4 && !bCursorsUnplaced)
         s->SpectrumCursors()[nCursorChannel] = {k->LeftCursorSampleNr(), k->RightCursorSampleNr(),
                                                 k->LeftCursorVoltValue(),
                                                 k->RightCursorVoltValue()};
-    // The cursors on the new channel's scales.
+    PlaceChannelCursors(c);
+    k->EnableOnChange();
+    UpdateSpectrumControls();
+}
+
+void TSpectrum::PlaceChannelCursors(int c) {
+    TSettings* s = Live();
+    if (!s || c < 1 || c > 4) return;
+    TVoltSampleCursors* k = Display->Cursors;
+    // The cursors on the channel's scales.
     k->SetGainFactorHor(s->rSpectrumHorGain());
     k->SetSamplesOffsetHor(s->lSpectrumHorOffset());
     k->SetSamplesTotalHor(SpectrumBins);
@@ -1661,9 +1683,20 @@ void TSpectrum::SwitchCursorChannel(TObject*) {
     k->SetLeftCursorVoltValue(p.LeftValue);
     k->SetRightCursorVoltValue(p.RightValue);
     nCursorChannel = c;
+    bCursorsUnplaced = false;
     SetScrollBarMarkers();
-    k->EnableOnChange();
-    UpdateSpectrumControls();
+}
+
+void TSpectrum::PlaceFirstCursors() {
+    if (bDFTRunning) return;
+    if (bCursorsUnplaced) {
+        Display->Cursors->DisableOnChange();
+        PlaceChannelCursors(std::clamp(ValuesWindow->nActiveChannel, 1, 4));
+        Display->Cursors->EnableOnChange();
+        UpdateSpectrumControls();
+    }
+    // The values window, shown by the command, reads them.
+    UpdateRangeCursors();
 }
 
 void TSpectrum::AutoTrackingChanged(TObject*) {

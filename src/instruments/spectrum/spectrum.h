@@ -67,8 +67,16 @@ public:
     // The trace of reference source 5 to 8.
     void ScaleTrace(int source);
     // The cursors' bins and levels into the settings' table entry of the
-    // values window's channel.
+    // values window's channel; nothing while the cursors wait for their first
+    // placement (their own defaults are no channel's positions).
     virtual void StoreCursorValues();
+    // The first placement of the cursors, when they still wait for it: the
+    // values window's channel's table entry, or for a channel whose cursors
+    // were never placed bins a quarter and three quarters into the spectrum
+    // at one and a half and half the channel's range; then the values window
+    // reads them. The cursor command runs it after every choice of a cursor
+    // type other than none.
+    void PlaceFirstCursors();
     // The values window takes the cursors, works out its values (and, with
     // auto-tracking, moves them) and the cursors take its numbers back.
     virtual void UpdateRangeCursors();
@@ -204,7 +212,8 @@ public:
     Extended DisplayLoFreq = 0;
     Extended DisplayHiFreq = 0;
 
-    // The cursors wait for their first placement.
+    // The cursors wait for their first placement: they hold no channel's
+    // positions yet.
     bool bCursorsUnplaced = true;
     // The drag that started switched the acquisition to hold.
     bool bDragHeld = false;
@@ -232,6 +241,10 @@ private:
     // The full scale of the instrument's highest input range.
     Extended TopRangeFullScale() const;
     void SetScrollBarMarkers();
+    // Channel c's cursors from the settings' table (defaults for cursors
+    // never placed) on c's provisional scales; c becomes the cursor channel.
+    // Callers silence the cursors' change event; the refresh scales them.
+    void PlaceChannelCursors(int c);
     void VertAxisChanged(int ch);
     void StepSampleFrequency(bool next);
     void StepRecordLength(bool next);

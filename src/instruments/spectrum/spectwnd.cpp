@@ -254,11 +254,22 @@ void FillSpectrumValueCells(TSpectrumValuesGrid& grid, const TSpectrumValuesInpu
     int r = grid.RowCount() - 1;
     if (l.bDistortion) {
         std::string value;
+        std::string unit = texts.DistortionUnit;
         if (l.bShowValue && in.Distortion) {
-            const std::optional<double> x = in.Distortion();
-            value = x ? FloatToFixed(static_cast<uint8_t>(in.Decimals), *x) : texts.NotComputable;
+            const TDistortionReading x = in.Distortion();
+            if (x.Value) {
+                value = FloatToFixed(static_cast<uint8_t>(in.Decimals), *x.Value);
+            } else {
+                value = texts.NotComputable;
+                if (x.bMoreLinesNeeded) {
+                    if (l.bShowUnit)
+                        unit = texts.MoreLinesNeeded;
+                    else
+                        value += " " + texts.MoreLinesNeeded;
+                }
+            }
         }
-        WriteRow(grid, r, name(sqDistortion), value, texts.DistortionUnit);
+        WriteRow(grid, r, name(sqDistortion), value, unit);
         --r;
     }
     // Voltage rows upwards: difference, right, left.
@@ -596,6 +607,7 @@ TSpectrumValuesTexts TSpectrumValuesWindow::CellTexts() const {
     if (s.Texts) {
         t.Names[sqDistortion] = StripAmpersands(s.Texts->AppTextAt(18715));
         t.NotComputable = s.Texts->AppTextAt(28816);
+        t.MoreLinesNeeded = s.Texts->AppTextAt(42620);
         const bool dB = !s.Settings || s.Settings->THDPresentation() == tpdB;
         t.DistortionUnit = TrimLeft(s.Texts->AppTextAt(dB ? 6610 : 5237));
     } else if (s.Settings && s.Settings->THDPresentation() == tpPercentage) {
@@ -643,12 +655,12 @@ void TSpectrumValuesWindow::FillValuesGrid() {
     in.RightBin = lRightCursorBin;
     in.LeftValue = rLeftCursorValue;
     in.RightValue = rRightCursorValue;
-    in.Distortion = [c]() -> std::optional<double> {
+    in.Distortion = [c]() -> TDistortionReading {
         // The engine's arrays exist only while the spectrum window does.
-        if (!SpectrumInput.Setting || LinSpectrum[c].empty()) return std::nullopt;
+        if (!SpectrumInput.Setting || LinSpectrum[c].empty()) return {};
         const double x = ComputeTHD(c, 100);
-        if (!THDValid[c]) return std::nullopt;
-        return x;
+        if (!THDValid[c]) return {std::nullopt, THDFailure[c] == TThdFailure::TooFewLines};
+        return TDistortionReading(x);
     };
     FillSpectrumValueCells(Grid, in, CellTexts());
     MirrorGrid();

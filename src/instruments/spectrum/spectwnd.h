@@ -162,6 +162,18 @@ struct TSpectrumValuesTexts {
     std::string VoltageUnit = "V";
     std::string NotComputable = "---";
     std::string DistortionUnit = "dB";
+    // Why there is no distortion when the lines are too coarse for the
+    // signal's harmonics (42620).
+    std::string MoreLinesNeeded = "more lines needed";
+};
+
+// The distortion row's number; no number when none can be computed, with
+// whether more lines would give one.
+struct TDistortionReading {
+    TDistortionReading(std::optional<double> value = std::nullopt, bool moreLinesNeeded = false)
+        : Value(value), bMoreLinesNeeded(moreLinesNeeded) {}
+    std::optional<double> Value;
+    bool bMoreLinesNeeded;
 };
 
 struct TSpectrumValuesInput {
@@ -177,8 +189,10 @@ struct TSpectrumValuesInput {
     Extended LeftValue = 0;
     Extended RightValue = 0;
     // The channel's distortion, asked only when its row and the value column
-    // show; nullopt when none can be computed.
-    std::function<std::optional<double>()> Distortion;
+    // show. Without a number the value reads the not-computable text, and
+    // the unit cell (the value cell when no unit shows) says when more lines
+    // are needed.
+    std::function<TDistortionReading()> Distortion;
 };
 
 // The rows of the grid, filled from the last row upwards (distortion, the

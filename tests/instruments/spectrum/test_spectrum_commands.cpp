@@ -282,6 +282,7 @@ TEST_F(SpectrumCommands, CursorMovesStoredAtMostEvery250Ms) {
     MakeFour();
     S().SetctSpectrumCursorType(ctLargeCursors);
     Window->ValuesWindow->nActiveChannel = 1;
+    Window->PlaceFirstCursors(); // as the cursor command does
     TVoltSampleCursors* k = Window->Display->Cursors;
     for (TAcquisitionMode mode : {amContinuous, amHold}) {
         S().SetamAcquisitionMode(mode);

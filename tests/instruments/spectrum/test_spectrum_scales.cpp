@@ -1,10 +1,11 @@
 // The spectrum window's own scales: its vertical axes show magnitudes from 0
 // up (or decibels over the chosen reference) and agree with the volt cursors
 // and the values window; the frequency axis follows the settings from the
-// first push on; octave and third-octave axes are labelled at band centres
-// on their logarithmic grid.
+// first push on; labels of logarithmic, octave and third-octave axes stand
+// on their frequencies.
 #include "spectrum_window_fixture.h"
 
+#include "components/graph.h"
 #include "components/horaxis.h"
 #include "components/vertaxis.h"
 #include "components/vscursor.h"
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -144,49 +147,89 @@ TEST_F(SpectrumScales, FrequencyAxisEndsAtHalfTheSampleFrequencyFromTheFirstPush
     EXPECT_EQ(axis->Labels(10)->Caption(), "10.00ka6");
 }
 
-TEST_F(SpectrumScales, BandAxesAreLabelledAtTheirCentres) {
+// Logarithmic, octave and third-octave axes: every label stands centred
+// (within 2 pixels) on the place of its frequency on the graph's scale, the
+// one its grid lines and traces follow; the end labels on the graph's ends.
+// Octave and third-octave axes are labelled at octave centres, 1 kHz among
+// them in the middle of the sixth of ten octave bands.
+TEST_F(SpectrumScales, LogarithmicLabelsStandOnTheirFrequencies) {
     TRecordingSpectrumWindow* w = Make(2);
     w->Show();
     S().SetrSampleFrequency(45454.5);
-    for (TSpectrumAxisType type : {atOctaves, atThirdOctaves}) {
-        SCOPED_TRACE(static_cast<int>(type));
-        S().SetlRecordLength(type == atOctaves ? 2048 : 8192);
-        S().SetlPostSamples(S().lRecordLength());
-        S().SetatSpectrumHorAxisType(type);
-        Refresh();
-        const THorizontalAxis* axis = w->Display->HorAxis;
-        EXPECT_EQ(axis->atAxisType(), atLogarithmic);
-        // From the lower edge of the first band to the upper edge of the last.
-        const Extended lo = axis->rLoFreq(), hi = axis->rHiFreq();
-        EXPECT_NEAR(static_cast<double>(lo), type == atOctaves ? 22.097 : 17.538, 1e-3);
-        EXPECT_NEAR(static_cast<double>(hi), 22627.4, 0.1);
-        // Every label between the ends names an octave centre and stands
-        // where the logarithmic grid puts that frequency; 1 kHz is one of
-        // them.
-        const auto centres = SpectrumBandLabelFrequencies(type);
-        const int span = axis->nLabelSpan;
-        bool oneKilohertz = false;
-        for (int i = 1; i <= 9; ++i) {
-            const THorAxisLabel* label = axis->Labels(i);
-            if (!label->Visible() || label->Caption().empty()) continue;
-            bool centre = false;
-            for (double f : centres)
-                if (label->Caption() == FormatSIValue(2, f)) {
-                    centre = true;
-                    const double place = span * std::log10(f / static_cast<double>(lo)) /
-                                         std::log10(static_cast<double>(hi / lo));
-                    EXPECT_NEAR(label->Left(), place, 1.5) << label->Caption();
+    for (int size : {0, 1}) {
+        if (size == 1) w->SetBounds(w->Left(), w->Top(), 1100, 700);
+        for (TSpectrumAxisType type : {atLogarithmic, atOctaves, atThirdOctaves}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(type)) + " at width " +
+                         std::to_string(w->Width()));
+            S().SetlRecordLength(type == atThirdOctaves ? 8192 : 2048);
+            S().SetlPostSamples(S().lRecordLength());
+            S().SetatSpectrumHorAxisType(type);
+            Refresh();
+            const THorizontalAxis* axis = w->Display->HorAxis;
+            const TGraphDisplay* graph = w->Display->GraphDisplay;
+            EXPECT_EQ(axis->atAxisType(), atLogarithmic);
+            const double lo = static_cast<double>(graph->rLoFreq());
+            const double hi = static_cast<double>(graph->rHiFreq());
+            EXPECT_EQ(axis->rLoFreq(), graph->rLoFreq());
+            EXPECT_EQ(axis->rHiFreq(), graph->rHiFreq());
+            if (type != atLogarithmic) {
+                // From the lower edge of the first band to the upper edge of the last.
+                EXPECT_NEAR(lo, type == atOctaves ? 22.097 : 17.538, 1e-3);
+                EXPECT_NEAR(hi, 22627.4, 0.1);
+            }
+            // The frequencies a label may show: the ends, and the octave
+            // centres or the grid lines 1 to 9 times each decade.
+            std::vector<double> candidates{lo, hi};
+            const auto centres = SpectrumBandLabelFrequencies(type);
+            if (type == atLogarithmic) {
+                for (double decade = 1; decade <= 1e5; decade *= 10)
+                    for (int j = 1; j <= 9; ++j)
+                        candidates.push_back(j * decade);
+            } else {
+                candidates.insert(candidates.end(), centres.begin(), centres.end());
+            }
+            // Display coordinates: the graph's place of f, and a label's centre.
+            const auto place = [&](double f) {
+                return graph->Left() +
+                       (graph->Width() - 2) * std::log10(f / lo) / std::log10(hi / lo);
+            };
+            const auto centre = [&](const THorAxisLabel* l) {
+                return w->Display->BottomPanel->Left() + axis->Left() + l->Left() +
+                       l->Width() / 2.0;
+            };
+            int inner = 0;
+            bool oneKilohertz = false;
+            for (int i = 0; i <= 10; ++i) {
+                const THorAxisLabel* label = axis->Labels(i);
+                if (!label->Visible() || label->Caption().empty()) continue;
+                SCOPED_TRACE(label->Caption());
+                const double* f = nullptr;
+                for (const double& c : candidates)
+                    if (label->Caption() == FormatSIValue(2, c)) f = &c;
+                ASSERT_NE(f, nullptr) << "a label of another frequency";
+                if (i == 0) {
+                    EXPECT_EQ(*f, lo);
+                } else if (i == 10) {
+                    EXPECT_EQ(*f, hi);
+                } else {
+                    ++inner;
+                    if (type != atLogarithmic) {
+                        EXPECT_NE(std::find(centres.begin(), centres.end(), *f), centres.end());
+                    }
                 }
-            EXPECT_TRUE(centre) << label->Caption();
-            if (label->Caption() == "1.00k") {
-                oneKilohertz = true;
-                // The middle of the sixth of ten octave bands.
-                if (type == atOctaves) {
-                    EXPECT_NEAR(label->Left(), span * 0.55, 1.5);
+                EXPECT_NEAR(centre(label), place(*f), 2.0);
+                if (*f == 1000 && type != atLogarithmic) {
+                    oneKilohertz = true;
+                    if (type == atOctaves) {
+                        EXPECT_NEAR(place(*f), graph->Left() + (graph->Width() - 2) * 0.55, 1.0);
+                    }
                 }
             }
+            EXPECT_GE(inner, 3);
+            if (type != atLogarithmic) {
+                EXPECT_TRUE(oneKilohertz);
+            }
         }
-        EXPECT_TRUE(oneKilohertz);
     }
 }
 

@@ -174,12 +174,16 @@ TEST_F(SpectrumWindow, LayoutOfOneAndFourChannels) {
 
 TEST_F(SpectrumWindow, CaptionKeepsTheFileName) {
     TSpectrum* w = Make(2);
-    As().SetsHardwareAddress("USB");
+    // The serial number follows the interface the driver found the
+    // instrument on, whatever the program settings asked for.
+    As().SetsHardwareAddress("LPT1");
+    Driver->sInterface = "USB";
     w->UpdateSpectrumCaption(true, "C:\\DATA\\TEST.DAT");
     EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (c:\\data\\test.dat)");
     w->UpdateSpectrumCaption(false, "");
     EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (c:\\data\\test.dat)");
-    As().SetsHardwareAddress("LPT1");
+    As().SetsHardwareAddress("USB");
+    Driver->sInterface = "LPT1";
     w->UpdateSpectrumCaption(true, "C:\\DATA\\TEST.DAT");
     EXPECT_EQ(w->Caption(), "Spectrum T  (c:\\data\\test.dat)");
     w->UpdateSpectrumCaption(false, "");

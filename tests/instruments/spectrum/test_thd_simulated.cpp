@@ -1,8 +1,10 @@
 // The distortion table on the simulated instrument: a 1 kHz sine with known
 // harmonics, acquired by the driver through the parallel port layer at
 // 100 kHz, transformed with a Hanning window and measured at 128, 256 and
-// 2048 lines. Where the harmonics stand apart their levels are the signal's
-// own; where the lines are too coarse the table says that it cannot tell.
+// 2048 lines. Where the harmonics stand apart each level is the largest bin
+// of its tone: the signal's own, less what the Hanning window loses for a
+// tone between two bins; where the lines are too coarse the table says that
+// it cannot tell.
 #include "driver/adkx520.h"
 #include "driver/checkpp.h"
 #include "driver/eeprom.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <regex>
 
 namespace kardeno::test {
@@ -97,6 +100,15 @@ protected:
         const double share = k == 1 ? 1 : kShares[static_cast<size_t>(k - 2)];
         return 20 * std::log10(kAmplitude * share / std::sqrt(2.0));
     }
+    // What the largest bin of harmonic k reads at `lines` lines: the Hanning
+    // window's response to a tone `offset` bins from that bin.
+    double LargestBinLevel(int k, int32_t lines) const {
+        const double at = k * 1000.0 / (Driver->rSampleFreq() / 2 / lines);
+        const double offset = std::fabs(at - std::nearbyint(at));
+        if (offset == 0) return TrueLevel(k);
+        const double x = std::numbers::pi * offset;
+        return TrueLevel(k) + 20 * std::log10(std::sin(x) / x / (1 - offset * offset));
+    }
 
     std::shared_ptr<sim::TSimInstrument> Model;
     std::unique_ptr<TKX520> Driver;
@@ -150,7 +162,8 @@ TEST_F(ThdOnTheSimulator, SeparableHarmonicsReadTheirLevelsOthersAreNotComputabl
                 continue;
             }
             EXPECT_TRUE(std::regex_match(cell, plainDb2)) << cell;
-            EXPECT_NEAR(20 * std::log10(HarmonicTable[1][k]), TrueLevel(k), 0.5);
+            // The 2 % harmonics are a few codes of the 8-bit instrument.
+            EXPECT_NEAR(20 * std::log10(HarmonicTable[1][k]), LargestBinLevel(k, c.Lines), 0.6);
         }
     }
 }

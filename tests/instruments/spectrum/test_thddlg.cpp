@@ -162,6 +162,7 @@ protected:
             THDValue[c] = 50;
             FundamentalFrequency[c] = 0;
             HarmonicSeparable[c].Fill(false);
+            THDFailure[c] = TThdFailure::None;
         }
         D = new TTestThdDlg(nullptr);
         D->Sources = {&Live, nullptr, Driver.get(), &Texts};
@@ -208,10 +209,24 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     // The printed value lines name channel 2.
     const TThdPrintTexts t = D->PrintTexts();
     EXPECT_EQ(t.ColumnChannel[1], 2);
-    // Not computable.
+    EXPECT_FALSE(D->ReasonLbl->Visible());
+    const int tableHeight = D->StringGrid1->Height();
+    // Not computable; the reason shows under the table when more lines
+    // would give the distortion, and the table makes room for it.
     THDValid[2] = false;
+    THDFailure[2] = TThdFailure::NoFundamental;
     D->FormActivate(D);
     EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
+    EXPECT_FALSE(D->ReasonLbl->Visible());
+    THDFailure[2] = TThdFailure::TooFewLines;
+    D->FormActivate(D);
+    EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
+    ASSERT_TRUE(D->ReasonLbl->Visible());
+    EXPECT_EQ(D->ReasonLbl->Caption(),
+              ReplaceChannelMark(Texts.AppTextAt(7540), 2) + ": " + Texts.AppTextAt(42620));
+    EXPECT_EQ(D->ReasonLbl->Top() + D->ReasonLbl->Height(), D->NrHarmonicsLabel->Top());
+    EXPECT_LE(D->StringGrid1->Top() + D->StringGrid1->Height(), D->ReasonLbl->Top());
+    EXPECT_LT(D->StringGrid1->Height(), tableHeight);
     // A fundamental not told from its neighbours: no frequency, no rows.
     HarmonicSeparable[2].Fill(false);
     D->FormActivate(D);

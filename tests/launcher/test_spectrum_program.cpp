@@ -1,0 +1,252 @@
+// The spectrum analyzer as the program's main block makes it, on the
+// simulated instrument (channel 1 a 1 kHz sine of 1 Vpp), reached the way a
+// user reaches it:
+// - in a fresh home, Cursors > Large cursors puts both cursors of each
+//   channel inside the graph, a quarter and three quarters into the
+//   spectrum at one and a half and half the channel's range, and the
+//   measurements that follow keep them there;
+// - a right click anywhere over a read-out box opens that box's menu;
+// - on the USB connection the window's caption carries the serial number.
+#include "components/readout.h"
+#include "components/vscursor.h"
+#include "dialogs/compdisp.h"
+#include "driver/checkpp.h"
+#include "instruments/spectrum/fft.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/spectrum/spectwnd.h"
+#include "launcher/main.h"
+#include "launcher/programforms.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/extctrls.h"
+#include "platform/portaccess.h"
+#include "platform/support_controls.h"
+#include "platform/usbdevice.h"
+#include "support_launcher.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kardeno::test {
+namespace {
+
+class SpectrumProgram : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        UsbAccess().ForgetSettings(); // read from this test's ini file
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+    }
+    void TearDown() override {
+        if (FHooked) PopupMenuHook = FOpen;
+        LauncherFixture::TearDown();
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        UsbAccess().ForgetSettings();
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    // The forms of the main block, the start-up tick and the launcher's
+    // spectrum button.
+    void StartWithSpectrum() {
+        TInstrumentConfig config;
+        config.RealDriver = true;
+        TTestMainWindow::NextConfig = config;
+        MenuContext = TMenuContext{};
+        CreateProgramForms(Main);
+        Activate();
+        Clock.Advance(1000);
+        ASSERT_TRUE(Main->Hardware->bInstrumentFound);
+        Main->SpectrumButton->SetDown(true);
+        Main->SpectrumButton->OnClick(Main->SpectrumButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(Spectrum->Visible());
+        Spectrum->SetBounds(0, 100, 1000, 650);
+        Application.ProcessMessages();
+    }
+    void Measure(int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            Clock.Advance(10);
+            Application.ProcessMessages();
+        }
+    }
+    // The cursors show channel c's first places, inside the graph.
+    void ExpectFirstCursors(int c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const TSettings& live = *Main->Setting;
+        const Extended S = live.GetSensitivity(c);
+        const TVoltSampleCursors* k = Spectrum->Display->Cursors;
+        ASSERT_TRUE(k->Visible());
+        EXPECT_EQ(Spectrum->nCursorChannel, c);
+        EXPECT_EQ(k->LeftCursorVoltValue(), S * 3 / 2);
+        EXPECT_EQ(k->RightCursorVoltValue(), S / 2);
+        EXPECT_EQ(k->LeftCursorSampleNr(), SpectrumBins / 4);
+        EXPECT_EQ(k->RightCursorSampleNr(), 3 * (SpectrumBins / 4));
+        // On the graph: the volt cursors at a quarter and three quarters of
+        // its height (0 to twice the range), the bins inside its width.
+        const int h = k->Height() - 2;
+        EXPECT_NEAR(k->LeftCursorPosVert(), h / 4.0, 1.0);
+        EXPECT_NEAR(k->RightCursorPosVert(), h * 3 / 4.0, 1.0);
+        for (int col : {k->LeftCursorPosHor(), k->RightCursorPosHor()}) {
+            EXPECT_GT(col, 0);
+            EXPECT_LT(col, k->Width() - 2);
+        }
+        // What the values window shows for them.
+        const TSpectrumValuesWindow* v = Spectrum->ValuesWindow;
+        EXPECT_EQ(v->rLeftCursorValue, S * 3 / 2);
+        EXPECT_EQ(v->rRightCursorValue, S / 2);
+    }
+
+    // Popups: each one asked for is logged with its opener and closed.
+    void HookPopups() {
+        FOpen = PopupMenuHook;
+        FHooked = true;
+        PopupMenuHook = [this](TPopupMenu* m, TPoint at, TControl* sender) {
+            Opened.push_back({m, sender});
+            QTimer::singleShot(0, [this] {
+                if (QWidget* open = QApplication::activePopupWidget()) {
+                    ++Shown;
+                    PressKey(open, Qt::Key_Escape);
+                }
+            });
+            FOpen(m, at, sender);
+        };
+    }
+    // The menu a right click at (x, y) of the read-out bar opens (null for
+    // none); it must show.
+    TPopupMenu* RightClickOnReadout(int x, int y) {
+        Opened.clear();
+        Shown = 0;
+        const TPoint at = Spectrum->ReadoutBar->ClientToScreen(TPoint(x, y));
+        ClickAt(Spectrum, Spectrum->ScreenToClient(at), Qt::RightButton);
+        Application.ProcessMessages();
+        if (Opened.empty()) return nullptr;
+        EXPECT_EQ(Opened.size(), 1u);
+        EXPECT_EQ(Shown, 1);
+        return Opened.back().first;
+    }
+
+    std::vector<std::pair<TPopupMenu*, TControl*>> Opened;
+    int Shown = 0;
+
+private:
+    TPopupMenuHook FOpen;
+    bool FHooked = false;
+};
+
+TEST_F(SpectrumProgram, LargeCursorsInAFreshHomeStandInsideTheGraph) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    // Fixed ranges (levels stay put while ranges change), channel 2 on
+    // another one to tell the channels' places apart.
+    for (int ch : {1, 2})
+        live.SetAutoRanging(ch, false);
+    live.SetSensitivity(1, 0.8L);
+    live.SetSensitivity(2, 2);
+    Measure(300);
+    // Cursors > Large cursors, from the window's menu bar.
+    MenuItemAt(Spectrum->MainMenu->Items(), {7, 2})->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.ctSpectrumCursorType(), ctLargeCursors);
+    ASSERT_TRUE(Spectrum->ValuesWindow->Visible());
+    ExpectFirstCursors(1);
+    // Measurements keep them and store them as the channel's own.
+    Measure(300);
+    ExpectFirstCursors(1);
+    EXPECT_EQ(live.SpectrumCursors()[1].LeftCursorVoltValue, live.GetSensitivity(1) * 3 / 2);
+
+    // Channel 2 shown, and picked in the values window: its own first places.
+    live.SetmMeasureMode(mCh12);
+    Measure(300);
+    TSpectrumValuesWindow* v = Spectrum->ValuesWindow;
+    v->MeasureChButtons[2]->SetDown(true);
+    v->MeasureChButtonClick(v->MeasureChButtons[2]);
+    Application.ProcessMessages();
+    ExpectFirstCursors(2);
+    Measure(300);
+    ExpectFirstCursors(2);
+    // Back on channel 1, its places come back.
+    v->MeasureChButtons[1]->SetDown(true);
+    v->MeasureChButtonClick(v->MeasureChButtons[1]);
+    Application.ProcessMessages();
+    ExpectFirstCursors(1);
+}
+
+TEST_F(SpectrumProgram, RightClickAnywhereOverAReadOutBoxOpensItsMenu) {
+    StartWithSpectrum();
+    Measure(200);
+    HookPopups();
+    TScopeReadoutBar* bar = Spectrum->ReadoutBar;
+    // Points inside a box: near its four corners, its middle, and the
+    // middle of each of its texts.
+    const auto points = [](const TBevel* box, int top, int bottom) {
+        const int l = box->Left() + 2, r = box->Left() + box->Width() - 3;
+        return std::vector<TPoint>{
+            {l, top}, {r, top}, {l, bottom}, {r, bottom}, {(l + r) / 2, (top + bottom) / 2}};
+    };
+    const auto textMiddle = [bar](int slot) {
+        const TLabel* l = bar->SlotLabel(slot);
+        return TPoint(l->Left() + l->Width() / 2, l->Top() + l->Height() / 2);
+    };
+    struct Box {
+        const char* Name;
+        std::vector<TPoint> At;
+        TPopupMenu* Menu;
+    };
+    const int top = bar->HorBevel->Top() + 2, bottom = top + bar->HorBevel->Height() - 5;
+    const int divider = bar->TrigDivider->Top();
+    std::vector<Box> boxes = {
+        // Sample frequency and lines.
+        {"second box", points(bar->HorBevel, top, bottom), Spectrum->HorizontalMenu},
+        // Averaging above the divider, the window function below it.
+        {"third box, upper row", points(bar->TrigBevel, top, divider - 2), Spectrum->AverageMenu},
+        {"third box, lower row", points(bar->TrigBevel, divider + 2, bottom), Spectrum->WindowMenu},
+        // The lamp of a short FFT and the empty fourth box carry none.
+        {"first box", points(bar->LedBevel, top, bottom), nullptr},
+        {"fourth box", points(bar->AverageBevel, top, bottom), nullptr},
+    };
+    boxes[0].At.push_back(textMiddle(0));
+    boxes[0].At.push_back(textMiddle(1));
+    boxes[1].At.push_back(textMiddle(3));
+    boxes[2].At.push_back(textMiddle(2));
+    ASSERT_FALSE(bar->GetText(3).empty());
+    ASSERT_FALSE(bar->GetText(2).empty());
+    for (const Box& box : boxes)
+        for (const TPoint& p : box.At) {
+            SCOPED_TRACE(std::string(box.Name) + " at " + std::to_string(p.X) + "," +
+                         std::to_string(p.Y));
+            EXPECT_EQ(RightClickOnReadout(p.X, p.Y), box.Menu);
+        }
+    // The averaging menu opened there checks the averaging in force.
+    ASSERT_EQ(RightClickOnReadout(textMiddle(3).X, textMiddle(3).Y), Spectrum->AverageMenu);
+    const int chosen = Main->Setting->nFFTAveragingNumber();
+    EXPECT_TRUE(Spectrum->AverageMenu->Items()->Items(chosen)->Checked());
+}
+
+TEST_F(SpectrumProgram, UsbCaptionCarriesTheSerialNumber) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\nSimulatorConnection=USB\n");
+    StartWithSpectrum();
+    ASSERT_EQ(Main->Hardware->sInterface, "USB");
+    const std::string serial = "[SN# " + std::to_string(Main->Hardware->wSerialNumber) + "]";
+    EXPECT_NE(Main->Caption().find("SN# " + std::to_string(Main->Hardware->wSerialNumber)),
+              std::string::npos)
+        << Main->Caption();
+    EXPECT_NE(Spectrum->Caption().find(serial), std::string::npos) << Spectrum->Caption();
+}
+
+TEST_F(SpectrumProgram, ParallelPortCaptionHasNoSerialNumber) {
+    StartWithSpectrum();
+    ASSERT_EQ(Main->Hardware->sInterface, "LPT1");
+    EXPECT_EQ(Spectrum->Caption().find("SN#"), std::string::npos) << Spectrum->Caption();
+}
+
+} // namespace
+} // namespace kardeno::test
