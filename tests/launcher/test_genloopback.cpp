@@ -2,7 +2,8 @@
 // the program's own forms, made as its main block makes them, on the
 // simulated instrument with its generator cabled to channel 1 ([Hardware]
 // SimulatorLoopback=On), on LPT1 and on USB. The generator is set through
-// its own controls and the voltmeter reads channel 1.
+// its own controls (a sine of 100 Hz, then a square) and the voltmeter
+// reads channel 1.
 #include "support_launcher.h"
 
 #include "components/digfloat.h"
@@ -175,6 +176,13 @@ protected:
         MeasureUntil(100);
         EXPECT_NEAR(Shown(2), 100, 0.1);
         EXPECT_NEAR(Shown(1), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.01);
+
+        // A square of the same amplitude: its RMS is the amplitude.
+        g->rbSquare->Click();
+        ASSERT_EQ(g->Settings->SignalKind(), kKindSquare);
+        MeasureUntil(100);
+        EXPECT_NEAR(Shown(2), 100, 0.1);
+        EXPECT_NEAR(Shown(1), amplitude, amplitude * 0.01);
 
         // Output off: the simulator's own sine again.
         PressOutputSwitch();
