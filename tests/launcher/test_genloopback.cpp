@@ -3,17 +3,19 @@
 // simulated instrument with its generator cabled to channel 1 ([Hardware]
 // SimulatorLoopback=On), on LPT1 and on USB. The generator is set through
 // its own controls (a sine of 100 Hz, then a square) and the voltmeter
-// reads channel 1.
+// reads channel 1; a settings file brings the generator's settings back.
 #include "support_launcher.h"
 
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
 #include "components/twostate.h"
 #include "components/voltdisp.h"
+#include "core/services.h"
 #include "driver/checkpp.h"
 #include "launcher/launchbackend.h"
 #include "launcher/programforms.h"
 #include "menucore/menucore.h"
+#include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/support_controls.h"
 #include "platform/usbdevice.h"
@@ -194,6 +196,47 @@ protected:
         MainWindow->ExitButtonClick(nullptr);
     }
 };
+
+// A settings file carries the generator's section: opening it brings the
+// generator's settings back, but never switches its output on; that refusal
+// is told once, in the language module's text.
+TEST_F(GeneratorLoopback, ASettingsFileNeverSwitchesTheOutputOn) {
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSquare->Click();
+    g->MulButtons[2]->Click();
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    // File > Save settings of the voltmeter.
+    const std::string file = TempDir + "/square.set";
+    Dialogs.AnswerFile(file);
+    VoltMeter->MainMenu->Items()->Items(0)->Items(0)->Click();
+    Application.ProcessMessages();
+    {
+        TIniFile ini(file);
+        ASSERT_EQ(ini.ReadString("Function generator", "Signal type", ""), "Square");
+        ASSERT_EQ(ini.ReadString("Function generator", "Output", ""), "1");
+    }
+    // Something else, the output off; then File > Open settings.
+    g->rbSine->Click();
+    g->MulButtons[3]->Click();
+    PressOutputSwitch();
+    ASSERT_FALSE(g->Settings->Output());
+    Dialogs.Clear();
+    Dialogs.AnswerFile(file);
+    VoltMeter->MainMenu->Items()->Items(0)->Items(1)->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(g->Settings->SignalKind(), kKindSquare);
+    EXPECT_EQ(g->Settings->Frequency(), 100);
+    EXPECT_FALSE(g->Settings->Output());
+    EXPECT_FALSE(g->TwoStateSwitch1->pOn());
+    const std::string refused = LauncherServices()->Texts->AppText<42619>();
+    ASSERT_FALSE(refused.empty());
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, refused);
+    MainWindow->ExitButtonClick(nullptr);
+}
 
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverLpt1) {
     SineThroughTheWindow(false);
