@@ -751,9 +751,8 @@ void TFunctionGenerator::SetExpanded(bool on) {
 }
 
 void TFunctionGenerator::ShowKeypadArea(bool on) {
-    // The narrow window ends a few pixels beyond the left edge of the keypad
-    // area (its width counts the frame of another window system): hidden, no
-    // cut piece of it shows there.
+    // The narrow window reaches a few pixels into the keypad area: hidden
+    // there, no cut piece of it shows at the window's right edge.
     for (TControl* c : std::initializer_list<TControl*>{KeypadBevel, SelectSymBtn, SelectOffsetBtn,
                                                         SelectAmpBtn, SelectFreqBtn, PreSetsGroup})
         c->SetVisible(on);
