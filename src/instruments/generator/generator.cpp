@@ -543,6 +543,9 @@ void TFunctionGenerator::ApplyLanguageTexts() {
     SelectOffsetBtn->SetCaption("&" + AppT<40556>());
     SelectAmpBtn->SetCaption("&" + AppT<18493>());
     SelectFreqBtn->SetCaption("&" + MenuT<8521>());
+    // The keypad's Enter key: the language's OK (a word of its own would
+    // not fit the key).
+    if (const std::string ok = AppT<6765>(); !ok.empty()) Button_Enter->SetCaption(ok);
     // Sweep start and burst buttons.
     SweepStartButton->SetCaption(SweepSetting->bActive ? MenuT<806>() : MenuT<842>());
     BurstButton->SetCaption(BurstButton->Down() ? MenuT<806>() : MenuT<842>());

@@ -777,6 +777,7 @@ TEST_F(Generator, RefusedOutputIsReportedOnceAfterwards) {
 }
 
 TEST_F(Generator, LanguageTexts) {
+    PutText(*Services.Texts, true, 6765, "Ok");
     TFunctionGenerator* g = Make();
     g->ApplyLanguageTexts();
     EXPECT_EQ(g->Caption(), "Function generator");
@@ -790,6 +791,7 @@ TEST_F(Generator, LanguageTexts) {
     EXPECT_EQ(g->ExpandButton->Hint(), "More controls");
     EXPECT_EQ(g->TwoStateSwitch1->Caption(), "Output");
     EXPECT_EQ(g->OffsetReadout->Caption(), " 0.0000 V");
+    EXPECT_EQ(g->Button_Enter->Caption(), "Ok");
 }
 
 } // namespace
