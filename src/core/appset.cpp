@@ -312,9 +312,12 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
         ReadPlacementRecord(ini, record, w.Section);
         record.bStartup = ReadOnOffKey(ini, w.Section, "Startup", "Off");
     }
-    // Its "State" is the output word, so the window comes out normal.
+    // Its "State" is the output word, so the window comes out normal. Only
+    // a stored "On" switches the output on at the start: a file without the
+    // key (a fresh home) or with a window-state word leaves it off.
     ReadPlacementRecord(ini, FGeneratorPlacement, "GeneratorWindow");
-    SetGeneratorState(ReadOnOffKey(ini, "GeneratorWindow", "State", "On") ? bOn : bOff);
+    SetGeneratorState(SameText(ini.ReadString("GeneratorWindow", "State", "Off"), "On") ? bOn
+                                                                                        : bOff);
     SetGeneratorFreq(StrToFloatDef(ini.ReadString("GeneratorWindow", "Frequency", "1000"), 1000));
 
     // Colours go straight into the fields.

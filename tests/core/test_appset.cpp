@@ -119,7 +119,8 @@ TEST_F(AppSet, FileWithoutKeysGivesTheDefaults) {
         EXPECT_EQ(a.lAppLanguage(), lEnglish);
         EXPECT_EQ(a.ftDataFileType(), ftASCII);
         EXPECT_TRUE(a.bTaskbarOnTop());
-        EXPECT_EQ(a.GeneratorState(), bOn);
+        // The generator's output is switched on only by a stored "On".
+        EXPECT_EQ(a.GeneratorState(), bOff);
         EXPECT_EQ(a.GeneratorFreq(), 1000);
         EXPECT_EQ(a.sHardwareAddress(), "768");
         EXPECT_EQ(a.SerialNumber(), 0u);

@@ -553,7 +553,7 @@ TEST_F(RootStart, TenMinutesOfPollingLeaveNothingForTheExit) {
 
 // Only the arbitrary-waveform generator starts as the program ini left it;
 // the other generator kind keeps its output as it was, whatever the ini says
-// (a missing key reads On).
+// (a missing key reads Off: a fresh home starts with the output off).
 TEST_F(Startup, GeneratorStateOnlyForTheArbitraryWaveformGenerator) {
     struct Case {
         const char* What;
@@ -568,7 +568,8 @@ TEST_F(Startup, GeneratorStateOnlyForTheArbitraryWaveformGenerator) {
         {"AWG, Off", true, true, "[GeneratorWindow]\nState=Off\nFrequency=1234\n", false, true,
          1234},
         {"AWG, On", true, true, "[GeneratorWindow]\nState=On\nFrequency=50\n", true, true, 50},
-        {"AWG, key missing", true, true, "", true, true, 1000},
+        {"AWG, key missing", true, true, "", false, true, 1000},
+        {"AWG, a window state", true, true, "[GeneratorWindow]\nState=Normal\n", false, true, 1000},
         {"other kind, On", false, true, "[GeneratorWindow]\nState=On\nFrequency=1234\n", false,
          false, 0},
         {"other kind, key missing", false, true, "", false, false, 0},

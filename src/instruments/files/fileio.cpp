@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
+#include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
@@ -751,11 +752,16 @@ bool TFileWindows::SaveVoltmeterSettings(TCustomIniFile& ini) {
 void TFileWindows::LoadVoltmeterSettings(const std::string& fileName) {
     if (VoltMeter) VoltMeter->LoadSettings(fileName);
 }
-// The generator keeps no sections of its own yet.
-bool TFileWindows::SaveGeneratorSettings(TCustomIniFile&) {
+// The generator's section "Function generator".
+bool TFileWindows::SaveGeneratorSettings(TCustomIniFile& ini) {
+    if (FunctionGenerator && FunctionGenerator->Settings)
+        FunctionGenerator->Settings->WriteSection(ini);
     return true;
 }
-void TFileWindows::LoadGeneratorSettings(const std::string&) {}
+void TFileWindows::LoadGeneratorSettings(const std::string& fileName) {
+    if (FunctionGenerator && FunctionGenerator->Settings)
+        FunctionGenerator->Settings->LoadFromIni(fileName);
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "instruments/generator/arbwave.h"
 
 #include "driver/adkx520.h"
+#include "instruments/generator/entry.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
     const Extended range = w.GetSensitivity(1);
     const Extended frequency = w.rSampleFrequency();
     if (unusable || n < 1 || !std::isfinite(range) || range <= 0 || !std::isfinite(frequency)) {
-        refuse("Cannot read " + settingsFile);
+        refuse(c.UnreadableFileText + settingsFile);
         return;
     }
     std::vector<uint16_t> codes;
@@ -181,7 +182,7 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
                                      c.Generator->MaxAmplitude(), w.GetUnitsOffset(1),
                                      w.GetUnitsGain(1), c.InstrumentNames, codes);
         if (!r.Ok) {
-            refuse("Cannot read " + dataFile);
+            refuse(c.UnreadableFileText + dataFile);
             return;
         }
     }
@@ -194,6 +195,9 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
         c.Generator->SetArbitraryLength(longLength);
         c.Generator->SetLongMemory(true);
     }
+    // The step a typed amplitude of the range would choose: the amplitude
+    // slider then stands where the range lies within that step.
+    s.SetAttenuator(CommitAmplitude(range, c.Generator->MaxAmplitude(), 1).Attenuator);
     s.SetAmplitude(range);
     s.SetFrequency(frequency);
     s.SetDCOffset(0);

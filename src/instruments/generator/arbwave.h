@@ -70,6 +70,8 @@ struct TArbWaveContext {
     std::array<std::string, 3> InstrumentNames;
     // The language's missing-file text (the file's name follows it).
     std::string MissingFileText;
+    // The language's text of a file that cannot be read (its name follows).
+    std::string UnreadableFileText;
     std::function<void(const std::string&)> ShowMessage;
 };
 
@@ -90,8 +92,10 @@ TFileResult ConvertArbitraryData(std::string_view bytes, bool binary, int32_t re
 
 // Loads name's trio as the arbitrary waveform (name may carry any
 // extension). On success the settings hold kind 7, the record's channel-1
-// range as amplitude, its sample frequency and offset 0, marked but not
-// reported; notification is as the caller had it.
+// range as amplitude with the attenuator step a typed amplitude of that
+// value chooses (so the waveform plays at the voltages it was recorded
+// with, whatever step was active), its sample frequency and offset 0,
+// marked but not reported; notification is as the caller had it.
 void LoadArbitraryWaveform(const TArbWaveContext& context, const std::string& name);
 
 } // namespace kardeno

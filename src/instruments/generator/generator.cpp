@@ -410,9 +410,9 @@ void TFunctionGenerator::FormCreate(TObject*) {
     EnableControls();
     // Own taskbar entry.
     SetTaskbarEntry(true);
-    // Burst and triggered start only when the instrument has them.
-    BurstGroup->SetVisible(hw && hw->bHasBurst);
-    TriggeredBox->SetVisible(hw && hw->bHasTriggeredGenerator);
+    // Burst and triggered start only when the instrument has them, and only
+    // in the widened window.
+    ShowKeypadArea(FExpanded);
     // The first refresh.
     SettingsChanged(this);
 }
@@ -543,6 +543,9 @@ void TFunctionGenerator::ApplyLanguageTexts() {
     SelectOffsetBtn->SetCaption("&" + AppT<40556>());
     SelectAmpBtn->SetCaption("&" + AppT<18493>());
     SelectFreqBtn->SetCaption("&" + MenuT<8521>());
+    // The keypad's Enter key: the language's OK (a word of its own would
+    // not fit the key).
+    if (const std::string ok = AppT<6765>(); !ok.empty()) Button_Enter->SetCaption(ok);
     // Sweep start and burst buttons.
     SweepStartButton->SetCaption(SweepSetting->bActive ? MenuT<806>() : MenuT<842>());
     BurstButton->SetCaption(BurstButton->Down() ? MenuT<806>() : MenuT<842>());
@@ -645,13 +648,11 @@ void TFunctionGenerator::SetFullFunctions() {
 
     SetBounds(Left(), Top(), 501, 334);
     const TKX520* hw = Driver();
-    BurstGroup->SetVisible(hw && hw->bHasBurst);
-    const bool triggered = hw && hw->bHasTriggeredGenerator;
-    if (triggered)
+    if (hw && hw->bHasTriggeredGenerator)
         TriggeredBox->SetBounds(BurstGroup->Left(), BurstGroup->Top() + BurstGroup->Height() + 8,
                                 TriggeredBox->Width(), TriggeredBox->Height());
-    TriggeredBox->SetVisible(triggered);
     FExpanded = false;
+    ShowKeypadArea(false);
     ExpandButton->SetBounds(ClientWidth() - 15, 0, 15, 15);
     ExpandButton->SetCaption(">");
     PlaceScaleLabels(false);
@@ -697,6 +698,7 @@ void TFunctionGenerator::SetSquareOnly() {
     AmplitudeDisplay->SetNumberOfDigitsAfterSeparator(1);
     FSquareOnly = true;
     FExpanded = false;
+    ShowKeypadArea(false);
     // The square wave's settings.
     Settings->SetSignalKind(kKindSquare);
     Settings->SetFrequency(1000);
@@ -748,6 +750,20 @@ void TFunctionGenerator::SetExpanded(bool on) {
     FExpanded = on;
     SetWidth(on ? 684 : 501);
     ExpandButton->SetCaption(on ? "<" : ">");
+    ShowKeypadArea(on && !FSquareOnly);
+}
+
+void TFunctionGenerator::ShowKeypadArea(bool on) {
+    // The narrow window reaches a few pixels into the keypad area: hidden
+    // there, no cut piece of it shows at the window's right edge.
+    for (TControl* c : std::initializer_list<TControl*>{KeypadBevel, SelectSymBtn, SelectOffsetBtn,
+                                                        SelectAmpBtn, SelectFreqBtn, PreSetsGroup})
+        c->SetVisible(on);
+    for (TOwnSpeedButton* b : KeypadButtons)
+        b->SetVisible(on);
+    const TKX520* hw = Driver();
+    BurstGroup->SetVisible(on && hw && hw->bHasBurst);
+    TriggeredBox->SetVisible(on && hw && hw->bHasTriggeredGenerator);
 }
 
 // ------------------------------------------------------------ enabling
@@ -897,9 +913,7 @@ void TFunctionGenerator::CheckRefusedOutput() {
 void TFunctionGenerator::WndProc(TMessage& Message) {
     if (FRefusedMessage != 0 && Message.Msg == FRefusedMessage) {
         FRefusedPosted = false;
-        Application.MessageBox("The settings file asks for the generator output on. The output "
-                               "has not been switched on.",
-                               Application.Title(), MB_OK | MB_ICONINFORMATION);
+        Application.MessageBox(AppT<42619>(), Application.Title(), MB_OK | MB_ICONINFORMATION);
         return;
     }
     TForm::WndProc(Message);
@@ -1418,6 +1432,7 @@ void TFunctionGenerator::LoadWaveform(const std::string& name) {
     c.PreviousKind = FPreviousKind;
     c.InstrumentNames = {AppT<6442>(), AppT<6451>(), AppT<6460>()};
     c.MissingFileText = AppT<322>();
+    c.UnreadableFileText = AppT<42740>();
     c.ShowMessage = [](const std::string& text) {
         Application.MessageBox(text, Application.Title(), MB_OK | MB_ICONWARNING);
     };
@@ -1503,6 +1518,17 @@ void TFunctionGenerator::SweepStartBtnClick(TObject*) {
     FSweepStepIndex = 0;
     SweepSetting->bActive = !SweepSetting->bActive;
     SweepStartButton->SetCaption(SweepSetting->bActive ? MenuT<806>() : MenuT<842>());
+    SweepStartButton->SetDown(SweepSetting->bActive);
+    if (SweepSetting->bActive) {
+        // From now on the read-out shows the frequency the instrument makes,
+        // which each spectrum steps on.
+        ShowFrequency();
+    } else {
+        // The instrument goes back to the frequency the window shows, and the
+        // read-out to that frequency.
+        Settings->bChanged[TFuncGenSettings::AreaFrequency] = true;
+        SettingsChanged(this);
+    }
 }
 
 void TFunctionGenerator::SweepButtonClick(TObject*) {
@@ -1748,6 +1774,8 @@ void TFunctionGenerator::CommitEntry() {
 
 void TFunctionGenerator::CancelEntry() {
     const uint8_t state = FEntryState;
+    // Nothing blinks any more: the read-outs are rewritten below.
+    Timer1->SetEnabled(false);
     if (state != kEntryIdle) SetKeypadEnabled(false);
     switch (state) {
     case kEntrySymmetry:

@@ -256,6 +256,9 @@ private:
     TColor Blink(TColor present) const;
     // Widens the window to its keypad and presets, or narrows it again.
     void SetExpanded(bool on);
+    // The keypad, select buttons, presets, and burst and triggered start
+    // (those as the instrument has them) shown or hidden.
+    void ShowKeypadArea(bool on);
 
     bool FSliderUpdating = false;
     bool FFirstActivation = true;

@@ -39,14 +39,21 @@ TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name, int l
     return l;
 }
 
-TNumberEdit* NewEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
+// The number edits show up to 15 significant digits (a step of the
+// spectrum's line spacing such as 38.14697265625 Hz, or 0.000152587890625
+// Hz): they are as wide as the longest of those texts with room to spare.
+constexpr int kEditLeft = 122;
+constexpr int kEditWidth = 150;
+constexpr int kUnitLeft = kEditLeft + kEditWidth + 6;
+
+TNumberEdit* NewEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
     TNumberEdit* e = NewChild<TNumberEdit>(owner, parent, name);
     e->SetTypeOfNumber(tnExtended);
     e->SetNumberOfDigits(0);
     e->SetWhenInvalidNumber(tnNearestRange);
     e->SetMinValue(0);
     e->SetMaxValue(2000000);
-    e->SetBounds(left, top, 97, 21);
+    e->SetBounds(kEditLeft, top, kEditWidth, 21);
     return e;
 }
 
@@ -56,41 +63,41 @@ TSweepSetDlg::TSweepSetDlg(TComponent* AOwner) : TForm(AOwner) {
     SetName("SweepSetDlg");
     SetBorderStyle(bsDialog);
     SetPosition(poDesigned);
-    SetClientWidth(300);
+    SetClientWidth(344);
     SetClientHeight(250);
     Font()->SetName("Arial");
     Font()->SetHeight(-12);
-    TitleLabel = NewLabel(this, this, "TitleLabel", 8, 8, 284);
+    TitleLabel = NewLabel(this, this, "TitleLabel", 8, 8, 328);
     TitleLabel->SetAutoSize(true);
     rbSpectrum = NewChild<TRadioButton>(this, this, "rbSpectrum");
-    rbSpectrum->SetBounds(16, 32, 268, 17);
+    rbSpectrum->SetBounds(16, 32, 312, 17);
     rbManual = NewChild<TRadioButton>(this, this, "rbManual");
-    rbManual->SetBounds(16, 52, 268, 17);
+    rbManual->SetBounds(16, 52, 312, 17);
     GroupBox1 = NewChild<TGroupBox>(this, this, "GroupBox1");
-    GroupBox1->SetBounds(8, 76, 284, 132);
-    StartLabel = NewLabel(this, GroupBox1, "StartLabel", 8, 22, 100);
-    StopLabel = NewLabel(this, GroupBox1, "StopLabel", 8, 50, 100);
-    StepLabel = NewLabel(this, GroupBox1, "StepLabel", 8, 78, 100);
-    StartFreqEdit = NewEdit(this, GroupBox1, "StartFreqEdit", 112, 18);
-    StopFreqEdit = NewEdit(this, GroupBox1, "StopFreqEdit", 112, 46);
-    FreqStepEdit = NewEdit(this, GroupBox1, "FreqStepEdit", 112, 74);
-    StartUnit = NewLabel(this, GroupBox1, "StartUnit", 216, 22, 60);
-    StopUnit = NewLabel(this, GroupBox1, "StopUnit", 216, 50, 60);
-    StepUnit = NewLabel(this, GroupBox1, "StepUnit", 216, 78, 60);
+    GroupBox1->SetBounds(8, 76, 328, 132);
+    StartLabel = NewLabel(this, GroupBox1, "StartLabel", 8, 22, kEditLeft - 12);
+    StopLabel = NewLabel(this, GroupBox1, "StopLabel", 8, 50, kEditLeft - 12);
+    StepLabel = NewLabel(this, GroupBox1, "StepLabel", 8, 78, kEditLeft - 12);
+    StartFreqEdit = NewEdit(this, GroupBox1, "StartFreqEdit", 18);
+    StopFreqEdit = NewEdit(this, GroupBox1, "StopFreqEdit", 46);
+    FreqStepEdit = NewEdit(this, GroupBox1, "FreqStepEdit", 74);
+    StartUnit = NewLabel(this, GroupBox1, "StartUnit", kUnitLeft, 22, 40);
+    StopUnit = NewLabel(this, GroupBox1, "StopUnit", kUnitLeft, 50, 40);
+    StepUnit = NewLabel(this, GroupBox1, "StepUnit", kUnitLeft, 78, 40);
     cbStepRelation = NewChild<TCheckBox>(this, GroupBox1, "cbStepRelation");
-    cbStepRelation->SetBounds(8, 104, 268, 17);
+    cbStepRelation->SetBounds(8, 104, 312, 17);
     rbTime = NewChild<TRadioButton>(this, GroupBox1, "rbTime");
     rbTime->SetVisible(false);
-    TimeEdit = NewEdit(this, GroupBox1, "TimeEdit", 112, 102);
+    TimeEdit = NewEdit(this, GroupBox1, "TimeEdit", 102);
     TimeEdit->SetVisible(false);
-    TimeUnit = NewLabel(this, GroupBox1, "TimeUnit", 216, 106, 60);
+    TimeUnit = NewLabel(this, GroupBox1, "TimeUnit", kUnitLeft, 106, 40);
     TimeUnit->SetVisible(false);
     OKBtn = NewChild<TButton>(this, this, "OKBtn");
-    OKBtn->SetBounds(62, 216, 75, 25);
+    OKBtn->SetBounds(84, 216, 75, 25);
     OKBtn->SetModalResult(mrOk);
     OKBtn->SetDefault(true);
     CancelBtn = NewChild<TButton>(this, this, "CancelBtn");
-    CancelBtn->SetBounds(162, 216, 75, 25);
+    CancelBtn->SetBounds(184, 216, 75, 25);
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
     rbManual->SetChecked(true);

@@ -532,7 +532,7 @@ void TTHDDlg::FormActivate(TObject*) {
         NrHarmonicsLabel->SetCaption(s.Texts->AppTextAt(19159) + std::to_string(harmonics) +
                                      s.Texts->AppTextAt(19270));
     // Why a distortion reads as not computable, when more lines would give it.
-    ReasonLbl->SetCaption(coarse.empty() ? "" : coarse + ": " + s.Texts->AppTextAt(42620));
+    ReasonLbl->SetCaption(coarse.empty() ? "" : coarse + ": " + s.Texts->AppTextAt(42791));
     ReasonLbl->SetVisible(!coarse.empty());
     FormResize(this);
     bComputed = true;

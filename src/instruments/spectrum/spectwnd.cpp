@@ -607,7 +607,7 @@ TSpectrumValuesTexts TSpectrumValuesWindow::CellTexts() const {
     if (s.Texts) {
         t.Names[sqDistortion] = StripAmpersands(s.Texts->AppTextAt(18715));
         t.NotComputable = s.Texts->AppTextAt(28816);
-        t.MoreLinesNeeded = s.Texts->AppTextAt(42620);
+        t.MoreLinesNeeded = s.Texts->AppTextAt(42791);
         const bool dB = !s.Settings || s.Settings->THDPresentation() == tpdB;
         t.DistortionUnit = TrimLeft(s.Texts->AppTextAt(dB ? 6610 : 5237));
     } else if (s.Settings && s.Settings->THDPresentation() == tpPercentage) {

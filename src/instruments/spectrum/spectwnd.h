@@ -163,7 +163,7 @@ struct TSpectrumValuesTexts {
     std::string NotComputable = "---";
     std::string DistortionUnit = "dB";
     // Why there is no distortion when the lines are too coarse for the
-    // signal's harmonics (42620).
+    // signal's harmonics (42791).
     std::string MoreLinesNeeded = "more lines needed";
 };
 

@@ -21,6 +21,7 @@ namespace {
 
 const std::array<std::string, 3> kNames{"Scope", "Recorder", "Spectrum"};
 const std::string kMissing = "Reference settings file not found:";
+const std::string kUnreadable = "Unreadable: ";
 
 class TRecordingGenerator : public TArbitraryGenerator {
 public:
@@ -73,6 +74,7 @@ protected:
         c.PreviousKind = Previous;
         c.InstrumentNames = kNames;
         c.MissingFileText = kMissing;
+        c.UnreadableFileText = kUnreadable;
         c.ShowMessage = [this](const std::string& m) { Messages.push_back(m); };
         return c;
     }
@@ -360,7 +362,7 @@ TEST_F(ArbWave, AnUnusableFileIsReportedAndChangesNothing) {
         Messages.clear();
         Gen.Calls.clear();
         Load(Path("B.DAT"));
-        EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot read " + Path(c.named)}));
+        EXPECT_EQ(Messages, (std::vector<std::string>{kUnreadable + Path(c.named)}));
         EXPECT_EQ(S.SignalKind(), 1);
         EXPECT_EQ(S.Amplitude(), 3);
         EXPECT_EQ(S.Frequency(), 456);

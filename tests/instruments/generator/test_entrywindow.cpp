@@ -110,10 +110,11 @@ TEST_F(GeneratorEntry, CancelsByEscCAndAnySettingsChange) {
         EXPECT_EQ(W->Settings->DutyCycle(), duty) << "nothing committed";
         EXPECT_EQ(W->DutyReadout->Font()->Color(), PanelTextColor);
     }
-    // The timer runs on; idle ticks only rewrite the read-outs.
-    EXPECT_TRUE(W->Timer1->Enabled());
+    // Nothing blinks after a cancel: the timer stops with the entry.
+    EXPECT_FALSE(W->Timer1->Enabled());
     Clock.Advance(1000);
     EXPECT_EQ(W->DutyReadout->Caption(), " 50.0%");
+    EXPECT_EQ(W->DutyReadout->Font()->Color(), PanelTextColor);
 }
 
 TEST_F(GeneratorEntry, CommitsPerEntry) {

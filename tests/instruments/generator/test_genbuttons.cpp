@@ -12,6 +12,7 @@
 #include "instruments/spectrum/fft.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
+#include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
 #include "platform/timer.h"
@@ -75,6 +76,29 @@ protected:
             Services.MenuTables.SampleFreqMenuValues[i].Value = table[i];
     }
     std::string Path(const std::string& name) const { return TempDir + "/" + name; }
+    // A stored measurement B of n binary samples (channel 1 all code) on
+    // range volts, sampled at 50 kHz.
+    void StoredMeasurement(int32_t n, Extended range, uint16_t code = 40000) {
+        std::vector<uint16_t> ch1(size_t(n), code), ch2(size_t(n), 1);
+        TDataFileContent c;
+        c.RecordLength = n;
+        c.Sources[1] = ch1.data();
+        c.Sources[2] = ch2.data();
+        WriteFileAtomic(Path("B.DAT"), FormatBinaryDataFile(c));
+        WriteFileAtomic(Path("B.REF"), "");
+        TSettings g;
+        g.SetlRecordLength(n);
+        g.SetSensitivity(1, range);
+        g.SetrSampleFrequency(50000);
+        g.SetftDataFileType(ftBinary);
+        ASSERT_TRUE(g.WriteSettingsFile(Path("B.GEG")));
+    }
+    // The amplitude last sent to the driver.
+    double SentAmplitude() const {
+        for (auto c = Kx->Calls.rbegin(); c != Kx->Calls.rend(); ++c)
+            if (c->rfind("Amplitude(", 0) == 0) return std::stod(c->substr(10));
+        return -1;
+    }
 
     TFakeSpectrumSweepDlg* Dlg = nullptr;
     TOpenDialog* OpenDialog = nullptr;
@@ -154,9 +178,17 @@ TEST_F(GeneratorButtons, SweepStepsFollowTheSpectra) {
     spectra(3);
     EXPECT_TRUE(Kx->Calls.empty());
 
+    // Started: the read-out shows the instrument's frequency at once (the
+    // settings' one until the first spectrum steps it).
+    W->Settings->SetFrequency(1200);
+    Kx->rGenFrequency = 1200;
+    W->FrequencyDisplay->SetValue(0);
     W->SweepStartBtnClick(W->SweepStartButton);
     EXPECT_TRUE(sweep->bActive);
+    EXPECT_TRUE(W->SweepStartButton->Down());
     EXPECT_EQ(W->SweepStartButton->Caption(), "on");
+    EXPECT_NEAR(D(W->FrequencyDisplay->Value()), 1200, 1e-9);
+    EXPECT_EQ(W->FrequencyUnit->Caption(), "Hz") << "below 2 kHz: in Hz";
     // A step writes only the driver: an entry goes on.
     W->HandleEntryKey(kEntryKeyAmplitude, 0);
     const Extended f = W->Settings->Frequency();
@@ -172,11 +204,17 @@ TEST_F(GeneratorButtons, SweepStepsFollowTheSpectra) {
     EXPECT_EQ(W->SweepStepIndex(), 1);
     W->HandleEntryKey(kEntryKeyEsc, 0);
 
-    // Stopped: the index restarts, nothing is sent.
+    // Stopped: the index restarts; the instrument and the read-out go back
+    // to the window's frequency; the spectra send nothing.
+    Kx->Calls.clear();
     W->SweepStartBtnClick(W->SweepStartButton);
     EXPECT_FALSE(sweep->bActive);
+    EXPECT_FALSE(W->SweepStartButton->Down());
     EXPECT_EQ(W->SweepStartButton->Caption(), "off");
     EXPECT_EQ(W->SweepStepIndex(), 0);
+    EXPECT_EQ(SentFrequencies(), std::vector<std::string>{"Frequency(1200)"});
+    EXPECT_EQ(Kx->rGenFrequency, 1200);
+    EXPECT_NEAR(D(W->FrequencyDisplay->Value()), 1200, 1e-9);
     Kx->Calls.clear();
     spectra(2);
     EXPECT_TRUE(Kx->Calls.empty());
@@ -326,6 +364,118 @@ TEST_F(GeneratorButtons, FileButton) {
     EXPECT_EQ(W->Settings->SignalKind(), kKindTriangle);
     EXPECT_EQ(W->FileName(), "");
     Services.OpenDialog1 = nullptr;
+}
+
+// A stored measurement on the 0.8 V range plays at 0.8 V whatever
+// attenuator step was active: the load chooses the step a typed 0.8 V would
+// (-20 dB), so the amplitude slider gives back the record's amplitude.
+TEST_F(GeneratorButtons, AWaveformPlaysAtItsRecordedAmplitudeWhateverTheStep) {
+    OpenDialog = new TOpenDialog(nullptr);
+    Services.OpenDialog1 = OpenDialog;
+    StoredMeasurement(1024, 0.8L);
+    for (TOwnSpeedButton* step : {W->AttMin40Button, W->Att0Button, W->AttMin20Button}) {
+        SCOPED_TRACE(step->Name());
+        Press(W->rbSine);
+        Press(step);
+        Dialogs.AnswerFile(Path("B.DAT"));
+        Press(W->rbFile);
+        ASSERT_EQ(W->Settings->SignalKind(), kKindArbitrary);
+        EXPECT_EQ(W->Settings->Attenuator(), 1);
+        EXPECT_TRUE(W->AttMin20Button->Down());
+        EXPECT_NEAR(SentAmplitude(), 0.8, 0.8 * 0.001);
+        // Each activation takes the amplitude from the slider again.
+        W->FormActivate(W);
+        EXPECT_NEAR(D(W->Settings->Amplitude()), 0.8, 0.8 * 0.001);
+        EXPECT_NEAR(SentAmplitude(), 0.8, 0.8 * 0.001);
+        EXPECT_NEAR(D(W->AmplitudeDisplay->Value()), 0.8, 0.8 * 0.001);
+    }
+    // 0 dB from there: 20 dB more of the same slider position.
+    Press(W->Att0Button);
+    EXPECT_NEAR(D(W->Settings->Amplitude()), 8, 8 * 0.001);
+
+    // A record on 0.1 V takes -40 dB; one above the generator's 12 V, 0 dB.
+    for (const auto& [range, step] : {std::pair{0.1L, 2}, std::pair{20.0L, 0}}) {
+        StoredMeasurement(1024, range);
+        Dialogs.AnswerFile(Path("B.DAT"));
+        Press(W->rbFile);
+        EXPECT_EQ(W->Settings->Attenuator(), step) << D(range);
+    }
+    Services.OpenDialog1 = nullptr;
+}
+
+// A waveform file that cannot be read is named after the language module's
+// text.
+TEST_F(GeneratorButtons, AnUnreadableWaveformIsReportedInTheLanguagesText) {
+    PutText(*Services.Texts, true, 42740, "No waveform in ");
+    OpenDialog = new TOpenDialog(nullptr);
+    Services.OpenDialog1 = OpenDialog;
+    StoredMeasurement(1024, 1);
+    WriteFileAtomic(Path("B.GEG"), "[Horizontal]\r\nRecordLength=0\r\n");
+    Dialogs.Clear();
+    Dialogs.AnswerFile(Path("B.DAT"));
+    Press(W->rbFile);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "No waveform in " + Path("B.GEG"));
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
+    Services.OpenDialog1 = nullptr;
+}
+
+// The sweep dialog shows every field whole: the longest numbers its edits
+// show (15 significant digits) fit them, every label fits its place, and
+// every control lies inside its parent.
+TEST_F(GeneratorButtons, SweepDialogShowsEveryFieldWhole) {
+    TLanguageTexts& t = *Services.Texts;
+    PutText(t, true, 40753, "Frequency sweep");
+    PutText(t, true, 40819, "Sweep for the spectrum analyzer");
+    PutText(t, true, 40885, "Manual");
+    PutText(t, true, 40951, "Start frequency");
+    PutText(t, true, 41017, "Stop frequency");
+    PutText(t, true, 41083, "Step");
+    PutText(t, true, 41149, "Steps of the spectrum's line spacing");
+    PutText(t, true, 6579, "Hz");
+    PutText(t, true, 6765, "OK");
+    PutText(t, true, 6796, "Cancel");
+    Dlg = Create<TFakeSpectrumSweepDlg>(nullptr);
+    Dlg->ApplyLanguageTexts();
+    Dlg->rbManual->SetChecked(true);
+    Dlg->cbStepRelation->SetChecked(false);
+    TRecordingCanvas measure;
+    auto fits = [&](TControl* c, const std::string& text, int room) {
+        measure.Font->Assign(*c->Font());
+        return measure.TextWidth(text) <= c->Width() - room;
+    };
+    // A step of the spectrum's lines, 2 MHz less a little, a tiny step.
+    for (const Extended v : {38.14697265625L, 1999999.99999999L, 0.000152587890625L}) {
+        for (TNumberEdit* e : {Dlg->StartFreqEdit, Dlg->StopFreqEdit, Dlg->FreqStepEdit}) {
+            SCOPED_TRACE(e->Name());
+            e->SetValue(v);
+            // The edit's frame and inner margins take some pixels.
+            EXPECT_TRUE(fits(e, e->Text(), 10)) << e->Text();
+        }
+    }
+    // The labels take the width of their texts.
+    for (TLabel* l : {Dlg->StartLabel, Dlg->StopLabel, Dlg->StepLabel, Dlg->StartUnit,
+                      Dlg->StopUnit, Dlg->StepUnit})
+        EXPECT_TRUE(l->AutoSize()) << l->Name();
+    for (TControl* c :
+         std::initializer_list<TControl*>{Dlg->rbSpectrum, Dlg->rbManual, Dlg->cbStepRelation})
+        EXPECT_TRUE(fits(c, c->Caption(), 20)) << c->Name();
+    // Side by side without overlap, and inside the group and the dialog.
+    for (int row = 0; row < 3; ++row) {
+        TControl* label[3] = {Dlg->StartLabel, Dlg->StopLabel, Dlg->StepLabel};
+        TControl* edit[3] = {Dlg->StartFreqEdit, Dlg->StopFreqEdit, Dlg->FreqStepEdit};
+        TControl* unit[3] = {Dlg->StartUnit, Dlg->StopUnit, Dlg->StepUnit};
+        EXPECT_LE(label[row]->Left() + label[row]->Width(), edit[row]->Left());
+        EXPECT_LE(edit[row]->Left() + edit[row]->Width(), unit[row]->Left());
+        EXPECT_LE(unit[row]->Left() + unit[row]->Width(), Dlg->GroupBox1->Width());
+    }
+    EXPECT_LE(Dlg->cbStepRelation->Left() + Dlg->cbStepRelation->Width(), Dlg->GroupBox1->Width());
+    for (TControl* c :
+         std::initializer_list<TControl*>{Dlg->GroupBox1, Dlg->rbSpectrum, Dlg->rbManual,
+                                          Dlg->OKBtn, Dlg->CancelBtn, Dlg->TitleLabel}) {
+        EXPECT_LE(c->Left() + c->Width(), Dlg->ClientWidth()) << c->Name();
+        EXPECT_LE(c->Top() + c->Height(), Dlg->ClientHeight()) << c->Name();
+    }
 }
 
 // ------------------------------------------------------------ burst

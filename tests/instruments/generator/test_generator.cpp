@@ -566,6 +566,53 @@ TEST_F(Generator, SweepRowControlsStandApart) {
     EXPECT_EQ(g->SweepLabel->Alignment(), taRightJustify);
 }
 
+// The narrow window ends a few pixels inside the keypad area: none of it
+// shows there, and every control shown lies wholly inside the window; the
+// widened window shows the keypad, the select buttons and the presets.
+TEST_F(Generator, TheNarrowWindowShowsNoPieceOfTheKeypadArea) {
+    TFunctionGenerator* g = Make();
+    auto shownBeyondTheRightEdge = [g] {
+        std::vector<std::string> cut;
+        for (int i = 0; i < g->ControlCount(); ++i) {
+            TControl* c = g->Controls(i);
+            if (c->Visible() && c->Left() + c->Width() > g->ClientWidth()) cut.push_back(c->Name());
+        }
+        return cut;
+    };
+    std::vector<TControl*> area{g->KeypadBevel,  g->SelectSymBtn,  g->SelectOffsetBtn,
+                                g->SelectAmpBtn, g->SelectFreqBtn, g->PreSetsGroup};
+    for (TOwnSpeedButton* b : g->KeypadButtons)
+        area.push_back(b);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_FALSE(g->Expanded());
+        EXPECT_EQ(shownBeyondTheRightEdge(), std::vector<std::string>{});
+        for (TControl* c : area)
+            EXPECT_FALSE(c->Visible()) << c->Name();
+        g->ExpandButtonClick(g->ExpandButton);
+        ASSERT_TRUE(g->Expanded());
+        EXPECT_EQ(shownBeyondTheRightEdge(), std::vector<std::string>{});
+        for (TControl* c : area)
+            EXPECT_TRUE(c->Visible()) << c->Name();
+        EXPECT_FALSE(g->BurstGroup->Visible()) << "no instrument reports a burst";
+        g->ExpandButtonClick(g->ExpandButton);
+    }
+    // With the burst and the triggered start the widened window shows them.
+    Kx->bHasBurst = true;
+    Kx->bHasTriggeredGenerator = true;
+    g->SetFullFunctions();
+    EXPECT_FALSE(g->BurstGroup->Visible());
+    EXPECT_FALSE(g->TriggeredBox->Visible());
+    g->ExpandButtonClick(g->ExpandButton);
+    EXPECT_TRUE(g->BurstGroup->Visible());
+    EXPECT_TRUE(g->TriggeredBox->Visible());
+    // The square wave alone has no keypad.
+    g->SetSquareOnly();
+    for (TControl* c : area)
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    EXPECT_EQ(shownBeyondTheRightEdge(), std::vector<std::string>{});
+}
+
 TEST_F(Generator, ExpandFollowsItsOwnStateWhateverTheFrame) {
     TFunctionGenerator* g = Make();
     // A window manager's frame: the window measures more than it was given.
@@ -711,6 +758,8 @@ TEST_F(Generator, DisableAndEnableControls) {
 }
 
 TEST_F(Generator, RefusedOutputIsReportedOnceAfterwards) {
+    // The text is the language module's.
+    PutText(*Services.Texts, true, 42619, "The file wants the output on; it stays off.");
     TFunctionGenerator* g = Make();
     Dialogs.Clear();
     g->Settings->OutputOnRefused = true;
@@ -721,14 +770,14 @@ TEST_F(Generator, RefusedOutputIsReportedOnceAfterwards) {
     EXPECT_FALSE(g->Settings->OutputOnRefused);
     Application.ProcessMessages();
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "The settings file asks for the generator output on. The "
-                                     "output has not been switched on.");
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "The file wants the output on; it stays off.");
     EXPECT_FALSE(g->Settings->Output());
     Application.ProcessMessages();
     EXPECT_EQ(Dialogs.Boxes.size(), 1u);
 }
 
 TEST_F(Generator, LanguageTexts) {
+    PutText(*Services.Texts, true, 6765, "Ok");
     TFunctionGenerator* g = Make();
     g->ApplyLanguageTexts();
     EXPECT_EQ(g->Caption(), "Function generator");
@@ -742,6 +791,7 @@ TEST_F(Generator, LanguageTexts) {
     EXPECT_EQ(g->ExpandButton->Hint(), "More controls");
     EXPECT_EQ(g->TwoStateSwitch1->Caption(), "Output");
     EXPECT_EQ(g->OffsetReadout->Caption(), " 0.0000 V");
+    EXPECT_EQ(g->Button_Enter->Caption(), "Ok");
 }
 
 } // namespace

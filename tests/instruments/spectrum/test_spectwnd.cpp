@@ -213,13 +213,13 @@ TEST_F(SpectrumValuesCells, DistortionRowAndItsMissingValue) {
     EXPECT_EQ(Row(Grid, 7), (std::vector<std::string>{"q6", "t28816", "dB"}));
     // Too few lines for the signal's harmonics: the unit cell says so, or
     // without the unit column the value cell.
-    Texts.MoreLinesNeeded = "t42620";
+    Texts.MoreLinesNeeded = "t42791";
     In.Distortion = [&]() { return TDistortionReading(std::nullopt, true); };
     FillSpectrumValueCells(Grid, In, Texts);
-    EXPECT_EQ(Row(Grid, 7), (std::vector<std::string>{"q6", "t28816", "t42620"}));
+    EXPECT_EQ(Row(Grid, 7), (std::vector<std::string>{"q6", "t28816", "t42791"}));
     Grid.SwitchColumn(scUnit, false);
     FillSpectrumValueCells(Grid, In, Texts);
-    EXPECT_EQ(Row(Grid, 7), (std::vector<std::string>{"q6", "t28816 t42620"}));
+    EXPECT_EQ(Row(Grid, 7), (std::vector<std::string>{"q6", "t28816 t42791"}));
     Grid.SwitchColumn(scUnit, true);
     In.Distortion = [&]() -> std::optional<double> { return -40.5; };
     FillSpectrumValueCells(Grid, In, Texts);

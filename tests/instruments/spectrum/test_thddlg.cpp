@@ -223,7 +223,7 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
     ASSERT_TRUE(D->ReasonLbl->Visible());
     EXPECT_EQ(D->ReasonLbl->Caption(),
-              ReplaceChannelMark(Texts.AppTextAt(7540), 2) + ": " + Texts.AppTextAt(42620));
+              ReplaceChannelMark(Texts.AppTextAt(7540), 2) + ": " + Texts.AppTextAt(42791));
     EXPECT_EQ(D->ReasonLbl->Top() + D->ReasonLbl->Height(), D->NrHarmonicsLabel->Top());
     EXPECT_LE(D->StringGrid1->Top() + D->StringGrid1->Height(), D->ReasonLbl->Top());
     EXPECT_LT(D->StringGrid1->Height(), tableHeight);

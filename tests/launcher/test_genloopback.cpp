@@ -1,0 +1,249 @@
+// The generator window drives the simulated output the instruments measure:
+// the program's own forms, made as its main block makes them, on the
+// simulated instrument with its generator cabled to channel 1 ([Hardware]
+// SimulatorLoopback=On), on LPT1 and on USB. The generator is set through
+// its own controls (a sine of 100 Hz, then a square) and the voltmeter
+// reads channel 1; a settings file brings the generator's settings back.
+#include "support_launcher.h"
+
+#include "components/digfloat.h"
+#include "components/speedbtn.h"
+#include "components/twostate.h"
+#include "components/voltdisp.h"
+#include "core/services.h"
+#include "driver/checkpp.h"
+#include "launcher/launchbackend.h"
+#include "launcher/programforms.h"
+#include "menucore/menucore.h"
+#include "platform/inifiles.h"
+#include "platform/portaccess.h"
+#include "platform/support_controls.h"
+#include "platform/usbdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+// What a voltmeter read-out shows, its digits with sign and point.
+std::string LoopbackReadOut(const TVoltDisplay& display) {
+    const TDigitFloat* r = display.ReadOut();
+    if (!r->Text().empty()) return r->Text();
+    std::string s;
+    const TEightSegment* sign = r->Digit(1);
+    if (sign->Visible()) s += sign->Value();
+    const TDotsSegment* point = r->DecimalPoint();
+    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
+        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
+        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
+    }
+    return s;
+}
+
+class GeneratorLoopback : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        PortAccess().SetBackend(nullptr);
+        // No USB device of the system; the simulator brings its own.
+        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+        UsbAccess().ForgetSettings();
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    void TearDown() override {
+        LauncherFixture::TearDown();
+        // The forms are gone with the application's components.
+        MainWindow = nullptr;
+        Scope = nullptr;
+        VoltMeter = nullptr;
+        Spectrum = nullptr;
+        FunctionGenerator = nullptr;
+        Trans = nullptr;
+        StringInputDlg = nullptr;
+        NumberInputDlg = nullptr;
+        MemoColorDlg = nullptr;
+        TextInfoDlg = nullptr;
+        MemoTextDlg = nullptr;
+        ChannelSettingsDialog = nullptr;
+        DisplaySettingsDialog = nullptr;
+        PreviewForm = nullptr;
+        HardcopyDlg = nullptr;
+        AutoDiskDlg = nullptr;
+        CalibrationDialog = nullptr;
+        SweepSetDlg = nullptr;
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        UsbAccess().ForgetSettings();
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+
+    // The main block's forms on the connection, the voltmeter as start-up
+    // window; the launcher shown and its start-up tick.
+    void StartProgram(bool usb) {
+        WriteIni(std::string("[Common]\nInterface=") + (usb ? "USB" : "LPT1") +
+                 "\n[Hardware]\nSimulator=On\nSimulatorLoopback=On\nSimulatorConnection=" +
+                 (usb ? "USB" : "LPT") + "\n[VoltmeterWindow]\nStartup=On\n");
+        // Over USB the launcher puts the simulator in place of the system's
+        // devices.
+        if (usb) UsbAccess().SetBackend(nullptr);
+        MenuContext = TMenuContext{};
+        CreateProgramForms(MainWindow);
+        MainWindow->Show();
+        Application.ProcessMessages();
+        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
+        Clock.Advance(1000);
+        Application.ProcessMessages();
+        ASSERT_TRUE(MainWindow->Hardware->bInstrumentFound);
+        ASSERT_EQ(MainWindow->Hardware->sInterface, usb ? "USB" : "LPT1");
+        ASSERT_TRUE(VoltMeter->Visible());
+        // Channel 1's second read-out the frequency.
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = 2;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkFrequency)->Click();
+    }
+    // The launcher's generator button.
+    void OpenGenerator() {
+        MainWindow->GeneratorButton->SetDown(true);
+        MainWindow->GeneratorButton->OnClick(MainWindow->GeneratorButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(FunctionGenerator->Visible());
+        FunctionGenerator->SetActive(true);
+        Application.ProcessMessages();
+    }
+    // A press on the output switch's body.
+    void PressOutputSwitch() {
+        TTwoStateSwitch* s = FunctionGenerator->TwoStateSwitch1;
+        ClickAt(s, TPoint(s->SwitchBox->Left() + 5, s->SwitchBox->Top() + 6));
+        Application.ProcessMessages();
+    }
+    // An amplitude typed on the keypad.
+    void TypeAmplitude(const std::string& digits) {
+        TFunctionGenerator* g = FunctionGenerator;
+        g->SelectAmpBtn->Click();
+        for (char c : digits)
+            (c == '.' ? g->Button_dot : g->KeypadButtons[static_cast<size_t>(c - '0')])->Click();
+        g->Button_Enter->Click();
+        Application.ProcessMessages();
+    }
+    // What a read-out of channel 1 shows, in the unit of its measurement.
+    double Shown(int d) {
+        TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
+        const std::string text = LoopbackReadOut(*display);
+        if (text.empty() || text.find_first_of("0123456789") == std::string::npos) return -1;
+        const double v = std::stod(text);
+        const std::string unit = display->UnitsCaption();
+        if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("m", 0) == 0) return v / 1000;
+        return v;
+    }
+    // Records until channel 1 reads near frequency (the voltmeter's
+    // automatic frequency range follows a new signal over a few records),
+    // then two more seconds of records.
+    void MeasureUntil(double frequency) {
+        for (int i = 0; i < 200 && std::fabs(Shown(2) - frequency) > frequency * 0.01; ++i) {
+            Clock.Advance(100);
+            Application.ProcessMessages();
+        }
+        Clock.Advance(2000);
+        Application.ProcessMessages();
+    }
+
+    void SineThroughTheWindow(bool usb) {
+        StartProgram(usb);
+        MeasureUntil(1000);
+        // Before the output is on: the simulator's own sine of 0.5 V.
+        EXPECT_NEAR(Shown(1), 0.353553, 0.0036);
+        EXPECT_NEAR(Shown(2), 1000, 1);
+
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        ASSERT_FALSE(g->Settings->Output());
+        g->rbSine->Click();
+        // The slider at the top of the decade of 1 kHz: the 100 button
+        // gives 100 Hz.
+        ASSERT_EQ(g->Settings->Frequency(), 1000);
+        g->MulButtons[2]->Click();
+        ASSERT_EQ(g->Settings->Frequency(), 100);
+        TypeAmplitude("2");
+        const double amplitude = static_cast<double>(g->Settings->Amplitude());
+        ASSERT_NEAR(amplitude, 2, 0.01);
+        PressOutputSwitch();
+        ASSERT_TRUE(g->Settings->Output());
+
+        MeasureUntil(100);
+        EXPECT_NEAR(Shown(2), 100, 0.1);
+        EXPECT_NEAR(Shown(1), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.01);
+
+        // A square of the same amplitude: its RMS is the amplitude.
+        g->rbSquare->Click();
+        ASSERT_EQ(g->Settings->SignalKind(), kKindSquare);
+        MeasureUntil(100);
+        EXPECT_NEAR(Shown(2), 100, 0.1);
+        EXPECT_NEAR(Shown(1), amplitude, amplitude * 0.01);
+
+        // Output off: the simulator's own sine again.
+        PressOutputSwitch();
+        ASSERT_FALSE(g->Settings->Output());
+        MeasureUntil(1000);
+        EXPECT_NEAR(Shown(2), 1000, 1);
+        EXPECT_NEAR(Shown(1), 0.353553, 0.0036);
+
+        MainWindow->ExitButtonClick(nullptr);
+    }
+};
+
+// A settings file carries the generator's section: opening it brings the
+// generator's settings back, but never switches its output on; that refusal
+// is told once, in the language module's text.
+TEST_F(GeneratorLoopback, ASettingsFileNeverSwitchesTheOutputOn) {
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSquare->Click();
+    g->MulButtons[2]->Click();
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    // File > Save settings of the voltmeter.
+    const std::string file = TempDir + "/square.set";
+    Dialogs.AnswerFile(file);
+    VoltMeter->MainMenu->Items()->Items(0)->Items(0)->Click();
+    Application.ProcessMessages();
+    {
+        TIniFile ini(file);
+        ASSERT_EQ(ini.ReadString("Function generator", "Signal type", ""), "Square");
+        ASSERT_EQ(ini.ReadString("Function generator", "Output", ""), "1");
+    }
+    // Something else, the output off; then File > Open settings.
+    g->rbSine->Click();
+    g->MulButtons[3]->Click();
+    PressOutputSwitch();
+    ASSERT_FALSE(g->Settings->Output());
+    Dialogs.Clear();
+    Dialogs.AnswerFile(file);
+    VoltMeter->MainMenu->Items()->Items(0)->Items(1)->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(g->Settings->SignalKind(), kKindSquare);
+    EXPECT_EQ(g->Settings->Frequency(), 100);
+    EXPECT_FALSE(g->Settings->Output());
+    EXPECT_FALSE(g->TwoStateSwitch1->pOn());
+    const std::string refused = LauncherServices()->Texts->AppText<42619>();
+    ASSERT_FALSE(refused.empty());
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, refused);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverLpt1) {
+    SineThroughTheWindow(false);
+}
+
+TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
+    SineThroughTheWindow(true);
+}
+
+} // namespace
