@@ -1737,6 +1737,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         if (Setting->ctSpectrumCursorType() != ctNoCursors && Spectrum)
             Spectrum->StoreCursorValues();
         Setting->CopyTo(*MeasurementSetting);
+        TakeRecordRanges(*MeasurementSetting);
 
         if (Scope && Scope->Visible()) {
             Scope->DrawMeasurement();
@@ -1756,6 +1757,12 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         FbExitAfterRecord = false;
         FinishExit();
     }
+}
+
+void TMainWindow::TakeRecordRanges(TSettings& measured) const {
+    for (int ch = 1; ch <= std::min<int>(Hardware->nChannels, 2); ++ch)
+        if (const Extended range = Hardware->RecordRange(ch); range > 0)
+            measured.SetSensitivity(ch, range);
 }
 
 void TMainWindow::SettingSettingChanged(TObject*) {

@@ -656,15 +656,43 @@ TScoop2Context TScope::Scoop2Context() {
 TSettings& TScope::RecordSettings() {
     TLauncherServices* l = MenuContext.Services();
     TSettings& live = *l->Setting;
-    if (live.amAcquisitionMode() != amHold || !l->bMeasurementAvailable || !l->MeasurementSetting)
-        return live;
+    const TSettings* measured = l->MeasurementSetting;
+    if (!l->bMeasurementAvailable || !measured) return live;
     // The launcher copies the live settings into the measured ones with
-    // every record, and opening a measurement leaves them equal: they hold
-    // the time base of the record in the sample buffers.
+    // every record (with the ranges the driver measured it with), and
+    // opening a measurement leaves them equal: they hold the time base and
+    // the ranges of the record in the sample buffers.
+    const bool held = live.amAcquisitionMode() == amHold;
+    if (!held && live.SameInputRanges(*measured)) return live;
     if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
     live.CopyTo(*FRecordSettings);
-    l->MeasurementSetting->CopyTimeBaseTo(*FRecordSettings);
+    if (held) measured->CopyTimeBaseTo(*FRecordSettings);
+    measured->CopyInputRangesTo(*FRecordSettings);
     return *FRecordSettings;
+}
+
+void TScope::ShowRecordRanges(const TSettings& r) {
+    if (!FShownRanges) FShownRanges = std::make_unique<TSettings>(nullptr);
+    r.CopyInputRangesTo(*FShownRanges);
+    const bool xy = r.mMeasureMode() == mXY;
+    auto showOn = [&](auto& axis, int n) {
+        axis.DisableOnChange();
+        axis.SetrSensitivity(r.GetSensitivity(n));
+        axis.SetrOffset(r.GetOffset(n));
+        axis.SetrDClevel(r.GetDCLevel(n));
+        axis.EnableOnChange();
+    };
+    for (int n = 1; n <= std::min(ChannelCount(), 4); ++n) {
+        if (n == 1 && xy)
+            showOn(*Display->HorAxis, n);
+        else
+            showOn(*Display->VerticalAxis(n), n);
+    }
+    const int c = ValuesWindow->ActiveChannel;
+    if (c >= 1 && c <= 4) {
+        Display->Cursors->SetVoltOffsetVert(r.GetOffset(c));
+        Display->Cursors->SetSensitivity(r.GetSensitivity(c));
+    }
 }
 
 TScope::TShownTimeBase TScope::TimeBaseOf(const TSettings& s) {
@@ -729,9 +757,11 @@ void TScope::DrawMeasurement() {
     src.Settings = l->Setting;
     const TSettings& record = RecordSettings();
     src.RecordSettings = &record;
-    // A record on another time base than the one shown (the first after a
-    // held one, or the held one after the settings changed) brings its own.
+    // A record on another time base or other ranges than the ones shown
+    // (the first after a held one, the held one after the settings changed,
+    // one measured before the automatic ranging stepped) brings its own.
     if (TimeBaseOf(record) != FShownTimeBase) ShowRecordTimeBase(record);
+    if (!FShownRanges || !record.SameInputRanges(*FShownRanges)) ShowRecordRanges(record);
     src.ReferenceSettings = l->ReferenceSetting;
     src.AppSettings = l->asApplicationSetting;
     src.Driver = d;

@@ -430,12 +430,20 @@ void TScope::DisplayVertAxisChange(TObject* Sender) {
     if (horizontal) n = 1;
     if (n == 0) return;
     TQuiet quiet(*s);
+    // The axis shows the record's range: its offset holds the same place on
+    // the screen in the live range.
+    auto live = [&](Extended offset, Extended shown) {
+        const Extended range = s->GetSensitivity(n);
+        return shown != 0 && range != shown ? offset * range / shown : offset;
+    };
     if (s->mMeasureMode() == mXY && n == 1) {
-        s->SetOffset(1, Display->HorAxis->rOffset());
-        s->SetGain(1, Display->HorAxis->rGain());
+        const THorizontalAxis& a = *Display->HorAxis;
+        s->SetOffset(1, live(a.rOffset(), a.rSensitivity()));
+        s->SetGain(1, a.rGain());
     } else {
-        s->SetOffset(n, Display->VerticalAxis(n)->rOffset());
-        s->SetGain(n, Display->VerticalAxis(n)->rGain());
+        const TVerticalAxis& a = *Display->VerticalAxis(n);
+        s->SetOffset(n, live(a.rOffset(), a.rSensitivity()));
+        s->SetGain(n, a.rGain());
     }
 }
 

@@ -69,18 +69,19 @@ void TScope::ApplySettings() {
     TGraphDisplay& graph = *Display->GraphDisplay;
     THorizontalAxis& hor = *Display->HorAxis;
     TVoltSampleCursors& cursors = *Display->Cursors;
+    // A held record keeps the time base it was measured with, every record
+    // the ranges.
+    const TSettings& record = RecordSettings();
     auto channel1OnHorAxis = [&] {
         hor.SetNrSignificantFigures(SignificantFigures(1));
-        hor.SetrSensitivity(s.GetSensitivity(1));
+        hor.SetrSensitivity(record.GetSensitivity(1));
         hor.SetrGain(s.GetGain(1));
-        hor.SetrOffset(s.GetOffset(1));
-        hor.SetrDClevel(s.GetDCLevel(1));
+        hor.SetrOffset(record.GetOffset(1));
+        hor.SetrDClevel(record.GetDCLevel(1));
         hor.SetrUnitsOffset(s.GetUnitsOffset(1));
         hor.SetrUnitsGain(s.GetUnitsGain(1));
         hor.SetInvert(s.GetInvert(1) ? itInvertOn : itInvertOff);
     };
-    // A held record keeps the time base it was measured with.
-    const TSettings& record = RecordSettings();
     const bool timeBase = marks[TSettings::AreaTimeBase] || TimeBaseOf(record) != FShownTimeBase;
 
     // Every settings change starts a new envelope.
@@ -140,10 +141,10 @@ void TScope::ApplySettings() {
         TVerticalAxis& axis = *Display->VerticalAxis(n);
         axis.DisableOnChange();
         axis.SetNrSignificantFigures(SignificantFigures(n));
-        axis.SetrSensitivity(s.GetSensitivity(n));
+        axis.SetrSensitivity(record.GetSensitivity(n));
         axis.SetrGain(s.GetGain(n));
-        axis.SetrOffset(s.GetOffset(n));
-        axis.SetrDClevel(s.GetDCLevel(n));
+        axis.SetrOffset(record.GetOffset(n));
+        axis.SetrDClevel(record.GetDCLevel(n));
         axis.SetrUnitsOffset(s.GetUnitsOffset(n));
         axis.SetrUnitsGain(s.GetUnitsGain(n));
         axis.SetInvert(s.GetInvert(n) ? itInvertOn : itInvertOff);
@@ -182,6 +183,8 @@ void TScope::ApplySettings() {
     }
     // Time base, with the zoom box's, the cursors' and the memos'.
     if (timeBase) ShowRecordTimeBase(RecordSettings());
+    if (!FShownRanges || !RecordSettings().SameInputRanges(*FShownRanges))
+        ShowRecordRanges(RecordSettings());
     // Cursors of the values window's channel.
     if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
         const int c = ValuesWindow->ActiveChannel;
@@ -480,9 +483,10 @@ void TScope::UpdateControls() {
     }
     const int c = ValuesWindow->ActiveChannel;
     if (c >= 1 && c <= 4) {
+        const TSettings& record = RecordSettings();
         cursors.SetGainFactorVert(s.GetInvert(c) ? -s.GetGain(c) : s.GetGain(c));
-        cursors.SetVoltOffsetVert(s.GetOffset(c));
-        cursors.SetSensitivity(s.GetSensitivity(c));
+        cursors.SetVoltOffsetVert(record.GetOffset(c));
+        cursors.SetSensitivity(record.GetSensitivity(c));
     }
     if (withCursors && Showing()) cursors.SetBackgroundColor(a.clBackGroundColor());
     ScopeCursorMarkers(CursorContext());

@@ -1,0 +1,127 @@
+// The program as its main block makes it, on the simulated instrument
+// (channel 1 a 1 kHz sine of 1 Vpp): every record is drawn, analysed, held
+// and kept with the input range it was measured with, also when the
+// automatic ranging steps the range between two records.
+#include "components/vertaxis.h"
+#include "core/settings.h"
+#include "driver/checkpp.h"
+#include "instruments/scope/scooplayout.h"
+#include "instruments/scope/scope.h"
+#include "instruments/scope/valueswin.h"
+#include "launcher/launchbackend.h"
+#include "launcher/main.h"
+#include "launcher/programforms.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/portaccess.h"
+#include "platform/usbdevice.h"
+#include "sim/frontend.h"
+#include "sim/instrument.h"
+#include "support_launcher.h"
+
+#include <gtest/gtest.h>
+
+namespace kardeno::test {
+namespace {
+
+class MeasuredRange : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+    }
+    void TearDown() override {
+        LauncherFixture::TearDown();
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    void StartProgram() {
+        TInstrumentConfig config;
+        config.RealDriver = true;
+        TTestMainWindow::NextConfig = config;
+        MenuContext = TMenuContext{};
+        CreateProgramForms(Main);
+        Activate();
+        Clock.Advance(1000);
+        ASSERT_NE(SimulatedInstrument(), nullptr);
+        ASSERT_TRUE(Main->Hardware->bInstrumentFound);
+        Main->ScopeButton->SetDown(true);
+        Main->ScopeButton->OnClick(Main->ScopeButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(Scope->Visible());
+    }
+    void Measure(int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            Clock.Advance(10);
+            Application.ProcessMessages();
+        }
+    }
+    void Click(std::initializer_list<int> path) {
+        TMenuItem* item = MenuItemAt(Scope->MainMenu->Items(), path);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        Application.ProcessMessages();
+    }
+};
+
+// Measure > Ch1 and Ch2, Auto setup, Horizontal > Pre-trigger > 100 %: most
+// of each record is pre-trigger the instrument had not filled yet, so the
+// ranging judges a few samples and steps between 0.8 V and 0.4 V. The axis
+// the record is drawn against, the values window's analysis and the
+// measured settings (hold, saving) always carry the range the instrument
+// measured that record with, and the axis keeps it until the next record
+// comes, however the ranging moved meanwhile.
+TEST_F(MeasuredRange, FullPreTriggerRecordsKeepTheirOwnRange) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Click({smMeasure, 4});
+    ASSERT_EQ(live.mMeasureMode(), mCh12);
+    Scope->AutoSetupButton->Click();
+    Measure(3000);
+    ASSERT_TRUE(live.GetAutoRanging(1));
+    Click({smTimebase, 2, 4});
+    ASSERT_EQ(live.rPreTrigValue(), 100);
+
+    const auto sim = SimulatedInstrument();
+    const TNotifyEvent dispatch = Main->Hardware->OnMeasurementReady;
+    int records = 0, steps = 0, shownWrong = 0, drawnWrong = 0;
+    Extended previous = 0;
+    Main->Hardware->OnMeasurementReady = [&](TObject* sender) {
+        const Extended measured = sim->FrontEnd().FullScale(1);
+        // Up to now the axis showed the record before, whatever the ranging
+        // chose for this one at its arming.
+        if (previous != 0 && Scope->Display->VerticalAxis(1)->rSensitivity() != previous)
+            ++shownWrong;
+        dispatch(sender);
+        ++records;
+        if (previous != 0 && measured != previous) ++steps;
+        previous = measured;
+        const bool right = Scope->Display->VerticalAxis(1)->rSensitivity() == measured &&
+                           Scope->RecordSettings().GetSensitivity(1) == measured &&
+                           Main->MeasurementSetting->GetSensitivity(1) == measured;
+        if (!right) ++drawnWrong;
+    };
+    for (int i = 0; i < 6000 && records < 200; ++i)
+        Measure(10);
+    Main->Hardware->OnMeasurementReady = dispatch;
+    ASSERT_EQ(records, 200);
+    EXPECT_GT(steps, 0) << "the ranging stepped between records";
+    EXPECT_EQ(drawnWrong, 0);
+    EXPECT_EQ(shownWrong, 0);
+
+    // Held, the record keeps its range when the next one is chosen by hand.
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    live.SetAutoRanging(1, false);
+    live.SetSensitivity(1, previous == 0.8L ? 2 : 0.8);
+    Application.ProcessMessages();
+    EXPECT_EQ(Scope->Display->VerticalAxis(1)->rSensitivity(), previous);
+    EXPECT_EQ(Scope->RecordSettings().GetSensitivity(1), previous);
+}
+
+} // namespace
+} // namespace kardeno::test
