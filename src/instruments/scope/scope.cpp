@@ -703,6 +703,7 @@ TScope::TShownTimeBase TScope::TimeBaseOf(const TSettings& s) {
 void TScope::ShowRecordTimeBase(const TSettings& r) {
     FShownTimeBase = TimeBaseOf(r);
     const bool xy = FShownTimeBase.XY;
+    if (bMenusBuilt) ShowReadoutTimeBase(r);
     THorizontalAxis& hor = *Display->HorAxis;
     if (xy) {
         hor.SetdisplayMode(dmXY);

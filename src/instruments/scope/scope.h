@@ -355,6 +355,9 @@ private:
     // The record's time base into the horizontal axis, zoom box, scroll and
     // trigger-position bars, cursors and memos.
     void ShowRecordTimeBase(const TSettings& r);
+    // The record's sample frequency and length in the read-out bar (which
+    // the hard copy prints too).
+    void ShowReadoutTimeBase(const TSettings& r);
     // The record's input ranges into the vertical axes (the horizontal one
     // in XY) and the measuring cursors; the ranges shown are kept in
     // FShownRanges. The trigger symbols and the zoom box stay with the live

@@ -391,11 +391,9 @@ void TScope::UpdateControls() {
         if (s.bAreaChanged()[n])
             UnitLabels[n]->SetCaption(
                 UnitLabelCaption(ReplaceChannelMark(AppTextOrEmpty(7540), n), s.GetUnits(n)));
-    // Sample frequency and record length in the read-out bar.
-    if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
-        ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppTextOrEmpty(6982)));
-        ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppTextOrEmpty(7013)));
-    }
+    // Sample frequency and record length in the read-out bar: the record's
+    // own (a held one keeps its time base).
+    if (s.bAreaChanged()[TSettings::AreaTimeBase]) ShowReadoutTimeBase(RecordSettings());
     if (const auto math = MathReadout(s.mmMathMode())) ReadoutBar->SetText(2, TextOf(*math));
     // References.
     for (int n = 1; n <= 4; ++n) {
@@ -492,6 +490,11 @@ void TScope::UpdateControls() {
     ScopeCursorMarkers(CursorContext());
     // A refresh at once, not at the next timer tick.
     Timer1Timer(Timer1);
+}
+
+void TScope::ShowReadoutTimeBase(const TSettings& r) {
+    ReadoutBar->SetText(0, SampleFrequencyReadout(r.rSampleFrequency(), AppTextOrEmpty(6982)));
+    ReadoutBar->SetText(1, RecordLengthReadout(r.lRecordLength(), AppTextOrEmpty(7013)));
 }
 
 void TScope::ApplyColors() {
