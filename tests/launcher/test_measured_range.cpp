@@ -4,17 +4,13 @@
 // automatic ranging steps the range between two records.
 #include "components/vertaxis.h"
 #include "core/settings.h"
-#include "driver/checkpp.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/valueswin.h"
 #include "launcher/launchbackend.h"
 #include "launcher/main.h"
-#include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
-#include "platform/portaccess.h"
-#include "platform/usbdevice.h"
 #include "sim/frontend.h"
 #include "sim/instrument.h"
 #include "support_launcher.h"
@@ -24,40 +20,12 @@
 namespace kardeno::test {
 namespace {
 
-class MeasuredRange : public LauncherFixture {
+class MeasuredRange : public SimProgramFixture {
 protected:
-    void SetUp() override {
-        LauncherFixture::SetUp();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
-    }
-    void TearDown() override {
-        LauncherFixture::TearDown();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        PortBaseAddresses() = kDefaultPortBases;
-    }
-    void StartProgram() {
-        TInstrumentConfig config;
-        config.RealDriver = true;
-        TTestMainWindow::NextConfig = config;
-        MenuContext = TMenuContext{};
-        CreateProgramForms(Main);
-        Activate();
-        Clock.Advance(1000);
-        ASSERT_NE(SimulatedInstrument(), nullptr);
-        ASSERT_TRUE(Main->Hardware->bInstrumentFound);
-        Main->ScopeButton->SetDown(true);
-        Main->ScopeButton->OnClick(Main->ScopeButton);
-        Application.ProcessMessages();
+    void OpenScope() {
+        StartProgram();
+        Press(Main->ScopeButton, true);
         ASSERT_TRUE(Scope->Visible());
-    }
-    void Measure(int ms) {
-        for (int i = 0; i < ms / 10; ++i) {
-            Clock.Advance(10);
-            Application.ProcessMessages();
-        }
     }
     void Click(std::initializer_list<int> path) {
         TMenuItem* item = MenuItemAt(Scope->MainMenu->Items(), path);
@@ -75,7 +43,7 @@ protected:
 // measured that record with, and the axis keeps it until the next record
 // comes, however the ranging moved meanwhile.
 TEST_F(MeasuredRange, FullPreTriggerRecordsKeepTheirOwnRange) {
-    StartProgram();
+    OpenScope();
     TSettings& live = *Main->Setting;
     Click({smMeasure, 4});
     ASSERT_EQ(live.mMeasureMode(), mCh12);

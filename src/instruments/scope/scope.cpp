@@ -231,9 +231,14 @@ public:
     bool Minimized() override { return W.WindowState() == wsMinimized; }
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
+    // Closed by its close box (or any way but the launcher's button): the
+    // button goes up and runs what it runs then, so that polling, the shared
+    // acquisition settings and the voltmeter's own acquisition follow.
     void ReleaseScopeButton() override {
         TLauncherServices* l = MenuContext.Services();
-        if (l && l->ScopeButton) l->ScopeButton->SetDown(false);
+        if (!l || !l->ScopeButton || !l->ScopeButton->Down()) return;
+        l->ScopeButton->SetDown(false);
+        l->ScopeButtonClick(l->ScopeButton);
     }
     void ShowWhenNoInstrumentOpen() override {
         if (TLauncherServices* l = MenuContext.Services()) l->ShowWhenNoInstrumentOpen();
