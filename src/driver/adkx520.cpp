@@ -374,6 +374,12 @@ uint8_t TKX520::GetNrSignificantFigures(int ch) const {
     return bySigFigures[ch];
 }
 
+uint8_t TKX520::GetNrSignificantFiguresFor(int ch, Extended range) const {
+    for (int r = 1; r <= 12; ++r)
+        if (rInputRanges[r] == range && range != 0) return bySigFiguresByRange[r];
+    return bySigFigures[ch];
+}
+
 // ------------------------------------------------------------------ lookups
 
 Extended TKX520::GetRangeByIndex(int i) const {

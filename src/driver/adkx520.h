@@ -301,6 +301,10 @@ public:
     virtual void SetTriggerKind(int ch, uint8_t kind); // ch is ignored
     uint8_t GetTriggerKind() const { return tkTriggerKind; }
     uint8_t GetNrSignificantFigures(int ch) const;
+    // The decimals that suit the range of range volts full scale (a record's
+    // own, which the live range may have left); channel ch's present ones
+    // for a value that is no range of the table.
+    uint8_t GetNrSignificantFiguresFor(int ch, Extended range) const;
 
     // --------------------------------------------------------------- lookups
     Extended GetRangeByIndex(int i) const;           // i = -1..10

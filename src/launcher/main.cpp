@@ -1808,9 +1808,11 @@ void TMainWindow::SettingSettingChanged(TObject*) {
 
     bool destroying = FbDestroying;
     if (Scope && ((Scope->Visible() && !destroying) || bStartingUp)) {
+        // The decimals of the ranges the axes show: the record's.
+        const TSettings& record = Scope->RecordSettings();
         for (int ch = 1; ch <= 4; ++ch)
             Scope->Display->VerticalAxis(ch)->SetNrSignificantFigures(
-                hw.GetNrSignificantFigures(ch));
+                hw.GetNrSignificantFiguresFor(ch, record.GetSensitivity(ch)));
         Scope->ApplySettings();
         Scope->UpdateControls();
     }

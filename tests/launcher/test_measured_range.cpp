@@ -2,6 +2,7 @@
 // (channel 1 a 1 kHz sine of 1 Vpp): every record is drawn, analysed, held
 // and kept with the input range it was measured with, also when the
 // automatic ranging steps the range between two records.
+#include "components/graph.h"
 #include "components/vertaxis.h"
 #include "core/settings.h"
 #include "instruments/scope/scooplayout.h"
@@ -11,6 +12,7 @@
 #include "launcher/main.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/grids.h"
 #include "sim/frontend.h"
 #include "sim/instrument.h"
 #include "support_launcher.h"
@@ -26,6 +28,12 @@ protected:
         StartProgram();
         Press(Main->ScopeButton, true);
         ASSERT_TRUE(Scope->Visible());
+    }
+    std::string Shown(int item) {
+        TVoltmeterValuesWindow* w = Scope->ValuesWindow;
+        const int row = w->Rows.Row[static_cast<size_t>(item)];
+        if (row <= 0) return "(no row)";
+        return w->StringGrid->Cells(1, row) + " " + w->StringGrid->Cells(2, row);
     }
     void Click(std::initializer_list<int> path) {
         TMenuItem* item = MenuItemAt(Scope->MainMenu->Items(), path);
@@ -80,15 +88,30 @@ TEST_F(MeasuredRange, FullPreTriggerRecordsKeepTheirOwnRange) {
     EXPECT_EQ(drawnWrong, 0);
     EXPECT_EQ(shownWrong, 0);
 
-    // Held, the record keeps its range when the next one is chosen by hand.
+    // Held, the record keeps its range, its values and its drawing when the
+    // next one is chosen by hand.
     Scope->HoldRunButton->Click();
     Application.ProcessMessages();
     ASSERT_EQ(live.amAcquisitionMode(), amHold);
-    live.SetAutoRanging(1, false);
-    live.SetSensitivity(1, previous == 0.8L ? 2 : 0.8);
+    live.SetctScopeCursorType(ctLargeCursors);
     Application.ProcessMessages();
+    TVoltmeterValuesWindow* values = Scope->ValuesWindow;
+    ASSERT_TRUE(values->Visible());
+    values->ItemOf(3)->Click(); // Max
+    Scope->DrawMeasurement();
+    const std::string max = Shown(3);
+    const TTraceBuffer trace = Scope->Display->GraphDisplay->TraceData[1];
+    live.SetAutoRanging(1, false);
+    live.SetSensitivity(1, previous == 2 ? 0.8 : 2);
+    Application.ProcessMessages();
+    Scope->DrawMeasurement();
     EXPECT_EQ(Scope->Display->VerticalAxis(1)->rSensitivity(), previous);
     EXPECT_EQ(Scope->RecordSettings().GetSensitivity(1), previous);
+    EXPECT_EQ(Main->MeasurementSetting->GetSensitivity(1), previous);
+    EXPECT_EQ(Shown(3), max);
+    const TTraceBuffer& after = Scope->Display->GraphDisplay->TraceData[1];
+    for (int c = 1; c <= Scope->Display->GraphDisplay->Width() - 1; ++c)
+        ASSERT_EQ(after[2 * c], trace[2 * c]) << c;
 }
 
 } // namespace

@@ -682,7 +682,9 @@ void TScope::ShowRecordRanges(const TSettings& r) {
     const bool xy = r.mMeasureMode() == mXY;
     auto showOn = [&](auto& axis, int n) {
         axis.DisableOnChange();
+        axis.SetNrSignificantFigures(RangeFigures(n, r.GetSensitivity(n)));
         axis.SetrSensitivity(r.GetSensitivity(n));
+        axis.SetrGain(r.GetGain(n)); // before the offset, which it limits
         axis.SetrOffset(r.GetOffset(n));
         axis.SetrDClevel(r.GetDCLevel(n));
         axis.EnableOnChange();

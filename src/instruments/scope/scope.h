@@ -387,4 +387,8 @@ private:
 
 extern TScope* Scope;
 
+// The decimals an axis shows for a range of channel ch (the driver's for
+// that range; 3 without a driver).
+uint8_t RangeFigures(int ch, Extended range);
+
 } // namespace kardeno

@@ -429,12 +429,11 @@ void TScope::DisplayVertAxisChange(TObject* Sender) {
     const bool horizontal = Sender == Display->HorAxis;
     if (horizontal) n = 1;
     if (n == 0) return;
+    // The axis shows the record's range and offset.
+    const Extended shown = RecordSettings().GetOffset(n);
     TQuiet quiet(*s);
-    // The axis shows the record's range: its offset holds the same place on
-    // the screen in the live range.
-    auto live = [&](Extended offset, Extended shown) {
-        const Extended range = s->GetSensitivity(n);
-        return shown != 0 && range != shown ? offset * range / shown : offset;
+    auto live = [&](Extended offset, Extended range) {
+        return AxisOffsetToLive(offset, range, shown, s->GetOffset(n), s->GetSensitivity(n));
     };
     if (s->mMeasureMode() == mXY && n == 1) {
         const THorizontalAxis& a = *Display->HorAxis;

@@ -38,6 +38,16 @@ uint8_t SignificantFigures(int ch) {
     return d ? d->GetNrSignificantFigures(ch) : 3;
 }
 
+} // namespace
+
+// The decimals of a record's range (the axes show the record's).
+uint8_t RangeFigures(int ch, Extended range) {
+    const TKX520* d = MenuContext.Driver();
+    return d ? d->GetNrSignificantFiguresFor(ch, range) : 3;
+}
+
+namespace {
+
 // The ring of the show buttons' glyphs, as (x, y) pixels.
 constexpr std::pair<int, int> kShowRing[40] = {
     {58, 2}, {59, 2}, {60, 2}, {61, 2}, {57, 3}, {58, 3}, {59, 3}, {60, 3}, {61, 3}, {62, 3},
@@ -73,7 +83,7 @@ void TScope::ApplySettings() {
     // the ranges.
     const TSettings& record = RecordSettings();
     auto channel1OnHorAxis = [&] {
-        hor.SetNrSignificantFigures(SignificantFigures(1));
+        hor.SetNrSignificantFigures(RangeFigures(1, record.GetSensitivity(1)));
         hor.SetrSensitivity(record.GetSensitivity(1));
         hor.SetrGain(s.GetGain(1));
         hor.SetrOffset(record.GetOffset(1));
@@ -140,7 +150,7 @@ void TScope::ApplySettings() {
         }
         TVerticalAxis& axis = *Display->VerticalAxis(n);
         axis.DisableOnChange();
-        axis.SetNrSignificantFigures(SignificantFigures(n));
+        axis.SetNrSignificantFigures(RangeFigures(n, record.GetSensitivity(n)));
         axis.SetrSensitivity(record.GetSensitivity(n));
         axis.SetrGain(s.GetGain(n));
         axis.SetrOffset(record.GetOffset(n));

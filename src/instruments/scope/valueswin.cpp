@@ -975,7 +975,7 @@ void TVoltmeterValuesWindow::CalculateValues() {
             r.Overflow = s.Driver->ChannelOverflow[n];
         }
     }
-    if (s.Driver) in.Sig = s.Driver->GetNrSignificantFigures(ch);
+    if (s.Driver) in.Sig = s.Driver->GetNrSignificantFiguresFor(ch, in.Scales[ch].Sensitivity);
     TVoltMeterAnalyser analyser(s.VoltMeter, this, measured);
     if (s.VoltMeter) in.Analyser = &analyser;
 
