@@ -1038,7 +1038,8 @@ Extended MaxOfFour(const std::array<Extended, 4>& v) {
     return m;
 }
 
-TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extended z, Extended fs) {
+TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extended z, Extended fs,
+                         int bits) {
     TVoltRange b{0, 1};
     switch (measurement) {
     case mkTrueRms:
@@ -1053,9 +1054,11 @@ TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extende
     case mkMoment:
         b = {-r, r};
         break;
-    case mkDbm:
-        b = {-500, 10 * std::log10(1000 * r * r / z)};
+    case mkDbm: {
+        const Extended step = r / std::pow(2.0L, std::clamp(bits, 1, 32) - 1);
+        b = {10 * std::log10(1000 * step * step / z), 10 * std::log10(1000 * r * r / z)};
         break;
+    }
     case mkPower:
         b = {0, r * r / z};
         break;
@@ -1299,7 +1302,7 @@ void VoltUpdateIndicators(TVoltMeter* v) {
         for (int c = 1; c <= channels; ++c) {
             const TVoltDisplaySettings& r = a.DisplaySettings[c][d];
             base[c] = VoltBaseRange(r.byMeasurement, live->GetSensitivity(c), r.rUnitsGain,
-                                    r.rImpedance, live->rSampleFrequency());
+                                    r.rImpedance, live->rSampleFrequency(), bits);
         }
         for (int c = 1; c <= channels; ++c) {
             TVoltDisplaySettings& r = a.DisplaySettings[c][d];

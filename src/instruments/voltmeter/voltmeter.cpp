@@ -59,6 +59,9 @@ public:
     void SetUnitsCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetUnitsCaption(text);
     }
+    void SetReading(int c, int d, Extended digits, const std::string& unit) override {
+        if (D(c, d)) D(c, d)->SetReading(digits, unit);
+    }
     void SetRelativeCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetRelMeasCaption(text);
     }
