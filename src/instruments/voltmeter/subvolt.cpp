@@ -434,7 +434,9 @@ namespace kardeno {
 namespace {
 
 // A read-out panel of custom size is never lower than this (TVoltDisplay);
-// a lower one would cover its bar and scale labels.
+// a lower one would cover its bar and scale labels. Where the layout's
+// height rule (the read-out's width / 6.2) asks for less, this floor of the
+// read-out component holds.
 constexpr int kVoltDisplayMinHeight = 54;
 
 void ReadBox(const TControl* c, TLayoutBox& b) {
@@ -572,6 +574,25 @@ void VoltArrangeDisplays(TVoltMeter* v) {
         notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
         notice->BringToFront();
     }
+}
+
+void VoltShowSampleCountNotice(TVoltMeter* v, bool show) {
+    if (!v) return;
+    TPanel* notice = v->NumberOfSamplesToSmallPanel;
+    notice->SetVisible(show);
+    notice->SetEnabled(show);
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d)
+            if (TVoltDisplay* display = v->DisplayGroups[c][d].Display) display->SendToBack();
+    const int cw = v->ClientWidth();
+    notice->SetWidth(cw - 10);
+    if (TVoltDisplay* first = v->DisplayGroups[1][1].Display) {
+        notice->SetColor(first->DigitSettings()->EnabledColor());
+        notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
+        notice->SetTop(first->Top() + first->Height() / 2);
+    }
+    notice->SetLeft((cw - notice->Width()) / 2);
+    notice->BringToFront();
 }
 
 void VoltRefreshOnShow(TVoltMeter* v) {

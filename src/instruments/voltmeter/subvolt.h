@@ -369,6 +369,13 @@ std::string VoltRangeText(Extended v, int f, const std::string& unit);
 class TVoltMeter;
 class TForm;
 
+// The notice that the record is too short for an analysis, shown and enabled
+// or hidden when that changes: the read-outs go to the back, the notice
+// takes the client width less 10, the colours of channel 1's first read-out
+// (its digits' colour as background, its background as text), stands from
+// the middle of that read-out, centred, and comes to the front.
+void VoltShowSampleCountNotice(TVoltMeter* v, bool show);
+
 // Lays out the window (visibility, minimum size, places and sizes) from the
 // live settings, the display records and the instrument. Returns at once
 // while the window is hidden or being destroyed, while the launcher exits,

@@ -32,9 +32,7 @@ public:
             led->SetHint(hint);
         }
     }
-    void ShowSampleCountNotice(bool show) override {
-        V->NumberOfSamplesToSmallPanel->SetVisible(show);
-    }
+    void ShowSampleCountNotice(bool show) override { VoltShowSampleCountNotice(V, show); }
     bool DisplayVisible(int c, int d) override { return D(c, d) && D(c, d)->Visible(); }
     bool IndicatorVisible(int c, int d) override {
         TBitmapProgressBar* bar = V->DisplayGroups[c][d].Indicator;
