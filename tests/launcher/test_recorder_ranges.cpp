@@ -85,12 +85,13 @@ TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
 
     // While the record runs: every top-level menu but Measure stays
     // disabled, Channel 1's too, however the settings change meanwhile.
-    int turns = 0, unlocked = 0;
+    int turns = 0, unlocked = 0, cursorsShown = 0;
     EachTurn = [&] {
         if (!Main->bTransientRecording) return;
         ++turns;
         for (int i = 0; i < Trans->MainMenu->Items()->Count(); ++i)
             if (i != 1 && Bar(i)->Enabled()) ++unlocked;
+        if (Trans->Display->Cursors->Visible()) ++cursorsShown;
         // F6, the next range of channel 1 by the keyboard.
         uint16_t key = VK_F6;
         Trans->FormKeyDown(Trans, key, TShiftState{});
@@ -99,6 +100,7 @@ TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
     EachTurn = nullptr;
     ASSERT_GT(turns, 10);
     EXPECT_EQ(unlocked, 0);
+    EXPECT_EQ(cursorsShown, 0) << "no cursors while recording";
     EXPECT_EQ(live.GetSensitivity(1), Extended(0.8)) << "no range chosen during the record";
     EXPECT_TRUE(Bar(2)->Enabled()) << "unlocked after the record";
 

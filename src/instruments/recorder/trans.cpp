@@ -449,7 +449,6 @@ void TTrans::SetStartMoment(TDateTime moment) {
 }
 
 void TTrans::LockControls(bool locked) {
-    FbControlsLocked = locked;
     bool on = !locked;
     int channels = ChannelCount();
     for (int n = 1; n <= std::min(channels, 4); ++n) {
@@ -520,8 +519,7 @@ void TTrans::StartButtonClick(TObject*) {
     TTransStartScale scale = TransStartScale(Traces().Width(), s->lRecordLength());
     rSamplesPerPixel = scale.SamplesPerPixel;
     if (scale.HorGain != 1.0) s->SetrHorGain(scale.HorGain);
-    // Menus and buttons locked while the record runs; the controls refresh
-    // leaves them so until the record has stopped.
+    // Menus and buttons locked while the record runs.
     LockControls(true);
     Application.ProcessMessages();
     LockControls(true); // the menus again: a handler may have changed them
@@ -533,6 +531,11 @@ void TTrans::StartButtonClick(TObject*) {
         s->SetrmReferenceMode(rmNone);
         DrawReferences();
     }
+    // The controls refresh of the two settings above (cursors hidden, the
+    // references' buttons) enabled what the record keeps locked: locked
+    // again, for the whole record, as the refresh does nothing more while
+    // the stop button is on.
+    LockControls(true);
     // The display cleared, the stop button on, the generator locked.
     Display->RefreshDisplay();
     StopButton->SetEnabled(true);
@@ -1024,7 +1027,7 @@ void TTrans::UpdateControls() {
     // Always.
     TAtExit clear{[this] { SetActiveControl(nullptr); }};
     TSettings* s = Live();
-    if (!bMenusBuilt || StopButton->Enabled() || FbControlsLocked || !s) return;
+    if (!bMenusBuilt || StopButton->Enabled() || !s) return;
     TKX520* hw = Driver();
     TApplicationSettings* as = AppSet();
     const int channels = std::min(ChannelCount(), 4);

@@ -283,10 +283,7 @@ private:
     // The keys, the buttons of keys and clicks, the display's and scroll
     // bar's events to their handlers.
     void ConnectKeysAndButtons();
-    // Locks (or unlocks) the controls and menus for a record. While they
-    // are locked, UpdateControls leaves them alone, whatever runs.
     void LockControls(bool locked);
-    bool FbControlsLocked = false;
     // The settings of the record on screen: the live ones with the input
     // ranges and DC levels the record was measured with (those of the
     // measured settings), so that a range chosen afterwards, which applies
