@@ -320,8 +320,9 @@ void TDigitFloat::SetVisible(bool value) {
         // with another value come back.
         if (value && FText.empty() && FDigits[2] && FPoint) ApplyNumber();
     });
-    // A value that is not finite keeps its point hidden.
-    FPoint->SetVisible(FAfter > 0 && (!FText.empty() || Finite(FValue)));
+    // A value that is not finite keeps its point hidden, and so does a text
+    // (its cells stand where the decimals would).
+    FPoint->SetVisible(FAfter > 0 && FText.empty() && Finite(FValue));
     TCustomControl::SetVisible(value);
 }
 

@@ -23,6 +23,13 @@ TSegmentSet EightSegmentGlyph(char c, bool slashedZero) {
         return static_cast<TSegmentSet>(segs({2, 3, 4, 5, 6}) | centre);
     case '0':
         return static_cast<TSegmentSet>(SevenSegmentGlyph('0') | (slashedZero ? centre : 0));
+    // Letters of the status texts ("HIGH") that the seven-segment table
+    // shows as the digits 1 and 9: the centre stroke makes an I, and G is
+    // an open 6.
+    case 'I':
+        return static_cast<TSegmentSet>(segs({1, 4}) | centre);
+    case 'G':
+        return segs({1, 3, 4, 5, 6});
     default:
         return SevenSegmentGlyph(c);
     }

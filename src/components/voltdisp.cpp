@@ -135,6 +135,13 @@ void TVoltDisplay::SetDigitValue(Extended x) {
     if (x != FReadOut->Value()) FReadOut->SetValue(x);
 }
 
+void TVoltDisplay::SetReading(Extended digits, const std::string& unit) {
+    const bool newUnit = unit != UnitsCaption();
+    SetUnitsCaption(unit);
+    SetDigitValue(digits);
+    if (newUnit) Repaint();
+}
+
 void TVoltDisplay::SetSize(TSizes value) {
     if (value == FSize) return;
     FSize = value;

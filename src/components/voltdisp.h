@@ -66,6 +66,10 @@ public:
     TDigitSettings* DigitSettings() const { return FDigitSettings; }
     Extended DigitValue() const { return FReadOut->Value(); }
     void SetDigitValue(Extended x);
+    // The digits and the unit of one reading together: a new unit is laid
+    // out and painted with the digits it belongs to, so that the screen never
+    // shows the one with the other's reading.
+    void SetReading(Extended digits, const std::string& unit);
     const std::string& DigitText() const { return FReadOut->Text(); }
     void SetDigitText(const std::string& s) { FReadOut->SetText(s); }
 

@@ -809,6 +809,25 @@ void TSettings::CopyTimeBaseTo(TSettings& Target) const {
     Target.FptPreTrigKind = FptPreTrigKind;
 }
 
+void TSettings::CopyInputRangesTo(TSettings& Target) const {
+    for (int ch = 1; ch <= 4; ++ch) {
+        const Extended old = Target.FSensitivity[ch], value = FSensitivity[ch];
+        if (old != 0 && value != 0 && old != value) {
+            Target.FOffset[ch] = Target.FOffset[ch] * value / old;
+            Target.FSpectrumOffset[ch] = Target.FSpectrumOffset[ch] * value / old;
+        }
+        Target.FSensitivity[ch] = value;
+        Target.FDCLevel[ch] = FDCLevel[ch];
+    }
+}
+
+bool TSettings::SameInputRanges(const TSettings& other) const {
+    for (int ch = 1; ch <= 4; ++ch)
+        if (FSensitivity[ch] != other.FSensitivity[ch] || FDCLevel[ch] != other.FDCLevel[ch])
+            return false;
+    return true;
+}
+
 void TSettings::CopyViewTo(TSettings& Target) const {
     Target.FftDataFileType = FftDataFileType;
     Target.FdtActiveDevice = FdtActiveDevice;

@@ -400,6 +400,12 @@ public:
     // length does), pre- and post-trigger samples and the pre-trigger value
     // and kind. Target is not notified.
     void CopyTimeBaseTo(TSettings& Target) const;
+    // The input ranges a record was measured with into Target: each
+    // channel's sensitivity (Target's offset keeps its place on the screen,
+    // as a new range does) and DC level. Target is not notified.
+    void CopyInputRangesTo(TSettings& Target) const;
+    // Whether both hold the same sensitivity and DC level on every channel.
+    bool SameInputRanges(const TSettings& other) const;
 
     // ------------------------------------------------------------ settings files
 

@@ -374,6 +374,12 @@ uint8_t TKX520::GetNrSignificantFigures(int ch) const {
     return bySigFigures[ch];
 }
 
+uint8_t TKX520::GetNrSignificantFiguresFor(int ch, Extended range) const {
+    for (int r = 1; r <= 12; ++r)
+        if (rInputRanges[r] == range && range != 0) return bySigFiguresByRange[r];
+    return bySigFigures[ch];
+}
+
 // ------------------------------------------------------------------ lookups
 
 Extended TKX520::GetRangeByIndex(int i) const {
@@ -515,6 +521,7 @@ void TKX520::StartAcquisition() {
     SetReadoutPosition(FlPostSamples + 10);
     ComputeTriggerLevels();
     ProgramTrigger();
+    NoteAcquisitionRanges();
     Path().FStartAcquisition();
 }
 
@@ -662,6 +669,7 @@ uint8_t TKX520::RecordChannelSet() const {
 void TKX520::BeginRangeIndications(int ch) {
     bOverRange[ch] = false;
     bUnderRange[ch] = true;
+    FRangeCount[ch] = 0;
     ChannelMinimum[ch] = 0xFFFF;
     ChannelMaximum[ch] = 0;
     FStatisticsSum[ch] = 0;
@@ -677,6 +685,14 @@ int32_t RoundedMean(int64_t sum, int64_t count) {
 void TKX520::EndRangeIndications(int ch) {
     ChannelMean[ch] = RoundedMean(FStatisticsSum[ch], FStatisticsCount[ch]);
     ChannelOverflow[ch] = bOverRange[ch];
+    if (FRangeCount[ch] == 0) bUnderRange[ch] = false;
+}
+
+Extended TKX520::RecordRange(int ch) const {
+    CheckChannel(ch);
+    if (ch > 2) return 0;
+    const uint16_t r = wRecordRange[ch];
+    return r >= 1 && r <= 12 ? rInputRanges[r] : 0;
 }
 
 void TKX520::TakeRecordStatistics(int ch, int32_t first, int32_t last) {
@@ -742,6 +758,7 @@ void TKX520::ApplyRangeIndications(uint8_t channelSet) {
 void TKX520::ProcessRecord(int32_t start, int32_t third) {
     lRangeStep[1] = 0;
     lRangeStep[2] = 0;
+    wRecordRange = wAcquisitionRange;
     const uint8_t channelSet = RecordChannelSet();
     uint8_t stored = 0; // channels whose sample buffer was filled
     if (FmMeasureMode == mCh1 && bDoubleRateActive) {
@@ -756,6 +773,7 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         ChannelMaximum[1] = std::max(ChannelMaximum[1], ChannelMaximum[2]);
         FStatisticsSum[1] += FStatisticsSum[2];
         FStatisticsCount[1] += FStatisticsCount[2];
+        if (FRangeCount[2] == 0) bUnderRange[2] = false;
         const bool over = bOverRange[1] || bOverRange[2];
         EndRangeIndications(1);
         ChannelOverflow[1] = over;

@@ -240,6 +240,21 @@ public:
     // Range indications of the last channel read-out (the ranging step's).
     TLimitWords<bool> bOverRange;
     TLimitWords<bool> bUnderRange;
+    // Input ranges (1..12; 0 while not known) of channels 1 and 2: as the
+    // front end was programmed last, as the acquisition started last was
+    // measured with, and as the record in the sample buffers was measured
+    // with. A range changed after the start reaches the next acquisition
+    // only; the record keeps its own.
+    TLimitWords<uint16_t> wProgrammedRange{};
+    TLimitWords<uint16_t> wAcquisitionRange{};
+    TLimitWords<uint16_t> wRecordRange{};
+    // The full scale in volts the record in the buffers was measured with on
+    // channel ch (1..4); 0 when it is not known (channels 3 and 4, nothing
+    // measured yet).
+    Extended RecordRange(int ch) const;
+    // The acquisition now starting is measured with the ranges last
+    // programmed.
+    void NoteAcquisitionRanges() { wAcquisitionRange = wProgrammedRange; }
     // Statistics of each channel's last record over the samples behind the
     // pre-trigger part: largest, smallest and rounded mean code, and whether
     // the record went over the range. A record without such samples leaves
@@ -286,6 +301,10 @@ public:
     virtual void SetTriggerKind(int ch, uint8_t kind); // ch is ignored
     uint8_t GetTriggerKind() const { return tkTriggerKind; }
     uint8_t GetNrSignificantFigures(int ch) const;
+    // The decimals that suit the range of range volts full scale (a record's
+    // own, which the live range may have left); channel ch's present ones
+    // for a value that is no range of the table.
+    uint8_t GetNrSignificantFiguresFor(int ch, Extended range) const;
 
     // --------------------------------------------------------------- lookups
     Extended GetRangeByIndex(int i) const;           // i = -1..10
@@ -392,6 +411,7 @@ public:
     // EndRangeIndications, which sets the mean and the overflow.
     void BeginRangeIndications(int ch);
     void CountSample(int ch, uint16_t sample, bool statistics) {
+        ++FRangeCount[ch];
         if (sample > OverRangeHigh[ch] || sample < OverRangeLow[ch]) bOverRange[ch] = true;
         if (sample <= FitLow[ch] || sample >= FitHigh[ch]) bUnderRange[ch] = false;
         if (!statistics) return;
@@ -400,6 +420,8 @@ public:
         FStatisticsSum[ch] += sample;
         ++FStatisticsCount[ch];
     }
+    // A read-out that saw no sample (the instrument had filled none of the
+    // record yet) proposes no smaller range: only measured samples count.
     void EndRangeIndications(int ch);
     // The statistics of channel ch (1..4) taken from ChannelData[ch][first..last]
     // (clipped to the buffer), for records that do not come from a read-out
@@ -532,6 +554,7 @@ private:
     std::unique_ptr<TAccessPath> FPath;
     std::vector<uint16_t> FChannelStore[2]; // behind ChannelData[1..2]
     TLimitWords<int64_t> FStatisticsSum;    // of the read-out under way
+    TLimitWords<int64_t> FRangeCount;       // samples the range indications saw
     TLimitWords<int64_t> FStatisticsCount;
     // Clock time of the previous polling step; 0 right after StartMeasuring.
     uint64_t FLastStepTick = 0;

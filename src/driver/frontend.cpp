@@ -168,6 +168,7 @@ void TKX520::ProgramChannel(int ch) {
     const int r = wRange[ch];
     const uint16_t select = ch == 1 ? 1 : 8;
     const bool dc = DcCoupled(byCoupling[ch]);
+    wProgrammedRange[ch] = static_cast<uint16_t>(r);
     if (bCompactEeprom) {
         const TCompactCalWords& cw = CalWords.Compact;
         RangeCode34[ch] =

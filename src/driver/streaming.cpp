@@ -247,6 +247,9 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     d.bSamplesSkipped = false;
     d.bStopTransientRecord = false;
     d.ApplyFrontEnd();
+    // The buffers fill with this record from now on, on these ranges.
+    d.NoteAcquisitionRanges();
+    d.wRecordRange = d.wAcquisitionRange;
     d.SetlRecordLength(d.lRecordLength() + TKX520::lTransientExtra);
     d.SetlPreSamples(0);
     d.SetlPostSamples(d.lRecordLength() + TKX520::lTransientExtra);

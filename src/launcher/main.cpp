@@ -1737,6 +1737,7 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         if (Setting->ctSpectrumCursorType() != ctNoCursors && Spectrum)
             Spectrum->StoreCursorValues();
         Setting->CopyTo(*MeasurementSetting);
+        TakeRecordRanges(*MeasurementSetting);
 
         if (Scope && Scope->Visible()) {
             Scope->DrawMeasurement();
@@ -1756,6 +1757,12 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         FbExitAfterRecord = false;
         FinishExit();
     }
+}
+
+void TMainWindow::TakeRecordRanges(TSettings& measured) const {
+    for (int ch = 1; ch <= std::min<int>(Hardware->nChannels, 2); ++ch)
+        if (const Extended range = Hardware->RecordRange(ch); range > 0)
+            measured.SetSensitivity(ch, range);
 }
 
 void TMainWindow::SettingSettingChanged(TObject*) {
@@ -1801,9 +1808,11 @@ void TMainWindow::SettingSettingChanged(TObject*) {
 
     bool destroying = FbDestroying;
     if (Scope && ((Scope->Visible() && !destroying) || bStartingUp)) {
+        // The decimals of the ranges the axes show: the record's.
+        const TSettings& record = Scope->RecordSettings();
         for (int ch = 1; ch <= 4; ++ch)
             Scope->Display->VerticalAxis(ch)->SetNrSignificantFigures(
-                hw.GetNrSignificantFigures(ch));
+                hw.GetNrSignificantFiguresFor(ch, record.GetSensitivity(ch)));
         Scope->ApplySettings();
         Scope->UpdateControls();
     }

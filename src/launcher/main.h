@@ -205,6 +205,11 @@ public:
 
     // A record is complete: it goes to the showing instrument windows.
     void HardwareMeasurementReady(TObject* Sender) override;
+    // The ranges the driver measured the record in its buffers with into
+    // the measured settings (the live ones may have moved on since the
+    // acquisition started: a range stepped by the automatic ranging, or one
+    // set while the record was handled).
+    void TakeRecordRanges(TSettings& measured) const;
     // A measurement setting changed: pushed into the driver, windows
     // refreshed.
     void SettingSettingChanged(TObject* Sender) override;

@@ -198,6 +198,29 @@ TEST_F(ReadOut, LayoutByHeightAndBySizeMessage) {
     EXPECT_EQ(r->Digit(2)->Width(), 25);
 }
 
+// The voltmeter's "High" status on a read-out with decimals: H, I, G, H in
+// letters the eye reads as such (not "H19H"), and no decimal point after
+// them, also when the read-out is shown again.
+TEST_F(ReadOut, StatusTextReadsAsLettersWithoutAPoint) {
+    auto* r = Make(6, 3);
+    r->SetValue(0.354L);
+    r->SetText("High");
+    r->SetVisible(false);
+    r->SetVisible(true);
+    auto lit = [](const TEightSegment* cell) {
+        std::string out;
+        for (int i = 1; i <= 8; ++i)
+            if (cell->SegmentOn(i)) out += i == 8 ? '+' : static_cast<char>('a' + i - 1);
+        return out;
+    };
+    const char* const want[] = {"bcefg", "ad+", "acdef", "bcefg"};
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(lit(r->Digit(p)), want[p - 1]) << p;
+    EXPECT_FALSE(r->DecimalPoint()->Visible());
+    r->SetText("");
+    EXPECT_TRUE(r->DecimalPoint()->Visible()) << "the number brings its point back";
+}
+
 TEST_F(ReadOut, CellsShowTheValueTextAndLimits) {
     auto* r = Make(6, 2);
     r->SetValue(12.34L);

@@ -112,7 +112,8 @@ TEST(SegmentGlyphs, SevenAndEightSegmentTables) {
         {'7', "abc", "abc"},
         {'8', "abcdefg", "abcdefg"},
         {'9', "abcdfg", "abcdfg"},
-        {'G', "abcdfg", "abcdfg"},
+        {'G', "abcdfg", "acdef"}, // an eight-segment cell shows the letter
+        {'i', "bc", "ad+"},
         {'k', "", ""},
         {'K', "", ""},
         {'X', "", ""},

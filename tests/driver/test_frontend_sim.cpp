@@ -117,10 +117,12 @@ TEST_F(FrontEndSim, AutomaticRangingMovesUpAndStays) {
         NextRecord();
         EXPECT_EQ(Model->FrontEnd().Range(1), 6);
         EXPECT_TRUE(Driver->bOverRange[1]); // 1 V in 0.8 V
+        EXPECT_DOUBLE_EQ(double(Driver->RecordRange(1)), 0.8);
         NextRecord();
         EXPECT_EQ(Driver->wRange[1], 7);
         EXPECT_EQ(Model->FrontEnd().Range(1), 7);
         EXPECT_EQ(Model->FrontEnd().FullScale(1), 2.0);
+        EXPECT_DOUBLE_EQ(double(Driver->RecordRange(1)), 2.0);
         EXPECT_FALSE(Driver->bOverRange[1]);
         for (int i = 0; i < 3; ++i)
             NextRecord();

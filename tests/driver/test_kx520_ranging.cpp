@@ -201,3 +201,44 @@ TEST_F(RangingTest, ARecordTooSmallStepsDownAtTheNextArming) {
 
 } // namespace
 } // namespace kardeno::test
+
+namespace kardeno::test {
+namespace {
+
+// A record the instrument had filled none of (all pre-trigger, read right
+// after the trigger) tells nothing about the signal: no smaller range.
+TEST_F(RangingTest, AReadOutWithoutSamplesProposesNoStep) {
+    Present(kComplete);
+    Driver->SetmMeasureMode(mCh12);
+    Rec->Samples[1] = {};
+    Rec->Samples[2] = {32768, 33000, 32000, 32900};
+    Driver->StartMeasuring();
+    TickAfter(55);
+    EXPECT_FALSE(Driver->bUnderRange[1]);
+    EXPECT_EQ(Driver->lRangeStep[1], 0);
+    EXPECT_EQ(Driver->lRangeStep[2], -1) << "a measured record still steps";
+}
+
+// The range a record was measured with is the one the front end had when
+// its acquisition started; one programmed afterwards waits for the next
+// record. (The programming itself is checked on the simulator.)
+TEST_F(RangingTest, TheRecordKeepsTheRangeItsAcquisitionStartedWith) {
+    Present(kPending);
+    Driver->SetmMeasureMode(mCh12);
+    EXPECT_EQ(Driver->RecordRange(1), 0) << "nothing measured yet";
+    Driver->wProgrammedRange = {{6, 7}}; // 0.8 V and 2 V
+    Driver->StartAcquisition();
+    Driver->wProgrammedRange[1] = 8; // 4 V, while the record is under way
+    Driver->ProcessRecord(0, Driver->lRecordLength());
+    EXPECT_DOUBLE_EQ(double(Driver->RecordRange(1)), 0.8);
+    EXPECT_DOUBLE_EQ(double(Driver->RecordRange(2)), 2.0);
+    EXPECT_EQ(Driver->RecordRange(3), 0);
+    EXPECT_THROW(Driver->RecordRange(5), ERangeError);
+    // The next acquisition is measured on the new range.
+    Driver->StartAcquisition();
+    Driver->ProcessRecord(0, Driver->lRecordLength());
+    EXPECT_DOUBLE_EQ(double(Driver->RecordRange(1)), 4.0);
+}
+
+} // namespace
+} // namespace kardeno::test

@@ -1,9 +1,14 @@
 #include "support_launcher.h"
 
 #include "dialogs/memodlg.h"
+#include "driver/checkpp.h"
 #include "driverdlg/caldlg.h"
+#include "launcher/launchbackend.h"
+#include "launcher/programforms.h"
 #include "menucore/menucore.h"
+#include "platform/portaccess.h"
 #include "platform/sysutils.h"
+#include "platform/usbdevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +260,47 @@ void LauncherFixture::Start(const TInstrumentConfig& config) {
     Create(config);
     Activate();
     Clock.Advance(1000);
+}
+
+// ------------------------------------------------------------ the program
+
+void SimProgramFixture::SetUp() {
+    LauncherFixture::SetUp();
+    PortAccess().SetBackend(nullptr);
+    UsbAccess().SetBackend(nullptr);
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+}
+
+void SimProgramFixture::TearDown() {
+    LauncherFixture::TearDown();
+    PortAccess().SetBackend(nullptr);
+    UsbAccess().SetBackend(nullptr);
+    PortBaseAddresses() = kDefaultPortBases;
+}
+
+void SimProgramFixture::StartProgram() {
+    TInstrumentConfig config;
+    config.RealDriver = true;
+    TTestMainWindow::NextConfig = config;
+    MenuContext = TMenuContext{};
+    CreateProgramForms(Main);
+    Activate();
+    Clock.Advance(1000);
+    ASSERT_NE(SimulatedInstrument(), nullptr);
+    ASSERT_TRUE(Main->Hardware->bInstrumentFound);
+}
+
+void SimProgramFixture::Press(TSpeedButton* button, bool down) {
+    button->SetDown(down);
+    button->OnClick(button);
+    Application.ProcessMessages();
+}
+
+void SimProgramFixture::Measure(int ms) {
+    for (int i = 0; i < ms / 10; ++i) {
+        Clock.Advance(10);
+        Application.ProcessMessages();
+    }
 }
 
 } // namespace kardeno::test

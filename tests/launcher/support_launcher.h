@@ -152,4 +152,19 @@ protected:
     TTestKX520* Hw = nullptr;
 };
 
+// The program as its main block makes it (CreateProgramForms), started on
+// the simulated instrument on LPT1 (channel 1 a 1 kHz sine of 1 Vpp), with
+// the manual clock driving the real polling cycle.
+class SimProgramFixture : public LauncherFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The forms, the first activation and the start-up tick.
+    void StartProgram();
+    // A launcher button pressed as the user does: down and its click.
+    void Press(TSpeedButton* button, bool down);
+    // Records for ms milliseconds of the clock, 10 ms a step.
+    void Measure(int ms);
+};
+
 } // namespace kardeno::test

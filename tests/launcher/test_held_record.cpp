@@ -12,6 +12,7 @@
 #include "driver/checkpp.h"
 #include "driverdlg/caldlg.h"
 #include "instruments/files/autodsk.h"
+#include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
 #include "instruments/generator/generator.h"
@@ -19,6 +20,7 @@
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
+#include "instruments/scope/scopeview.h"
 #include "instruments/scope/valueswin.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/chanset.h"
@@ -32,6 +34,7 @@
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
+#include "platform/recordingcanvas.h"
 #include "platform/usbdevice.h"
 #include "sim/instrument.h"
 #include "support_launcher.h"
@@ -81,6 +84,28 @@ protected:
             Clock.Advance(10);
             Application.ProcessMessages();
         }
+    }
+    // The lines of the oscilloscope's hard copy that hold text, drawn on a
+    // recording canvas as the print does after its view copy.
+    std::vector<std::string> PageTexts() {
+        Main->Setting->CopyViewTo(*Main->MeasurementSetting);
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1000, 500);
+        HardCopyPage.LegendOffset = 0;
+        TRecordingCanvas canvas(1000, 500);
+        DrawHardCopy(&canvas);
+        std::vector<std::string> texts;
+        for (const std::string& line : canvas.Lines())
+            if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
+        return texts;
+    }
+    // Whether the page prints the label followed by the text.
+    bool PagePrints(const std::string& label, const std::string& text) {
+        for (const std::string& line : PageTexts())
+            if (line.find("\"" + label + text + "\"") != std::string::npos) return true;
+        return false;
+    }
+    std::string RateText(Extended rate) {
+        return SampleFrequencyReadout(rate, Main->Texts->AppTextAt(6982));
     }
     // The value and unit the values window shows for an item.
     std::string Shown(int item) {
@@ -155,6 +180,89 @@ TEST_F(HeldRecord, SettingsFileOpenedWhileHeldKeepsTheRecordsTimeBase) {
     // Ten periods in the record, counted between level crossings.
     const std::string fast = Shown(8);
     EXPECT_TRUE(fast == "1.000 kHz" || fast == "990.099 Hz") << fast;
+}
+
+// The read-out bar and the printed page of a held record name its own sample
+// frequency and length, not the ones chosen for the next record.
+TEST_F(HeldRecord, HeldRecordShowsItsOwnRateOnTheBarAndThePage) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    live.SetrSampleFrequency(50000);
+    live.SetlRecordLength(1000);
+    Measure(600);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    const std::string rate = RateText(50000);
+    const std::string length = Scope->ReadoutBar->GetText(1);
+    EXPECT_EQ(Scope->ReadoutBar->GetText(0), rate);
+    const std::string label = Main->Texts->AppTextAt(4749);
+    EXPECT_TRUE(PagePrints(label, rate));
+
+    // The time base of the next record, by the Horizontal menu's setters.
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(2000);
+    Application.ProcessMessages();
+    EXPECT_EQ(Scope->ReadoutBar->GetText(0), rate);
+    EXPECT_EQ(Scope->ReadoutBar->GetText(1), length);
+    EXPECT_TRUE(PagePrints(label, rate));
+    EXPECT_FALSE(PagePrints(label, RateText(100000)));
+    EXPECT_TRUE(PagePrints(Main->Texts->AppTextAt(4810), length));
+
+    // Running again, the bar follows the records.
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    Measure(600);
+    EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100000));
+}
+
+// A measurement opened right after records at another sample frequency
+// (the oscilloscope at 50 MHz, the file at 250 kHz): the values window's
+// cursor times and the bar are the file's from the first drawing on.
+TEST_F(HeldRecord, OpenedMeasurementShowsItsOwnTimesAtTheFirstDraw) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    live.SetrSampleFrequency(250000);
+    live.SetlRecordLength(1000);
+    live.SetctScopeCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    TVoltmeterValuesWindow* values = Scope->ValuesWindow;
+    ASSERT_TRUE(values->Visible());
+    Measure(600);
+    // File > Save measurement.
+    const std::string file = TempDir + "/slow.dat";
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Scope->MainMenu->Items(), {smFile, 5})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(FileExists(file));
+
+    live.SetrSampleFrequency(50000000);
+    Measure(600);
+    ASSERT_EQ(Main->MeasurementSetting->rSampleFrequency(), 50000000);
+
+    // File > Open measurement.
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Scope->MainMenu->Items(), {smFile, 6})->Click();
+    ASSERT_EQ(live.rSampleFrequency(), 250000);
+    ASSERT_GT(values->Rows.Row[viSampleTimeDifference], 0);
+    const int items[] = {viSampleTimeLeft, viSampleTimeRight, viSampleTimeDifference,
+                         viCursorFrequency};
+    std::vector<std::string> first;
+    for (int item : items)
+        first.push_back(Shown(item));
+    const std::string rate = Scope->ReadoutBar->GetText(0);
+    EXPECT_EQ(rate, RateText(250000));
+    EXPECT_TRUE(PagePrints(Main->Texts->AppTextAt(4749), rate));
+    // A redraw, as the next settings change brings.
+    Application.ProcessMessages();
+    live.SetctScopeCursorType(ctSmallCursors);
+    live.SetctScopeCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    Scope->DrawMeasurement();
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(Shown(items[i]), first[i]) << "item " << items[i];
 }
 
 } // namespace

@@ -71,9 +71,17 @@ std::vector<TDrive> WritableDrives() {
 
 std::string TimestampText(TDateTime moment) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeDate(moment, year, month, day);
     DecodeTime(moment, hour, minute, second, msec);
-    const int64_t hundredths = Round(Extended(msec) / 10);
+    int64_t hundredths = Round(Extended(msec) / 10);
+    if (hundredths >= 100) {
+        // 995 ms and more round to the next whole second (into the minute,
+        // hour and day as far as it carries): the names sort as the
+        // moments do.
+        moment += (1000 - msec + 0.5L) / 86400000.0L;
+        DecodeTime(moment, hour, minute, second, msec);
+        hundredths = 0;
+    }
+    DecodeDate(moment, year, month, day);
     return IntToStr(year) + TwoDigits(month) + TwoDigits(day) + "_" + TwoDigits(hour) +
            TwoDigits(minute) + TwoDigits(second) + TwoDigits(static_cast<int>(hundredths));
 }

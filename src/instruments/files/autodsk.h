@@ -20,7 +20,8 @@
 namespace kardeno {
 
 // yyyymmdd_hhmmss and the hundredths (milliseconds / 10 rounded, halves to
-// even, so 995..999 ms give "100"); the year as it comes.
+// even); 995 ms and more give the next whole second and "00", so names
+// sort in the order of their moments. The year as it comes.
 std::string TimestampText(TDateTime moment);
 // directory, "/" unless it ends with one, prefix, time stamp, ".", ext.
 std::string AutoDiskFileName(const std::string& directory, const std::string& prefix,

@@ -1675,10 +1675,18 @@ void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX) {
     const TBrushStyle brushStyle = canvas->Brush->Style;
     const int32_t th = canvas->TextHeight("W");
     const bool spectrum = code == HardCopySpectrum;
-    const long double length = spectrum ? SpectrumBins : live->lRecordLength();
+    // The oscilloscope's record keeps the length it was measured with (its
+    // view scaled to it, as the window shows it).
+    TSettings record(nullptr);
+    if (code == HardCopyScope) {
+        live->CopyTo(record);
+        measured->CopyTimeBaseTo(record);
+    }
+    const TSettings* view = code == HardCopyScope ? &record : live;
+    const long double length = spectrum ? SpectrumBins : view->lRecordLength();
     const TRecordBarGeometry g = RecordBarGeometry(
-        leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : live->lHorOffset(), length,
-        spectrum ? live->rSpectrumHorGain() : live->rHorGain());
+        leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : view->lHorOffset(), length,
+        spectrum ? live->rSpectrumHorGain() : view->rHorGain());
     canvas->Brush->Color = clSilver;
     canvas->Brush->Style = bsSolid;
     canvas->Rectangle(g.L, g.T, g.L + g.m, g.T + th);

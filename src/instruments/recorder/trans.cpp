@@ -164,6 +164,9 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     ScrollBar->SetPopupMenu(HorizontalMenu);
     ValuesWindow = Create<TVoltmeterValuesWindow>(this);
     ValuesWindow->SetOwnerTag(3);
+    ValuesWindow->RecordSettings = [this]() -> TSettings* {
+        return Live() ? &RecordSettings() : nullptr;
+    };
     FGraphSink = std::make_unique<TGraphTraceSink>(*Display->GraphDisplay);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -528,6 +531,11 @@ void TTrans::StartButtonClick(TObject*) {
         s->SetrmReferenceMode(rmNone);
         DrawReferences();
     }
+    // The controls refresh of the two settings above (cursors hidden, the
+    // references' buttons) enabled what the record keeps locked: locked
+    // again, for the whole record, as the refresh does nothing more while
+    // the stop button is on.
+    LockControls(true);
     // The display cleared, the stop button on, the generator locked.
     Display->RefreshDisplay();
     StopButton->SetEnabled(true);
@@ -583,7 +591,13 @@ void TTrans::MeasurementReady() {
         s->SetrHorGain(1.0);
         s->SetlHorOffset(0);
         s->EnableNotification();
-        if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
+        if (TSettings* m = L()->MeasurementSetting) {
+            // The record keeps the ranges it was measured with.
+            TSettings ranges(nullptr);
+            m->CopyInputRangesTo(ranges);
+            s->CopyTo(*m);
+            ranges.CopyInputRangesTo(*m);
+        }
         CutMeasurementToRecordedLength();
         lIndexOffset = 0;
         DrawSignals();
@@ -675,9 +689,48 @@ void TTrans::ComputeVerticalFactors(int ch) {
     rCentreCode[ch] = m.z;
 }
 
+bool TTrans::AxesShowRanges(const TSettings& r) const {
+    for (int n = 1; n <= 4; ++n) {
+        const TVerticalAxis* axis = Display->VerticalAxis(n);
+        if (axis->rSensitivity() != r.GetSensitivity(n) || axis->rDClevel() != r.GetDCLevel(n))
+            return false;
+    }
+    return true;
+}
+
+TSettings& TTrans::RecordSettings() {
+    TLauncherServices* l = L();
+    TSettings& live = *l->Setting;
+    const TSettings* measured = l->MeasurementSetting;
+    if (!l->bMeasurementAvailable || !measured || live.SameInputRanges(*measured)) return live;
+    if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
+    live.CopyTo(*FRecordSettings);
+    measured->CopyInputRangesTo(*FRecordSettings);
+    return *FRecordSettings;
+}
+
+void TTrans::ShowRecordRanges(const TSettings& r) {
+    for (int n = 1; n <= 4; ++n) {
+        TVerticalAxis* axis = Display->VerticalAxis(n);
+        axis->DisableOnChange();
+        TAtExit enable{[axis] { axis->EnableOnChange(); }};
+        axis->SetNrSignificantFigures(RangeFigures(n, r.GetSensitivity(n)));
+        axis->SetrSensitivity(r.GetSensitivity(n));
+        axis->SetrGain(r.GetGain(n));
+        axis->SetrOffset(r.GetOffset(n));
+        axis->SetrDClevel(r.GetDCLevel(n));
+    }
+    const int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+    Display->Cursors->SetVoltOffsetVert(r.GetOffset(c));
+    Display->Cursors->SetSensitivity(r.GetSensitivity(c));
+}
+
 void TTrans::DrawSignals() {
     TSettings* s = Live();
     if (!s) return;
+    // A record on other ranges than the axes show (opened, or the first
+    // after one) brings its own.
+    if (const TSettings& r = RecordSettings(); !AxesShowRanges(r)) ShowRecordRanges(r);
     TTraceSink& g = Traces();
     if (Visible() && bRecalibrateColors) {
         g.RecalibrateColors();
@@ -854,16 +907,18 @@ void TTrans::ApplySettings() {
     if (!s) return;
     TKX520* hw = Driver();
     TApplicationSettings* as = AppSet();
-    // The four vertical axes, one change notification each.
+    // The four vertical axes, one change notification each, on the ranges
+    // of the record shown.
+    const TSettings& record = RecordSettings();
     for (int n = 1; n <= 4; ++n) {
         TVerticalAxis* axis = Display->VerticalAxis(n);
         axis->DisableOnChange();
         TAtExit enable{[axis] { axis->EnableOnChange(); }};
-        if (hw) axis->SetNrSignificantFigures(hw->GetNrSignificantFigures(n));
-        axis->SetrSensitivity(s->GetSensitivity(n));
+        if (hw) axis->SetNrSignificantFigures(RangeFigures(n, record.GetSensitivity(n)));
+        axis->SetrSensitivity(record.GetSensitivity(n));
         axis->SetrGain(s->GetGain(n));
-        axis->SetrOffset(s->GetOffset(n));
-        axis->SetrDClevel(s->GetDCLevel(n));
+        axis->SetrOffset(record.GetOffset(n));
+        axis->SetrDClevel(record.GetDCLevel(n));
         axis->SetrUnitsOffset(s->GetUnitsOffset(n));
         axis->SetrUnitsGain(s->GetUnitsGain(n));
         axis->SetInvert(s->GetInvert(n) ? itInvertOn : itInvertOff);
@@ -1051,9 +1106,10 @@ void TTrans::UpdateControls() {
         cursors->SetGainFactorHor(s->rHorGain());
         cursors->SetSamplesOffsetHor(s->lHorOffset());
         cursors->SetSamplesTotalHor(s->lRecordLength());
+        const TSettings& record = RecordSettings();
         cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
-        cursors->SetVoltOffsetVert(s->GetOffset(c));
-        cursors->SetSensitivity(s->GetSensitivity(c));
+        cursors->SetVoltOffsetVert(record.GetOffset(c));
+        cursors->SetSensitivity(record.GetSensitivity(c));
         if (cursorsOn && Showing() && as) cursors->SetBackgroundColor(as->clBackGroundColor());
     }
     SetCursorMarkers();
@@ -1908,9 +1964,12 @@ void TTrans::DisplayVertAxisChange(TObject* Sender) {
     for (int k = 1; k <= 4; ++k)
         if (Sender == Display->VerticalAxis(k)) n = k;
     const TVerticalAxis* axis = Display->VerticalAxis(n);
+    // The axis shows the record's range and offset.
+    const Extended shown = RecordSettings().GetOffset(n);
     s->DisableNotification();
     TAtExit enable{[s] { s->EnableNotification(); }};
-    s->SetOffset(n, axis->rOffset());
+    s->SetOffset(n, AxisOffsetToLive(axis->rOffset(), axis->rSensitivity(), shown, s->GetOffset(n),
+                                     s->GetSensitivity(n)));
     s->SetGain(n, axis->rGain());
 }
 

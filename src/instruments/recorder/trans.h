@@ -284,6 +284,15 @@ private:
     // bar's events to their handlers.
     void ConnectKeysAndButtons();
     void LockControls(bool locked);
+    // The settings of the record on screen: the live ones with the input
+    // ranges and DC levels the record was measured with (those of the
+    // measured settings), so that a range chosen afterwards, which applies
+    // to the next record, neither rescales the record nor its values.
+    TSettings& RecordSettings();
+    std::unique_ptr<TSettings> FRecordSettings;
+    // The record's ranges into the vertical axes and the cursors.
+    void ShowRecordRanges(const TSettings& r);
+    bool AxesShowRanges(const TSettings& r) const;
     void RunRecord();
     void FinishRecord();
     void AutomaticStart();

@@ -287,7 +287,7 @@ void TScopeDrawing::FillReferenceTrace(TCall& call, int r) const {
     call.Run[r] = 0;
     call.Scale[r] =
         ReferenceScale(call.H - 2, ref.GetGain(n), ref.GetInvert(n), ref.GetSensitivity(n),
-                       ref.GetOffset(n), live.bScaleReferences(), live.GetSensitivity(n));
+                       ref.GetOffset(n), live.bScaleReferences(), Record().GetSensitivity(n));
     const uint16_t* data = Sources.ReferenceData[n];
     if (data == nullptr) return;
     int32_t* trace = Sources.Graph->TraceData(r).Items.data();
@@ -332,7 +332,7 @@ void TScopeDrawing::FillXYReferenceTrace(TCall& call) const {
     for (int n = 1; n <= 2; ++n)
         call.Scale[4 + n] =
             ReferenceScale(extents[n - 1], ref.GetGain(n), ref.GetInvert(n), ref.GetSensitivity(n),
-                           ref.GetOffset(n), live.bScaleReferences(), live.GetSensitivity(n));
+                           ref.GetOffset(n), live.bScaleReferences(), Record().GetSensitivity(n));
     FillXYPoints(*Sources.Graph, 5, Sources.ReferenceData[1], call.Scale[5],
                  Sources.ReferenceData[2], call.Scale[6], call.View);
 }
@@ -385,8 +385,8 @@ void TScopeDrawing::TrackAutoSetup() const {
     const TKX520& d = *Sources.Driver;
     const int last = std::min<int>(d.nChannels, 4);
     for (int n = 1; n <= last; ++n) {
-        const Extended hyst =
-            AutoSetupHysteresis(d.ChannelMaximum[n], d.ChannelMinimum[n], s.GetSensitivity(n));
+        const Extended hyst = AutoSetupHysteresis(d.ChannelMaximum[n], d.ChannelMinimum[n],
+                                                  Record().GetSensitivity(n));
         if (AutomaticValueMoves(s.GetTrigHysteresis(n), hyst) && Sources.TrigSymbol[n])
             Sources.TrigSymbol[n]->SetrHysteresis(hyst);
     }
@@ -415,7 +415,7 @@ void TScopeDrawing::SetAutomaticTrigger() const {
         TTrigSymbol* symbol = Sources.TrigSymbol[n];
         const std::optional<Extended> level = AutomaticTrigLevel(
             s.GetTrigLevelKind(n), s.GetTrigLevelPercentage(n), d.ChannelMaximum[n],
-            d.ChannelMinimum[n], d.ChannelMean[n], s.GetSensitivity(n));
+            d.ChannelMinimum[n], d.ChannelMean[n], Record().GetSensitivity(n));
         if (level && AutomaticValueMoves(s.GetTrigLevel(n), *level) && symbol)
             symbol->SetrLevel(*level);
         if (s.GetTrigHystKind(n) != 0 && symbol)

@@ -95,8 +95,8 @@ public:
 // The objects a drawing reads and writes; the window fills it once. Null
 // parts are left out (no trigger symbol, no read-out bar, no texts).
 struct TScopeDrawingSources {
-    TSettings* Settings = nullptr;                     // the live settings
-    const TSettings* RecordSettings = nullptr;         // the record's time base; null: Settings'
+    TSettings* Settings = nullptr;             // the live settings
+    const TSettings* RecordSettings = nullptr; // the record's time base and ranges; null: Settings'
     const TSettings* ReferenceSettings = nullptr;      // those of the reference traces
     const TApplicationSettings* AppSettings = nullptr; // itScopeInterpolation
     TKX520* Driver = nullptr;
@@ -184,6 +184,12 @@ public:
 private:
     struct TCall; // the working values of one call, on its stack
 
+    // The settings of the record drawn: its ranges turn its codes into
+    // volts (the automatic trigger level) and are the ranges the axes show
+    // (the scaled references).
+    const TSettings& Record() const {
+        return *(Sources.RecordSettings ? Sources.RecordSettings : Sources.Settings);
+    }
     void CalcChannelScale(TCall& call, int n) const;
     void WalkColumns(TCall& call, bool accumulate) const;
     void FillReferenceTrace(TCall& call, int r) const;

@@ -231,9 +231,14 @@ public:
     bool Minimized() override { return W.WindowState() == wsMinimized; }
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
+    // Closed by its close box (or any way but the launcher's button): the
+    // button goes up and runs what it runs then, so that polling, the shared
+    // acquisition settings and the voltmeter's own acquisition follow.
     void ReleaseScopeButton() override {
         TLauncherServices* l = MenuContext.Services();
-        if (l && l->ScopeButton) l->ScopeButton->SetDown(false);
+        if (!l || !l->ScopeButton || !l->ScopeButton->Down()) return;
+        l->ScopeButton->SetDown(false);
+        l->ScopeButtonClick(l->ScopeButton);
     }
     void ShowWhenNoInstrumentOpen() override {
         if (TLauncherServices* l = MenuContext.Services()) l->ShowWhenNoInstrumentOpen();
@@ -656,15 +661,45 @@ TScoop2Context TScope::Scoop2Context() {
 TSettings& TScope::RecordSettings() {
     TLauncherServices* l = MenuContext.Services();
     TSettings& live = *l->Setting;
-    if (live.amAcquisitionMode() != amHold || !l->bMeasurementAvailable || !l->MeasurementSetting)
-        return live;
+    const TSettings* measured = l->MeasurementSetting;
+    if (!l->bMeasurementAvailable || !measured) return live;
     // The launcher copies the live settings into the measured ones with
-    // every record, and opening a measurement leaves them equal: they hold
-    // the time base of the record in the sample buffers.
+    // every record (with the ranges the driver measured it with), and
+    // opening a measurement leaves them equal: they hold the time base and
+    // the ranges of the record in the sample buffers.
+    const bool held = live.amAcquisitionMode() == amHold;
+    if (!held && live.SameInputRanges(*measured)) return live;
     if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
     live.CopyTo(*FRecordSettings);
-    l->MeasurementSetting->CopyTimeBaseTo(*FRecordSettings);
+    if (held) measured->CopyTimeBaseTo(*FRecordSettings);
+    measured->CopyInputRangesTo(*FRecordSettings);
     return *FRecordSettings;
+}
+
+void TScope::ShowRecordRanges(const TSettings& r) {
+    if (!FShownRanges) FShownRanges = std::make_unique<TSettings>(nullptr);
+    r.CopyInputRangesTo(*FShownRanges);
+    const bool xy = r.mMeasureMode() == mXY;
+    auto showOn = [&](auto& axis, int n) {
+        axis.DisableOnChange();
+        axis.SetNrSignificantFigures(RangeFigures(n, r.GetSensitivity(n)));
+        axis.SetrSensitivity(r.GetSensitivity(n));
+        axis.SetrGain(r.GetGain(n)); // before the offset, which it limits
+        axis.SetrOffset(r.GetOffset(n));
+        axis.SetrDClevel(r.GetDCLevel(n));
+        axis.EnableOnChange();
+    };
+    for (int n = 1; n <= std::min(ChannelCount(), 4); ++n) {
+        if (n == 1 && xy)
+            showOn(*Display->HorAxis, n);
+        else
+            showOn(*Display->VerticalAxis(n), n);
+    }
+    const int c = ValuesWindow->ActiveChannel;
+    if (c >= 1 && c <= 4) {
+        Display->Cursors->SetVoltOffsetVert(r.GetOffset(c));
+        Display->Cursors->SetSensitivity(r.GetSensitivity(c));
+    }
 }
 
 TScope::TShownTimeBase TScope::TimeBaseOf(const TSettings& s) {
@@ -675,6 +710,7 @@ TScope::TShownTimeBase TScope::TimeBaseOf(const TSettings& s) {
 void TScope::ShowRecordTimeBase(const TSettings& r) {
     FShownTimeBase = TimeBaseOf(r);
     const bool xy = FShownTimeBase.XY;
+    if (bMenusBuilt) ShowReadoutTimeBase(r);
     THorizontalAxis& hor = *Display->HorAxis;
     if (xy) {
         hor.SetdisplayMode(dmXY);
@@ -729,9 +765,11 @@ void TScope::DrawMeasurement() {
     src.Settings = l->Setting;
     const TSettings& record = RecordSettings();
     src.RecordSettings = &record;
-    // A record on another time base than the one shown (the first after a
-    // held one, or the held one after the settings changed) brings its own.
+    // A record on another time base or other ranges than the ones shown
+    // (the first after a held one, the held one after the settings changed,
+    // one measured before the automatic ranging stepped) brings its own.
     if (TimeBaseOf(record) != FShownTimeBase) ShowRecordTimeBase(record);
+    if (!FShownRanges || !record.SameInputRanges(*FShownRanges)) ShowRecordRanges(record);
     src.ReferenceSettings = l->ReferenceSetting;
     src.AppSettings = l->asApplicationSetting;
     src.Driver = d;

@@ -46,11 +46,12 @@ public:
     virtual void UpdateCursorValues();
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings();
-    // The settings of the record on screen: the live ones, but while a
-    // record is held, with the time base it was measured with (sample
-    // frequency, record length, pre-trigger), whatever the settings say
-    // since: a settings file opened or a time base chosen for the next
-    // measurement do not stretch the held record.
+    // The settings of the record on screen: the live ones, but with the
+    // input ranges and DC levels the record was measured with and, while it
+    // is held, with its time base (sample frequency, record length,
+    // pre-trigger), whatever the settings say since: a range stepped by the
+    // automatic ranging, a settings file opened or a time base chosen for
+    // the next measurement neither stretch nor rescale the record shown.
     TSettings& RecordSettings();
     // Buttons, glyphs, labels, menus, read-out and cursors.
     virtual void UpdateControls();
@@ -354,6 +355,15 @@ private:
     // The record's time base into the horizontal axis, zoom box, scroll and
     // trigger-position bars, cursors and memos.
     void ShowRecordTimeBase(const TSettings& r);
+    // The record's sample frequency and length in the read-out bar (which
+    // the hard copy prints too).
+    void ShowReadoutTimeBase(const TSettings& r);
+    // The record's input ranges into the vertical axes (the horizontal one
+    // in XY) and the measuring cursors; the ranges shown are kept in
+    // FShownRanges. The trigger symbols and the zoom box stay with the live
+    // settings: they set what the next acquisition does.
+    void ShowRecordRanges(const TSettings& r);
+    std::unique_ptr<TSettings> FShownRanges;
     // The channel count the layout last used (for the read-out slots).
     int ChannelCount() const;
     void BuildComponents();
@@ -376,5 +386,9 @@ private:
 };
 
 extern TScope* Scope;
+
+// The decimals an axis shows for a range of channel ch (the driver's for
+// that range; 3 without a driver).
+uint8_t RangeFigures(int ch, Extended range);
 
 } // namespace kardeno

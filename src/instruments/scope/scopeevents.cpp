@@ -429,13 +429,20 @@ void TScope::DisplayVertAxisChange(TObject* Sender) {
     const bool horizontal = Sender == Display->HorAxis;
     if (horizontal) n = 1;
     if (n == 0) return;
+    // The axis shows the record's range and offset.
+    const Extended shown = RecordSettings().GetOffset(n);
     TQuiet quiet(*s);
+    auto live = [&](Extended offset, Extended range) {
+        return AxisOffsetToLive(offset, range, shown, s->GetOffset(n), s->GetSensitivity(n));
+    };
     if (s->mMeasureMode() == mXY && n == 1) {
-        s->SetOffset(1, Display->HorAxis->rOffset());
-        s->SetGain(1, Display->HorAxis->rGain());
+        const THorizontalAxis& a = *Display->HorAxis;
+        s->SetOffset(1, live(a.rOffset(), a.rSensitivity()));
+        s->SetGain(1, a.rGain());
     } else {
-        s->SetOffset(n, Display->VerticalAxis(n)->rOffset());
-        s->SetGain(n, Display->VerticalAxis(n)->rGain());
+        const TVerticalAxis& a = *Display->VerticalAxis(n);
+        s->SetOffset(n, live(a.rOffset(), a.rSensitivity()));
+        s->SetGain(n, a.rGain());
     }
 }
 

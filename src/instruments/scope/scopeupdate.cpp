@@ -38,6 +38,16 @@ uint8_t SignificantFigures(int ch) {
     return d ? d->GetNrSignificantFigures(ch) : 3;
 }
 
+} // namespace
+
+// The decimals of a record's range (the axes show the record's).
+uint8_t RangeFigures(int ch, Extended range) {
+    const TKX520* d = MenuContext.Driver();
+    return d ? d->GetNrSignificantFiguresFor(ch, range) : 3;
+}
+
+namespace {
+
 // The ring of the show buttons' glyphs, as (x, y) pixels.
 constexpr std::pair<int, int> kShowRing[40] = {
     {58, 2}, {59, 2}, {60, 2}, {61, 2}, {57, 3}, {58, 3}, {59, 3}, {60, 3}, {61, 3}, {62, 3},
@@ -69,18 +79,19 @@ void TScope::ApplySettings() {
     TGraphDisplay& graph = *Display->GraphDisplay;
     THorizontalAxis& hor = *Display->HorAxis;
     TVoltSampleCursors& cursors = *Display->Cursors;
+    // A held record keeps the time base it was measured with, every record
+    // the ranges.
+    const TSettings& record = RecordSettings();
     auto channel1OnHorAxis = [&] {
-        hor.SetNrSignificantFigures(SignificantFigures(1));
-        hor.SetrSensitivity(s.GetSensitivity(1));
+        hor.SetNrSignificantFigures(RangeFigures(1, record.GetSensitivity(1)));
+        hor.SetrSensitivity(record.GetSensitivity(1));
         hor.SetrGain(s.GetGain(1));
-        hor.SetrOffset(s.GetOffset(1));
-        hor.SetrDClevel(s.GetDCLevel(1));
+        hor.SetrOffset(record.GetOffset(1));
+        hor.SetrDClevel(record.GetDCLevel(1));
         hor.SetrUnitsOffset(s.GetUnitsOffset(1));
         hor.SetrUnitsGain(s.GetUnitsGain(1));
         hor.SetInvert(s.GetInvert(1) ? itInvertOn : itInvertOff);
     };
-    // A held record keeps the time base it was measured with.
-    const TSettings& record = RecordSettings();
     const bool timeBase = marks[TSettings::AreaTimeBase] || TimeBaseOf(record) != FShownTimeBase;
 
     // Every settings change starts a new envelope.
@@ -139,11 +150,11 @@ void TScope::ApplySettings() {
         }
         TVerticalAxis& axis = *Display->VerticalAxis(n);
         axis.DisableOnChange();
-        axis.SetNrSignificantFigures(SignificantFigures(n));
-        axis.SetrSensitivity(s.GetSensitivity(n));
+        axis.SetNrSignificantFigures(RangeFigures(n, record.GetSensitivity(n)));
+        axis.SetrSensitivity(record.GetSensitivity(n));
         axis.SetrGain(s.GetGain(n));
-        axis.SetrOffset(s.GetOffset(n));
-        axis.SetrDClevel(s.GetDCLevel(n));
+        axis.SetrOffset(record.GetOffset(n));
+        axis.SetrDClevel(record.GetDCLevel(n));
         axis.SetrUnitsOffset(s.GetUnitsOffset(n));
         axis.SetrUnitsGain(s.GetUnitsGain(n));
         axis.SetInvert(s.GetInvert(n) ? itInvertOn : itInvertOff);
@@ -182,6 +193,8 @@ void TScope::ApplySettings() {
     }
     // Time base, with the zoom box's, the cursors' and the memos'.
     if (timeBase) ShowRecordTimeBase(RecordSettings());
+    if (!FShownRanges || !RecordSettings().SameInputRanges(*FShownRanges))
+        ShowRecordRanges(RecordSettings());
     // Cursors of the values window's channel.
     if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
         const int c = ValuesWindow->ActiveChannel;
@@ -388,11 +401,9 @@ void TScope::UpdateControls() {
         if (s.bAreaChanged()[n])
             UnitLabels[n]->SetCaption(
                 UnitLabelCaption(ReplaceChannelMark(AppTextOrEmpty(7540), n), s.GetUnits(n)));
-    // Sample frequency and record length in the read-out bar.
-    if (s.bAreaChanged()[TSettings::AreaTimeBase]) {
-        ReadoutBar->SetText(0, SampleFrequencyReadout(s.rSampleFrequency(), AppTextOrEmpty(6982)));
-        ReadoutBar->SetText(1, RecordLengthReadout(s.lRecordLength(), AppTextOrEmpty(7013)));
-    }
+    // Sample frequency and record length in the read-out bar: the record's
+    // own (a held one keeps its time base).
+    if (s.bAreaChanged()[TSettings::AreaTimeBase]) ShowReadoutTimeBase(RecordSettings());
     if (const auto math = MathReadout(s.mmMathMode())) ReadoutBar->SetText(2, TextOf(*math));
     // References.
     for (int n = 1; n <= 4; ++n) {
@@ -480,14 +491,20 @@ void TScope::UpdateControls() {
     }
     const int c = ValuesWindow->ActiveChannel;
     if (c >= 1 && c <= 4) {
+        const TSettings& record = RecordSettings();
         cursors.SetGainFactorVert(s.GetInvert(c) ? -s.GetGain(c) : s.GetGain(c));
-        cursors.SetVoltOffsetVert(s.GetOffset(c));
-        cursors.SetSensitivity(s.GetSensitivity(c));
+        cursors.SetVoltOffsetVert(record.GetOffset(c));
+        cursors.SetSensitivity(record.GetSensitivity(c));
     }
     if (withCursors && Showing()) cursors.SetBackgroundColor(a.clBackGroundColor());
     ScopeCursorMarkers(CursorContext());
     // A refresh at once, not at the next timer tick.
     Timer1Timer(Timer1);
+}
+
+void TScope::ShowReadoutTimeBase(const TSettings& r) {
+    ReadoutBar->SetText(0, SampleFrequencyReadout(r.rSampleFrequency(), AppTextOrEmpty(6982)));
+    ReadoutBar->SetText(1, RecordLengthReadout(r.lRecordLength(), AppTextOrEmpty(7013)));
 }
 
 void TScope::ApplyColors() {

@@ -70,6 +70,13 @@ bool TriggerLevelItemsEnabled(TTrigSource source, TTrigKind kind) {
     return source != tsExternal && !IsTVTriggerKind(kind);
 }
 
+Extended AxisOffsetToLive(Extended axisOffset, Extended axisRange, Extended shownOffset,
+                          Extended liveOffset, Extended liveRange) {
+    if (axisOffset == shownOffset) return liveOffset;
+    if (axisRange != 0 && axisRange != liveRange) return axisOffset * liveRange / axisRange;
+    return axisOffset;
+}
+
 std::string SampleFrequencyReadout(Extended sampleFrequency, const std::string& unit) {
     return FormatSIValue(2, sampleFrequency) + unit;
 }

@@ -57,6 +57,11 @@ struct TTextRef {
     int Channel = 0;
     friend bool operator==(const TTextRef&, const TTextRef&) = default;
 };
+// The live offset an axis gives back. The axis shows the record's range
+// and offset (shownOffset); an offset the user did not move leaves the live
+// one as it is, a moved one keeps its place on the screen in the live range.
+Extended AxisOffsetToLive(Extended axisOffset, Extended axisRange, Extended shownOffset,
+                          Extended liveOffset, Extended liveRange);
 std::string SampleFrequencyReadout(Extended sampleFrequency, const std::string& unit);
 std::string RecordLengthReadout(int32_t recordLength, const std::string& unit);
 // Slot 2 by the math mode; none for modes that leave the slot unchanged.

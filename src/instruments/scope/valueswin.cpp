@@ -948,16 +948,22 @@ void TVoltmeterValuesWindow::CalculateValues() {
         std::min(s.Driver ? s.Driver->lMaxRecordLength : 65520, kChannelBufferWords - 1);
     TSettings* measured = RecordSettings ? RecordSettings() : nullptr;
     if (!measured) measured = s.Settings;
+    // The record's own time base and ranges: it is measured as it was
+    // measured, whatever was chosen for the next one.
+    // (The recorder's rate is its sample time, which it gives as
+    // SampleFrequency.)
+    if (RecordSettings && measured && Tag() != dtTrans)
+        in.SampleFrequency = measured->rSampleFrequency();
     for (int n = 1; n <= 4; ++n) {
         TValuesChannelScale& sc = in.Scales[n];
-        if (s.Settings) {
-            sc.Sensitivity = s.Settings->GetSensitivity(n);
-            sc.Offset = s.Settings->GetOffset(n);
-            sc.DCLevel = s.Settings->GetDCLevel(n);
-            sc.Gain = s.Settings->GetGain(n);
-            sc.UnitsGain = s.Settings->GetUnitsGain(n);
-            sc.UnitsOffset = s.Settings->GetUnitsOffset(n);
-            sc.Invert = s.Settings->GetInvert(n);
+        if (measured) {
+            sc.Sensitivity = measured->GetSensitivity(n);
+            sc.Offset = measured->GetOffset(n);
+            sc.DCLevel = measured->GetDCLevel(n);
+            sc.Gain = measured->GetGain(n);
+            sc.UnitsGain = measured->GetUnitsGain(n);
+            sc.UnitsOffset = measured->GetUnitsOffset(n);
+            sc.Invert = measured->GetInvert(n);
         }
         const uint16_t* codes = s.Driver ? s.Driver->ChannelData[n] : nullptr;
         TValuesRecord& r = in.Records[n] =
@@ -969,7 +975,7 @@ void TVoltmeterValuesWindow::CalculateValues() {
             r.Overflow = s.Driver->ChannelOverflow[n];
         }
     }
-    if (s.Driver) in.Sig = s.Driver->GetNrSignificantFigures(ch);
+    if (s.Driver) in.Sig = s.Driver->GetNrSignificantFiguresFor(ch, in.Scales[ch].Sensitivity);
     TVoltMeterAnalyser analyser(s.VoltMeter, this, measured);
     if (s.VoltMeter) in.Analyser = &analyser;
 

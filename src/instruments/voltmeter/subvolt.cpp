@@ -434,7 +434,9 @@ namespace kardeno {
 namespace {
 
 // A read-out panel of custom size is never lower than this (TVoltDisplay);
-// a lower one would cover its bar and scale labels.
+// a lower one would cover its bar and scale labels. Where the layout's
+// height rule (the read-out's width / 6.2) asks for less, this floor of the
+// read-out component holds.
 constexpr int kVoltDisplayMinHeight = 54;
 
 void ReadBox(const TControl* c, TLayoutBox& b) {
@@ -572,6 +574,25 @@ void VoltArrangeDisplays(TVoltMeter* v) {
         notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
         notice->BringToFront();
     }
+}
+
+void VoltShowSampleCountNotice(TVoltMeter* v, bool show) {
+    if (!v) return;
+    TPanel* notice = v->NumberOfSamplesToSmallPanel;
+    notice->SetVisible(show);
+    notice->SetEnabled(show);
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d)
+            if (TVoltDisplay* display = v->DisplayGroups[c][d].Display) display->SendToBack();
+    const int cw = v->ClientWidth();
+    notice->SetWidth(cw - 10);
+    if (TVoltDisplay* first = v->DisplayGroups[1][1].Display) {
+        notice->SetColor(first->DigitSettings()->EnabledColor());
+        notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
+        notice->SetTop(first->Top() + first->Height() / 2);
+    }
+    notice->SetLeft((cw - notice->Width()) / 2);
+    notice->BringToFront();
 }
 
 void VoltRefreshOnShow(TVoltMeter* v) {
@@ -1038,7 +1059,8 @@ Extended MaxOfFour(const std::array<Extended, 4>& v) {
     return m;
 }
 
-TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extended z, Extended fs) {
+TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extended z, Extended fs,
+                         int bits) {
     TVoltRange b{0, 1};
     switch (measurement) {
     case mkTrueRms:
@@ -1053,9 +1075,11 @@ TVoltRange VoltBaseRange(uint8_t measurement, Extended r, Extended gain, Extende
     case mkMoment:
         b = {-r, r};
         break;
-    case mkDbm:
-        b = {-500, 10 * std::log10(1000 * r * r / z)};
+    case mkDbm: {
+        const Extended step = r / std::pow(2.0L, std::clamp(bits, 1, 32) - 1);
+        b = {10 * std::log10(1000 * step * step / z), 10 * std::log10(1000 * r * r / z)};
         break;
+    }
     case mkPower:
         b = {0, r * r / z};
         break;
@@ -1299,7 +1323,7 @@ void VoltUpdateIndicators(TVoltMeter* v) {
         for (int c = 1; c <= channels; ++c) {
             const TVoltDisplaySettings& r = a.DisplaySettings[c][d];
             base[c] = VoltBaseRange(r.byMeasurement, live->GetSensitivity(c), r.rUnitsGain,
-                                    r.rImpedance, live->rSampleFrequency());
+                                    r.rImpedance, live->rSampleFrequency(), bits);
         }
         for (int c = 1; c <= channels; ++c) {
             TVoltDisplaySettings& r = a.DisplaySettings[c][d];

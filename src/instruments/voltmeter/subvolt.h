@@ -345,9 +345,11 @@ Extended MinOfFour(const std::array<Extended, 4>& v);
 Extended MaxOfFour(const std::array<Extended, 4>& v);
 
 // The range a measurement kind spans on an input range of `range` volts,
-// times the units gain.
+// times the units gain. dBm spans what the range can measure: from the
+// level of one converter step of a converter of `bits` bits (a true RMS of
+// range / 2^(bits - 1)) to that of the full scale.
 TVoltRange VoltBaseRange(uint8_t measurement, Extended range, Extended unitsGain,
-                         Extended impedance, Extended sampleFrequency);
+                         Extended impedance, Extended sampleFrequency, int bits = 8);
 
 // The range of one display: its own channel's base range (own, from its
 // record), combined with channels 1 and 2 by its display-value kind, less the
@@ -366,6 +368,13 @@ std::string VoltRangeText(Extended v, int f, const std::string& unit);
 
 class TVoltMeter;
 class TForm;
+
+// The notice that the record is too short for an analysis, shown and enabled
+// or hidden when that changes: the read-outs go to the back, the notice
+// takes the client width less 10, the colours of channel 1's first read-out
+// (its digits' colour as background, its background as text), stands from
+// the middle of that read-out, centred, and comes to the front.
+void VoltShowSampleCountNotice(TVoltMeter* v, bool show);
 
 // Lays out the window (visibility, minimum size, places and sizes) from the
 // live settings, the display records and the instrument. Returns at once

@@ -43,7 +43,32 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     t.Fail = texts.AppText<28705>();
     t.NoWholePeriod = texts.AppText<26041>();
     t.FrequencyUnit = frequencyUnit;
+    for (size_t u = 0; u < t.Units.size(); ++u)
+        t.Units[u] = CutChars(texts.AppTextAt(6469 + 4 * static_cast<int32_t>(u)), 5);
     return t;
+}
+
+TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
+                         const std::string& frequencyUnit, const std::string& prefixUnit,
+                         int decimals) {
+    const std::string kiloUnit = "k" + frequencyUnit;
+    if (shownUnit == frequencyUnit && value > 1000) return {value / 1000, kiloUnit};
+    if (shownUnit == kiloUnit)
+        return value <= 1000 ? TVoltReadout{value, frequencyUnit}
+                             : TVoltReadout{value / 1000, kiloUnit};
+    if (prefixUnit.empty()) return {value, shownUnit};
+    const Extended smallest = 0.5L * std::pow(10.0L, -std::clamp(decimals, 0, 18));
+    Extended v = std::fabs(value);
+    if (!std::isfinite(value) || v == 0 || v >= smallest) return {value, prefixUnit};
+    static const char* const kPrefixes[] = {"m", nullptr, "n", "p", "f", "a"};
+    for (int step = 0; step < 6; ++step) {
+        v *= 1000;
+        if (v >= 1 || step == 5) {
+            const std::string prefix = step == 1 ? MicroPrefix : kPrefixes[step];
+            return {value < 0 ? -v : v, prefix + prefixUnit};
+        }
+    }
+    return {value, prefixUnit};
 }
 
 bool ChannelMeasureFlag(TMeasureMode mode, int ch) {
@@ -649,20 +674,19 @@ void TVoltAnalysis::WriteDisplays() {
                     bNewDisplayValues = true;
                     if (std::fabs(r.Value) > kTiny) LastShownValue[c][d] = r.Value;
                 }
-                // Frequencies above 1000 in the kilo unit.
+                // Digits and unit of the one value, put up together:
+                // frequencies above 1000 in the kilo unit, magnitudes too
+                // small for the decimals with an SI prefix.
                 const std::string caption = View->UnitsCaption(c, d);
-                if (caption == unit && r.Value > 1000) {
+                const TVoltReadout shown =
+                    VoltReadout(r.Value, caption, unit, PrefixUnit(c, d), decimals);
+                if (caption == unit && shown.Unit == kiloUnit) {
                     s.nUnitsOfMeasure = kUserDefinedUnit;
                     s.sUnitsOfMeasure = Cut20(kiloUnit);
-                    View->SetUnitsCaption(c, d, kiloUnit);
-                    View->SetDigitValue(c, d, r.Value / 1000);
-                } else if (caption == kiloUnit && r.Value <= 1000) {
+                } else if (caption == kiloUnit && shown.Unit == unit) {
                     s.nUnitsOfMeasure = kHertzUnit;
-                    View->SetUnitsCaption(c, d, unit);
-                    View->SetDigitValue(c, d, r.Value);
-                } else {
-                    View->SetDigitValue(c, d, caption == kiloUnit ? r.Value / 1000 : r.Value);
                 }
+                View->SetReading(c, d, shown.Digits, shown.Unit);
             } else {
                 const std::string text = r.StatusText.empty() ? Cut20(Texts.NoValue) : r.StatusText;
                 if (text != View->DigitText(c, d)) {
@@ -673,6 +697,23 @@ void TVoltAnalysis::WriteDisplays() {
             if (bEnoughSamples && View->IndicatorVisible(c, d)) View->SetBarValue(c, d, r.Value);
         }
     if (LogTarget == 0) bNewDisplayValues = false;
+}
+
+std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    int shown = c; // the channel whose reading the display shows
+    if (s.byDisplayValue <= dvCh4)
+        shown = s.byDisplayValue + 1;
+    else if (s.byDisplayValue != dvMax && s.byDisplayValue != dvMin)
+        return "";
+    const uint8_t kind = DisplaySettings[shown][d].byMeasurement;
+    if (kind != mkTrueRms && kind != mkPeakPeak && kind != mkPower) return "";
+    // Degrees Celsius, percent and hertz take no prefix here.
+    const int32_t u = s.nUnitsOfMeasure;
+    if (u < 0 || u >= static_cast<int32_t>(Texts.Units.size()) || u == 3 || u == 5 ||
+        u == kHertzUnit)
+        return "";
+    return Texts.Units[static_cast<size_t>(u)];
 }
 
 std::string TVoltAnalysis::RelativeCaption(int c, int d) const {

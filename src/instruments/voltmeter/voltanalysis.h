@@ -17,6 +17,7 @@
 #include "driver/adkx520.h"
 #include "instruments/voltmeter/subvolt.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -73,6 +74,11 @@ public:
     virtual void SetDecimals(int ch, int d, int decimals) = 0;
     virtual std::string UnitsCaption(int ch, int d) = 0;
     virtual void SetUnitsCaption(int ch, int d, const std::string& text) = 0;
+    // The digits and the unit of one reading, put up together.
+    virtual void SetReading(int ch, int d, Extended digits, const std::string& unit) {
+        SetUnitsCaption(ch, d, unit);
+        SetDigitValue(ch, d, digits);
+    }
     virtual void SetRelativeCaption(int ch, int d, const std::string& text) = 0;
     virtual void SetBarValue(int ch, int d, Extended value) = 0;
 };
@@ -100,9 +106,29 @@ struct TVoltTexts {
     std::string Fail = "Fail";
     std::string NoWholePeriod = "No whole signal period in the record";
     std::string FrequencyUnit = "Hz"; // the kilo unit is "k" + this
+    // The unit texts of UnitNames 0..11 (V, A, Ohm, °C, W, %, K, Pa, bar, m,
+    // g, Hz), cut to five characters.
+    std::array<std::string, 12> Units{"V", "A",  "Ohm", "°C", "W", "%",
+                                      "K", "Pa", "bar", "m",  "g", "Hz"};
 };
 // The texts of the loaded language; the frequency unit stays as passed.
 TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequencyUnit);
+
+// What a read-out shows of one value: its digits and its unit, both from
+// that value. shownUnit is the unit the read-out shows now; frequencyUnit U
+// switches to the kilo unit "k" + U above 1000 and back at 1000 and below;
+// prefixUnit, when not empty, is the unit of a magnitude that takes an SI
+// prefix (m, µ, n, ...) when the value is too small for the read-out's
+// decimals (it would read as zeros), scaled into 1..1000 as FormatSIValue
+// does; it is shown plain otherwise.
+struct TVoltReadout {
+    Extended Digits = 0;
+    std::string Unit;
+    bool operator==(const TVoltReadout&) const = default;
+};
+TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
+                         const std::string& frequencyUnit, const std::string& prefixUnit,
+                         int decimals);
 
 // Channel n is part of measure mode mode (mXY counts channels 1 and 2).
 bool ChannelMeasureFlag(TMeasureMode mode, int ch);
@@ -178,6 +204,11 @@ public:
     void UpdateDisplayValues();
     void CalcDisplayValue(int ch, int d);
     void WriteDisplays();
+    // The unit of display (c, d) that may take an SI prefix: that of a true
+    // RMS, peak-peak or power reading of a channel (shown as it is, or as a
+    // held maximum or minimum) in a unit of the table that takes prefixes;
+    // empty for anything else.
+    std::string PrefixUnit(int c, int d) const;
     void RefreshDisplays();
     // The held maximum and minimum of the channel's three displays start
     // afresh.

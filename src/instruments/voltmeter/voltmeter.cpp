@@ -32,9 +32,7 @@ public:
             led->SetHint(hint);
         }
     }
-    void ShowSampleCountNotice(bool show) override {
-        V->NumberOfSamplesToSmallPanel->SetVisible(show);
-    }
+    void ShowSampleCountNotice(bool show) override { VoltShowSampleCountNotice(V, show); }
     bool DisplayVisible(int c, int d) override { return D(c, d) && D(c, d)->Visible(); }
     bool IndicatorVisible(int c, int d) override {
         TBitmapProgressBar* bar = V->DisplayGroups[c][d].Indicator;
@@ -58,6 +56,9 @@ public:
     }
     void SetUnitsCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetUnitsCaption(text);
+    }
+    void SetReading(int c, int d, Extended digits, const std::string& unit) override {
+        if (D(c, d)) D(c, d)->SetReading(digits, unit);
     }
     void SetRelativeCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetRelMeasCaption(text);

@@ -129,6 +129,11 @@ public:
     // A tone was started since the last stop; the speaker's control word is
     // written only while it is false.
     bool bTonePlaying = false;
+    // The frequency the speaker or the WAV device sounds since the last
+    // start (0: none): a start with the same frequency while it sounds
+    // leaves the tone alone, so a standing alarm sounds on without a
+    // restart at every record.
+    uint16_t wToneFrequency = 0;
     // The MIDI note sounding on each display, 0 none.
     TDisplayGrid<uint8_t> ToneSounding{};
     // What Analysis.Tones points at.

@@ -124,10 +124,12 @@ void TVoltMeter::StartTone(int ch, int d, uint16_t frequency) {
     TSoundService& sound = SoundService();
     const uint8_t device = Analysis.bySoundDevice;
     const bool speaker = device == 0 && sound.SpeakerAvailable();
+    if ((device == 0 || device == 1) && bTonePlaying && wToneFrequency == frequency) return;
     if (!bTonePlaying) {
         if (speaker) WritePortByte(kTimerControl, kSquareWaveCounter2);
         bTonePlaying = true;
     }
+    if (device == 0 || device == 1) wToneFrequency = frequency;
     switch (device) {
     case 0:
         if (speaker) {
@@ -139,7 +141,7 @@ void TVoltMeter::StartTone(int ch, int d, uint16_t frequency) {
         break;
     case 1:
         if (nWavDevice >= 0) {
-            // A new play replaces the loop, so a second start restarts it.
+            // A new play replaces the loop of another frequency.
             const std::string file = FindFileNoCase(ToneDir(), ToneFileName(frequency));
             if (!file.empty()) sound.PlayWaveLooping(nWavDevice, file);
         }
@@ -183,6 +185,7 @@ void TVoltMeter::StopTone(int ch, int d) {
         break;
     }
     bTonePlaying = false;
+    wToneFrequency = 0;
 }
 
 void TVoltMeter::SendMidiMessage(uint8_t data1, uint8_t status, uint8_t data2) {

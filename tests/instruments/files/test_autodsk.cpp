@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace kardeno;
@@ -22,13 +24,22 @@ TDateTime Moment(int ms) {
 // ------------------------------------------------------------ plain rules
 
 TEST(AutoDiskNames, TimestampsAndFileNames) {
-    const std::pair<int, const char*> stamps[] = {{70, "20250203_14050907"},
-                                                  {996, "20250203_140509100"},
-                                                  {25, "20250203_14050902"},
-                                                  {35, "20250203_14050904"},
-                                                  {0, "20250203_14050900"}};
+    // 995 ms and more are the next whole second: two digits of hundredths
+    // always, and names that sort as their moments.
+    const std::pair<int, const char*> stamps[] = {
+        {70, "20250203_14050907"},  {994, "20250203_14050999"}, {995, "20250203_14051000"},
+        {996, "20250203_14051000"}, {999, "20250203_14051000"}, {25, "20250203_14050902"},
+        {35, "20250203_14050904"},  {0, "20250203_14050900"}};
     for (const auto& [ms, text] : stamps)
         EXPECT_EQ(TimestampText(Moment(ms)), text) << ms;
+    // The carry runs through the minute, the hour and the day.
+    EXPECT_EQ(TimestampText(EncodeDate(2025, 12, 31) + EncodeTime(23, 59, 59, 997)),
+              "20260101_00000000");
+    std::vector<std::string> names;
+    for (int ms = 900; ms < 1100; ++ms)
+        names.push_back(
+            TimestampText(EncodeDate(2025, 2, 3) + EncodeTime(14, 5, 9, 0) + ms / 86400000.0L));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     for (const char* dir : {"/data", "/data/"})
         EXPECT_EQ(AutoDiskFileName(dir, "DATA_", Moment(70), "dat"),
                   "/data/DATA_20250203_14050907.dat");

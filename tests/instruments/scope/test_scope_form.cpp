@@ -224,6 +224,12 @@ TEST_F(ScopeFormTest, DeactivateHideAndCloseGoToValuesWindowAndLauncher) {
     TCloseAction action = caHide;
     w.FormClose(&w, action);
     EXPECT_FALSE(Services->ScopeButton->Down());
+    // The close box runs what the launcher's button runs when it goes up.
+    EXPECT_EQ(Services->Calls,
+              (std::vector<std::string>{"ScopeButtonClick", "ShowWhenNoInstrumentOpen"}));
+    // With the button already up (the launcher hid the window) nothing more.
+    Services->Calls.clear();
+    w.FormClose(&w, action);
     EXPECT_EQ(Services->Calls, std::vector<std::string>{"ShowWhenNoInstrumentOpen"});
     Services->ScopeButton->Free();
     Services->ScopeButton = nullptr;

@@ -221,7 +221,9 @@ TEST_F(VoltApply, IndicatorsOnThe20VoltRange) {
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 20);
     EXPECT_EQ(G(1, 1).LowLabel->Caption(), "0.0");
     EXPECT_EQ(G(1, 1).HighLabel->Caption(), "20.0");
-    EXPECT_EQ(G(1, 2).Indicator->MinValue(), -500);
+    // dBm from one converter step of the 8-bit converter (20 V / 128 RMS)
+    // to the full scale.
+    EXPECT_EQ(G(1, 2).LowLabel->Caption(), "-13.9");
     EXPECT_EQ(G(1, 2).HighLabel->Caption(), "28.2");
     EXPECT_EQ(G(1, 3).Indicator->MaxValue(), 50000);
     EXPECT_EQ(G(2, 1).Indicator->MinValue(), 0);

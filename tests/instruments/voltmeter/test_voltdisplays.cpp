@@ -223,6 +223,61 @@ TEST_F(Writing, KiloSwitch) {
     EXPECT_EQ(D((View.Values[{1, 2}])), 1500);
 }
 
+// The digits and the unit of a read-out come from one value: across the
+// kilo boundary of the frequency unit from either unit, and for magnitudes
+// too small for the decimals (a power of 0.2 mW on three decimals), which
+// take an SI prefix instead of reading as zeros.
+TEST(VoltReadoutTexts, DigitsAndUnitOfOneValue) {
+    const std::string micro = MicroPrefix;
+    struct Case {
+        Extended value;
+        const char* shown;
+        const char* prefixUnit;
+        int decimals;
+        std::string text, unit;
+    } const cases[] = {
+        {999.99L, "Hz", "", 2, "999.99", "Hz"},
+        {1000, "Hz", "", 2, "1000.00", "Hz"},
+        {1000.01L, "Hz", "", 2, "1.00", "kHz"},
+        {999.99L, "kHz", "", 2, "999.99", "Hz"},
+        {1000, "kHz", "", 2, "1000.00", "Hz"},
+        {1000.01L, "kHz", "", 2, "1.00", "kHz"},
+        {0.0002L, "W", "W", 3, "200.000", micro + "W"},
+        {0.00021L, "mW", "W", 3, "210.000", micro + "W"},
+        {0.0012L, "W", "W", 3, "0.001", "W"},
+        {0.2L, "mW", "W", 3, "0.200", "W"},
+        {0, "W", "W", 3, "0.000", "W"},
+        {0.0004L, "V", "V", 2, "400.00", micro + "V"},
+        {0.004L, "V", "V", 2, "4.00", "mV"},
+        {-0.004L, "V", "V", 2, "-4.00", "mV"},
+        {0.0004L, "V", "", 2, "0.00", "V"}, // a unit without prefixes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(double(c.value)) + " " + c.shown);
+        const TVoltReadout r = VoltReadout(c.value, c.shown, "Hz", c.prefixUnit, c.decimals);
+        EXPECT_EQ(FloatToFixed(c.decimals, r.Digits), c.text);
+        EXPECT_EQ(r.Unit, c.unit);
+    }
+}
+
+// A power display of channel 1 in watts puts up 0.2 mW as 200 µW, and its
+// plain unit again for a larger reading.
+TEST_F(Writing, SmallPowerTakesAPrefix) {
+    S(1, 1).byMeasurement = mkPower;
+    S(1, 1).nUnitsOfMeasure = 4; // W
+    View.Units[{1, 1}] = "W";
+    View.Digits[{1, 1}] = 3;
+    R(1, 1).Value = 0.0002L;
+    A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 1}]), MicroPrefix + "W");
+    EXPECT_NEAR(D((View.Values[{1, 1}])), 200, 1e-9);
+    R(1, 1).Value = 0.5L;
+    A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 1}]), "W");
+    EXPECT_NEAR(D((View.Values[{1, 1}])), 0.5, 1e-12);
+    EXPECT_EQ(S(1, 1).nUnitsOfMeasure, 4) << "the setting keeps its unit";
+}
+
 TEST_F(Writing, HysteresisOnTheShownDigits) {
     struct {
         double last, value, hysteresis;

@@ -336,16 +336,18 @@ TEST(VoltIndicatorRange, MeasurementKindRelativeAndGainSign) {
         bool relative;
         Extended low, high;
     };
-    // 20 V range, 600 ohm, 100 kHz; relative value 5.
+    // 20 V range, 600 ohm, 100 kHz; relative value 5. dBm reaches down to
+    // one step of the 8-bit converter, 42.1 dB below the full scale.
     const Extended dbm = 10 * std::log10(400000.0L / 600);
+    const Extended step = dbm - 20 * std::log10(128.0L);
     const Case cases[] = {
         {mkTrueRms, 1, false, 0, 20},    {mkPeakPeak, 1, false, 0, 40},
         {mkMean, 1, false, -20, 20},     {mkMoment, 1, false, -20, 20},
-        {mkDbm, 1, false, -500, dbm},    {mkPower, 1, false, 0, 400.0L / 600},
+        {mkDbm, 1, false, step, dbm},    {mkPower, 1, false, 0, 400.0L / 600},
         {mkCrest, 1, false, 0, 2},       {mkFrequency, 1, false, 0, 50000},
         {mkDutyCycle, 1, false, 0, 100}, {11, 1, false, 0, 1},
         {mkTrueRms, 1, true, -5, 15},    {mkTrueRms, -1, false, -20, 0},
-        {mkPeakPeak, -2, true, -85, -5}, {mkDbm, -1, false, -dbm, 500},
+        {mkPeakPeak, -2, true, -85, -5}, {mkDbm, -1, false, -dbm, -step},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.measurement) + " gain " + std::to_string(double(c.gain)));
@@ -360,6 +362,7 @@ TEST(VoltIndicatorRange, MeasurementKindRelativeAndGainSign) {
         EXPECT_NEAR(static_cast<double>(range.High), static_cast<double>(c.high), 1e-9);
     }
     EXPECT_NEAR(static_cast<double>(dbm), 28.24, 0.005);
+    EXPECT_NEAR(static_cast<double>(step), -13.905, 0.0005);
 }
 
 TEST(VoltIndicatorRange, TwoChannelKinds) {

@@ -226,6 +226,41 @@ TEST_F(VoltTones, WavToneLoopsItsFileFoundWithoutRegardToCase) {
     EXPECT_EQ(ToneFileName(500), "500hz.wav");
 }
 
+// A comparator display of channel 1 whose alarm stands over ten records
+// (the analysis starts its tone again with every record, its status text
+// cleared before each) plays its tone file once; the end of the alarm stops
+// it, a new alarm starts it again.
+TEST_F(VoltTones, StandingWavAlarmStartsItsToneOnce) {
+    PutToneFiles();
+    Sound.WaveDevices = {{"Card: PCM", false}};
+    TVoltMeter& w = Make();
+    ASSERT_EQ(w.nWavDevice, 0);
+    TVoltAnalysis& a = w.Analysis;
+    a.bySoundDevice = 1;
+    a.wLowSound = 500;
+    a.wPassSound = 0;
+    TVoltDisplaySettings& s = a.DisplaySettings[1][1];
+    s.byMeasurement = mkTrueRms;
+    s.byDisplayValue = dvWindow;
+    s.rLowValue = 1;
+    s.rHighValue = 2;
+    auto record = [&](Extended rms) {
+        a.Results[1].RMS = rms;
+        for (int d = 1; d <= 3; ++d)
+            a.DisplayResult[1][d] = {a.DisplayResult[1][d].Value, "", false};
+        w.UpdateDisplayValues();
+    };
+    for (int i = 0; i < 10; ++i)
+        record(0.5); // below the low limit: the low alarm stands
+    EXPECT_EQ(Sound.WavePlays, std::vector<std::string>{Dir + "500HZ.WAV"});
+    EXPECT_EQ(Sound.WaveStops, 0);
+    record(1.5); // inside: pass, no tone
+    EXPECT_EQ(Sound.WaveStops, 1);
+    for (int i = 0; i < 3; ++i)
+        record(0.5);
+    EXPECT_EQ(Sound.WavePlays.size(), 2u);
+}
+
 // ------------------------------------------------------------ detection
 
 TEST_F(VoltTones, DetectionPicksAnAsynchronousWavDeviceOnlyWithAllToneFiles) {

@@ -1,6 +1,8 @@
 // The voltmeter window on the form: creation, activation by channel count,
 // keys, hiding, caption, the frequency menu, the layout applied to the
 // controls and the language texts.
+#include "components/digset.h"
+#include "components/voltdisp.h"
 #include "core/fake_services.h"
 #include "core/langdef.h"
 #include "driver/adkx520.h"
@@ -448,6 +450,49 @@ TEST_F(VoltWindow, DisplayCaptionsFromTheRecords) {
     EXPECT_EQ(display->UnitsCaption(), "rpm");
     EXPECT_EQ(w.DisplayGroups[1][3].Display->UnitsCaption(), "u3");
     EXPECT_EQ(w.CouplingButtons[3]->Hint(), "a20602");
+}
+
+} // namespace
+} // namespace kardeno::test
+
+namespace kardeno::test {
+namespace {
+
+// The notice that the record is too short, at two window widths: shown and
+// enabled, as wide as the client area less 10 and centred, from the middle
+// of channel 1's first read-out, in its colours (digits as background),
+// in front of every read-out; hidden and disabled again with enough samples.
+TEST_F(VoltWindow, SampleCountNoticeLaidOutAtTwoWidths) {
+    TCountingVoltMeter& w = Make();
+    TPanel* notice = w.NumberOfSamplesToSmallPanel;
+    TVoltDisplay* first = w.DisplayGroups[1][1].Display;
+    first->DigitSettings()->SetEnabledColor(clLime);
+    first->DigitSettings()->SetBackgroundColor(clNavy);
+    Live().SetlRecordLength(1000);
+    for (int width : {600, 900}) {
+        SCOPED_TRACE(width);
+        w.SetClientWidth(width);
+        Live().SetlPostSamples(4);
+        w.UpdateSampleCountNotice();
+        EXPECT_TRUE(notice->Visible());
+        EXPECT_TRUE(notice->Enabled());
+        EXPECT_EQ(notice->Width(), width - 10);
+        EXPECT_EQ(notice->Left(), 5);
+        EXPECT_EQ(notice->Top(), first->Top() + first->Height() / 2);
+        EXPECT_EQ(notice->Color(), clLime);
+        EXPECT_EQ(notice->Font()->Color(), clNavy);
+        // Windowed children run from the back to the front.
+        int at = -1, lastDisplay = -1;
+        for (int i = 0; i < w.ControlCount(); ++i) {
+            if (w.Controls(i) == notice) at = i;
+            if (dynamic_cast<TVoltDisplay*>(w.Controls(i))) lastDisplay = i;
+        }
+        EXPECT_GT(at, lastDisplay);
+        Live().SetlPostSamples(500);
+        w.UpdateSampleCountNotice();
+        EXPECT_FALSE(notice->Visible());
+        EXPECT_FALSE(notice->Enabled());
+    }
 }
 
 } // namespace
