@@ -12,31 +12,25 @@ namespace kardeno {
 
 // ------------------------------------------------------------- the document
 
+namespace {
+// A name's hash without regard to ASCII case: names that SameText finds equal
+// hash alike.
+size_t NameHash(std::string_view name) {
+    size_t h = 14695981039346656037ull;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+} // namespace
+
 // The file as a list of lines, each kept with its own bytes and line end, so
 // that lines nobody writes come out exactly as they came in. The lines are
 // grouped by section: group 0 holds the lines before the first header (often
 // none), every later group starts with its header line. The first group of
 // each section name is found through an index, so that reading or writing a
 // key costs the length of its section, not of the file.
-// Names compare without regard to ASCII case (SameText), also as map keys.
-struct TNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const noexcept {
-        size_t h = 14695981039346656037ull;
-        for (char c : name) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-        return h;
-    }
-};
-struct TNameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return SameText(a, b);
-    }
-};
-
 class TIniDocument {
 public:
     enum Kind : uint8_t { kOther, kSection, kKey };
@@ -45,7 +39,7 @@ public:
         std::string eol; // "\r\n", "\n", or "" for a last line without one
         Kind kind = kOther;
         std::string name; // section or key name, UTF-8, trimmed
-        size_t hash = 0;  // TNameHash of name, which compares first
+        size_t hash = 0;  // NameHash of name, which compares first
         size_t eq = 0;    // position of the "=" of a key line in raw
     };
     using Section = std::vector<Line>; // the header, then its lines
@@ -82,8 +76,9 @@ private:
     size_t IndexOf(std::string_view name) const; // 0 when there is no such section
     void Reindex();
     std::vector<Section> sections_;
-    // Each section name to the index of its first section.
-    std::unordered_map<std::string, size_t, TNameHash, TNameEqual> first_;
+    // The NameHash of each section name to the index of the first section
+    // with that hash (another name of the same hash is looked for past it).
+    std::unordered_map<size_t, size_t> first_;
 };
 
 namespace {
@@ -176,6 +171,7 @@ TIniDocument::Line TIniDocument::MakeLine(std::string raw, std::string eol, bool
         if (close != std::string_view::npos) {
             line.kind = kSection;
             line.name = TrimmedUtf8(t.substr(1, close - 1));
+            line.hash = NameHash(line.name);
             return line;
         }
     }
@@ -184,7 +180,7 @@ TIniDocument::Line TIniDocument::MakeLine(std::string raw, std::string eol, bool
     std::string name = TrimmedUtf8(s.substr(0, eq));
     if (name.empty()) return line;
     line.kind = kKey;
-    line.hash = TNameHash()(name);
+    line.hash = NameHash(name);
     line.name = std::move(name);
     line.eq = skip + eq;
     return line;
@@ -214,7 +210,7 @@ void TIniDocument::Parse(std::string_view bytes) {
         Line line = MakeLine(std::move(raw), std::move(eol), first);
         first = false;
         if (line.kind == kSection) {
-            first_.emplace(line.name, sections_.size());
+            first_.emplace(line.hash, sections_.size());
             sections_.emplace_back();
         }
         sections_.back().push_back(std::move(line));
@@ -235,14 +231,20 @@ std::string TIniDocument::Serialize() const {
 }
 
 size_t TIniDocument::IndexOf(std::string_view name) const {
-    const auto it = first_.find(name);
-    return it == first_.end() ? 0 : it->second;
+    const size_t hash = NameHash(name);
+    const auto it = first_.find(hash);
+    if (it == first_.end()) return 0;
+    if (SameText(sections_[it->second].front().name, name)) return it->second;
+    for (size_t i = it->second + 1; i < sections_.size(); ++i)
+        if (sections_[i].front().hash == hash && SameText(sections_[i].front().name, name))
+            return i;
+    return 0;
 }
 
 void TIniDocument::Reindex() {
     first_.clear();
     for (size_t i = 1; i < sections_.size(); ++i)
-        first_.emplace(sections_[i].front().name, i);
+        first_.emplace(sections_[i].front().hash, i);
 }
 
 const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) const {
@@ -251,7 +253,7 @@ const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) co
 }
 
 size_t TIniDocument::KeyIndex(const Section& section, std::string_view key) {
-    const size_t hash = TNameHash()(key);
+    const size_t hash = NameHash(key);
     for (size_t i = 1; i < section.size(); ++i)
         if (section[i].hash == hash && section[i].kind == kKey && SameText(section[i].name, key))
             return i;
@@ -288,7 +290,7 @@ bool TIniDocument::SetValue(const std::string& section, const std::string& key,
         Section added;
         added.push_back(MakeLine("[" + EncodeText(section) + "]", "\r\n", empty));
         added.push_back(MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
-        first_.emplace(added.front().name, sections_.size());
+        first_.emplace(added.front().hash, sections_.size());
         sections_.push_back(std::move(added));
         return true;
     }
