@@ -40,9 +40,10 @@ bool IsDigits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string TwoDigits(int value) {
+// The value with leading zeros to at least width digits.
+std::string Padded(int value, size_t width) {
     std::string s = IntToStr(value);
-    return s.size() < 2 ? "0" + s : s;
+    return s.size() < width ? std::string(width - s.size(), '0') + s : s;
 }
 
 } // namespace
@@ -285,8 +286,9 @@ std::string DateTimeToFixedStr(TDateTime moment) {
     int year, month, day, hour, minute, second, msec;
     DecodeDate(moment, year, month, day);
     DecodeTime(moment, hour, minute, second, msec);
-    return TwoDigits(day) + "-" + TwoDigits(month) + "-" + IntToStr(year) + " " + TwoDigits(hour) +
-           ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+    // Four digits for the year: the reader takes it by position.
+    return Padded(day, 2) + "-" + Padded(month, 2) + "-" + Padded(year, 4) + " " + Padded(hour, 2) +
+           ":" + Padded(minute, 2) + ":" + Padded(second, 2);
 }
 
 TDateTime FixedStrToDateTime(std::string_view text) {

@@ -398,10 +398,13 @@ std::string ReplaceRefMark(std::string_view text, int number);
 // FormatSettings()'; the decimal separator is ".".
 std::string FormatDateTimeStyled(uint16_t style, TDateTime moment);
 
-// "dd-mm-yyyy hh:nn:ss", independent of any settings: the form of files.
+// "dd-mm-yyyy hh:nn:ss", independent of any settings: the form of files. The
+// year has four digits, so every moment of the years 1 to 9999 reads back to
+// its whole second.
 std::string DateTimeToFixedStr(TDateTime moment);
 // Reads that form by position (the separators are not checked); digits
-// missing at a place or an impossible date or time raise EConvertError.
+// missing at a place or an impossible date or time (year 0 among them) raise
+// EConvertError.
 TDateTime FixedStrToDateTime(std::string_view text);
 
 // ------------------------------------------------------------ time and drives

@@ -320,8 +320,7 @@ public:
 
     // The text of the key, nothing when the key is missing.
     std::optional<std::string> Raw(std::string_view section, std::string_view key) const {
-        if (!ini_.ValueExists(section, key)) return std::nullopt;
-        return ini_.ReadString(section, key, "");
+        return ini_.ReadValue(section, key);
     }
 
     std::string Text(std::string_view section, std::string_view key, const std::string& def) {
@@ -667,10 +666,10 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
 
 bool TSettings::WriteSettingsFile(const std::string& name) {
     try {
-        // Built afresh: nothing of an earlier content survives, and the old
-        // file is replaced only once the new one is complete.
-        TMemIniFile ini(name);
-        ini.Clear();
+        // Built afresh: nothing of an earlier content survives (the old file
+        // is not even read), and it is replaced only once the new one is
+        // complete.
+        TMemIniFile ini(name, TMemIniFile::StartEmpty);
         WriteAll(*this, ini);
         ini.UpdateFile();
         return true;

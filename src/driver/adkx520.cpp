@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kardeno {
 
@@ -28,6 +29,21 @@ constexpr uint8_t kSigFiguresAtStart[12] = {3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1};
 
 void CheckChannel(int ch) {
     if (ch < 1 || ch > 4) throw ERangeError("Range check error");
+}
+
+// A new driver's buffers start as copies of these, made once: a copy is one
+// block move, where filling each new buffer is a loop over its words.
+const std::vector<uint16_t>& ZeroSampleBuffer() {
+    static const std::vector<uint16_t> buffer(kChannelBufferWords, kZeroSample);
+    return buffer;
+}
+const std::vector<float>& EmptyAccumulator() {
+    static const std::vector<float> buffer(kAccumulatorEntries, 0.0f);
+    return buffer;
+}
+const std::vector<uint16_t>& EmptyGeneratorBuffer() {
+    static const std::vector<uint16_t> buffer(kGeneratorBufferWords, 0);
+    return buffer;
 }
 
 } // namespace
@@ -50,17 +66,17 @@ TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
     PollTimer->OnTimer = [this](TObject*) { PollTimerTick(); };
     // Buffers.
     for (auto& store : FChannelStore)
-        store.assign(kChannelBufferWords, kZeroSample);
+        store = ZeroSampleBuffer();
     ChannelData[1] = FChannelStore[0].data();
     ChannelData[2] = FChannelStore[1].data();
-    SpareBufferA.assign(kChannelBufferWords, kZeroSample);
-    SpareBufferB.assign(kChannelBufferWords, kZeroSample);
+    SpareBufferA = ZeroSampleBuffer();
+    SpareBufferB = ZeroSampleBuffer();
     TransferBuffer.assign(kTransferBufferBytes, 0);
     for (auto& acc : Accumulator)
-        acc.assign(kAccumulatorEntries, 0.0f);
-    WaveBuffer.assign(kGeneratorBufferWords, 0);
-    ArbitraryBuffer.assign(kGeneratorBufferWords, 0);
-    GeneratorBuffer.assign(kGeneratorBufferWords, 0);
+        acc = EmptyAccumulator();
+    WaveBuffer = EmptyGeneratorBuffer();
+    ArbitraryBuffer = EmptyGeneratorBuffer();
+    GeneratorBuffer = EmptyGeneratorBuffer();
     // Defaults.
     FnCalculations = 1;
     FnAverageNumber = 1;

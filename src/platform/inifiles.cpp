@@ -1,6 +1,8 @@
 #include "platform/inifiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -10,30 +12,56 @@ namespace kardeno {
 
 // ------------------------------------------------------------- the document
 
+namespace {
+// A name's hash without regard to ASCII case: names that SameText finds equal
+// hash alike.
+size_t NameHash(std::string_view name) {
+    size_t h = 14695981039346656037ull;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+} // namespace
+
 // The file as a list of lines, each kept with its own bytes and line end, so
-// that lines nobody writes come out exactly as they came in.
+// that lines nobody writes come out exactly as they came in. The lines are
+// grouped by section: group 0 holds the lines before the first header (often
+// none), every later group starts with its header line. The first group of
+// each section name is found through an index, so that reading or writing a
+// key costs the length of its section, not of the file.
 class TIniDocument {
 public:
-    static constexpr size_t npos = std::string::npos;
     enum Kind : uint8_t { kOther, kSection, kKey };
     struct Line {
         std::string raw; // the bytes without the line end
         std::string eol; // "\r\n", "\n", or "" for a last line without one
         Kind kind = kOther;
         std::string name; // section or key name, UTF-8, trimmed
+        size_t hash = 0;  // NameHash of name, which compares first
         size_t eq = 0;    // position of the "=" of a key line in raw
     };
+    using Section = std::vector<Line>; // the header, then its lines
 
-    void Clear() { lines_.clear(); }
+    TIniDocument() : sections_(1) {}
+    void Clear();
     void Parse(std::string_view bytes);
     std::string Serialize() const;
 
-    size_t FindSection(std::string_view name, size_t from = 0) const;
-    // The line after the section's last line: the next header or the end.
-    size_t SectionEnd(size_t header) const;
-    size_t FindKey(size_t header, std::string_view key) const;
-    std::string Value(size_t line) const;
-    const std::vector<Line>& Lines() const { return lines_; }
+    // The first section of that name; nullptr when there is none.
+    const Section* FindSection(std::string_view name) const;
+    // The first key line of that name in the section; nullptr when none.
+    static const Line* FindKey(const Section& section, std::string_view key) {
+        const size_t i = KeyIndex(section, key);
+        return i == 0 ? nullptr : &section[i];
+    }
+    static std::string Value(const Line& line);
+    // The sections with a header, in file order.
+    template <class F> void ForEachSection(F&& f) const {
+        for (size_t i = 1; i < sections_.size(); ++i)
+            f(sections_[i]);
+    }
 
     bool SetValue(const std::string& section, const std::string& key, const std::string& value,
                   bool alwaysQuote);
@@ -42,17 +70,45 @@ public:
 
 private:
     static Line MakeLine(std::string raw, std::string eol, bool first);
-    void EnsureLineEnd(size_t line);
-    bool IsBlank(size_t line) const;
-    std::vector<Line> lines_;
+    static void EnsureLineEnd(Line& line);
+    static bool IsBlank(const Line& line);
+    static size_t KeyIndex(const Section& section, std::string_view key); // 0: none
+    size_t IndexOf(std::string_view name) const; // 0 when there is no such section
+    void Reindex();
+    std::vector<Section> sections_;
+    // The NameHash of each section name to the index of the first section
+    // with that hash (another name of the same hash is looked for past it).
+    std::unordered_map<size_t, size_t> first_;
 };
 
 namespace {
 const std::string_view kBom = "\xEF\xBB\xBF";
 
+// Trim's result without a copy.
+std::string_view Trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Trim(ToUtf8Lenient(s)): blanks are single bytes in either encoding, so
+// they may go first.
+std::string TrimmedUtf8(std::string_view s) {
+    return ToUtf8Lenient(Trimmed(s));
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Windows-1252 when every character has a byte there and the bytes read back
 // as the same text; UTF-8 otherwise.
 std::string EncodeText(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8); // the same bytes in both
     std::string out;
     if (Utf8ToCp1252(utf8, out) && ToUtf8Lenient(out) == utf8) return out;
     return std::string(utf8);
@@ -63,7 +119,7 @@ std::string EncodeText(std::string_view utf8) {
 std::string EncodeValue(std::string_view utf8, bool alwaysQuote) {
     std::string encoded = EncodeText(utf8);
     bool quoted = utf8.size() >= 2 && utf8.front() == '"' && utf8.back() == '"';
-    if (alwaysQuote || quoted || Trim(utf8).size() != utf8.size()) return '"' + encoded + '"';
+    if (alwaysQuote || quoted || Trimmed(utf8).size() != utf8.size()) return '"' + encoded + '"';
     return encoded;
 }
 
@@ -78,14 +134,14 @@ void CheckLineSafe(const std::string& what, std::string_view text) {
 
 std::string CheckedSection(std::string_view section) {
     CheckLineSafe("section name", section);
-    std::string name = Trim(ToUtf8Lenient(section));
+    std::string name = TrimmedUtf8(section);
     if (name.empty() || name.find(']') != std::string::npos) Refuse("section name", section);
     return name;
 }
 
 std::string CheckedKey(std::string_view key) {
     CheckLineSafe("key", key);
-    std::string name = Trim(ToUtf8Lenient(key));
+    std::string name = TrimmedUtf8(key);
     if (name.empty() || name.find('=') != std::string::npos || name[0] == ';' || name[0] == '[')
         Refuse("key", key);
     return name;
@@ -108,29 +164,37 @@ TIniDocument::Line TIniDocument::MakeLine(std::string raw, std::string eol, bool
     std::string_view s = line.raw;
     size_t skip = first && s.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
     s.remove_prefix(skip);
-    std::string t = Trim(s);
+    const std::string_view t = Trimmed(s);
     if (t.empty() || t[0] == ';') return line;
     if (t[0] == '[') {
         size_t close = t.find(']');
-        if (close != std::string::npos) {
+        if (close != std::string_view::npos) {
             line.kind = kSection;
-            line.name = Trim(ToUtf8Lenient(std::string_view(t).substr(1, close - 1)));
+            line.name = TrimmedUtf8(t.substr(1, close - 1));
+            line.hash = NameHash(line.name);
             return line;
         }
     }
     size_t eq = s.find('=');
     if (eq == std::string_view::npos) return line;
-    std::string name = Trim(ToUtf8Lenient(s.substr(0, eq)));
+    std::string name = TrimmedUtf8(s.substr(0, eq));
     if (name.empty()) return line;
     line.kind = kKey;
+    line.hash = NameHash(name);
     line.name = std::move(name);
     line.eq = skip + eq;
     return line;
 }
 
+void TIniDocument::Clear() {
+    sections_.assign(1, Section());
+    first_.clear();
+}
+
 void TIniDocument::Parse(std::string_view bytes) {
-    lines_.clear();
+    Clear();
     size_t pos = 0;
+    bool first = true;
     while (pos < bytes.size()) {
         size_t nl = bytes.find('\n', pos);
         std::string raw, eol;
@@ -143,107 +207,136 @@ void TIniDocument::Parse(std::string_view bytes) {
             eol = bytes.substr(end, nl + 1 - end);
             pos = nl + 1;
         }
-        lines_.push_back(MakeLine(std::move(raw), std::move(eol), lines_.empty()));
+        Line line = MakeLine(std::move(raw), std::move(eol), first);
+        first = false;
+        if (line.kind == kSection) {
+            first_.emplace(line.hash, sections_.size());
+            sections_.emplace_back();
+        }
+        sections_.back().push_back(std::move(line));
     }
 }
 
 std::string TIniDocument::Serialize() const {
+    size_t size = 0;
+    for (const Section& section : sections_)
+        for (const Line& line : section)
+            size += line.raw.size() + line.eol.size();
     std::string out;
-    for (const auto& line : lines_)
-        out += line.raw + line.eol;
+    out.reserve(size);
+    for (const Section& section : sections_)
+        for (const Line& line : section)
+            out.append(line.raw).append(line.eol);
     return out;
 }
 
-size_t TIniDocument::FindSection(std::string_view name, size_t from) const {
-    for (size_t i = from; i < lines_.size(); ++i)
-        if (lines_[i].kind == kSection && SameText(lines_[i].name, name)) return i;
-    return npos;
+size_t TIniDocument::IndexOf(std::string_view name) const {
+    const size_t hash = NameHash(name);
+    const auto it = first_.find(hash);
+    if (it == first_.end()) return 0;
+    if (SameText(sections_[it->second].front().name, name)) return it->second;
+    for (size_t i = it->second + 1; i < sections_.size(); ++i)
+        if (sections_[i].front().hash == hash && SameText(sections_[i].front().name, name))
+            return i;
+    return 0;
 }
 
-size_t TIniDocument::SectionEnd(size_t header) const {
-    size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != kSection)
-        ++i;
-    return i;
+void TIniDocument::Reindex() {
+    first_.clear();
+    for (size_t i = 1; i < sections_.size(); ++i)
+        first_.emplace(sections_[i].front().hash, i);
 }
 
-size_t TIniDocument::FindKey(size_t header, std::string_view key) const {
-    for (size_t i = header + 1; i < lines_.size() && lines_[i].kind != kSection; ++i)
-        if (lines_[i].kind == kKey && SameText(lines_[i].name, key)) return i;
-    return npos;
+const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) const {
+    const size_t i = IndexOf(name);
+    return i == 0 ? nullptr : &sections_[i];
 }
 
-std::string TIniDocument::Value(size_t index) const {
-    const Line& line = lines_[index];
+size_t TIniDocument::KeyIndex(const Section& section, std::string_view key) {
+    const size_t hash = NameHash(key);
+    for (size_t i = 1; i < section.size(); ++i)
+        if (section[i].hash == hash && section[i].kind == kKey && SameText(section[i].name, key))
+            return i;
+    return 0;
+}
+
+std::string TIniDocument::Value(const Line& line) {
     // A value ends at a NUL byte, as a C string does, and at a CR that ends
     // no line, so that every value read can be written again.
     std::string_view raw = std::string_view(line.raw).substr(line.eq + 1);
     raw = raw.substr(0, raw.find_first_of(std::string_view("\r\0", 2)));
-    std::string v = Trim(ToUtf8Lenient(raw));
+    std::string v = TrimmedUtf8(raw);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return v;
 }
 
-bool TIniDocument::IsBlank(size_t index) const {
-    return lines_[index].kind == kOther && Trim(lines_[index].raw).empty();
+bool TIniDocument::IsBlank(const Line& line) {
+    return line.kind == kOther && Trimmed(line.raw).empty();
 }
 
-void TIniDocument::EnsureLineEnd(size_t index) {
-    if (index < lines_.size() && lines_[index].eol.empty()) lines_[index].eol = "\r\n";
+void TIniDocument::EnsureLineEnd(Line& line) {
+    if (line.eol.empty()) line.eol = "\r\n";
 }
 
 bool TIniDocument::SetValue(const std::string& section, const std::string& key,
                             const std::string& value, bool alwaysQuote) {
     std::string encoded = EncodeValue(value, alwaysQuote);
-    size_t header = FindSection(section);
-    if (header == npos) {
-        if (!lines_.empty()) EnsureLineEnd(lines_.size() - 1);
-        lines_.push_back(MakeLine("[" + EncodeText(section) + "]", "\r\n", lines_.empty()));
-        lines_.push_back(MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
+    const size_t index = IndexOf(section);
+    if (index == 0) {
+        // A header is never first but in an empty document.
+        Section& last = sections_.back();
+        const bool empty = sections_.size() == 1 && last.empty();
+        if (!last.empty()) EnsureLineEnd(last.back());
+        Section added;
+        added.push_back(MakeLine("[" + EncodeText(section) + "]", "\r\n", empty));
+        added.push_back(MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
+        first_.emplace(added.front().hash, sections_.size());
+        sections_.push_back(std::move(added));
         return true;
     }
-    size_t found = FindKey(header, key);
-    if (found != npos) {
-        Line& line = lines_[found];
+    Section& lines = sections_[index];
+    if (const size_t found = KeyIndex(lines, key)) {
+        Line& line = lines[found];
         // An unchanged value keeps its line, unless it must gain its quotes.
-        if (Value(found) == value &&
-            (!alwaysQuote || Trim(std::string_view(line.raw).substr(line.eq + 1)) == encoded))
+        if (Value(line) == value &&
+            (!alwaysQuote || Trimmed(std::string_view(line.raw).substr(line.eq + 1)) == encoded))
             return false;
-        // The key keeps its spelling (and a byte-order mark on the first line).
-        std::string name = Trim(std::string_view(line.raw).substr(0, line.eq));
-        line = MakeLine(name + "=" + encoded, "\r\n", found == 0);
+        // The key keeps its spelling; a key line is never the file's first.
+        const std::string_view name = Trimmed(std::string_view(line.raw).substr(0, line.eq));
+        line = MakeLine(std::string(name) + "=" + encoded, "\r\n", false);
         return true;
     }
-    size_t at = SectionEnd(header);
-    while (at > header + 1 && IsBlank(at - 1))
+    size_t at = lines.size();
+    while (at > 1 && IsBlank(lines[at - 1]))
         --at;
-    EnsureLineEnd(at - 1);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
+    EnsureLineEnd(lines[at - 1]);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                 MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
     return true;
 }
 
 bool TIniDocument::DeleteKey(std::string_view section, std::string_view key) {
-    size_t header = FindSection(section);
-    if (header == npos) return false;
-    bool changed = false;
-    for (size_t i = FindKey(header, key); i != npos; i = FindKey(header, key)) {
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-        changed = true;
-    }
-    return changed;
+    const size_t index = IndexOf(section);
+    if (index == 0) return false;
+    Section& lines = sections_[index];
+    const auto gone = std::remove_if(lines.begin() + 1, lines.end(), [&](const Line& line) {
+        return line.kind == kKey && SameText(line.name, key);
+    });
+    if (gone == lines.end()) return false;
+    lines.erase(gone, lines.end());
+    return true;
 }
 
 bool TIniDocument::EraseSection(std::string_view section) {
-    bool changed = false;
-    for (size_t h = FindSection(section); h != npos; h = FindSection(section, h)) {
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(h),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(h)));
-        changed = true;
-    }
-    // A line that moved to the top is read as a first line (byte-order mark).
-    if (changed && !lines_.empty()) lines_[0] = MakeLine(lines_[0].raw, lines_[0].eol, true);
-    return changed;
+    // The line that follows an erased section is a header, which carries no
+    // byte-order mark unless it was first: the next first line reads as it did.
+    const auto gone = std::remove_if(sections_.begin() + 1, sections_.end(), [&](const Section& s) {
+        return SameText(s.front().name, section);
+    });
+    if (gone == sections_.end()) return false;
+    sections_.erase(gone, sections_.end());
+    Reindex();
+    return true;
 }
 
 // ------------------------------------------------------------ TCustomIniFile
@@ -255,12 +348,16 @@ TCustomIniFile::~TCustomIniFile() = default;
 
 std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key,
                                        const std::string& defaultValue) const {
-    const TIniDocument& doc = Document();
-    std::string s = Trim(section), k = Trim(key);
-    size_t header = doc.FindSection(s);
-    if (header == TIniDocument::npos) return defaultValue;
-    size_t line = doc.FindKey(header, k);
-    return line == TIniDocument::npos ? defaultValue : doc.Value(line);
+    return ReadValue(section, key).value_or(defaultValue);
+}
+
+std::optional<std::string> TCustomIniFile::ReadValue(std::string_view section,
+                                                     std::string_view key) const {
+    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    if (!found) return std::nullopt;
+    const TIniDocument::Line* line = TIniDocument::FindKey(*found, Trimmed(key));
+    if (!line) return std::nullopt;
+    return TIniDocument::Value(*line);
 }
 
 void TCustomIniFile::WriteString(std::string_view section, std::string_view key,
@@ -310,46 +407,45 @@ void TCustomIniFile::WriteFloat(std::string_view section, std::string_view key, 
 void TCustomIniFile::ReadSection(std::string_view section, TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
-    const TIniDocument& doc = Document();
-    size_t header = doc.FindSection(Trim(section));
-    if (header == TIniDocument::npos) return;
+    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    if (!found) return;
     std::unordered_set<std::string> seen;
-    const auto& lines = doc.Lines();
-    for (size_t i = header + 1, end = doc.SectionEnd(header); i < end; ++i)
-        if (lines[i].kind == TIniDocument::kKey && seen.insert(UpperName(lines[i].name)).second)
-            strings->Add(lines[i].name);
+    for (size_t i = 1; i < found->size(); ++i) {
+        const TIniDocument::Line& line = (*found)[i];
+        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(line.name)).second)
+            strings->Add(line.name);
+    }
 }
 
 void TCustomIniFile::ReadSectionValues(std::string_view section, TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
-    const TIniDocument& doc = Document();
-    size_t header = doc.FindSection(Trim(section));
-    if (header == TIniDocument::npos) return;
+    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    if (!found) return;
     std::unordered_set<std::string> seen;
-    const auto& lines = doc.Lines();
-    for (size_t i = header + 1, end = doc.SectionEnd(header); i < end; ++i)
-        if (lines[i].kind == TIniDocument::kKey && seen.insert(UpperName(lines[i].name)).second)
-            strings->Add(lines[i].name + "=" + doc.Value(i));
+    for (size_t i = 1; i < found->size(); ++i) {
+        const TIniDocument::Line& line = (*found)[i];
+        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(line.name)).second)
+            strings->Add(line.name + "=" + TIniDocument::Value(line));
+    }
 }
 
 void TCustomIniFile::ReadSections(TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
     std::unordered_set<std::string> seen;
-    for (const auto& line : Document().Lines())
-        if (line.kind == TIniDocument::kSection && seen.insert(UpperName(line.name)).second)
-            strings->Add(line.name);
+    Document().ForEachSection([&](const TIniDocument::Section& s) {
+        if (seen.insert(UpperName(s.front().name)).second) strings->Add(s.front().name);
+    });
 }
 
 bool TCustomIniFile::SectionExists(std::string_view section) const {
-    return Document().FindSection(Trim(section)) != TIniDocument::npos;
+    return Document().FindSection(Trimmed(section)) != nullptr;
 }
 
 bool TCustomIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    const TIniDocument& doc = Document();
-    size_t header = doc.FindSection(Trim(section));
-    return header != TIniDocument::npos && doc.FindKey(header, Trim(key)) != TIniDocument::npos;
+    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    return found && TIniDocument::FindKey(*found, Trimmed(key));
 }
 
 void TCustomIniFile::EraseSection(std::string_view section) {

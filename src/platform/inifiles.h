@@ -50,6 +50,8 @@ public:
     // A value ends at the line's end, or at a NUL byte or a lone CR in it.
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& defaultValue) const;
+    // ReadString's value; nothing when the key is missing.
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Writes the value inside double quotes whatever it holds; it reads back unchanged.
     void WriteQuotedString(std::string_view section, std::string_view key, std::string_view value);

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace kardeno::raster {
@@ -106,6 +108,16 @@ void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen
 void FillBox(const TSurface& s, const TRect& r, TPenMode mode, uint32_t c, TBrushStyle brushStyle) {
     if (r.IsEmpty() || brushStyle == bsClear) return;
     bool hatched = brushStyle != bsSolid;
+    if (!hatched && mode == pmCopy) {
+        // Every row the same, whatever was there: the first one filled, the
+        // others copied from it.
+        uint32_t* first = &s.At(r.Left, r.Top);
+        const size_t width = static_cast<size_t>(r.Right - r.Left);
+        std::fill_n(first, width, c | Opaque);
+        for (int y = r.Top + 1; y < r.Bottom; ++y)
+            std::memcpy(&s.At(r.Left, y), first, width * sizeof(uint32_t));
+        return;
+    }
     WithOp(mode, c, [&](auto op) {
         for (int y = r.Top; y < r.Bottom; ++y) {
             uint32_t* row = &s.At(0, y);

@@ -406,7 +406,10 @@ bool Utf8Valid(std::string_view s) {
     size_t pos = 0;
     char32_t c;
     while (pos < s.size())
-        if (!NextUtf8(s, pos, c)) return false;
+        if (static_cast<unsigned char>(s[pos]) < 0x80)
+            ++pos;
+        else if (!NextUtf8(s, pos, c))
+            return false;
     return true;
 }
 } // namespace

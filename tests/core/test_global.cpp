@@ -322,10 +322,25 @@ TEST(FixedDates, RoundTrip) {
     EXPECT_EQ(DateTimeToFixedStr(old), "29-12-1899 06:00:00");
 }
 
+// Every moment the reader takes, from its first to its last second, is
+// written as the text it came from: years with four digits, also before 1000.
+TEST(FixedDates, EveryReadableYearWritesBackAsRead) {
+    for (const char* text : {"01-01-0001 00:00:00", "31-12-0001 23:59:59", "01-03-0099 12:00:00",
+                             "30-12-0899 00:00:00", "29-02-0996 23:59:59", "31-12-0999 23:59:59",
+                             "01-01-1000 00:00:00", "30-12-1899 00:00:00", "01-07-2026 08:30:15",
+                             "31-12-9999 23:59:59"}) {
+        SCOPED_TRACE(text);
+        const TDateTime moment = FixedStrToDateTime(text);
+        EXPECT_EQ(DateTimeToFixedStr(moment), text);
+        EXPECT_DOUBLE_EQ(FixedStrToDateTime(DateTimeToFixedStr(moment)), moment);
+    }
+}
+
 TEST(FixedDates, BadTextsRaise) {
     for (const char* text : {"31-02-2004 00:00:00", "05-03-2004 09:7:03", "05-03-2004 24:00:00",
                              "05-03-2004 09:07", "", "05-13-2004 09:07:03", "+5-03-2004 09:07:03",
-                             " 5-03-2004 09:07:03", "05-03-2004 09:07:60"})
+                             " 5-03-2004 09:07:03", "05-03-2004 09:07:60", "31-12-0000 00:00:00",
+                             "30-12-899 00:00:00", "29-02-0900 00:00:00"})
         EXPECT_THROW(FixedStrToDateTime(text), EConvertError) << text;
 }
 

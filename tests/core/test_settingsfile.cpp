@@ -475,6 +475,22 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreReplaced) {
     }
 }
 
+// The three moments of a file read back whatever the year the reader took.
+TEST_F(SettingsFile, MomentsOfEarlyAndLateYearsReadBack) {
+    TSettings a;
+    ASSERT_TRUE(ReadBytes(a, "[Common]\nMeasureMoment=30-12-0899 00:00:00\n"
+                             "[Voltmeter]\nLogStartMoment=01-01-0001 00:00:00\n"
+                             "LogStopMoment=31-12-9999 23:59:59\n"));
+    ASSERT_TRUE(a.WriteSettingsFile(Path("a.set")));
+    EXPECT_EQ(Value(Path("a.set"), "Common", "MeasureMoment"), "30-12-0899 00:00:00");
+    TSettings b;
+    EXPECT_TRUE(b.ReadSettingsFile(Path("a.set"), mCh12, faulty));
+    EXPECT_TRUE(faulty.empty());
+    EXPECT_EQ(b.MeasureMoment(), a.MeasureMoment());
+    EXPECT_EQ(b.VoltLogStartMoment(), a.VoltLogStartMoment());
+    EXPECT_EQ(b.VoltLogStopMoment(), a.VoltLogStopMoment());
+}
+
 TEST_F(SettingsFile, UnreadableFileGivesDefaultsAndIsNamed) {
     ASSERT_EQ(mkdir(Path("dir.set").c_str(), 0755), 0);
     TSettings s;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view record = cut == std::string_view::npos
                                         ? std::string_view()
                                         : bytes.substr(cut + kDataSeparator.size());
-    const std::string dir = MeasurementDir().empty() ? TempDir() : MeasurementDir();
+    const std::string& dir = TempDir();
     auto put = [&](const std::string& file, std::string_view text) {
         std::ofstream out(dir + "/" + file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -24,12 +25,22 @@ inline void Check(bool ok, const char* what) {
     std::abort();
 }
 
-// A folder of this process, made on the first call.
+// A folder of this process, made on the first call and removed at exit. It
+// lies in memory when the system has such a folder: the writers sync every
+// file they write, which on a disk costs more than all the rest of an input.
 inline const std::string& TempDir() {
     static const std::string dir = [] {
-        char name[] = "/tmp/kardeno-fuzz-XXXXXX";
-        Check(mkdtemp(name) != nullptr, "no temporary folder");
-        return std::string(name);
+        char inMemory[] = "/dev/shm/kardeno-fuzz-XXXXXX";
+        char onDisk[] = "/tmp/kardeno-fuzz-XXXXXX";
+        const char* made = mkdtemp(inMemory);
+        if (made == nullptr) made = mkdtemp(onDisk);
+        Check(made != nullptr, "no temporary folder");
+        static const std::string path = made;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return path;
     }();
     return dir;
 }

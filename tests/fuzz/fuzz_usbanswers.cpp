@@ -3,13 +3,15 @@
 // answer is, 0xFF a failed read, then the answer's bytes; zeros once the
 // input ends). The driver searches the instrument (memory probe, model code,
 // memory image, hardware calibration), reads registers and a record, polls
-// the streaming and reads the sample memory. Nothing may crash or hang, and
-// every value read stays where the driver keeps it.
+// the streaming and reads the sample memory, its waits passing on a manual
+// clock. Nothing may crash or hang, and every value read stays where the
+// driver keeps it.
 #include "driver/adkx520.h"
 #include "driver/routines.h"
 #include "driver/usbaccess.h"
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
+#include "platform/timer.h"
 #include "platform/usbdevice.h"
 #include "sim/usbadapter.h"
 
@@ -51,8 +53,11 @@ struct TAnsweringModel : TUsbDeviceModel {
 
 struct TRig {
     TModelUsbBackend* Backend = nullptr;
+    // The driver's waits move this clock instead of sleeping.
+    TManualTimeSource Clock;
     TRig() {
         fuzz::EnsureApp();
+        Clock.Install();
         SetProgramDirForTesting(fuzz::TempDir()); // no adapter firmware
         PortAccess().SetBackend(std::make_unique<sim::TSimNoPortBackend>());
         auto backend = std::make_unique<TModelUsbBackend>();

@@ -9,14 +9,10 @@
 #include "instruments/files/fileio.h"
 #include "platform/portaccess.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <unistd.h>
 
 namespace kardeno::fuzz {
 
@@ -44,23 +40,6 @@ struct TMeasurementWorld {
     std::unique_ptr<TKX520> Driver;
     std::unique_ptr<test::TFakeLauncherServices> Services;
 };
-
-// A folder of this process in memory when the system has one (each save
-// syncs its files, which on a disk costs far more than the reading), else
-// the temporary folder; removed at exit.
-inline const std::string& MeasurementDir() {
-    static const std::string dir = [] {
-        char name[] = "/dev/shm/kardeno-fuzz-XXXXXX";
-        if (::mkdtemp(name) == nullptr) return std::string();
-        static const std::string made = name;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return made;
-    }();
-    return dir;
-}
 
 // The world of the process (held in a static, so leak checks see it).
 inline TMeasurementWorld& World() {

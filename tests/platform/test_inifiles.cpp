@@ -3,6 +3,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -198,6 +199,9 @@ TEST_F(IniFiles, ReadingTrimsUnquotesAndConverts) {
         EXPECT_FALSE(ini->SectionExists("None"));
         EXPECT_TRUE(ini->ValueExists("values", "EMPTY"));
         EXPECT_FALSE(ini->ValueExists("values", "Other"));
+        EXPECT_EQ(ini->ReadValue("values", " EMPTY "), std::optional<std::string>(""));
+        EXPECT_EQ(ini->ReadValue("values", "Other"), std::nullopt);
+        EXPECT_EQ(ini->ReadValue("None", "k"), std::nullopt);
     }
 }
 

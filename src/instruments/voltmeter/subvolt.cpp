@@ -964,7 +964,13 @@ void WriteVoltmeterSections(TCustomIniFile& ini, const TVoltFileState& s, int ch
 
 TVoltFileRequest ReadVoltmeterSections(const std::string& fileName, TVoltFileState& s,
                                        int channelCount, bool wavAvailable, bool midiOpen) {
-    TIniFile ini(fileName);
+    // The file read once, so that every key comes from the same content; a
+    // missing or unreadable file reads as empty.
+    TMemIniFile ini("");
+    try {
+        ini.LoadFromBytes(ReadFileBytes(fileName));
+    } catch (const EInOutError&) {
+    }
     for (int c = 1; c <= std::min(channelCount, 4); ++c)
         for (int d = 1; d <= 3; ++d) {
             TVoltDisplaySettings& r = s.Displays[c][d];
