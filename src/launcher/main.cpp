@@ -1679,7 +1679,8 @@ void TMainWindow::SettingsButtonClick(TObject*) {
             box->SetChecked((as.byStartupWindows() & bit) != 0);
         dialog->TaskbarOnTopCheckBox->SetChecked(FormStyle() == fsStayOnTop);
         dialog->CalibrateInstrumentBtn->SetVisible((Hardware->wFeatures & 2) == 0);
-        if (FormStyle() == fsStayOnTop) SetFormStyle(fsNormal);
+        const bool wasOnTop = FormStyle() == fsStayOnTop;
+        if (wasOnTop) SetFormStyle(fsNormal);
         CenterFormOverControl(this, dialog);
         if (dialog->ShowModal() == mrOk) {
             bool onTop = dialog->TaskbarOnTopCheckBox->Checked();
@@ -1693,6 +1694,8 @@ void TMainWindow::SettingsButtonClick(TObject*) {
             as.VoltmeterPlacement().bStartup = dialog->VoltmeterCheckBox->Checked();
             as.TransPlacement().bStartup = dialog->TransientRecorderCheckBox->Checked();
             as.SpectrumPlacement().bStartup = dialog->SpectrumAnalyserCheckBox->Checked();
+        } else if (wasOnTop) {
+            SetFormStyle(fsStayOnTop); // closed without OK: on top as before
         }
     }
     RefreshTitle();

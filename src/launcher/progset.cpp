@@ -513,6 +513,11 @@ void TProgramSettingsDialog::FormClose(TObject*, TCloseAction& Action) {
     if (!bCloseAllowed) Action = caNone;
 }
 
+void TProgramSettingsDialog::EscapeKey() {
+    bCloseAllowed = true;
+    TForm::EscapeKey();
+}
+
 void TProgramSettingsDialog::OKBtnClick(TObject*) {
     TApplicationSettings& as = *AppSettings();
     bCloseAllowed = true;

@@ -167,29 +167,35 @@ protected:
     TTestCalibrationDialog* Cal = nullptr;
 };
 
-TEST_F(SettingsDialog, OnlyOkClosesAndStoresTheDateAndTimeStyle) {
+TEST_F(SettingsDialog, TheCloseBoxIsRefusedOkStoresTheDateAndTimeStyle) {
     Make(Found());
-    bool openAfterClose = false, openAfterEscape = false;
+    bool openAfterClose = false;
     Later([&] {
         Dlg->Close();
         Later([&] {
             openAfterClose = Dlg->Visible();
-            Dlg->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
-            Later([&] {
-                openAfterEscape = Dlg->Visible();
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(3), "20/01/1997");
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(8), "20 Jan 97");
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(12), "1997/01/20");
-                Dlg->DateStyleComboBox->SetItemIndex(3);
-                Dlg->TimeStyleComboBox->SetItemIndex(2);
-                Dlg->OKBtn->Click();
-            });
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(3), "20/01/1997");
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(8), "20 Jan 97");
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(12), "1997/01/20");
+            Dlg->DateStyleComboBox->SetItemIndex(3);
+            Dlg->TimeStyleComboBox->SetItemIndex(2);
+            Dlg->OKBtn->Click();
         });
     });
     EXPECT_EQ(Dlg->ShowModal(), mrOk);
     EXPECT_TRUE(openAfterClose);
-    EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 770);
+}
+
+TEST_F(SettingsDialog, EscapeClosesItAsCancelledWithoutWhatOkStores) {
+    Make(Found());
+    Later([&] {
+        Dlg->DateStyleComboBox->SetItemIndex(3);
+        Dlg->TimeStyleComboBox->SetItemIndex(2);
+        Dlg->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrCancel);
+    EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 0);
 }
 
 TEST_F(SettingsDialog, CalibrationDialogGetsTablesTextsAndItsApply) {
