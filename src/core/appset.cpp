@@ -279,8 +279,10 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
                            FOhmZeroOffsets[ch]);
 
         ini.UpdateFile();
+        FIniWriteFailure = TFailReason::Other;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FIniWriteFailure = FailReasonOf(e);
         return false;
     }
 }
@@ -345,8 +347,12 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
                           : ftBinary);
 
     const std::string language = ini.ReadString("Languages", "ApplicationLanguage", "English");
+    FsUnknownLanguage = language;
     for (const TLanguageName& l : kLanguageNames)
-        if (SameText(l.Name, language)) SetlAppLanguage(l.Language);
+        if (SameText(l.Name, language)) {
+            SetlAppLanguage(l.Language);
+            FsUnknownLanguage.clear();
+        }
 
     SetbColorHardcopy(ReadOnOffKey(ini, "Hardcopy", "ColorHardcopy", "Off"));
     SetbSymbolsHardcopy(ReadOnOffKey(ini, "Hardcopy", "SymbolsHardcopy", "Off"));

@@ -4,7 +4,7 @@
 // shown modally, and Escape typed into it as the user types it.
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
-#include "support_launcher.h"
+#include "program_fixture.h"
 
 #include "dialogs/about.h"
 #include "dialogs/colsel.h"
@@ -33,8 +33,8 @@
 #include "instruments/voltmeter/hystdial.h"
 #include "instruments/voltmeter/soundset.h"
 #include "launcher/launchbackend.h"
-#include "launcher/progset.h"
 #include "launcher/programforms.h"
+#include "launcher/progset.h"
 #include "menucore/menucore.h"
 #include "platform/portaccess.h"
 #include "platform/usbdevice.h"
@@ -50,51 +50,9 @@ using namespace kardeno::test;
 
 namespace {
 
-// The program's forms, made as its main block makes them, on the simulated
-// instrument at LPT1.
-class DialogKeys : public LauncherFixture {
+// The program's forms (program_fixture.h), with Escape typed into a dialog.
+class DialogKeys : public ProgramFormsFixture {
 protected:
-    void SetUp() override {
-        LauncherFixture::SetUp();
-        PortSurveyHook() = [] { return TPortSurvey{false, 0, false, false}; };
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
-        PortBaseAddresses() = kDefaultPortBases;
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
-        MenuContext = TMenuContext{};
-        CreateProgramForms(MainWindow);
-        MainWindow->Show();
-        Application.ProcessMessages();
-        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
-        Clock.Advance(1000);
-        Application.ProcessMessages();
-    }
-    void TearDown() override {
-        LauncherFixture::TearDown();
-        MainWindow = nullptr;
-        Scope = nullptr;
-        VoltMeter = nullptr;
-        Spectrum = nullptr;
-        FunctionGenerator = nullptr;
-        Trans = nullptr;
-        StringInputDlg = nullptr;
-        NumberInputDlg = nullptr;
-        MemoColorDlg = nullptr;
-        TextInfoDlg = nullptr;
-        MemoTextDlg = nullptr;
-        ChannelSettingsDialog = nullptr;
-        DisplaySettingsDialog = nullptr;
-        PreviewForm = nullptr;
-        HardcopyDlg = nullptr;
-        AutoDiskDlg = nullptr;
-        CalibrationDialog = nullptr;
-        SweepSetDlg = nullptr;
-        PortSurveyHook() = nullptr;
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        PortBaseAddresses() = kDefaultPortBases;
-    }
-
     // Shows form modally, types Escape into it once it shows, and returns
     // what ShowModal returned (mrNone when Escape left it open: it is then
     // closed by code so that the test goes on).
@@ -137,17 +95,18 @@ TEST_F(DialogKeys, EscapeEndsEveryModalDialogWithItsCancelResult) {
     TKX520* hw = MainWindow->Hardware;
     const TLanguageTexts* texts = MainWindow->Texts.get();
     const std::vector<TDialogCase> cases{
-        {"program settings", [&] { return kardeno::Create<TProgramSettingsDialog>(MainWindow); }, mrCancel,
-         true},
+        {"program settings", [&] { return kardeno::Create<TProgramSettingsDialog>(MainWindow); },
+         mrCancel, true},
         {"colours",
          [&] {
              return kardeno::Create<TSelectColorDlg>(MainWindow, MainWindow->asApplicationSetting,
-                                            static_cast<int>(hw->nChannels));
+                                                     static_cast<int>(hw->nChannels));
          },
          mrCancel, true},
         {"calibration", [] { return CalibrationDialog; }, mrCancel, false},
         {"instrument not found",
-         [&] { return kardeno::Create<TMissingInstrumentDlg>(MainWindow, hw, texts); }, mrCancel, true},
+         [&] { return kardeno::Create<TMissingInstrumentDlg>(MainWindow, hw, texts); }, mrCancel,
+         true},
         {"port address", [&] { return kardeno::Create<TSetupIOAddressDlg>(MainWindow, hw, texts); },
          mrCancel, true},
         {"about", [] { return kardeno::Create<TAboutBox>(nullptr); }, mrOk, true},
@@ -165,14 +124,16 @@ TEST_F(DialogKeys, EscapeEndsEveryModalDialogWithItsCancelResult) {
         {"pre-trigger", [] { return kardeno::Create<TPreTrigPosDlg>(nullptr); }, mrCancel, true},
         {"trigger level", [] { return kardeno::Create<TTrigLevHysDlg>(nullptr); }, mrCancel, true},
         {"PXI trigger", [] { return kardeno::Create<TPxiExtTrigDlg>(nullptr); }, mrCancel, true},
-        {"measuring time", [] { return kardeno::Create<TTransFreqDlg>(&Application); }, mrCancel, true},
+        {"measuring time", [] { return kardeno::Create<TTransFreqDlg>(&Application); }, mrCancel,
+         true},
         {"FFT window", [] { return kardeno::Create<TFFTWindowDlg>(nullptr); }, mrCancel, true},
         {"harmonic distortion", [] { return kardeno::Create<TTHDDlg>(nullptr); }, mrCancel, true},
         {"channel settings", [] { return ChannelSettingsDialog; }, mrCancel, false},
         {"display settings", [] { return DisplaySettingsDialog; }, mrCancel, false},
-        {"hysteresis", [] { return kardeno::Create<THysteresisDialog>(VoltMeter); }, mrCancel, true},
-        {"sound settings", [] { return kardeno::Create<TSoundSettingsDialog>(VoltMeter); }, mrCancel,
+        {"hysteresis", [] { return kardeno::Create<THysteresisDialog>(VoltMeter); }, mrCancel,
          true},
+        {"sound settings", [] { return kardeno::Create<TSoundSettingsDialog>(VoltMeter); },
+         mrCancel, true},
         {"sweep settings", [] { return SweepSetDlg; }, mrCancel, false},
     };
     for (const TDialogCase& c : cases) {

@@ -351,7 +351,7 @@ TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) 
     EXPECT_EQ(Main->asApplicationSetting->lAppLanguage(), lDeutsch);
     EXPECT_EQ(Dlg->OKBtn->Caption(), "OK");
     EXPECT_EQ(Main->Setting->GetUnits(1), Main->Texts->AppText<6473>()); // German unit 1
-    EXPECT_NE(Main->Setting->GetUnits(1), "A");
+    EXPECT_EQ(Main->Setting->GetUnits(1), "Amp");
     EXPECT_EQ(Main->Setting->GetUnits(2), "mV/x");
     for (int area : {1, 2, 5, 6})
         EXPECT_TRUE(Main->Setting->bAreaChanged()[area]) << area;
@@ -359,8 +359,9 @@ TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) 
          {"Scope.UpdateControls", "Trans.UpdateControls", "Spectrum.UpdateSpectrumControls"})
         EXPECT_NE(std::find(CallLog.begin(), CallLog.end(), call), CallLog.end()) << call;
     EXPECT_NE(Main->Caption(), englishTitle); // the title was made again
-    // The help file follows the language; the German module names none.
-    EXPECT_EQ(Application.HelpFile(), "");
+    // The help file follows the language; the German module names none, so
+    // the English name built into the program stands in.
+    EXPECT_EQ(Application.HelpFile(), TempDir + "/kardeno.html");
 }
 
 TEST_F(SettingsDialog, AMissingCalibrationFileAsksAtOnceAndCancelRestoresTheFactoryValues) {
