@@ -188,9 +188,14 @@ void TScopeReadoutBar::SetTriggered(bool value) {
 TPopupMenu* TScopeReadoutBar::HorPopupMenu() const {
     return FLabels[0]->PopupMenu();
 }
+// A box opens the popup of its texts also where no text stands (a short
+// text, or none): the second box the horizontal one, the third box's upper
+// row the trigger one and its lower row (below the divider) the math one,
+// the fourth box the averaging one.
 void TScopeReadoutBar::SetHorPopupMenu(TPopupMenu* value) {
     FLabels[0]->SetPopupMenu(value);
     FLabels[1]->SetPopupMenu(value);
+    HorBevel->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::TrigPopupMenu() const {
     return FLabels[3]->PopupMenu();
@@ -198,18 +203,21 @@ TPopupMenu* TScopeReadoutBar::TrigPopupMenu() const {
 void TScopeReadoutBar::SetTrigPopupMenu(TPopupMenu* value) {
     FLabels[3]->SetPopupMenu(value);
     TrigKindBox->SetPopupMenu(value);
+    TrigBevel->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::MathPopupMenu() const {
     return FLabels[2]->PopupMenu();
 }
 void TScopeReadoutBar::SetMathPopupMenu(TPopupMenu* value) {
     FLabels[2]->SetPopupMenu(value);
+    TrigDivider->SetPopupMenu(value);
 }
 TPopupMenu* TScopeReadoutBar::AveragingPopupMenu() const {
     return FLabels[4]->PopupMenu();
 }
 void TScopeReadoutBar::SetAveragingPopupMenu(TPopupMenu* value) {
     FLabels[4]->SetPopupMenu(value);
+    AverageBevel->SetPopupMenu(value);
 }
 
 void TScopeReadoutBar::SetText(int slot, const std::string& text) {

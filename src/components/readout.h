@@ -78,8 +78,9 @@ public:
     bool Triggered() const { return FTriggered; }
     void SetTriggered(bool value);
 
-    // The menus of the slot labels (and of the glyph for the trigger menu);
-    // they belong to the window.
+    // The menus of the slot labels (and of the glyph for the trigger menu),
+    // opened from the whole box of their texts (see readout.cpp); they
+    // belong to the window.
     TPopupMenu* HorPopupMenu() const;
     void SetHorPopupMenu(TPopupMenu* value);
     TPopupMenu* TrigPopupMenu() const;

@@ -40,7 +40,7 @@ constexpr std::string_view kOnlyCurrentSignals = "Only current signals";
 constexpr std::string_view kAllSignals = "All signals from file";
 
 // The default lines of hard copies; the blanks are part of them.
-const std::string kDefText1 = "Company name         employe name";
+const std::string kDefText1 = "Company name         employee name";
 const std::string kDefText2 = "Company address     company telephonenumber";
 const std::string kDefText3 = "Company town          company faxnumber";
 

@@ -83,6 +83,8 @@ std::string FailReasonText(const TLanguageTexts& texts, TFailReason reason) {
         return texts.MenuTextOrEnglish<12155>();
     case TFailReason::InUse:
         return texts.MenuTextOrEnglish<12194>();
+    case TFailReason::Unusable:
+        return texts.MenuTextOrEnglish<6513>();
     case TFailReason::Other:
         break;
     }

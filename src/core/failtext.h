@@ -25,6 +25,7 @@ enum class TFailReason {
     ReadOnlyDisk,
     ReadOnlyFile,
     InUse,
+    Unusable, // read, but the data cannot be used
     Other,
 };
 
@@ -42,7 +43,8 @@ TFailReason FailReasonOfCode(int code);
 TFailReason FailReasonOf(const std::exception& e);
 
 // The reason in the words of the language texts (lower case, no full stop),
-// the English built into the program where they have none.
+// the English built into the program where they have none (the menu texts
+// 11960 .. 12233 and 6513).
 std::string FailReasonText(const TLanguageTexts& texts, TFailReason reason);
 
 // text with "%1" replaced by the first value, "%2" by the second and so on;

@@ -141,7 +141,7 @@ TFileResult ReadBytes(const std::string& fileName, std::string& bytes) {
     try {
         bytes = ReadFileBytes(fileName);
     } catch (const Exception& e) {
-        return TFileResult::Fail(e.Message);
+        return TFileResult::Fail(e.Message, FailReasonOf(e));
     }
     return {};
 }
@@ -1419,7 +1419,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (!r.Ok) {
             HideProgress();
             live.SetamAcquisitionMode(keptMode);
-            ShowError(app322 + fileName + ": " + r.Cause);
+            ShowReadFailure(fileName, r.Reason);
             return;
         }
         const int channels = s->Hardware ? std::clamp<int>(s->Hardware->nChannels, 1, 4) : 2;

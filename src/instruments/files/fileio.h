@@ -40,7 +40,12 @@ class TForm;
 struct TFileResult {
     bool Ok = true;
     std::string Cause;
-    static TFileResult Fail(std::string cause) { return {false, std::move(cause)}; }
+    // Why, for the user's message: a file that could not be read, or data
+    // that cannot be used.
+    TFailReason Reason = TFailReason::Unusable;
+    static TFileResult Fail(std::string cause, TFailReason reason = TFailReason::Unusable) {
+        return {false, std::move(cause), reason};
+    }
 };
 
 // One source's conversion: full-scale volts, units per volt, units offset.

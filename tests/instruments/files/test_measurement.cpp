@@ -382,7 +382,6 @@ TEST_F(Measurement, CurrentSignalsReadOnlyTheSelectedChannel) {
 }
 
 TEST_F(Measurement, AnUnusableDataFileChangesNothing) {
-    const std::string app322 = Fake->Texts->AppText<322>();
     struct Case {
         TFileType layout;
         std::string what;
@@ -403,8 +402,10 @@ TEST_F(Measurement, AnUnusableDataFileChangesNothing) {
         Fill(1, std::vector<uint16_t>(20, 7));
         OpenMeasurement(dtScope, Path("m.dat"), mCh1, rmNone);
         ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.what;
-        EXPECT_EQ(Dialogs.Boxes[0].Text.rfind(app322 + Path("m.dat") + ": ", 0), 0u)
-            << Dialogs.Boxes[0].Text;
+        // A file that is there but holds no usable measurement: not told as
+        // missing, and in plain words.
+        EXPECT_EQ(Dialogs.Boxes[0].Text,
+                  "The file " + Path("m.dat") + " could not be read: the data are unusable.");
         EXPECT_EQ(Fake->Setting->lRecordLength(), 20);
         EXPECT_EQ(Fake->Setting->rTrigTimeOut(), 0.75);
         EXPECT_EQ(Fake->Setting->amAcquisitionMode(), amOneShot);

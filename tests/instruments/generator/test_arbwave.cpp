@@ -244,7 +244,8 @@ TEST_F(ArbWave, AMissingFileRestoresTheKindAndNamesTheFile) {
     Previous = 2;
     Reports = 0;
     Load(Path("B.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.GEG")}));
+    // Named as the program writes it.
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.geg")}));
     EXPECT_EQ(S.SignalKind(), 2);
     EXPECT_EQ(Reports, 1) << "the kind's change is reported";
     EXPECT_EQ(S.Frequency(), 777);
@@ -254,10 +255,10 @@ TEST_F(ArbWave, AMissingFileRestoresTheKindAndNamesTheFile) {
     Messages.clear();
     DeleteFile(Path("B.REF"));
     Load(Path("B.xyz"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.REF")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
     Messages.clear();
     Load(Path("C.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("C.DAT")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("C.dat")}));
 }
 
 TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
@@ -274,7 +275,7 @@ TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
     std::filesystem::remove(Path("b.REF"));
     std::filesystem::create_directory(Path("B.REF"));
     Load(Path("B.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.REF")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
 }
 
 TEST_F(ArbWave, FewerSamplesThanTheRecordAreNoError) {
@@ -360,7 +361,9 @@ TEST_F(ArbWave, AnUnusableFileIsReportedAndChangesNothing) {
         Messages.clear();
         Gen.Calls.clear();
         Load(Path("B.DAT"));
-        EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot read " + Path(c.named)}));
+        EXPECT_EQ(Messages, (std::vector<std::string>{"The file " + Path(c.named) +
+                                                      " could not be read: the data are "
+                                                      "unusable."}));
         EXPECT_EQ(S.SignalKind(), 1);
         EXPECT_EQ(S.Amplitude(), 3);
         EXPECT_EQ(S.Frequency(), 456);
