@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the language slot list and text tables, and generates the slot
-header and the source of a language module.
+header, the source of a language module and the English texts built into
+the program.
 
 slots.txt, one slot a line ('#' starts a comment):
     record offset[@original] capacity part meaning...
@@ -194,6 +195,13 @@ def generate_header(slots):
                 lines.append(f"inline constexpr int32_t {name}Moved{original} = {offset};")
         lines.append("")
     lines += [
+        "// The English texts built into the program (lang/001/texts.txt, in",
+        "// Windows-1252) as the two records a module fills: every slot the",
+        "// English table gives, the rest zero. record holds AppStringsSize",
+        "// (MenuStringsSize) bytes.",
+        "void FillEnglishAppStrings(uint8_t* record);",
+        "void FillEnglishMenuStrings(uint8_t* record);",
+        "",
         "// The capacity of the slot at offset, -1 when there is none.",
         "template <int32_t N>",
         "constexpr int32_t SlotCapacity(const TTextSlot (&table)[N], int32_t offset) {",
@@ -281,9 +289,60 @@ def generate_module(slots, texts, codepage, answer):
     return "\n".join(lines)
 
 
+def generate_english(texts, codepage):
+    lines = [
+        "// Generated from lang/001/texts.txt by lang/langtool.py; do not edit.",
+        '#include "lang/slots.h"',
+        "",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <cstring>",
+        "",
+        "namespace kardeno::lang {",
+        "namespace {",
+        "struct TText {",
+        "    int32_t Offset;",
+        "    uint8_t Length;",
+        "    const char* Bytes;",
+        "};",
+        "",
+    ]
+    for record, name in (("app", "App"), ("menu", "Menu")):
+        lines.append(f"const TText k{name}Texts[] = {{")
+        for offset in sorted(texts[record]):
+            data = encode(texts[record][offset], codepage)
+            lines.append(f"    {{{offset}, {len(data)}, {c_bytes(data)}}},")
+        if not texts[record]:
+            lines.append("    {0, 0, \"\"},")
+        lines.append("};")
+        lines.append("")
+    lines += [
+        "void Fill(uint8_t* record, int32_t size, const TText* texts, std::size_t count) {",
+        "    std::memset(record, 0, static_cast<std::size_t>(size));",
+        "    for (std::size_t i = 0; i < count; ++i) {",
+        "        record[texts[i].Offset] = texts[i].Length;",
+        "        std::memcpy(record + texts[i].Offset + 1, texts[i].Bytes, texts[i].Length);",
+        "    }",
+        "}",
+        "} // namespace",
+        "",
+        "void FillEnglishAppStrings(uint8_t* record) {",
+        f"    Fill(record, AppStringsSize, kAppTexts, {len(texts['app'])});",
+        "}",
+        "",
+        "void FillEnglishMenuStrings(uint8_t* record) {",
+        f"    Fill(record, MenuStringsSize, kMenuTexts, {len(texts['menu'])});",
+        "}",
+        "",
+        "} // namespace kardeno::lang",
+        "",
+    ]
+    return "\n".join(lines)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("command", choices=["check", "header", "module"])
+    parser.add_argument("command", choices=["check", "header", "module", "english"])
     parser.add_argument("--slots", required=True)
     parser.add_argument("--texts")
     parser.add_argument("--codepage", default="cp1252")
@@ -312,6 +371,11 @@ def main(argv):
             print("langtool: module needs --texts and --answer", file=sys.stderr)
             return 1
         write_if_changed(args.out, generate_module(slots, texts, args.codepage, args.answer))
+    elif args.command == "english":
+        if texts is None:
+            print("langtool: english needs --texts", file=sys.stderr)
+            return 1
+        write_if_changed(args.out, generate_english(texts, args.codepage))
     return 0
 
 

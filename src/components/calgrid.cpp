@@ -72,7 +72,6 @@ bool ParseDecimalInt32(std::string_view text, int32_t& value) {
 }
 
 bool CalibrationTextAccepted(std::string_view text, const TCalValueRange* range) {
-    if (text.empty()) return true;
     int32_t v;
     if (!ParseDecimalInt32(text, v)) return false;
     return !range || (v >= range->Min && v <= range->Max);
@@ -352,27 +351,27 @@ void TCalibrationGrid::KeyPress(char& Key) {
 void TCalibrationGrid::GridKeyPress(char& Key) {
     if (Col() < CalLabelColumns || Row() < CalHeadingRows) return;
     BeginCellEdit();
-    // The text before the key is good: every edit that stayed was checked, and
-    // a text the owner wrote meanwhile is the owner's.
-    LastGoodText = Cells(Col(), Row());
     if (Key == 27) {
         SetCell(Col(), Row(), SelectedText);
-        LastGoodText = SelectedText;
+        FEditing = false;
     }
 }
 
-void TCalibrationGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
-    TStringGrid::SetEditText(ACol, ARow, Value);
-    GridSetEditText(ACol, ARow, Value);
+void TCalibrationGrid::CellEditDone(int ACol, int ARow) {
+    GridEditDone(ACol, ARow);
 }
 
-void TCalibrationGrid::GridSetEditText(int ACol, int ARow, const std::string& Value) {
-    if (CalibrationTextAccepted(Value, RangeOf(Column(ACol)))) {
-        LastGoodText = Value;
+void TCalibrationGrid::GridEditDone(int ACol, int ARow) {
+    FEditing = false;
+    const std::string text = Cells(ACol, ARow);
+    if (CalibrationTextAccepted(text, RangeOf(Column(ACol)))) {
+        SelectedText = text;
+        LastGoodText = text;
         return;
     }
+    // Not a number of the column's range: the text from before the edit.
     MessageBeep(MB_ICONEXCLAMATION);
-    SetCell(ACol, ARow, LastGoodText);
+    SetCell(ACol, ARow, SelectedText);
 }
 
 } // namespace kardeno

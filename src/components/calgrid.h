@@ -5,8 +5,11 @@
 // group's caption spread over the group's columns, row 1 a caption per
 // column, row 2 the column's allowed value range. Column 0 holds the row
 // labels. The grid draws every cell itself (raised-button look for the
-// heading) and checks every edit against its column's range: a bad text
-// beeps and the cell gets its last good text back.
+// heading) and checks a cell against its column's range when the user is
+// done with it (Enter, another cell, the focus elsewhere, EndEdit): any text
+// can be typed, a bad one beeps and the cell gets its text from before the
+// edit back, so a cell always holds a valid integer. Escape while typing puts
+// the text back at once.
 //
 // Shape: ColCount = (G + O) x (C, plus one group in mixed measure mode) + 1,
 // RowCount = 3 + S, with G gains, O offsets per group, C channel groups and
@@ -77,8 +80,9 @@ int64_t CalibrationColCount(int gains, int offsets, int channels, bool mixed);
 // An optional sign and decimal digits, nothing else, within 32 bits.
 bool ParseDecimalInt32(std::string_view text, int32_t& value);
 
-// Whether an edited text may stay: the empty text, or a decimal integer
-// within range (both ends included); without a range any 32-bit one.
+// Whether an edited text may stay when the user is done with the cell: a
+// decimal integer within range (both ends included); without a range any
+// 32-bit one. The empty text may not.
 bool CalibrationTextAccepted(std::string_view text, const TCalValueRange* range);
 
 // The left of group g's caption, centred over the group's columns of width
@@ -143,8 +147,8 @@ public:
     const TCalValueRange& ValueRanges(int entry) const;
     void SetValueRanges(int entry, const TCalValueRange& value);
 
-    // The edited cell's text when editing in it began, and the last text
-    // known to be good: a bad edit puts it back.
+    // The edited cell's text when editing in it began (a bad edit and Escape
+    // put it back), and the last text known to be good.
     std::string SelectedText;
     std::string LastGoodText;
 
@@ -157,13 +161,16 @@ protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     bool SelectCell(int ACol, int ARow) override;
     void KeyPress(char& Key) override;
-    void SetEditText(int ACol, int ARow, const std::string& Value) override;
+    void CellEditDone(int ACol, int ARow) override;
 
     // The handlers the grid's events go to.
     void GridDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State);
     void GridSelectCell(int ACol, int ARow, bool& CanSelect);
     void GridKeyPress(char& Key);
-    void GridSetEditText(int ACol, int ARow, const std::string& Value);
+    // The user is done with a cell: a text that is not a decimal integer
+    // within the column's range (an empty one too) beeps and the cell gets
+    // the text it had before the edit back.
+    void GridEditDone(int ACol, int ARow);
 
 private:
     void Reshape(int gains, int offsets, int channels, bool mixed);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kardeno {
 
@@ -49,6 +50,14 @@ TNumberKeyResult FilterNumberKey(std::string_view text, int selStart, int selLen
     r.Caret = start;
     if (readOnly) {
         r.Beep = true;
+        r.Consumed = false;
+        return r;
+    }
+    // The edit's own shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z ...)
+    // stay with the edit control; what they put into the text is checked
+    // when the edit ends, as typed text is.
+    const auto code = static_cast<unsigned char>(key);
+    if (code < 32 && key != Backspace && key != Enter) {
         r.Consumed = false;
         return r;
     }
@@ -229,6 +238,7 @@ void TNumberEdit::SetNumberOfDigits(int n) {
 void TNumberEdit::KeyPress(char& Key) {
     TEdit::KeyPress(Key);
     if (Key == 0) return;
+    FCorrected = false; // the user types again
     TNumberKeyResult r =
         FilterNumberKey(Text(), SelStart(), SelLength(), Key, FTypeOfNumber, ReadOnly());
     if (r.Changed && MaxLength() > 0 && r.Text.size() > Text().size() &&
@@ -250,15 +260,7 @@ void TNumberEdit::KeyUp(uint16_t& Key, TShiftState Shift) {
     if (ReadOnly() || !HasParentWindow()) return;
     std::optional<Extended> parsed = ParsedText();
     if (Key == VK_RETURN) {
-        Extended before = FValue;
-        FValue = FMinValue - BelowRange;
-        if (parsed) {
-            SetValue(*parsed);
-        } else {
-            // Text that does not parse keeps the value it had.
-            SetValue(before);
-            Warn();
-        }
+        CheckTyped();
         SelectAll();
     } else if (parsed) {
         FValue = *parsed;
@@ -267,19 +269,38 @@ void TNumberEdit::KeyUp(uint16_t& Key, TShiftState Shift) {
     if (Key == VK_RETURN) Key = 0;
 }
 
+bool TNumberEdit::CheckTyped() {
+    Extended before = FValue;
+    std::optional<Extended> parsed = ParsedText();
+    FValue = FMinValue - BelowRange;
+    bool kept = true;
+    if (parsed) {
+        kept = *parsed >= FMinValue - RangeSlack && *parsed <= FMaxValue + RangeSlack;
+        SetValue(*parsed);
+    } else {
+        // Text that does not parse keeps the value it had.
+        kept = false;
+        SetValue(before);
+        Warn();
+    }
+    if (!kept) FCorrected = true;
+    return kept;
+}
+
+bool TNumberEdit::CheckText() {
+    if (!HasParentWindow() || ReadOnly()) return true;
+    FInExitCheck = true;
+    TAtExit done{[this] { FInExitCheck = false; }};
+    return CheckTyped();
+}
+
+bool TNumberEdit::TakeCorrected() {
+    return std::exchange(FCorrected, false);
+}
+
 void TNumberEdit::DoExit() {
     if (HasParentWindow()) {
-        FInExitCheck = true;
-        TAtExit done{[this] { FInExitCheck = false; }};
-        Extended before = FValue;
-        std::optional<Extended> parsed = ParsedText();
-        FValue = FMinValue - BelowRange;
-        if (parsed) {
-            SetValue(*parsed);
-        } else {
-            SetValue(before);
-            Warn();
-        }
+        CheckText();
         SelectAll();
     }
     TEdit::DoExit();

@@ -5,7 +5,8 @@
 // sides), a number of decimals for its text and a policy for values outside
 // the range: tnNearestRange takes the nearer limit, tnPreviousValue the last
 // validated value; both beep. Keystrokes are filtered so that only sign,
-// digits, one decimal point and one exponent can be typed. While the user
+// digits, one decimal point and one exponent can be typed; the edit's own
+// shortcuts (Ctrl+A, Ctrl+V ...) stay with it. While the user
 // types, Value follows the text without a range check; Enter, leaving the box
 // and every SetValue validate it and rewrite the text. Numbers in the text
 // always use "." as decimal point.
@@ -92,6 +93,16 @@ public:
     // Value as it stood after the last SetValue: what tnPreviousValue restores.
     Extended PreviousValue() const { return FPreviousValue; }
 
+    // Checks the typed text as leaving the box does (without OnChange):
+    // false when the check had to change it (a text that does not parse, or
+    // lies outside the range). A form calls it before it takes Value.
+    bool CheckText();
+    // Whether a check since the user last typed changed the typed text
+    // (leaving the box, Enter, CheckText); reading it clears it. A dialog
+    // that closes on the click that moved the focus asks it, so that a
+    // corrected value is seen before it is taken.
+    bool TakeCorrected();
+
 protected:
     void KeyPress(char& Key) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
@@ -110,6 +121,10 @@ private:
     TypeOfInvalidNumber FWhenInvalidNumber = tnNearestRange;
     Extended FPreviousValue = 0;
     bool FInExitCheck = false;
+    bool FCorrected = false;
+
+    // The check of Enter and of leaving the box; see CheckText.
+    bool CheckTyped();
 };
 
 } // namespace kardeno

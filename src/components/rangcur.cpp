@@ -46,6 +46,11 @@ TLineSpan FullLineSpan(int extent) {
     return {1, extent - 2};
 }
 
+TScanBand ScanBandColumns(int width, int band) {
+    const int k = (width + 300) / 300;
+    return {k * (band - 1) + 1, k * band + 1};
+}
+
 TLineSpan ShortLineSpan(int centre, int extent) {
     auto limit = [extent](int v) { return v < 1 ? 1 : (v > extent - 2 ? extent - 2 : v); };
     return {limit(centre - 10), limit(centre + 11)};
@@ -160,6 +165,21 @@ void TRangeCursors::DrawCursor(int x, int row) {
         DrawFullLine(x);
 }
 
+bool TRangeCursors::FindBackgroundPixel(int& x, int& y) {
+    const TColor background = ColorToRGB(FBackgroundColor);
+    const TScanBand band = ScanBandColumns(Width(), FScanBand);
+    FScanBand = FScanBand % ScanBandCount + 1;
+    TCanvas* c = Canvas();
+    for (int col = band.First; col <= band.Last; ++col)
+        for (int row = 1; row <= Height() - 1; ++row)
+            if (c->Pixels(col, row) == background) {
+                x = col;
+                y = row;
+                return true;
+            }
+    return false;
+}
+
 void TRangeCursors::PaintHandler() {
     const TRangeModel& m = *FModel;
     if (m.LeftCursorPos == m.nPrevLeft && m.RightCursorPos == m.nPrevRight) FDrawWholeNext = true;
@@ -194,7 +214,35 @@ void TRangeCursors::Paint() {
             DrawCursor(m.nPrevLeft, m.nPrevLeftRow);
             DrawCursor(m.nPrevRight, m.nPrevRightRow);
         }
-        FXorPenColor = XorPenFor(FCursorColor, FBackgroundColor);
+        // The XOR colour is taken only where the surface shows the
+        // background: without a background pixel in this band nothing is
+        // drawn, and the next paint looks one band further.
+        int x = -1, y = -1;
+        if (!FindBackgroundPixel(x, y)) {
+            FLinesOffScreen = true;
+            return;
+        }
+        if (ScreenColorDepth >= 24) {
+            FXorPenColor = XorPenFor(FCursorColor, FBackgroundColor);
+        } else {
+            // Measured on the found pixel: the background XORed with the
+            // cursor colour, then the pixel as it was.
+            const TColor saved = c->Pixels(x, y);
+            c->Pen->Mode = pmCopy;
+            c->Pen->Color = ColorToRGB(FBackgroundColor);
+            c->MoveTo(x, y);
+            c->LineTo(x, y + 1);
+            c->Pen->Mode = pmXor;
+            c->Pen->Color = ColorToRGB(FCursorColor);
+            c->MoveTo(x, y);
+            c->LineTo(x, y + 1);
+            FXorPenColor = c->Pixels(x, y);
+            c->Pen->Mode = pmCopy;
+            c->Pen->Color = saved;
+            c->MoveTo(x, y);
+            c->LineTo(x, y + 1);
+            c->Pen->Mode = pmXor;
+        }
         FXorColorValid = true;
         c->Pen->Color = FXorPenColor;
         DrawCursor(m.LeftCursorPos, m.nLeftRow);

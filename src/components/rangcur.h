@@ -10,7 +10,10 @@
 // removes it. A setter draws at once: the line at the old column is drawn
 // again (erased) and the new one drawn. When the layer is painted after the
 // graph beneath was drawn again, or after it was hidden or could not draw,
-// both lines are drawn without erasing. A full-height line at column x
+// both lines are drawn without erasing. The XOR colour is taken at the first
+// full redraw that finds a pixel of BackgroundColor on the surface, searching
+// one band of about Width / 300 + 1 columns per paint (ScanBandColumns);
+// until one is found nothing is drawn. A full-height line at column x
 // covers rows 1 .. Height - 3; a short segment (small cursors) around row y
 // covers rows y - 10 .. y + 10 within 1 .. Height - 3.
 //
@@ -86,6 +89,18 @@ struct TLineSpan {
 TLineSpan FullLineSpan(int extent);
 TLineSpan ShortLineSpan(int centre, int extent);
 
+// The first full redraw looks for a pixel of the background colour, one
+// band of columns per attempt, the bands walking across the width: band b
+// (1 .. ScanBandCount) of a control width wide spans the columns
+// k (b - 1) + 1 .. k b + 1 (both included), k = (width + 300) div 300.
+inline constexpr int ScanBandCount = 300;
+struct TScanBand {
+    int First = 0;
+    int Last = 0;
+    friend bool operator==(const TScanBand&, const TScanBand&) = default;
+};
+TScanBand ScanBandColumns(int width, int band);
+
 // ------------------------------------------------------------ the control
 
 class TRangeCursors : public TPaintBox {
@@ -125,6 +140,8 @@ public:
     uint8_t DragState() const { return FDragState; }
     bool bDrawWholeNext() const { return FDrawWholeNext; }
     bool bSmallCursors() const { return FSmallCursors; }
+    // The band the next search for a background pixel scans (1 .. 300).
+    int nScanBand() const { return FScanBand; }
     const TRangeModel& Positions() const { return *FModel; }
 
     // Published names of the base that must not be used read this text;
@@ -173,6 +190,12 @@ private:
     bool FLinesOffScreen = true;
     int FSavedLeft = 0;
     int FSavedRight = 0;
+    int FScanBand = 1;
+
+    // Scans the band nScanBand, each column from row 1 down to row Height -
+    // 1, for the first pixel of BackgroundColor, and moves on to the next
+    // band; false when the band has none.
+    bool FindBackgroundPixel(int& x, int& y);
 };
 
 } // namespace kardeno

@@ -360,7 +360,9 @@ void TVoltSampleCursors::DrawCross(int x, int y) {
 
 void TVoltSampleCursors::Paint() {
     TSampleRangeCursors::Paint(); // the time cursors
-    if (!Visible() || !Enabled() || !CanDraw() || FCursorType != ctHorizontalVertical) {
+    // Without an XOR colour (no background pixel found yet) nothing is drawn.
+    if (!Visible() || !Enabled() || !CanDraw() || !bXorColorValid() ||
+        FCursorType != ctHorizontalVertical) {
         FVoltCursorsNotDrawn = true;
         return;
     }

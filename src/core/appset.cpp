@@ -40,7 +40,7 @@ constexpr std::string_view kOnlyCurrentSignals = "Only current signals";
 constexpr std::string_view kAllSignals = "All signals from file";
 
 // The default lines of hard copies; the blanks are part of them.
-const std::string kDefText1 = "Company name         employe name";
+const std::string kDefText1 = "Company name         employee name";
 const std::string kDefText2 = "Company address     company telephonenumber";
 const std::string kDefText3 = "Company town          company faxnumber";
 
@@ -279,8 +279,10 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
                            FOhmZeroOffsets[ch]);
 
         ini.UpdateFile();
+        FIniWriteFailure = TFailReason::Other;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FIniWriteFailure = FailReasonOf(e);
         return false;
     }
 }
@@ -348,8 +350,12 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
                           : ftBinary);
 
     const std::string language = ini.ReadString("Languages", "ApplicationLanguage", "English");
+    FsUnknownLanguage = language;
     for (const TLanguageName& l : kLanguageNames)
-        if (SameText(l.Name, language)) SetlAppLanguage(l.Language);
+        if (SameText(l.Name, language)) {
+            SetlAppLanguage(l.Language);
+            FsUnknownLanguage.clear();
+        }
 
     SetbColorHardcopy(ReadOnOffKey(ini, "Hardcopy", "ColorHardcopy", "Off"));
     SetbSymbolsHardcopy(ReadOnOffKey(ini, "Hardcopy", "SymbolsHardcopy", "Off"));

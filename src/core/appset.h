@@ -23,6 +23,7 @@
 // Common, the generator's "FuncGenPreSet<n>" sections) stay as they are.
 #pragma once
 
+#include "core/failtext.h"
 #include "core/global.h"
 #include "core/winset.h"
 #include "platform/classes.h"
@@ -165,6 +166,9 @@ public:
     void SetstrDefText3(const std::string& value) { Assign(FstrDefText3, value); }
     TLanguage lAppLanguage() const { return FlAppLanguage; }
     void SetlAppLanguage(TLanguage value) { Assign(FlAppLanguage, value); }
+    // The "ApplicationLanguage" word of the file when it names no language
+    // ("" otherwise): the language loader tells the user once.
+    const std::string& sUnknownLanguage() const { return FsUnknownLanguage; }
     bool bColorHardcopy() const { return FbColorHardcopy; }
     void SetbColorHardcopy(bool value) { Assign(FbColorHardcopy, value); }
     bool bSymbolsHardcopy() const { return FbSymbolsHardcopy; }
@@ -235,6 +239,9 @@ public:
     // the top of this file); the file is replaced in one step, so a failure
     // leaves it as it was. False on failure; never throws.
     bool WriteProgramIni(const std::string& name);
+    // Why the last WriteProgramIni failed (TFailReason::Other when it did
+    // not fail or gave no cause).
+    TFailReason IniWriteFailure() const { return FIniWriteFailure; }
     // Fills the settings from the file: missing keys give the defaults, and a
     // value that cannot be used gives its default without stopping the rest.
     // Never writes; never throws.
@@ -278,6 +285,8 @@ private:
     std::string FstrDefText2;
     std::string FstrDefText3;
     TLanguage FlAppLanguage = lFirstLanguage;
+    std::string FsUnknownLanguage;
+    TFailReason FIniWriteFailure = TFailReason::Other;
     bool FbColorHardcopy = false;
     bool FbSymbolsHardcopy = false;
     bool FbHardcopyHideDate = false;

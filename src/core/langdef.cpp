@@ -1,5 +1,7 @@
 #include "core/langdef.h"
 
+#include "core/failtext.h"
+
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -128,10 +130,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 using TEntryPoint = bool (*)(void*);
 
-void ErrorBox(const std::string& text, unsigned buttons) {
-    DialogService().MessageBox(text, "Error", buttons | MB_ICONERROR);
-}
-
 } // namespace
 
 TLanguageTexts::TLanguageTexts(std::string programDir)
@@ -179,8 +177,7 @@ void TLanguageTexts::UnloadLanguageDll() {
 
 bool TLanguageTexts::LoadLanguageDll(uint32_t bit, std::string_view dllName,
                                      std::string_view missing, std::string_view wrong,
-                                     std::string& message, bool& terminated) {
-    terminated = false;
+                                     std::string& message) {
     message = std::string(missing);
     if ((FLanguageMask & bit) == 0) return false;
     UnloadLanguageDll();
@@ -197,8 +194,6 @@ bool TLanguageTexts::LoadLanguageDll(uint32_t bit, std::string_view dllName,
     std::array<uint8_t, 12> buffer{};
     if (!retrieve(buffer.data())) {
         UnloadLanguageDll();
-        Application.Terminate();
-        terminated = true;
         return false;
     }
     size_t length = std::min<size_t>(buffer[0], buffer.size() - 1);
@@ -211,61 +206,84 @@ bool TLanguageTexts::LoadLanguageDll(uint32_t bit, std::string_view dllName,
     return true;
 }
 
+bool TLanguageTexts::LoadModule(TLanguage language) {
+    if (language < lEnglish || language > lBahasa) return false;
+    std::string message;
+    if (!LoadLanguageDll(LanguageBits[language], LanguageDllNames[language],
+                         MissingDllTexts[language], WrongDllTexts[language], message))
+        return false;
+    auto copyApp = reinterpret_cast<TEntryPoint>(EntryPoint("CopyAppStringsToRecord"));
+    auto copyMenu = reinterpret_cast<TEntryPoint>(EntryPoint("CopyMenuStringsToRecord"));
+    TAppStrings app{};
+    TMenuStrings menu{};
+    if (!copyApp(app.data()) || !copyMenu(menu.data())) {
+        UnloadLanguageDll();
+        return false;
+    }
+    FAppStrings = app;
+    FMenuStrings = menu;
+    return true;
+}
+
 TLanguageLoad TLanguageTexts::LoadLanguageStrings(TApplicationSettings& settings) {
     UnloadLanguageDll();
-    if (FLanguageMask == 0) {
-        ErrorBox(std::string(NoLanguageDllsText), MB_OK);
-        Application.Terminate();
-        return llTerminated;
-    }
-    TLanguage chosen = settings.lAppLanguage();
-    std::string message;
-    bool terminated = false;
-    bool loaded =
-        LoadLanguageDll(LanguageBits[chosen], LanguageDllNames[chosen], MissingDllTexts[chosen],
-                        WrongDllTexts[chosen], message, terminated);
-    if (terminated) return llTerminated;
-    if (!loaded) {
-        DialogService().MessageBeep(0);
-        if (DialogService().MessageBox(message, "Error", MB_YESNO | MB_ICONERROR) != IDYES) {
-            Application.Terminate();
-            return llTerminated;
-        }
-        for (TLanguage fallBack : {lEnglish, lNederlands, lDeutsch}) {
-            loaded = LoadLanguageDll(LanguageBits[fallBack], LanguageDllNames[fallBack],
-                                     MissingDllTexts[fallBack], WrongDllTexts[fallBack], message,
-                                     terminated);
-            if (terminated) return llTerminated;
-            if (loaded) {
-                settings.SetlAppLanguage(fallBack);
-                break;
-            }
-        }
-        if (!loaded) {
-            UnloadLanguageDll();
-            Application.Terminate();
-            return llTerminated;
-        }
-    }
-    TLanguageLoad result = llNotLoaded;
-    if (FhLanguageDll != nullptr) {
-        auto copyApp = reinterpret_cast<TEntryPoint>(EntryPoint("CopyAppStringsToRecord"));
-        auto copyMenu = reinterpret_cast<TEntryPoint>(EntryPoint("CopyMenuStringsToRecord"));
-        FAppStrings.fill(0);
-        FMenuStrings.fill(0);
-        if (!copyApp(FAppStrings.data()) || !copyMenu(FMenuStrings.data())) {
-            UnloadLanguageDll();
-            Application.Terminate();
-            return llTerminated;
-        }
-        FTextLanguage = settings.lAppLanguage();
-        result = llLoaded;
+    const TLanguage chosen = settings.lAppLanguage();
+    bool loaded = LoadModule(chosen);
+    if (loaded) {
+        FTextLanguage = chosen;
+        FillGapsFromEnglish();
     } else {
-        DialogService().MessageBeep(MB_ICONINFORMATION);
+        // English instead: its module, else the texts built into the program.
+        loaded = chosen != lEnglish && LoadModule(lEnglish);
+        if (loaded)
+            FillGapsFromEnglish();
+        else
+            UseBuiltInEnglish();
+        FTextLanguage = lEnglish;
+        settings.SetlAppLanguage(lEnglish);
+        std::string text;
+        if (chosen >= lEnglish && chosen <= lBahasa)
+            text =
+                FillPlaces(AppText<39513>(), {std::string(LanguageDllNames[chosen]), FProgramDir});
+        else
+            text = FillPlaces(AppText<39823>(), {settings.sUnknownLanguage()});
+        DialogService().MessageBox(text, MenuText<12457>(), MB_OK | MB_ICONWARNING);
     }
     ApplyLanguageDateNames();
     MicroPrefix = CutChars(AppText<7385>(), 2);
-    return result;
+    return loaded ? llLoaded : llNotLoaded;
+}
+
+void TLanguageTexts::FillGapsFromEnglish() {
+    TAppStrings app{};
+    TMenuStrings menu{};
+    lang::FillEnglishAppStrings(app.data());
+    lang::FillEnglishMenuStrings(menu.data());
+    auto fill = [](uint8_t* record, const uint8_t* english, const auto& slots) {
+        for (const lang::TTextSlot& slot : slots) {
+            const auto at = static_cast<size_t>(slot.Offset);
+            if (record[at] != 0 || english[at] == 0) continue;
+            std::copy(english + at, english + at + 1 + english[at], record + at);
+        }
+    };
+    fill(FAppStrings.data(), app.data(), lang::AppSlots);
+    fill(FMenuStrings.data(), menu.data(), lang::MenuSlots);
+}
+
+const TLanguageTexts& BuiltInEnglishTexts() {
+    static TLanguageTexts texts("");
+    static const bool filled = [] {
+        texts.UseBuiltInEnglish();
+        return true;
+    }();
+    (void)filled;
+    return texts;
+}
+
+void TLanguageTexts::UseBuiltInEnglish() {
+    lang::FillEnglishAppStrings(FAppStrings.data());
+    lang::FillEnglishMenuStrings(FMenuStrings.data());
+    FTextLanguage = lEnglish;
 }
 
 void TLanguageTexts::ApplyLanguageDateNames() const {

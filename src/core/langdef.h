@@ -42,10 +42,6 @@ extern const TBoundedArray<uint32_t, 0, 15> LanguageBits;
 extern const TBoundedArray<std::string_view, 0, 15> MissingDllTexts;
 extern const TBoundedArray<std::string_view, 0, 15> WrongDllTexts;
 
-// The fixed text shown when no module is present at all.
-inline constexpr std::string_view NoLanguageDllsText =
-    "The language DLLs are missing. De taal DLLs ontbreken";
-
 // Texts a test supplies in place of the records: while one is installed,
 // AppText, MenuText, AppTextAt and MenuTextAt answer from it, whatever the
 // slots' capacities (AppTextAt and MenuTextAt still refuse an offset that is
@@ -60,6 +56,11 @@ public:
 void InstallTestTextSource(const TTestTextSource* source);
 const TTestTextSource* InstalledTestTextSource();
 
+class TLanguageTexts;
+// The English texts built into the program, for code that has no loaded
+// language at hand.
+const TLanguageTexts& BuiltInEnglishTexts();
+
 // The bit of a country code; every unknown code counts as English (1).
 uint16_t LanguageBit(int countryCode);
 
@@ -71,9 +72,8 @@ std::string DecodeLanguageText(std::string_view bytes, TLanguage language);
 
 // How LoadLanguageStrings ended.
 enum TLanguageLoad {
-    llLoaded,     // a module filled both records
-    llNotLoaded,  // no module loaded; the records are as they were
-    llTerminated, // Application.Terminate was called: start-up stops here
+    llLoaded,    // a module filled both records
+    llNotLoaded, // no module loaded; the records hold the built-in English texts
 };
 
 class TLanguageTexts {
@@ -94,16 +94,26 @@ public:
     // Loads dllName from the program directory when bit is in LanguageMask
     // and checks the name it reports. True when it is loaded and the right
     // one. False with message = missing (not present, does not load, lacks
-    // an entry point) or wrong (reports another name; it is unloaded again).
-    // A RetrieveDLLName answering false unloads it, terminates the
-    // application and sets terminated.
+    // an entry point, its RetrieveDLLName answers false) or wrong (reports
+    // another name); nothing stays loaded then.
     bool LoadLanguageDll(uint32_t bit, std::string_view dllName, std::string_view missing,
-                         std::string_view wrong, std::string& message, bool& terminated);
+                         std::string_view wrong, std::string& message);
 
-    // Chooses, loads and reads the module of settings.lAppLanguage(), with
-    // the English, Dutch and German fall-backs on request; then the date
-    // names and MicroPrefix. Unloads a module loaded before.
+    // Chooses, loads and reads the module of settings.lAppLanguage(); then
+    // the date names and MicroPrefix. Unloads a module loaded before. A slot
+    // the module leaves empty takes the English text built into the program.
+    // When the language is not known (settings.sUnknownLanguage()), or its
+    // module is missing, is another one or cannot be used, the English
+    // module is taken, else the built-in English texts; lAppLanguage becomes
+    // lEnglish and one message box (a warning) says which module was not
+    // found where, or which language name is not known. Never ends the
+    // program: the result is llLoaded or llNotLoaded (built-in texts).
     TLanguageLoad LoadLanguageStrings(TApplicationSettings& settings);
+
+    // Every slot left empty takes the built-in English text.
+    void FillGapsFromEnglish();
+    // The records hold the built-in English texts alone.
+    void UseBuiltInEnglish();
 
     // Copies the month and day names into FormatSettings().
     void ApplyLanguageDateNames() const;
@@ -128,6 +138,16 @@ public:
             return source->MenuText(Offset);
         return ReadSlot(FMenuStrings.data(), FMenuStrings.size(), Offset, capacity);
     }
+    // The text, or the English built into the program where the slot is
+    // empty (records that no module filled).
+    template <int32_t Offset> std::string AppTextOrEnglish() const {
+        std::string t = AppText<Offset>();
+        return t.empty() ? BuiltInEnglishTexts().AppText<Offset>() : t;
+    }
+    template <int32_t Offset> std::string MenuTextOrEnglish() const {
+        std::string t = MenuText<Offset>();
+        return t.empty() ? BuiltInEnglishTexts().MenuText<Offset>() : t;
+    }
     std::string AppTextAt(int32_t offset) const;
     std::string MenuTextAt(int32_t offset) const;
 
@@ -140,6 +160,10 @@ private:
     std::string ReadSlot(const uint8_t* record, size_t size, int32_t offset,
                          int32_t capacity) const;
     void* EntryPoint(const char* name) const;
+    // Loads the module of a language and has it fill the records; false
+    // (nothing loaded, the records as they were) when it is missing, is
+    // another one or fails.
+    bool LoadModule(TLanguage language);
 
     std::string FProgramDir;
     uint32_t FLanguageMask = 0;

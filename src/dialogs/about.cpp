@@ -119,7 +119,10 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
     Version = label("Version");
     Copyright = label("Copyright");
     Copyright->SetWordWrap(true);
+    // The comment line wraps, as the copyright does: a long one (or a
+    // longer translation) shows whole instead of being cut off.
     Comments = label("Comments");
+    Comments->SetWordWrap(true);
     WebSite = label("WebSite");
     WebSite->SetParentFont(false);
     Email = label("Email");
@@ -186,7 +189,7 @@ void TAboutBox::FormCreate(TObject*) {
     int height = LineHeight(*ProductName->Font());
     int top = ProgramIcon->Top();
     for (TLabel* l : {ProductName, Version, Copyright, Comments, WebSite, Email}) {
-        l->SetBounds(left, top, width, l == Copyright ? 2 * height : height);
+        l->SetBounds(left, top, width, l == Copyright || l == Comments ? 2 * height : height);
         top = l->Top() + l->Height() + 1;
     }
     int memoTop = Email->Top() + Email->Height() + 2;

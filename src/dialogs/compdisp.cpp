@@ -731,6 +731,15 @@ void TCompleteDisplay::MemoPaintBoxMouseDown(TObject*, TMouseButton Button, TShi
         FMemoIndex = MemoComponent->MemoCount();
         MemoPaintBox->Repaint();
     }
+    if (Button == mbLeft && Shift.Contains(ssDouble) && hit != 0) {
+        // A double click on a memo edits its text, as the popup's first
+        // command does; the dialog takes the release.
+        FDragMemo = false;
+        FDragLineEnd = false;
+        MemoPopupMenu->SetTag(static_cast<intptr_t>(FMemoIndex));
+        EditTextClick(MemoPopupMenu->Items()->Items(0));
+        return;
+    }
     if (Button == mbRight) {
         FDragMemo = false;
         FDragLineEnd = false;
@@ -866,13 +875,13 @@ void TCompleteDisplay::EditTextClick(TObject*) {
     TCommentMemo* memo = TaggedMemo();
     if (!memo || !MemoTextDlg) return;
     const int oldTop = memo->LineTop(), oldLeft = memo->LineLeft();
-    MemoTextDlg->SetCaption(JoinMemoText(*memo->Caption()));
+    MemoTextDlg->MemoText = JoinMemoText(*memo->Caption());
     ShowMemoDialog(MemoTextDlg);
     if (MemoTextDlg->ShowModal() != mrOk) return;
     memo = TaggedMemo(); // still there: the dialog was modal
     if (!memo) return;
     TStringList lines;
-    for (const std::string& line : SplitMemoText(MemoTextDlg->Caption()))
+    for (const std::string& line : SplitMemoText(MemoTextDlg->MemoText))
         lines.Add(line);
     memo->SetCaption(lines);
     KeepLineEnd(memo, oldTop, oldLeft);

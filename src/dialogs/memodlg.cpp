@@ -217,12 +217,13 @@ void TMemoTextDlg::FormActivate(TObject*) {
     Label1->Font()->SetName(fontName);
     const TLanguageTexts& texts = DialogTexts();
     // The heading is the memo popup's edit-text command.
+    SetCaption(texts.MenuText<12400>());
     Label1->SetCaption(StripAmpersands(texts.MenuText<7817>()));
     OKBtn->SetCaption(texts.AppText<6765>());
     CancelBtn->SetCaption(texts.AppText<6796>());
 
     Memo1->Clear();
-    std::string rest = Caption();
+    std::string rest = MemoText;
     for (size_t bar = rest.find('|'); bar != std::string::npos; bar = rest.find('|')) {
         Memo1->Lines()->Add(rest.substr(0, bar));
         rest.erase(0, bar + 1);
@@ -238,7 +239,7 @@ void TMemoTextDlg::OKBtnClick(TObject*) {
     std::string text;
     for (int i = 0; i < Memo1->Lines()->Count(); ++i)
         text += Memo1->Lines()->Get(i) + "|";
-    SetCaption(text);
+    MemoText = text;
 }
 
 } // namespace kardeno

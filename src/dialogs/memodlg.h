@@ -1,13 +1,14 @@
 // The comment-memo dialogs of the displays. Long-lived forms made by the
 // program's main block; the displays open them modally for their memos and
-// talk to them only through the form's Tag and caption:
+// talk to them only through the form's Tag and MemoText:
 // - TMemoColorDlg: Tag holds the memo's colour pair, pen index x 16 + fill
 //   index (indices into MemoColors); OK writes the chosen pair back, Cancel
 //   leaves Tag alone. A preview memo shows the pair on the display
 //   background.
-// - TMemoTextDlg: the caption holds the memo's lines, each followed by "|";
+// - TMemoTextDlg: MemoText holds the memo's lines, each followed by "|";
 //   on activation they fill the edit (a piece after the last "|" is
-//   dropped), OK writes the edit's lines back in the same form.
+//   dropped), OK writes the edit's lines back in the same form. Its title is
+//   a text of its own.
 #pragma once
 
 #include "components/commemo.h"
@@ -18,6 +19,7 @@
 #include "platform/stdctrls.h"
 
 #include <array>
+#include <string>
 
 namespace kardeno {
 
@@ -66,6 +68,10 @@ public:
     TBevel* Bevel1;
     TLabel* Label1;
     TMemo* Memo1;
+    // The memo's lines, each followed by "|": set by the caller before the
+    // dialog shows, rebuilt from the edit by OK (unchanged by Cancel). The
+    // window title is the dialog's own.
+    std::string MemoText;
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);

@@ -250,7 +250,9 @@ void TCalibrationDialog::FormResize(TObject*) {
 }
 
 bool TCalibrationDialog::ReadGridBack() {
-    // All cells or none: an emptied cell leaves the table as it was.
+    // A cell still being typed into is checked first, as leaving it would.
+    CalibrationGrid->EndEdit();
+    // All cells or none: a cell without a number leaves the table as it was.
     const TCalibrationShape s = Shape();
     auto read = std::make_unique<TCalibrationRows>(CalibrationTable);
     for (int r = 1; r <= s.Rows; ++r) {

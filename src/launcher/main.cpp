@@ -2,6 +2,7 @@
 #include "dialogs/message.h"
 
 #include "components/speedbtn.h"
+#include "core/failtext.h"
 #include "core/onceonly.h"
 #include "dialogs/intro.h"
 #include "dialogs/memodlg.h"
@@ -457,9 +458,7 @@ void TMainWindow::FormCreate(TObject*) {
     };
 
     ScanLanguageDlls();
-    // A failure that ends the program ends the start here; the message loop
-    // then never runs.
-    if (LoadLanguageStrings() == llTerminated) return;
+    LoadLanguageStrings();
     if (IntroScreen)
         IntroScreen->ShowTexts(Hardware->sInstrumentName, *asApplicationSetting, ClientWidth());
     std::string extension = Texts->AppText<5432>();
@@ -664,14 +663,14 @@ void TMainWindow::TickBody() {
         b->SetDown(false);
 
     bool settingsLoaded = false;
-    std::string iniError; // told once the start-up is done
+    std::optional<TFailReason> iniError; // told once the start-up is done
     {
         std::string name;
         try {
             name =
                 TMemIniFile(ProgramIniFileName()).ReadString("Common", "Startup settings file", "");
         } catch (const std::exception& e) {
-            iniError = e.what();
+            iniError = FailReasonOf(e);
         }
         if (!name.empty() && name.find('/') == std::string::npos) name = UserDataDir() + name;
         if (!name.empty() && FileExists(name)) {
@@ -724,9 +723,9 @@ void TMainWindow::TickBody() {
     LoadCalibration();
     if (!asApplicationSetting->bCalFileRead()) asApplicationSetting->SetbUseCalFile(false);
 
-    if (!iniError.empty())
-        MessageDlg("The program settings could not be read from " + ProgramIniFileName() + " (" +
-                       iniError + "); the program goes on with its default settings.",
+    if (iniError)
+        MessageDlg(FillPlaces(Texts->AppTextOrEnglish<20491>(),
+                              {ProgramIniFileName(), FailReasonText(*Texts, *iniError)}),
                    mtWarning, TMsgDlgButtons{mbOK});
 }
 
@@ -839,10 +838,14 @@ void TMainWindow::ExitButtonClick(TObject*) {
 }
 
 void TMainWindow::FinishExit() {
-    if (!WriteIniFile())
-        MessageDlg("The program settings could not be written to " + ProgramIniFileName() + ".",
-                   mtError, TMsgDlgButtons{mbOK});
+    if (!WriteIniFile()) ShowIniWriteFailure();
     Application.Terminate();
+}
+
+void TMainWindow::ShowIniWriteFailure() {
+    ShowFailure(FillPlaces(
+        Texts->AppTextOrEnglish<19637>(),
+        {ProgramIniFileName(), FailReasonText(*Texts, asApplicationSetting->IniWriteFailure())}));
 }
 
 void TMainWindow::FormClose(TObject*, TCloseAction& Action) {
@@ -1023,8 +1026,9 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
     SaveDialog1->FileName.clear();
     if (!SaveDialog1->Execute()) return;
     Setting->CopyViewTo(*MeasurementSetting);
-    SaveMeasurement(instrument, SaveDialog1->FileName);
-    if (instrument == dtSpectrum) ExportSpectrumText(SaveDialog1->FileName);
+    // A save that failed was told; the export beside it is left out then.
+    if (SaveMeasurement(instrument, SaveDialog1->FileName) && instrument == dtSpectrum)
+        ExportSpectrumTextShown(SaveDialog1->FileName);
 }
 
 // ------------------------------------------------------------ printing
@@ -1471,8 +1475,13 @@ void TMainWindow::ScanLanguageDlls() {
 
 TLanguageLoad TMainWindow::LoadLanguageStrings() {
     TLanguageLoad result = Texts->LoadLanguageStrings(*asApplicationSetting);
-    // The general dialogs read their texts from the loaded language.
+    // The general dialogs read their texts from the loaded language, and so
+    // do the message boxes their captions and buttons.
     SetDialogTexts(Texts.get(), asApplicationSetting->lAppLanguage());
+    const TLanguageTexts& t = *Texts;
+    SetMessageBoxWords({t.MenuText<12457>(), t.MenuText<12436>(), t.AppText<873>(),
+                        t.AppText<41545>(), t.AppText<6765>(), t.AppText<6796>(),
+                        t.MenuText<12478>(), t.MenuText<12494>()});
     return result;
 }
 
@@ -1679,7 +1688,8 @@ void TMainWindow::SettingsButtonClick(TObject*) {
             box->SetChecked((as.byStartupWindows() & bit) != 0);
         dialog->TaskbarOnTopCheckBox->SetChecked(FormStyle() == fsStayOnTop);
         dialog->CalibrateInstrumentBtn->SetVisible((Hardware->wFeatures & 2) == 0);
-        if (FormStyle() == fsStayOnTop) SetFormStyle(fsNormal);
+        const bool wasOnTop = FormStyle() == fsStayOnTop;
+        if (wasOnTop) SetFormStyle(fsNormal);
         CenterFormOverControl(this, dialog);
         if (dialog->ShowModal() == mrOk) {
             bool onTop = dialog->TaskbarOnTopCheckBox->Checked();
@@ -1693,6 +1703,8 @@ void TMainWindow::SettingsButtonClick(TObject*) {
             as.VoltmeterPlacement().bStartup = dialog->VoltmeterCheckBox->Checked();
             as.TransPlacement().bStartup = dialog->TransientRecorderCheckBox->Checked();
             as.SpectrumPlacement().bStartup = dialog->SpectrumAnalyserCheckBox->Checked();
+        } else if (wasOnTop) {
+            SetFormStyle(fsStayOnTop); // closed without OK: on top as before
         }
     }
     RefreshTitle();
@@ -1704,9 +1716,7 @@ void TMainWindow::SettingsButtonClick(TObject*) {
             FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
         }
     }
-    if (!WriteIniFile())
-        MessageDlg("The program settings could not be written to " + ProgramIniFileName() + ".",
-                   mtError, TMsgDlgButtons{mbOK});
+    if (!WriteIniFile()) ShowIniWriteFailure();
     Setting->SetamAcquisitionMode(mode);
 }
 

@@ -141,6 +141,8 @@ public:
     void ReadIniFile();
     // Writes it; false when it could not be written.
     bool WriteIniFile();
+    // The one message of a failed WriteIniFile: the file and why.
+    void ShowIniWriteFailure();
 
     // ------------------------------------------------------------ services
 

@@ -1,6 +1,7 @@
 #include "launcher/progset.h"
 
 #include "core/appset.h"
+#include "core/failtext.h"
 #include "core/langdef.h"
 #include "core/settings.h"
 #include "dialogs/colsel.h"
@@ -513,6 +514,11 @@ void TProgramSettingsDialog::FormClose(TObject*, TCloseAction& Action) {
     if (!bCloseAllowed) Action = caNone;
 }
 
+void TProgramSettingsDialog::EscapeKey() {
+    bCloseAllowed = true;
+    TForm::EscapeKey();
+}
+
 void TProgramSettingsDialog::OKBtnClick(TObject*) {
     TApplicationSettings& as = *AppSettings();
     bCloseAllowed = true;
@@ -737,7 +743,7 @@ void TProgramSettingsDialog::LanguageComboBoxChange(TObject*) {
 
     launcher.Texts->UnloadLanguageDll();
     as.SetlAppLanguage(static_cast<TLanguage>(language));
-    if (launcher.LoadLanguageStrings() == llTerminated) return;
+    launcher.LoadLanguageStrings();
     launcher.ApplyLanguageDateNames();
     SetDialogTexts(launcher.Texts.get(), as.lAppLanguage());
     FillDateStyles();
@@ -1077,9 +1083,9 @@ void TProgramSettingsDialog::WriteStartupFileKey(const std::string& text) {
     const std::string name = ProgramIniFileName();
     try {
         TIniFile(name).WriteString("Common", "Startup settings file", text);
-    } catch (const std::exception&) {
-        MessageDlg("The start-up settings file could not be written to " + name + ".", mtError,
-                   TMsgDlgButtons{mbOK});
+    } catch (const std::exception& e) {
+        ShowFailure(FillPlaces(Texts().AppTextOrEnglish<19637>(),
+                               {name, FailReasonText(Texts(), FailReasonOf(e))}));
     }
 }
 

@@ -168,7 +168,7 @@ public:
 
     // ------------------------------------------------------------ fields
 
-    // Set by OK; without it closing is refused.
+    // Set by OK and by Escape; without it closing is refused.
     bool bCloseAllowed = false;
     // Where the directories popup opens (button, then screen coordinates).
     TPoint PopupPoint{};
@@ -216,6 +216,11 @@ public:
     void ApplyCalibrationTables(TObject* Sender);
 
 protected:
+    // Escape closes the dialog as cancelled: the settings already applied
+    // stay, those that OK applies (date style, duty cycle, calibration file)
+    // and the caller's check boxes are left as they were.
+    void EscapeKey() override;
+
     // ---------------------------------------- driver services
     // The driver's calls, virtual so that a test derives and records them.
     // Copies the driver's calibration tables into the calibration dialog's

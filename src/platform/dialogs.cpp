@@ -31,6 +31,24 @@
 namespace kardeno {
 
 namespace {
+TMessageBoxWords& Words() {
+    static TMessageBoxWords words;
+    return words;
+}
+std::string WordOr(const std::string& word, const char* own) {
+    return word.empty() ? std::string(own) : word;
+}
+} // namespace
+
+void SetMessageBoxWords(const TMessageBoxWords& words) {
+    Words() = words;
+}
+
+const TMessageBoxWords& MessageBoxWords() {
+    return Words();
+}
+
+namespace {
 
 // The window a dialog is modal over: the active one, else the modal one.
 QWidget* DialogParent() {
@@ -58,15 +76,18 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
         break;
     }
     struct TButton {
-        const char* Text;
+        std::string Text;
         int Result;
         QMessageBox::ButtonRole Role;
     };
+    const TMessageBoxWords& w = MessageBoxWords();
+    const std::string ok = WordOr(w.OK, "OK"), cancel = WordOr(w.Cancel, "Cancel");
+    const std::string yes = WordOr(w.Yes, "&Yes"), no = WordOr(w.No, "&No");
     std::vector<TButton> buttons;
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        buttons = {{"OK", IDOK, QMessageBox::AcceptRole},
-                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        buttons = {{ok, IDOK, QMessageBox::AcceptRole},
+                   {cancel, IDCANCEL, QMessageBox::RejectRole}};
         break;
     case MB_ABORTRETRYIGNORE:
         buttons = {{"&Abort", IDABORT, QMessageBox::RejectRole},
@@ -74,25 +95,25 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
                    {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
         break;
     case MB_YESNOCANCEL:
-        buttons = {{"&Yes", IDYES, QMessageBox::YesRole},
-                   {"&No", IDNO, QMessageBox::NoRole},
-                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        buttons = {{yes, IDYES, QMessageBox::YesRole},
+                   {no, IDNO, QMessageBox::NoRole},
+                   {cancel, IDCANCEL, QMessageBox::RejectRole}};
         break;
     case MB_YESNO:
-        buttons = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+        buttons = {{yes, IDYES, QMessageBox::YesRole}, {no, IDNO, QMessageBox::NoRole}};
         break;
     case MB_RETRYCANCEL:
         buttons = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+                   {cancel, IDCANCEL, QMessageBox::RejectRole}};
         break;
     default:
-        buttons = {{"OK", IDOK, QMessageBox::AcceptRole}};
+        buttons = {{ok, IDOK, QMessageBox::AcceptRole}};
         break;
     }
     QMessageBox box(icon, QtText(caption), QtText(text), QMessageBox::NoButton, parent);
     std::vector<QAbstractButton*> made;
     for (const TButton& b : buttons)
-        made.push_back(box.addButton(b.Text, b.Role));
+        made.push_back(box.addButton(QtText(b.Text), b.Role));
     box.setDefaultButton(static_cast<QPushButton*>(made.front()));
     // Escape and the close box: Cancel where there is one, else the only button.
     QAbstractButton* escape = made.size() == 1 ? made.front() : nullptr;
@@ -469,15 +490,16 @@ unsigned MessageDlgFlags(TMsgDlgType type, TMsgDlgButtons buttons) {
 }
 
 std::string MessageDlgCaption(TMsgDlgType type) {
+    const TMessageBoxWords& w = Words();
     switch (type) {
     case mtWarning:
-        return "Warning";
+        return WordOr(w.Warning, "Warning");
     case mtError:
-        return "Error";
+        return WordOr(w.Error, "Error");
     case mtInformation:
-        return "Information";
+        return WordOr(w.Information, "Information");
     case mtConfirmation:
-        return "Confirm";
+        return WordOr(w.Confirm, "Confirm");
     case mtCustom:
         break;
     }

@@ -109,8 +109,19 @@ inline constexpr TMsgDlgButtons mbRetryCancel{mbRetry, mbCancel};
 // no help button), else EInvalidOperation. mtConfirmation shows the question
 // icon, mtCustom none.
 unsigned MessageDlgFlags(TMsgDlgType type, TMsgDlgButtons buttons);
+// The words of the message boxes in the program's language: MessageDlg's
+// captions and the buttons' texts. An empty word keeps the platform's own
+// English one. The program sets them when it loads its language.
+struct TMessageBoxWords {
+    std::string Warning, Error, Information, Confirm;
+    std::string OK, Cancel, Yes, No;
+};
+void SetMessageBoxWords(const TMessageBoxWords& words);
+const TMessageBoxWords& MessageBoxWords();
+
 // The caption of MessageDlg's box: "Warning", "Error", "Information",
-// "Confirm"; the application's title for mtCustom.
+// "Confirm" (or their words set above); the application's title for
+// mtCustom.
 std::string MessageDlgCaption(TMsgDlgType type);
 
 // A message box with the type's caption and icon; returns the modal result

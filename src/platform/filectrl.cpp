@@ -164,8 +164,13 @@ void TDriveComboBox::PushItems() {
     if (!box) return;
     TPushScope pushing(FPushing);
     box->clear();
-    for (int i = 0; i < FItems->Count(); ++i)
-        box->addItem(QtText(FItems->Get(i)));
+    // The screen shows each drive as the folder it is on this system (its
+    // mount point), not as a letter.
+    for (int i = 0; i < FItems->Count(); ++i) {
+        const std::string line = FItems->Get(i);
+        const size_t mark = line.find(": ");
+        box->addItem(QtText(mark == 1 ? line.substr(3) : line));
+    }
     box->setCurrentIndex(FItemIndex);
 }
 

@@ -7,7 +7,9 @@
 // for a program that filters it). Paths are this system's ("/media/usb/x").
 //
 // TDriveComboBox lists one line per drive, "<letter>: <mount point>"; the
-// program may delete lines (the drive of a line is its first character).
+// program may delete lines (the drive of a line is its first character). The
+// box on the screen shows a line's mount point alone (the folder the drive is
+// on this system, "/" or "/media/usb").
 // Drive is the chosen letter; setting it (or the user choosing a line)
 // selects that line, moves DirList to the drive and fires OnChange. A letter
 // without a line raises EInOutError.

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/controls_qt.h"
+#include "platform/stdctrls.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -399,12 +400,27 @@ void TForm::DialogKey(TMessage& Message) {
         else
             button = FindDescendant(this, [](TWinControl* w) { return w->IsDefaultButton(); });
     } else {
-        button = FindDescendant(this, [](TWinControl* w) { return w->IsCancelButton(); });
+        // The Cancel button, else the button that closes the form as
+        // cancelled.
+        button = FindDescendant(this,
+                                [](TWinControl* w) { return w->Visible() && w->IsCancelButton(); });
+        if (!button)
+            button = FindDescendant(this, [](TWinControl* w) {
+                auto* b = dynamic_cast<TButton*>(w);
+                return b && b->Visible() && b->ModalResult() == mrCancel;
+            });
     }
     if (button && button->CanFocus()) {
         Message.Result = 1;
         button->Click();
+    } else if (!button && key == VK_ESCAPE && FModal) {
+        Message.Result = 1;
+        EscapeKey();
     }
+}
+
+void TForm::EscapeKey() {
+    FModalResult = mrCancel;
 }
 
 // ----------------------------------------------------------------- showing

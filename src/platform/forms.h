@@ -34,9 +34,11 @@
 // Keys. The form's KeyPreview gives its OnKeyDown, OnKeyPress and OnKeyUp
 // every key before the focused control; setting the key to 0 there stops it.
 // Tab (without Ctrl) and the arrows move the focus and Enter and Escape click
-// the focused push button, the Default or the Cancel button, unless the
-// focused control wants them (WM_GETDLGCODE); then no key-down fires. See
-// the routing notes in controls.h.
+// the focused push button, the Default or the Cancel button (for Escape, a
+// visible button with ModalResult mrCancel when no Cancel button is set; a
+// modal form with neither closes with mrCancel), unless the focused control
+// wants them (WM_GETDLGCODE); then no key-down fires. See the routing notes
+// in controls.h.
 //
 // Window kinds. Instrument windows and the main form have a task-bar entry
 // (TaskbarEntry); other forms are transient for their owner form or the main
@@ -214,6 +216,10 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     virtual void Activate();
     virtual void Deactivate();
+    // Escape in a modal form without a Cancel button (or a button whose
+    // ModalResult is mrCancel): closes it as cancelled (ModalResult :=
+    // mrCancel). A form that refuses other closings overrides it.
+    virtual void EscapeKey();
 
     bool FModal = false;
     TModalResult FModalResult = mrNone;

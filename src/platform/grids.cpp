@@ -134,6 +134,19 @@ void TInplaceEdit::EditEnded() {
     FModified = false;
 }
 
+void TInplaceEdit::FinishEdit() {
+    if (!FModified) return;
+    FModified = false;
+    const TGridCoord cell = FGrid->FEditorCell;
+    if (cell.X < 0) return;
+    Guarded(FGrid, "CellEditDone", [&] { FGrid->CellEditDone(cell.X, cell.Y); });
+}
+
+void TInplaceEdit::DoExit() {
+    FinishEdit();
+    TWinControl::DoExit();
+}
+
 bool TInplaceEdit::TakeFirstClick() {
     if (FEditStarted) return false;
     FEditStarted = true;
@@ -156,6 +169,7 @@ void TInplaceEdit::MoveOn() {
         toRow = FGrid->FixedRows();
         toCol = col + 1 < FGrid->ColCount() ? col + 1 : col;
     }
+    FinishEdit();
     EditEnded();
     if ((toCol == col && toRow == row) || !FGrid->FocusCell(toCol, toRow, true)) SelectAll();
 }
@@ -249,6 +263,7 @@ void TInplaceEdit::KeyPress(char& Key) {
             MoveOn();
             break;
         }
+        FinishEdit();
         EditEnded();
         SelectAll();
         break;
@@ -509,6 +524,8 @@ bool TStringGrid::FocusCell(int col, int row, bool moveAnchor) {
         throw EInvalidGridOperation("Grid index out of range");
     if (FOptions.Contains(goRowSelect)) col = FixedCols();
     bool same = col == FCurrent.X && row == FCurrent.Y;
+    // The edit of the cell left ends before the next cell is selected.
+    if (!same && FEditor) FEditor->FinishEdit();
     if (!same && !SelectCell(col, row)) return false;
     FCurrent = {col, row};
     if (moveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
@@ -626,8 +643,16 @@ bool TStringGrid::GridFocused() const {
     return Focused() || (FEditor && FEditor->Focused());
 }
 
+void TStringGrid::CellEditDone(int, int) {}
+
+void TStringGrid::EndEdit() {
+    if (FEditor) FEditor->FinishEdit();
+}
+
 void TStringGrid::UpdateEditor() {
     TRect r = EditorWanted() ? CellRect(FCurrent.X, FCurrent.Y) : TRect();
+    // Leaving the cell (or hiding the editor) ends the edit there.
+    if (FEditor && (r.IsEmpty() || !(FEditorCell == FCurrent))) FEditor->FinishEdit();
     if (r.IsEmpty()) {
         if (FEditor && FEditor->Visible()) {
             bool hadFocus = FEditor->Focused();

@@ -50,6 +50,9 @@
 // belong to the editor, not to the form's Default or Cancel button: Enter
 // ends the edit and moves to the cell below (at the bottom, the top of the
 // next column), Escape ends it where it is (OnKeyPress may restore the text).
+// An edit that changed the text ends with CellEditDone when Enter ends it,
+// the editor leaves the cell or the focus, or EndEdit is called (not after
+// Escape), so a descendant checks a value once the user is done with it.
 // Up, Down, Page Up/Down and (goTabs) Tab move the current cell from the
 // editor; Left and Right do at the ends of its text with goAlwaysShowEditor.
 // When the grid takes the focus a shown editor takes it over.
@@ -173,6 +176,7 @@ protected:
     LRESULT DefaultDialogCode() const override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
+    void DoExit() override;
 
 private:
     friend class TStringGrid;
@@ -185,6 +189,10 @@ private:
     void Type(char c);
     // The editor has come to another cell, or its edit ended.
     void EditEnded();
+    // The user's edit of the editor's cell ends (Enter, the editor leaves
+    // the cell or loses the focus, the grid ends it): when the text was
+    // changed, the grid's CellEditDone runs once for that cell.
+    void FinishEdit();
     // Whether a click now begins editing the cell (and selects its text);
     // only the first click does.
     bool TakeFirstClick();
@@ -279,6 +287,10 @@ public:
     void SetEditorMode(bool value);
     // The editor; nullptr until first shown.
     TInplaceEdit* InplaceEditor() const { return FEditor; }
+    // Ends the user's edit under way as leaving the cell does (CellEditDone
+    // runs when the text was changed); a form calls it before it reads the
+    // cells.
+    void EndEdit();
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
@@ -296,6 +308,9 @@ protected:
     virtual bool SelectCell(int ACol, int ARow);
     // Writes the cell, then OnSetEditText.
     virtual void SetEditText(int ACol, int ARow, const std::string& Value);
+    // The user's edit of a cell ended after the text was changed (see
+    // TInplaceEdit::FinishEdit); the cell holds the edited text. Nothing here.
+    virtual void CellEditDone(int ACol, int ARow);
     // The editor's text for a cell: the cell, then OnGetEditText.
     virtual std::string GetEditText(int ACol, int ARow);
     virtual void TopLeftChanged();

@@ -466,7 +466,7 @@ void TCustomIniFile::Save(const TIniDocument& document) const {
     try {
         WriteFileAtomic(fileName_, document.Serialize());
     } catch (const EInOutError& e) {
-        throw EIniFileException("Cannot write " + fileName_ + ": " + e.Message);
+        throw EIniFileException("Cannot write " + fileName_ + ": " + e.Message, e.ErrorCode);
     }
 }
 
@@ -495,7 +495,7 @@ void TIniFile::Refresh(bool forWrite) const {
         document_->Clear();
         stamp_.reset();
         if (forWrite && !fileName_.empty() && err != ENOENT && err != ENOTDIR)
-            throw EIniFileException("Cannot read " + fileName_);
+            throw EIniFileException("Cannot read " + fileName_, InOutErrorCodeFromErrno(err));
         return;
     }
     if (stamp_ && *stamp_ == *now) return;
@@ -506,7 +506,8 @@ void TIniFile::Refresh(bool forWrite) const {
         document_->Clear();
         stamp_.reset();
         // Writing now would replace content that could not be read.
-        if (forWrite) throw EIniFileException("Cannot read " + fileName_ + ": " + e.Message);
+        if (forWrite)
+            throw EIniFileException("Cannot read " + fileName_ + ": " + e.Message, e.ErrorCode);
     }
 }
 
@@ -532,7 +533,7 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
         document_->Parse(ReadFileBytes(fileName_));
     } catch (const EInOutError& e) {
         if (e.ErrorCode != 2 && e.ErrorCode != 3)
-            throw EIniFileException("Cannot read " + fileName_ + ": " + e.Message);
+            throw EIniFileException("Cannot read " + fileName_ + ": " + e.Message, e.ErrorCode);
     }
 }
 

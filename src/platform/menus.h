@@ -228,10 +228,10 @@ public:
     ~TPopupMenu() override;
     const char* ClassName() const override { return "TPopupMenu"; }
 
-    // Runs OnPopup, shows the menu with its top left corner at screen point
-    // (x, y) and returns when it has closed; the chosen item's click is
-    // posted (it runs after Popup has returned). An exception from OnPopup
-    // reaches the caller and nothing shows.
+    // Releases the mouse capture, runs OnPopup, shows the menu with its top
+    // left corner at screen point (x, y) and returns when it has closed; the
+    // chosen item's click is posted (it runs after Popup has returned). An
+    // exception from OnPopup reaches the caller and nothing shows.
     void Popup(int x, int y);
 
     // The control the menu was last opened for (a right click sets it);

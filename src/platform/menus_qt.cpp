@@ -304,6 +304,10 @@ void HideFormMenuBar(TForm* form, TMainMenu* menu) {
 }
 
 void ExecPopupMenu(TPopupMenu* menu, int x, int y) {
+    // Opened from a mouse-down, the menu takes the release: the control
+    // pressed gives up the mouse, so the next press goes to the control under
+    // the pointer.
+    SetCaptureControl(nullptr);
     if (!HasWidgetsApp()) return;
     TMenuView* view = MenuViewOf(menu);
     if (!view) {

@@ -4,7 +4,7 @@
 // The printers are the CUPS queues of the system, each shown as
 // "<name> on <PORT>:" (PORT is LPT1 … LPT3 for a queue on the parallel ports
 // /dev/lp0 … /dev/lp2, else CUPS), followed by the PDF printer
-// "PDF file on FILE:", which always exists: A4, 600 dpi, one new PDF file per
+// "PDF file", which always exists: A4, 600 dpi, one new PDF file per
 // job in its directory, or the file the program chose for the next job. Every job is drawn into a
 // PDF document; a job on a CUPS queue is handed to the spooler at EndDoc, and JobsLeft() follows it
 // there.
@@ -44,7 +44,7 @@ constexpr int PHYSICALOFFSETX = 112; // left edge of the printable area on the s
 constexpr int PHYSICALOFFSETY = 113; // top edge of the printable area on the sheet
 
 // The entry of the PDF printer; always the last one.
-inline constexpr const char* PDF_PRINTER_ENTRY = "PDF file on FILE:";
+inline constexpr const char* PDF_PRINTER_ENTRY = "PDF file";
 
 // A print queue as the spooler reports it.
 struct TPrinterDestination {

@@ -37,7 +37,6 @@ public:
 KARDENO_EXCEPTION(EConvertError, Exception)
 KARDENO_EXCEPTION(ERangeError, Exception)
 KARDENO_EXCEPTION(EListError, Exception)
-KARDENO_EXCEPTION(EIniFileException, Exception)
 KARDENO_EXCEPTION(EInvalidGraphic, Exception)
 KARDENO_EXCEPTION(EResNotFound, Exception)
 KARDENO_EXCEPTION(EInvalidOperation, Exception)
@@ -51,6 +50,16 @@ public:
     EInOutError(std::string message, int errorCode)
         : Exception(std::move(message)), ErrorCode(errorCode) {}
     const char* ClassName() const override { return "EInOutError"; }
+    int ErrorCode;
+};
+
+// Ini file failures; ErrorCode is the file error code of the read or write
+// that failed (as EInOutError's), 0 when the file itself was not the cause.
+class EIniFileException : public Exception {
+public:
+    explicit EIniFileException(std::string message, int errorCode = 0)
+        : Exception(std::move(message)), ErrorCode(errorCode) {}
+    const char* ClassName() const override { return "EIniFileException"; }
     int ErrorCode;
 };
 

@@ -52,7 +52,7 @@ TEST(CalibrationArithmetic, EditedTextsAreDecimalIntegersWithinTheRange) {
         const TCalValueRange* Range;
         bool Want;
     } cases[] = {
-        {"", &gain, true},
+        {"", &gain, false},
         {"0", &gain, true},
         {"255", &gain, true},
         {"256", &gain, false},
@@ -70,7 +70,7 @@ TEST(CalibrationArithmetic, EditedTextsAreDecimalIntegersWithinTheRange) {
         {"1.5", &gain, false},
         {"-10", &signedRange, true},
         {"-11", &signedRange, false},
-        {"", nullptr, true},
+        {"", nullptr, false},
         {"-2147483648", nullptr, true},
         {"2147483647", nullptr, true},
         {"2147483648", nullptr, false},
@@ -327,53 +327,61 @@ TEST_F(CalibrationGrid, ADataCellShowsItsTextInsideAFrameOfTheFirstRowAndColumn)
 
 // ------------------------------------------------------------ editing
 
-TEST_F(CalibrationGrid, ABadKeyBeepsAndBringsBackTheLastGoodText) {
-    grid->SetCell(1, 4, "100");
-    grid->SetCell(3, 5, "7");
+TEST_F(CalibrationGrid, AnyTextCanBeTypedAndIsCheckedWhenTheEditEnds) {
+    // Gain column 1 (0..255), offset column 2 (0..4095).
     struct Case {
-        int Col, Row;
-        std::string Keys, Want;
-        size_t Beeps;
+        int Col;
+        std::string Before, Keys;
+        std::string WhileTyping, After;
+        bool Beep;
     } cases[] = {
-        {1, 4, "256", "25", 1}, // 256 is past 255
-        {3, 5, "12a", "12", 1}, // the letter keeps the whole good text
-        {1, 4, "-", "100", 1},  // the first key replaces the selected text
-        {2, 4, "4095", "4095", 0},  {2, 4, "40960", "4090", 1}, // 4096 is past 4095
-        {2, 4, "40x95", "4095", 1},
+        {2, "2160", "-5", "-5", "2160", true},       // below the range: not 21605
+        {2, "2160", "-", "-", "2160", true},         // not a number
+        {2, "2160", "99999", "99999", "2160", true}, // past 4095: nothing cut off
+        {2, "2160", "12a", "12a", "2160", true},     {2, "2160", "4095", "4095", "4095", false},
+        {1, "100", "256", "256", "100", true},       {1, "100", "25", "25", "25", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Keys);
-        grid->SetCell(c.Col, c.Row, c.Col == 1 ? "100" : "7");
-        Edit(c.Col, c.Row);
-        Type(c.Keys);
-        EXPECT_EQ(grid->Cells(c.Col, c.Row), c.Want);
-        EXPECT_EQ(grid->InplaceEditor()->Text(), c.Want);
-        EXPECT_EQ(BeepCount(), c.Beeps);
-        grid->SetRow(6); // away, so the next case selects afresh
+        // Each edit ends a different way: Enter, another cell, the focus
+        // elsewhere; each ends it the same.
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            grid->SetCell(c.Col, 4, c.Before);
+            Edit(c.Col, 4);
+            Type(c.Keys);
+            EXPECT_EQ(grid->Cells(c.Col, 4), c.WhileTyping);
+            EXPECT_EQ(BeepCount(), 0u);
+            if (way == 0)
+                PressKey(Host->Widget(), Qt::Key_Return, {}, QString(QChar(13)));
+            else if (way == 1)
+                grid->SetRow(6);
+            else
+                grid->EndEdit();
+            EXPECT_EQ(grid->Cells(c.Col, 4), c.After);
+            EXPECT_EQ(BeepCount(), c.Beep ? 1u : 0u);
+            grid->SetRow(7); // away, so the next edit selects afresh
+        }
     }
 }
 
-TEST_F(CalibrationGrid, EscapeRestoresTheSelectedTextAndAnEmptiedCellIsAccepted) {
+TEST_F(CalibrationGrid, EscapeRestoresTheTextAndAnEmptiedCellGetsItBack) {
     grid->SetCell(1, 4, "100");
     Edit(1, 4);
     Type("5");
     Escape();
     EXPECT_EQ(grid->Cells(1, 4), "100");
     EXPECT_EQ(grid->InplaceEditor()->Text(), "100");
-    Type("x"); // the restored text is the good one now
-    EXPECT_EQ(grid->Cells(1, 4), "100");
-    EXPECT_EQ(BeepCount(), 1u);
+    grid->SetRow(5);
+    EXPECT_EQ(BeepCount(), 0u);
 
+    Edit(1, 4);
     for (int i = 0; i < 3; ++i)
         Backspace();
     EXPECT_EQ(grid->Cells(1, 4), "");
-    Type("y");
-    EXPECT_EQ(grid->Cells(1, 4), "");
-    EXPECT_EQ(BeepCount(), 2u);
-    Type("9");
-    EXPECT_EQ(grid->Cells(1, 4), "9");
-    Escape();
+    grid->SetRow(5);
     EXPECT_EQ(grid->Cells(1, 4), "100");
+    EXPECT_EQ(BeepCount(), 1u);
 }
 
 TEST_F(CalibrationGrid, TheFirstCellEditedWithoutBeingSelectedKeepsTheOwnersText) {
@@ -386,9 +394,10 @@ TEST_F(CalibrationGrid, TheFirstCellEditedWithoutBeingSelectedKeepsTheOwnersText
     EXPECT_EQ(grid->Cells(1, 3), "5");
     Escape();
     EXPECT_EQ(grid->Cells(1, 3), "2");
-    // A bad key brings back what the owner wrote into the edited cell.
+    // A bad edit brings back what the owner wrote into the edited cell.
     grid->SetCell(1, 3, "43");
     Type("z");
+    grid->EndEdit();
     EXPECT_EQ(grid->Cells(1, 3), "43");
 }
 
@@ -398,11 +407,11 @@ TEST_F(CalibrationGrid, ColumnsPastTheRangesAcceptAny32BitInteger) {
         SCOPED_TRACE(col);
         grid->SetCell(col, 3, "1");
         Edit(col, 3);
-        Type("99999");
-        EXPECT_EQ(grid->Cells(col, 3), "99999");
-        Type("9999");
+        Type("999999999");
+        grid->EndEdit();
         EXPECT_EQ(grid->Cells(col, 3), "999999999");
-        Type("9"); // past 32 bits
+        Type("9999999999"); // past 32 bits
+        grid->EndEdit();
         EXPECT_EQ(grid->Cells(col, 3), "999999999");
         EXPECT_EQ(BeepCount(), 1u);
         grid->SetRow(4);

@@ -78,6 +78,14 @@ TEST(NumberKeyFilter, KeyTable) {
         EXPECT_EQ(r.Changed, c.WantText != c.Text) << c.Name;
         EXPECT_TRUE(r.Consumed) << c.Name;
     }
+    // The edit's own shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z) are
+    // left to the edit control, without a beep.
+    for (char key : {'\x01', '\x03', '\x16', '\x18', '\x1a'}) {
+        TNumberKeyResult r = FilterNumberKey("12", 1, 0, key, tnExtended, false);
+        EXPECT_FALSE(r.Consumed) << int(key);
+        EXPECT_FALSE(r.Beep) << int(key);
+        EXPECT_FALSE(r.Changed) << int(key);
+    }
 }
 
 TEST(NumberKeyFilter, ReadOnlyBeepsAndChangesNothing) {
@@ -395,6 +403,41 @@ TEST_F(NumberEditTest, RealKeyEventsReachTheTextOnce) {
     PressKey(w, Qt::Key_Return, {}, "\r");
     EXPECT_EQ(e->Text(), "2");
     EXPECT_EQ(Beeps(), 1u);
+}
+
+TEST_F(NumberEditTest, CtrlASelectsAllAndTypingReplacesIt) {
+    TNumberEdit* e = MakeEdit(0, 1000, 0);
+    e->SetValue(250);
+    e->SetFocus();
+    e->SetSelStart(1);
+    QWidget* w = Host->Widget();
+    PressKey(w, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(e->SelLength(), 3);
+    PressKey(w, Qt::Key_7, {}, "7");
+    EXPECT_EQ(e->Text(), "7");
+    EXPECT_EQ(Beeps(), 0u);
+}
+
+TEST_F(NumberEditTest, ACheckThatChangesTheTypedTextIsReported) {
+    TNumberEdit* e = MakeEdit(0, 100, 0);
+    e->SetFocus();
+    e->SelectAll();
+    TypeKeys(e, "150");
+    EXPECT_FALSE(e->CheckText());
+    EXPECT_EQ(e->Text(), "100");
+    EXPECT_TRUE(e->TakeCorrected());
+    EXPECT_FALSE(e->TakeCorrected()) << "read once";
+    EXPECT_TRUE(e->CheckText()) << "100 stays";
+    e->SelectAll();
+    TypeKeys(e, "1x50");
+    Leave(e);
+    EXPECT_EQ(e->Text(), "100");
+    EXPECT_TRUE(e->TakeCorrected());
+    e->SetFocus();
+    e->SelectAll();
+    TypeKeys(e, "40");
+    Leave(e);
+    EXPECT_FALSE(e->TakeCorrected());
 }
 
 TEST_F(NumberEditTest, WithoutParentTheTextIsLeftAlone) {

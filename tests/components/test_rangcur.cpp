@@ -309,6 +309,8 @@ TEST_F(RangeCursors, ANewColourRedrawsInIt) {
     EXPECT_EQ(s.At(10, 50), clRed);
     EXPECT_EQ(s.At(20, 50), clRed);
     // A system colour counts with its RGB value.
+    Graph->SetColor(clBtnFace);
+    Graph->Repaint();
     C->SetBackgroundColor(clBtnFace);
     EXPECT_EQ(C->nXorPenColor(), clRed ^ ColorToRGB(clBtnFace));
     // Hidden, nothing is drawn.
@@ -317,6 +319,59 @@ TEST_F(RangeCursors, ANewColourRedrawsInIt) {
     const TPixelSnapshot blank = Snapshot(Graph);
     C->SetLeftCursorPos(30);
     EXPECT_EQ(Snapshot(Graph), blank);
+}
+
+// The XOR colour comes from a pixel of the background found on the surface,
+// one band of columns per paint. A surface that is all another colour gets
+// nothing drawn and no XOR colour; each paint looks one band further, and
+// once the background shows, the cursors draw as before.
+TEST(RangeScan, BandsWalkAcrossTheWidth) {
+    EXPECT_EQ(ScanBandColumns(502, 1), (TScanBand{1, 3}));
+    EXPECT_EQ(ScanBandColumns(502, 2), (TScanBand{3, 5}));
+    EXPECT_EQ(ScanBandColumns(299, 1), (TScanBand{1, 2}));
+    EXPECT_EQ(ScanBandColumns(900, 300), (TScanBand{1197, 1201}));
+}
+
+TEST_F(RangeCursors, WithoutABackgroundPixelNothingIsDrawn) {
+    C->Hide();
+    Graph->SetColor(clNavy); // the surface has no pixel of the background
+    Settle();
+    const TPixelSnapshot navy = Snapshot(Graph);
+    auto* p = new TPaintableRangeCursors(Host);
+    p->SetParent(Graph);
+    p->SetAlign(alClient);
+    p->SetCursorColor(clRed);
+    p->SetBackgroundColor(clWhite);
+    p->Show();
+    Settle();
+    EXPECT_FALSE(p->bXorColorValid());
+    EXPECT_EQ(p->nXorPenColor(), 0);
+    EXPECT_EQ(Snapshot(Graph), navy);
+    const int band = p->nScanBand();
+    p->Paint();
+    EXPECT_EQ(p->nScanBand(), band % ScanBandCount + 1);
+    EXPECT_EQ(Snapshot(Graph), navy);
+
+    // A white column inside the band scanned next: found there.
+    Graph->SetColor(clWhite);
+    Settle();
+    EXPECT_TRUE(p->bXorColorValid());
+    EXPECT_EQ(p->nXorPenColor(), clRed ^ clWhite);
+    const TPixelSnapshot drawn = Snapshot(Graph);
+    EXPECT_EQ(drawn.At(10, 50), clRed);
+    EXPECT_EQ(drawn.At(20, 50), clRed);
+}
+
+TEST_F(RangeCursors, OnAPaletteScreenTheXorColourIsMeasuredOnTheFoundPixel) {
+    const int depth = ScreenColorDepth;
+    ScreenColorDepth = 16;
+    C->SetCursorColor(clRed);
+    EXPECT_TRUE(C->bXorColorValid());
+    EXPECT_EQ(C->nXorPenColor(), clRed ^ clWhite);
+    const TPixelSnapshot s = Snapshot(Graph);
+    EXPECT_EQ(s.At(10, 50), clRed);
+    EXPECT_EQ(s.At(1, 1), clWhite) << "the measured pixel is put back";
+    ScreenColorDepth = depth;
 }
 
 TEST_F(RangeCursors, CursorsMovedOffScreenShowOnlyWhereTheyAre) {

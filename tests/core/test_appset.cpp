@@ -142,7 +142,7 @@ TEST_F(AppSet, FileWithoutKeysGivesTheDefaults) {
         EXPECT_EQ(a.strVoltDataDir(), UserDataDir());
         EXPECT_EQ(a.strTransDataDir(), UserDataDir());
         EXPECT_EQ(a.strSpectrumDataDir(), UserDataDir());
-        EXPECT_EQ(a.strDefText1(), "Company name         employe name");
+        EXPECT_EQ(a.strDefText1(), "Company name         employee name");
         EXPECT_EQ(a.strDefText2(), "Company address     company telephonenumber");
         EXPECT_EQ(a.strDefText3(), "Company town          company faxnumber");
     }
@@ -417,7 +417,8 @@ TEST_F(AppSet, DefaultTextsAreWrittenInsideQuotesAndReadBackUnchanged) {
     struct Case {
         std::string text, line;
     } cases[] = {
-        {"Company name         employe name", "DefaultText1=\"Company name         employe name\""},
+        {"Company name         employee name",
+         "DefaultText1=\"Company name         employee name\""},
         {"plain", "DefaultText1=\"plain\""},
         {"  end blanks  ", "DefaultText1=\"  end blanks  \""},
         {"", "DefaultText1=\"\""},

@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,77 +72,50 @@ TEST_F(LangDefTest, ScanReadsOnlyNumberedModules) {
     EXPECT_EQ(wInstrumentChannels, 2);
 }
 
-TEST_F(LangDefTest, NoModulesEndsTheProgram) {
-    TLanguageTexts texts(dir.string());
-    texts.ScanLanguageDlls(2);
-    TApplicationSettings settings;
-    settings.SetlAppLanguage(lEnglish);
-    EXPECT_EQ(texts.LoadLanguageStrings(settings), llTerminated);
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0].Text, "The language DLLs are missing. De taal DLLs ontbreken");
-    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(Application.Terminated());
-}
-
-// The fall-back table: chosen language x modules present x answer.
-TEST_F(LangDefTest, FallBackDecisions) {
+// The choice table: chosen language x modules present. Whatever is
+// missing, the program goes on: in the chosen language, or in English (its
+// module, else the texts built into the program) with one warning that names
+// the module and where it was looked for; nothing asks and nothing ends it.
+TEST_F(LangDefTest, MissingOrUnusableModulesFallBackToEnglishWithOneWarning) {
     struct Case {
         const char* name;
         TLanguage chosen;
         std::vector<std::pair<fs::path, const char*>> modules;
-        int answer; // 0: no question expected
-        const char* question;
+        const char* named; // the module the warning names; "" for no warning
         TLanguageLoad result;
         TLanguage finalLanguage;
     };
     const Case cases[] = {
-        {"German only, Yes",
+        {"no module at all", lEnglish, {}, "lang001.dll", llNotLoaded, lEnglish},
+        {"German only, English chosen",
          lEnglish,
          {{LanguageFixture("lang049.dll"), "lang049.dll"}},
-         IDYES,
-         "Language DLL is missing, load other language?",
-         llLoaded,
-         lDeutsch},
-        {"German only, No",
-         lEnglish,
-         {{LanguageFixture("lang049.dll"), "lang049.dll"}},
-         IDNO,
-         "Language DLL is missing, load other language?",
-         llTerminated,
+         "lang001.dll",
+         llNotLoaded,
          lEnglish},
         {"English copied as Dutch",
          lNederlands,
          {{EnglishModule(), "lang031.dll"}},
-         IDYES,
-         "Verkeerde DLL, andere taal laden?",
-         llTerminated,
-         lNederlands},
+         "lang031.dll",
+         llNotLoaded,
+         lEnglish},
         {"Dutch in capitals",
          lNederlands,
          {{LanguageFixture("lang031.dll"), "lang031.dll"}},
-         0,
          "",
          llLoaded,
          lNederlands},
-        {"English present",
-         lEnglish,
-         {{EnglishModule(), "lang001.dll"}},
-         0,
-         "",
-         llLoaded,
-         lEnglish},
+        {"English present", lEnglish, {{EnglishModule(), "lang001.dll"}}, "", llLoaded, lEnglish},
         {"French without entry points",
          lFrancais,
          {{LanguageFixture("lang033.dll"), "lang033.dll"}, {EnglishModule(), "lang001.dll"}},
-         IDYES,
-         "Langue dll manque, prenez autre langue?",
+         "lang033.dll",
          llLoaded,
          lEnglish},
         {"German chosen, Dutch and English present",
          lDeutsch,
          {{LanguageFixture("lang031.dll"), "lang031.dll"}, {EnglishModule(), "lang001.dll"}},
-         IDYES,
-         "Sprache DLL fehlt, andere Sprache suchen?",
+         "lang049.dll",
          llLoaded,
          lEnglish},
     };
@@ -153,25 +127,65 @@ TEST_F(LangDefTest, FallBackDecisions) {
         Application.ResetForTesting();
         for (const auto& [from, as] : c.modules)
             Put(from, as);
-        if (c.answer != 0) dialogs.Answers.push_back(c.answer);
         TLanguageTexts texts(dir.string());
         texts.ScanLanguageDlls(2);
         TApplicationSettings settings;
         settings.SetlAppLanguage(c.chosen);
         EXPECT_EQ(texts.LoadLanguageStrings(settings), c.result);
         EXPECT_EQ(settings.lAppLanguage(), c.finalLanguage);
-        if (c.answer != 0) {
+        EXPECT_FALSE(Application.Terminated());
+        EXPECT_EQ(texts.hLanguageDll() != nullptr, c.result == llLoaded);
+        // The texts are there in any case.
+        EXPECT_FALSE(texts.AppText<6765>().empty());
+        EXPECT_FALSE(texts.MenuText<5>().empty());
+        if (*c.named) {
             ASSERT_EQ(dialogs.Boxes.size(), 1u);
-            EXPECT_EQ(dialogs.Boxes[0].Text, c.question);
-            EXPECT_EQ(dialogs.Boxes[0].Flags, MB_YESNO | MB_ICONERROR);
-            ASSERT_FALSE(dialogs.Beeps.empty());
-            EXPECT_EQ(dialogs.Beeps[0], 0u);
+            const std::string& text = dialogs.Boxes[0].Text;
+            EXPECT_NE(text.find(c.named), std::string::npos) << text;
+            EXPECT_NE(text.find(dir.string()), std::string::npos) << text;
+            EXPECT_EQ(text.find("%"), std::string::npos) << text;
+            EXPECT_EQ(dialogs.Boxes[0].Caption, "Warning");
+            EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONWARNING);
         } else {
             EXPECT_TRUE(dialogs.Boxes.empty());
         }
-        EXPECT_EQ(Application.Terminated(), c.result == llTerminated);
-        EXPECT_EQ(texts.hLanguageDll() != nullptr, c.result == llLoaded);
     }
+}
+
+TEST_F(LangDefTest, AnUnknownLanguageNameIsToldOnceAndEnglishShown) {
+    Put(EnglishModule(), "lang001.dll");
+    const fs::path ini = dir / "Velmor.ini";
+    FILE* f = std::fopen(ini.c_str(), "w");
+    std::fputs("[Languages]\nApplicationLanguage=Klingon\n", f);
+    std::fclose(f);
+    TApplicationSettings settings;
+    settings.ReadProgramIni(ini.string());
+    EXPECT_EQ(settings.sUnknownLanguage(), "Klingon");
+    TLanguageTexts texts(dir.string());
+    texts.ScanLanguageDlls(2);
+    EXPECT_EQ(texts.LoadLanguageStrings(settings), llLoaded);
+    EXPECT_EQ(settings.lAppLanguage(), lEnglish);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "The language \"Klingon\" named in the program settings is "
+                                     "not known; the English texts are shown.");
+    EXPECT_EQ(texts.AppText<6796>(), "Cancel");
+}
+
+// A module that leaves slots empty: its own texts where it has them, the
+// English built into the program in the gaps.
+TEST_F(LangDefTest, TheGapsOfAModuleTakeTheBuiltInEnglish) {
+    Put(LanguageFixture("lang049.dll"), "lang049.dll");
+    TLanguageTexts texts(dir.string());
+    texts.ScanLanguageDlls(2);
+    TApplicationSettings settings;
+    settings.SetlAppLanguage(lDeutsch);
+    ASSERT_EQ(texts.LoadLanguageStrings(settings), llLoaded);
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    EXPECT_EQ(texts.AppText<6796>(), "Abbrechen");
+    EXPECT_EQ(texts.AppText<41835>(), "März");
+    EXPECT_EQ(texts.MenuText<7817>(), "Edit text");
+    EXPECT_EQ(texts.AppText<709>(), "Enter a value");
+    EXPECT_EQ(texts.AppTextAt(41813 + 11 * 4), "Mai");
 }
 
 TEST_F(LangDefTest, EnglishTextsDatesAndMicroPrefix) {

@@ -107,6 +107,9 @@ TEST_F(About, FormCreateLaysItOut) {
         EXPECT_EQ(order[i]->Top(), order[i - 1]->Top() + order[i - 1]->Height() + 1);
     }
     EXPECT_EQ(Box->Copyright->Height(), 2 * Box->ProductName->Height());
+    // The comment line wraps onto a second line rather than being cut off.
+    EXPECT_EQ(Box->Comments->Height(), 2 * Box->ProductName->Height());
+    EXPECT_TRUE(Box->Comments->WordWrap());
     EXPECT_EQ(Box->Memo1->Top(), Box->Email->Top() + Box->Email->Height() + 2);
     EXPECT_EQ(Box->Memo1->Top() + Box->Memo1->Height(), 199);
     EXPECT_EQ(Box->WebSite->Cursor(), crHand2);

@@ -7,11 +7,16 @@
 #include "components/support_components.h"
 #include "components/support_graphhost.h"
 
+#include "platform/support_controls.h"
 #include "platform/support_later.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <functional>
 #include <map>
+#include <memory>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -670,6 +675,101 @@ TEST_F(Display, DeletingTheLastMemoHidesTheLayer) {
     EXPECT_TRUE(D->MemoPaintBox->Enabled());
 }
 
+// The popups of a display with a memo, through the input router and the
+// real menu loop: the cursors popup that a right click on the empty graph
+// opens takes the release and is closed with Escape; the next right clicks
+// still reach the axes under the pointer and open their own popups. A double
+// click on the memo opens its text dialog under a title of its own.
+TEST_F(Display, MemoLayerPopupLeavesTheMouseToTheAxes) {
+    auto* d = new TCompleteDisplay(Host);
+    d->SetParent(Host);
+    d->VerticalAxis(3)->SetVisible(false);
+    d->VerticalAxis(4)->SetVisible(false);
+    d->SetBounds(0, 0, 541, 250);
+    auto menu = [this](const char* item) {
+        auto* m = new TPopupMenu(Host);
+        auto* i = new TMenuItem(m);
+        i->SetCaption(item);
+        m->Items()->Add(i);
+        return m;
+    };
+    TPopupMenu* cursors = menu("Large");
+    TPopupMenu* axis1 = menu("Ch1 range");
+    TPopupMenu* axis2 = menu("Ch2 range");
+    TPopupMenu* time = menu("Time base");
+    d->SetCursorPopupMenu(cursors);
+    d->SetVertPopupMenu(1, axis1);
+    d->SetVertPopupMenu(2, axis2);
+    d->SetHorPopupMenu(time);
+    auto* textDlg = Create<TMemoTextDlg>(nullptr);
+    d->MemoTextDlg = textDlg;
+    TCommentMemo* memo = d->MemoComponent->AddMemo(d->MemoPaintBox);
+    memo->CopyFrom(d->TemplateMemo);
+    TStringList text;
+    text.Add("Memo 1");
+    memo->SetCaption(text);
+    memo->SetVisible(true);
+    memo->SetShapeLeft(200);
+    memo->SetShapeTop(80);
+    d->RefreshDisplay();
+    Host->SetBounds(0, 0, 600, 300);
+    Host->Show();
+    Settle();
+
+    std::vector<TPopupMenu*> opened;
+    PopupMenuHook = [&](TPopupMenu* m, TPoint, TControl*) { opened.push_back(m); };
+    // Every menu loop that opens is closed with Escape and counted.
+    auto loops = std::make_shared<int>(0);
+    auto watching = std::make_shared<bool>(true);
+    std::function<void()> closer;
+    closer = [loops, watching, &closer] {
+        if (!*watching) return;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++*loops;
+            PressKey(popup, Qt::Key_Escape);
+        }
+        Later(closer);
+    };
+    Later(closer);
+    // The right press on the empty graph: the memo layer opens the cursors
+    // popup from its mouse-down; the menu takes the release.
+    TLayerMouse layer{Host, d->MemoPaintBox};
+    layer.Press(20, 20, Qt::RightButton);
+    EXPECT_EQ(*loops, 1);
+
+    auto rightClick = [this](const TControl* c) {
+        const TPoint p =
+            Host->ScreenToClient(c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)));
+        MouseAt(Host, QEvent::MouseButtonPress, p, Qt::RightButton);
+        MouseAt(Host, QEvent::MouseButtonRelease, p, Qt::RightButton);
+    };
+    rightClick(d->VerticalAxis(2));
+    rightClick(d->HorAxis);
+    rightClick(d->VerticalAxis(1));
+    EXPECT_EQ(opened, (std::vector<TPopupMenu*>{axis2, time, axis1}));
+    EXPECT_EQ(*loops, 1); // no further cursors popup
+    *watching = false;
+    Application.ProcessMessages();
+    PopupMenuHook = nullptr;
+
+    // A double click on the memo: its text dialog, titled by itself.
+    std::string title, shown;
+    Later([&] {
+        title = textDlg->Caption();
+        shown = textDlg->MemoText;
+        textDlg->CancelBtn->Click();
+    });
+    const int x = memo->ShapeLeft() + 5, y = memo->ShapeTop() + 5;
+    layer.Press(x, y);
+    layer.Release(x, y);
+    MouseAt(Host, QEvent::MouseButtonDblClick, layer.At(x, y), Qt::LeftButton);
+    layer.Release(x, y);
+    EXPECT_EQ(shown, "Memo 1|");
+    EXPECT_EQ(title.find('|'), std::string::npos);
+    EXPECT_FALSE(textDlg->Visible());
+    textDlg->Free();
+}
+
 TEST_F(Display, TextAndColoursThroughTheDialogs) {
     TwoAxes();
     auto* textDlg = Create<TMemoTextDlg>(nullptr);
@@ -681,8 +781,8 @@ TEST_F(Display, TextAndColoursThroughTheDialogs) {
 
     std::string shown;
     Later([&] {
-        shown = textDlg->Caption();
-        textDlg->SetCaption("a|b|c");
+        shown = textDlg->MemoText;
+        textDlg->MemoText = "a|b|c";
         textDlg->SetModalResult(mrOk);
     });
     D->MemoPopupMenu->Items()->Items(0)->Click();

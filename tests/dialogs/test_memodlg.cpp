@@ -1,4 +1,4 @@
-// The memo colour and text dialogs, driven through Tag and caption as the
+// The memo colour and text dialogs, driven through Tag and MemoText as the
 // display drives them, with test texts in the dialogs' language texts.
 #include "dialogs/memodlg.h"
 
@@ -21,6 +21,7 @@ protected:
         PutText(Texts, true, 19936, "Left click: lines and text");
         PutText(Texts, true, 20047, "Right click: fill");
         PutText(Texts, false, 7817, "&Edit text");
+        PutText(Texts, false, 12400, "Comment text");
     }
 };
 
@@ -97,52 +98,55 @@ TEST_F(MemoDialogs, ColourDialogPreselectsPreviewsAndAnswers) {
     dlg->Free();
 }
 
-TEST_F(MemoDialogs, TextDialogCaptionProtocol) {
+TEST_F(MemoDialogs, TextDialogTextProtocol) {
     auto* dlg = Create<TMemoTextDlg>(nullptr);
     EXPECT_EQ(dlg->Memo1->MaxLength(), 256);
     EXPECT_EQ(dlg->Memo1->ScrollBars(), ssVertical);
 
     struct Case {
-        std::string caption;
+        std::string text;
         std::vector<std::string> lines;
         int caret;
     };
     // The caret after the last line; 0 in an empty edit.
     for (const Case& c : {Case{"a|b|", {"a", "b"}, 4}, Case{"a|b", {"a"}, 1}, Case{"", {}, 0},
                           Case{"a||", {"a", ""}, 3}}) {
-        dlg->SetCaption(c.caption);
+        dlg->MemoText = c.text;
         std::vector<std::string> lines;
         int caret = -1;
-        std::string heading;
+        std::string heading, title;
         Later([&] {
             dlg->SetFocus();
             for (int i = 0; i < dlg->Memo1->Lines()->Count(); ++i)
                 lines.push_back(dlg->Memo1->Lines()->Get(i));
             caret = dlg->Memo1->SelStart();
             heading = dlg->Label1->Caption();
+            title = dlg->Caption();
             dlg->CancelBtn->Click();
         });
         EXPECT_EQ(dlg->ShowModal(), mrCancel);
-        EXPECT_EQ(lines, c.lines) << c.caption;
-        EXPECT_EQ(caret, c.caret) << c.caption;
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(caret, c.caret) << c.text;
         EXPECT_EQ(heading, "Edit text");
-        EXPECT_EQ(dlg->Caption(), c.caption);
+        // The window title is the dialog's own, never the transported text.
+        EXPECT_EQ(title, "Comment text");
+        EXPECT_EQ(dlg->MemoText, c.text);
     }
 
-    // OK writes the lines back; an empty edit gives an empty caption.
+    // OK writes the lines back; an empty edit gives an empty text.
     struct Back {
+        std::string edit;
         std::string text;
-        std::string caption;
     };
     for (const Back& b : {Back{"", ""}, Back{"a\r\n\r\n", "a||"}, Back{"x\r\ny", "x|y|"}}) {
-        dlg->SetCaption("old|");
+        dlg->MemoText = "old|";
         Later([&] {
             dlg->SetFocus();
-            dlg->Memo1->SetText(b.text);
+            dlg->Memo1->SetText(b.edit);
             dlg->OKBtn->Click();
         });
         EXPECT_EQ(dlg->ShowModal(), mrOk);
-        EXPECT_EQ(dlg->Caption(), b.caption) << b.text;
+        EXPECT_EQ(dlg->MemoText, b.text) << b.edit;
     }
     dlg->Free();
 }

@@ -6,6 +6,8 @@
 #include "driverdlg/caldlg.h"
 #include "platform/keys.h"
 #include "platform/printers.h"
+#include "platform/support_controls.h"
+#include "platform/support_later.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,51 @@ TEST_F(CalibrationDialogTest, OkTakesEveryRowFromTheGrid) {
     EXPECT_EQ(Hw->Applications, 1);
     EXPECT_EQ(Hw->GainTable[15][10][2], 4321);
     EXPECT_EQ(Hw->OffsetTable[2][3][2], 5232);
+}
+
+// What the user types into a cell over 2160 (the limits -32768..32767), the
+// cell after the edit ends (by the click on OK) and what OK stores: a bad
+// text beeps and is never turned into another value.
+TEST_F(CalibrationDialogTest, TypedCellsAreCheckedWhenTheEditEndsAndOkStoresThem) {
+    struct Case {
+        const char* Keys;
+        const char* Cell;
+        int32_t Stored;
+        size_t Beeps;
+    } cases[] = {
+        {"-5", "-5", -5, 0},
+        {"-", "2160", 2160, 1},
+        {"99999", "2160", 2160, 1},
+        {"12a", "2160", 2160, 1},
+    };
+    auto* dlg = kardeno::Create<TTestCalDialog>(nullptr, Hw.get());
+    TCalibrationGrid* g = dlg->CalibrationGrid;
+    const int col = dlg->GridCol(1, true, 1), row = dlg->GridRow(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        dlg->CalibrationTable[1][2].Gains[1] = 2160;
+        Dialogs.Clear();
+        std::string whileTyping;
+        Later([&] {
+            g->SetFocus();
+            g->SetCol(col);
+            g->SetRow(row);
+            for (const char* k = c.Keys; *k; ++k) {
+                const char ch = *k;
+                const int key = ch >= 'a' && ch <= 'z' ? Qt::Key_A + (ch - 'a') : ch;
+                PressKey(dlg->Widget(), key, {}, QString(QChar(ch)));
+            }
+            whileTyping = g->Cells(col, row);
+            const TButton* ok = dlg->OKButton;
+            ClickAt(dlg, TPoint(ok->Left() + ok->Width() / 2, ok->Top() + ok->Height() / 2));
+        });
+        EXPECT_EQ(dlg->ShowModal(), mrOk);
+        EXPECT_EQ(whileTyping, c.Keys);
+        EXPECT_EQ(g->Cells(col, row), c.Cell);
+        EXPECT_EQ(dlg->CalibrationTable[1][2].Gains[1], c.Stored);
+        EXPECT_EQ(Dialogs.Beeps.size(), c.Beeps);
+    }
+    dlg->Free();
 }
 
 TEST_F(CalibrationDialogTest, LoadFailuresChangeNothingAndSaySo) {

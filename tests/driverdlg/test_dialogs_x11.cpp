@@ -92,16 +92,17 @@ TEST_F(DialogsOnScreen, CalibrationCellsAreTypedOverAndEnterMovesOn) {
         EXPECT_EQ(grid->Cells(col, row), "2000");
         EXPECT_TRUE(dlg->CalibrationTable == *before) << "nothing taken before OK";
 
-        // Digits until the column's range refuses one.
+        // Digits past the column's range: typed as they are, refused with a
+        // beep when the edit ends, and the cell's text from before comes
+        // back whole.
         clickCell(col, row);
         const size_t beeps = Dialogs.Beeps.size();
-        std::string last;
-        for (int i = 0; i < 12 && Dialogs.Beeps.size() == beeps; ++i) {
-            last = grid->Cells(col, row);
-            type("9");
-        }
+        type("999999");
+        EXPECT_EQ(grid->Cells(col, row), "999999");
+        EXPECT_EQ(Dialogs.Beeps.size(), beeps);
+        enter();
         EXPECT_EQ(Dialogs.Beeps.size(), beeps + 1);
-        EXPECT_EQ(grid->Cells(col, row), last) << "the refused digit is dropped";
+        EXPECT_EQ(grid->Cells(col, row), "2000");
         dlg->CancelButton->Click();
     });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);

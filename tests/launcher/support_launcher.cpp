@@ -37,6 +37,10 @@ std::filesystem::path EnglishModule() {
 
 } // namespace
 
+std::string EnglishModulePath() {
+    return EnglishModule().string();
+}
+
 // ------------------------------------------------------------ driver
 
 TTestKX520::TTestKX520(TComponent* AOwner, const TInstrumentConfig& config) : TKX520(AOwner) {

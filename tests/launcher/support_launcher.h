@@ -23,6 +23,9 @@
 
 namespace kardeno::test {
 
+// The English language module the build makes beside the program.
+std::string EnglishModulePath();
+
 // One log for the driver and every window, in call order.
 extern std::vector<std::string> CallLog;
 

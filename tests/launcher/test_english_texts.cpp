@@ -80,7 +80,6 @@ TEST_F(EnglishTexts, JoinedTextsCarryTheBlankOnTheValuesSide) {
         {"app", 8392, true},   // splash screen: calibration file
         {"app", 19159, true},  // distortion: number of harmonics
         {"app", 11500, true},  // colour dialog: item name
-        {"app", 42740, true},  // generator: a waveform file that cannot be read
         {"app", 7013, false},  // samples after a count
         {"app", 7106, false},  // spectral lines after a count
         {"app", 7261, false},  // KiB

@@ -167,29 +167,35 @@ protected:
     TTestCalibrationDialog* Cal = nullptr;
 };
 
-TEST_F(SettingsDialog, OnlyOkClosesAndStoresTheDateAndTimeStyle) {
+TEST_F(SettingsDialog, TheCloseBoxIsRefusedOkStoresTheDateAndTimeStyle) {
     Make(Found());
-    bool openAfterClose = false, openAfterEscape = false;
+    bool openAfterClose = false;
     Later([&] {
         Dlg->Close();
         Later([&] {
             openAfterClose = Dlg->Visible();
-            Dlg->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
-            Later([&] {
-                openAfterEscape = Dlg->Visible();
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(3), "20/01/1997");
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(8), "20 Jan 97");
-                EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(12), "1997/01/20");
-                Dlg->DateStyleComboBox->SetItemIndex(3);
-                Dlg->TimeStyleComboBox->SetItemIndex(2);
-                Dlg->OKBtn->Click();
-            });
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(3), "20/01/1997");
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(8), "20 Jan 97");
+            EXPECT_EQ(Dlg->DateStyleComboBox->Items()->Get(12), "1997/01/20");
+            Dlg->DateStyleComboBox->SetItemIndex(3);
+            Dlg->TimeStyleComboBox->SetItemIndex(2);
+            Dlg->OKBtn->Click();
         });
     });
     EXPECT_EQ(Dlg->ShowModal(), mrOk);
     EXPECT_TRUE(openAfterClose);
-    EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 770);
+}
+
+TEST_F(SettingsDialog, EscapeClosesItAsCancelledWithoutWhatOkStores) {
+    Make(Found());
+    Later([&] {
+        Dlg->DateStyleComboBox->SetItemIndex(3);
+        Dlg->TimeStyleComboBox->SetItemIndex(2);
+        Dlg->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrCancel);
+    EXPECT_EQ(Main->asApplicationSetting->wDateTimeFormatIndex(), 0);
 }
 
 TEST_F(SettingsDialog, CalibrationDialogGetsTablesTextsAndItsApply) {
@@ -345,7 +351,7 @@ TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) 
     EXPECT_EQ(Main->asApplicationSetting->lAppLanguage(), lDeutsch);
     EXPECT_EQ(Dlg->OKBtn->Caption(), "OK");
     EXPECT_EQ(Main->Setting->GetUnits(1), Main->Texts->AppText<6473>()); // German unit 1
-    EXPECT_NE(Main->Setting->GetUnits(1), "A");
+    EXPECT_EQ(Main->Setting->GetUnits(1), "Amp");
     EXPECT_EQ(Main->Setting->GetUnits(2), "mV/x");
     for (int area : {1, 2, 5, 6})
         EXPECT_TRUE(Main->Setting->bAreaChanged()[area]) << area;
@@ -353,8 +359,9 @@ TEST_F(SettingsDialog, SwitchingTheLanguageMapsTheUnitsAndRecaptionsTheWindows) 
          {"Scope.UpdateControls", "Trans.UpdateControls", "Spectrum.UpdateSpectrumControls"})
         EXPECT_NE(std::find(CallLog.begin(), CallLog.end(), call), CallLog.end()) << call;
     EXPECT_NE(Main->Caption(), englishTitle); // the title was made again
-    // The help file follows the language; the German module names none.
-    EXPECT_EQ(Application.HelpFile(), "");
+    // The help file follows the language; the German module names none, so
+    // the English name built into the program stands in.
+    EXPECT_EQ(Application.HelpFile(), TempDir + "/kardeno.html");
 }
 
 TEST_F(SettingsDialog, AMissingCalibrationFileAsksAtOnceAndCancelRestoresTheFactoryValues) {

@@ -239,12 +239,60 @@ TEST_F(Startup, OneChannelInstrument) {
     EXPECT_FALSE(Main->Setting->bSourceActive()[2]);
 }
 
-TEST_F(Startup, LanguageFailureEndsTheStartAtOnce) {
-    std::filesystem::remove(TempDir + "/lang001.dll");
-    Create(UsbFound(false));
-    EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(Hw->SearchCount, 0);
-    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+// The language at start-up, through the launcher's own start: whatever
+// module is missing or incomplete, the start goes on, in English or in the
+// module's language with English in its gaps, and a missing module or an
+// unknown language name is told once, in readable words.
+TEST_F(Startup, TheLanguageFallsBackToEnglishAndIsToldOnce) {
+    const std::string german =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "langfix" / "lang049.dll")
+            .string();
+    struct Case {
+        const char* Name;
+        const char* Language; // the ini's word; "" none
+        bool German;          // the German module (half the texts) is there
+        bool English;         // the English module is there
+        const char* Told;     // what the one message names; "" for none
+        TLanguage Final;
+        const char* Cancel; // a text the German module has
+    } cases[] = {
+        {"unknown name", "Klingon", false, true, "\"Klingon\"", lEnglish, "Cancel"},
+        {"missing module", "Deutsch", false, true, "lang049.dll", lEnglish, "Cancel"},
+        {"no module at all", "", false, false, "lang001.dll", lEnglish, "Cancel"},
+        {"module with gaps", "Deutsch", true, true, "", lDeutsch, "Abbrechen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Application.ResetForTesting();
+        Dialogs.Clear();
+        std::filesystem::remove(TempDir + "/lang049.dll");
+        std::filesystem::remove(TempDir + "/lang001.dll");
+        if (c.German) std::filesystem::copy_file(german, TempDir + "/lang049.dll");
+        if (c.English) std::filesystem::copy_file(EnglishModulePath(), TempDir + "/lang001.dll");
+        std::string ini = "[Common]\nInterface=USB\n";
+        if (*c.Language)
+            ini += std::string("[Languages]\nApplicationLanguage=") + c.Language + "\n";
+        WriteIni(ini);
+        Start(UsbFound(false));
+        EXPECT_FALSE(Application.Terminated());
+        EXPECT_EQ(Hw->SearchCount, 1) << "the start went on";
+        EXPECT_EQ(Main->asApplicationSetting->lAppLanguage(), c.Final);
+        EXPECT_EQ(Main->Texts->AppText<6796>(), c.Cancel);
+        // The gaps of a module, and every text without one, are English.
+        EXPECT_EQ(Main->Texts->MenuText<7817>(), "Edit text");
+        ASSERT_NE(Scope, nullptr);
+        for (int i = 0; i < Scope->MainMenu->Items()->Count(); ++i)
+            EXPECT_FALSE(Scope->MainMenu->Items()->Items(i)->Caption().empty()) << i;
+        if (*c.Told) {
+            ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+            EXPECT_NE(Dialogs.Boxes[0].Text.find(c.Told), std::string::npos)
+                << Dialogs.Boxes[0].Text;
+            EXPECT_EQ(Dialogs.Boxes[0].Text.find('%'), std::string::npos);
+            EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONWARNING);
+        } else {
+            EXPECT_TRUE(Dialogs.Boxes.empty());
+        }
+    }
 }
 
 TEST_F(Startup, NothingFoundAndExitChosen) {

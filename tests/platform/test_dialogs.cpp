@@ -554,7 +554,7 @@ TEST_F(RealDialogs, FontDialogOffersTheColourAndKeepsAMappedName) {
 }
 
 TEST_F(RealDialogs, PrinterSetupReturnsTheEntryAndOrientation) {
-    TPrinterSetupChoice choice{{"laser on CUPS:", "PDF file on FILE:"}, 0, false};
+    TPrinterSetupChoice choice{{"laser on CUPS:", "PDF file"}, 0, false};
     WhenShown<QDialog>([](QDialog* d) {
         d->findChild<QComboBox*>("printers")->setCurrentIndex(1);
         d->findChild<QRadioButton*>("landscape")->setChecked(true);

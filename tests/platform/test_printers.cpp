@@ -197,7 +197,7 @@ TEST_F(PrinterTest, ListsQueuesWithTheirPortsAndThePdfPrinterLast) {
     ASSERT_EQ(list->Count(), 3);
     EXPECT_EQ(list->Get(0), "Office on CUPS:");
     EXPECT_EQ(list->Get(1), "Lab on LPT1:");
-    EXPECT_EQ(list->Get(2), "PDF file on FILE:");
+    EXPECT_EQ(list->Get(2), "PDF file");
     EXPECT_EQ(printer->PrinterIndex(), 1); // the default queue
     EXPECT_EQ(printer->GetDeviceCaps(NUMCOLORS), 2);
     printer->SetPrinterIndex(0);

@@ -1,5 +1,6 @@
 #include "instruments/files/fileio.h"
 
+#include "core/failtext.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "dialogs/textdlg.h"
@@ -141,7 +142,7 @@ TFileResult ReadBytes(const std::string& fileName, std::string& bytes) {
     try {
         bytes = ReadFileBytes(fileName);
     } catch (const Exception& e) {
-        return TFileResult::Fail(e.Message);
+        return TFileResult::Fail(e.Message, FailReasonOf(e));
     }
     return {};
 }
@@ -988,7 +989,11 @@ public:
         ::unlink(temp.c_str());
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            FError = errno;
+            FFailedName = temp;
+            return false;
+        }
         FFiles.emplace_back(target, temp);
         bool ok = true;
         struct stat st {};
@@ -1000,7 +1005,11 @@ public:
             if (ok) done += static_cast<size_t>(n);
         }
         ok = ok && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
+        if (!ok) FError = errno;
+        if (::close(fd) != 0 && ok) {
+            FError = errno;
+            ok = false;
+        }
         return ok;
     }
     // Renames every file into place; false with the name that failed.
@@ -1008,6 +1017,7 @@ public:
         std::string dir;
         for (auto it = FFiles.begin(); it != FFiles.end();) {
             if (std::rename(it->second.c_str(), it->first.c_str()) != 0) {
+                FError = errno;
                 failed = it->first;
                 return false;
             }
@@ -1025,26 +1035,24 @@ public:
         return true;
     }
 
+    // Why the last Stage or Commit failed.
+    TFailReason Failure() const { return FailReasonOfWrite(FError, FFailedName); }
+
 private:
     std::vector<std::pair<std::string, std::string>> FFiles;
+    int FError = 0;
+    std::string FFailedName;
 };
 
 // A section writer's result: false or an exception both fail the save.
-template <typename F> bool SectionWritten(F&& write, std::string& cause) {
+template <typename F> bool SectionWritten(F&& write, TFailReason& cause) {
     try {
         if (write()) return true;
-        cause.clear();
+        cause = TFailReason::Other;
     } catch (const Exception& e) {
-        cause = e.Message;
+        cause = FailReasonOf(e);
     }
     return false;
-}
-
-std::string WriteFailure(const std::string& name, const std::string& section,
-                         const std::string& cause) {
-    std::string text = "Error writing file " + name + ": section " + section;
-    if (!cause.empty()) text += " (" + cause + ")";
-    return text;
 }
 
 // The settings file's own sections, then the windows' in the given order;
@@ -1054,12 +1062,12 @@ struct TSectionWriter {
     std::function<bool(TCustomIniFile&)> Write;
 };
 
-bool WriteSections(const std::string& shownName, TCustomIniFile& ini,
-                   const std::vector<TSectionWriter>& writers) {
+bool WriteSections(TCustomIniFile& ini, const std::vector<TSectionWriter>& writers,
+                   const std::function<void(TFailReason)>& failed) {
     for (const TSectionWriter& w : writers) {
-        std::string cause;
+        TFailReason cause = TFailReason::Other;
         if (!SectionWritten([&] { return w.Write(ini); }, cause)) {
-            ShowError(WriteFailure(shownName, w.Section, cause));
+            failed(cause);
             return false;
         }
     }
@@ -1196,7 +1204,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
 
     for (const std::string* name : {&names.Data, &names.Reference, &names.Measured})
         if (IsReadOnlyFile(*name)) {
-            ShowError(*name + " is read only");
+            ShowSaveFailure(*name, TFailReason::ReadOnlyFile);
             return false;
         }
 
@@ -1206,18 +1214,18 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     const int64_t need = RoomNeeded(layout, measured.lRecordLength(), TextHeaderBytes(*s));
     const int64_t free = FreeBytesOf(DirectoryOf(fileName));
     if (free >= 0 && free < need) {
-        ShowError("Error writing file " + names.Data + ": not enough free space");
+        ShowSaveFailure(names.Data, TFailReason::DiskFull);
         return false;
     }
 
     TTrioWriter trio;
     try {
-        if (!trio.Stage(names.Data, ComposeDataFile(instrument, layout)))
-            throw EInOutError(std::strerror(errno), errno);
+        if (!trio.Stage(names.Data, ComposeDataFile(instrument, layout))) {
+            ShowSaveFailure(names.Data, trio.Failure());
+            return false;
+        }
     } catch (const Exception& e) {
-        ShowError(e.Message.find(names.Data) != std::string::npos
-                      ? e.Message
-                      : "Error writing file " + names.Data + ": " + e.Message);
+        ShowSaveFailure(names.Data, FailReasonOf(e));
         return false;
     }
 
@@ -1235,7 +1243,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     measured.SetftDataFileType(keptLayout);
     measured.SetdtActiveDevice(keptDevice);
     if (!measuredWritten) {
-        ShowError("Error writing file " + names.Measured);
+        ShowSaveFailure(names.Measured, TFailReason::Other);
         return false;
     }
     std::vector<TSectionWriter> writers = {
@@ -1251,21 +1259,26 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         {"Spectrum Analyzer", [&](TCustomIniFile& f) { return windows.SaveMemos(dtSpectrum, f); }},
         {"Transient Recorder", [&](TCustomIniFile& f) { return windows.SaveMemos(dtTrans, f); }},
     };
-    if (!WriteSections(names.Measured, measuredIni, writers)) return false;
+    if (!WriteSections(measuredIni, writers,
+                       [&](TFailReason why) { ShowSaveFailure(names.Measured, why); }))
+        return false;
     if (!trio.Stage(names.Measured, measuredIni.ToBytes())) {
-        ShowError("Error writing file " + names.Measured);
+        ShowSaveFailure(names.Measured, trio.Failure());
         return false;
     }
 
     TMemIniFile referenceIni(names.Reference, TMemIniFile::StartEmpty);
-    if (!s->ReferenceSetting->WriteSettingsFile(referenceIni) ||
-        !trio.Stage(names.Reference, referenceIni.ToBytes())) {
-        ShowError("Error writing file " + names.Reference);
+    if (!s->ReferenceSetting->WriteSettingsFile(referenceIni)) {
+        ShowSaveFailure(names.Reference, TFailReason::Other);
+        return false;
+    }
+    if (!trio.Stage(names.Reference, referenceIni.ToBytes())) {
+        ShowSaveFailure(names.Reference, trio.Failure());
         return false;
     }
     std::string failed;
     if (!trio.Commit(failed)) {
-        ShowError("Error writing file " + failed);
+        ShowSaveFailure(failed, trio.Failure());
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
@@ -1281,12 +1294,12 @@ void SaveSettingsFile(const std::string& fileName) {
     TFileWindows& windows = FileWindows();
     const std::string name = ChangeFileExt(fileName, "." + AppTextOr(5432, "set"));
     if (IsReadOnlyFile(name)) {
-        ShowError(name + " is read only");
+        ShowWriteFailure(name, TFailReason::ReadOnlyFile);
         return;
     }
     TMemIniFile ini(name, TMemIniFile::StartEmpty);
     if (!s->Setting->WriteSettingsFile(ini)) {
-        ShowError("Error writing file " + name);
+        ShowWriteFailure(name, TFailReason::Other);
         return;
     }
     std::vector<TSectionWriter> writers = {
@@ -1299,11 +1312,11 @@ void SaveSettingsFile(const std::string& fileName) {
          [&](TCustomIniFile& f) { return windows.WriteValuesWindow(dtSpectrum, f); }},
         {"Function generator", [&](TCustomIniFile& f) { return windows.SaveGeneratorSettings(f); }},
     };
-    if (!WriteSections(name, ini, writers)) return;
+    if (!WriteSections(ini, writers, [&](TFailReason why) { ShowWriteFailure(name, why); })) return;
     TTrioWriter file;
     std::string failed;
     if (!file.Stage(name, ini.ToBytes()) || !file.Commit(failed))
-        ShowError("Error writing file " + name);
+        ShowWriteFailure(name, file.Failure());
 }
 
 namespace {
@@ -1412,7 +1425,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (!r.Ok) {
             HideProgress();
             live.SetamAcquisitionMode(keptMode);
-            ShowError(app322 + fileName + ": " + r.Cause);
+            ShowReadFailure(fileName, r.Reason);
             return;
         }
         const int channels = s->Hardware ? std::clamp<int>(s->Hardware->nChannels, 1, 4) : 2;
@@ -1625,8 +1638,38 @@ Extended SpectrumBinFrequency(int32_t bin) {
     return SpectrumBinFrequencyOf(ExportOfProgram(), bin);
 }
 
+const TLanguageTexts& ProgramTexts() {
+    TLauncherServices* s = LauncherServices();
+    return s && s->Texts ? *s->Texts : BuiltInEnglishTexts();
+}
+
+void ShowSaveFailure(const std::string& fileName, TFailReason reason) {
+    const TLanguageTexts& t = ProgramTexts();
+    ShowFailure(FillPlaces(t.AppTextOrEnglish<36031>(), {fileName, FailReasonText(t, reason)}));
+}
+
+void ShowWriteFailure(const std::string& fileName, TFailReason reason) {
+    const TLanguageTexts& t = ProgramTexts();
+    ShowFailure(FillPlaces(t.AppTextOrEnglish<30626>(), {fileName, FailReasonText(t, reason)}));
+}
+
+void ShowReadFailure(const std::string& fileName, TFailReason reason) {
+    const TLanguageTexts& t = ProgramTexts();
+    ShowFailure(FillPlaces(t.MenuTextOrEnglish<6412>(), {fileName, FailReasonText(t, reason)}));
+}
+
 void ExportSpectrumText(const std::string& fileName) {
     WriteFileAtomic(ChangeFileExt(fileName, ".FFT"), FormatSpectrumExport(ExportOfProgram()));
+}
+
+bool ExportSpectrumTextShown(const std::string& fileName) {
+    try {
+        ExportSpectrumText(fileName);
+        return true;
+    } catch (const Exception& e) {
+        ShowWriteFailure(ChangeFileExt(fileName, ".FFT"), FailReasonOf(e));
+        return false;
+    }
 }
 
 } // namespace kardeno

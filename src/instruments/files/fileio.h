@@ -17,6 +17,7 @@
 // not valid UTF-8 is read as Windows-1252. Numbers always use ".".
 #pragma once
 
+#include "core/failtext.h"
 #include "core/global.h"
 #include "core/settings.h"
 
@@ -39,7 +40,12 @@ class TForm;
 struct TFileResult {
     bool Ok = true;
     std::string Cause;
-    static TFileResult Fail(std::string cause) { return {false, std::move(cause)}; }
+    // Why, for the user's message: a file that could not be read, or data
+    // that cannot be used.
+    TFailReason Reason = TFailReason::Unusable;
+    static TFileResult Fail(std::string cause, TFailReason reason = TFailReason::Unusable) {
+        return {false, std::move(cause), reason};
+    }
 };
 
 // One source's conversion: full-scale volts, units per volt, units offset.
@@ -308,8 +314,9 @@ void CutRecordLength(TSettings& s, int32_t maxLength);
 // measurement settings file with every window's sections, the reference
 // settings file. Each file is composed in memory and written once under a
 // temporary name (fsync); the three are renamed into place when all are
-// complete. Every
-// failure is reported by message; false then, nothing of the trio changed.
+// complete. A failure is told in one message (the file, the reason in plain
+// words, that the measurement is still shown); false then, nothing of the
+// trio changed.
 bool SaveMeasurement(int instrument, const std::string& fileName);
 // Reads a stored measurement into the live settings, the reference
 // settings, the channel and reference buffers and the windows. A data file
@@ -340,8 +347,19 @@ std::string FormatSpectrumExport(const TSpectrumExport& e);
 // With the launcher's settings and the spectrum engine's arrays.
 Extended SpectrumBinValue(int32_t value, int source);
 Extended SpectrumBinFrequency(int32_t bin);
+// The program's language texts, or the English built into the program.
+const TLanguageTexts& ProgramTexts();
+// The one message of a failure, in the program's words: a measurement that
+// could not be saved (the file, why, and that it is still shown), another
+// file that could not be written, a file that could not be read.
+void ShowSaveFailure(const std::string& fileName, TFailReason reason);
+void ShowWriteFailure(const std::string& fileName, TFailReason reason);
+void ShowReadFailure(const std::string& fileName, TFailReason reason);
+
 // Writes the spectrum beside fileName under the extension ".FFT"
 // (EInOutError with the cause).
 void ExportSpectrumText(const std::string& fileName);
+// The same, a failure told in one message (the file and why); false then.
+bool ExportSpectrumTextShown(const std::string& fileName);
 
 } // namespace kardeno

@@ -6,11 +6,13 @@
 #include "components/scommem.h"
 #include "components/vscursor.h"
 #include "core/appset.h"
+#include "core/failtext.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
 #include "instruments/recorder/trans.h"
@@ -33,6 +35,7 @@
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -2148,10 +2151,11 @@ void MakeWindowImage(int code, uint8_t kind, const std::string& fileName, bool c
                 RenderHardCopyToBitmap(page, bitmap.get(), kind);
         }
     } catch (const std::exception&) {
-        ShowMessage(ImageMemoryMessage);
+        ShowFailure(ProgramTexts().MenuTextOrEnglish<5372>());
         return;
     }
     // Writing it.
+    errno = 0;
     bool written = false;
     switch (ImageWriterOfFile(fileName)) {
     case TImageWriter::Bitmap:
@@ -2166,7 +2170,7 @@ void MakeWindowImage(int code, uint8_t kind, const std::string& fileName, bool c
     case TImageWriter::None:
         break;
     }
-    if (!written) ShowMessage(ImageWriteMessage + fileName);
+    if (!written) ShowWriteFailure(fileName, FailReasonOfWrite(errno, fileName));
 }
 
 void SaveWindowAsImage(int code) {

@@ -321,16 +321,12 @@ bool SaveBitmapFile(TBitmap* bitmap, const std::string& fileName, bool colour);
 bool SaveJpegFile(TBitmap* bitmap, const std::string& fileName, bool colour);
 bool SaveGifFile(TBitmap* bitmap, const std::string& fileName, bool colour);
 
-// The fixed messages of a failed image.
-inline constexpr const char* ImageMemoryMessage = "Insufficient memory to make image";
-inline constexpr const char* ImageWriteMessage = "Error writing file ";
-
 // The image of window code (1 oscilloscope, 2 voltmeter, 3 recorder,
 // 4 spectrum; others as the oscilloscope) as kind, written by the file's
 // extension. The colour option of the hard copy is the colour flag while the
 // image is made and has its old value again afterwards, failures included. A
-// failure to build the image shows ImageMemoryMessage, a failed write
-// ImageWriteMessage and the file name.
+// failure to build the image, or to write it (the file and why), is told in
+// one message in the program's words.
 void MakeWindowImage(int code, uint8_t kind, const std::string& fileName, bool colour);
 // Asks with the save-image dialog (made for this one use, centred over the
 // window) and makes the image; the voltmeter's is always a screen copy.

@@ -1,5 +1,6 @@
 #include "instruments/files/setfiles.h"
 
+#include "core/failtext.h"
 #include "core/services.h"
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
@@ -69,8 +70,8 @@ bool LoadSettingsFileNow(const std::string& name) {
         windows.ClearMemos(kind);
     Call(target.Loaded);
     if (!faulty.empty()) {
-        std::string text = "The settings file " + name +
-                           " holds settings that could not be used; their defaults were taken:";
+        const TLanguageTexts& t = s && s->Texts ? *s->Texts : BuiltInEnglishTexts();
+        std::string text = FillPlaces(t.MenuTextOrEnglish<12272>(), {name});
         for (const std::string& key : faulty)
             text += "\n" + key;
         MessageDlg(text, mtError, TMsgDlgButtons{mbOK});

@@ -1,5 +1,7 @@
 #include "instruments/generator/arbwave.h"
 
+#include "core/langdef.h"
+
 #include "driver/adkx520.h"
 #include "instruments/generator/entry.h"
 #include "platform/sysutils.h"
@@ -133,6 +135,13 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
         s.SetSignalKind(c.PreviousKind);
         if (c.ShowMessage) c.ShowMessage(text);
     };
+    auto unreadable = [&](const std::string& file, TFailReason why) {
+        const TLanguageTexts& english = BuiltInEnglishTexts();
+        const std::string text =
+            c.ReadFailureText.empty() ? english.MenuText<6412>() : c.ReadFailureText;
+        refuse(FillPlaces(text,
+                          {file, c.ReasonText ? c.ReasonText(why) : FailReasonText(english, why)}));
+    };
 
     // The trio, beside the chosen name, in the order data, reference
     // settings, measurement settings.
@@ -143,7 +152,8 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
     for (int k = 0; k < 3; ++k) {
         files[k] = FindTrioFile(dir, base + exts[k]);
         if (files[k].empty()) {
-            refuse(c.MissingFileText + dir + base + exts[k]);
+            // Named as the program writes it (any case is found).
+            refuse(c.MissingFileText + dir + base + LowerCase(exts[k]));
             return;
         }
     }
@@ -165,24 +175,26 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
     const Extended range = w.GetSensitivity(1);
     const Extended frequency = w.rSampleFrequency();
     if (unusable || n < 1 || !std::isfinite(range) || range <= 0 || !std::isfinite(frequency)) {
-        refuse(c.UnreadableFileText + settingsFile);
+        unreadable(settingsFile, TFailReason::Unusable);
         return;
     }
     std::vector<uint16_t> codes;
     {
         std::string bytes;
         TFileResult r;
+        TFailReason why = TFailReason::Unusable;
         try {
             bytes = ReadFileBytes(dataFile);
         } catch (const std::exception& e) {
             r = TFileResult::Fail(e.what());
+            why = FailReasonOf(e);
         }
         if (r.Ok)
             r = ConvertArbitraryData(bytes, w.ftDataFileType() == ftBinary, n, range,
                                      c.Generator->MaxAmplitude(), w.GetUnitsOffset(1),
                                      w.GetUnitsGain(1), c.InstrumentNames, codes);
         if (!r.Ok) {
-            refuse(c.UnreadableFileText + dataFile);
+            unreadable(dataFile, why);
             return;
         }
     }

@@ -9,6 +9,7 @@
 // as they were.
 #pragma once
 
+#include "core/failtext.h"
 #include "core/global.h"
 #include "core/settings.h"
 #include "instruments/files/fileio.h"
@@ -70,8 +71,11 @@ struct TArbWaveContext {
     std::array<std::string, 3> InstrumentNames;
     // The language's missing-file text (the file's name follows it).
     std::string MissingFileText;
-    // The language's text of a file that cannot be read (its name follows).
-    std::string UnreadableFileText;
+    // The language's texts of a file that cannot be read ("%1" the file,
+    // "%2" why) and of the reasons; empty, the English built into the
+    // program.
+    std::string ReadFailureText;
+    std::function<std::string(TFailReason)> ReasonText;
     std::function<void(const std::string&)> ShowMessage;
 };
 

@@ -1432,7 +1432,11 @@ void TFunctionGenerator::LoadWaveform(const std::string& name) {
     c.PreviousKind = FPreviousKind;
     c.InstrumentNames = {AppT<6442>(), AppT<6451>(), AppT<6460>()};
     c.MissingFileText = AppT<322>();
-    c.UnreadableFileText = AppT<42740>();
+    if (TLauncherServices* services = LauncherServices(); services && services->Texts) {
+        const TLanguageTexts& t = *services->Texts;
+        c.ReadFailureText = t.MenuTextOrEnglish<6412>();
+        c.ReasonText = [&t](TFailReason why) { return FailReasonText(t, why); };
+    }
     c.ShowMessage = [](const std::string& text) {
         Application.MessageBox(text, Application.Title(), MB_OK | MB_ICONWARNING);
     };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace kardeno {
 
@@ -23,8 +24,15 @@ std::string PresetSection(int n) {
 }
 
 void LoadPresets(const std::string& fileName, TGeneratorPresets& presets) {
-    const TMemIniFile ini(fileName);
-    LoadPresets(ini, presets);
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+        ini = std::make_unique<TMemIniFile>(fileName);
+    } catch (const Exception&) {
+        // An unreadable program ini file: the presets keep their defaults
+        // (the launcher tells the user once).
+        return;
+    }
+    LoadPresets(*ini, presets);
 }
 
 void LoadPresets(const TCustomIniFile& ini, TGeneratorPresets& presets) {

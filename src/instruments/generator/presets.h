@@ -31,7 +31,8 @@ std::string PresetSection(int n);
 
 // Reads the eight sections of the ini file: a preset is used when its
 // "Signal type" is a kind word; the numbers are read in any case (default
-// when missing, not a number or not finite).
+// when missing, not a number or not finite). A file that cannot be read
+// leaves the presets as they were (nothing raises).
 void LoadPresets(const std::string& fileName, TGeneratorPresets& presets);
 // Writes the used presets and erases the sections of the others. False when
 // the file could not be written (nothing raises).

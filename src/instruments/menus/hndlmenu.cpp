@@ -332,8 +332,12 @@ void ChannelAdjustMenuPopupHandler(TObject*) {
     CheckUnits(MenuItemAt(items, {kUnits}), ch);
     CheckMouseSens(MenuItemAt(items, {kMouseSens}), ch);
 
-    // Show channel, only from the scope's vertical axes and unit labels.
-    if (scopeVertAxis || unitLabel)
+    // Show channel acts on the oscilloscope's traces: it is there (and
+    // ticked by the channel's flag) only from the scope's vertical axes and
+    // unit labels, not from another window's axes where it would do nothing.
+    const bool showChannelHere = scopeVertAxis || unitLabel;
+    SetVisibleAt(MenuItemAt(items, {kShowChannel}), showChannelHere);
+    if (showChannelHere)
         SetCheckedAt(MenuItemAt(items, {kShowChannel}), settings.GetShowChannel(ch));
 }
 

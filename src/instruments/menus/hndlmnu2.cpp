@@ -4,6 +4,7 @@
 #include "dialogs/comment.h"
 #include "dialogs/compdisp.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/menus/cursmenu.h"
 #include "instruments/menus/hndlmenu.h"
 #include "instruments/recorder/trans.h"
@@ -322,8 +323,7 @@ void EditTitleComment(TDeviceType device, TForm* window) {
     TLauncherServices& launcher = MenuContext.Launcher();
     if (!launcher.bRecordFromFile) return;
     const std::string name = CommentFileName(launcher.sShownDataFileName, AppTextN(5424));
-    if (!live.WriteComments(name, device))
-        MessageDlg("Error writing file " + name, mtError, TMsgDlgButtons{mbOK});
+    if (!live.WriteComments(name, device)) ShowWriteFailure(name, TFailReason::Other);
 }
 
 // Rise-time marks of scope and recorder, from either item: the setting

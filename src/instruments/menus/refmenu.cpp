@@ -3,6 +3,7 @@
 #include "components/cmemcomp.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
+#include "instruments/files/fileio.h"
 #include "instruments/menus/menudialogs.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
@@ -66,12 +67,14 @@ void ReferenceComments(TCommentLines& stored, const TControl* over) {
     if (!MenuContext.ReferencesFromFile()) return;
     const std::string& name = MenuContext.Launcher().ReferenceSettingsFileName;
     bool written = false;
+    TFailReason why = TFailReason::Other;
     try {
         written = WriteReferenceSettings(MenuContext.ReferenceSettings(), name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        why = FailReasonOf(e);
         written = false;
     }
-    if (!written) ShowMessage("Error writing file " + name);
+    if (!written) ShowWriteFailure(name, why);
 }
 
 void RedoHeldLogSpectra() {

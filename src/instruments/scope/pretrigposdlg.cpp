@@ -208,10 +208,26 @@ void TPreTrigPosDlg::UpdateEdits(TPreTrigKind kind, Extended value) {
     rPreTrigValue = value;
 }
 
-void TPreTrigPosDlg::FormClose(TObject*, TCloseAction&) {
+void TPreTrigPosDlg::FormClose(TObject*, TCloseAction& Action) {
     for (TPreTrigKind k : {ptPercentage, ptSamples, ptTime})
         if (ButtonOf(k)->Checked()) {
-            UpdateEdits(k, EditOf(k)->Value());
+            TNumberEdit* edit = EditOf(k);
+            if (ModalResult() == mrOk) {
+                // A typed value outside the edit's range (or no number) was
+                // brought into it with a beep, by this check or when the
+                // click on OK took the focus: the dialog stays open so that
+                // the value it became is seen before it is taken.
+                const bool kept = edit->CheckText();
+                if (edit->TakeCorrected() || !kept) {
+                    Action = caNone;
+                    UpdateEdits(k, edit->Value());
+                    edit->SetFocus();
+                    edit->SelectAll();
+                    return;
+                }
+            }
+            edit->TakeCorrected(); // nothing left over for the next showing
+            UpdateEdits(k, edit->Value());
             return;
         }
 }

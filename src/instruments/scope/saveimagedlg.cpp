@@ -230,7 +230,11 @@ void TSaveImageDlg::ImageFileTypeClick(TObject*) {
     ApplyTexts();
     ValidateFileName();
     const std::string& mask = Entry(FileMasks, ImageFileType->ItemIndex());
-    if (!mask.empty()) FileListBox1->SetMask(mask);
+    if (mask.empty()) return;
+    FileListBox1->SetMask(mask);
+    // The name box shows the mask of the kind chosen while it holds a mask
+    // (no name typed yet); a name keeps its place, OK gives it the extension.
+    if (Edit1->Text().find_first_of("*?") != std::string::npos) Edit1->SetText(mask);
 }
 
 void TSaveImageDlg::DriveComboBox1Change(TObject*) {

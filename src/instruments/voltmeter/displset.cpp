@@ -394,6 +394,13 @@ void TDisplaySettingsDialog::cbMeasurementChange(TObject*) {
 }
 
 void TDisplaySettingsDialog::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    // The dialog wants every key (below), so Escape comes here: it does what
+    // Cancel does.
+    if (Key == VK_ESCAPE && Shift.Empty()) {
+        Key = 0;
+        CancelBtn->Click();
+        return;
+    }
     if (Key != VK_TAB || !Shift.Contains(ssCtrl)) return;
     const int count = DisplayTabSet->Tabs()->Count();
     if (count == 0) return;

@@ -277,6 +277,15 @@ void VoltSoundSettings(TVoltMeter* volt) {
     int selected = -1;
     for (size_t i = 0; i < outputs.size(); ++i)
         if (outputs[i] == a.bySoundDevice) selected = static_cast<int>(i);
+    if (outputs.empty()) {
+        // Nothing to choose: the list says so instead of standing empty.
+        const TLanguageTexts* texts =
+            LauncherServices() ? LauncherServices()->Texts.get() : nullptr;
+        outputItems->Add(texts ? texts->MenuTextOrEnglish<12363>()
+                               : BuiltInEnglishTexts().MenuText<12363>());
+        selected = 0;
+        dialog->SoundOutputComboBox->SetEnabled(false);
+    }
     dialog->SoundOutputComboBox->SetItemIndex(selected);
 
     if (dialog->ShowModal() != mrOk) return;

@@ -117,7 +117,10 @@ TEST_F(Measurement, AReadOnlyMemberOfTheTrioWritesNothing) {
         Dialogs.Clear();
         Windows.Calls.clear();
         EXPECT_FALSE(SaveMeasurement(dtScope, Path("m.dat"))) << c.named;
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Path(c.named) + " is read only"});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The measurement could not be saved to " +
+                                                       Path(c.named) +
+                                                       ": the file is read-only. It is still "
+                                                       "shown and can be saved elsewhere."});
         EXPECT_TRUE(Windows.Calls.empty());
         EXPECT_EQ(Listing(), c.readOnly);
         for (const std::string& f : c.readOnly) {
@@ -145,7 +148,9 @@ TEST_F(Measurement, SettingsFileTakesTheSettingsExtensionAndNoMemos) {
     ::chmod(Path("m.set").c_str(), 0444);
     Windows.Calls.clear();
     SaveSettingsFile(Path("m.dat"));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Path("m.set") + " is read only"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The file " + Path("m.set") +
+                                                   " could not be written: the file is "
+                                                   "read-only."});
     EXPECT_TRUE(Windows.Calls.empty());
     ::chmod(Path("m.set").c_str(), 0644);
 }
@@ -163,8 +168,10 @@ TEST_F(Measurement, RoomIsTheDataFileAndElevenThousandBytes) {
         return free;
     });
     EXPECT_FALSE(SaveMeasurement(dtScope, Path("m.dat")));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error writing file " + Path("m.dat") +
-                                                   ": not enough free space"});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"The measurement could not be saved to " + Path("m.dat") +
+                                       ": the disk is full. It is still shown and "
+                                       "can be saved elsewhere."});
     EXPECT_TRUE(Listing().empty());
     EXPECT_TRUE(Windows.Calls.empty()); // no caption either
     EXPECT_EQ(asked, TempDir + "/");
@@ -188,13 +195,15 @@ TEST_F(Measurement, AFailedWriterLeavesTheOlderTrioAndNoTemporary) {
         bool blockReference;
         std::string message;
     };
+    const std::string reference = "The measurement could not be saved to " + Path("m.ref") + ": ";
+    const std::string measured = "The measurement could not be saved to " + Path("m.geg") + ": ";
     const Case cases[] = {
-        {"", "", true, "Error writing file " + Path("m.ref")},
-        {"Voltmeter.Save", "", false, "section Voltmeter"},
-        {"", "Generator.Save", false, "section Function generator"},
-        {"Values3.Write", "", false, "section Transient recorder values window"},
-        {"Values4.Write", "", false, "section Spectrum values window"},
-        {"", "Memos.Save TransientMemo ", false, "section Transient Recorder"},
+        {"", "", true, reference},
+        {"Voltmeter.Save", "", false, measured},
+        {"", "Generator.Save", false, measured},
+        {"Values3.Write", "", false, measured},
+        {"Values4.Write", "", false, measured},
+        {"", "Memos.Save TransientMemo ", false, measured},
     };
     for (const Case& c : cases) {
         Windows.Failing = {c.failing};
@@ -206,9 +215,6 @@ TEST_F(Measurement, AFailedWriterLeavesTheOlderTrioAndNoTemporary) {
         ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.message;
         EXPECT_NE(Dialogs.Boxes[0].Text.find(c.message), std::string::npos)
             << Dialogs.Boxes[0].Text;
-        if (!c.blockReference) {
-            EXPECT_EQ(Dialogs.Boxes[0].Text.rfind("Error writing file " + Path("m.geg"), 0), 0u);
-        }
         if (c.blockReference) std::filesystem::remove(blocker);
         EXPECT_EQ(Bytes("m.dat"), oldData);
         EXPECT_EQ(Bytes("m.geg"), oldMeasured);
@@ -376,7 +382,6 @@ TEST_F(Measurement, CurrentSignalsReadOnlyTheSelectedChannel) {
 }
 
 TEST_F(Measurement, AnUnusableDataFileChangesNothing) {
-    const std::string app322 = Fake->Texts->AppText<322>();
     struct Case {
         TFileType layout;
         std::string what;
@@ -397,8 +402,10 @@ TEST_F(Measurement, AnUnusableDataFileChangesNothing) {
         Fill(1, std::vector<uint16_t>(20, 7));
         OpenMeasurement(dtScope, Path("m.dat"), mCh1, rmNone);
         ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.what;
-        EXPECT_EQ(Dialogs.Boxes[0].Text.rfind(app322 + Path("m.dat") + ": ", 0), 0u)
-            << Dialogs.Boxes[0].Text;
+        // A file that is there but holds no usable measurement: not told as
+        // missing, and in plain words.
+        EXPECT_EQ(Dialogs.Boxes[0].Text,
+                  "The file " + Path("m.dat") + " could not be read: the data are unusable.");
         EXPECT_EQ(Fake->Setting->lRecordLength(), 20);
         EXPECT_EQ(Fake->Setting->rTrigTimeOut(), 0.75);
         EXPECT_EQ(Fake->Setting->amAcquisitionMode(), amOneShot);

@@ -35,7 +35,7 @@ TEST_F(PrintDlg, PortWordsOfTheEnglishTexts) {
                    {"X on lpt2:", 632},
                    {"A on LPT1:", 888},
                    {"B on LPT3:", 956},
-                   {"PDF file on FILE:", -1},
+                   {"PDF file", -1},
                    {"Printer", -1},
                    {"LPT1:", 888},
                    {"Q on CUPS:", -1},

@@ -275,14 +275,22 @@ TEST_F(WindowImage, FailuresReportOnceLeaveNoFileAndRestoreTheColourOption) {
         bool NoWindow;
         std::string Message;
     };
+    const auto failed = [this](const char* name, const char* why) {
+        return "The file " + Path(name) + " could not be written: " + why + ".";
+    };
+    const std::string memory = "The image could not be made: there is not enough memory for it.";
     const std::vector<Case> cases = {
-        {Path("a.png"), 1, false, false, ImageWriteMessage + Path("a.png")},
-        {Path("plain-file/a.bmp"), 1, false, false, ImageWriteMessage + Path("plain-file/a.bmp")},
-        {Path("plain-file/a.gif"), 2, false, false, ImageWriteMessage + Path("plain-file/a.gif")},
-        {Path("plain-file/a.jpg"), 0, false, false, ImageWriteMessage + Path("plain-file/a.jpg")},
-        {Path("missing/a.bmp"), 1, false, false, ImageWriteMessage + Path("missing/a.bmp")},
-        {Path("render.bmp"), 3, true, false, ImageMemoryMessage},
-        {Path("window.bmp"), 0, false, true, ImageMemoryMessage},
+        {Path("a.png"), 1, false, false, failed("a.png", "the system reported an error")},
+        {Path("plain-file/a.bmp"), 1, false, false,
+         failed("plain-file/a.bmp", "the folder does not exist")},
+        {Path("plain-file/a.gif"), 2, false, false,
+         failed("plain-file/a.gif", "the folder does not exist")},
+        {Path("plain-file/a.jpg"), 0, false, false,
+         failed("plain-file/a.jpg", "the folder does not exist")},
+        {Path("missing/a.bmp"), 1, false, false,
+         failed("missing/a.bmp", "the folder does not exist")},
+        {Path("render.bmp"), 3, true, false, memory},
+        {Path("window.bmp"), 0, false, true, memory},
     };
     for (bool colourBefore : {false, true})
         for (const Case& c : cases) {

@@ -21,7 +21,6 @@ namespace {
 
 const std::array<std::string, 3> kNames{"Scope", "Recorder", "Spectrum"};
 const std::string kMissing = "Reference settings file not found:";
-const std::string kUnreadable = "Unreadable: ";
 
 class TRecordingGenerator : public TArbitraryGenerator {
 public:
@@ -74,7 +73,6 @@ protected:
         c.PreviousKind = Previous;
         c.InstrumentNames = kNames;
         c.MissingFileText = kMissing;
-        c.UnreadableFileText = kUnreadable;
         c.ShowMessage = [this](const std::string& m) { Messages.push_back(m); };
         return c;
     }
@@ -246,7 +244,8 @@ TEST_F(ArbWave, AMissingFileRestoresTheKindAndNamesTheFile) {
     Previous = 2;
     Reports = 0;
     Load(Path("B.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.GEG")}));
+    // Named as the program writes it.
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.geg")}));
     EXPECT_EQ(S.SignalKind(), 2);
     EXPECT_EQ(Reports, 1) << "the kind's change is reported";
     EXPECT_EQ(S.Frequency(), 777);
@@ -256,10 +255,10 @@ TEST_F(ArbWave, AMissingFileRestoresTheKindAndNamesTheFile) {
     Messages.clear();
     DeleteFile(Path("B.REF"));
     Load(Path("B.xyz"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.REF")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
     Messages.clear();
     Load(Path("C.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("C.DAT")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("C.dat")}));
 }
 
 TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
@@ -276,7 +275,7 @@ TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
     std::filesystem::remove(Path("b.REF"));
     std::filesystem::create_directory(Path("B.REF"));
     Load(Path("B.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.REF")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
 }
 
 TEST_F(ArbWave, FewerSamplesThanTheRecordAreNoError) {
@@ -362,7 +361,9 @@ TEST_F(ArbWave, AnUnusableFileIsReportedAndChangesNothing) {
         Messages.clear();
         Gen.Calls.clear();
         Load(Path("B.DAT"));
-        EXPECT_EQ(Messages, (std::vector<std::string>{kUnreadable + Path(c.named)}));
+        EXPECT_EQ(Messages, (std::vector<std::string>{"The file " + Path(c.named) +
+                                                      " could not be read: the data are "
+                                                      "unusable."}));
         EXPECT_EQ(S.SignalKind(), 1);
         EXPECT_EQ(S.Amplitude(), 3);
         EXPECT_EQ(S.Frequency(), 456);

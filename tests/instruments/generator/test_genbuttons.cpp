@@ -406,7 +406,7 @@ TEST_F(GeneratorButtons, AWaveformPlaysAtItsRecordedAmplitudeWhateverTheStep) {
 // A waveform file that cannot be read is named after the language module's
 // text.
 TEST_F(GeneratorButtons, AnUnreadableWaveformIsReportedInTheLanguagesText) {
-    PutText(*Services.Texts, true, 42740, "No waveform in ");
+    PutText(*Services.Texts, false, 6412, "No waveform in %1 (%2)");
     OpenDialog = new TOpenDialog(nullptr);
     Services.OpenDialog1 = OpenDialog;
     StoredMeasurement(1024, 1);
@@ -415,7 +415,8 @@ TEST_F(GeneratorButtons, AnUnreadableWaveformIsReportedInTheLanguagesText) {
     Dialogs.AnswerFile(Path("B.DAT"));
     Press(W->rbFile);
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "No waveform in " + Path("B.GEG"));
+    EXPECT_EQ(Dialogs.Boxes[0].Text.rfind("No waveform in " + Path("B.GEG") + " (", 0), 0u)
+        << Dialogs.Boxes[0].Text;
     EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
     Services.OpenDialog1 = nullptr;
 }

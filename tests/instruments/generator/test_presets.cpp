@@ -70,10 +70,13 @@ TEST_F(Presets, LoadMarksOnlyKindWordsUsedAndReadsJunkAsTheDefault) {
     EXPECT_FALSE(p[5].Used);
 }
 
-TEST_F(Presets, SaveReportsAFileItCannotWrite) {
+TEST_F(Presets, SaveReportsAFileItCannotWriteAndLoadKeepsWhatItCannotRead) {
     TGeneratorPresets p;
     p[1].Used = true;
     EXPECT_FALSE(SavePresets(TempDir, p)) << "a directory is no ini file";
+    // Nothing raises: the window that loads them goes on making itself.
+    EXPECT_NO_THROW(LoadPresets(TempDir, p));
+    EXPECT_TRUE(p[1].Used);
 }
 
 TEST_F(Presets, StoreTakesTheFirstFreePresetAndClearFreesTheButtonsDown) {

@@ -148,7 +148,9 @@ TEST_F(HelpSettingsCommands, AnUnwritableCommentFileIsReported) {
     Answer(true, [](TMenuDialogRequest& r) { r.Lines = {"new", "", ""}; });
     SettingsMenuItemClickHandler(TransBar({11, 0}));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Error writing file " + TempDir + "/plain/X.a5424");
+    // The language's text of a file that could not be written (the test
+    // texts name only their slot).
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "a30626");
     EXPECT_EQ(S().sTransComment()[1], "new");
 
     // Without a shown file nothing is written.

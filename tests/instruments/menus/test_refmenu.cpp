@@ -144,7 +144,9 @@ TEST_F(ReferenceCommands, RefusedWriteIsReportedAndKeepsTheFile) {
     AnswerComments("a\nb\nc");
     ReferenceMenuItemClickHandler(MenuItemAt(ScopeWindow->ReferenceMenu, {6}));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes[0].Text, "Error writing file " + dir);
+    // The language's text of a file that could not be written (the test
+    // texts name only their slot).
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "a30626");
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     EXPECT_EQ(Refs().sScopeComment()[2], "b");
 

@@ -115,12 +115,31 @@ TEST_F(RecorderPopups, SharedPopupsOpenForTheRecorderAndActOnIt) {
     Choose(MenuItemAt(Scope1->MathMenu, {0}));
     EXPECT_EQ(S().mmMathMode(), mmNone);
 
+    // Where the math box shows no text ("No math" is short; its right end
+    // is empty), it opens the same menu.
+    S().SetmmMathMode(mmNone);
+    R->UpdateControls();
+    {
+        const TBevel* box = R->ReadoutBar->TrigBevel;
+        const TLabel* math = R->ReadoutBar->SlotLabel(2);
+        const TPoint empty = R->ReadoutBar->ClientToScreen(
+            TPoint(box->Left() + box->Width() - 4, math->Top() + math->Height() / 2));
+        ASSERT_LT(math->Left() + math->Width(), box->Left() + box->Width() - 4);
+        Opened.clear();
+        ClickAt(R, R->ScreenToClient(empty), Qt::RightButton);
+        Application.ProcessMessages();
+        ASSERT_EQ(Opened.size(), 1u);
+        EXPECT_EQ(Opened[0].first, Scope1->MathMenu);
+    }
+
     // Each vertical axis: the channel-adjust menu for that channel; its
-    // coupling command sets the recorder's channel.
+    // coupling command sets the recorder's channel. The oscilloscope's "show
+    // trace" item, which would not act on the recorder, is not offered.
     for (int ch : {2, 1}) {
         S().SetCoupling(ch, 1);
         EXPECT_EQ(RightClick(R->Display->VerticalAxis(ch)), Scope1->ChannelAdjustMenu);
         EXPECT_EQ(Scope1->MenuChannel, ch);
+        EXPECT_FALSE(MenuItemAt(Scope1->ChannelAdjustMenu, {12})->Visible());
         Choose(MenuItemAt(Scope1->ChannelAdjustMenu, {1, 0}));
         EXPECT_EQ(S().GetCoupling(ch), 0) << ch;
     }

@@ -7,6 +7,8 @@
 
 #include "components/support_numkeys.h"
 
+#include "platform/support_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +207,43 @@ TEST_F(PreTrigDialog, TextsOnActivationAndResultsOfOkAndCancel) {
     EXPECT_EQ(Dlg->ShowModal(), mrOk);
     EXPECT_EQ(Dlg->rPreTrigValue, 60);
     EXPECT_EQ(Dlg->SamplesEdit->Value(), 6000);
+}
+
+// 150 % typed, then a click on OK: the edit brings it to 100 % with a beep
+// as the click takes the focus, and the dialog stays open showing it; the
+// next click on OK takes 100 %.
+TEST_F(PreTrigDialog, AValueBroughtIntoRangeIsShownBeforeOkTakesIt) {
+    Dlg->FillVariables(ptPercentage, 10000, 1e6, 25);
+    auto clickOk = [this] {
+        const TButton* ok = Dlg->OKBtn;
+        ClickAt(Dlg, TPoint(ok->Left() + ok->Width() / 2, ok->Top() + ok->Height() / 2));
+    };
+    bool openAfterFirstClick = false;
+    std::string shown;
+    size_t beepsTyping = 0, beepsClick = 0;
+    Later([&] {
+        Dlg->PercentageEdit->SetFocus();
+        Dlg->PercentageEdit->SelectAll();
+        TypeKeys(Dlg->PercentageEdit, "150");
+        beepsTyping = Dialogs.Beeps.size();
+        clickOk();
+        beepsClick = Dialogs.Beeps.size() - beepsTyping;
+        // The loop has run the close (refused) before this turn.
+        Later([&] {
+            Later([&] {
+                openAfterFirstClick = Dlg->Visible();
+                shown = Dlg->PercentageEdit->Text();
+                clickOk();
+            });
+        });
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_TRUE(openAfterFirstClick);
+    EXPECT_EQ(shown, "100");
+    EXPECT_EQ(beepsClick, 1u);
+    EXPECT_EQ(Dlg->ptPreTrigKind, ptPercentage);
+    EXPECT_EQ(Dlg->rPreTrigValue, 100);
+    EXPECT_EQ(Dlg->SamplesEdit->Value(), 10000);
 }
 
 } // namespace

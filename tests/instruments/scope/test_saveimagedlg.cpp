@@ -151,8 +151,12 @@ TEST_F(SaveImageDialog, ChoicesChangeDescriptionsMaskAndName) {
     Dlg->ImageFileType->SetItemIndex(1);
     EXPECT_EQ(Dlg->Description3->Caption(), "BMP: uncompressed bitmap");
     EXPECT_EQ(Dlg->FileListBox1->Mask(), "*.bmp");
+    EXPECT_EQ(Dlg->Edit1->Text(), "*.bmp") << "the name box shows the kind's mask";
     ASSERT_EQ(Dlg->FileListBox1->Items()->Count(), 2);
     EXPECT_EQ(Dlg->FileListBox1->Items()->Get(0), "b.bmp");
+    Dlg->ImageFileType->SetItemIndex(2);
+    EXPECT_EQ(Dlg->Edit1->Text(), "*.jpg");
+    Dlg->ImageFileType->SetItemIndex(1);
 
     // A file chosen in the list becomes the name.
     Dlg->FileListBox1->SetFileName("c.BMP");

@@ -332,7 +332,8 @@ TEST_F(VoltTones, SoundCommandOffersOnlyTheOutputsThatAreThere) {
         bool speaker, wav, midi, midiRefused;
         std::vector<std::string> offered;
     } const cases[] = {
-        {false, false, false, false, {}},
+        // Without any output the list says so (and cannot be opened).
+        {false, false, false, false, {"m12363"}},
         {true, false, false, false, {"a40199"}},
         {false, true, true, false, {"a40240", "a40281"}},
         {true, true, true, false, {"a40199", "a40240", "a40281"}},
@@ -353,16 +354,21 @@ TEST_F(VoltTones, SoundCommandOffersOnlyTheOutputsThatAreThere) {
         w.Analysis.bySoundDevice = 0;
         std::vector<std::string> offered;
         int selected = -2;
+        bool choosable = false;
         RunSoundCommand(w, [&](TSoundSettingsDialog& dlg) {
             offered = ItemsOf(dlg.SoundOutputComboBox);
             selected = dlg.SoundOutputComboBox->ItemIndex();
+            choosable = dlg.SoundOutputComboBox->Enabled();
             EXPECT_EQ(dlg.Caption(), "a33811");
             EXPECT_EQ(ItemsOf(dlg.HighSoundComboBox).back(), "a40183"); // 40071 + 16 x 7
             return true;
         });
         EXPECT_EQ(offered, c.offered);
-        EXPECT_EQ(selected, c.speaker ? 0 : -1); // the speaker is the current output
-        EXPECT_EQ(w.Analysis.bySoundDevice, 0);  // nothing chosen: unchanged
+        const bool none = !c.speaker && !c.wav && !(c.midi && !c.midiRefused);
+        EXPECT_EQ(choosable, !none);
+        // The speaker is the current output; the notice stands alone.
+        EXPECT_EQ(selected, c.speaker || none ? 0 : -1);
+        EXPECT_EQ(w.Analysis.bySoundDevice, 0); // nothing chosen: unchanged
         Window->Free();
         Window = nullptr;
     }
