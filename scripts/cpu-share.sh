@@ -12,13 +12,20 @@
 # spectrum analyser, function generator, transient recorder idle); the
 # recorder recording at 10 ms per sample; oscilloscope, voltmeter, spectrum
 # analyser and generator together, the most windows that can be open at once
-# (opening the recorder hides the other three instruments). Each measures over the given seconds (20
-# by default) from a few seconds after the launcher shows, then sends SIGTERM
-# and waits for the process to end; a table of all runs closes the output.
-# Run as root, the program runs as user (default kuser, created when
-# missing); the program is never started as root. RUNS="launcher
-# oscilloscope" picks runs; KARDENO_BIN_DIR takes the program from another
-# build's bin directory (nothing is built then).
+# (opening the recorder hides the other three instruments). Then the views
+# users work in for hours, each from the defaults with a start-up settings
+# file of the few settings it needs: scope-heavy (the oscilloscope measuring
+# Ch1 and Ch2 at 100 kHz with large cursors, so its values window shows),
+# spectrum-heavy (the spectrum analyser on two channels, 16,384 lines at
+# 50 MHz) and three (voltmeter, oscilloscope and generator open). Each
+# measures over the given seconds (20 by default) from a few seconds after the
+# launcher shows, then sends SIGTERM and waits for the process to end; a table
+# of all runs closes the output. Run as root, the program runs as user
+# (default kuser, created when missing); the program is never started as
+# root. RUNS="launcher scope-heavy" picks runs; KARDENO_BIN_DIR takes the
+# program from another build's bin directory (nothing is built then);
+# KARDENO_CPU_SHARE_CORES="3" starts the program pinned to those cores
+# (taskset -c), so that runs of two builds can be compared on one core.
 set -euo pipefail
 
 MEASURE_S="${1:-20}"
@@ -40,7 +47,8 @@ if [ "${KARDENO_CPU_SHARE_CHILD:-}" != 1 ]; then
     id "$RUN_AS" >/dev/null 2>&1 || useradd -m -s /bin/bash "$RUN_AS"
     chown -R "$RUN_AS" "$WORK"
     exec runuser -u "$RUN_AS" -- env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" RUNS="${RUNS:-}" \
-      SCREENSHOT="${SCREENSHOT:-}" bash "$WORK/cpu-share.sh" "$MEASURE_S"
+      SCREENSHOT="${SCREENSHOT:-}" KARDENO_CPU_SHARE_CORES="${KARDENO_CPU_SHARE_CORES:-}" \
+      bash "$WORK/cpu-share.sh" "$MEASURE_S"
   fi
   exec env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" bash "$WORK/cpu-share.sh" "$MEASURE_S"
 fi
@@ -108,7 +116,11 @@ run() {
   cp -r "$WORK/bin" "$dir"
   printf '%s' "$ini" >"$dir/Velmor.ini"
   [ -n "${SETTINGS_FILE:-}" ] && printf '%s' "$SETTINGS_FILE" >"$dir/cpu-share.set"
-  "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  if [ -n "${KARDENO_CPU_SHARE_CORES:-}" ]; then
+    taskset -c "$KARDENO_CPU_SHARE_CORES" "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  else
+    "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  fi
   local pid=$!
   # Settling: the start-up ends when the launcher shows.
   find_launcher "$pid" >/dev/null || echo "$name: no launcher after 60 s"
@@ -154,6 +166,14 @@ measure_all() {
   # Every instrument window that can be open together: the recorder's button
   # hides the oscilloscope, voltmeter and spectrum analyser.
   run together "$hw$scope$volt$spectrum" open_generator
+  # The heavy everyday views: a start-up settings file holds what differs
+  # from the defaults.
+  local startup=$'[Common]\nStartup settings file=cpu-share.set\n'
+  SETTINGS_FILE=$'[Mode]\nMeasureMode=Ch12\n[Horizontal]\nSampleFrequency=100000\n[Oscilloscope]\nCursorType=Large\n' \
+    run scope-heavy "$hw$scope$startup"
+  SETTINGS_FILE=$'[Mode]\nMeasureMode=Ch12\n[Horizontal]\nSampleFrequency=50000000\nRecordLength=32768\n' \
+    run spectrum-heavy "$hw$spectrum$startup"
+  run three "$hw$scope$volt" open_generator
   echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   cat "$SUMMARY"
 }
