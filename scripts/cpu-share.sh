@@ -13,8 +13,9 @@
 # recorder recording at 10 ms per sample; oscilloscope, voltmeter, spectrum
 # analyser and generator together, the most windows that can be open at once
 # (opening the recorder hides the other three instruments). Then the views
-# users work in for hours, each from the defaults with a start-up settings
-# file of the few settings it needs: scope-heavy (the oscilloscope measuring
+# users work in for hours, each from a start-up settings file of the
+# program's defaults (scripts/cpu-share-defaults.set) with the few settings
+# it changes: scope-heavy (the oscilloscope measuring
 # Ch1 and Ch2 at 100 kHz with large cursors, so its values window shows),
 # spectrum-heavy (the spectrum analyser on two channels, 16,384 lines at
 # 50 MHz) and three (voltmeter, oscilloscope and generator open). Each
@@ -43,6 +44,7 @@ if [ "${KARDENO_CPU_SHARE_CHILD:-}" != 1 ]; then
   mkdir "$WORK/bin"
   cp -r "$BIN/." "$WORK/bin/"
   cp "$0" "$WORK/cpu-share.sh"
+  cp "$(dirname "$0")/cpu-share-defaults.set" "$WORK/"
   if [ "$(id -u)" -eq 0 ]; then
     id "$RUN_AS" >/dev/null 2>&1 || useradd -m -s /bin/bash "$RUN_AS"
     chown -R "$RUN_AS" "$WORK"
@@ -109,6 +111,21 @@ start_recording() { # S in the recorder window starts a record
   sleep 1
 }
 
+# The program's default settings file with the keys given as lines
+# "Section|Key|Value" changed.
+settings_with() {
+  awk -v changes="$1" '
+    BEGIN {
+      n = split(changes, lines, "\n")
+      for (i = 1; i <= n; i++) { split(lines[i], f, "|"); value[f[1] SUBSEP f[2]] = f[3] }
+    }
+    /^\[/ { section = substr($0, 2, length($0) - 2) }
+    {
+      key = $0; sub(/=.*/, "", key)
+      if ((section SUBSEP key) in value) print key "=" value[section SUBSEP key]; else print
+    }' "$WORK/cpu-share-defaults.set"
+}
+
 # One run: $1 names it, $2 is the program ini file's text, $3 an action.
 run() {
   local name="$1" ini="$2" action="${3:-}" dir="$WORK/$1"
@@ -166,12 +183,17 @@ measure_all() {
   # Every instrument window that can be open together: the recorder's button
   # hides the oscilloscope, voltmeter and spectrum analyser.
   run together "$hw$scope$volt$spectrum" open_generator
-  # The heavy everyday views: a start-up settings file holds what differs
-  # from the defaults.
+  # The heavy everyday views: a start-up settings file of the program's
+  # defaults (cpu-share-defaults.set, as the oscilloscope's Save settings
+  # writes them at start-up) with the few keys the view changes.
   local startup=$'[Common]\nStartup settings file=cpu-share.set\n'
-  SETTINGS_FILE=$'[Mode]\nMeasureMode=Ch12\n[Horizontal]\nSampleFrequency=100000\n[Oscilloscope]\nCursorType=Large\n' \
+  SETTINGS_FILE="$(settings_with $'Mode|MeasureMode|Ch12\nHorizontal|SampleFrequency|100000\nOscilloscope|CursorType|Large')" \
     run scope-heavy "$hw$scope$startup"
-  SETTINGS_FILE=$'[Mode]\nMeasureMode=Ch12\n[Horizontal]\nSampleFrequency=50000000\nRecordLength=32768\n' \
+  # The spectrum analyser's window sets the view, the pre-trigger and the
+  # time-out of its own, as its Save settings writes them.
+  SETTINGS_FILE="$(settings_with $'Common|Active device|Spectrum analyzer\nMode|MeasureMode|Ch12
+Horizontal|Gain|1\nHorizontal|Offset|0\nHorizontal|RecordLength|32768\nHorizontal|PostSamples|32768
+Horizontal|PreTrigValue|0\nTrigger|TimeOut|0')" \
     run spectrum-heavy "$hw$spectrum$startup"
   run three "$hw$scope$volt" open_generator
   echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
