@@ -116,9 +116,22 @@ void StoreRounded(const double* values, int32_t* dest, int32_t count) {
     constexpr double kHigh = static_cast<double>(std::numeric_limits<int32_t>::max()) + 0.5;
 #ifdef __SSE2__
     // The processor's own conversion, while it rounds to nearest with ties
-    // to even (its default).
+    // to even (its default); two values at a time where both are in range.
     if ((_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST) {
-        for (int32_t k = 0; k < count; ++k)
+        const __m128d low = _mm_set1_pd(kLow), high = _mm_set1_pd(kHigh);
+        int32_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+            const __m128d v = _mm_loadu_pd(values + k);
+            const __m128d inside = _mm_and_pd(_mm_cmpge_pd(v, low), _mm_cmplt_pd(v, high));
+            if (_mm_movemask_pd(inside) == 3) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + k), _mm_cvtpd_epi32(v));
+                continue;
+            }
+            for (int32_t j = k; j < k + 2; ++j)
+                if (values[j] >= kLow && values[j] < kHigh)
+                    dest[j] = _mm_cvtsd_si32(_mm_set_sd(values[j]));
+        }
+        for (; k < count; ++k)
             if (values[k] >= kLow && values[k] < kHigh)
                 dest[k] = _mm_cvtsd_si32(_mm_set_sd(values[k]));
         return;
@@ -126,6 +139,17 @@ void StoreRounded(const double* values, int32_t* dest, int32_t count) {
 #endif
     for (int32_t k = 0; k < count; ++k)
         if (values[k] >= kLow && values[k] < kHigh) dest[k] = RoundSpectrumValue(values[k]);
+}
+
+// Loops over blocks of a fixed length, which the compiler takes several
+// values at a time, then the rest one by one.
+constexpr int32_t kBlock = 64;
+template <typename F> void InBlocks(int32_t from, int32_t to, F&& f) {
+    int32_t k = from;
+    for (; k + kBlock <= to; k += kBlock)
+        f.template operator()<kBlock>(k);
+    for (; k < to; ++k)
+        f.template operator()<1>(k);
 }
 
 // The sample at index i of a view; outside it the zero level.
@@ -142,8 +166,19 @@ void ConvertSamples(TSampleView samples, int64_t start, int32_t count, double di
     const int32_t first = static_cast<int32_t>(std::clamp<int64_t>(-start, 0, count));
     const int32_t last = static_cast<int32_t>(std::clamp<int64_t>(size - start, first, count));
     std::fill(re, re + first, 0.0);
-    for (int32_t i = first; i < last; ++i)
-        re[i] = (samples[static_cast<size_t>(start + i)] - 32768.0) / 32768.0 / divisor;
+    const uint16_t* from = samples.data() + start;
+    if (divisor == 1.0) {
+        // The division by 32768 as the product with its exact reciprocal.
+        InBlocks(first, last, [from, re]<int32_t n>(int32_t k) {
+            const uint16_t* __restrict in = from + k;
+            double* __restrict out = re + k;
+            for (int32_t j = 0; j < n; ++j)
+                out[j] = (in[j] - 32768.0) * (1.0 / 32768.0);
+        });
+    } else {
+        for (int32_t i = first; i < last; ++i)
+            re[i] = (from[i] - 32768.0) / 32768.0 / divisor;
+    }
     std::fill(re + last, re + count, 0.0);
     std::fill(im, im + count, 0.0);
 }
@@ -232,13 +267,40 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     const double weight = n;
     const int32_t B = BinLimit();
     // Weight 1 takes the new magnitude alone (the old value counts 0 times).
-    for (int32_t k = 0; k < std::max(B, 1); ++k) {
+    const int32_t bins = std::max(B, 1);
+    int32_t k = 0;
+#ifdef __SSE2__
+    // Two bins at a time, with the same operations.
+    const __m128d scale = _mm_set1_pd(toAmplitude), w = _mm_set1_pd(weight);
+    const __m128d older = _mm_set1_pd(weight - 1);
+    for (; k + 2 <= bins; k += 2) {
+        const __m128d r = _mm_loadu_pd(re + k), i = _mm_loadu_pd(im + k);
+        const __m128d m =
+            _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i))), scale);
+        _mm_storeu_pd(
+            accumulator + k,
+            n == 1 ? m
+                   : _mm_add_pd(_mm_div_pd(m, w),
+                                _mm_div_pd(_mm_mul_pd(older, _mm_loadu_pd(accumulator + k)), w)));
+    }
+#endif
+    for (; k < bins; ++k) {
         const double m = std::sqrt(re[k] * re[k] + im[k] * im[k]) * toAmplitude;
         accumulator[k] = n == 1 ? m : m / weight + (weight - 1) * accumulator[k] / weight;
     }
     const double dc = accumulator[0] * kFullScale / 2; // the DC bin is halved
     if (bOverwriteSpectrum || dc > output[0]) output[0] = dc;
-    for (int32_t k = 1; k < B; ++k) {
+    k = 1;
+#ifdef __SSE2__
+    // The larger of old and new is max(new, old), which keeps the old value
+    // as the expression below does when they compare equal or unordered.
+    const __m128d full = _mm_set1_pd(kFullScale);
+    for (; k + 2 <= B; k += 2) {
+        const __m128d v = _mm_mul_pd(_mm_loadu_pd(accumulator + k), full);
+        _mm_storeu_pd(output + k, bOverwriteSpectrum ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
+    }
+#endif
+    for (; k < B; ++k) {
         const double v = accumulator[k] * kFullScale;
         output[k] = bOverwriteSpectrum || v > output[k] ? v : output[k];
     }
