@@ -422,6 +422,34 @@ void TransformBitReversed(double* re, double* im, int32_t n) {
     TransformPortable(re, im, n, m);
 }
 
+void TransformRealPairs(double* re, double* im, int32_t n) {
+    const int m = Log2Exact(n);
+    if (m < 0 || m >= kFFTMaxLog2) return;
+    BitReverseArrays(re, im, n);
+    TransformBitReversed(re, im, n);
+    // Z = E + i O, where E and O are the transforms of the even and the odd
+    // values; E[n - k] = conj(E[k]) and O likewise, as both are real
+    // sequences' transforms. X[k] = E[k] + w^k O[k] and, as w^(n - k) =
+    // -conj(w^k), X[n - k] = conj(E[k] - w^k O[k]); w = exp(+2 pi i / 2n),
+    // the factors of the radix-2 stage of sub-size n.
+    const double* w = Radix2Twiddles(m);
+    const double z0r = re[0], z0i = im[0];
+    re[0] = z0r + z0i;
+    im[0] = 0;
+    for (int32_t k = 1; k <= n / 2; ++k) {
+        const int32_t j = n - k;
+        const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
+        const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
+        const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
+        re[k] = er + pr;
+        im[k] = ei + pi;
+        re[j] = er - pr;
+        im[j] = pi - ei;
+    }
+}
+
 namespace {
 
 int32_t PaddedLength(int32_t L) {
