@@ -240,7 +240,10 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
     // set-up done once, each run mapped to the device once.
     const TRect clip = DeviceClip();
     const TSurface s = SurfaceOf(*FImage);
-    TRect drawn;
+    // The union of each run's pixels within the clip, kept as edges (what
+    // UnionRect of the IntersectRect of each run's box gives).
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
     int notices = 0;
     auto walk = [&](auto op) {
         for (int i = 0; i < count; ++i) {
@@ -250,15 +253,31 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
             const TPoint a = ToDevice(TPoint(r.X, r.Bottom - 1));
             const TPoint b = ToDevice(TPoint(r.X, r.Top - 1));
             if (a.X >= clip.Left && a.X < clip.Right) {
-                const int64_t top = std::max<int64_t>(int64_t(b.Y) + 1, clip.Top);
-                const int64_t bottom = std::min<int64_t>(int64_t(a.Y) + 1, clip.Bottom);
-                for (int64_t y = top; y < bottom; ++y)
-                    op(s.At(a.X, y));
+                const int64_t from = std::max<int64_t>(int64_t(b.Y) + 1, clip.Top);
+                const int64_t to = std::min<int64_t>(int64_t(a.Y) + 1, clip.Bottom);
+                if (from < to) {
+                    uint32_t* pixel = &s.At(a.X, from);
+                    for (int64_t y = from; y < to; ++y, pixel += s.Stride)
+                        op(*pixel);
+                }
             }
             FPenPos = TPoint(r.X, r.Top - 1);
             FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
-            TPoint pts[2] = {a, b};
-            drawn = UnionRect(drawn, IntersectRect(PointsBox(pts, 2, 0), clip));
+            // The run's box, from column a.X and rows b.Y .. a.Y, within
+            // the clip.
+            const int64_t l = std::max<int64_t>(a.X, clip.Left);
+            const int64_t t = std::max<int64_t>(std::min<int64_t>(a.Y, b.Y), clip.Top);
+            const int64_t rr = std::min<int64_t>(int64_t(a.X) + 1, clip.Right);
+            const int64_t bb = std::min<int64_t>(int64_t(std::max(a.Y, b.Y)) + 1, clip.Bottom);
+            if (l < rr && t < bb) {
+                if (!any) {
+                    left = l, top = t, right = rr, bottom = bb;
+                    any = true;
+                } else {
+                    left = std::min(left, l), top = std::min(top, t);
+                    right = std::max(right, rr), bottom = std::max(bottom, bb);
+                }
+            }
             ++notices;
         }
     };
@@ -268,7 +287,7 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
         walk([](uint32_t&) {});
     else
         WithOp(Pen->Mode, ToRgb(Pen->Color), walk);
-    MarkChanged(drawn);
+    if (any) MarkChanged(BoxOf(left, top, right, bottom));
     for (int i = 0; i < notices; ++i)
         Changed();
 }
