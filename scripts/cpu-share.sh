@@ -12,13 +12,21 @@
 # spectrum analyser, function generator, transient recorder idle); the
 # recorder recording at 10 ms per sample; oscilloscope, voltmeter, spectrum
 # analyser and generator together, the most windows that can be open at once
-# (opening the recorder hides the other three instruments). Each measures over the given seconds (20
-# by default) from a few seconds after the launcher shows, then sends SIGTERM
-# and waits for the process to end; a table of all runs closes the output.
-# Run as root, the program runs as user (default kuser, created when
-# missing); the program is never started as root. RUNS="launcher
-# oscilloscope" picks runs; KARDENO_BIN_DIR takes the program from another
-# build's bin directory (nothing is built then).
+# (opening the recorder hides the other three instruments). Then the views
+# users work in for hours, each from a start-up settings file of the
+# program's defaults (scripts/cpu-share-defaults.set) with the few settings
+# it changes: scope-heavy (the oscilloscope measuring
+# Ch1 and Ch2 at 100 kHz with large cursors, so its values window shows),
+# spectrum-heavy (the spectrum analyser on two channels, 16,384 lines at
+# 50 MHz) and three (voltmeter, oscilloscope and generator open). Each
+# measures over the given seconds (20 by default) from a few seconds after the
+# launcher shows, then sends SIGTERM and waits for the process to end; a table
+# of all runs closes the output. Run as root, the program runs as user
+# (default kuser, created when missing); the program is never started as
+# root. RUNS="launcher scope-heavy" picks runs; KARDENO_BIN_DIR takes the
+# program from another build's bin directory (nothing is built then);
+# KARDENO_CPU_SHARE_CORES="3" starts the program pinned to those cores
+# (taskset -c), so that runs of two builds can be compared on one core.
 set -euo pipefail
 
 MEASURE_S="${1:-20}"
@@ -36,11 +44,13 @@ if [ "${KARDENO_CPU_SHARE_CHILD:-}" != 1 ]; then
   mkdir "$WORK/bin"
   cp -r "$BIN/." "$WORK/bin/"
   cp "$0" "$WORK/cpu-share.sh"
+  cp "$(dirname "$0")/cpu-share-defaults.set" "$WORK/"
   if [ "$(id -u)" -eq 0 ]; then
     id "$RUN_AS" >/dev/null 2>&1 || useradd -m -s /bin/bash "$RUN_AS"
     chown -R "$RUN_AS" "$WORK"
     exec runuser -u "$RUN_AS" -- env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" RUNS="${RUNS:-}" \
-      SCREENSHOT="${SCREENSHOT:-}" bash "$WORK/cpu-share.sh" "$MEASURE_S"
+      SCREENSHOT="${SCREENSHOT:-}" KARDENO_CPU_SHARE_CORES="${KARDENO_CPU_SHARE_CORES:-}" \
+      bash "$WORK/cpu-share.sh" "$MEASURE_S"
   fi
   exec env KARDENO_CPU_SHARE_CHILD=1 WORK="$WORK" bash "$WORK/cpu-share.sh" "$MEASURE_S"
 fi
@@ -101,6 +111,21 @@ start_recording() { # S in the recorder window starts a record
   sleep 1
 }
 
+# The program's default settings file with the keys given as lines
+# "Section|Key|Value" changed.
+settings_with() {
+  awk -v changes="$1" '
+    BEGIN {
+      n = split(changes, lines, "\n")
+      for (i = 1; i <= n; i++) { split(lines[i], f, "|"); value[f[1] SUBSEP f[2]] = f[3] }
+    }
+    /^\[/ { section = substr($0, 2, length($0) - 2) }
+    {
+      key = $0; sub(/=.*/, "", key)
+      if ((section SUBSEP key) in value) print key "=" value[section SUBSEP key]; else print
+    }' "$WORK/cpu-share-defaults.set"
+}
+
 # One run: $1 names it, $2 is the program ini file's text, $3 an action.
 run() {
   local name="$1" ini="$2" action="${3:-}" dir="$WORK/$1"
@@ -108,7 +133,11 @@ run() {
   cp -r "$WORK/bin" "$dir"
   printf '%s' "$ini" >"$dir/Velmor.ini"
   [ -n "${SETTINGS_FILE:-}" ] && printf '%s' "$SETTINGS_FILE" >"$dir/cpu-share.set"
-  "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  if [ -n "${KARDENO_CPU_SHARE_CORES:-}" ]; then
+    taskset -c "$KARDENO_CPU_SHARE_CORES" "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  else
+    "$dir/kardeno" >"$dir/out.log" 2>&1 &
+  fi
   local pid=$!
   # Settling: the start-up ends when the launcher shows.
   find_launcher "$pid" >/dev/null || echo "$name: no launcher after 60 s"
@@ -154,6 +183,19 @@ measure_all() {
   # Every instrument window that can be open together: the recorder's button
   # hides the oscilloscope, voltmeter and spectrum analyser.
   run together "$hw$scope$volt$spectrum" open_generator
+  # The heavy everyday views: a start-up settings file of the program's
+  # defaults (cpu-share-defaults.set, as the oscilloscope's Save settings
+  # writes them at start-up) with the few keys the view changes.
+  local startup=$'[Common]\nStartup settings file=cpu-share.set\n'
+  SETTINGS_FILE="$(settings_with $'Mode|MeasureMode|Ch12\nHorizontal|SampleFrequency|100000\nOscilloscope|CursorType|Large')" \
+    run scope-heavy "$hw$scope$startup"
+  # The spectrum analyser's window sets the view, the pre-trigger and the
+  # time-out of its own, as its Save settings writes them.
+  SETTINGS_FILE="$(settings_with $'Common|Active device|Spectrum analyzer\nMode|MeasureMode|Ch12
+Horizontal|Gain|1\nHorizontal|Offset|0\nHorizontal|RecordLength|32768\nHorizontal|PostSamples|32768
+Horizontal|PreTrigValue|0\nTrigger|TimeOut|0')" \
+    run spectrum-heavy "$hw$spectrum$startup"
+  run three "$hw$scope$volt" open_generator
   echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   cat "$SUMMARY"
 }

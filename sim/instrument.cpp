@@ -1,12 +1,12 @@
 #include "sim/instrument.h"
 
+#include "sim/codes.h"
 #include "sim/frontend.h"
 
 #include "platform/sysutils.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace kardeno::sim {
 
@@ -15,13 +15,6 @@ namespace {
 void PutWord(std::vector<uint8_t>& image, int pos, int value) {
     image[pos] = static_cast<uint8_t>((value >> 8) & 0xFF); // most significant first
     image[pos + 1] = static_cast<uint8_t>(value & 0xFF);
-}
-
-uint64_t Mix(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
 }
 
 constexpr double kMaxRate = 50e6;
@@ -34,76 +27,12 @@ constexpr uint64_t kMaxSearch = uint64_t{1} << 40;
 // Rates up to this one count as slow for the trigger delay.
 constexpr double kSlowRateLimit = 100000.5;
 
-// floor(x) for |x| < 2^63, without a library call.
-inline double Floor(double x) {
-    const double r = static_cast<double>(static_cast<int64_t>(x));
-    return r > x ? r - 1 : r;
-}
-
-// sin(2 pi phase) within 1e-9, for |phase| < 2^50: a polynomial on the
-// nearest quarter period.
-inline double SineOfPhase(double phase) {
-    const double y = 4 * phase;
-    const double q = Floor(y + 0.5);
-    const double x = (y - q) * (std::numbers::pi / 2); // |x| <= pi / 4
-    const double x2 = x * x;
-    const int quadrant = static_cast<int>(q) & 3;
-    if (quadrant & 1) {
-        const double c =
-            1 +
-            x2 * (-1.0 / 2 +
-                  x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
-        return quadrant == 1 ? c : -c;
-    }
-    const double s =
-        x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
-    return quadrant == 0 ? s : -s;
-}
-
-inline double Wave(TShape shape, double phase, double duty = 0.5) {
-    switch (shape) {
-    case TShape::Sine:
-        return SineOfPhase(phase);
-    case TShape::Square:
-        return phase < duty ? 1.0 : -1.0;
-    case TShape::Triangle:
-        return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-    case TShape::Dc:
-        break;
-    }
-    return 0;
-}
-
-// A periodic signal's volts at time t (seconds). The sine takes the cycles
-// whole: its quarter-period reduction gives what the phase would.
-inline double SignalVolts(const TSignal& s, double t) {
-    const double cycles = s.Frequency * t;
-    double w = s.Shape == TShape::Sine ? SineOfPhase(cycles)
-                                       : Wave(s.Shape, cycles - Floor(cycles), s.Duty);
-    for (int k = 2; k < 2 + kSimHarmonics; ++k)
-        if (const double h = s.Harmonics[static_cast<size_t>(k - 2)]; h != 0)
-            w += h * SineOfPhase(k * cycles);
-    return s.Offset + s.Amplitude * w;
-}
-
 // The most the harmonics add to or take from the wave (shares of Amplitude).
 double HarmonicsReach(const TSignal& s) {
     double reach = 0;
     for (double h : s.Harmonics)
         reach += std::fabs(h);
     return reach;
-}
-
-// The code of volts at time t: the nearest code at scale codes per volt, plus
-// noise of -1, 0 or +1 code from the seed, the channel (seedMix) and the
-// moment when noisy, within 0..255.
-inline uint8_t CodeOfVolts(double volts, double t, double scale, uint64_t seedMix, bool noisy) {
-    const uint64_t nanos = static_cast<uint64_t>(static_cast<int64_t>(t * 1e9 + 0.5));
-    const int noise = noisy ? static_cast<int>((seedMix ^ Mix(nanos)) % 3) - 1 : 0;
-    const double level = 128 + volts * scale + 0.5;
-    if (!(level >= 0)) return 0;
-    if (level >= 257) return 255;
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(level) + noise, 0, 255));
 }
 
 // Whether [p0, p1] (p1 - p0 < 1) holds x plus a whole number.
@@ -637,37 +566,39 @@ uint8_t TSimInstrument::ReadRegister(uint8_t reg) {
     return s;
 }
 
-// The codes from address start on, as MemoryCode gives them, computed in one
-// run where the running acquisition wrote them; returns the first.
-uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
-    FBlockChannel = i;
-    FBlockStart = start;
+void TSimInstrument::CodesAt(int i, uint16_t start, int32_t count, uint8_t* codes) {
     const uint64_t taken = FCur.Taken;
     const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i);
-    // Local copies and a local block: stores of single bytes into members
-    // would make the compiler load every member again for each code.
-    const TSignal signal = SignalOf(i);
-    const bool noisy = FParams.Noise;
-    const double t0 = FCur.T0, period = FCur.Period, scale = FCur.Scale[i];
-    const uint64_t seedMix = FSeedMix[i];
-    std::array<uint8_t, kReadoutBlock> block;
-    uint64_t computed = 0;
-    for (int k = 0; k < kReadoutBlock; ++k) {
+    TCodeRun run;
+    if (direct)
+        run = {SignalOf(i), FCur.T0, FCur.Period, FCur.Scale[i], FSeedMix[i], FParams.Noise};
+    for (int32_t k = 0; k < count;) {
         const uint16_t address = static_cast<uint16_t>(start + k);
         const uint64_t back = (taken - 1 - address) & 0xFFFF;
         if (direct && back <= taken - 1) {
-            // CodeOf(FCur, i + 1, n), in one run.
-            const uint64_t n = taken - 1 - back;
-            const double t = t0 + static_cast<double>(n) * period;
-            block[k] = CodeOfVolts(SignalVolts(signal, t), t, scale, seedMix, noisy);
-            ++computed;
+            // CodeOf(FCur, i + 1, n) up to the newest sample, in one run.
+            const int32_t n =
+                static_cast<int32_t>(std::min<uint64_t>(back + 1, uint64_t(count - k)));
+            CodesOfRun(run, taken - 1 - back, n, codes + k);
+            FCodesComputed += static_cast<uint64_t>(n);
+            k += n;
         } else {
-            block[k] = MemoryCode(i + 1, address);
+            codes[k++] = MemoryCode(i + 1, address);
         }
     }
-    FCodesComputed += computed;
-    FBlock = block;
+}
+
+uint8_t TSimInstrument::FillReadoutBlock(int i, uint16_t start) {
+    FBlockChannel = i;
+    FBlockStart = start;
+    CodesAt(i, start, kReadoutBlock, FBlock.data());
     return FBlock[0];
+}
+
+void TSimInstrument::ReadoutRun(int32_t count, uint8_t* codes) {
+    const int i = FReg[60] == 1 ? 0 : 1;
+    CodesAt(i, FReadPointer, count, codes);
+    FReadPointer = static_cast<uint16_t>(FReadPointer + count);
 }
 
 void TSimInstrument::WriteLatch(uint8_t value, uint8_t select) {

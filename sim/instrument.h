@@ -172,6 +172,9 @@ public:
         return FBlock[offset];
     }
     void ReadoutStep() { ++FReadPointer; } // wraps at 65,536
+    // count read-outs at once: the samples from the read pointer on into
+    // codes, and the pointer past them.
+    void ReadoutRun(int32_t count, uint8_t* codes);
     uint16_t ReadPointer() const { return FReadPointer; }
 
     // Logical serial operations (also reached through registers 32/33).
@@ -261,6 +264,10 @@ private:
     uint8_t CodeOf(const TAcquisition& acq, int channel, uint64_t n) const;
     // Channel 1 shows the generator's output (index i = 0).
     bool LoopedBack(int i) const;
+    // The codes of channel index i from address start on, as MemoryCode gives
+    // them, computed in runs where the running acquisition wrote them.
+    void CodesAt(int i, uint16_t start, int32_t count, uint8_t* codes);
+    // Fills the read-out's block from start on; returns its first code.
     uint8_t FillReadoutBlock(int i, uint16_t start);
     void Register32(uint8_t value);
     void Register33(uint8_t value);

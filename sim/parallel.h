@@ -40,6 +40,10 @@ public:
             Control(value);
         }
     }
+    // The cycles one by one, except the record read-out's sample cycle (low
+    // nibble at 0xFC, 0xFE, high nibble at 0xFF, clock at 0xFE), whose run
+    // takes the samples at once.
+    void RunCycles(std::span<const TPortStep> cycle, int32_t count, uint8_t* reads);
     uint8_t Read(TPortRegister reg) {
         if (reg == prStatus && FModel.Register(61) == kReadoutMode) {
             if (FData == 0xFC) return NibbleOnStatus(FModel.ReadoutSample());
@@ -74,6 +78,9 @@ public:
     void Release() override {}
     void Write(TPortRegister reg, uint8_t value) override { FDecoder.Write(reg, value); }
     uint8_t Read(TPortRegister reg) override { return FDecoder.Read(reg); }
+    void RunCycles(std::span<const TPortStep> cycle, int32_t count, uint8_t* reads) override {
+        FDecoder.RunCycles(cycle, count, reads);
+    }
     bool Usable() override { return true; }
     bool Simulated() const override { return true; }
 

@@ -698,6 +698,45 @@ int32_t RoundedMean(int64_t sum, int64_t count) {
 }
 } // namespace
 
+void TKX520::CountSamples(int ch, const uint16_t* samples, int32_t count, int64_t statisticsFrom) {
+    // The least and greatest sample tell the range indications: any sample
+    // over a limit is the greatest over it. Blocks of a fixed length, which
+    // the compiler takes several samples at a time, then the rest.
+    constexpr int32_t kBlock = 64;
+    struct TRun {
+        uint16_t Lo = 0xFFFF, Hi = 0;
+        int64_t Sum = 0;
+    };
+    auto run = [samples](int32_t from, int32_t to) {
+        TRun r;
+        auto block = [&](int32_t first, int32_t n) {
+            uint32_t sum = 0; // of one block at most
+            for (int32_t k = first; k < first + n; ++k) {
+                r.Lo = std::min(r.Lo, samples[k]);
+                r.Hi = std::max(r.Hi, samples[k]);
+                sum += samples[k];
+            }
+            r.Sum += sum;
+        };
+        int32_t k = from;
+        for (; k + kBlock <= to; k += kBlock)
+            block(k, kBlock);
+        block(k, to - k);
+        return r;
+    };
+    if (count > 0) FRangeCount[ch] += count;
+    const int32_t from = static_cast<int32_t>(std::clamp<int64_t>(statisticsFrom, 0, count));
+    const TRun before = run(0, from), counted = run(from, count);
+    const uint16_t lo = std::min(before.Lo, counted.Lo), hi = std::max(before.Hi, counted.Hi);
+    if (count > 0 && (hi > OverRangeHigh[ch] || lo < OverRangeLow[ch])) bOverRange[ch] = true;
+    if (count > 0 && (lo <= FitLow[ch] || hi >= FitHigh[ch])) bUnderRange[ch] = false;
+    if (from >= count) return;
+    ChannelMinimum[ch] = std::min(ChannelMinimum[ch], counted.Lo);
+    ChannelMaximum[ch] = std::max(ChannelMaximum[ch], counted.Hi);
+    FStatisticsSum[ch] += counted.Sum;
+    FStatisticsCount[ch] += count - from;
+}
+
 void TKX520::EndRangeIndications(int ch) {
     ChannelMean[ch] = RoundedMean(FStatisticsSum[ch], FStatisticsCount[ch]);
     ChannelOverflow[ch] = bOverRange[ch];

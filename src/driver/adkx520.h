@@ -407,7 +407,8 @@ public:
     // The channel bits a record read covers (1 channel 1, 2 channel 2).
     uint8_t RecordChannelSet() const;
     // Range indications of a channel read-out: Begin before the first
-    // sample, then CountSample for each one (statistics when asked), then
+    // sample, then CountSample for each one (statistics when asked) or
+    // CountSamples for a run of them, then
     // EndRangeIndications, which sets the mean and the overflow.
     void BeginRangeIndications(int ch);
     void CountSample(int ch, uint16_t sample, bool statistics) {
@@ -420,6 +421,9 @@ public:
         FStatisticsSum[ch] += sample;
         ++FStatisticsCount[ch];
     }
+    // CountSample for count samples at once, statistics from the sample at
+    // statisticsFrom on.
+    void CountSamples(int ch, const uint16_t* samples, int32_t count, int64_t statisticsFrom);
     // A read-out that saw no sample (the instrument had filled none of the
     // record yet) proposes no smaller range: only measured samples count.
     void EndRangeIndications(int ch);

@@ -5,6 +5,7 @@
 #include "driver/eeprom.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kardeno {
 
@@ -16,6 +17,33 @@ constexpr uint8_t kControlIdle = 4;
 constexpr Extended kReadoutClock = 50000000;
 
 enum TSourceColumn { scExternal, scAnalogExternal, scNone, scOther };
+
+// Loops over blocks of a fixed length, which the compiler takes several words
+// at a time.
+constexpr int32_t kBlock = 64;
+
+void FillWords(uint16_t* words, int64_t count, uint16_t value) {
+    int64_t k = 0;
+    for (; k + kBlock <= count; k += kBlock)
+        for (int32_t j = 0; j < kBlock; ++j)
+            words[k + j] = value;
+    for (; k < count; ++k)
+        words[k] = value;
+}
+
+// The samples of n read-out cycles: each cycle's two status bytes in one
+// word, the low nibble's byte first, a nibble in bits 3..6 of each byte.
+template <int32_t n>
+void DecodeSamples(const uint16_t* __restrict statuses, uint16_t* __restrict samples) {
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
+    constexpr bool little = std::endian::native == std::endian::little;
+    for (int32_t k = 0; k < n; ++k) {
+        const uint16_t w =
+            little ? statuses[k] : static_cast<uint16_t>(statuses[k] << 8 | statuses[k] >> 8);
+        samples[k] = static_cast<uint16_t>(((w << 5) & 0x0F00) | ((w << 1) & 0xF000));
+    }
+}
 
 TSourceColumn Column(TTrigSource source) {
     switch (source) {
@@ -329,8 +357,7 @@ void TParallelAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t v
     FWriteRegister(61, 1);
     const int32_t pre = d.lPreSamples(), post = d.lPostSamples(), L = d.lRecordLength();
     const int32_t blankEnd = std::min<int64_t>(int64_t(pre) + post + 10, kChannelBufferWords - 1);
-    for (int32_t i = 0; i <= blankEnd; ++i)
-        buffer[i] = 0x8000;
+    FillWords(buffer, blankEnd + 1, 0x8000);
 
     const TReadoutAlignment a = ParallelReadoutAlignment(
         d.bCompactEeprom, start == 0, d.tsActiveTrigger, d.rSampleFreq() <= 100000);
@@ -345,24 +372,33 @@ void TParallelAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t v
     FWriteRegister(37, d.Register37Shadow);
     FWriteRegister(61, 71);
 
-    // The sample loop talks to the port layer directly: the path was usable
-    // above and nothing in the loop changes that.
-    TPortAccess& io = PortAccess();
     // Nothing is stored below the first sample's index.
     d.lUnfilledSamples = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t(a.c1) + L + 9 - validCount, 0, int64_t{L}));
-    for (int32_t i = L + 10 - validCount; i <= L - a.c2; ++i) {
-        io.Out(data, 0xFC);
-        const uint8_t s1 = io.In(status);
-        io.Out(data, 0xFE);
-        io.Out(data, 0xFF);
-        const uint8_t s2 = io.In(status);
-        io.Out(data, 0xFE);
-        const uint16_t sample = static_cast<uint16_t>(((s1 * 32) & 0x0F00) | ((s2 * 512) & 0xF000));
-        const int64_t index = int64_t(a.c1) + i - 1;
-        if (index >= 0 && index < kChannelBufferWords) buffer[index] = sample;
-        d.CountSample(channel, sample, index > pre);
-    }
+    // The samples are clocked through the port layer directly, as one run of
+    // the sample cycle (the path was usable above and nothing in the run
+    // changes that): low nibble, clock, high nibble, on to the next sample.
+    const int32_t first = L + 10 - validCount, last = L - a.c2;
+    const int32_t count = std::max(last - first + 1, 0);
+    const TPortAccess::TAccess cycle[] = {{data, false, 0xFC}, {status, true, 0},
+                                          {data, false, 0xFE}, {data, false, 0xFF},
+                                          {status, true, 0},   {data, false, 0xFE}};
+    // Each sample's two status bytes land in one word of FReadouts, the low
+    // nibble's byte first: bits 3..6 of each byte hold a nibble.
+    FReadouts.resize(static_cast<size_t>(count));
+    PortAccess().RunCycles(cycle, count, reinterpret_cast<uint8_t*>(FReadouts.data()));
+    FSamples.resize(static_cast<size_t>(count));
+    int32_t done = 0;
+    for (; done + kBlock <= count; done += kBlock)
+        DecodeSamples<kBlock>(FReadouts.data() + done, FSamples.data() + done);
+    for (; done < count; ++done)
+        DecodeSamples<1>(FReadouts.data() + done, FSamples.data() + done);
+    // Sample k lands at index base + k, where the buffer has it.
+    const int64_t base = int64_t(a.c1) + first - 1;
+    const int64_t from = std::clamp<int64_t>(-base, 0, count);
+    const int64_t to = std::clamp<int64_t>(kChannelBufferWords - base, from, count);
+    std::copy(FSamples.begin() + from, FSamples.begin() + to, buffer + base + from);
+    d.CountSamples(channel, FSamples.data(), count, int64_t{pre} - base + 1);
     for (int32_t k = 0; k < a.c3; ++k)
         for (uint8_t v : {0xFC, 0xFE, 0xFF, 0xFE})
             PortWrite(data, v);

@@ -13,7 +13,8 @@
 //
 // Every port access goes through PortWrite/PortRead, which do nothing (read
 // 0) while bPortAccess is clear (the record read-out checks once and clocks
-// its samples through the port layer directly). Below them the platform's port layer drops
+// its samples through the port layer directly, as one run of the sample
+// cycle). Below them the platform's port layer drops
 // every access outside the port currently claimed (OpenLptDevice or
 // TestParallelPort), so a register cycle before a search touches nothing.
 //
@@ -24,6 +25,7 @@
 #include "driver/accesspath.h"
 
 #include <memory>
+#include <vector>
 
 namespace kardeno {
 
@@ -79,6 +81,10 @@ private:
     void SerialBits(uint32_t word, int bits, bool clockFirst);
 
     bool FForceSlowIO = false;
+    // The status bytes of the record read-out, two per sample, and its
+    // samples.
+    std::vector<uint16_t> FReadouts;
+    std::vector<uint16_t> FSamples;
 };
 
 std::unique_ptr<TAccessPath> MakeParallelAccessPath(TKX520& driver);

@@ -200,6 +200,32 @@ private:
 
 } // namespace
 
+void TSampleSchedule::MoveTo(int32_t index, Extended ns) {
+    constexpr Extended kTurn = 8; // samples over which a move turns the line
+    FDrift = std::clamp(FDrift + (ns - Place(index)) / kTurn, -FPeriodNs / 4, FPeriodNs / 4);
+    FIndex = index;
+    FAt = ns;
+}
+
+void TSampleSchedule::Seen(int32_t index, Extended seenNs) {
+    if (!FStarted) {
+        FStarted = true;
+        FIndex = index;
+        FAt = seenNs;
+    } else if (seenNs < Place(index)) {
+        MoveTo(index, seenNs);
+    }
+}
+
+void TSampleSchedule::Missing(int32_t index, Extended ns) {
+    if (FStarted && ns > Place(index)) MoveTo(index, ns);
+}
+
+Extended TSampleSchedule::Place(int32_t index) const {
+    if (!FStarted) return std::numeric_limits<Extended>::infinity();
+    return FAt + (index - FIndex) * (FPeriodNs + FDrift);
+}
+
 int32_t ParallelCallbackDivisor(Extended rate) {
     if (rate > 50) return 5;
     if (rate > 40) return 4;
@@ -259,19 +285,17 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     FitTimeBase(d);
     const int32_t divisor = link.CallbackDivisor(d.rActualSampleFreq);
 
-    // The loop. Slow samples are awaited in the message loop. The
-    // instrument samples on a fixed grid: sample n comes n periods after the
-    // start, which lies at or before (seen - n periods) for every sample n
-    // seen. The wait for sample n + 1 ends a little before its place on the
-    // grid as the earliest of these tells it (a quarter period, at most 2 ms,
-    // so that a late wake-up never costs a sample); from then on polls follow
-    // each other at kPollStepMs until it comes.
+    // The loop. Slow samples are awaited in the message loop: the wait for
+    // sample n + 1 ends a little before its place as the schedule tells it
+    // (a quarter period, at most 2 ms, so that a late wake-up never costs a
+    // sample); from then on polls follow each other at kPollStepMs until it
+    // comes.
     const uint8_t channels = MeasuredChannels(d.mMeasureMode());
     const Extended rate = d.rActualSampleFreq;
     const Extended periodNs = std::isfinite(rate) && rate > 0 ? 1e9L / rate : 0;
     const bool paced = periodNs >= kPacedPeriodNs && periodNs <= 86400e9L;
     const Extended leadNs = std::min<Extended>(periodNs / 4, 2e6L);
-    Extended startNs = std::numeric_limits<Extended>::infinity();
+    TSampleSchedule schedule(periodNs);
     int32_t lastSeen = -1;
     uint64_t dueNs = 0; // the next poll
     if (channels != 0) {
@@ -283,17 +307,21 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
                         static_cast<unsigned>((dueNs - now + 999999) / 1000000));
             }
             Application.ProcessMessages();
-            if (paced) dueNs = TimeSource().TickNs() + kPollStepMs * uint64_t{1000000};
+            const uint64_t polled = TimeSource().TickNs();
+            if (paced) dueNs = polled + kPollStepMs * uint64_t{1000000};
             const TTransientPoll poll = link.Poll(channels);
             if (poll.Index < 0) continue; // readings never agreed
             const int32_t bound =
                 std::min(d.lRecordLength() + TKX520::lTransientExtra + 1, kLastBufferIndex);
             const int32_t index = std::min(poll.Index, bound);
-            if (paced && index != lastSeen) {
+            if (paced && index == lastSeen) {
+                // The next sample had not come when the poll began.
+                schedule.Missing(index + 1, static_cast<Extended>(polled));
+            } else if (paced) {
                 lastSeen = index;
                 const Extended seen = static_cast<Extended>(TimeSource().TickNs());
-                startNs = std::min(startNs, seen - index * periodNs);
-                const Extended next = startNs + (index + 1) * periodNs - leadNs;
+                schedule.Seen(index, seen);
+                const Extended next = schedule.Place(index + 1) - leadNs;
                 if (next > seen) dueNs = static_cast<uint64_t>(next);
             }
             for (int ch = 1; ch <= 2; ++ch)

@@ -45,6 +45,41 @@ public:
     virtual void ReadBack(uint8_t channels) = 0;
 };
 
+// Where the samples of a slow-sampling record fall on the host's clock: a
+// line of places, moved only by what the polls prove. A sample first seen at
+// a moment came at or before it, so a sighting before its place moves the
+// line earlier; a poll that still finds the sample before it missing proves
+// it comes later, so such a poll after its place moves the line later. Each
+// move pivots the line at that sample and turns it by an eighth of the move
+// per sample (the instrument's clock may run slower or faster than its
+// nominal period), so that the places follow the instrument's own period:
+// the wait for each sample ends shortly before it comes at any drift, and
+// the line moves later only as far as a sample is proven missing, so a
+// schedule that errs errs early (a few more polls) rather than late.
+class TSampleSchedule {
+public:
+    explicit TSampleSchedule(Extended periodNs) : FPeriodNs(periodNs) {}
+    // Sample index first seen at seenNs (host nanoseconds).
+    void Seen(int32_t index, Extended seenNs);
+    // Sample index still missing at ns.
+    void Missing(int32_t index, Extended ns);
+    // The moment sample index is expected; +infinity before any sighting.
+    Extended Place(int32_t index) const;
+    // The period per sample the line follows.
+    Extended Period() const { return FPeriodNs + FDrift; }
+
+private:
+    // Moves the line to pass through ns at index, turning it by a share of
+    // the move.
+    void MoveTo(int32_t index, Extended ns);
+
+    Extended FPeriodNs;
+    bool FStarted = false;
+    int32_t FIndex = 0;  // the sample the line passes through at
+    Extended FAt = 0;    // that moment
+    Extended FDrift = 0; // the line's period less the nominal one
+};
+
 // The shared set-up, loop and end, over link. Returns at once without an
 // instrument.
 void RunTransientRecord(TKX520& driver, TTransientLink& link);

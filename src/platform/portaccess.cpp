@@ -1,6 +1,7 @@
 #include "platform/portaccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,39 @@ std::vector<TParallelPortInfo> ListParallelPorts(const std::string& rootIn) {
 }
 
 // ------------------------------------------------------------------ layer
+
+void TPortBackend::RunCycles(std::span<const TPortStep> cycle, int32_t count, uint8_t* reads) {
+    for (int32_t k = 0; k < count; ++k)
+        for (const TPortStep& step : cycle) {
+            if (step.Read)
+                *reads++ = Read(step.Reg);
+            else
+                Write(step.Reg, step.Value);
+        }
+}
+
+void TPortAccess::RunCycles(std::span<const TAccess> cycle, int32_t count, uint8_t* reads) {
+    if (count <= 0) return;
+    std::array<TPortStep, kMaxCycle> steps{};
+    bool inside = cycle.size() <= kMaxCycle;
+    for (size_t i = 0; inside && i < cycle.size(); ++i) {
+        const uint32_t reg = cycle[i].Address - FWindow;
+        inside = reg <= 2;
+        steps[i] = {static_cast<TPortRegister>(reg), cycle[i].Read, cycle[i].Value};
+    }
+    if (inside) {
+        FBackend->RunCycles(std::span(steps.data(), cycle.size()), count, reads);
+        return;
+    }
+    // Some access falls outside the claimed port: one by one, dropped there.
+    for (int32_t k = 0; k < count; ++k)
+        for (const TAccess& a : cycle) {
+            if (a.Read)
+                *reads++ = In(a.Address);
+            else
+                Out(a.Address, a.Value);
+        }
+}
 
 TPortAccess::TPortAccess() = default;
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ std::vector<TParallelPortInfo> ListParallelPorts(const std::string& root = "/");
 
 enum TPortRegister : int { prData = 0, prStatus = 1, prControl = 2 };
 
+// One access of a cycle at the claimed port: a write of Value to Reg, or a
+// read of Reg.
+struct TPortStep {
+    TPortRegister Reg = prData;
+    bool Read = false;
+    uint8_t Value = 0;
+};
+
 // One way of reaching parallel ports. The layer calls Write and Read only
 // between a successful Claim and the next Release.
 class TPortBackend {
@@ -53,6 +62,11 @@ public:
     virtual void Release() = 0;
     virtual void Write(TPortRegister reg, uint8_t value) = 0;
     virtual uint8_t Read(TPortRegister reg) = 0;
+    // The accesses of cycle, count times over, in order; the reads land in
+    // reads, one byte per read step and cycle. The default makes them one by
+    // one through Write and Read; a backend may answer a whole run at once
+    // (the simulated instrument's record read-out), with the same effect.
+    virtual void RunCycles(std::span<const TPortStep> cycle, int32_t count, uint8_t* reads);
     // True when this backend can reach some port at all (a device opens,
     // port rights are held, or the backend is simulated).
     virtual bool Usable() = 0;
@@ -91,6 +105,19 @@ public:
         if (reg > 2) return 0;
         return FBackend->Read(static_cast<TPortRegister>(reg));
     }
+    // An access of a cycle at an address.
+    struct TAccess {
+        uint16_t Address = 0;
+        bool Read = false;
+        uint8_t Value = 0;
+    };
+    // The accesses of cycle (at most kMaxCycle), count times over, as Out
+    // and In would make them one by one (reads land in reads, one byte per
+    // read access and cycle): one address check per access of the cycle
+    // instead of one per access made, and the backend may answer the run at
+    // once.
+    static constexpr size_t kMaxCycle = 8;
+    void RunCycles(std::span<const TAccess> cycle, int32_t count, uint8_t* reads);
     bool Usable() { return Backend().Usable(); }
 
 private:

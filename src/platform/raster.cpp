@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace kardeno {
 
@@ -101,6 +103,45 @@ int64_t MaskThinLine(TMask& mask, TPoint a, TPoint b, TPenStyle style, int64_t p
     return WalkLine(a, b, mask.Area(), [&](int64_t x, int64_t y, int64_t i) {
         mask.SetOutline(x, y, DashOn(style, phase + i));
     });
+}
+
+// The masks of polygons drawn lately, by shape: a polygon drawn again in
+// whole pixels elsewhere, inside the clip, has the same mask moved there (the
+// fill's coordinates and the one-pixel outline's walk are whole or half
+// pixels relative to the mask). Wide outlines are not kept: their stroker
+// rounds at the absolute place. The digit read-outs draw the same few
+// segments at every record.
+class TPolygonMasks {
+public:
+    struct TKey {
+        std::vector<TPoint> Points; // relative to the mask's top left
+        int Width = 0, Height = 0;
+        bool Fill = false, Outline = false;
+        TPenStyle Style = psSolid;
+        bool operator==(const TKey&) const = default;
+    };
+    const TMask* Find(const TKey& key) {
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i].first == key) {
+                // The most used stay in front.
+                if (i > 0) std::swap(FEntries[i], FEntries[i - 1]);
+                return &FEntries[i > 0 ? i - 1 : 0].second;
+            }
+        return nullptr;
+    }
+    void Keep(TKey key, const TMask& mask) {
+        if (FEntries.size() >= kKept) FEntries.pop_back();
+        FEntries.emplace_back(std::move(key), mask);
+    }
+
+private:
+    static constexpr size_t kKept = 64;
+    std::vector<std::pair<TKey, TMask>> FEntries;
+};
+
+TPolygonMasks& PolygonMasks() {
+    thread_local TPolygonMasks masks;
+    return masks;
 }
 
 } // namespace
@@ -199,7 +240,10 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
     // set-up done once, each run mapped to the device once.
     const TRect clip = DeviceClip();
     const TSurface s = SurfaceOf(*FImage);
-    TRect drawn;
+    // The union of each run's pixels within the clip, kept as edges (what
+    // UnionRect of the IntersectRect of each run's box gives).
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
     int notices = 0;
     auto walk = [&](auto op) {
         for (int i = 0; i < count; ++i) {
@@ -209,15 +253,31 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
             const TPoint a = ToDevice(TPoint(r.X, r.Bottom - 1));
             const TPoint b = ToDevice(TPoint(r.X, r.Top - 1));
             if (a.X >= clip.Left && a.X < clip.Right) {
-                const int64_t top = std::max<int64_t>(int64_t(b.Y) + 1, clip.Top);
-                const int64_t bottom = std::min<int64_t>(int64_t(a.Y) + 1, clip.Bottom);
-                for (int64_t y = top; y < bottom; ++y)
-                    op(s.At(a.X, y));
+                const int64_t from = std::max<int64_t>(int64_t(b.Y) + 1, clip.Top);
+                const int64_t to = std::min<int64_t>(int64_t(a.Y) + 1, clip.Bottom);
+                if (from < to) {
+                    uint32_t* pixel = &s.At(a.X, from);
+                    for (int64_t y = from; y < to; ++y, pixel += s.Stride)
+                        op(*pixel);
+                }
             }
             FPenPos = TPoint(r.X, r.Top - 1);
             FDashPhase = static_cast<int>((int64_t(a.Y) - b.Y) % 24);
-            TPoint pts[2] = {a, b};
-            drawn = UnionRect(drawn, IntersectRect(PointsBox(pts, 2, 0), clip));
+            // The run's box, from column a.X and rows b.Y .. a.Y, within
+            // the clip.
+            const int64_t l = std::max<int64_t>(a.X, clip.Left);
+            const int64_t t = std::max<int64_t>(std::min<int64_t>(a.Y, b.Y), clip.Top);
+            const int64_t rr = std::min<int64_t>(int64_t(a.X) + 1, clip.Right);
+            const int64_t bb = std::min<int64_t>(int64_t(std::max(a.Y, b.Y)) + 1, clip.Bottom);
+            if (l < rr && t < bb) {
+                if (!any) {
+                    left = l, top = t, right = rr, bottom = bb;
+                    any = true;
+                } else {
+                    left = std::min(left, l), top = std::min(top, t);
+                    right = std::max(right, rr), bottom = std::max(bottom, bb);
+                }
+            }
             ++notices;
         }
     };
@@ -227,7 +287,7 @@ void TRasterCanvas::ColumnRuns(const TColumnRun* runs, int count) {
         walk([](uint32_t&) {});
     else
         WithOp(Pen->Mode, ToRgb(Pen->Color), walk);
-    MarkChanged(drawn);
+    if (any) MarkChanged(BoxOf(left, top, right, bottom));
     for (int i = 0; i < notices; ++i)
         Changed();
 }
@@ -268,7 +328,29 @@ void TRasterCanvas::DoPolygon(const TPoint* points, int count) {
     bool thin = IsThin(*Pen), penOn = PenVisible(*Pen);
     int w = PenWidth(*Pen);
     TRect clip = DeviceClip();
-    TMask mask(IntersectRect(PointsBox(p.data(), count, thin ? 0 : w / 2 + 2), clip));
+    const TRect box = PointsBox(p.data(), count, thin ? 0 : w / 2 + 2);
+    const TRect inside = IntersectRect(box, clip);
+    if (inside.IsEmpty()) return;
+    // A shape drawn before, whole inside the clip: its mask moved here.
+    TPolygonMasks::TKey key;
+    const bool kept = KeepPolygonMasks && inside == box && (!penOn || thin);
+    if (kept) {
+        key.Points.reserve(p.size());
+        for (const TPoint& q : p)
+            key.Points.push_back(TPoint(q.X - box.Left, q.Y - box.Top));
+        key.Width = box.Width();
+        key.Height = box.Height();
+        key.Fill = Brush->Style != bsClear;
+        key.Outline = penOn;
+        key.Style = penOn ? Pen->Style : psSolid;
+        if (const TMask* m = PolygonMasks().Find(key)) {
+            ApplyMask(SurfaceOf(*FImage), m->MovedTo(box.Left, box.Top), Pen->Mode,
+                      ToRgb(Pen->Color), ToRgb(Brush->Color), Brush->Style);
+            Touch(box);
+            return;
+        }
+    }
+    TMask mask(inside);
     if (mask.Empty()) return;
     const TRect& area = mask.Area();
     if (Brush->Style != bsClear) {
@@ -298,6 +380,7 @@ void TRasterCanvas::DoPolygon(const TPoint* points, int count) {
     }
     ApplyMask(SurfaceOf(*FImage), mask, Pen->Mode, ToRgb(Pen->Color), ToRgb(Brush->Color),
               Brush->Style);
+    if (kept) PolygonMasks().Keep(std::move(key), mask);
     Touch(area);
 }
 

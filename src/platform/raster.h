@@ -39,6 +39,11 @@ public:
     };
     void ColumnRuns(const TColumnRun* runs, int count);
 
+    // Polygons keep the masks of their last few shapes, so that one drawn
+    // again elsewhere (a digit read-out's segments) costs only the copy; off
+    // for tests that compare with masks worked out afresh.
+    static inline bool KeepPolygonMasks = true;
+
     // The union of the device areas drawn since the last ResetChangedRect,
     // for a window that blits its store after drawing.
     TRect ChangedRect() const { return FChanged; }

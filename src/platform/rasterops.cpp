@@ -95,8 +95,9 @@ void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen
     bool hatched = brushStyle != bsSolid;
     for (int y = a.Top; y < a.Bottom; ++y) {
         uint32_t* row = &s.At(0, y);
+        const uint8_t* values = mask.Row(y);
         for (int x = a.Left; x < a.Right; ++x) {
-            uint8_t v = mask.Get(x, y);
+            uint8_t v = values[x - a.Left];
             if (v == mkPen)
                 row[x] = Rop2(mode, row[x], pen);
             else if (v == mkBrush && (!hatched || geometry::HatchHit(brushStyle, x, y)))

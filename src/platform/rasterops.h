@@ -203,6 +203,10 @@ public:
     uint8_t Get(int64_t x, int64_t y) const {
         return FImage.constScanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left];
     }
+    // The values of row y from Area().Left on.
+    const uint8_t* Row(int64_t y) const {
+        return FImage.constScanLine(static_cast<int>(y - FArea.Top));
+    }
     void Set(int64_t x, int64_t y, uint8_t v) {
         FImage.scanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left] = v;
     }
@@ -213,6 +217,14 @@ public:
             p = mkPen;
         else if (p != mkPen)
             p = mkPenOff;
+    }
+    // The same values at another place of the same size.
+    TMask MovedTo(int64_t left, int64_t top) const {
+        TMask m = *this;
+        m.FArea =
+            TRect(static_cast<int>(left), static_cast<int>(top),
+                  static_cast<int>(left + FArea.Width()), static_cast<int>(top + FArea.Height()));
+        return m;
     }
     // Unantialiased QPainter coverage in value v (device coordinates).
     void Fill(const QPainterPath& path, uint8_t v);

@@ -152,7 +152,7 @@ TEST_F(Streaming, ParallelCallbacksAreThinnedOut) {
 // periods after the start; counts the polls.
 class TClockLink : public TTransientLink {
 public:
-    explicit TClockLink(uint64_t periodNs) : PeriodNs(periodNs) {}
+    explicit TClockLink(Extended periodNs) : PeriodNs(periodNs) {}
     void Start() override { StartNs = TimeSource().TickNs(); }
     int32_t CallbackDivisor(Extended) const override { return 1; }
     TTransientPoll Poll(uint8_t) override {
@@ -164,7 +164,8 @@ public:
     }
     void ReadBack(uint8_t) override {}
 
-    uint64_t PeriodNs, StartNs = 0;
+    Extended PeriodNs;
+    uint64_t StartNs = 0;
     int Polls = 0;
 };
 
@@ -183,7 +184,7 @@ TEST_F(Streaming, SlowSamplesAreAwaitedInTheMessageLoopWithoutLosingOne) {
             Updates.push_back(Driver->lTransientIndex);
             PostMessage(window, WM_USER); // handled while the loop waits
         };
-        TClockLink link(static_cast<uint64_t>(1e9L / rate));
+        TClockLink link(1e9L / rate);
         const uint64_t start = Clock.TickMs();
         RunTransientRecord(*Driver, link);
         EXPECT_EQ(Driver->lTransientIndex, 203);
@@ -195,6 +196,32 @@ TEST_F(Streaming, SlowSamplesAreAwaitedInTheMessageLoopWithoutLosingOne) {
         EXPECT_NEAR(static_cast<double>(Clock.TickMs() - start), 203 * 1000 / rate,
                     1000 / rate + 2);
         DeallocateHWnd(window);
+    }
+}
+
+TEST_F(Streaming, AClockThatDriftsCostsNoSampleAndNoExtraPolls) {
+    // The instrument's clock 1 % slower or faster than its nominal rate over
+    // 10,000 samples: the drift passes the wait's 2 ms lead after 200
+    // samples at 100 per second, at once at one a second. The loop follows
+    // the instrument's own period: a few polls per sample (each poll is a
+    // wake-up) instead of one every millisecond once the drift passes the
+    // lead, and no sample lost when the clock runs fast either.
+    const struct {
+        Extended Rate, Drift;
+    } cases[] = {{100, 1.01L}, {1, 1.01L}, {100, 0.99L}, {1, 0.99L}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(c.Rate) << " per second, drift "
+                                        << static_cast<double>(c.Drift));
+        Driver->SetrSampleFreq(c.Rate);
+        Driver->SetlRecordLength(10000);
+        TClockLink link(1e9L / c.Rate * c.Drift);
+        RunTransientRecord(*Driver, link);
+        const int32_t samples = Driver->lTransientIndex + 1;
+        EXPECT_EQ(samples, 10004);
+        EXPECT_FALSE(Driver->bSamplesSkipped);
+        for (int32_t i = 0; i < samples; ++i)
+            ASSERT_EQ(Driver->ChannelData[1][i], static_cast<uint16_t>(i << 4)) << i;
+        EXPECT_LE(link.Polls, 5 * samples);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "temp_dir.h"
 
 #include <filesystem>
+#include <vector>
 
 using namespace kardeno;
 
@@ -98,6 +99,31 @@ TEST_F(LayerFixture, AccessOnlyInsideTheClaimedPort) {
     access.Release();
     access.Out(956, 1);
     EXPECT_EQ(rec->Log.back(), (E{'X', 956, 0}));
+}
+
+TEST_F(LayerFixture, CyclesMakeTheAccessesOneByOneAndDropWhatLiesOutside) {
+    using A = TPortAccess::TAccess;
+    uint8_t reads[4] = {9, 9, 9, 9};
+    // Nothing claimed: dropped, the reads 0.
+    access.RunCycles(std::vector<A>{{888, false, 1}, {889, true, 0}}, 2, reads);
+    EXPECT_TRUE(rec->Log.empty());
+    EXPECT_EQ((std::vector<uint8_t>(reads, reads + 2)), (std::vector<uint8_t>{0, 0}));
+
+    ASSERT_TRUE(access.Claim(0));
+    rec->Answer = [n = 0](TPortRegister) mutable { return static_cast<uint8_t>(++n); };
+    access.RunCycles(std::vector<A>{{888, false, 0xFC}, {889, true, 0}, {890, false, 4}}, 2, reads);
+    EXPECT_EQ(rec->Accesses(), (std::vector<E>{{'W', 888, 0xFC},
+                                               {'R', 889, 1},
+                                               {'W', 890, 4},
+                                               {'W', 888, 0xFC},
+                                               {'R', 889, 2},
+                                               {'W', 890, 4}}));
+    EXPECT_EQ((std::vector<uint8_t>(reads, reads + 2)), (std::vector<uint8_t>{1, 2}));
+    // One address outside the port: that access alone is dropped.
+    rec->Log.clear();
+    access.RunCycles(std::vector<A>{{891, true, 0}, {888, false, 5}}, 2, reads);
+    EXPECT_EQ(rec->Accesses(), (std::vector<E>{{'W', 888, 5}, {'W', 888, 5}}));
+    EXPECT_EQ((std::vector<uint8_t>(reads, reads + 2)), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST_F(LayerFixture, ClaimFailures) {

@@ -425,6 +425,54 @@ TEST(RasterCanvas, XorShapesDrawnTwiceRestoreThePicture) {
     }
 }
 
+TEST(RasterCanvas, PolygonsDrawnAgainElsewhereGetTheirPixelsAfresh) {
+    // Shapes drawn once, then at other places in whole pixels from the kept
+    // masks: the pixels a fresh drawing there gives, for fills, one-pixel and
+    // dashed outlines, XOR, an outline alone, a place past the edge (clipped:
+    // worked out afresh) and a wide outline (never kept).
+    const std::vector<TPoint> shapes[] = {
+        {{2, 1}, {9, 3}, {7, 12}, {3, 8}},
+        {{1, 1}, {14, 14}, {14, 1}, {1, 14}},
+        {{0, 5}, {5, 0}, {10, 5}, {5, 10}, {3, 5}},
+    };
+    struct TStyle {
+        TBrushStyle Brush;
+        TPenStyle Pen;
+        int Width;
+        TPenMode Mode;
+    };
+    const TStyle styles[] = {{bsSolid, psSolid, 1, pmCopy},
+                             {bsSolid, psDot, 1, pmXor},
+                             {bsClear, psDash, 1, pmCopy},
+                             {bsDiagCross, psClear, 1, pmCopy},
+                             {bsSolid, psSolid, 3, pmCopy}};
+    const TPoint places[] = {{3, 4}, {20, 7}, {33, 25}, {-4, 30}};
+    auto draw = [](TSurfaceFixture& f, const std::vector<TPoint>& shape, const TStyle& st,
+                   TPoint at) {
+        f.Canvas.Brush->Color = clRed;
+        f.Canvas.Brush->Style = st.Brush;
+        f.Canvas.Pen->Color = clBlue;
+        f.Canvas.Pen->Style = st.Pen;
+        f.Canvas.Pen->Width = st.Width;
+        f.Canvas.Pen->Mode = st.Mode;
+        std::vector<TPoint> p;
+        for (const TPoint& q : shape)
+            p.push_back(TPoint(q.X + at.X, q.Y + at.Y));
+        f.Canvas.Polygon(p);
+    };
+    for (const auto& shape : shapes)
+        for (const TStyle& st : styles) {
+            TSurfaceFixture kept(48, 40), fresh(48, 40);
+            TRasterCanvas::KeepPolygonMasks = false;
+            for (const TPoint& at : places)
+                draw(fresh, shape, st, at);
+            TRasterCanvas::KeepPolygonMasks = true;
+            for (const TPoint& at : places)
+                draw(kept, shape, st, at);
+            ASSERT_EQ(kept.Image, fresh.Image) << "brush " << st.Brush << " pen " << st.Pen;
+        }
+}
+
 TEST(RasterCanvas, WidePensCoverTheirWidth) {
     TSurfaceFixture s(12, 12);
     s.Canvas.Pen->Width = 3;

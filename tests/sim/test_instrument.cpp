@@ -4,7 +4,9 @@
 #include "platform/timer.h"
 
 #include <cmath>
+#include <iterator>
 #include <set>
+#include <vector>
 
 using namespace kardeno;
 using namespace kardeno::sim;
@@ -207,6 +209,52 @@ TEST_F(SimFixture, ReadoutClocksNibblesFromThePosition) {
         dec.Write(prData, 0xFE);
         int sample = ((s1 * 32) & 0x0F00) | ((s2 * 512) & 0xF000);
         EXPECT_EQ(sample, model.ChannelMemory(1)[0x210 + i] << 8);
+    }
+}
+
+TEST_F(SimFixture, AReadOutRunGivesWhatTheCyclesGiveOneByOne) {
+    // Two instruments alike on the same clock: one read cycle by cycle, the
+    // other in runs. A full record, then a shorter one, so that the memory
+    // holds samples of both and the read-out passes the newest sample.
+    TSimInstrument twin;
+    TParallelDecoder twinDecoder{twin};
+    PortMaster twinPort{twinDecoder};
+    const TPortStep cycle[] = {{prData, false, 0xFC}, {prStatus, true, 0}, {prData, false, 0xFE},
+                               {prData, false, 0xFF}, {prStatus, true, 0}, {prData, false, 0xFE}};
+    for (const uint16_t counter : {65000, 20000}) {
+        for (PortMaster* p : {&port, &twinPort}) {
+            p->WriteRegister(41, 3);
+            p->WriteRegister(58, counter & 0xFF);
+            p->WriteRegister(59, counter >> 8);
+            p->WriteRegister(36, 126);
+            p->WriteRegister(36, 32);
+        }
+        clock.Advance(2); // 100,000 samples at 50 MHz: complete
+        for (int channel : {1, 0}) {
+            for (PortMaster* p : {&port, &twinPort}) {
+                p->WriteRegister(58, 0x34);
+                p->WriteRegister(59, 0x12);
+                p->WriteRegister(36, 86);
+                p->WriteRegister(36, 0);
+                p->WriteRegister(60, static_cast<uint8_t>(channel));
+                p->WriteRegister(61, 71);
+            }
+            constexpr int32_t kCycles = 70000; // past the end of the ring
+            std::vector<uint8_t> each(2 * kCycles), runs(2 * kCycles);
+            for (int32_t k = 0; k < kCycles; ++k)
+                for (size_t j = 0, r = 0; j < std::size(cycle); ++j) {
+                    if (cycle[j].Read)
+                        each[2 * static_cast<size_t>(k) + r++] = dec.Read(cycle[j].Reg);
+                    else
+                        dec.Write(cycle[j].Reg, cycle[j].Value);
+                }
+            twinDecoder.RunCycles(cycle, 1, runs.data());
+            twinDecoder.RunCycles(cycle, kCycles - 1, runs.data() + 2);
+            ASSERT_EQ(runs, each) << counter << " channel register " << channel;
+            EXPECT_EQ(twin.ReadPointer(), model.ReadPointer());
+            // Both end on the same data byte: the next cycle clocks alike.
+            EXPECT_EQ(twinDecoder.Read(prData), dec.Read(prData));
+        }
     }
 }
 

@@ -68,10 +68,6 @@ TTraceScale ReferenceScale(Extended extent, Extended gain, bool invert, Extended
     return t;
 }
 
-int32_t PixelOffset(Extended value) {
-    return static_cast<int32_t>(Round(std::clamp(value, -MaxTraceOffset, MaxTraceOffset)));
-}
-
 std::optional<TMathPair> MathPair(TMathMode mode, const Extended (&pA)[5], const Extended (&pB)[5],
                                   Extended h) {
     // Channels X and Y of the sums and differences, by mode.

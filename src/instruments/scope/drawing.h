@@ -27,6 +27,7 @@
 #include "instruments/scope/autosetup.h"
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -145,8 +146,10 @@ TTraceScale ReferenceScale(Extended extent, Extended gain, bool invert, Extended
                            Extended offset, bool scaleReferences, Extended liveRange);
 
 // Nearest integer (halves to even) of a pixel value clamped to
-// +-MaxTraceOffset.
-int32_t PixelOffset(Extended value);
+// +-MaxTraceOffset (inline: it runs for both ends of every trace column).
+inline int32_t PixelOffset(Extended value) {
+    return static_cast<int32_t>(Round(std::clamp(value, -MaxTraceOffset, MaxTraceOffset)));
+}
 
 // One column's math pair (m1 >= m2) from the pixel pairs pA, pB of slots
 // 1..4 (index 0 unused), h = H / 2; none for mmNone and the quotients.

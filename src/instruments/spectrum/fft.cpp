@@ -24,7 +24,7 @@ TSpectrumDoubles SpectrumWorkRe, SpectrumWorkIm;
 TPerSource<TSpectrumDoubles> SpectrumValues;
 TPerSource<TSpectrumDoubles> AverageSpectrum;
 TPerSource<TSpectrumInts> LinSpectrum;
-TPerSource<TSpectrumInts> LogSpectrum;
+TLogSpectra LogSpectrum;
 TPerSource<TSpectrumInts> AxisSpectrum;
 TSpectrumDoubles WindowCoefficients;
 bool bOverwriteSpectrum = false;
@@ -117,9 +117,22 @@ void StoreRounded(const double* values, int32_t* dest, int32_t count) {
     constexpr double kHigh = static_cast<double>(std::numeric_limits<int32_t>::max()) + 0.5;
 #ifdef __SSE2__
     // The processor's own conversion, while it rounds to nearest with ties
-    // to even (its default).
+    // to even (its default); two values at a time where both are in range.
     if ((_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST) {
-        for (int32_t k = 0; k < count; ++k)
+        const __m128d low = _mm_set1_pd(kLow), high = _mm_set1_pd(kHigh);
+        int32_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+            const __m128d v = _mm_loadu_pd(values + k);
+            const __m128d inside = _mm_and_pd(_mm_cmpge_pd(v, low), _mm_cmplt_pd(v, high));
+            if (_mm_movemask_pd(inside) == 3) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + k), _mm_cvtpd_epi32(v));
+                continue;
+            }
+            for (int32_t j = k; j < k + 2; ++j)
+                if (values[j] >= kLow && values[j] < kHigh)
+                    dest[j] = _mm_cvtsd_si32(_mm_set_sd(values[j]));
+        }
+        for (; k < count; ++k)
             if (values[k] >= kLow && values[k] < kHigh)
                 dest[k] = _mm_cvtsd_si32(_mm_set_sd(values[k]));
         return;
@@ -129,24 +142,73 @@ void StoreRounded(const double* values, int32_t* dest, int32_t count) {
         if (values[k] >= kLow && values[k] < kHigh) dest[k] = RoundSpectrumValue(values[k]);
 }
 
+// Loops over blocks of a fixed length, which the compiler takes several
+// values at a time, then the rest one by one.
+constexpr int32_t kBlock = 64;
+template <typename F> void InBlocks(int32_t from, int32_t to, F&& f) {
+    int32_t k = from;
+    for (; k + kBlock <= to; k += kBlock)
+        f.template operator()<kBlock>(k);
+    for (; k < to; ++k)
+        f.template operator()<1>(k);
+}
+
 // The sample at index i of a view; outside it the zero level.
 int32_t SampleAt(TSampleView samples, int64_t i) {
     return i >= 0 && i < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(i)]
                                                               : kSampleZeroLevel;
 }
 
+// Fills out[0..count-1] with (samples[start + i] - 32768) / 32768 / divisor,
+// 0 where i lies outside the view.
+void ConvertInto(TSampleView samples, int64_t start, int32_t count, double divisor, double* out) {
+    const int64_t size = static_cast<int64_t>(samples.size());
+    const int32_t first = static_cast<int32_t>(std::clamp<int64_t>(-start, 0, count));
+    const int32_t last = static_cast<int32_t>(std::clamp<int64_t>(size - start, first, count));
+    std::fill(out, out + first, 0.0);
+    if (last > first) {
+        const uint16_t* from = samples.data() + (start + first);
+        double* to = out + first;
+        if (divisor == 1.0) {
+            // The division by 32768 as the product with its exact reciprocal.
+            InBlocks(0, last - first, [from, to]<int32_t n>(int32_t k) {
+                const uint16_t* __restrict in = from + k;
+                double* __restrict o = to + k;
+                for (int32_t j = 0; j < n; ++j)
+                    o[j] = (in[j] - 32768.0) * (1.0 / 32768.0);
+            });
+        } else {
+            for (int32_t i = 0; i < last - first; ++i)
+                to[i] = (from[i] - 32768.0) / 32768.0 / divisor;
+        }
+    }
+    std::fill(out + last, out + count, 0.0);
+}
+
 // Fills re[0..count-1] with (samples[start + i] - 32768) / 32768 / divisor
 // and im with 0.
 void ConvertSamples(TSampleView samples, int64_t start, int32_t count, double divisor, double* re,
                     double* im) {
-    const int64_t size = static_cast<int64_t>(samples.size());
-    const int32_t first = static_cast<int32_t>(std::clamp<int64_t>(-start, 0, count));
-    const int32_t last = static_cast<int32_t>(std::clamp<int64_t>(size - start, first, count));
-    std::fill(re, re + first, 0.0);
-    for (int32_t i = first; i < last; ++i)
-        re[i] = (samples[static_cast<size_t>(start + i)] - 32768.0) / 32768.0 / divisor;
-    std::fill(re + last, re + count, 0.0);
+    ConvertInto(samples, start, count, divisor, re);
     std::fill(im, im + count, 0.0);
+}
+
+// x[0..2n-1] in x (which may be im) into the pairs re[m] = x[2m], im[m] =
+// x[2m + 1]: each im[m] is written after x[2m] and x[2m + 1] were read.
+void SplitPairs(const double* x, double* re, double* im, int32_t n) {
+    int32_t m = 0;
+#ifdef __SSE2__
+    for (; m + 2 <= n; m += 2) {
+        const __m128d a = _mm_loadu_pd(x + 2 * m), b = _mm_loadu_pd(x + 2 * m + 2);
+        _mm_storeu_pd(re + m, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(im + m, _mm_unpackhi_pd(a, b));
+    }
+#endif
+    for (; m < n; ++m) {
+        const double even = x[2 * m], odd = x[2 * m + 1];
+        re[m] = even;
+        im[m] = odd;
+    }
 }
 
 } // namespace
@@ -160,7 +222,7 @@ void AllocateSpectrumBuffers() {
         ObtainZeroed(SpectrumValues[s], kSpectrumEntries);
         ObtainZeroed(AverageSpectrum[s], kSpectrumEntries);
         ObtainZeroed(LinSpectrum[s], kSpectrumEntries);
-        ObtainZeroed(LogSpectrum[s], kSpectrumEntries);
+        ObtainZeroed(LogSpectrum.Storage(s), kSpectrumEntries);
         ObtainZeroed(AxisSpectrum[s], kSpectrumEntries);
     }
     ChirpZ.Reserve(kSpectrumEntries);
@@ -176,7 +238,7 @@ void FreeSpectrumBuffers() {
         ReleaseZeroed(SpectrumValues[s]);
         ReleaseZeroed(AverageSpectrum[s]);
         ReleaseZeroed(LinSpectrum[s]);
-        ReleaseZeroed(LogSpectrum[s]);
+        ReleaseZeroed(LogSpectrum.Storage(s));
         ReleaseZeroed(AxisSpectrum[s]);
     }
     ChirpZ.Release();
@@ -221,25 +283,61 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     // The instrument's longest record may be shorter than the FFT (65520 of
     // 65536): the rest is zero padding.
     const int32_t count = std::clamp(SpectrumInput.lMaxRecordLength, 0, N);
-    ConvertSamples(samples, start, count, 1.0, re, im);
-    std::fill(re + count, re + N, 0.0);
-    std::fill(im + count, im + N, 0.0);
-
-    MakeWindowFunction(N, Live().wtWindowtype(), {re, im}, true);
-    BitReversePermute(N);
-    ComputeFFT(N);
+    const int32_t B = BinLimit();
+    if (N >= 2 && B <= N / 2) {
+        // The samples are real: their transform costs one of N / 2 points,
+        // the samples taken in pairs (the bins past N / 2 are not needed).
+        ConvertInto(samples, start, count, 1.0, im);
+        std::fill(im + count, im + N, 0.0);
+        MakeWindowFunction(N, Live().wtWindowtype(), {im, re}, true);
+        SplitPairs(im, re, im, N / 2);
+        TransformRealPairs(re, im, N / 2);
+    } else {
+        ConvertSamples(samples, start, count, 1.0, re, im);
+        std::fill(re + count, re + N, 0.0);
+        std::fill(im + count, im + N, 0.0);
+        MakeWindowFunction(N, Live().wtWindowtype(), {re, im}, true);
+        BitReversePermute(N);
+        ComputeFFT(N);
+    }
 
     const double toAmplitude = 2.0 / N;
     const double weight = n;
-    const int32_t B = BinLimit();
     // Weight 1 takes the new magnitude alone (the old value counts 0 times).
-    for (int32_t k = 0; k < std::max(B, 1); ++k) {
+    const int32_t bins = std::max(B, 1);
+    int32_t k = 0;
+#ifdef __SSE2__
+    // Two bins at a time, with the same operations.
+    const __m128d scale = _mm_set1_pd(toAmplitude), w = _mm_set1_pd(weight);
+    const __m128d older = _mm_set1_pd(weight - 1);
+    for (; k + 2 <= bins; k += 2) {
+        const __m128d r = _mm_loadu_pd(re + k), i = _mm_loadu_pd(im + k);
+        const __m128d m =
+            _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i))), scale);
+        _mm_storeu_pd(
+            accumulator + k,
+            n == 1 ? m
+                   : _mm_add_pd(_mm_div_pd(m, w),
+                                _mm_div_pd(_mm_mul_pd(older, _mm_loadu_pd(accumulator + k)), w)));
+    }
+#endif
+    for (; k < bins; ++k) {
         const double m = std::sqrt(re[k] * re[k] + im[k] * im[k]) * toAmplitude;
         accumulator[k] = n == 1 ? m : m / weight + (weight - 1) * accumulator[k] / weight;
     }
     const double dc = accumulator[0] * kFullScale / 2; // the DC bin is halved
     if (bOverwriteSpectrum || dc > output[0]) output[0] = dc;
-    for (int32_t k = 1; k < B; ++k) {
+    k = 1;
+#ifdef __SSE2__
+    // The larger of old and new is max(new, old), which keeps the old value
+    // as the expression below does when they compare equal or unordered.
+    const __m128d full = _mm_set1_pd(kFullScale);
+    for (; k + 2 <= B; k += 2) {
+        const __m128d v = _mm_mul_pd(_mm_loadu_pd(accumulator + k), full);
+        _mm_storeu_pd(output + k, bOverwriteSpectrum ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
+    }
+#endif
+    for (; k < B; ++k) {
         const double v = accumulator[k] * kFullScale;
         output[k] = bOverwriteSpectrum || v > output[k] ? v : output[k];
     }
@@ -281,7 +379,7 @@ void ComputeSpectra(uint8_t mask) {
             bOverwriteSpectrum = keep;
             if (B >= 1) SpectrumValues[s][B] = SpectrumValues[s][B - 1];
             SpectrumToLinValues(SpectrumValues[s].data(), LinSpectrum[s].data());
-            SpectrumToLogValues(SpectrumValues[s].data(), LogSpectrum[s].data());
+            LogSpectrum.Renew(s);
         }
         ++AveragingCount;
     }
@@ -317,10 +415,10 @@ int32_t DecibelFloor() {
     return static_cast<int32_t>(Round(floorDecibel / 10 * 16383.75) + 65535);
 }
 
-void SpectrumToLogValues(const double* values, int32_t* log) {
-    const double floor = DecibelFloor();
+namespace {
+
+void LogValues(const double* values, int32_t* log, int32_t count, double floor) {
     const double perLn = kUnitsPer20dB / std::log(10.0);
-    const int32_t count = BinLimit() + 1;
     constexpr int32_t kChunk = 256;
     double chunk[kChunk];
     for (int32_t from = 0; from < count; from += kChunk) {
@@ -331,6 +429,29 @@ void SpectrumToLogValues(const double* values, int32_t* log) {
         }
         StoreRounded(chunk, log + from, n);
     }
+}
+
+} // namespace
+
+void SpectrumToLogValues(const double* values, int32_t* log) {
+    LogValues(values, log, BinLimit() + 1, DecibelFloor());
+}
+
+TSpectrumInts& TLogSpectra::operator[](int s) {
+    TSpectrumInts& view = FViews[s];
+    TPending& p = FPending[s];
+    if (p.Waiting) {
+        p.Waiting = false;
+        const TSpectrumDoubles& values = SpectrumValues[s];
+        const size_t count = static_cast<size_t>(std::max(p.Count, 0));
+        if (view.size() >= count && values.size() >= count)
+            LogValues(values.data(), view.data(), p.Count, p.Floor);
+    }
+    return view;
+}
+
+void TLogSpectra::Renew(int s) {
+    FPending[s] = {true, BinLimit() + 1, DecibelFloor()};
 }
 
 double AmplitudeToDecibel(double a, double x) {

@@ -81,8 +81,32 @@ extern TSpectrumDoubles SpectrumWorkRe, SpectrumWorkIm;
 extern TPerSource<TSpectrumDoubles> SpectrumValues;  // after averaging and maximum hold
 extern TPerSource<TSpectrumDoubles> AverageSpectrum; // running average, 1.0 = full scale
 extern TPerSource<TSpectrumInts> LinSpectrum;        // SpectrumValues rounded
-extern TPerSource<TSpectrumInts> LogSpectrum;        // the decibel view
-extern TPerSource<TSpectrumInts> AxisSpectrum;       // log axis, bands or isolated harmonics
+// The decibel views: each is worked out from SpectrumValues when it is
+// first read after ComputeSpectra gave its source a new spectrum, with the
+// bins and floor of that moment, so that spectra nobody looks at in decibels
+// cost no logarithms. Reading (and writing) goes through operator[] as for
+// the other per-source arrays.
+class TLogSpectra {
+public:
+    // The view of source s, worked out first when it waits for that.
+    TSpectrumInts& operator[](int s);
+    // The view of source s as it stands, for obtaining and releasing it.
+    TSpectrumInts& Storage(int s) { return FViews[s]; }
+    // The view of source s follows SpectrumValues[s] of now, the bins and
+    // floor of now, when next read.
+    void Renew(int s);
+
+private:
+    struct TPending {
+        bool Waiting = false;
+        int32_t Count = 0;
+        int32_t Floor = 0;
+    };
+    TPerSource<TSpectrumInts> FViews;
+    TPerSource<TPending> FPending{};
+};
+extern TLogSpectra LogSpectrum;                // the decibel view
+extern TPerSource<TSpectrumInts> AxisSpectrum; // log axis, bands or isolated harmonics
 extern TSpectrumDoubles WindowCoefficients;
 // True: the next spectrum replaces SpectrumValues; false: maximum hold.
 extern bool bOverwriteSpectrum;

@@ -335,6 +335,48 @@ KARDENO_AVX2 void TransformAVX2(double* re, double* im, int32_t n, int log2n) {
     if (h < n) Radix2StageAVX2(re, im, n, h, Radix2Twiddles(log2n - 1));
 }
 
+// The split of TransformRealPairs for k = 1 .. up to where four k and their
+// mirrors n - k no longer lie apart, four at a time (k in whole blocks of
+// the factor table from 4 on, the mirrors read and written in reverse);
+// returns the first k left.
+KARDENO_AVX2 int32_t SplitPairsAVX2(double* re, double* im, int32_t n, const double* w) {
+    int32_t k = 1;
+    if (n < 16) return k;
+    const __m256d half = _mm256_set1_pd(0.5);
+    // k = 1 .. 3 one by one first, with the scalar rule of the caller.
+    for (; k < 4; ++k) {
+        const int32_t j = n - k;
+        const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
+        const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
+        const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
+        re[k] = er + pr;
+        im[k] = ei + pi;
+        re[j] = er - pr;
+        im[j] = pi - ei;
+    }
+    for (; 2 * (k + 3) < n; k += 4) {
+        const int32_t j = n - k - 3; // the mirrors n - k - 3 .. n - k
+        const __m256d ar = _mm256_loadu_pd(re + k), ai = _mm256_loadu_pd(im + k);
+        const __m256d br = _mm256_permute4x64_pd(_mm256_loadu_pd(re + j), 0x1B);
+        const __m256d bi = _mm256_permute4x64_pd(_mm256_loadu_pd(im + j), 0x1B);
+        const __m256d er = _mm256_mul_pd(half, _mm256_add_pd(ar, br));
+        const __m256d ei = _mm256_mul_pd(half, _mm256_sub_pd(ai, bi));
+        const __m256d orr = _mm256_mul_pd(half, _mm256_add_pd(ai, bi));
+        const __m256d oi = _mm256_mul_pd(half, _mm256_sub_pd(br, ar));
+        const double* f = w + (k >> 2) * kRadix2Block;
+        const __m256d fr = _mm256_load_pd(f), fi = _mm256_load_pd(f + 4);
+        const __m256d pr = _mm256_sub_pd(_mm256_mul_pd(fr, orr), _mm256_mul_pd(fi, oi));
+        const __m256d pi = _mm256_add_pd(_mm256_mul_pd(fr, oi), _mm256_mul_pd(fi, orr));
+        _mm256_storeu_pd(re + k, _mm256_add_pd(er, pr));
+        _mm256_storeu_pd(im + k, _mm256_add_pd(ei, pi));
+        _mm256_storeu_pd(re + j, _mm256_permute4x64_pd(_mm256_sub_pd(er, pr), 0x1B));
+        _mm256_storeu_pd(im + j, _mm256_permute4x64_pd(_mm256_sub_pd(pi, ei), 0x1B));
+    }
+    return k;
+}
+
 bool ProcessorHasAVX2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -420,6 +462,38 @@ void TransformBitReversed(double* re, double* im, int32_t n) {
     }
 #endif
     TransformPortable(re, im, n, m);
+}
+
+void TransformRealPairs(double* re, double* im, int32_t n) {
+    const int m = Log2Exact(n);
+    if (m < 0 || m >= kFFTMaxLog2) return;
+    BitReverseArrays(re, im, n);
+    TransformBitReversed(re, im, n);
+    // Z = E + i O, where E and O are the transforms of the even and the odd
+    // values; E[n - k] = conj(E[k]) and O likewise, as both are real
+    // sequences' transforms. X[k] = E[k] + w^k O[k] and, as w^(n - k) =
+    // -conj(w^k), X[n - k] = conj(E[k] - w^k O[k]); w = exp(+2 pi i / 2n),
+    // the factors of the radix-2 stage of sub-size n.
+    const double* w = Radix2Twiddles(m);
+    const double z0r = re[0], z0i = im[0];
+    re[0] = z0r + z0i;
+    im[0] = 0;
+    int32_t k = 1;
+#ifdef KARDENO_FFT_X86
+    if (ActiveFFTKernel() == TFFTKernel::AVX2) k = SplitPairsAVX2(re, im, n, w);
+#endif
+    for (; k <= n / 2; ++k) {
+        const int32_t j = n - k;
+        const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
+        const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
+        const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
+        re[k] = er + pr;
+        im[k] = ei + pi;
+        re[j] = er - pr;
+        im[j] = pi - ei;
+    }
 }
 
 namespace {

@@ -15,6 +15,14 @@
 //     per stage size. On processors with AVX2 and FMA a vectorised kernel is
 //     chosen at start; elsewhere a portable one runs. Both agree with a
 //     direct transform to double rounding.
+//   - TransformRealPairs: the same transform of 2n real values x (n a power
+//     of two, 1 to 2^19) at the cost of one of n points: given as the pairs
+//     re[m] = x[2m], im[m] = x[2m + 1], it leaves X[k] for k < n in re[k],
+//     im[k] (the Nyquist bin X[n] is dropped). The n-point transform of the
+//     pairs is split into the even and odd halves' transforms and joined
+//     with the factors exp(+2 pi i k / 2n) of the final radix-2 stage; it
+//     agrees with the complex transform of x to double rounding, and real
+//     values whose transform is exactly zero give exact zeros.
 //   - TChirpZ: the discrete Fourier transform of a real sequence of any
 //     length L (2 to 131,072) by Bluestein's method on top of the FFT, giving
 //     the magnitudes |X[k]| of all L bins. The chirp exp(-i pi n^2 / L) takes
@@ -97,6 +105,8 @@ void BitReverseArrays(double* re, double* im, int32_t n);
 // The transform described above, bit-reversed order in, natural order out.
 // Same limits on n as BitReverseArrays.
 void TransformBitReversed(double* re, double* im, int32_t n);
+// The transform of 2n real values in pairs, in place (see the top).
+void TransformRealPairs(double* re, double* im, int32_t n);
 
 // The kernel in use; tests run both where the processor allows it.
 enum class TFFTKernel { Portable, AVX2 };

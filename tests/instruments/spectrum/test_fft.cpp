@@ -246,6 +246,23 @@ TEST_F(SpectrumPipeline, LinearAndDecibelViews) {
     EXPECT_NEAR(AmplitudeToDecibel(65536 + 16384, 0.1), -10, 1e-12);
 }
 
+TEST_F(SpectrumPipeline, TheDecibelViewIsItsSpectrumsWhenFirstRead) {
+    // Worked out when read, it is what it was when the spectrum came: the
+    // bins and the floor of then, whatever the options are by now.
+    Fill(1, 0, 1024, Sine(16000, 64, 1024));
+    SpectrumInput.bRealisticLogRange = true;
+    ComputeSpectra(0b1);
+    std::vector<int32_t> want(513, -5);
+    SpectrumToLogValues(SpectrumValues[1].data(), want.data());
+    SpectrumInput.bRealisticLogRange = false;
+    SpectrumBins = 128;
+    EXPECT_EQ(std::vector<int32_t>(LogSpectrum[1].begin(), LogSpectrum[1].begin() + 513), want);
+    // Written after reading, the view keeps what was written until the next
+    // spectrum.
+    LogSpectrum[1][64] = 7;
+    EXPECT_EQ(LogSpectrum[1][64], 7);
+}
+
 // ------------------------------------------------------------ windows
 
 class WindowFunctions : public SpectrumFixture {

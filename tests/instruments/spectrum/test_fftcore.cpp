@@ -136,6 +136,40 @@ TEST_P(FFTCore, LongTransformsMatchSampledBins) {
     }
 }
 
+TEST_P(FFTCore, RealValuesInPairsGiveTheDirectTransformsBins) {
+    // 2n real values as n pairs: X[k] for k < n, against the direct
+    // transform (all bins up to 2^11 values, spread-out ones beyond).
+    for (int bits : {0, 1, 2, 3, 4, 7, 10, 16}) {
+        const int32_t n = 1 << bits;
+        const TSignal x = RandomSignal(2 * n, 300 + bits, false);
+        std::vector<int64_t> bins;
+        if (bits <= 10)
+            for (int64_t k = 0; k < n; ++k)
+                bins.push_back(k);
+        else
+            bins = {0, 1, 2, 3, 5, 777, n / 2 - 1, n / 2, n / 2 + 1, n - 1};
+        const auto want = DirectDFT(x.Re, x.Im, +1, bins);
+        std::vector<double> re(n), im(n);
+        for (int32_t m = 0; m < n; ++m) {
+            re[m] = x.Re[2 * m];
+            im[m] = x.Re[2 * m + 1];
+        }
+        TransformRealPairs(re.data(), im.data(), n);
+        long double worst = 0;
+        for (size_t b = 0; b < bins.size(); ++b)
+            worst = std::max(worst, std::abs(TLongComplex(re[bins[b]], im[bins[b]]) - want[b]));
+        EXPECT_LT(worst, 1e-13L * std::sqrt(2.0L * n) * (bits + 2)) << "n " << n;
+    }
+    // Values whose transform is zero but at the DC bin give exact zeros.
+    std::vector<double> re(512, 0.25), im(512, 0.25);
+    TransformRealPairs(re.data(), im.data(), 512);
+    EXPECT_EQ(re[0], 256);
+    for (int32_t k = 1; k < 512; ++k) {
+        ASSERT_EQ(re[k], 0) << k;
+        ASSERT_EQ(im[k], 0) << k;
+    }
+}
+
 TEST_P(FFTCore, SwappedArraysGiveTheNegativeExponent) {
     const int32_t n = 256;
     TSignal s = RandomSignal(n, 3);
