@@ -3,8 +3,8 @@
 //
 //   build/bench/bench_fft --benchmark_filter='FFT|ChirpZ|Spectra'
 #include "core/settings.h"
-#include "instruments/spectrum/fft.h"
-#include "instruments/spectrum/fftcore.h"
+#include "instruments/shared/fft.h"
+#include "instruments/shared/fftcore.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

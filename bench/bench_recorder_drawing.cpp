@@ -11,7 +11,7 @@
 #include "components/graph.h"
 #include "instruments/recorder/transdraw.h"
 #include "instruments/recorder/transview.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 
 #include <cmath>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "core/langdef.h"
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "platform/inifiles.h"

@@ -12,7 +12,7 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 #include "platform/portaccess.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // One channel's values with every Yt measurement ticked on a record of
 // 65,520 samples, cursors at 1 and 65,519, the voltmeter's analysis faked:
 // what the values window does on every cursor move and record.
-#include "instruments/scope/valcalc.h"
+#include "instruments/shared/valcalc.h"
 
 #include <benchmark/benchmark.h>
 

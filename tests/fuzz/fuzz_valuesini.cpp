@@ -6,7 +6,7 @@
 // and reading it back settles after one round. A cleaned prefix is a clean
 // one, and cleaning it again keeps it.
 #include "fuzz_support.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 
 #include <cstdint>
 #include <string>

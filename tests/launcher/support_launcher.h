@@ -10,7 +10,7 @@
 #include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"

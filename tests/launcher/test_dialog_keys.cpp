@@ -24,7 +24,7 @@
 #include "instruments/recorder/transfr.h"
 #include "instruments/scope/pretrigposdlg.h"
 #include "instruments/scope/pxiexttrigdlg.h"
-#include "instruments/scope/saveimagedlg.h"
+#include "instruments/shared/saveimagedlg.h"
 #include "instruments/scope/triglevhysdlg.h"
 #include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/fftwin.h"

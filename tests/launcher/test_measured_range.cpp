@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "launcher/launchbackend.h"
 #include "launcher/main.h"
 #include "menucore/menucore.h"

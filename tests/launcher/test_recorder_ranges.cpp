@@ -7,7 +7,7 @@
 #include "components/vertaxis.h"
 #include "core/settings.h"
 #include "instruments/recorder/trans.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "launcher/main.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"

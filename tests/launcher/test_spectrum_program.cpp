@@ -11,7 +11,7 @@
 #include "components/vscursor.h"
 #include "dialogs/compdisp.h"
 #include "driver/checkpp.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "launcher/main.h"

@@ -11,7 +11,7 @@
 #include "instruments/generator/arbwave.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/sweepmath.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/dialogs.h"

@@ -7,7 +7,7 @@
 #include "driver/adkx520.h"
 #include "instruments/generator/generator.h"
 #include "instruments/generator/sweepmath.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/menus.h"

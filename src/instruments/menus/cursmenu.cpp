@@ -6,7 +6,7 @@
 #include "driver/adkx520.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/sysutils.h"

@@ -9,7 +9,7 @@
 #include "instruments/menus/hndlmenu.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"

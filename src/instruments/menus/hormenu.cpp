@@ -10,7 +10,7 @@
 #include "instruments/recorder/trans.h"
 #include "instruments/recorder/transfr.h"
 #include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"

@@ -7,7 +7,7 @@
 #include "instruments/menus/menudialogs.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/dialogs.h"

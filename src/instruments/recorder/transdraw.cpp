@@ -1,7 +1,7 @@
 #include "instruments/recorder/transdraw.h"
 
 #include "instruments/recorder/transview.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 
 #include <algorithm>
 #include <cmath>

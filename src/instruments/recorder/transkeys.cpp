@@ -1,7 +1,7 @@
 #include "instruments/recorder/transkeys.h"
 
 #include "instruments/recorder/translayout.h"
-#include "instruments/scope/scoop2.h"
+#include "instruments/shared/scoop2.h"
 
 #include <cmath>
 

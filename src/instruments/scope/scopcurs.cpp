@@ -4,8 +4,8 @@
 #include "components/vscursor.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/scope/scopeview.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/scopeview.h"
+#include "instruments/shared/valueswin.h"
 
 #include <exception>
 

@@ -12,7 +12,7 @@
 #include "instruments/files/autodsk.h"
 #include "instruments/menus/menucommands.h"
 #include "instruments/menus/scopemenus.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"

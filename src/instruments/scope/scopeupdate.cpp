@@ -13,9 +13,9 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 #include "instruments/scope/scope.h"
-#include "instruments/scope/scopeview.h"
+#include "instruments/shared/scopeview.h"
 #include "menucore/menucore.h"
 
 #include <initializer_list>

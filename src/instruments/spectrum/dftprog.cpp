@@ -1,6 +1,6 @@
 #include "instruments/spectrum/dftprog.h"
 
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrlogic.h"
 #include "platform/sysutils.h"
 

@@ -9,7 +9,7 @@
 #include "driver/adkx520.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printwait.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrum.h"
 #include "platform/application.h"
 #include "platform/buttons.h"

@@ -4,7 +4,7 @@
 #include "core/appset.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "menucore/menucore.h"
 
 #include <algorithm>

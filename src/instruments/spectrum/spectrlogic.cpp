@@ -1,6 +1,6 @@
 #include "instruments/spectrum/spectrlogic.h"
 
-#include "instruments/scope/scoop2.h"
+#include "instruments/shared/scoop2.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>

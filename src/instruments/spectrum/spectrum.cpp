@@ -14,7 +14,7 @@
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/dftprog.h"
 #include "instruments/spectrum/distdlg.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrlogic.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"

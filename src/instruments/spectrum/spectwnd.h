@@ -13,7 +13,7 @@
 #pragma once
 
 #include "core/global.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/grids.h"

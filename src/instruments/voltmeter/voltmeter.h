@@ -13,7 +13,7 @@
 #include "components/speedbtn.h"
 #include "components/voltdisp.h"
 #include "core/global.h"
-#include "instruments/scope/valcalc.h"
+#include "instruments/shared/valcalc.h"
 #include "instruments/voltmeter/voltanalysis.h"
 #include "instruments/voltmeter/voltlog.h"
 #include "platform/dialogs.h"

@@ -9,7 +9,7 @@
 #include "instruments/files/hardcopy.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "instruments/spectrum/spectrum.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"

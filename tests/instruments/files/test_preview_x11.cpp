@@ -13,7 +13,7 @@
 #include "instruments/files/printpreview.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"

@@ -1,7 +1,7 @@
 // The spectrum's text export: header lines, bin lines, values and
 // frequencies per axis type.
 #include "fileio_fixture.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 
 #include <gtest/gtest.h>
 

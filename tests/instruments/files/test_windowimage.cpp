@@ -5,7 +5,7 @@
 #include "core/fake_services.h"
 #include "dialogs/dialog_fixture.h"
 #include "instruments/files/hardcopy.h"
-#include "instruments/scope/saveimagedlg.h"
+#include "instruments/shared/saveimagedlg.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/support_jpeg.h"

@@ -9,7 +9,7 @@
 #include "instruments/files/fileio.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/presets.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/recordingcanvas.h"

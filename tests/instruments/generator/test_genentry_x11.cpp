@@ -5,7 +5,7 @@
 #include "components/speedbtn.h"
 #include "generator_fixture.h"
 #include "instruments/generator/entry.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/stdctrls.h"

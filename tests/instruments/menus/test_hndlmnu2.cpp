@@ -6,7 +6,7 @@
 #include "support_menus.h"
 
 #include "instruments/menus/spectrummenus.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "menucore/menucore.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "support_menus.h"
 
 #include "components/trigpos.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "menucore/menucore.h"
 #include "platform/buttons.h"
 

@@ -1,7 +1,7 @@
 // Trace buffers that are never shown, for the recorder's drawing tests.
 #pragma once
 
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 
 #include <string>
 #include <vector>

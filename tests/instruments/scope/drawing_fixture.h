@@ -7,7 +7,7 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 #include "platform/portaccess.h"
 #include "scope_dialog_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "components/readout.h"
 #include "components/trigsymb.h"
 #include "drawing_fixture.h"
-#include "instruments/scope/autosetup.h"
+#include "instruments/shared/autosetup.h"
 
 namespace kardeno::test {
 namespace {

@@ -2,7 +2,7 @@
 // layout, the first show by window, descriptions and masks following the
 // choices, the file list writing the name, and OK with the overwrite
 // question.
-#include "instruments/scope/saveimagedlg.h"
+#include "instruments/shared/saveimagedlg.h"
 
 #include "scope_dialog_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "instruments/files/autodsk.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "menucore/menucore.h"
 #include "platform/messages.h"
 #include "platform/support_core.h"

@@ -11,7 +11,7 @@
 #include "core/marker_texts.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/support_core.h"

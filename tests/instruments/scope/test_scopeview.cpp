@@ -1,5 +1,5 @@
 // The oscilloscope's plain rules behind its refresh and tool-bar events.
-#include "instruments/scope/scopeview.h"
+#include "instruments/shared/scopeview.h"
 
 #include <gtest/gtest.h>
 

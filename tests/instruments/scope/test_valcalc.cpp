@@ -1,7 +1,7 @@
 // The values window's calculations on synthetic records: prefixes and
 // decimals, time and slew texts, edges, phase, pulses, the row placement and
 // the cells one channel's calculation writes.
-#include "instruments/scope/valcalc.h"
+#include "instruments/shared/valcalc.h"
 
 #include <gtest/gtest.h>
 

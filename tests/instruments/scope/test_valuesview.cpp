@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "dialogs/numinput.h"
 #include "driver/adkx520.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"

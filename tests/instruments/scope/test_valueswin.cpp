@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/recorder/trans.h"
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 
 #include <gtest/gtest.h>
 

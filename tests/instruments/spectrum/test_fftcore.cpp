@@ -1,4 +1,4 @@
-#include "instruments/spectrum/fftcore.h"
+#include "instruments/shared/fftcore.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/scope/scope_dialog_fixture.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"

@@ -10,7 +10,7 @@
 #include "driver/eeprom.h"
 #include "driver/parallelaccess.h"
 #include "instruments/spectrum/distdlg.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "platform/portaccess.h"
 #include "platform/support_core.h"
 #include "sim/instrument.h"

@@ -10,7 +10,7 @@
 #include "instruments/files/printwait.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/spectrum/distdlg.h"
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 #include "platform/buttons.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"

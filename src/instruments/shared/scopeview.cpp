@@ -1,4 +1,4 @@
-#include "instruments/scope/scopeview.h"
+#include "instruments/shared/scopeview.h"
 
 #include <cmath>
 

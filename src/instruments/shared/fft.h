@@ -26,7 +26,7 @@
 
 #include "core/global.h"
 #include "core/settings.h"
-#include "instruments/spectrum/fftcore.h"
+#include "instruments/shared/fftcore.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "instruments/scope/scoop2.h"
+#include "instruments/shared/scoop2.h"
 
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/recorder/trans.h"
-#include "instruments/scope/autosetup.h"
+#include "instruments/shared/autosetup.h"
 #include "instruments/spectrum/spectrum.h"
 #include "platform/application.h"
 #include "platform/menus.h"

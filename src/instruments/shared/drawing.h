@@ -24,7 +24,7 @@
 
 #include "components/graph.h"
 #include "core/global.h"
-#include "instruments/scope/autosetup.h"
+#include "instruments/shared/autosetup.h"
 #include "platform/keys.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "instruments/scope/autosetup.h"
+#include "instruments/shared/autosetup.h"
 
 #include "core/langdef.h"
 

@@ -1,4 +1,4 @@
-#include "instruments/scope/valueswin.h"
+#include "instruments/shared/valueswin.h"
 
 #include "components/commemo.h"
 #include "components/speedbtn.h"

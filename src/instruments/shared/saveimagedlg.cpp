@@ -1,4 +1,4 @@
-#include "instruments/scope/saveimagedlg.h"
+#include "instruments/shared/saveimagedlg.h"
 
 #include "dialogs/message.h"
 #include "platform/dialogs.h"

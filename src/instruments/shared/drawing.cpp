@@ -1,4 +1,4 @@
-#include "instruments/scope/drawing.h"
+#include "instruments/shared/drawing.h"
 
 #include "components/readout.h"
 #include "components/trigsymb.h"

@@ -1,4 +1,4 @@
-#include "instruments/spectrum/fft.h"
+#include "instruments/shared/fft.h"
 
 #include "platform/sysutils.h"
 

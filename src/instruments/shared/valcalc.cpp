@@ -1,4 +1,4 @@
-#include "instruments/scope/valcalc.h"
+#include "instruments/shared/valcalc.h"
 
 #include <algorithm>
 #include <cmath>

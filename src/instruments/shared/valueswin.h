@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/global.h"
-#include "instruments/scope/valcalc.h"
+#include "instruments/shared/valcalc.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
 #include "platform/menus.h"
