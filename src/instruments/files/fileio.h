@@ -252,6 +252,9 @@ public:
 };
 // The registered windows (the program's own when none is registered).
 TFileWindows& FileWindows();
+// The program's own windows: these bodies read and change the instrument
+// windows, so they stand above them (src/instruments/commands/filewindows.cpp).
+TFileWindows& ProgramFileWindows();
 // Registers windows (null: the program's own again).
 void RegisterFileWindows(TFileWindows* windows);
 

@@ -15,13 +15,9 @@
 #include "instruments/files/fileio.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/shared/saveimagedlg.h"
-#include "instruments/scope/scope.h"
-#include "instruments/shared/valueswin.h"
 #include "instruments/shared/fft.h"
-#include "instruments/spectrum/spectrum.h"
-#include "instruments/voltmeter/voltmeter.h"
+#include "instruments/shared/saveimagedlg.h"
+#include "instruments/shared/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/dialogs.h"
@@ -501,11 +497,9 @@ int32_t PlotY(long double fraction) {
 TCompleteDisplay* PageDisplay() {
     switch (L().WindowCode) {
     case HardCopyScope:
-        return Scope ? Scope->Display : nullptr;
     case HardCopyTrans:
-        return Trans ? Trans->Display : nullptr;
     case HardCopySpectrum:
-        return Spectrum ? Spectrum->Display : nullptr;
+        return HardCopyWindowOf(L().WindowCode).Display;
     default:
         return nullptr;
     }
@@ -514,11 +508,9 @@ TCompleteDisplay* PageDisplay() {
 TScopeReadoutBar* PageReadout() {
     switch (L().WindowCode) {
     case HardCopyScope:
-        return Scope ? Scope->ReadoutBar : nullptr;
     case HardCopyTrans:
-        return Trans ? Trans->ReadoutBar : nullptr;
     case HardCopySpectrum:
-        return Spectrum ? Spectrum->ReadoutBar : nullptr;
+        return HardCopyWindowOf(L().WindowCode).ReadoutBar;
     default:
         return nullptr;
     }
@@ -527,12 +519,11 @@ TScopeReadoutBar* PageReadout() {
 // The channel whose cursor record the page uses.
 int ValuesChannel() {
     int n = 1;
-    if (L().WindowCode == HardCopyScope && Scope && Scope->ValuesWindow)
-        n = Scope->ValuesWindow->ActiveChannel;
-    else if (L().WindowCode == HardCopyTrans && Trans && Trans->ValuesWindow)
-        n = Trans->ValuesWindow->ActiveChannel;
-    else if (L().WindowCode == HardCopySpectrum && Spectrum && Spectrum->ValuesWindow)
-        n = Spectrum->ValuesWindow->nChannel;
+    const uint8_t code = L().WindowCode;
+    if (code == HardCopyScope || code == HardCopyTrans || code == HardCopySpectrum) {
+        const THardCopyWindow w = HardCopyWindowOf(code);
+        if (w.bValuesWindow) n = w.ValuesChannel;
+    }
     return std::clamp(n, 1, 4);
 }
 
@@ -617,10 +608,12 @@ void DrawHardCopyGrid(TCanvas* canvas) {
         return PageRound(((0.14L + (0.86L - 0.14L) / 8 * j) * l.PlotHeight + l.PlotTop) * p);
     };
     const TSettings* live = Services().Setting;
-    if (l.WindowCode == HardCopySpectrum && live->atSpectrumHorAxisType() != atLinear && Spectrum &&
-        Spectrum->Display) {
+    const TCompleteDisplay* spectrumDisplay =
+        l.WindowCode == HardCopySpectrum ? HardCopyWindowOf(HardCopySpectrum).Display : nullptr;
+    if (l.WindowCode == HardCopySpectrum && live->atSpectrumHorAxisType() != atLinear &&
+        spectrumDisplay) {
         TLogGridPositions positions{};
-        const THorizontalAxis* axis = Spectrum->Display->HorAxis;
+        const THorizontalAxis* axis = spectrumDisplay->HorAxis;
         LogGridPositions(static_cast<uint16_t>(std::clamp(gw, 0, 65535)), positions,
                          axis->rLoFreq(), axis->rHiFreq());
         for (int i = 1; i <= 70; ++i) {
@@ -691,8 +684,8 @@ void DrawHardCopyVertAxis(TCanvas* canvas, int channel, double axisFraction) {
     if (l.WindowCode == HardCopySpectrum) {
         // The window's unit label (channel, line break, unit: dBV, dBmV,
         // dBuV or the channel's unit), without its first line.
-        units = Spectrum && Spectrum->UnitLabels[channel] ? Spectrum->UnitLabels[channel]->Caption()
-                                                          : measured->GetUnits(channel);
+        const TLabel* label = HardCopyWindowOf(HardCopySpectrum).UnitLabels[channel];
+        units = label ? label->Caption() : measured->GetUnits(channel);
         const size_t br = units.find('\n');
         if (br != std::string::npos) units.erase(0, br + 1);
     } else {
@@ -870,7 +863,7 @@ void ComputeSpectrumColumns(int kind) {
     in.Values = *source;
     // The trace's offset as the window draws it: the spectrum offset and the
     // alignment of a dB trace to its input range.
-    const long double align = Spectrum ? Spectrum->DisplayAlignOffset[kind] : 0;
+    const long double align = HardCopyWindowOf(HardCopySpectrum).DisplayAlignOffset[kind];
     if (reference) {
         in.Gain = ref->GetSpectrumGain(n);
         in.Offset = ref->GetSpectrumOffset(n) + align;
@@ -1207,11 +1200,9 @@ TCursor2Type PageCursorType() {
 TStringGrid* PageValuesGrid() {
     switch (L().WindowCode) {
     case HardCopyScope:
-        return Scope && Scope->ValuesWindow ? Scope->ValuesWindow->StringGrid : nullptr;
     case HardCopyTrans:
-        return Trans && Trans->ValuesWindow ? Trans->ValuesWindow->StringGrid : nullptr;
     case HardCopySpectrum:
-        return Spectrum && Spectrum->ValuesWindow ? Spectrum->ValuesWindow->StringGrid : nullptr;
+        return HardCopyWindowOf(L().WindowCode).ValuesGrid;
     default:
         return nullptr;
     }
@@ -1222,11 +1213,10 @@ TStringGrid* PageValuesGrid() {
 TCompleteDisplay* MemoDisplay() {
     switch (L().WindowCode) {
     case HardCopyTrans:
-        return Trans ? Trans->Display : nullptr;
     case HardCopySpectrum:
-        return Spectrum ? Spectrum->Display : nullptr;
+        return HardCopyWindowOf(L().WindowCode).Display;
     default:
-        return Scope ? Scope->Display : nullptr;
+        return HardCopyWindowOf(HardCopyScope).Display;
     }
 }
 
@@ -1946,18 +1936,12 @@ void PrintHardCopy(int code, bool preview) {
 }
 
 void ShowPrintedFile(int code, const std::string& fileName) {
-    TForm* window = nullptr;
-    TPanel* bar = nullptr;
-    if (code == HardCopyTrans && Trans) {
-        window = Trans;
-        bar = Trans->HintBar;
-    } else if (code == HardCopySpectrum && Spectrum) {
-        window = Spectrum;
-        bar = Spectrum->HintBar;
-    } else if (Scope) {
-        window = Scope;
-        bar = Scope->HintBar;
-    }
+    // The recorder's or the spectrum's own bar, else the oscilloscope's.
+    THardCopyWindow w;
+    if (code == HardCopyTrans || code == HardCopySpectrum) w = HardCopyWindowOf(code);
+    if (!w.Window) w = HardCopyWindowOf(HardCopyScope);
+    TForm* window = w.Window;
+    TPanel* bar = w.HintBar;
     if (window && bar) WriteHintBarNote(bar, " " + PrintedFileText(fileName));
 }
 
@@ -2110,16 +2094,7 @@ namespace {
 
 TWinControl* InstrumentWindow(int code) {
     if (WindowImageSources().Window) return WindowImageSources().Window(code);
-    switch (code) {
-    case 2:
-        return VoltMeter;
-    case 3:
-        return Trans;
-    case 4:
-        return Spectrum;
-    default:
-        return Scope;
-    }
+    return HardCopyWindowOf(code >= 2 && code <= 4 ? code : HardCopyScope).Window;
 }
 
 } // namespace

@@ -25,6 +25,34 @@ constexpr uint8_t HardCopyScope = 1;
 constexpr uint8_t HardCopyTrans = 3;
 constexpr uint8_t HardCopySpectrum = 4;
 
+class TCompleteDisplay;
+class TForm;
+class TLabel;
+class TPanel;
+class TScopeReadoutBar;
+class TStringGrid;
+
+// What the page reads of the instrument window it prints (code 1
+// oscilloscope, 2 voltmeter, 3 recorder, 4 spectrum analyzer; any other the
+// oscilloscope). A window that is not there leaves every member null.
+struct THardCopyWindow {
+    TForm* Window = nullptr;
+    TCompleteDisplay* Display = nullptr;
+    TScopeReadoutBar* ReadoutBar = nullptr;
+    TPanel* HintBar = nullptr;
+    // The values window's grid and channel (the spectrum's nChannel, the
+    // others' ActiveChannel); no channel without a values window.
+    TStringGrid* ValuesGrid = nullptr;
+    bool bValuesWindow = false;
+    int ValuesChannel = 1;
+    // The spectrum analyzer's unit labels and the alignment of its dB traces.
+    TBoundedArray<TLabel*, 1, 4> UnitLabels{};
+    TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};
+};
+// The program's own windows, read above them
+// (src/instruments/commands/hardcopywindows.cpp).
+THardCopyWindow HardCopyWindowOf(int code);
+
 // The page state, kept between pages.
 struct THardCopyLayout {
     uint8_t WindowCode = 0;

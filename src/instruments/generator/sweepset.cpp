@@ -8,7 +8,7 @@
 #include "instruments/generator/generator.h"
 #include "instruments/generator/sweepmath.h"
 #include "instruments/shared/fft.h"
-#include "instruments/spectrum/spectrum.h"
+#include "instruments/shared/peers.h"
 #include "menucore/menucore.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
@@ -121,11 +121,11 @@ TSweepSetDlg::~TSweepSetDlg() {
 // ------------------------------------------------------------ the spectrum side
 
 Extended TSweepSetDlg::SpectrumLoFreq() const {
-    return Spectrum ? Spectrum->DisplayLoFreq : 0;
+    return SpectrumPeerOf(ProgramSpectrum()).DisplayLoFreq;
 }
 
 Extended TSweepSetDlg::SpectrumHiFreq() const {
-    return Spectrum ? Spectrum->DisplayHiFreq : 0;
+    return SpectrumPeerOf(ProgramSpectrum()).DisplayHiFreq;
 }
 
 int32_t TSweepSetDlg::Bins() const {
@@ -133,8 +133,9 @@ int32_t TSweepSetDlg::Bins() const {
 }
 
 int TSweepSetDlg::SampleFrequencyItemCount() const {
-    if (Spectrum && Spectrum->bMenusBuilt && Spectrum->MainMenu)
-        if (const TMenuItem* m = MenuItemAt(Spectrum->MainMenu, {6, 0})) return m->Count();
+    if (const TSpectrumPeer spectrum = SpectrumPeerOf(ProgramSpectrum());
+        spectrum.bMenusBuilt && spectrum.MainMenu)
+        if (const TMenuItem* m = MenuItemAt(spectrum.MainMenu, {6, 0})) return m->Count();
     // Without the spectrum's menu: the entries of the table.
     const TLauncherServices* s = LauncherServices();
     if (!s) return 0;

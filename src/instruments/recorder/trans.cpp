@@ -16,15 +16,11 @@
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
 #include "instruments/files/fileio.h"
-#include "instruments/generator/generator.h"
-#include "instruments/menus/hormenu.h"
-#include "instruments/menus/refmenu.h"
-#include "instruments/menus/transmenus.h"
 #include "instruments/recorder/transkeys.h"
 #include "instruments/recorder/translayout.h"
 #include "instruments/recorder/transview.h"
 #include "instruments/shared/drawing.h"
-#include "instruments/scope/scope.h"
+#include "instruments/shared/peers.h"
 #include "instruments/shared/scopeview.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
@@ -157,7 +153,7 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     EraseButton->OnClick = [this](TObject* s) { EraseButtonClick(s); };
     TimebaseFullViewButton->OnClick = [this](TObject* s) { TimebaseFullViewButtonClick(s); };
     ConnectKeysAndButtons();
-    CreateTransMenus(this);
+    CreateMenus();
     // The recorder's own horizontal popup: time axis, read-out and scroll bar.
     Display->SetHorPopupMenu(HorizontalMenu);
     ReadoutBar->SetHorPopupMenu(HorizontalMenu);
@@ -281,12 +277,13 @@ void TTrans::FormCreate(TObject*) {
     ReadoutBar->SetText(3, "");
     // The oscilloscope's popups serve the recorder too.
     if (TScope* scope = MenuContext.Scope) {
-        ReadoutBar->SetMathPopupMenu(scope->MathMenu);
+        const TScopePeer p = ScopePeerOf(scope);
+        ReadoutBar->SetMathPopupMenu(p.MathMenu);
         for (int n = 1; n <= 4; ++n)
-            Display->SetVertPopupMenu(n, scope->ChannelAdjustMenu);
-        Display->SetCursorPopupMenu(scope->CursorsMenu);
-        CommentButton->SetPopupMenu(scope->RemoveMemosMenu);
-        ZoomButton->SetPopupMenu(scope->UndoZoomMenu);
+            Display->SetVertPopupMenu(n, p.ChannelAdjustMenu);
+        Display->SetCursorPopupMenu(p.CursorsMenu);
+        CommentButton->SetPopupMenu(p.RemoveMemosMenu);
+        ZoomButton->SetPopupMenu(p.UndoZoomMenu);
     }
     // Buttons.
     for (int n = 1; n <= 4; ++n) {
@@ -408,7 +405,7 @@ void TTrans::FormActivate(TObject*) {
             bFirstActivation = false;
             if (TScope* scope = MenuContext.Scope)
                 for (int n = 1; n <= 4; ++n)
-                    FullViewBtns[n]->SetPopupMenu(scope->VertViewMenu);
+                    FullViewBtns[n]->SetPopupMenu(ScopePeerOf(scope).VertViewMenu);
             // A file being opened keeps the view it brings.
             if (!TFileOperation::Running()) TimebaseFullViewButtonClick(this);
             ReduceToChannelCount(ChannelCount());
@@ -541,7 +538,7 @@ void TTrans::StartButtonClick(TObject*) {
     StopButton->SetEnabled(true);
     Extended t = s->rTransSampleTime();
     if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
-    if (FunctionGenerator) FunctionGenerator->DisableControls();
+    EnableGeneratorControls(ProgramFunctionGenerator(), false);
     L()->bTransientRecording = true;
     // The record runs here; should the driver fail, the window is
     // brought back to idle before the failure goes on.
@@ -603,7 +600,7 @@ void TTrans::MeasurementReady() {
         DrawSignals();
         DrawReferences();
         Display->Cursors->Repaint();
-        if (FunctionGenerator) FunctionGenerator->EnableControls();
+        EnableGeneratorControls(ProgramFunctionGenerator(), true);
     }
     UpdateCursorValues();
     TSizeConstraints c = Constraints();
@@ -644,7 +641,7 @@ void TTrans::RecordStopped(TMessage&) {
     if (L()) L()->bTransientRecording = false;
     Display->RefreshDisplay();
     // The generator comes back even when the window was closed meanwhile.
-    if (FunctionGenerator) FunctionGenerator->EnableControls();
+    EnableGeneratorControls(ProgramFunctionGenerator(), true);
     if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
     UpdateControls();
     MeasurementReady();
@@ -842,14 +839,6 @@ void TTrans::TimebaseFullViewButtonClick(TObject*) {
     s->SetrHorGain(1.0);
 }
 
-// ------------------------------------------------------------ menus
-
-void TTrans::BuildMenus() {
-    if (bMenusBuilt || MenuContext.Trans != this) return;
-    BuildTransMainMenu();
-    bMenusBuilt = true;
-}
-
 } // namespace kardeno
 
 // ============================================================ settings and controls
@@ -964,8 +953,8 @@ void TTrans::ApplySettings() {
     // Math needs channels 1 and 2.
     const bool math = s->bSourceActive()[1] && s->bSourceActive()[2];
     if (!math) s->SetmmMathMode(mmNone);
-    if (MenuContext.Scope && MenuContext.Scope->MathMenu) {
-        TMenuItem* items = MenuContext.Scope->MathMenu->Items();
+    if (TPopupMenu* mathMenu = ScopePeerOf(MenuContext.Scope).MathMenu) {
+        TMenuItem* items = mathMenu->Items();
         for (int i = 2; i <= 4; ++i)
             SetEnabledAt(ItemAt(items, i), math);
     }

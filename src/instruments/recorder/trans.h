@@ -115,9 +115,11 @@ public:
     virtual void EraseButtonClick(TObject* Sender);
     virtual void TimebaseFullViewButtonClick(TObject* Sender);
 
-    // --- menus (the menus unit builds them; transmenus.cpp captions them,
+    // --- menus (the menus unit builds them; menus/transwinmenus.cpp captions them,
     // refreshes their marks and forwards their clicks)
     virtual void BuildMenus();
+    // The designed bar and horizontal popup (CreateTransMenus).
+    void CreateMenus();
     // Captions of every bar item from the language texts, the record-length
     // list from the recorder's table, then the horizontal and display
     // popups.

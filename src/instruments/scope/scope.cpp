@@ -10,12 +10,9 @@
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
-#include "instruments/menus/menucommands.h"
-#include "instruments/menus/scopemenus.h"
-#include "instruments/shared/drawing.h"
 #include "instruments/scope/scooplayout.h"
-#include "instruments/spectrum/spectrum.h"
-#include "instruments/voltmeter/voltmeter.h"
+#include "instruments/shared/drawing.h"
+#include "instruments/shared/peers.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 
@@ -76,7 +73,7 @@ public:
         TMenuItem* range = MenuItemAt(W.ChannelAdjustMenu, {0});
         return range ? range->Count() : 0;
     }
-    void SetScopeMenuTexts() override { kardeno::SetScopeMenuTexts(); }
+    void SetScopeMenuTexts() override { W.SetMenuTexts(); }
     void SetUndoItemEnabled(bool enabled) override { W.Undo1->SetEnabled(enabled); }
     TComponent* UndoZoomPopupComponent() override { return W.UndoZoomMenu->PopupComponent(); }
     TZoomResult ZoomBoxResult() override {
@@ -107,8 +104,7 @@ public:
     bool WindowVisible() override { return W.Visible(); }
     void ReleaseOneShotButton() override { W.OneShotButton->SetDown(false); }
     void ReleaseSpectrumOneShotButton() override {
-        if (MenuContext.Spectrum && MenuContext.Spectrum->OneShotButton)
-            MenuContext.Spectrum->OneShotButton->SetDown(false);
+        if (TSpeedButton* b = SpectrumPeerOf(MenuContext.Spectrum).OneShotButton) b->SetDown(false);
     }
     void FormKeyDown(uint16_t& key, TShiftState shift) override { W.ScopeKeyDown(key, shift); }
     void UpdateCursorValues() override { W.UpdateCursorValues(); }
@@ -174,9 +170,9 @@ public:
         W.Display->GraphDisplay->RecalibrateColors();
     }
     void AttachInputRangePopup() override {
-        if (!MenuContext.VoltMeter) return;
-        auto* popup =
-            dynamic_cast<TPopupMenu*>(MenuContext.VoltMeter->FindComponent("InputRangePopup"));
+        TForm* voltmeter = FormOf(MenuContext.VoltMeter);
+        if (!voltmeter) return;
+        auto* popup = dynamic_cast<TPopupMenu*>(voltmeter->FindComponent("InputRangePopup"));
         if (!popup) return;
         for (int ch = 1; ch <= 4; ++ch)
             W.AutoBtns[ch]->SetPopupMenu(popup);
@@ -429,7 +425,7 @@ void TScope::BuildComponents() {
         LoadButtonGlyph(ShowButtons[ch], "SCOPE_SHOW", 4);
     }
 
-    CreateScopePopups(this);
+    CreatePopups();
     MrvMenu = new TPopupMenu(this);
     MrvMenu->SetName("MrvMenu");
 
@@ -1086,48 +1082,6 @@ void TScope::WMGetDlgCode(TMessage& Message) {
     Message.Result |= DLGC_WANTARROWS;
 }
 
-void TScope::BuildMenus() {
-    BuildScopeMainMenu();
-    BuildAverageMenu();
-}
-
-// A second build keeps the averaging items the first one made.
-void TScope::BuildAverageMenu() {
-    TMenuItem* averages = MenuItemAt(MainMenu, {1, 13});
-    if (!averages || AverageMenu->Items()->Count() > 0) return;
-    for (int i = 0; i < averages->Count(); ++i) {
-        TMenuItem* item = NewMenuItem(this, averages->Items(i)->OnClick);
-        item->SetCaption(averages->Items(i)->Caption());
-        AverageMenu->Items()->Add(item);
-    }
-}
-
-void TScope::ApplyLanguageMenus() {
-    SetScopeMainMenuCaptions();
-    ApplyDisplayMenuCaptions();
-    ApplyAverageMenuCaptions();
-}
-
-void TScope::ApplyDisplayMenuCaptions() {
-    SetScopeDisplayMenuCaptions();
-}
-
-void TScope::ApplyAverageMenuCaptions() {
-    TMenuItem* averages = MenuItemAt(MainMenu, {1, 13});
-    TMenuItem* popup = AverageMenu->Items();
-    if (!averages || popup->Count() != 20) return;
-    for (int i = 0; i < 20 && i < averages->Count(); ++i)
-        popup->Items(i)->SetCaption(averages->Items(i)->Caption());
-}
-
-void TScope::FillMenus() {
-    SetScopeMenuTexts();
-    UpdateCaption(false, "");
-    const TLanguageTexts& texts = MenuContext.Texts();
-    ValuesWindow->SetCaption(JoinCut(texts.AppText<627>(), texts.AppText<34810>(), 150));
-    Undo1->SetCaption(texts.MenuText<8251>());
-}
-
 void TScope::UpdateCaption(bool withName, const std::string& fileName) {
     TScopeCaptionInput in;
     in.Title = MenuContext.Texts().AppText<627>();
@@ -1139,155 +1093,6 @@ void TScope::UpdateCaption(bool withName, const std::string& fileName) {
     in.FileName = fileName;
     in.Current = Caption();
     SetCaption(ScopeCaption(in));
-}
-
-void TScope::ReferenceMenuPopup(TObject*) {
-    if (TMenuItem* scale = MenuItemAt(ReferenceMenu, {7}))
-        scale->SetChecked(MenuContext.Settings().bScaleReferences());
-}
-
-void TScope::AverageMenuPopup(TObject*) {
-    TMenuItem* popup = AverageMenu->Items();
-    for (int i = 0; i < popup->Count(); ++i)
-        popup->Items(i)->SetChecked(false);
-    int index = MenuContext.Settings().nAveragingNumber();
-    if (index >= 0 && index < popup->Count()) popup->Items(index)->SetChecked(true);
-}
-
-void TScope::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_INITMENUPOPUP) UpdateScopeMenuPopup(static_cast<HMENU>(Message.WParam));
-    TForm::WndProc(Message);
-    if (Message.Msg == WM_GETDLGCODE) WMGetDlgCode(Message);
-}
-
-void TScope::MainMenuItemClick(TObject* Sender) {
-    MainMenuItemClickHandler(Sender);
-}
-void TScope::FileMenuPopup(TObject* Sender) {
-    FileMenuPopupHandler(Sender);
-}
-void TScope::FileMenuItemClick(TObject* Sender) {
-    FileMenuItemClickHandler(Sender);
-}
-void TScope::FileTypeMenuItemClick(TObject* Sender) {
-    FileTypeMenuItemClickHandler(Sender);
-}
-void TScope::FileReadModeMenuItemClick(TObject* Sender) {
-    FileReadModeMenuItemClickHandler(Sender);
-}
-void TScope::MeasureMenuItemClick(TObject* Sender) {
-    MeasureMenuItemClickHandler(Sender);
-}
-void TScope::AverageMenuClick(TObject* Sender) {
-    AverageMenuClickHandler(Sender);
-}
-void TScope::ChannelAdjustMenuPopup(TObject* Sender) {
-    ChannelAdjustMenuPopupHandler(Sender);
-}
-void TScope::ChannelAdjustMenuItemClick(TObject* Sender) {
-    ChannelAdjustMenuItemClickHandler(Sender);
-}
-void TScope::SensitivityMenuClick(TObject* Sender) {
-    SensitivityMenuClickHandler(Sender);
-}
-void TScope::CouplingMenuClick(TObject* Sender) {
-    CouplingMenuClickHandler(Sender);
-}
-void TScope::InvertMenuClick(TObject* Sender) {
-    InvertMenuClickHandler(Sender);
-}
-void TScope::UnitsMenuClick(TObject* Sender) {
-    UnitsMenuClickHandler(Sender);
-}
-void TScope::MouseSensMenuItemClick(TObject* Sender) {
-    MouseSensMenuItemClickHandler(Sender);
-}
-void TScope::HorizontalMenuPopup(TObject* Sender) {
-    HorizontalMenuPopupHandler(Sender);
-}
-void TScope::HorizontalMenuClick(TObject* Sender) {
-    HorizontalMenuClickHandler(Sender);
-}
-void TScope::SamplFreqMenuItemClick(TObject* Sender) {
-    SamplFreqMenuItemClickHandler(Sender);
-}
-void TScope::RecLenMenuItemClick(TObject* Sender) {
-    RecLenMenuItemClickHandler(Sender);
-}
-void TScope::PreTrigMenuItemClick(TObject* Sender) {
-    PreTrigMenuItemClickHandler(Sender);
-}
-void TScope::HorMouseSensMenuItemClick(TObject* Sender) {
-    HorMouseSensMenuItemClickHandler(Sender);
-}
-void TScope::TriggerMenuPopup(TObject* Sender) {
-    TriggerMenuPopupHandler(Sender);
-}
-void TScope::TrigMenuItemClick(TObject* Sender) {
-    TrigMenuItemClickHandler(Sender);
-}
-void TScope::TrigSourceMenuItemClick(TObject* Sender) {
-    TrigSourceMenuItemClickHandler(Sender);
-}
-void TScope::TrigModeMenuItemClick(TObject* Sender) {
-    TrigModeMenuItemClickHandler(Sender);
-}
-void TScope::CursorsMenuPopup(TObject* Sender) {
-    CursorsMenuPopupHandler(Sender);
-}
-void TScope::CursorMenuItemClick(TObject* Sender) {
-    CursorMenuItemClickHandler(Sender);
-}
-void TScope::MathMenuPopup(TObject* Sender) {
-    MathMenuPopupHandler(Sender);
-}
-void TScope::MathMenuItemClick(TObject* Sender) {
-    MathMenuItemClickHandler(Sender);
-}
-void TScope::ReferenceMenuItemClick(TObject* Sender) {
-    ReferenceMenuItemClickHandler(Sender);
-}
-void TScope::SettingsMenuItemClick(TObject* Sender) {
-    SettingsMenuItemClickHandler(Sender);
-}
-void TScope::HelpMenuItemClick(TObject* Sender) {
-    HelpMenuItemClickHandler(Sender);
-}
-void TScope::VertViewMenuPopup(TObject* Sender) {
-    VertViewMenuPopupHandler(Sender);
-}
-void TScope::VertViewMenuItemClick(TObject* Sender) {
-    VertViewMenuItemClickHandler(Sender);
-}
-void TScope::HorViewMenuPopup(TObject* Sender) {
-    HorViewMenuPopupHandler(Sender);
-}
-void TScope::HorViewMenuItemClick(TObject* Sender) {
-    HorViewMenuItemClickHandler(Sender);
-}
-void TScope::EnvelopeMenuPopup(TObject* Sender) {
-    EnvelopeMenuPopupHandler(Sender);
-}
-void TScope::EnvelopeMenuItemClick(TObject* Sender) {
-    EnvelopeMenuItemClickHandler(Sender);
-}
-void TScope::EnvelopeModeMenuItemClick(TObject* Sender) {
-    EnvelopeModeMenuItemClickHandler(Sender);
-}
-void TScope::EnvelopeNumberMenuItemClick(TObject* Sender) {
-    EnvelopeNumberMenuItemClickHandler(Sender);
-}
-void TScope::UndoZoomMenuPopup(TObject* Sender) {
-    UndoZoomMenuPopupHandler(Sender);
-}
-void TScope::RemoveMemosMenuPopup(TObject* Sender) {
-    RemoveMemosMenuPopupHandler(Sender);
-}
-void TScope::RemoveAllMemosClick(TObject* Sender) {
-    RemoveAllMemosClickHandler(Sender);
-}
-void TScope::FileExportClick(TObject* Sender) {
-    FileExportClickHandler(Sender);
 }
 
 } // namespace kardeno

@@ -4,10 +4,10 @@
 #include "components/readout.h"
 #include "core/global.h"
 #include "dialogs/compdisp.h"
-#include "instruments/shared/autosetup.h"
-#include "instruments/shared/scoop2.h"
 #include "instruments/scope/scopcurs.h"
 #include "instruments/scope/scopeactivation.h"
+#include "instruments/shared/autosetup.h"
+#include "instruments/shared/scoop2.h"
 #include "instruments/shared/valueswin.h"
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
@@ -68,6 +68,10 @@ public:
     // Appends to AverageMenu 20 items with the captions and click of the
     // bar's averaging items.
     void BuildAverageMenu();
+    // The popups made (CreateScopePopups) and their captions
+    // (SetScopeMenuTexts), for the window's construction and its ports.
+    void CreatePopups();
+    void SetMenuTexts();
     // Only while AverageMenu holds exactly 20 items: item i takes the caption
     // of the bar's averaging item i.
     void ApplyAverageMenuCaptions();
@@ -386,9 +390,5 @@ private:
 };
 
 extern TScope* Scope;
-
-// The decimals an axis shows for a range of channel ch (the driver's for
-// that range; 3 without a driver).
-uint8_t RangeFigures(int ch, Extended range);
 
 } // namespace kardeno

@@ -8,10 +8,10 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/shared/drawing.h"
 #include "instruments/scope/scope.h"
+#include "instruments/shared/drawing.h"
+#include "instruments/shared/peers.h"
 #include "instruments/shared/scopeview.h"
-#include "instruments/spectrum/spectrum.h"
 #include "menucore/menucore.h"
 #include "platform/sysutils.h"
 
@@ -237,8 +237,7 @@ void TScope::OneShotButtonClick(TObject*) {
     }
     s->SetamAcquisitionMode(amOneShot);
     OneShotButton->SetDown(true);
-    if (MenuContext.Spectrum && MenuContext.Spectrum->OneShotButton)
-        MenuContext.Spectrum->OneShotButton->SetDown(true);
+    if (TSpeedButton* b = SpectrumPeerOf(MenuContext.Spectrum).OneShotButton) b->SetDown(true);
 }
 
 void TScope::TimebaseFullViewButtonClick(TObject*) {

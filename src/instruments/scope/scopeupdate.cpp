@@ -13,8 +13,8 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/shared/drawing.h"
 #include "instruments/scope/scope.h"
+#include "instruments/shared/drawing.h"
 #include "instruments/shared/scopeview.h"
 #include "menucore/menucore.h"
 
@@ -41,11 +41,6 @@ uint8_t SignificantFigures(int ch) {
 } // namespace
 
 // The decimals of a record's range (the axes show the record's).
-uint8_t RangeFigures(int ch, Extended range) {
-    const TKX520* d = MenuContext.Driver();
-    return d ? d->GetNrSignificantFiguresFor(ch, range) : 3;
-}
-
 namespace {
 
 // The ring of the show buttons' glyphs, as (x, y) pixels.

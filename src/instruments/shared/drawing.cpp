@@ -5,6 +5,7 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "menucore/menucore.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -534,6 +535,11 @@ void TScopeDrawing::DrawMeasurement() {
         if (cursors != ctNoCursors) window->RepaintCursors();
         if (window->MemoCount() >= 1 && cursors == ctNoCursors) window->RepaintMemoPaintBox();
     }
+}
+
+uint8_t RangeFigures(int ch, Extended range) {
+    const TKX520* d = MenuContext.Driver();
+    return d ? d->GetNrSignificantFiguresFor(ch, range) : 3;
 }
 
 } // namespace kardeno

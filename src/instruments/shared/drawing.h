@@ -211,4 +211,8 @@ private:
     std::string FReadoutText; // keeps its capacity between calls
 };
 
+// The decimals an axis of the oscilloscope or the recorder shows for a range
+// of channel ch (the driver's for that range; 3 without a driver).
+uint8_t RangeFigures(int ch, Extended range);
+
 } // namespace kardeno

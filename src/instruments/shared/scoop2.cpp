@@ -1,11 +1,11 @@
 #include "instruments/shared/scoop2.h"
 
+#include "components/speedbtn.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/recorder/trans.h"
 #include "instruments/shared/autosetup.h"
-#include "instruments/spectrum/spectrum.h"
+#include "instruments/shared/peers.h"
 #include "platform/application.h"
 #include "platform/menus.h"
 #include "platform/sysutils.h"
@@ -457,19 +457,11 @@ void UndoZoom(const TScoop2Context& c) {
     };
     if (from == c.Window->ZoomButton()) {
         undoScope(c.View->ZoomHistory, c.View->nZoomHistoryIndex);
-    } else if (c.Recorder && from == c.Recorder->ZoomButton) {
-        undoScope(c.Recorder->ZoomHistory, c.Recorder->nZoomHistoryIndex);
-    } else if (c.SpectrumWindow && from == c.SpectrumWindow->ZoomButton) {
-        TSpectrum& sp = *c.SpectrumWindow;
-        const TSpectrumZoomRecord e = sp.ZoomHistory[sp.ZoomLevel];
-        for (int n = 1; n <= count; ++n) {
-            s.SetSpectrumGain(n, e.Gain[n]);
-            s.SetSpectrumOffset(n, e.Offset[n]);
-        }
-        s.SetrSpectrumHorGain(e.HorGain);
-        s.SetlSpectrumHorOffset(e.HorOffset);
-        if (sp.ZoomLevel > 0) --sp.ZoomLevel;
-        EnableUndo(c, sp.ZoomLevel);
+    } else if (c.Recorder && from == RecorderPeerOf(c.Recorder).ZoomButton) {
+        const TRecorderPeer recorder = RecorderPeerOf(c.Recorder);
+        undoScope(*recorder.ZoomHistory, *recorder.ZoomHistoryIndex);
+    } else if (c.SpectrumWindow && from == SpectrumPeerOf(c.SpectrumWindow).ZoomButton) {
+        EnableUndo(c, UndoSpectrumZoomStep(c.SpectrumWindow, s, count));
     }
 }
 

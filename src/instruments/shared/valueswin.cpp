@@ -8,9 +8,7 @@
 #include "core/settings.h"
 #include "dialogs/numinput.h"
 #include "driver/adkx520.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/scope.h"
-#include "instruments/voltmeter/voltmeter.h"
+#include "instruments/shared/peers.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
@@ -314,35 +312,6 @@ std::vector<TVoltmeterValuesWindow*>& Windows() {
     static std::vector<TVoltmeterValuesWindow*> windows;
     return windows;
 }
-
-// The voltmeter's analysis as the calculations ask for it.
-// With record settings it reads the record's length and sample frequency
-// from them instead of the live settings (the analysis only reads them when
-// it keeps no state).
-class TVoltMeterAnalyser : public TValuesAnalyser {
-public:
-    TVoltMeterAnalyser(TVoltMeter* voltmeter, TForm* window, TSettings* record)
-        : FVolt(voltmeter), FWindow(window), FRecord(record) {}
-    uint8_t AnalyseChannel(int channel, bool wantFrequency, bool autoCorrect, Extended sensitivity,
-                           Extended offset, int32_t& left, int32_t& right,
-                           TAnalysisResults& results) override {
-        TSettings*& settings = FVolt->Analysis.Settings;
-        TSettings* const kept = settings;
-        if (FRecord) settings = FRecord;
-        TAtExit restore{[&] { settings = kept; }};
-        return FVolt->AnalyseChannel(FWindow, channel, wantFrequency, autoCorrect, 0, 0,
-                                     sensitivity, offset, left, right, results);
-    }
-    Extended GetMeasurementValue(int channel, int kind, const TAnalysisResults& results,
-                                 Extended impedance, Extended factor) override {
-        return FVolt->GetMeasurementValue(channel, kind, results, impedance, factor);
-    }
-
-private:
-    TVoltMeter* FVolt;
-    TForm* FWindow;
-    TSettings* FRecord;
-};
 
 // The grid as the calculations write it.
 class TValuesGridCells : public TValuesCells {
@@ -859,7 +828,7 @@ TValuesWindowSources TVoltmeterValuesWindow::Src() const {
         if (!s.Driver) s.Driver = l->Hardware;
         if (!s.Texts) s.Texts = l->Texts.get();
     }
-    if (!s.VoltMeter) s.VoltMeter = VoltMeter;
+    if (!s.VoltMeter) s.VoltMeter = ProgramVoltMeter();
     return s;
 }
 
@@ -976,8 +945,9 @@ void TVoltmeterValuesWindow::CalculateValues() {
         }
     }
     if (s.Driver) in.Sig = s.Driver->GetNrSignificantFiguresFor(ch, in.Scales[ch].Sensitivity);
-    TVoltMeterAnalyser analyser(s.VoltMeter, this, measured);
-    if (s.VoltMeter) in.Analyser = &analyser;
+    const std::unique_ptr<TValuesAnalyser> analyser =
+        VoltMeterAnalyser(s.VoltMeter, this, measured);
+    in.Analyser = analyser.get();
 
     TValuesCursors cursors{LeftCursorIndex, RightCursorIndex, LeftCursorVoltage,
                            RightCursorVoltage};
@@ -1440,13 +1410,13 @@ void TVoltmeterValuesWindow::ClosePaintBoxMouseUp(TObject*, TMouseButton, TShift
 
 void TVoltmeterValuesWindow::SendKeyToOwner(uint16_t& Key, TShiftState Shift) {
     if (Tag() == 1) {
-        TScope* scope = dynamic_cast<TScope*>(Owner());
-        if (!scope) scope = Scope;
-        if (scope) scope->ScopeKeyDown(Key, Shift);
+        TScope* scope = AsScope(Owner());
+        if (!scope) scope = ProgramScope();
+        ScopePeerKeyDown(scope, Key, Shift);
     } else if (Tag() == 3) {
-        TTrans* trans = dynamic_cast<TTrans*>(Owner());
-        if (!trans) trans = Trans;
-        if (trans) trans->FormKeyDown(this, Key, Shift);
+        TTrans* trans = AsTrans(Owner());
+        if (!trans) trans = ProgramTrans();
+        RecorderPeerKeyDown(trans, this, Key, Shift);
     }
 }
 

@@ -6,17 +6,11 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/generator/generator.h"
-#include "instruments/menus/hndlmenu.h"
-#include "instruments/menus/hndlmnu2.h"
-#include "instruments/menus/refmenu.h"
-#include "instruments/menus/spectrummenus.h"
-#include "instruments/scope/scope.h"
+#include "instruments/shared/fft.h"
+#include "instruments/shared/peers.h"
 #include "instruments/spectrum/dftprog.h"
 #include "instruments/spectrum/distdlg.h"
-#include "instruments/shared/fft.h"
 #include "instruments/spectrum/spectrlogic.h"
-#include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -97,7 +91,7 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     SetKeyPreview(true);
     SetShowHint(true);
     CreateControls();
-    CreateSpectrumMainMenu(this);
+    CreateMenus();
     SetMenu(MainMenu);
     for (int i = 0; i <= 8; ++i) {
         const int counts[9] = {2, 3, 4, 5, 10, 20, 50, 100, 0};
@@ -401,9 +395,10 @@ void TSpectrum::FormCreate(TObject*) {
                             OneShotButton, TimebaseFullViewButton, CopyToRefButton, ReadWavButton,
                             SaveWavButton, PrintButton, ZoomButton, AveragingButton})
         b->Font()->SetSize(ScaledFontSizes[7]);
-    if (Scope) {
-        CommentButton->SetPopupMenu(Scope->RemoveMemosMenu);
-        ZoomButton->SetPopupMenu(Scope->UndoZoomMenu);
+    if (TScope* scope = ProgramScope()) {
+        const TScopePeer p = ScopePeerOf(scope);
+        CommentButton->SetPopupMenu(p.RemoveMemosMenu);
+        ZoomButton->SetPopupMenu(p.UndoZoomMenu);
     }
     TimebaseFullViewButton->SetTag(3);
     HoldRunButton->SetTag(-1);
@@ -454,7 +449,7 @@ void TSpectrum::FormCreate(TObject*) {
     ReadoutBar->SetText(3, "");
     if (ReadoutBar->TrigKindBox) ReadoutBar->TrigKindBox->SetVisible(false);
     // The oscilloscope's cursor popup serves the spectrum too.
-    if (Scope) Display->SetCursorPopupMenu(Scope->CursorsMenu);
+    if (TScope* scope = ProgramScope()) Display->SetCursorPopupMenu(ScopePeerOf(scope).CursorsMenu);
     // Colours, hints, axis unit and caption.
     ApplySpectrumColors();
     ApplySpectrumHints();
@@ -526,9 +521,9 @@ void TSpectrum::FormActivate(TObject*) {
             Display->GraphDisplay->Invalidate();
             bFirstActivation = false;
         }
-        if (VoltMeter)
+        if (TVoltMeter* voltmeter = ProgramVoltMeter())
             for (TSpeedButton* b : AutoButtons)
-                b->SetPopupMenu(VoltMeter->InputRangePopup);
+                b->SetPopupMenu(VoltMeterInputRangePopup(voltmeter));
         Display->MemoPaintBox->BringToFront();
         const int n = ChannelCount();
         TMenuItem* bar = MainMenu->Items();
@@ -1061,7 +1056,7 @@ void TSpectrum::OneShotButtonClick(TObject*) {
         s->SetlSpectrumHorOffset(0);
         svc->bStopAfterSpectrumAverage = false;
         s->SetamAcquisitionMode(amOneShot);
-        if (Scope && Scope->OneShotButton) Scope->OneShotButton->SetDown(true);
+        if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(true);
         OneShotButton->SetDown(true);
     }
 }
@@ -1181,14 +1176,14 @@ void TSpectrum::ProcessNewMeasurement() {
     if (!s) return;
     // A new record releases the single-shot buttons.
     try {
-        if (Scope && Scope->OneShotButton) Scope->OneShotButton->SetDown(false);
+        if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(false);
         OneShotButton->SetDown(false);
     } catch (const Exception&) {
         // A button that cannot be released stays down; the record is processed.
     }
     // A running sweep does not average.
-    if (FunctionGenerator && FunctionGenerator->SweepSetting &&
-        FunctionGenerator->SweepSetting->bActive && AveragingButton->Down())
+    if (TSweepSettings* sweep = GeneratorSweepSetting(ProgramFunctionGenerator());
+        sweep && sweep->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
     // Where the pointer is, for the hint bar; read when first needed: asking
     // the window system is a round trip to the display server, and most
@@ -1228,7 +1223,7 @@ void TSpectrum::ProcessNewMeasurement() {
     }
     // Range cursors, then the generator's next sweep step.
     UpdateRangeCursors();
-    if (FunctionGenerator) FunctionGenerator->SweepStep();
+    GeneratorSweepStep(ProgramFunctionGenerator());
 }
 
 void TSpectrum::DrawSpectra() {
@@ -1478,15 +1473,7 @@ void TSpectrum::ApplySettingsToDisplay() {
         FAppliedTimeBase = currentTimeBase();
     }
     // A sweep whose steps follow the spectrum takes the new span.
-    if (Active() && FunctionGenerator && FunctionGenerator->SweepSetting && SweepSetDlg) {
-        TSweepSettings* sweep = FunctionGenerator->SweepSetting;
-        if (sweep->bActive && sweep->smStepSize == smSpectrum) {
-            SweepSetDlg->rbSpectrumClick(nullptr);
-            sweep->rStartFrequency = SweepSetDlg->DlgStartFrequency;
-            sweep->rStopFrequency = SweepSetDlg->DlgStopFrequency;
-            sweep->rFrequencyStep = SweepSetDlg->DlgFrequencyStep;
-        }
-    }
+    if (Active()) FollowSpectrumSweep(ProgramFunctionGenerator());
     // Range cursors when a channel or the time base changed.
     bool anyChannel = timebase;
     for (int c = 1; c <= 4; ++c)
@@ -1787,7 +1774,7 @@ void TSpectrum::DisplayStopZoom(TObject*) {
         e.HorOffset = s->lSpectrumHorOffset();
     }
     // Undo is there once a view is stored.
-    if (Scope && Scope->Undo1) Scope->Undo1->SetEnabled(ZoomLevel != 0);
+    if (TMenuItem* undo = ScopePeerOf(ProgramScope()).Undo1) undo->SetEnabled(ZoomLevel != 0);
     TZoomBox* zoom = Display->ZoomBox;
     zoom->SetVisible(false);
     // The first bin of the zoomed view.
@@ -1900,19 +1887,6 @@ void TSpectrum::DisplayVertAxisChange(TObject* Sender) {
 }
 
 // ------------------------------------------------------------ window function and DFT
-
-void TSpectrum::WindowButtonClick(TObject*) {
-    TSettings* s = Live();
-    if (!s || bDFTRunning) return;
-    TMenuDialogRequest request;
-    request.Kind = TMenuDialogKind::FFTWindow;
-    request.Value = static_cast<int>(s->wtWindowtype());
-    request.CenteredOver = this;
-    if (!RunMenuDialog(request)) return;
-    s->SetwtWindowtype(static_cast<TWindowType>(RoundClamped(request.Value)));
-    ProcessNewMeasurement();
-    UpdateSpectrumControls();
-}
 
 void TSpectrum::DFTButtonClick(TObject*) {
     TSettings* s = Live();
@@ -2085,9 +2059,10 @@ void TSpectrum::KeyAction(uint16_t Key, TShiftState Shift) {
     case VK_DOWN: {
         const TSpectrumArrow action = SpectrumArrowAction(Key, m);
         Extended maxGain = std::numeric_limits<Extended>::infinity();
-        if (action == TSpectrumArrow::ZoomInRightEdge)
-            maxGain = Scope && Scope->SizableScrollBar1 ? Scope->SizableScrollBar1->rMaxGain()
-                                                        : ScrollBar->rMaxGain();
+        if (action == TSpectrumArrow::ZoomInRightEdge) {
+            TSizableScrollBar* bar = ScopePeerOf(ProgramScope()).SizableScrollBar1;
+            maxGain = bar ? bar->rMaxGain() : ScrollBar->rMaxGain();
+        }
         const auto v = SpectrumArrowStep(action, SpectrumBins,
                                          {s->rSpectrumHorGain(), s->lSpectrumHorOffset()}, maxGain);
         if (!v) break;
@@ -2219,8 +2194,9 @@ void TSpectrum::KeyAction(uint16_t Key, TShiftState Shift) {
 void TSpectrum::StepSampleFrequency(bool next) {
     TSettings* s = Live();
     TLauncherServices* svc = Svc();
-    if (!s || !svc || !Scope || !Scope->HorizontalMenu) return;
-    TMenuItem* list = MenuItemAt(Scope->HorizontalMenu->Items(), {0});
+    TPopupMenu* horizontal = ScopePeerOf(ProgramScope()).HorizontalMenu;
+    if (!s || !svc || !horizontal) return;
+    TMenuItem* list = MenuItemAt(horizontal->Items(), {0});
     if (!list) return;
     UncheckAll(list);
     const auto& values = svc->MenuTables.SampleFreqMenuValues;
@@ -2249,240 +2225,6 @@ void TSpectrum::StepRecordLength(bool next) {
     const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
     const auto index = SpectrumRecordLengthStep(table, n, s->lPostSamples(), next);
     if (index) list->Items(*index)->Click();
-}
-
-// ------------------------------------------------------------ menus
-
-void TSpectrum::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_INITMENUPOPUP)
-        UpdateSpectrumMenuPopup(static_cast<HMENU>(Message.WParam));
-    TForm::WndProc(Message);
-}
-
-void TSpectrum::BuildSpectrumPopupMenus() {
-    if (bMenusBuilt || MenuContext.Spectrum != this) return;
-    // The bar menu first: the popups copy its items.
-    BuildSpectrumMainMenu();
-    TMenuItem* bar = MainMenu->Items();
-    // Copies of the Timebase and Ch1 menus.
-    if (TMenuItem* timebase = MenuItemAt(bar, {6}))
-        CopyMenuItems(HorizontalMenu, timebase, HorizontalMenu->Items());
-    if (TMenuItem* ch1 = MenuItemAt(bar, {2})) CopyMenuItems(VertMenu, ch1, VertMenu->Items());
-    // One item per harmonics choice.
-    TMenuItem* thd = MenuItemAt(THDMenu, {0});
-    if (thd && thd->Count() == 0)
-        AddNewMenuItems(THDMenu, thd, HarmonicChoices.HighIndex + 1,
-                        [this](TObject* sender) { THDMenuItemClick(sender); });
-    // The averaging counts, as the Measure menu has them.
-    if (const TMenuItem* averages = MenuItemAt(bar, {1, 9}))
-        for (int i = 0; i < averages->Count(); ++i) {
-            TMenuItem* item = NewMenuItem(AverageMenu, averages->Items(i)->OnClick);
-            item->SetCaption(averages->Items(i)->Caption());
-            AverageMenu->Items()->Add(item);
-        }
-    bMenusBuilt = true;
-}
-
-void TSpectrum::RefreshSpectrumPopupMenus() {
-    if (MenuContext.Spectrum != this) return;
-    TMenuItem* bar = MainMenu->Items();
-    // The bar menu's captions, then the popups' from it.
-    SetSpectrumMenuCaptions();
-    CopyCaptions(MenuItemAt(bar, {6}), HorizontalMenu->Items(), true);
-    // The view hints after their first "|", without the popup mark.
-    const int32_t views[4] = {21157, 21601, 21268, 21490};
-    for (int i = 0; i < 4; ++i)
-        SetCaptionAt(MenuItemAt(VertViewMenu, {i}), SpectrumViewMenuCaption(A(views[i]), A(20158)));
-    CopyCaptions(MenuItemAt(bar, {2}), VertMenu->Items(), true);
-    // The distortion popup's harmonics.
-    SetCaptionAt(MenuItemAt(THDMenu, {0}), M(7613));
-    for (int i = 0; i <= HarmonicChoices.HighIndex; ++i)
-        SetCaptionAt(MenuItemAt(THDMenu, {0, i}), HarmonicChoices[i].Caption);
-    SetCaptionAt(MenuItemAt(THDMenu, {0, 8}), A(11389));
-    SetDisplayMenuCaptions(Display);
-    // The window functions.
-    for (int i = 0; i < 8; ++i)
-        SetCaptionAt(MenuItemAt(WindowMenu, {i}),
-                     A(WindowFunctionNameOffset(static_cast<TWindowType>(i))));
-    CopyCaptions(MenuItemAt(bar, {1, 9}), AverageMenu->Items(), false);
-}
-
-// ------------------------------------------------------------ popups
-
-void TSpectrum::HorizontalMenuPopup(TObject* Sender) {
-    SpectrumHorizontalMenuPopupHandler(Sender);
-}
-
-namespace {
-
-// The channel of the control that opened a popup among controls[1..4]; 1
-// when none matches.
-template <class T>
-int OpenerChannel(const TPopupMenu* menu, const TBoundedArray<T*, 1, 4>& controls) {
-    const TComponent* opener = menu ? menu->PopupComponent() : nullptr;
-    for (int k = 1; k <= 4; ++k)
-        if (opener && opener == controls[k]) return k;
-    return 1;
-}
-
-} // namespace
-
-void TSpectrum::VertViewMenuPopup(TObject*) {
-    TMenuItem* items = VertViewMenu->Items();
-    UncheckAll(items);
-    const TSettings* s = Live();
-    if (!s) return;
-    const int ch = OpenerChannel(VertViewMenu, FullViewButtons);
-    const int view =
-        SpectrumViewNumber(s->GetSpectrumOffset(ch), s->GetSpectrumGain(ch), s->GetSensitivity(ch));
-    SetCheckedAt(MenuItemAt(items, {view - 1}), true);
-}
-
-void TSpectrum::VertViewMenuItemClick(TObject* Sender) {
-    if (bDFTRunning) return;
-    const TComponent* opener = VertViewMenu->PopupComponent();
-    TSpeedButton* button = nullptr;
-    for (int k = 1; k <= 4; ++k)
-        if (opener == FullViewButtons[k]) button = FullViewButtons[k];
-    if (!button) return;
-    const int tags[4] = {4, 1, 2, 3};
-    for (int i = 0; i < 4; ++i)
-        if (Sender == MenuItemAt(VertViewMenu, {i})) {
-            button->SetTag(tags[i]);
-            FullViewButtonClick(button);
-        }
-}
-
-void TSpectrum::VertMenuPopup(TObject*) {
-    const TSettings* s = Live();
-    TLauncherServices* svc = Svc();
-    if (!s || !svc) return;
-    // The channel of the axis or unit label that opened it.
-    const TComponent* opener = VertMenu->PopupComponent();
-    int k = 1;
-    for (int ch = 1; ch <= 4; ++ch)
-        if (opener && (opener == Display->VerticalAxis(ch) || opener == UnitLabels[ch])) k = ch;
-    if (Scope) Scope->MenuChannel = k;
-    TMenuItem* menu = VertMenu->Items();
-    const TMenuItem* source = MenuItemAt(MainMenu->Items(), {k + 1});
-    // Captions of channel k.
-    for (int i : {0, 5})
-        if (const TMenuItem* from = MenuItemAt(source, {i}))
-            SetCaptionAt(MenuItemAt(menu, {i}), from->Caption());
-    const int32_t couplings[4][2] = {{150, 170}, {290, 310}, {430, 450}, {510, 530}};
-    for (int i = 0; i < 2; ++i)
-        if (const TMenuItem* from = MenuItemAt(source, {1, i}))
-            SetCaptionAt(MenuItemAt(menu, {1, i}), from->Caption() + M(couplings[k - 1][i]));
-    const TMenuTables& t = svc->MenuTables;
-    // Input ranges.
-    if (TMenuItem* ranges = MenuItemAt(menu, {0})) {
-        UncheckAll(ranges);
-        if (s->GetAutoRanging(k)) {
-            if (ranges->Count() > 0) ranges->Items(ranges->Count() - 1)->SetChecked(true);
-        } else {
-            for (int i = 0; i < ranges->Count() && i <= t.SensitivityMenuValues.HighIndex; ++i)
-                if (t.SensitivityMenuValues[i].Value == s->GetSensitivity(k))
-                    ranges->Items(i)->SetChecked(true);
-        }
-    }
-    // Coupling and axis type.
-    SetCheckedAt(MenuItemAt(menu, {1, 0}), s->GetCoupling(k) == 0);
-    SetCheckedAt(MenuItemAt(menu, {1, 1}), s->GetCoupling(k) == 1);
-    SetCheckedAt(MenuItemAt(menu, {5, 0}), s->GetAxisType(k) == 0);
-    SetCheckedAt(MenuItemAt(menu, {5, 1}), s->GetAxisType(k) == 1);
-    // Units and mouse sensitivity: the first match, else the last item.
-    CheckFirstMatch(MenuItemAt(menu, {6}), [&](int i) {
-        return i <= t.UnitsMenuTexts.HighIndex && t.UnitsMenuTexts[i].Units == s->GetUnits(k);
-    });
-    if (const TApplicationSettings* as = AppSet())
-        CheckFirstMatch(MenuItemAt(menu, {10}), [&](int i) {
-            return i <= t.MouseSensMenuValues.HighIndex &&
-                   t.MouseSensMenuValues[i].Value == as->GetnMouseAdjustSensCh(k);
-        });
-}
-
-void TSpectrum::THDMenuPopup(TObject*) {
-    const TSettings* s = Live();
-    if (!s) return;
-    CheckFirstMatch(MenuItemAt(THDMenu, {0}), [&](int i) {
-        return i <= HarmonicChoices.HighIndex &&
-               RoundClamped(HarmonicChoices[i].Value) == s->nNrHarmonics();
-    });
-}
-
-void TSpectrum::THDMenuItemClick(TObject* Sender) {
-    TSettings* s = Live();
-    if (!s || bDFTRunning) return;
-    TMenuItem* popup = MenuItemAt(THDMenu, {0});
-    TMenuItem* measure = MenuItemAt(MainMenu->Items(), {1, 14});
-    UncheckAll(popup);
-    UncheckAll(measure);
-    if (auto* item = dynamic_cast<TMenuItem*>(Sender)) item->SetChecked(true);
-    int i = -1;
-    for (const TMenuItem* list : {popup, measure})
-        for (int k = 0; list && k < list->Count() && i < 0; ++k)
-            if (list->Items(k)->Checked()) i = k;
-    if (i < 0 || i > HarmonicChoices.HighIndex) return;
-    const int32_t count = RoundClamped(HarmonicChoices[i].Value);
-    if (count != 0) {
-        s->SetnNrHarmonics(count);
-        return;
-    }
-    TMenuDialogRequest request;
-    request.Kind = TMenuDialogKind::NumberInput;
-    request.Prompt = A(19048);
-    request.bFloat = false;
-    request.bSpinner = false;
-    request.MinValue = 2;
-    request.MaxValue = 100;
-    request.Value = s->nNrHarmonics();
-    request.CenteredOver = this;
-    if (RunMenuDialog(request)) s->SetnNrHarmonics(RoundClamped(request.Value));
-}
-
-void TSpectrum::WindowMenuPopup(TObject*) {
-    const TSettings* s = Live();
-    if (!s) return;
-    const int type = static_cast<int>(s->wtWindowtype());
-    CheckExactlyOne(WindowMenu->Items(), type <= 7 ? type : -1);
-}
-
-void TSpectrum::WindowMenuItemClick(TObject* Sender) {
-    TSettings* s = Live();
-    if (!s || bDFTRunning) return;
-    TMenuItem* items = WindowMenu->Items();
-    UncheckAll(items);
-    if (auto* item = dynamic_cast<TMenuItem*>(Sender)) item->SetChecked(true);
-    for (int i = 0; i < items->Count(); ++i)
-        if (items->Items(i)->Checked()) {
-            s->SetwtWindowtype(static_cast<TWindowType>(i));
-            break;
-        }
-}
-
-void TSpectrum::AverageMenuPopup(TObject*) {
-    const TSettings* s = Live();
-    if (!s) return;
-    CheckExactlyOne(AverageMenu->Items(), s->nFFTAveragingNumber());
-}
-
-void TSpectrum::AverageMenuClick(TObject* Sender) {
-    SpectrumAverageMenuClickHandler(Sender);
-}
-void TSpectrum::THDPresentMenuItemClick(TObject* Sender) {
-    ThdPresentMenuItemClickHandler(Sender);
-}
-void TSpectrum::AxisTypeMenuClick(TObject* Sender) {
-    SpectrumAxisTypeMenuClickHandler(Sender);
-}
-void TSpectrum::HorAxisTypeMenuClick(TObject* Sender) {
-    SpectrumHorAxisTypeClickHandler(Sender);
-}
-void TSpectrum::LogRangeMenuClick(TObject* Sender) {
-    SpectrumLogRangeMenuClickHandler(Sender);
-}
-void TSpectrum::InterpolationMenuClick(TObject* Sender) {
-    SpectrumInterpolationMenuClickHandler(Sender);
 }
 
 } // namespace kardeno

@@ -235,6 +235,8 @@ public:
 
 private:
     void CreateControls();
+    // The designed menu bar (CreateSpectrumMainMenu).
+    void CreateMenus();
     TSpeedButton* NewButton(bool own, const char* name, int width, TNotifyEvent click);
     void SetViewGlyph(TSpeedButton* button, int view);
     bool StartupDone() const;

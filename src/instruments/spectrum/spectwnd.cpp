@@ -6,10 +6,9 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
-#include "instruments/recorder/trans.h"
-#include "instruments/scope/scope.h"
-#include "instruments/shared/valueswin.h"
 #include "instruments/shared/fft.h"
+#include "instruments/shared/peers.h"
+#include "instruments/shared/valueswin.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/inifiles.h"
@@ -563,7 +562,7 @@ std::string TSpectrumValuesWindow::SectionPrefix() const {
     // The values windows of the oscilloscope and the recorder keep theirs.
     std::vector<std::string> taken;
     for (TVoltmeterValuesWindow* w :
-         {Scope ? Scope->ValuesWindow : nullptr, Trans ? Trans->ValuesWindow : nullptr}) {
+         {ScopePeerOf(ProgramScope()).ValuesWindow, RecorderPeerOf(ProgramTrans()).ValuesWindow}) {
         if (!w) continue;
         taken.push_back(w->SectionPrefix + "Common");
         for (int n = 1; n <= 4; ++n)

@@ -2,7 +2,6 @@
 
 #include "core/services.h"
 #include "driver/adkx520.h"
-#include "instruments/menus/voltmenus.h"
 #include "instruments/voltmeter/subvolt.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
@@ -97,12 +96,12 @@ TVoltMeter::TVoltMeter(TComponent* AOwner) : TForm(AOwner), FView(std::make_uniq
     Font()->SetName("Arial");
     SetKeyPreview(true);
     SetShowHint(true);
-    CreateVoltMeterMenus(this);
+    CreateMenus();
     SetMenu(MainMenu);
     // The channel menus, from the launcher's driver and settings when they
     // are there (before the launcher fills the menu context).
     if (!MenuContext.VoltMeter) MenuContext.VoltMeter = this;
-    if (MenuContext.VoltMeter == this) BuildVoltMeterMenus();
+    if (MenuContext.VoltMeter == this) BuildMenus();
     CreateControls();
     Analysis.View = FView.get();
     Analysis.Tones = &ToneLayer;
@@ -700,10 +699,6 @@ void TVoltMeter::VoltUpdateRange2Caption() {
         Ch2InputRangeBtn->SetGlyph(nullptr);
     const std::string text = VoltChannelRangeText(2);
     if (Ch2InputRangeBtn->Caption() != text) Ch2InputRangeBtn->SetCaption(text);
-}
-
-void TVoltMeter::BuildRangeMenu(uint16_t menuIndex) {
-    BuildVoltMeterRangeMenu(menuIndex);
 }
 
 void TVoltMeter::SaveSettings(const std::string& fileName) {

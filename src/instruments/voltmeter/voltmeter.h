@@ -159,6 +159,11 @@ public:
     virtual void VoltUpdateRange2Caption();
     // Refills the input-range submenu of channel menu menuIndex.
     virtual void BuildRangeMenu(uint16_t menuIndex);
+    // The designed bar (CreateVoltMeterMenus), its channel menus
+    // (BuildVoltMeterMenus) and its captions (SetVoltMeterMenuCaptions).
+    void CreateMenus();
+    void BuildMenus();
+    void ApplyLanguageMenus();
     // The sections of the settings file fileName.
     virtual void SaveSettings(const std::string& fileName);
     // The voltmeter's sections into a settings file being composed.

@@ -367,4 +367,14 @@ void TTrans::ScrollMenuItemClick(TObject* Sender) {
         settings.SettmTransScrollMode(tmRoll);
 }
 
+void TTrans::CreateMenus() {
+    CreateTransMenus(this);
+}
+
+void TTrans::BuildMenus() {
+    if (bMenusBuilt || MenuContext.Trans != this) return;
+    BuildTransMainMenu();
+    bMenusBuilt = true;
+}
+
 } // namespace kardeno
