@@ -8,12 +8,18 @@ includes run between them, and marks the arrows that run upwards: from a
 folder whose library sits lower in cmake/layers.txt into a folder whose
 library sits higher. A folder that holds units of several libraries stands on
 the floor of the lowest of them, where a reader who opens it would place it.
-Last come the circles between units (a unit is a .h/.cpp pair): units that
-reach each other through their includes.
+Then, for each library of several folders (src/instruments), the arrows
+between its own folders: how many directions, the pairs of folders that
+include each other both ways, and, where the table stands the folders on
+floors (`floor` lines), the arrows that run upwards or sideways (into a
+folder beside the includer on its floor). Last come the circles between
+units (a unit is a .h/.cpp pair): units that reach each other through their
+includes.
 
     scripts/include-map.py [--root DIR] [--upward-only]
 
-Exits with 1 when an arrow runs upwards, so a script can check the tree.
+Exits with 1 when an arrow runs upwards, between libraries or between the
+floors of one, so a script can check the tree.
 """
 import argparse
 import os
@@ -34,11 +40,13 @@ def read_table(path):
                 continue
             key, rest = words[0], words[1:]
             if key in ("library", "executable"):
-                rows.append({"name": rest[0], "folders": [], "units": []})
+                rows.append({"name": rest[0], "folders": [], "units": [], "floors": []})
             elif key == "folder":
                 rows[-1]["folders"] += rest
             elif key == "units":
                 rows[-1]["units"] += [rest[0] + "/" + u for u in rest[1:]]
+            elif key == "floor":
+                rows[-1]["floors"].append(rest)
     return rows
 
 
@@ -117,6 +125,45 @@ def main():
     print(f"{len(folders)} folders on {len({folder_floor(d)[0] for d in folders})} floors; "
           f"{len(counts)} arrows between folders, {up} of them upwards.")
 
+    # Inside a library of several folders: its own folders' arrows.
+    inner_faults = 0
+    for r in rows:
+        if len(r["folders"]) < 2:
+            continue
+        own = set(r["folders"])
+        floor_of = {d: i for i, fl in enumerate(r["floors"]) for d in fl}
+        arrows = {p: n for p, n in counts.items() if p[0] in own and p[1] in own}
+        print()
+        print(f"Inside {r['name']}: its {len(own)} folders"
+              + (f" on {len(r['floors'])} floors, lowest first:" if r["floors"] else
+                 " (no floors in the table):"))
+        if r["floors"]:
+            for i, fl in enumerate(r["floors"]):
+                print(f"  floor {i}: {' '.join(fl)}")
+        both = sorted({tuple(sorted(p)) for p in arrows if (p[1], p[0]) in arrows})
+        wrong = 0
+        for (a, b) in sorted(arrows, key=lambda p: (floor_of.get(p[0], -1), p[0],
+                                                    floor_of.get(p[1], -1), p[1])):
+            mark = ""
+            if r["floors"]:
+                fa, fb = floor_of.get(a), floor_of.get(b)
+                if fa is None or fb is None:
+                    mark = "NO FLOOR"
+                elif fb > fa:
+                    mark = "UP"
+                elif fb == fa:
+                    mark = "BESIDE"
+            wrong += bool(mark)
+            if args.upward_only and not mark:
+                continue
+            print(f"  {a:32} -> {b:32} {arrows[(a, b)]:4}  {mark}")
+        for a, b in both:
+            print(f"  both ways: {a} <-> {b}")
+        print(f"{len(arrows)} directions between its folders, {len(both)} pairs both ways"
+              + (f", {wrong} of them upwards or sideways." if r["floors"] else "."))
+        inner_faults += wrong
+    print()
+
     # Circles between units: the strongly connected parts of the unit graph.
     index, low, stack, on, circles = {}, {}, [], set(), []
     counter = [0]
@@ -158,7 +205,7 @@ def main():
                   f"{' '.join(os.path.basename(u) for u in c)}")
     else:
         print("No circle between units.")
-    return 1 if up else 0
+    return 1 if up or inner_faults else 0
 
 
 if __name__ == "__main__":

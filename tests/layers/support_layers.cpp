@@ -100,6 +100,12 @@ const TLayerRow* TLayerTable::IncludeOwner(std::string_view includePath) const {
     return nullptr;
 }
 
+int TLayerRow::FloorOf(std::string_view folder) const {
+    for (size_t i = 0; i < Floors.size(); ++i)
+        if (Contains(Floors[i], folder)) return static_cast<int>(i);
+    return -1;
+}
+
 bool TLayerTable::Allows(std::string_view from, std::string_view to) const {
     if (from == to) return true;
     const TLayerRow* row = Find(from);
@@ -122,7 +128,7 @@ TLayerTable ParseLayerTable(std::string_view text, std::vector<std::string>& err
                 errors.push_back(where + key + " takes one name");
                 continue;
             }
-            table.Rows.push_back({words[0], key == "executable", {}, {}, {}, {}});
+            table.Rows.push_back({words[0], key == "executable", {}, {}, {}, {}, {}});
             continue;
         }
         if (table.Rows.empty()) {
@@ -139,6 +145,8 @@ TLayerTable ParseLayerTable(std::string_view text, std::vector<std::string>& err
                 row.Units.push_back(words[0] + "/" + words[i]);
         } else if (key == "generated") {
             row.Generated.insert(row.Generated.end(), words.begin(), words.end());
+        } else if (key == "floor" && !words.empty()) {
+            row.Floors.push_back(words);
         } else {
             errors.push_back(where + "cannot read '" + std::string(line) + "'");
         }
@@ -167,6 +175,20 @@ std::vector<std::string> CheckLayerTable(const TLayerTable& table) {
         for (const std::string& unit : row.Units) {
             auto [it, fresh] = unitOwner.emplace(unit, row.Name);
             if (!fresh) faults.push_back(unit + " is named by " + it->second + " and " + row.Name);
+        }
+        if (!row.Floors.empty()) {
+            std::map<std::string, int> standing;
+            for (const auto& floor : row.Floors)
+                for (const std::string& folder : floor) {
+                    if (++standing[folder] == 2)
+                        faults.push_back(row.Name + ": " + folder + " stands on two floors");
+                    if (!Contains(row.Folders, folder))
+                        faults.push_back(row.Name + ": the floor folder " + folder +
+                                         " is no folder of the row");
+                }
+            for (const std::string& folder : row.Folders)
+                if (!standing.count(folder))
+                    faults.push_back(row.Name + ": " + folder + " stands on no floor");
         }
         above.insert(row.Name);
     }
@@ -225,9 +247,24 @@ std::vector<std::string> CheckIncludes(const TLayerTable& table, const std::stri
             if (ours) faults.push_back(where + inc.Path + " belongs to no row of the table");
             continue;
         }
-        if (!table.Allows(from->Name, to->Name))
+        if (!table.Allows(from->Name, to->Name)) {
             faults.push_back(where + from->Name + " may not include " + inc.Path + " (" + to->Name +
                              ")");
+            continue;
+        }
+        if (from != to || from->Floors.empty()) continue;
+        // Inside the row: only the own folder and the floors below.
+        const std::string fromDir(DirOf(file));
+        const std::string toDir(DirOf(first == "sim" ? inc.Path : "src/" + std::string(inc.Path)));
+        if (fromDir == toDir) continue;
+        const int fromFloor = from->FloorOf(fromDir);
+        const int toFloor = from->FloorOf(toDir);
+        if (fromFloor < 0 || toFloor < 0)
+            faults.push_back(where + fromDir + " may not include " + inc.Path + " (" + toDir +
+                             ": a folder on no floor)");
+        else if (toFloor >= fromFloor)
+            faults.push_back(where + fromDir + " may not include " + inc.Path + " (" + toDir +
+                             (toFloor == fromFloor ? " beside it)" : " above it)"));
     }
     return faults;
 }

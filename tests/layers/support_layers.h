@@ -17,6 +17,11 @@ struct TLayerRow {
     std::vector<std::string> Folders;   // "src/instruments/scope": every unit no units line names
     std::vector<std::string> Units;     // "src/core/global"
     std::vector<std::string> Generated; // include paths, "lang/slots.h"
+    // The row's folders by floor, lowest first (empty: no floors).
+    std::vector<std::vector<std::string>> Floors;
+
+    // The floor of folder (0 the lowest), -1 when it stands on none.
+    int FloorOf(std::string_view folder) const;
 };
 
 struct TLayerTable {
@@ -38,7 +43,8 @@ TLayerTable ParseLayerTable(std::string_view text, std::vector<std::string>& err
 
 // The table's faults: a name twice, a used name that is no row above, a
 // used row's use missing from the user's row (the link would widen the
-// include path), a unit named twice.
+// include path), a unit named twice, and in a row with floors a folder on
+// no floor or on two, or a floor folder that is no folder of the row.
 std::vector<std::string> CheckLayerTable(const TLayerTable& table);
 
 struct TQuotedInclude {
@@ -50,7 +56,10 @@ std::vector<TQuotedInclude> QuotedIncludes(std::string_view source);
 // The includes of file (its text) that its row does not allow, one line
 // each: "<file>:<line>: <library> may not include <path> (<library>)". A
 // file that belongs to no row, or an include of our folders that names no
-// row, is a fault too.
+// row, is a fault too. Inside a row with floors, an include of another
+// folder on the same floor or a higher one is a fault:
+// "<file>:<line>: <folder> may not include <path> (<folder> beside it)" or
+// "(... above it)".
 std::vector<std::string> CheckIncludes(const TLayerTable& table, const std::string& file,
                                        std::string_view text);
 

@@ -169,6 +169,47 @@ TEST(LayerCheck, IncludeForms) {
               (std::vector<std::string>{"src/nowhere/x.cpp: belongs to no row of the table"}));
 }
 
+// Floors inside a row: a folder includes its own headers and the floors
+// below it, never a folder beside it or above it; the row's uses are judged
+// as before.
+TEST(LayerCheck, FloorsInsideARow) {
+    std::vector<std::string> errors;
+    const TLayerTable table =
+        ParseLayerTable("library kp\n  folder src/p\n"
+                        "library kr\n  uses kp\n  folder src/r/low src/r/a src/r/b src/r/top\n"
+                        "  floor src/r/low\n  floor src/r/a src/r/b\n  floor src/r/top\n",
+                        errors);
+    ASSERT_TRUE(errors.empty());
+    EXPECT_EQ(Lines(CheckLayerTable(table)), "");
+    struct Case {
+        const char* file;
+        const char* include;
+        const char* fault; // "" when allowed
+    };
+    const Case cases[] = {
+        {"src/r/a/f.cpp", "r/a/g.h", ""},
+        {"src/r/a/f.cpp", "r/low/g.h", ""},
+        {"src/r/top/f.cpp", "r/a/g.h", ""},
+        {"src/r/top/f.cpp", "r/low/g.h", ""},
+        {"src/r/low/f.cpp", "p/g.h", ""},
+        {"src/r/a/f.cpp", "r/b/g.h",
+         "src/r/a/f.cpp:1: src/r/a may not include r/b/g.h (src/r/b beside it)"},
+        {"src/r/low/f.cpp", "r/a/g.h",
+         "src/r/low/f.cpp:1: src/r/low may not include r/a/g.h (src/r/a above it)"},
+        {"src/r/b/f.h", "r/top/g.h",
+         "src/r/b/f.h:1: src/r/b may not include r/top/g.h (src/r/top above it)"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("#include \"") + c.include + "\"\n";
+        const std::vector<std::string> faults = CheckIncludes(table, c.file, text);
+        if (*c.fault == 0) {
+            EXPECT_TRUE(faults.empty()) << c.file << " -> " << c.include << ": " << Lines(faults);
+        } else {
+            EXPECT_EQ(faults, std::vector<std::string>{c.fault}) << c.file << " -> " << c.include;
+        }
+    }
+}
+
 TEST(LayerCheck, FaultyTablesAreReported) {
     struct Case {
         const char* table;
@@ -181,6 +222,11 @@ TEST(LayerCheck, FaultyTablesAreReported) {
          "c uses b, which uses a, missing from the row of c"},
         {"library a\n  units src/x u\nlibrary b\n  units src/x u\n", "src/x/u is named by a and b"},
         {"executable a\nlibrary b\n  uses a\n", "b uses the program a"},
+        {"library a\n  folder src/a/x src/a/y\n  floor src/a/x\n", "a: src/a/y stands on no floor"},
+        {"library a\n  folder src/a/x\n  floor src/a/x\n  floor src/a/x\n",
+         "a: src/a/x stands on two floors"},
+        {"library a\n  folder src/a/x\n  floor src/a/x src/a/z\n",
+         "a: the floor folder src/a/z is no folder of the row"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -249,6 +295,67 @@ TEST(Layers, EveryIncludeKeepsToItsRow) {
         faults.insert(faults.end(), more.begin(), more.end());
     }
     EXPECT_EQ(Lines(faults), "");
+}
+
+// The instrument folders stand on their floors in the tree's own table: a
+// planted include into a real file of the tree is caught, one the floors
+// allow passes.
+TEST(Layers, InstrumentFoldersKeepToTheirFloors) {
+    const TLayerTable table = TreeTable();
+    const TLayerRow* row = table.Find("kinstruments");
+    ASSERT_NE(row, nullptr);
+    const int windows = row->FloorOf("src/instruments/scope");
+    for (const char* window : {"voltmeter", "spectrum", "recorder", "generator"})
+        EXPECT_EQ(row->FloorOf(std::string("src/instruments/") + window), windows) << window;
+    EXPECT_LT(row->FloorOf("src/instruments/shared"), windows);
+    EXPECT_LT(row->FloorOf("src/instruments/files"), windows);
+    EXPECT_GT(row->FloorOf("src/instruments/menus"), windows);
+    EXPECT_GT(row->FloorOf("src/instruments/commands"), windows);
+
+    struct Case {
+        const char* file;
+        const char* include;
+        const char* why; // "" when allowed
+    };
+    const Case cases[] = {
+        {"src/instruments/spectrum/spectrum.cpp", "instruments/scope/scope.h",
+         "src/instruments/scope beside it"},
+        {"src/instruments/generator/sweepset.cpp", "instruments/spectrum/spectrum.h",
+         "src/instruments/spectrum beside it"},
+        {"src/instruments/files/fileio.cpp", "instruments/scope/scope.h",
+         "src/instruments/scope above it"},
+        {"src/instruments/files/hardcopy.h", "instruments/recorder/trans.h",
+         "src/instruments/recorder above it"},
+        {"src/instruments/shared/valueswin.cpp", "instruments/voltmeter/voltmeter.h",
+         "src/instruments/voltmeter above it"},
+        {"src/instruments/shared/fft.h", "instruments/files/fileio.h",
+         "src/instruments/files above it"},
+        {"src/instruments/scope/scope.cpp", "instruments/menus/scopemenus.h",
+         "src/instruments/menus above it"},
+        {"src/instruments/menus/hndlmenu.cpp", "instruments/commands/peers.cpp",
+         "src/instruments/commands above it"},
+        {"src/instruments/recorder/trans.cpp", "instruments/shared/scoop2.h", ""},
+        {"src/instruments/spectrum/distdlg.cpp", "instruments/files/printwait.h", ""},
+        {"src/instruments/menus/hndlmenu.cpp", "instruments/spectrum/spectrum.h", ""},
+        {"src/instruments/commands/peers.cpp", "instruments/menus/hndlmenu.h", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.include);
+        const std::string text = ReadText(kRoot / c.file);
+        ASSERT_FALSE(text.empty());
+        ASSERT_EQ(Lines(CheckIncludes(table, c.file, text)), "");
+        const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        const std::string planted = text + "#include \"" + c.include + "\"\n";
+        const std::vector<std::string> faults = CheckIncludes(table, c.file, planted);
+        if (*c.why == 0) {
+            EXPECT_TRUE(faults.empty()) << Lines(faults);
+        } else {
+            const std::string dir = std::filesystem::path(c.file).parent_path().generic_string();
+            EXPECT_EQ(faults, std::vector<std::string>{
+                                  std::string(c.file) + ":" + std::to_string(line) + ": " + dir +
+                                  " may not include " + c.include + " (" + c.why + ")"});
+        }
+    }
 }
 
 TEST(Layers, ReadmesStateTheirRowsAndListEveryUnit) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "core/global.h"
-#include "instruments/shared/scoop2.h"
 #include "platform/classes.h"
 #include "platform/controls.h"
 
@@ -21,6 +20,7 @@ class TFunctionGenerator;
 class TMainMenu;
 class TMenuItem;
 class TPopupMenu;
+struct TScopeView;
 class TScope;
 class TSettings;
 class TSizableScrollBar;
@@ -101,7 +101,7 @@ int32_t UndoSpectrumZoomStep(TSpectrum* spectrum, TSettings& s, int count);
 struct TRecorderPeer {
     TVoltmeterValuesWindow* ValuesWindow = nullptr;
     TSpeedButton* ZoomButton = nullptr;
-    TScopeZoomHistory* ZoomHistory = nullptr;
+    TBoundedArray<TScopeView, 0, 9>* ZoomHistory = nullptr; // TScopeZoomHistory
     int32_t* ZoomHistoryIndex = nullptr;
 };
 TRecorderPeer RecorderPeerOf(TTrans* recorder);
