@@ -1,0 +1,1088 @@
+// The hard copy's annotations: the legends, trace columns and XY traces, the
+// nine markers, values panel, horizontal cursors, comment memos, record bar
+// and footer, with their geometry as plain functions.
+#include "instruments/files/hardcopy.h"
+
+#include "components/cmemcomp.h"
+#include "components/commemo.h"
+#include "components/readout.h"
+#include "components/scommem.h"
+#include "components/vscursor.h"
+#include "core/appset.h"
+#include "core/failtext.h"
+#include "core/langdef.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "dialogs/compdisp.h"
+#include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
+#include "instruments/files/hardcopypage.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printpreview.h"
+#include "instruments/shared/fft.h"
+#include "instruments/shared/saveimagedlg.h"
+#include "instruments/shared/valueswin.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/gifimage.h"
+#include "platform/grids.h"
+#include "platform/jpegimage.h"
+#include "platform/printers.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace kardeno {
+
+using namespace hardcopypage;
+
+namespace {
+
+// Highest sample index of the sample work buffer and highest bin of the
+// spectrum work buffer.
+constexpr int32_t LastSampleIndex = 132000;
+constexpr size_t MinColumnEntries = 40000;
+
+void EnsureColumns(std::vector<int32_t>& columns, int32_t gw) {
+    const size_t need =
+        std::max<size_t>(MinColumnEntries, 2 * static_cast<size_t>(std::max(gw, 0)) + 2);
+    if (columns.size() < need) columns.resize(need);
+}
+} // namespace
+
+// ------------------------------------------------------------ annotations: plain functions
+
+TMarkerOutline MarkerOutline(int kind, TPoint c, int32_t s) {
+    TMarkerOutline o;
+    const int x = c.X, y = c.Y;
+    switch (kind) {
+    case 1:
+        o.Kind = TMarkerOutline::Lines;
+        o.Points = {{x, y + s}, {x, y - s}, {x - s, y}, {x + s, y}};
+        break;
+    case 2:
+        o.Kind = TMarkerOutline::Polygon;
+        o.Points = {{x - s, y - s}, {x + s, y - s}, {x + s, y + s}, {x - s, y + s}};
+        break;
+    case 3:
+        o.Kind = TMarkerOutline::Polygon;
+        o.Points = {{x - s, y + s / 2}, {x + s, y + s / 2}, {x, y - s}};
+        break;
+    case 4:
+        o.Kind = TMarkerOutline::Ellipse;
+        o.Box = TRect(x - s, y - s, x + s, y + s);
+        break;
+    case 5:
+        o.Kind = TMarkerOutline::Lines;
+        o.Points = {{x + s, y + s}, {x - s, y - s}, {x - s, y + s}, {x + s, y - s}};
+        break;
+    case 6:
+        o.Kind = TMarkerOutline::Polygon;
+        o.Points = {{x, y + s}, {x - s, y}, {x, y - s}, {x + s, y}};
+        break;
+    case 7:
+        o.Kind = TMarkerOutline::Polygon;
+        o.Points = {{x - s, y - s / 2}, {x + s, y - s / 2}, {x, y + s}};
+        break;
+    case 8: {
+        const int d = PageRound(s / 2.0L), e = PageRound(s / 3.0L), f = PageRound(2.0L * s / 3);
+        o.Kind = TMarkerOutline::Polygon;
+        o.Points = {{x - s, y + d}, {x - e, y + d}, {x, y + s},     {x + e, y + d},
+                    {x + s, y + d}, {x + f, y},     {x + s, y - d}, {x + e, y - d},
+                    {x, y - s},     {x - e, y - d}, {x - s, y - d}, {x - f, y}};
+        break;
+    }
+    case 9: {
+        o.Kind = TMarkerOutline::Polygon;
+        constexpr long double pi = 3.141592653589793238462643383279502884L;
+        for (int deg : {54, 126, 198, 270, 342}) {
+            const long double a = deg * pi / 180;
+            o.Points.push_back(
+                TPoint(x + PageRound(s * std::cos(a)), y + PageRound(s * std::sin(a))));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return o;
+}
+
+int32_t MarkerSize(int kind, int32_t gh) {
+    return kind == 2 || kind == 4 || kind == 5 ? gh / 200 : gh / 160;
+}
+
+std::string LegendText(int kind, bool xy, bool symbols, bool colour, const std::string& mathSlot) {
+    if (symbols && !colour && xy) return {};
+    static const char* const plain[] = {" Ch1     ", " Ch2     ", " Ch3     ", " Ch4     ",
+                                        " Ref1    ", " Ref2    ", " Ref3    ", " Ref4    "};
+    std::string text;
+    if (kind == 1 && xy)
+        text = " Live    ";
+    else if (kind == 5 && xy)
+        text = " Ref     ";
+    else if (kind >= 1 && kind <= 8)
+        text = plain[kind - 1];
+    else if (kind == 9)
+        text = " " + mathSlot + "     ";
+    text = (symbols ? " " : "-") + text;
+    if (text.size() > 15) text.resize(15);
+    return text;
+}
+
+TPoint LegendPosition(const THardCopyLayout& layout, double p, int32_t offset, int32_t textHeight) {
+    const long double pp = p;
+    const int32_t x =
+        PageRound(layout.PageWidth * static_cast<long double>(layout.LeftFraction) * pp) + offset;
+    const int32_t y =
+        PageRound(((static_cast<long double>(layout.BottomFraction) + 0.003L) * layout.PlotHeight +
+                   layout.PlotTop) *
+                  pp) +
+        PageRound(4.25L * textHeight);
+    return TPoint(x, y);
+}
+
+int32_t ClampToRange(int32_t value, int32_t low, int32_t high, bool& clamped) {
+    if (value < low) {
+        clamped = true;
+        return low;
+    }
+    if (value > high) {
+        clamped = true;
+        return high;
+    }
+    return value;
+}
+
+namespace {
+
+bool InsideClip(TPoint a, const TRect& r) {
+    return a.X >= r.Left && a.X <= r.Right && a.Y >= r.Top && a.Y <= r.Bottom;
+}
+
+// The outside end moved back along the line towards the inside one, onto the
+// edge it lies beyond.
+TPoint ClipEnd(TPoint inside, TPoint outside, const TRect& r) {
+    const long double x0 = inside.X, y0 = inside.Y;
+    const long double dx = static_cast<long double>(outside.X) - x0;
+    const long double dy = static_cast<long double>(outside.Y) - y0;
+    long double t = 1;
+    if (outside.X > r.Right) t = std::min(t, (r.Right - x0) / dx);
+    if (outside.X < r.Left) t = std::min(t, (r.Left - x0) / dx);
+    if (outside.Y > r.Bottom) t = std::min(t, (r.Bottom - y0) / dy);
+    if (outside.Y < r.Top) t = std::min(t, (r.Top - y0) / dy);
+    TPoint p(PageRound(x0 + t * dx), PageRound(y0 + t * dy));
+    p.X = std::clamp(p.X, r.Left, r.Right);
+    p.Y = std::clamp(p.Y, r.Top, r.Bottom);
+    return p;
+}
+
+} // namespace
+
+bool ClipSegment(TPoint& a, TPoint& b, const TRect& clip) {
+    const bool ina = InsideClip(a, clip), inb = InsideClip(b, clip);
+    if (!ina && !inb) return false;
+    if (!ina) a = ClipEnd(b, a, clip);
+    if (!inb) b = ClipEnd(a, b, clip);
+    return true;
+}
+
+TMemoBox MemoBoxFor(int shape, int32_t x, int32_t y, int32_t textWidth, int32_t textHeight,
+                    const TRect& clip) {
+    TMemoBox m;
+    m.x = x;
+    m.y = y;
+    m.w = textWidth;
+    m.h = textHeight;
+    if (shape == stRectangle || shape == stRoundRect) {
+        m.w = PageRound(1.4L * textWidth);
+        m.h = PageRound(1.5L * textHeight);
+    } else if (shape == stEllipse) {
+        m.w = PageRound(1.7L * textWidth);
+        m.h = PageRound(1.5L * textHeight);
+    }
+    bool clamped = false;
+    m.Clamped.Left = ClampToRange(x, clip.Left, clip.Right, clamped);
+    m.Clamped.Top = ClampToRange(y, clip.Top, clip.Bottom, clamped);
+    m.Clamped.Right = ClampToRange(x + m.w, clip.Left, clip.Right, clamped);
+    m.Clamped.Bottom = ClampToRange(y + m.h, clip.Top, clip.Bottom, clamped);
+    m.bClamped = clamped;
+    return m;
+}
+
+TPoint MemoSideMiddle(int startPoint, int32_t x, int32_t y, int32_t w, int32_t h) {
+    switch (startPoint) {
+    case spLeft:
+        return TPoint(x, y + h / 2);
+    case spTop:
+        return TPoint(x + w / 2, y);
+    case spRight:
+        return TPoint(x + w, y + h / 2);
+    case spBottom:
+        return TPoint(x + w / 2, y + h);
+    default:
+        return TPoint(x, y);
+    }
+}
+
+std::array<TPoint, 3> ArrowHead(TPoint start, TPoint end, int32_t k, int32_t lh) {
+    const int ex = end.X, ey = end.Y;
+    if (start.Y == ey) {
+        const int bx = start.X >= ex ? ex + k : ex - k;
+        return {end, TPoint(bx, ey - k), TPoint(bx, ey + k)};
+    }
+    if (start.X == ex) {
+        const int by = start.Y >= ey ? ey + k : ey - k;
+        return {end, TPoint(ex - k, by), TPoint(ex + k, by)};
+    }
+    const long double dx = static_cast<long double>(start.X) - ex;
+    const long double dy = static_cast<long double>(start.Y) - ey;
+    const long double len = std::sqrt(dx * dx + dy * dy);
+    const long double ux = dx / len, uy = dy / len;
+    const long double cx = ex + ux * (lh / 2.0L), cy = ey + uy * (lh / 2.0L);
+    return {end, TPoint(PageRound(cx - uy * k), PageRound(cy + ux * k)),
+            TPoint(PageRound(cx + uy * k), PageRound(cy - ux * k))};
+}
+
+TRecordBarGeometry RecordBarGeometry(int32_t L, int32_t T, int32_t R, int32_t th,
+                                     long double offset, long double length, long double gain) {
+    TRecordBarGeometry g;
+    g.L = L;
+    g.T = T;
+    g.R = R;
+    g.th = th;
+    g.bw = R - L;
+    g.m = PageRound(g.bw * 0.01L);
+    // A length or gain of 0 (possible from a settings file) shows no part.
+    g.bVisible = length != 0 && gain != 0 && std::isfinite(offset / length);
+    if (g.bVisible) {
+        g.VisibleLeft = L + g.m + PageRound(offset / length * g.bw * 0.98L);
+        g.VisibleWidth = PageRound(g.bw * 0.98L / gain);
+    }
+    return g;
+}
+
+int32_t RecordBarX(const TRecordBarGeometry& bar, long double sample, long double length) {
+    if (length == 0) return bar.L + bar.m;
+    return bar.L + bar.m + PageRound(sample / length * bar.bw * 0.98L);
+}
+
+std::string HardCopyFooterText(const std::string& app0, const std::string& model,
+                               const std::string& app31, const std::string& serialCaption,
+                               bool instrumentFound, uint8_t instrumentType, uint32_t serial) {
+    std::string first = app0 + "  ";
+    if (first.size() > 32) first.resize(32);
+    std::string text = first + model + "  " + app31 + "  ";
+    if (text.size() > 100) text.resize(100);
+    if (instrumentFound && serial != 0) {
+        const unsigned t = instrumentType;
+        const bool withSerial =
+            t == 1 || (t >= 5 && t <= 7) || (t >= 9 && t <= 15) || (t >= 17 && t <= 23);
+        if (!withSerial) return HardCopyFixedFooter;
+        text += serialCaption + std::to_string(serial) + " ";
+        if (text.size() > 100) text.resize(100);
+    }
+    return text;
+}
+
+namespace {
+
+std::string WindowName(TWindowType type) {
+    const TLanguageTexts* t = Texts();
+    switch (type) {
+    case wtRectangle:
+        return t->AppText<16495>();
+    case wtBlackmanHarris:
+        return t->AppText<17272>();
+    case wtBlackman:
+        return t->AppText<16939>();
+    case wtHanning:
+        return t->AppText<16606>();
+    case wtHamming:
+        return t->AppText<16717>();
+    case wtBartlett:
+        return t->AppText<16828>();
+    case wtParzen:
+        return t->AppText<17050>();
+    case wtWelch:
+        return t->AppText<17161>();
+    default:
+        return {};
+    }
+}
+
+std::string ReadoutSlot(int slot) {
+    TScopeReadoutBar* bar = PageReadout();
+    return bar ? bar->GetText(slot) : std::string();
+}
+
+void WriteLabel(TCanvas* canvas, const std::string& text, int32_t row) {
+    const int size = canvas->Font->Size();
+    canvas->Font->SetSize(size / 2);
+    const long double x = (L().RightFraction + 0.003L) * L().PageWidth * P();
+    canvas->TextOut(PageRound(x), row - canvas->TextHeight(text) / 2, text);
+    canvas->Font->SetSize((size / 2) * 2);
+}
+
+void DottedRow(TCanvas* canvas, TPoint from, int32_t xR) {
+    for (int32_t x = from.X; x <= xR; ++x)
+        if (x % 2 != 0) canvas->SetPixels(x, from.Y, clBlack);
+}
+
+// The frees of the work buffers, also when the drawing fails.
+struct TWorkBuffers {
+    explicit TWorkBuffers(int32_t gw) { HardCopyColumns() = NewColumnBuffer(gw); }
+    ~TWorkBuffers() { std::vector<int32_t>().swap(HardCopyColumns()); }
+};
+
+} // namespace
+
+// ------------------------------------------------------------ annotations: drawing
+
+namespace {
+
+TColor KindColour(int kind) {
+    const TApplicationSettings* app = Services().asApplicationSetting;
+    if (!app->bColorHardcopy()) return clBlack;
+    if (kind >= 1 && kind <= 4) return app->GetclChColor(kind);
+    if (kind >= 5 && kind <= 8) return app->GetclRefColor(kind);
+    return app->clMathColor();
+}
+
+bool MeasuredIsXY() {
+    const TSettings* measured = Services().MeasurementSetting;
+    return measured && measured->mMeasureMode() == mXY;
+}
+
+TCursor2Type PageCursorType() {
+    const TSettings* live = Services().Setting;
+    switch (L().WindowCode) {
+    case HardCopyScope:
+        return live->ctScopeCursorType();
+    case HardCopyTrans:
+        return live->ctTransCursorType();
+    case HardCopySpectrum:
+        return live->ctSpectrumCursorType();
+    default:
+        return ctNoCursors;
+    }
+}
+
+TStringGrid* PageValuesGrid() {
+    switch (L().WindowCode) {
+    case HardCopyScope:
+    case HardCopyTrans:
+    case HardCopySpectrum:
+        return HardCopyWindowOf(L().WindowCode).ValuesGrid;
+    default:
+        return nullptr;
+    }
+}
+
+// The memos of code 3 and 4 come from their own displays, every other code's
+// from the oscilloscope's.
+TCompleteDisplay* MemoDisplay() {
+    switch (L().WindowCode) {
+    case HardCopyTrans:
+    case HardCopySpectrum:
+        return HardCopyWindowOf(L().WindowCode).Display;
+    default:
+        return HardCopyWindowOf(HardCopyScope).Display;
+    }
+}
+
+std::string GridCell(const TStringGrid* grid, int col, int row) {
+    try {
+        return grid->Cells(col, row);
+    } catch (const std::exception&) {
+        return {}; // a cell that cannot be read counts as empty
+    }
+}
+
+void DrawOutline(TCanvas* canvas, const TMarkerOutline& o) {
+    switch (o.Kind) {
+    case TMarkerOutline::Lines:
+        for (size_t i = 0; i + 1 < o.Points.size(); i += 2) {
+            canvas->MoveTo(o.Points[i].X, o.Points[i].Y);
+            canvas->LineTo(o.Points[i + 1].X, o.Points[i + 1].Y);
+        }
+        break;
+    case TMarkerOutline::Polygon:
+        canvas->Polygon(o.Points);
+        break;
+    case TMarkerOutline::Ellipse: {
+        const TBrushStyle style = canvas->Brush->Style;
+        canvas->Brush->Style = bsClear;
+        canvas->Ellipse(o.Box);
+        canvas->Brush->Style = style;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DrawKindMarker(TCanvas* canvas, int kind, TPoint at) {
+    DrawOutline(canvas, MarkerOutline(kind, at, MarkerSize(kind, L().GraticuleHeight)));
+}
+
+// XY trace of two sample sources.
+struct TXYSource {
+    const uint16_t* X = nullptr;
+    const uint16_t* Y = nullptr;
+    size_t Count = 0; // samples readable in both
+    long double Gain1 = 1, Gain2 = 1, Offset1 = 0, Offset2 = 0, Range1 = 1, Range2 = 1;
+    bool Invert1 = false, Invert2 = false;
+    long double ScaleX = 1; // reference scaling of kx
+    int32_t HorOffset = 0;
+    long double RecordLength = 0, HorGain = 1;
+    TColor Colour = clBlack;
+};
+
+TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
+    const THardCopyLayout& l = L();
+    const int32_t w = l.GraticuleWidth, h = l.GraticuleHeight;
+    const TPoint centre(l.GraticuleLeft + w / 2, l.GraticuleTop + h / 2);
+    long double kx = s.Gain1 * -(w + 2) / 65536.0L;
+    if (s.Invert1) kx = -kx;
+    long double ky = s.Gain2 * (h - 2) / 65536.0L;
+    if (s.Invert2) ky = -ky;
+    kx *= s.ScaleX;
+    // A gain or range of 0 (from a settings file) scales nothing: no trace.
+    if (kx == 0 || ky == 0 || s.Range1 == 0 || s.Range2 == 0 || s.HorGain == 0 || !s.X || !s.Y)
+        return centre;
+    const long double dx = 32767 - s.Offset1 / s.Range1 * -(w / 2) / kx;
+    const long double dy = 32767 - s.Offset2 / s.Range2 * (h / 2) / ky;
+    const int64_t first = s.HorOffset;
+    const int64_t last = first + PageRound(s.RecordLength / s.HorGain);
+    // Only the samples inside both buffers.
+    const int64_t top = std::min<int64_t>(LastSampleIndex, static_cast<int64_t>(s.Count) - 1);
+    const int64_t from = std::max<int64_t>(first, 0), to = std::min(last, top);
+    TPoint at = centre;
+    if (from > to) return centre;
+    const TColor old = canvas->Pen->Color;
+    canvas->Pen->Color = s.Colour;
+    for (int64_t i = from; i <= to; ++i) {
+        at = TPoint(centre.X + PageRound(kx * (dx - s.X[i])),
+                    centre.Y + PageRound(ky * (dy - s.Y[i])));
+        if (i == from)
+            canvas->MoveTo(at.X, at.Y);
+        else
+            canvas->LineTo(at.X, at.Y);
+    }
+    canvas->Pen->Color = old;
+    return at;
+}
+
+} // namespace
+
+void DrawPlusMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 1, at);
+}
+void DrawSquareMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 2, at);
+}
+void DrawTriangleUpMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 3, at);
+}
+void DrawCircleMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 4, at);
+}
+void DrawCrossMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 5, at);
+}
+void DrawDiamondMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 6, at);
+}
+void DrawTriangleDownMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 7, at);
+}
+void DrawStarMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 8, at);
+}
+void DrawPentagonMarker(TCanvas* canvas, TPoint at) {
+    DrawKindMarker(canvas, 9, at);
+}
+
+void DrawMarker(TCanvas* canvas, int kind, TPoint at) {
+    static void (*const markers[])(TCanvas*, TPoint) = {
+        DrawPlusMarker,         DrawSquareMarker, DrawTriangleUpMarker,
+        DrawCircleMarker,       DrawCrossMarker,  DrawDiamondMarker,
+        DrawTriangleDownMarker, DrawStarMarker,   DrawPentagonMarker};
+    if (kind >= 1 && kind <= 9) markers[kind - 1](canvas, at);
+}
+
+void DrawTraceLegend(TCanvas* canvas, int kind) {
+    const TApplicationSettings* app = Services().asApplicationSetting;
+    const bool colour = app->bColorHardcopy(), symbols = app->bSymbolsHardcopy();
+    if (!colour && !symbols) return;
+    const TColor c = KindColour(kind);
+    const TColor oldPen = canvas->Pen->Color, oldFont = canvas->Font->Color();
+    canvas->Pen->Color = c;
+    canvas->Font->SetColor(c);
+    const bool xy = MeasuredIsXY();
+    const std::string slot = L().WindowCode == HardCopySpectrum ? std::string() : ReadoutSlot(2);
+    const std::string text = LegendText(kind, xy, symbols, colour, slot);
+    const int32_t th = canvas->TextHeight(text);
+    const TPoint at = LegendPosition(L(), P(), HardCopyPage.LegendOffset, th);
+    canvas->TextOut(at.X, at.Y, text);
+    if (symbols && !xy) DrawMarker(canvas, kind, TPoint(at.X, at.Y + th / 2));
+    HardCopyPage.LegendOffset += canvas->TextWidth(text);
+    canvas->Pen->Color = oldPen;
+    canvas->Font->SetColor(oldFont);
+}
+
+int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
+    const THardCopyLayout& l = L();
+    const int32_t gl = l.GraticuleLeft, gw = l.GraticuleWidth;
+    const int32_t c = l.GraticuleTop + l.GraticuleHeight / 2;
+    EnsureColumns(HardCopyColumns(), gw);
+    const std::vector<int32_t>& col = HardCopyColumns();
+    const bool symbols = Services().asApplicationSetting->bSymbolsHardcopy();
+    const TColor old = canvas->Pen->Color;
+    canvas->Pen->Color = KindColour(kind);
+    // About 30 symbols across; every column on a graticule under 30 pixels.
+    const int32_t every = std::max(1, gw / 30);
+    for (int32_t i = 1; i <= gw - 1; ++i) {
+        const int32_t e1 = col[2 * static_cast<size_t>(i) - 1];
+        const int32_t e2 = col[2 * static_cast<size_t>(i)];
+        canvas->MoveTo(gl + i, c + e1);
+        canvas->LineTo(e1 == e2 ? gl + i + 1 : gl + i, c + e2);
+        if (symbols && i % every == 0) DrawMarker(canvas, kind, TPoint(gl + i, c + e2));
+    }
+    canvas->Pen->Color = old;
+    // Entry 2 gw - 5 lies before the buffer on a graticule under 3 pixels.
+    if (gw < 3) return c;
+    return c + col[2 * static_cast<size_t>(gw) - 5];
+}
+
+TPoint DrawXYLiveTrace(TCanvas* canvas) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    TXYSource s;
+    if (sv.Hardware) {
+        s.X = sv.Hardware->ChannelData[1];
+        s.Y = sv.Hardware->ChannelData[2];
+        s.Count = kChannelBufferWords;
+    }
+    s.Gain1 = live->GetGain(1);
+    s.Gain2 = live->GetGain(2);
+    s.Offset1 = live->GetOffset(1);
+    s.Offset2 = live->GetOffset(2);
+    s.Invert1 = live->GetInvert(1);
+    s.Invert2 = live->GetInvert(2);
+    s.Range1 = measured->GetSensitivity(1);
+    s.Range2 = measured->GetSensitivity(2);
+    s.HorOffset = measured->lHorOffset();
+    s.RecordLength = measured->lRecordLength();
+    s.HorGain = measured->rHorGain();
+    s.Colour = KindColour(1);
+    return DrawXY(canvas, s);
+}
+
+TPoint DrawXYReferenceTrace(TCanvas* canvas) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const TSettings* ref = sv.ReferenceSetting;
+    TXYSource s;
+    s.X = sv.Ref1.data();
+    s.Y = sv.Ref2.data();
+    s.Count = std::min(sv.Ref1.size(), sv.Ref2.size());
+    s.Gain1 = ref->GetGain(1);
+    s.Gain2 = ref->GetGain(2);
+    s.Offset1 = ref->GetOffset(1);
+    s.Offset2 = ref->GetOffset(2);
+    s.Invert1 = ref->GetInvert(1);
+    s.Invert2 = ref->GetInvert(2);
+    s.Range1 = ref->GetSensitivity(1);
+    s.Range2 = ref->GetSensitivity(2);
+    if (live->bScaleReferences()) {
+        const long double m = measured->GetSensitivity(1);
+        s.ScaleX = m == 0 ? 0 : ref->GetSensitivity(1) / m;
+    }
+    s.HorOffset = ref->lHorOffset();
+    s.RecordLength = ref->lRecordLength();
+    s.HorGain = ref->rHorGain();
+    s.Colour = KindColour(5);
+    return DrawXY(canvas, s);
+}
+
+void DrawValuesPanel(TCanvas* canvas) {
+    if (PageCursorType() == ctNoCursors) return;
+    const TStringGrid* grid = PageValuesGrid();
+    if (!grid) return;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const int size = canvas->Font->Size();
+    const TColor fontColour = canvas->Font->Color();
+    const TBrushStyle brushStyle = canvas->Brush->Style;
+    canvas->Font->SetSize(size - 1);
+    canvas->Font->SetColor(clBlack);
+    canvas->Pen->Color = clBlack;
+    canvas->Brush->Style = bsClear;
+    const long double W = l.PageWidth, H = l.PageHeight;
+    const int32_t x0 = PageRound(W * 0.82L * p);
+    const int32_t y1 = PageRound(p * H * 0.14L + p * l.PlotTop);
+    canvas->MoveTo(x0, y1);
+    canvas->LineTo(x0, PageRound(H * p));
+    canvas->MoveTo(x0, y1);
+    canvas->LineTo(PageRound(W * p), y1);
+    const int32_t y2 = PageRound(p * H * 0.166L + p * l.PlotTop);
+    canvas->MoveTo(x0, y2);
+    canvas->LineTo(PageRound(W * p), y2);
+    const int32_t x1 = PageRound(W * 0.823L * p);
+    const int rows = grid->RowCount();
+    int32_t wide0 = 0, wide1 = 0;
+    for (int r = 1; r < rows; ++r) {
+        wide0 = std::max(wide0, canvas->TextWidth(GridCell(grid, 0, r) + " : "));
+        wide1 = std::max(wide1, canvas->TextWidth(GridCell(grid, 1, r)));
+    }
+    const int32_t xr = x1 + wide0 + wide1;
+    for (int r = 0; r < rows; ++r) {
+        const int32_t y = PageRound(p * l.PlotTop + p * H * 0.15L + p * H * r * 0.021L);
+        if (r == 0) {
+            const std::string head = (Texts() ? Texts()->AppText<4871>() : std::string()) +
+                                     std::to_string(ValuesChannel());
+            canvas->TextOut(x1, y, head);
+            continue;
+        }
+        canvas->TextOut(x1, y, GridCell(grid, 0, r) + " : ");
+        const std::string value = GridCell(grid, 1, r);
+        canvas->TextOut(xr - canvas->TextWidth(value), y, value);
+        canvas->TextOut(xr, y, " " + GridCell(grid, 2, r));
+    }
+    canvas->Font->SetSize(size);
+    canvas->Font->SetColor(fontColour);
+    canvas->Brush->Style = brushStyle;
+}
+
+void DrawHorizontalCursors(TCanvas* canvas) {
+    if (PageCursorType() == ctNoCursors) return;
+    TCompleteDisplay* display = PageDisplay();
+    if (!display || !display->Cursors || !display->GraphDisplay) return;
+    const TVoltSampleCursors* cursors = display->Cursors;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    if (l.WindowCode == HardCopyScope && MeasuredIsXY()) {
+        const long double span = cursors->Width() - 2;
+        auto at = [&](int pos) {
+            return PageRound((pos / span * l.PlotWidth * 0.6L + l.PlotLeft + l.PlotWidth * 0.1L) *
+                             p);
+        };
+        HardCopyPage.TimeCursor1 = at(cursors->LeftCursorPosHor());
+        HardCopyPage.TimeCursor2 = at(cursors->RightCursorPosHor());
+    }
+    const TColor oldColour = canvas->Pen->Color;
+    const TBrushStyle oldBrush = canvas->Brush->Style;
+    canvas->Pen->Color = clBlack;
+    canvas->Brush->Style = bsClear;
+    const long double graphH = display->GraphDisplay->Height() - 2;
+    const int32_t xl =
+        PageRound((l.PlotWidth * static_cast<long double>(l.LeftFraction) + l.PlotLeft) * p);
+    const int32_t xr =
+        PageRound((l.PlotWidth * static_cast<long double>(l.RightFraction) + l.PlotLeft) * p);
+    const int32_t yt = PlotY(l.TopFraction);
+    const int32_t yb = PlotY(l.BottomFraction);
+    auto draw = [&](int row, int32_t c, TPenStyle style) {
+        canvas->Pen->Style = style;
+        const int32_t y = l.GraticuleTop + PageRound(l.GraticuleHeight / graphH * row);
+        if (c == -1) {
+            canvas->MoveTo(xl, y);
+            canvas->LineTo(xr, y);
+            return;
+        }
+        canvas->MoveTo(c, yt);
+        canvas->LineTo(c, yb);
+        if (y > yt && y < yb) {
+            canvas->MoveTo(xl, y);
+            canvas->LineTo(c, y);
+            canvas->MoveTo(c, y);
+            canvas->LineTo(xr - 2, y);
+        }
+    };
+    draw(cursors->LeftCursorPosVert(), HardCopyPage.TimeCursor1, psDot);
+    draw(cursors->RightCursorPosVert(), HardCopyPage.TimeCursor2, psDash);
+    canvas->Pen->Style = psSolid;
+    canvas->Pen->Color = oldColour;
+    canvas->Brush->Style = oldBrush;
+}
+
+void DrawClippedLine(TCanvas* canvas, TPoint start, TPoint end, TColor colour, const TRect& clip) {
+    if (!ClipSegment(start, end, clip)) return;
+    const TColor oldColour = canvas->Pen->Color;
+    const TPenStyle oldStyle = canvas->Pen->Style;
+    canvas->Pen->Color = colour;
+    canvas->Pen->Style = psSolid;
+    canvas->MoveTo(start.X, start.Y);
+    canvas->LineTo(end.X, end.Y);
+    canvas->Pen->Color = oldColour;
+    canvas->Pen->Style = oldStyle;
+}
+
+void DrawCommentMemos(TCanvas* canvas) {
+    TCompleteDisplay* display = MemoDisplay();
+    if (!display || !display->MemoComponent || !display->MemoPaintBox) return;
+    const TCommentMemoComponent* memos = display->MemoComponent;
+    if (memos->MemoCount() == 0) return;
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    TCanvasStateGuard state(canvas);
+    const bool colour = Services().asApplicationSetting->bColorHardcopy();
+    canvas->Font->SetSize(canvas->Font->Size() - 1);
+    const TRect clip(PageRound(l.PageWidth * static_cast<long double>(l.LeftFraction) * p),
+                     PlotY(l.TopFraction),
+                     PageRound(l.PageWidth * static_cast<long double>(l.RightFraction) * p),
+                     PlotY(l.BottomFraction));
+    const int32_t ox =
+        PageRound((l.PlotWidth * static_cast<long double>(l.LeftFraction) + l.PlotLeft) * p);
+    const int32_t oy = clip.Top;
+    const long double sx =
+        static_cast<long double>(l.GraticuleWidth) / display->MemoPaintBox->Width();
+    const long double sy =
+        static_cast<long double>(l.GraticuleHeight) / display->MemoPaintBox->Height();
+    for (size_t n = 1; n <= memos->MemoCount(); ++n) {
+        const TSampleCommentMemo* memo = memos->GetMemo(n);
+        if (!memo) continue;
+        const int32_t x = PageRound(sx * memo->ShapeLeft()) + ox;
+        const int32_t y = PageRound(sy * memo->ShapeTop()) + oy;
+        const TStrings& lines = *memo->Caption();
+        const int count = lines.Count();
+        std::string widest;
+        int32_t tw = -1;
+        for (int j = 0; j < count; ++j) {
+            const int32_t w = canvas->TextWidth(lines[j]);
+            if (w > tw) {
+                tw = w;
+                widest = lines[j];
+            }
+        }
+        tw = std::max(tw, 0);
+        const int32_t lh = canvas->TextHeight(widest);
+        const TMemoBox box = MemoBoxFor(memo->Shape(), x, y, tw, count * lh, clip);
+        const int32_t w = box.w, h = box.h;
+        if (colour) {
+            canvas->Pen->Color = memo->ShapePen()->Color;
+            canvas->Font->SetColor(memo->ShapePen()->Color);
+            canvas->Brush->Color = memo->ShapeBrush()->Color;
+        } else {
+            canvas->Pen->Color = clBlack;
+            canvas->Font->SetColor(clBlack);
+            canvas->Brush->Color = clWhite;
+        }
+        canvas->Pen->Style = psSolid;
+        canvas->Brush->Style = bsSolid;
+        if (box.bClamped)
+            canvas->Rectangle(box.Clamped);
+        else if (memo->Shape() == stRectangle)
+            canvas->Rectangle(x, y, x + w, y + h);
+        else if (memo->Shape() == stRoundRect) {
+            const int32_t corner = PageRound(0.2L * h);
+            canvas->RoundRect(x, y, x + w, y + h, corner, corner);
+        } else if (memo->Shape() == stEllipse)
+            canvas->Ellipse(x, y, x + w, y + h);
+        if (!box.Clamped.IsEmpty()) {
+            const int32_t gap = PageRound(static_cast<long double>(h - count * lh) / (count + 1));
+            for (int j = 0; j < count; ++j) {
+                const int32_t lw = canvas->TextWidth(lines[j]);
+                const int32_t tx = x + w / 2 - lw / 2;
+                const int32_t ty = y + (j + 1) * gap + j * lh;
+                const TRect r(std::max(tx, clip.Left + 1), std::max(ty, clip.Top + 1),
+                              std::min(tx + lw, clip.Right - 1),
+                              std::min(ty + lh, clip.Bottom - 1));
+                if (!r.IsEmpty()) canvas->TextRect(r, tx, ty, lines[j]);
+            }
+        }
+        if (!HasPointer(memo->LineStartPoint())) continue;
+        const TPoint start = MemoSideMiddle(memo->LineStartPoint(), x, y, w, h);
+        const TPoint side =
+            MemoSideMiddle(memo->LineStartPoint(), memo->ShapeLeft(), memo->ShapeTop(),
+                           memo->ShapeWidth(), memo->ShapeHeight());
+        const TPoint end(
+            PageRound(sx * (static_cast<long double>(side.X) + memo->LineWidth())) + ox,
+            PageRound(sy * (static_cast<long double>(side.Y) + memo->LineHeight())) + oy);
+        DrawClippedLine(canvas, start, end, canvas->Pen->Color, clip);
+        if (!InsideClip(end, clip)) continue;
+        const int32_t k = lh / 4;
+        switch (memo->EndPointShape()) {
+        case epsCircle:
+            canvas->Ellipse(end.X - k, end.Y - k, end.X + k, end.Y + k);
+            break;
+        case epsSquare:
+            canvas->Rectangle(end.X - k, end.Y - k, end.X + k, end.Y + k);
+            break;
+        case epsTriangle: {
+            const std::vector<TPoint> t{TPoint(end.X, end.Y - k), TPoint(end.X + k, end.Y + k),
+                                        TPoint(end.X - k, end.Y + k)};
+            canvas->Polygon(t);
+            break;
+        }
+        case epsArrow: {
+            const auto head = ArrowHead(start, end, k, lh);
+            canvas->Polygon(head.data(), 3);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const bool colour = sv.asApplicationSetting->bColorHardcopy();
+    const uint8_t code = L().WindowCode;
+    const TColor penColour = canvas->Pen->Color, brushColour = canvas->Brush->Color;
+    const TBrushStyle brushStyle = canvas->Brush->Style;
+    const int32_t th = canvas->TextHeight("W");
+    const bool spectrum = code == HardCopySpectrum;
+    // The oscilloscope's record keeps the length it was measured with (its
+    // view scaled to it, as the window shows it).
+    TSettings record(nullptr);
+    if (code == HardCopyScope) {
+        live->CopyTo(record);
+        measured->CopyTimeBaseTo(record);
+    }
+    const TSettings* view = code == HardCopyScope ? &record : live;
+    const long double length = spectrum ? SpectrumBins : view->lRecordLength();
+    const TRecordBarGeometry g = RecordBarGeometry(
+        leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : view->lHorOffset(), length,
+        spectrum ? live->rSpectrumHorGain() : view->rHorGain());
+    canvas->Brush->Color = clSilver;
+    canvas->Brush->Style = bsSolid;
+    canvas->Rectangle(g.L, g.T, g.L + g.m, g.T + th);
+    canvas->Rectangle(g.R - g.m, g.T, g.R, g.T + th);
+    canvas->MoveTo(g.L + g.m, g.T + th / 2);
+    canvas->LineTo(g.R - g.m, g.T + th / 2);
+    if (g.bVisible) {
+        canvas->Brush->Style = bsClear;
+        canvas->Rectangle(g.VisibleLeft, g.T, g.VisibleLeft + g.VisibleWidth, g.T + th);
+    }
+    if (code == HardCopyScope && measured->lRecordLength() != 0) {
+        const int32_t x = RecordBarX(g, measured->lRecordLength() - measured->lPostSamples(),
+                                     measured->lRecordLength());
+        canvas->Pen->Color = colour ? clBlue : clBlack;
+        canvas->Brush->Color = clSilver;
+        canvas->Brush->Style = bsSolid;
+        const int32_t mid = g.T + th / 2;
+        const std::vector<TPoint> mark{TPoint(x, mid), TPoint(x - th / 5, mid + th / 4),
+                                       TPoint(x + th / 5, mid + th / 4)};
+        canvas->Polygon(mark);
+    }
+    if (PageCursorType() != ctNoCursors &&
+        !(code == HardCopyScope && live->mMeasureMode() == mXY)) {
+        const TCursorTable& table = code == HardCopyTrans      ? live->TransCursors()
+                                    : code == HardCopySpectrum ? live->SpectrumCursors()
+                                                               : live->ScopeCursors();
+        const TCursorPositions& c = table[ValuesChannel()];
+        const TColor mark = colour ? clRed : clBlack;
+        canvas->Pen->Color = mark;
+        const int32_t y0 = g.T + PageRound(0.1L * th), y1 = g.T + PageRound(0.9L * th);
+        for (int32_t sample : {c.LeftCursorSampleNr, c.RightCursorSampleNr}) {
+            const int32_t x = RecordBarX(g, sample, length);
+            for (int32_t yy = y0; yy <= y1; ++yy)
+                if (yy % 2 != 0) canvas->SetPixels(x, yy, mark);
+        }
+    }
+    canvas->Pen->Color = penColour;
+    canvas->Brush->Color = brushColour;
+    canvas->Brush->Style = brushStyle;
+}
+
+void DrawHardCopyFooter(TCanvas* canvas) {
+    TLauncherServices& sv = Services();
+    const TLanguageTexts* t = Texts();
+    const TKX520* driver = sv.Hardware;
+    const std::string text = HardCopyFooterText(
+        t ? t->AppText<0>() : std::string(), driver ? driver->sInstrumentName : std::string(),
+        t ? t->AppText<31>() : std::string(), t ? t->AppText<36919>() : std::string(),
+        driver && driver->bInstrumentFound, driver ? driver->byInstrumentType : 0,
+        sv.asApplicationSetting->SerialNumber());
+    const THardCopyLayout& l = L();
+    const int size = canvas->Font->Size();
+    canvas->Font->SetSize(std::max(1, size - 2));
+    canvas->TextOut(PageRound(l.PageWidth * 0.01L * P()),
+                    PageRound((l.PlotHeight * 0.98L + l.PlotTop) * P()), text);
+    canvas->Font->SetSize(size);
+}
+
+void DrawHardCopy(TCanvas* canvas) {
+    TLauncherServices& sv = Services();
+    const TSettings* live = sv.Setting;
+    const TSettings* measured = sv.MeasurementSetting;
+    const TSettings* ref = sv.ReferenceSetting;
+    const TApplicationSettings* app = sv.asApplicationSetting;
+    const TLanguageTexts* texts = Texts();
+    THardCopyLayout& l = L();
+    const long double p = P();
+    const uint8_t code = l.WindowCode;
+    // Fractions and font.
+    SetHardCopyFractions(l, live->mMeasureMode(), code);
+    std::string face;
+    ProportionalFontName(app->lAppLanguage(), face);
+    canvas->Font->SetName(face);
+    // Frame, grid, axes, trigger symbols.
+    DrawHardCopyFrame(canvas);
+    DrawHardCopyGrid(canvas);
+    for (int n = 1; n <= 4; ++n)
+        DrawHardCopyVertAxis(canvas, n, l.AxisFraction[n]);
+    DrawHardCopyHorAxis(canvas);
+    if (code == HardCopyScope)
+        for (int n = 1; n <= 4; ++n)
+            DrawHardCopyTrigSymbol(canvas, n, l.TrigSymbolFraction[n]);
+    const int32_t xL = PageRound(l.PageWidth * static_cast<long double>(l.LeftFraction) * p);
+    const int32_t xR = PageRound(l.PageWidth * static_cast<long double>(l.RightFraction) * p);
+    const int32_t yT = PlotY(0.14L);
+    const int32_t yB = PageRound(((0.86L + 0.003L) * l.PlotHeight + l.PlotTop) * p);
+    canvas->Font->SetColor(clBlack);
+    // Measuring moment.
+    {
+        const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
+        canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
+    }
+    // The data file the shown record came from.
+    if (Services().bRecordFromFile) {
+        const std::string& name = Services().sShownDataFileName;
+        canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
+    }
+    // Averaging.
+    {
+        const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);
+        const std::string text = texts->AppText<31591>() + " " +
+                                 std::to_string(measured->nCurrAvgNumber()) +
+                                 texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);
+        canvas->TextOut(xL, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+    }
+    // Read-out line and record bar.
+    const std::string first = code == HardCopyTrans ? texts->MenuText<5762>() + " " + ReadoutSlot(0)
+                                                    : texts->AppText<4749>() + ReadoutSlot(0);
+    const int32_t y1 = yT - PageRound(1.25L * canvas->TextHeight(first));
+    canvas->TextOut(xL, y1, first);
+    const int32_t x2 = xL + canvas->TextWidth(first) + PageRound(l.PageWidth * 0.02L * p);
+    const std::string second = texts->AppText<4810>() + ReadoutSlot(1);
+    canvas->TextOut(x2, y1, second);
+    DrawRecordBar(canvas, x2 + canvas->TextWidth(second) + PageRound(l.PageWidth * 0.01L * p), y1,
+                  xR);
+    // The spectrum's window function.
+    if (code == HardCopySpectrum) {
+        const std::string text = texts->MenuText<7255>() + " " + WindowName(live->wtWindowtype());
+        canvas->TextOut(x2, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+    }
+    // Default texts and comment lines.
+    const int32_t y0 = PlotY(0.01L);
+    {
+        int32_t y = y0;
+        const int32_t x = PageRound(l.PageWidth * 0.01L * p);
+        for (const std::string* t :
+             {&app->strDefText1(), &app->strDefText2(), &app->strDefText3()}) {
+            canvas->TextOut(x, y, *t);
+            y += canvas->TextHeight(*t);
+        }
+        const TCommentLines& lines = code == HardCopyTrans      ? measured->sTransComment()
+                                     : code == HardCopySpectrum ? measured->sSpectrumComment()
+                                                                : measured->sScopeComment();
+        y = y0;
+        for (int i = 1; i <= 3; ++i) {
+            canvas->TextOut(PageRound(l.PageWidth * 0.5L * p), y, lines[i]);
+            y += canvas->TextHeight(lines[i]);
+        }
+    }
+    // Work buffers; an odd font size drops to the even one below.
+    TWorkBuffers buffers(l.GraticuleWidth);
+    canvas->Font->SetSize((canvas->Font->Size() / 2) * 2);
+    // Traces.
+    const bool xy = PageIsXY();
+    auto columns = [&](int kind) {
+        if (code == HardCopySpectrum)
+            ComputeSpectrumColumns(kind);
+        else
+            ComputeTraceColumns(kind);
+    };
+    for (int n = 1; n <= 4; ++n) {
+        if (!ChannelInMode(live->mMeasureMode(), n)) continue;
+        if (xy && n > 1) continue;
+        // Channels without a record (3 and 4 of a two-channel instrument) draw nothing.
+        if (code != HardCopySpectrum && !(sv.Hardware && sv.Hardware->ChannelData[n])) continue;
+        DrawTraceLegend(canvas, n);
+        columns(n);
+        if (xy) {
+            const TPoint at = DrawXYLiveTrace(canvas);
+            if (live->rmReferenceMode() != rmNone) {
+                DottedRow(canvas, at, xR);
+                WriteLabel(canvas, "Live", at.Y);
+            }
+            continue;
+        }
+        if (code == HardCopyScope && !live->GetShowChannel(n)) continue;
+        WriteLabel(canvas, "C" + std::to_string(n), DrawTraceColumns(canvas, n));
+    }
+    if ((code == HardCopyScope || code == HardCopyTrans) && live->mmMathMode() != mmNone &&
+        live->mMeasureMode() != mXY && HardCopyDrawsMath(live->mmMathMode())) {
+        DrawTraceLegend(canvas, 9);
+        ComputeTraceColumns(9);
+        WriteLabel(canvas, "M", DrawTraceColumns(canvas, 9));
+    }
+    for (int r = 1; r <= 4; ++r) {
+        if (!ReferenceInMode(live->rmReferenceMode(), r)) continue;
+        if (r > 1 &&
+            (xy || ref->rSampleFrequency() > (sv.Hardware ? sv.Hardware->rMaxSampleFreq : 0)))
+            continue;
+        DrawTraceLegend(canvas, 4 + r);
+        columns(4 + r);
+        if (xy) {
+            const TPoint at = DrawXYReferenceTrace(canvas);
+            DottedRow(canvas, at, xR);
+            WriteLabel(canvas, "Ref", at.Y);
+        } else {
+            WriteLabel(canvas, "R" + std::to_string(r), DrawTraceColumns(canvas, 4 + r));
+        }
+    }
+    // Values, cursors, memos and the footer over the traces.
+    DrawValuesPanel(canvas);
+    DrawHorizontalCursors(canvas);
+    DrawCommentMemos(canvas);
+    DrawHardCopyFooter(canvas);
+    CloseHardCopyFrame(canvas);
+}
+
+void CloseHardCopyFrame(TCanvas* canvas) {
+    // The frame once more over the axis columns' boxes, so that it is closed
+    // on all four sides, and nothing of the page beyond its right and bottom
+    // edges (a values text running over them).
+    const THardCopyLayout& l = L();
+    const long double p = P();
+    const int32_t right = PageRound(l.PageWidth * p) - 1;
+    const int32_t bottom = PageRound(l.PageHeight * p);
+    const TColor pen = canvas->Pen->Color;
+    const TPenStyle style = canvas->Pen->Style;
+    const TColor brush = canvas->Brush->Color;
+    const TBrushStyle brushStyle = canvas->Brush->Style;
+    const int32_t w = std::max(HardCopyPage.DeviceWidth, right + 1);
+    const int32_t h = std::max(HardCopyPage.DeviceHeight, bottom + 1);
+    canvas->Brush->Color = clWhite;
+    canvas->Brush->Style = bsSolid;
+    canvas->FillRect(TRect(right, 0, w, h));
+    canvas->FillRect(TRect(0, bottom, w, h));
+    canvas->Pen->Color = clBlack;
+    canvas->Pen->Style = psSolid;
+    canvas->Brush->Style = bsClear;
+    canvas->Rectangle(1, PageRound(l.PlotTop * p), right, bottom);
+    canvas->Pen->Color = pen;
+    canvas->Pen->Style = style;
+    canvas->Brush->Color = brush;
+    canvas->Brush->Style = brushStyle;
+}
+
+} // namespace kardeno

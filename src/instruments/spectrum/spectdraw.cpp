@@ -1,0 +1,443 @@
+// The spectrum analyzer window's processing and drawing (members of
+// TSpectrum, declared in spectrum.h): each record turned into spectra, the
+// spectra and references drawn, and the settings applied to the display.
+#include "instruments/spectrum/spectrum.h"
+
+#include "components/speedbtn.h"
+#include "components/sweep.h"
+#include "core/appset.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "driver/adkx520.h"
+#include "instruments/shared/fft.h"
+#include "instruments/shared/peers.h"
+#include "instruments/spectrum/dftprog.h"
+#include "instruments/spectrum/distdlg.h"
+#include "instruments/spectrum/spectrlogic.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kardeno {
+
+namespace {
+
+TLauncherServices* Svc() {
+    return LauncherServices();
+}
+TSettings* Live() {
+    TLauncherServices* s = Svc();
+    return s ? s->Setting : nullptr;
+}
+TApplicationSettings* AppSet() {
+    TLauncherServices* s = Svc();
+    return s ? s->asApplicationSetting : nullptr;
+}
+TKX520* Driver() {
+    TLauncherServices* s = Svc();
+    return s ? s->Hardware : nullptr;
+}
+std::string A(int32_t offset) {
+    return AppTextN(offset);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ processing and drawing
+
+void TSpectrum::FillSpectrumInput() {
+    TSettings* s = Live();
+    TKX520* d = Driver();
+    TLauncherServices* svc = Svc();
+    const int n = ChannelCount();
+    SpectrumInput.Setting = s;
+    if (svc) {
+        SpectrumInput.LastMeasurementSettings = svc->MeasurementSetting;
+        SpectrumInput.SpectrumAveragingIndex = svc->nSpectrumAveragingIndex;
+    }
+    SpectrumInput.bAveragingButtonDown = AveragingButton->Down();
+    if (d) {
+        for (int ch = 1; ch <= 4; ++ch) {
+            SpectrumInput.ChannelBuffer[ch] =
+                ch <= n && d->ChannelData[ch] ? TSampleView(d->ChannelData[ch], kChannelBufferWords)
+                                              : TSampleView();
+            SpectrumInput.ChannelMaximum[ch] = d->ChannelMaximum[ch];
+            SpectrumInput.ChannelMinimum[ch] = d->ChannelMinimum[ch];
+        }
+        SpectrumInput.lMaxRecordLength = d->lMaxRecordLength;
+        SpectrumInput.ResolutionBits = d->nResolution;
+    }
+    if (svc) {
+        const TSampleBuffer* refs[4] = {&svc->Ref1, &svc->Ref2, &svc->Ref3, &svc->Ref4};
+        for (int k = 1; k <= 4; ++k)
+            SpectrumInput.ReferenceBuffer[k] = TSampleView(*refs[k - 1]);
+    }
+}
+
+void TSpectrum::ProcessNewMeasurement() {
+    if (bDFTRunning) {
+        bDFTPendingProcess = true;
+        return;
+    }
+    TSettings* s = Live();
+    TKX520* d = Driver();
+    TLauncherServices* svc = Svc();
+    if (!s) return;
+    // A new record releases the single-shot buttons.
+    try {
+        if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(false);
+        OneShotButton->SetDown(false);
+    } catch (const Exception&) {
+        // A button that cannot be released stays down; the record is processed.
+    }
+    // A running sweep does not average.
+    if (TSweepSettings* sweep = GeneratorSweepSetting(ProgramFunctionGenerator());
+        sweep && sweep->bActive && AveragingButton->Down())
+        AveragingButton->SetDown(false);
+    // Where the pointer is, for the hint bar; read when first needed: asking
+    // the window system is a round trip to the display server, and most
+    // records do not need it.
+    std::optional<TPoint> pointer;
+    const int n = ChannelCount();
+    const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
+    // The spectra, from a record long enough for a transform.
+    // (A window made without its creation steps has no spectrum arrays.)
+    if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
+        FillSpectrumInput();
+        ComputeSpectra(mask);
+        // The overflow LED and hint per channel; else the hint under the pointer.
+        for (int ch = 1; ch <= n; ++ch) {
+            if (!s->bSourceActive()[ch]) continue;
+            const bool over = d && d->ChannelOverflow[ch];
+            if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(over);
+            if (over) {
+                HintBar->SetCaption(" " + ReplaceChannelMark(A(17605), ch));
+            } else if (Active()) {
+                const TRect r = BoundsRect();
+                if (!pointer) pointer = GetCursorPos();
+                if (pointer->X > r.Left && pointer->X < r.Right && pointer->Y > r.Top &&
+                    pointer->Y < r.Bottom)
+                    WriteHintBar(HintBar, " " + Application.Hint());
+            } else {
+                WriteHintBar(HintBar, "");
+            }
+        }
+        // The averaging count in the read-out bar.
+        const bool averaging = AveragingButton->Down();
+        const int32_t index = svc ? std::clamp<int32_t>(svc->nSpectrumAveragingIndex, 0, 19) : 0;
+        ReadoutBar->SetText(
+            3, A(17383) + (averaging ? std::to_string(s->nCurrFFTAvgNumber()) : "1") + A(17494) +
+                   (averaging ? std::to_string(AveragingNumbers[index]) : "1"));
+        DrawSpectra();
+    }
+    // Range cursors, then the generator's next sweep step.
+    UpdateRangeCursors();
+    GeneratorSweepStep(ProgramFunctionGenerator());
+}
+
+void TSpectrum::DrawSpectra() {
+    if (bDFTRunning) {
+        bDFTPendingDraw = true;
+        return;
+    }
+    if (!Visible()) return;
+    TSettings* s = Live();
+    if (!s) return;
+    const TApplicationSettings* as = AppSet();
+    TGraphDisplay* graph = Display->GraphDisplay;
+    const int W = graph->Width(), H = graph->Height();
+    const int n = ChannelCount();
+    TSpectrumColumnInput in;
+    in.Bins = SpectrumBins;
+    in.W = std::min(W, MaxTraceColumns + 2);
+    in.H = H;
+    in.HorGain = s->rSpectrumHorGain();
+    in.HorOffset = s->lSpectrumHorOffset();
+    in.Interpolate = as && as->itSpectrumInterpolation() != itStep;
+    // The columns of each channel from the spectrum of its axes.
+    for (int ch = 1; ch <= n; ++ch) {
+        if (!s->bSourceActive()[ch]) continue;
+        const bool db = s->GetAxisType(ch) != 0;
+        const TSpectrumInts& a = s->atSpectrumHorAxisType() != atLinear || s->bIsolateHarmonics()
+                                     ? AxisSpectrum[ch]
+                                 : db ? LogSpectrum[ch]
+                                      : LinSpectrum[ch];
+        in.Values = a;
+        in.Scale = SpectrumTraceScale(H, s->GetSpectrumOffset(ch) + DisplayAlignOffset[ch],
+                                      s->GetSpectrumGain(ch), s->GetSensitivity(ch));
+        PlanSpectrumColumns(in, graph->TraceData[ch].Items.data());
+    }
+    // References waiting to be scaled.
+    for (int k = 1; k <= 4; ++k)
+        if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
+    // The channels' traces.
+    for (int ch = 1; ch <= n; ++ch) {
+        graph->TraceVisible[ch] = s->bSourceActive()[ch];
+        if (graph->TraceVisible[ch]) graph->DrawTrace(ch);
+    }
+    // The references, each drawn once after it was scaled.
+    for (int k = 1; k <= 4; ++k) {
+        if (s->bSourceActive()[4 + k] && RefSpectrumPending[k]) {
+            graph->TraceVisible[4 + k] = true;
+            graph->DrawTrace(4 + k);
+            RefSpectrumPending[k] = false;
+        } else {
+            graph->TraceVisible[4 + k] = false;
+        }
+    }
+}
+
+void TSpectrum::ScaleTrace(int source) {
+    if (source < 5 || source > 8) return;
+    const TSettings* s = Live();
+    const TLauncherServices* svc = Svc();
+    if (!s) return;
+    const TSettings* r = svc && svc->ReferenceSetting ? svc->ReferenceSetting : s;
+    const TApplicationSettings* as = AppSet();
+    const int ref = source - 4;
+    TGraphDisplay* graph = Display->GraphDisplay;
+    const int W = graph->Width(), H = graph->Height();
+    const bool db = r->GetAxisType(ref) != 0;
+    const TSpectrumInts& a = s->atSpectrumHorAxisType() != atLinear ? AxisSpectrum[source]
+                             : db                                   ? LogSpectrum[source]
+                                                                    : LinSpectrum[source];
+    Extended factor = 1;
+    if (s->bScaleReferences() && s->GetSensitivity(ref) != 0)
+        factor = r->GetSensitivity(ref) / s->GetSensitivity(ref);
+    TSpectrumColumnInput in;
+    in.Values = a;
+    in.Bins = SpectrumBins;
+    in.W = std::min(W, MaxTraceColumns + 2);
+    in.H = H;
+    in.HorGain = s->rSpectrumHorGain();
+    in.HorOffset = s->lSpectrumHorOffset();
+    in.Interpolate = as && as->itSpectrumInterpolation() != itStep;
+    in.Scale = SpectrumTraceScale(H, r->GetSpectrumOffset(ref) + DisplayAlignOffset[source],
+                                  r->GetSpectrumGain(ref), r->GetSensitivity(ref), factor);
+    PlanSpectrumColumns(in, graph->TraceData[source].Items.data());
+}
+
+// ------------------------------------------------------------ settings to display
+
+void TSpectrum::ApplySettingsToDisplay() {
+    TSettings* s = Live();
+    if (!s) return;
+    const TLauncherServices* svc = Svc();
+    const TSettings* r = svc && svc->ReferenceSetting ? svc->ReferenceSetting : s;
+    const TApplicationSettings* as = AppSet();
+    const int n = ChannelCount();
+    // Each channel's alignment on its axis, and its reference's.
+    for (int c = 1; c <= n; ++c) {
+        const Extended live = s->GetSensitivity(c);
+        DisplayAlignOffset[c] =
+            SpectrumAlignOffset(s->GetAxisType(c) != 0, live, s->GetSpectrumGain(c), live);
+        DisplayAlignOffset[4 + c] = SpectrumAlignOffset(
+            r->GetAxisType(c) != 0, r->GetSensitivity(c), r->GetSpectrumGain(c), live);
+    }
+    AveragingButton->SetDown(s->nFFTAveragingNumber() != 0);
+    // A time base other than the one applied last counts as changed: the
+    // first push after creation gives the frequency scales the settings'
+    // time base, and so does a push after a pass whose change marks never
+    // reached this window.
+    auto currentTimeBase = [s] {
+        return TAppliedTimeBase{s->rSampleFrequency(),     s->lRecordLength(),
+                                s->lPostSamples(),         GetFFTLength(),
+                                s->lSpectrumHorOffset(),   s->rSpectrumHorGain(),
+                                s->atSpectrumHorAxisType()};
+    };
+    const bool timebase =
+        s->bAreaChanged()[TSettings::AreaTimeBase] || FAppliedTimeBase != currentTimeBase();
+    if (timebase) {
+        const int32_t length = GetFFTLength();
+        if (length != FFTLength) {
+            const int32_t oldBins = SpectrumBins;
+            FFTLength = length;
+            SpectrumBins = length / 2;
+            const int32_t o = s->lSpectrumHorOffset();
+            s->SetlSpectrumHorOffset(oldBins != 0 && o < oldBins
+                                         ? static_cast<int32_t>(std::nearbyint(
+                                               static_cast<double>(SpectrumBins) / oldBins * o))
+                                         : 0);
+        }
+    }
+    // Too short a record has no spectrum to show.
+    if (FFTLength < 32) return;
+    const int32_t bins = SpectrumBins;
+    const int32_t o = s->lSpectrumHorOffset();
+    const Extended g = s->rSpectrumHorGain() > 0 ? s->rSpectrumHorGain() : 1;
+    const Extended fs = s->rSampleFrequency() > 0 ? s->rSampleFrequency() : 1;
+    // One sample of the zoom box is one bin.
+    TZoomBox* zoom = Display->ZoomBox;
+    if (timebase) {
+        zoom->SetSampleFrequency(2 * bins / fs);
+        zoom->SetHorOffset(o);
+        zoom->SetHorGain(g);
+        zoom->SetRecordLength(bins);
+        zoom->SetPostSamples(bins);
+    }
+    // The zoom box's channel scales.
+    for (int c = 1; c <= n; ++c) {
+        if (!s->bAreaChanged()[c]) continue;
+        zoom->SetOffset(c, s->GetSpectrumOffset(c) + DisplayAlignOffset[c]);
+        zoom->SetGain(c, s->GetSpectrumGain(c));
+        zoom->SetSensitivity(c, s->GetSensitivity(c));
+        zoom->SetUnitsOffset(c, s->GetSpectrumUnitsGain(c) * s->GetSensitivity(c) +
+                                    s->GetSpectrumUnitsOffset(c));
+        zoom->SetUnitsGain(c, s->GetSpectrumUnitsGain(c));
+        zoom->SetDCLevel(c, 0);
+        zoom->SetInverted(c, false);
+    }
+    // The vertical axes of the changed channels.
+    for (int c = 1; c <= n; ++c) {
+        if (!s->bAreaChanged()[c]) continue;
+        TVerticalAxis* axis = Display->VerticalAxis(c);
+        // One report after all values are in: a report between them would
+        // hand a half-set axis back to the settings.
+        axis->DisableOnChange();
+        TAtExit report{[axis] { axis->EnableOnChange(); }};
+        // The type first: the offset is held within the limits of the
+        // scale, linear or in decibels.
+        axis->SetatAxisType(s->GetAxisType(c) != 0 ? atLog : atLin);
+        axis->SetNrSignificantFigures(3);
+        axis->SetrSensitivity(s->GetSensitivity(c));
+        axis->SetrGain(s->GetSpectrumGain(c));
+        axis->SetrOffset(s->GetSpectrumOffset(c));
+        axis->SetrAlignOffset(DisplayAlignOffset[c]);
+        axis->SetrUnitsOffset(s->GetSpectrumUnitsOffset(c));
+        axis->SetrUnitsGain(s->GetSpectrumUnitsGain(c));
+        axis->SetrDClevel(0);
+        axis->SetInvert(itInvertOff);
+        if (as) axis->SetnOffsetStep(std::clamp<int32_t>(as->GetnMouseAdjustSensCh(c), 1, 1000));
+    }
+    // The frequency span of the graph, the horizontal axis and the scroll bar.
+    TGraphDisplay* graph = Display->GraphDisplay;
+    if (timebase) {
+        const Extended w = fs / 2 / bins;
+        const Extended span = bins / g + o;
+        switch (s->atSpectrumHorAxisType()) {
+        case atLinear:
+            graph->SetHorAxisType(atLin);
+            graph->SetrLoFreq(w * o);
+            graph->SetrHiFreq(w * span);
+            break;
+        case atLogarithmic: {
+            graph->SetbHoldUpdating(true);
+            Extended lo =
+                w * std::pow(static_cast<Extended>(bins), o / static_cast<Extended>(bins));
+            if (lo < w) lo = w;
+            graph->SetrLoFreq(lo);
+            graph->SetrHiFreq(w * std::pow(static_cast<Extended>(bins), span / bins));
+            graph->SetHorAxisType(atLog);
+            graph->SetbHoldUpdating(false);
+            break;
+        }
+        case atOctaves:
+            graph->SetrLoFreq(OctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
+            graph->SetrHiFreq(OctaveBandFrequency(
+                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
+            graph->SetHorAxisType(atLog);
+            break;
+        case atThirdOctaves:
+            graph->SetrLoFreq(ThirdOctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
+            graph->SetrHiFreq(ThirdOctaveBandFrequency(
+                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
+            graph->SetHorAxisType(atLog);
+            break;
+        }
+        THorizontalAxis* h = Display->HorAxis;
+        h->SetSampleFrequency(2 * bins / fs);
+        h->SetHorOffset(o);
+        h->SetHorGain(g);
+        h->SetRecordLength(bins);
+        h->SetPostSamples(bins);
+        // Octaves and third octaves are drawn on the logarithmic scale and
+        // labelled at their band centres.
+        h->SetBandFrequencies(SpectrumBandLabelFrequencies(s->atSpectrumHorAxisType()));
+        h->SetatAxisType(s->atSpectrumHorAxisType() == atLinear ? atLinear : atLogarithmic);
+        if (s->atSpectrumHorAxisType() != atLinear) {
+            if (graph->rLoFreq() < h->rLoFreq()) {
+                h->SetrLoFreq(graph->rLoFreq());
+                h->SetrHiFreq(graph->rHiFreq());
+            } else {
+                h->SetrHiFreq(graph->rHiFreq());
+                h->SetrLoFreq(graph->rLoFreq());
+            }
+        }
+        {
+            // The bar follows the settings; only the user's moves of it
+            // write them.
+            FPushingScrollBar = true;
+            TAtExit pushed{[this] { FPushingScrollBar = false; }};
+            ScrollBar->SetnMax(bins);
+            ScrollBar->SetrGain(g);
+            ScrollBar->SetnPosition(o);
+            ScrollBar->SetrGain(g);
+        }
+        // The frequencies the display spans, kept for the cursors and the print.
+        const Extended w1 = fs / 2 / bins;
+        DisplayLoFreq = graph->rLoFreq() <= 1e-6L && s->atSpectrumHorAxisType() == atLinear
+                            ? w1
+                            : graph->rLoFreq();
+        DisplayHiFreq = graph->rHiFreq();
+        FAppliedTimeBase = currentTimeBase();
+    }
+    // A sweep whose steps follow the spectrum takes the new span.
+    if (Active()) FollowSpectrumSweep(ProgramFunctionGenerator());
+    // Range cursors when a channel or the time base changed.
+    bool anyChannel = timebase;
+    for (int c = 1; c <= 4; ++c)
+        anyChannel = anyChannel || s->bAreaChanged()[c];
+    if (anyChannel) UpdateRangeCursors();
+    // The traces shown, and every shown reference scaled anew.
+    for (int k = 1; k <= 8; ++k)
+        graph->TraceVisible[k] = s->bSourceActive()[k];
+    for (int k = 1; k <= 4; ++k)
+        RefSpectrumPending[k] = s->bSourceActive()[4 + k];
+    // Scaled references follow the live channels.
+    if (s->rmReferenceMode() != rmNone && s->bScaleReferences() && svc && svc->ReferenceSetting)
+        for (int c = 1; c <= n; ++c) {
+            svc->ReferenceSetting->SetSpectrumOffset(c, s->GetSpectrumOffset(c));
+            svc->ReferenceSetting->SetSpectrumGain(c, s->GetSpectrumGain(c));
+        }
+    // The values window follows the cursor type and the measuring mode.
+    if (s->ctSpectrumCursorType() != ctNoCursors) {
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+            ValuesWindow->Show();
+    } else if (ValuesWindow->Visible()) {
+        ValuesWindow->Hide();
+    }
+    if (ValuesWindow->Visible()) {
+        int32_t hidden = 0;
+        for (int c = 1; c <= 4; ++c)
+            if (!s->bSourceActive()[c]) hidden |= 1 << (c - 1);
+        ValuesWindow->SetDisabledChannels(hidden);
+        const TMeasureMode m = s->mMeasureMode();
+        if (m == mCh1 || m == mCh2 || m == mCh3 || m == mCh4)
+            ValuesWindow->SetChannel(m == mCh1 ? 1 : m == mCh2 ? 2 : m == mCh3 ? 3 : 4);
+    }
+    // A new measuring mode redraws the graph.
+    if (s->bAreaChanged()[TSettings::AreaMode]) graph->Invalidate();
+    // The comment memos.
+    if (TCommentMemoComponent* memos = Display->MemoComponent) {
+        memos->SetSensitivity(80);
+        memos->SetTotalSamples(bins);
+        memos->SetHorizontalOffset(o);
+        memos->SetHorizontalGain(g);
+    }
+    Display->MemoPaintBox->Invalidate();
+    // The spectra are redrawn with the next tick of the adjust timer.
+    bAdjustRedrawPending = true;
+}
+
+} // namespace kardeno
