@@ -11,7 +11,7 @@
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
-#include "scope_dialog_fixture.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <algorithm>
 #include <memory>

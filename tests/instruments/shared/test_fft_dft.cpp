@@ -1,5 +1,5 @@
 // The whole-period search and the DFT over it.
-#include "spectrum_fixture.h"
+#include "instruments/spectrum/spectrum_fixture.h"
 
 #include <gtest/gtest.h>
 

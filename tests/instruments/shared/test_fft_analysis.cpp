@@ -1,6 +1,6 @@
 // Frequency axes, harmonic distortion and harmonic isolation on spectra
 // written straight into LinSpectrum / LogSpectrum.
-#include "spectrum_fixture.h"
+#include "instruments/spectrum/spectrum_fixture.h"
 
 #include <gtest/gtest.h>
 

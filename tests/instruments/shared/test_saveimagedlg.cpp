@@ -4,7 +4,7 @@
 // question.
 #include "instruments/shared/saveimagedlg.h"
 
-#include "scope_dialog_fixture.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/portaccess.h"
 #include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
-#include "scope_dialog_fixture.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "instruments/voltmeter/voltmeter.h"
 #include "platform/support_controls.h"

@@ -13,7 +13,7 @@
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
-#include "scope_dialog_fixture.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
 

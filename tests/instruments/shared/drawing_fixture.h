@@ -9,7 +9,7 @@
 #include "driver/adkx520.h"
 #include "instruments/shared/drawing.h"
 #include "platform/portaccess.h"
-#include "scope_dialog_fixture.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The spectrum pipeline: FFT length, conversion and padding, averaging,
 // maximum hold, the linear and decibel views and the window functions.
-#include "spectrum_fixture.h"
+#include "instruments/spectrum/spectrum_fixture.h"
 
 #include <gtest/gtest.h>
 
