@@ -7,9 +7,9 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/drawing.h"
 #include "platform/portaccess.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <functional>
 #include <memory>

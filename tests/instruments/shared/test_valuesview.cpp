@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "dialogs/numinput.h"
 #include "driver/adkx520.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/valueswin.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
@@ -14,7 +15,6 @@
 #include "platform/portaccess.h"
 #include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "instruments/voltmeter/voltmeter.h"
 #include "platform/support_controls.h"

@@ -6,12 +6,12 @@
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/recorder/trans.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/valueswin.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,13 +7,13 @@
 #include "core/settings.h"
 #include "driver/adkx520.h"
 #include "instruments/scope/scope.h"
+#include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
-#include "instruments/scope/scope_dialog_fixture.h"
 // Qt last: its keywords would clash with the text slots' names.
 #include "platform/support_controls.h"
 
