@@ -11,6 +11,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kardeno {
 
@@ -274,6 +277,39 @@ void ComputeFFT(int32_t N) {
     TransformBitReversed(SpectrumWorkRe.data(), SpectrumWorkIm.data(), N);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+bool HasAvx() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+// The magnitudes' loop below four bins at a time, with the same operations
+// (no fused ones); returns the bins done.
+__attribute__((target("avx"))) int32_t AccumulateMagnitudesAvx(const double* re, const double* im,
+                                                               int32_t bins, double toAmplitude,
+                                                               int32_t n, double* accumulator) {
+    const __m256d scale = _mm256_set1_pd(toAmplitude), w = _mm256_set1_pd(n);
+    const __m256d older = _mm256_set1_pd(static_cast<double>(n) - 1);
+    int32_t k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        const __m256d r = _mm256_loadu_pd(re + k), i = _mm256_loadu_pd(im + k);
+        const __m256d m = _mm256_mul_pd(
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(i, i))), scale);
+        _mm256_storeu_pd(
+            accumulator + k,
+            n == 1 ? m
+                   : _mm256_add_pd(
+                         _mm256_div_pd(m, w),
+                         _mm256_div_pd(_mm256_mul_pd(older, _mm256_loadu_pd(accumulator + k)), w)));
+    }
+    return k;
+}
+
+} // namespace
+#endif
+
 void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, double* accumulator,
                             double* output) {
     const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
@@ -305,6 +341,9 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     // Weight 1 takes the new magnitude alone (the old value counts 0 times).
     const int32_t bins = std::max(B, 1);
     int32_t k = 0;
+#if defined(__x86_64__)
+    if (HasAvx()) k = AccumulateMagnitudesAvx(re, im, bins, toAmplitude, n, accumulator);
+#endif
 #ifdef __SSE2__
     // Two bins at a time, with the same operations.
     const __m128d scale = _mm_set1_pd(toAmplitude), w = _mm_set1_pd(weight);
