@@ -307,6 +307,24 @@ __attribute__((target("avx"))) int32_t AccumulateMagnitudesAvx(const double* re,
     return k;
 }
 
+// The full-scale values of bins 1 .. B - 1 four at a time, as below;
+// returns the first bin not done.
+__attribute__((target("avx"))) int32_t StoreFullScaleAvx(const double* accumulator, int32_t B,
+                                                         bool overwrite, double* output) {
+    const __m256d full = _mm256_set1_pd(kFullScale);
+    int32_t k = 1;
+    if (overwrite) {
+        for (; k + 4 <= B; k += 4)
+            _mm256_storeu_pd(output + k, _mm256_mul_pd(_mm256_loadu_pd(accumulator + k), full));
+    } else {
+        for (; k + 4 <= B; k += 4) {
+            const __m256d v = _mm256_mul_pd(_mm256_loadu_pd(accumulator + k), full);
+            _mm256_storeu_pd(output + k, _mm256_max_pd(v, _mm256_loadu_pd(output + k)));
+        }
+    }
+    return k;
+}
+
 } // namespace
 #endif
 
@@ -366,18 +384,22 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     const double dc = accumulator[0] * kFullScale / 2; // the DC bin is halved
     if (bOverwriteSpectrum || dc > output[0]) output[0] = dc;
     k = 1;
+    const bool overwrite = bOverwriteSpectrum;
+#if defined(__x86_64__)
+    if (HasAvx()) k = StoreFullScaleAvx(accumulator, B, overwrite, output);
+#endif
 #ifdef __SSE2__
     // The larger of old and new is max(new, old), which keeps the old value
     // as the expression below does when they compare equal or unordered.
     const __m128d full = _mm_set1_pd(kFullScale);
     for (; k + 2 <= B; k += 2) {
         const __m128d v = _mm_mul_pd(_mm_loadu_pd(accumulator + k), full);
-        _mm_storeu_pd(output + k, bOverwriteSpectrum ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
+        _mm_storeu_pd(output + k, overwrite ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
     }
 #endif
     for (; k < B; ++k) {
         const double v = accumulator[k] * kFullScale;
-        output[k] = bOverwriteSpectrum || v > output[k] ? v : output[k];
+        output[k] = overwrite || v > output[k] ? v : output[k];
     }
 }
 
