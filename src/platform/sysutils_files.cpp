@@ -402,16 +402,6 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& c) {
     return true;
 }
 
-bool Utf8Valid(std::string_view s) {
-    size_t pos = 0;
-    char32_t c;
-    while (pos < s.size())
-        if (static_cast<unsigned char>(s[pos]) < 0x80)
-            ++pos;
-        else if (!NextUtf8(s, pos, c))
-            return false;
-    return true;
-}
 } // namespace
 
 std::string Cp1252ToUtf8(std::string_view s) {
@@ -449,7 +439,7 @@ bool Utf8ToCp1252(std::string_view s, std::string& out) {
 }
 
 std::string ToUtf8Lenient(std::string_view s) {
-    return Utf8Valid(s) ? std::string(s) : Cp1252ToUtf8(s);
+    return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
 }
 
 } // namespace kardeno
