@@ -475,8 +475,12 @@ void TMainWindow::FormCreate(TObject*) {
     for (int ch = 1; ch <= 4; ++ch)
         Setting->SetUnits(ch, Texts->AppText<6469>());
 
-    SetLeft(asApplicationSetting->MainPlacement().Left);
-    SetTop(asApplicationSetting->MainPlacement().Top);
+    // The stored corner, kept on the screens there are now.
+    const TWindowPlacementRec& main = asApplicationSetting->MainPlacement();
+    const TRect placed =
+        PlaceInWorkArea(Bounds(main.Left, main.Top, Width(), Height()), Screen.WorkAreas());
+    SetLeft(placed.Left);
+    SetTop(placed.Top);
     Application.SetHelpFile(HelpFileFromText(sProgramDir, Texts->AppText<136>()));
     Application.OnActivate = [this](TObject* s) { AppActivate(s); };
     Application.OnDeactivate = [this](TObject* s) { AppDeactivate(s); };
