@@ -72,6 +72,17 @@ TForm* InnermostModalForm() {
     return stack.empty() ? nullptr : stack.back().Modal;
 }
 
+bool StayOnTopFormShown(const TForm* except) {
+    for (const TForm* f : FormList())
+        if (f != except && f->FormStyle() == fsStayOnTop && f->Visible() && !f->Parent())
+            return true;
+    return false;
+}
+
+void KeepAboveStayOnTopForms(QWidget& dialog) {
+    if (StayOnTopFormShown()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 void WinControlGone(TWinControl* control) {
     for (TForm* f : FormList())
         f->ControlRemoving(control);
@@ -207,6 +218,7 @@ TModalResult TForm::ShowModal() {
         TModalGuard guard(this);
         FTransientFor = guard.PreviousForm();
         Widget()->setWindowModality(Qt::ApplicationModal);
+        ApplyWindowFlags(false);
         Show();
         while (alive) {
             if (Application.Terminated() || Application.Ending()) {
@@ -229,6 +241,7 @@ TModalResult TForm::ShowModal() {
             Hide();
             if (QWidget* w = WidgetIfMade()) w->setWindowModality(Qt::NonModal);
             FTransientFor = nullptr;
+            ApplyWindowFlags(false);
         }
     }
     // Forms shown during the loop were the modal form's own windows; they
@@ -730,7 +743,9 @@ void TForm::ApplyWindowFlags(bool keepShown) {
         }
     }
     if (FToolWindow) f = (f & ~Qt::WindowType_Mask) | Qt::Tool;
-    if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    // A modal form stands above a stay-on-top window that would cover it.
+    if (FFormStyle == fsStayOnTop || (FModal && detail::StayOnTopFormShown(this)))
+        f |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == f) {
         ApplyWidgetSizeLimits();
         return;
