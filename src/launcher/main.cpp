@@ -906,8 +906,18 @@ void TMainWindow::ReadIniFile() {
 }
 
 bool TMainWindow::WriteIniFile() {
+    KeepGeneratorState();
     asApplicationSetting->SetsHardwareAddress(Hardware->sInterface);
     return asApplicationSetting->WriteProgramIni(ProgramIniFileName());
+}
+
+// Only the arbitrary-waveform generator starts from the stored state, and
+// only once the start-up tick has handed it over: before that the stored
+// values stay as they were read.
+void TMainWindow::KeepGeneratorState() {
+    if (!bStartupWindowsDone || !FunctionGenerator || !Hardware->bGeneratorPresent) return;
+    asApplicationSetting->SetGeneratorState(FunctionGenerator->Settings->Output() ? bOn : bOff);
+    asApplicationSetting->SetGeneratorFreq(FunctionGenerator->Settings->Frequency());
 }
 
 // ------------------------------------------------------------ services
@@ -1668,6 +1678,7 @@ void TMainWindow::GeneratorButtonMouseDown(TObject*, TMouseButton Button, TShift
 
 void TMainWindow::SettingsButtonClick(TObject*) {
     SettingsButton->SetDown(false);
+    KeepGeneratorState();
     TApplicationSettings& as = *asApplicationSetting;
     TAcquisitionMode mode = Setting->amAcquisitionMode();
     {

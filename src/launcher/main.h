@@ -141,6 +141,10 @@ public:
     void ReadIniFile();
     // Writes it; false when it could not be written.
     bool WriteIniFile();
+    // The generator's output and frequency as they are now, kept for the
+    // next start (and for the program settings dialog, which sets the
+    // generator from them when it closes).
+    void KeepGeneratorState();
 
     // ------------------------------------------------------------ services
 
