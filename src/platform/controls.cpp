@@ -1319,6 +1319,10 @@ bool TWinControl::WidgetEvent(QEvent* e) {
         if (!IsTopLevel()) return false;
         ReadFrameFromWidget();
         QPoint p = FWidget->pos();
+        // Before the window manager has framed the window again (shown once
+        // more), Qt gives the client area's corner: the frame last read
+        // puts the window's own corner.
+        if (FWidget->frameGeometry() == FWidget->geometry()) p -= QPoint(FFrameLeft, FFrameTop);
         if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
         return false;
     }
