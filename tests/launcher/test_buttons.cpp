@@ -217,13 +217,19 @@ TEST_F(SettingsButton, AStayOnTopLauncherIsNormalWhileTheDialogShows) {
     EXPECT_FALSE(Main->asApplicationSetting->bTaskbarOnTop());
 }
 
+// The generator is set again from the stored values after the dialog; they
+// are its values as the user left them, not those it started with.
 TEST_F(SettingsButton, TheGeneratorGetsItsValuesAgain) {
     Hw->bGeneratorPresent = true;
-    Main->asApplicationSetting->SetGeneratorState(bOn);
-    Main->asApplicationSetting->SetGeneratorFreq(1234);
+    Main->asApplicationSetting->SetGeneratorState(bOff);
+    Main->asApplicationSetting->SetGeneratorFreq(500);
+    FunctionGenerator->Settings->SetOutput(true);
+    FunctionGenerator->Settings->SetFrequency(1234);
     Run([](TProgramSettingsDialog* d) { d->OKBtn->Click(); });
     EXPECT_TRUE(FunctionGenerator->Settings->Output());
     EXPECT_EQ(FunctionGenerator->Settings->Frequency(), 1234);
+    EXPECT_EQ(Main->asApplicationSetting->GeneratorState(), bOn);
+    EXPECT_EQ(Main->asApplicationSetting->GeneratorFreq(), 1234);
 
     // The other generator kind: its settings-changed handler runs (the
     // window never clears the output's change mark).
