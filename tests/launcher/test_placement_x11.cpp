@@ -79,9 +79,11 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-void Stop(pid_t& pid) {
+// Ends a process; the X server and the window manager by SIGTERM, so that
+// they take their display's lock and socket with them.
+void Stop(pid_t& pid, int sig = SIGKILL) {
     if (pid <= 0) return;
-    kill(pid, SIGKILL);
+    kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);
     pid = 0;
@@ -146,8 +148,8 @@ protected:
     }
     void TearDown() override {
         Stop(Kardeno);
-        Stop(WindowManager);
-        Stop(Xvfb);
+        Stop(WindowManager, SIGTERM);
+        Stop(Xvfb, SIGTERM);
         std::error_code ec;
         if (!Dir.empty() && !HasFailure()) fs::remove_all(Dir, ec);
     }
@@ -197,10 +199,21 @@ protected:
         Kardeno = Start({(Dir / "bin" / "kardeno").string()},
                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
                          "XDG_CONFIG_HOME=" + (Dir / "config").string(),
-                         "XDG_STATE_HOME=" + (Dir / "state").string()},
+                         "XDG_STATE_HOME=" + (Dir / "state").string(),
+                         // A sanitizer build: the caches of system libraries.
+                         "LSAN_OPTIONS=suppressions=" KARDENO_SOURCE_DIR "/tests/fuzz/lsan.supp"},
                         Dir / "kardeno.log");
-        ASSERT_TRUE(WaitFor([&] { return !Window("Oscilloscope").empty(); }))
-            << "the program did not start";
+        int status = 0;
+        bool ended = false;
+        ASSERT_TRUE(WaitFor([&] {
+            ended = waitpid(Kardeno, &status, WNOHANG) == Kardeno;
+            return ended || !Window("Oscilloscope").empty();
+        })) << "the program did not start";
+        if (ended) {
+            Kardeno = 0;
+            std::ifstream log(Dir / "kardeno.log");
+            FAIL() << "the program ended at its start:\n" << log.rdbuf();
+        }
         // The launcher, once the splash screen (of the same title) is gone.
         ASSERT_TRUE(WaitFor([&] {
             const std::string ids = X("xdotool search --all --onlyvisible --pid " +
@@ -373,6 +386,8 @@ TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
         Toggle("Transient recorder", false);
         Exit();
     }
+    // Nothing went wrong: no crash log was made.
+    EXPECT_FALSE(fs::exists(Dir / "state" / "kardeno" / "crash.log"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, ProgramPlacement, ::testing::Values(true, false),
