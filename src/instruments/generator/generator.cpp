@@ -431,6 +431,11 @@ void TFunctionGenerator::FormShow(TObject*) {
     ApplyLanguageTexts();
 }
 
+void TFunctionGenerator::VisibleChanged() {
+    TForm::VisibleChanged();
+    if (Visible() && FFirstActivation && !Destroying()) FormActivate(this);
+}
+
 void TFunctionGenerator::FormActivate(TObject*) {
     if (FFirstActivation) {
         if (const TKX520* hw = Driver()) FMaxFrequency = static_cast<double>(hw->rGenMaxFrequency);
@@ -440,8 +445,11 @@ void TFunctionGenerator::FormActivate(TObject*) {
             FMultiplierIndex = FGeneratorKind <= 2 ? 3 : 5;
         const TLauncherServices* s = LauncherServices();
         if (s && s->asApplicationSetting) {
+            // The place only: the window's layout gives its size.
             const TWindowPlacementRec& p = s->asApplicationSetting->GeneratorPlacement();
-            SetBounds(p.Left, p.Top, Width(), Height());
+            TWindowPlacement placement;
+            placement.NormalRect = Bounds(p.Left, p.Top, Width(), Height());
+            SetWindowPlacement(Handle(), placement);
         }
         FFirstActivation = false;
         // The slider still stands where the frequency was placed with the

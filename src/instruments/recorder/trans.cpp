@@ -373,6 +373,11 @@ void TTrans::ReduceToChannelCount(int channels) {
     }
 }
 
+void TTrans::VisibleChanged() {
+    TForm::VisibleChanged();
+    if (Visible() && bFirstActivation && !Destroying()) FormActivate(this);
+}
+
 void TTrans::FormActivate(TObject*) {
     TSettings* s = Live();
     // The recorder has no trigger menu.

@@ -149,9 +149,10 @@ public:
         W.UpdateCaption(false, "");
     }
     void PlaceWindow(const TRect& normal, TWindowState state) override {
-        if (state == wsNormal) W.SetWindowState(wsNormal);
-        W.SetNormalBounds(normal);
-        W.SetWindowState(state);
+        TWindowPlacement placement;
+        placement.NormalRect = normal;
+        placement.State = state;
+        SetWindowPlacement(W.Handle(), placement);
     }
     void StopMeasuring() override {
         if (TKX520* d = MenuContext.Driver()) d->StopMeasuring();
@@ -604,8 +605,14 @@ void TScope::FormActivate(TObject*) {
     // An activation while the program ends (pending when the exit button
     // lets messages through) neither refreshes nor restarts polling.
     if (!l || l->bExiting) return;
+    bActivatedOnce = true;
     bSetupRan = ActivateScope(*FActivation, bColorsChanged,
                               l->asApplicationSetting->ScopePlacement(), ChannelCount());
+}
+
+void TScope::VisibleChanged() {
+    TForm::VisibleChanged();
+    if (Visible() && !bActivatedOnce && !Destroying()) FormActivate(this);
 }
 
 void TScope::FormDeactivate(TObject*) {

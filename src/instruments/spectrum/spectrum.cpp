@@ -503,6 +503,11 @@ void TSpectrum::FormCreate(TObject*) {
 
 // ------------------------------------------------------------ activation
 
+void TSpectrum::VisibleChanged() {
+    TForm::VisibleChanged();
+    if (Visible() && bFirstActivation && !Destroying()) FormActivate(this);
+}
+
 void TSpectrum::FormActivate(TObject*) {
     TSettings* s = Live();
     TLauncherServices* svc = Svc();
@@ -514,9 +519,11 @@ void TSpectrum::FormActivate(TObject*) {
     if (bFirstActivation) {
         if (TApplicationSettings* as = AppSet()) {
             TWindowPlacementRec& p = as->SpectrumPlacement();
-            SetBounds(p.Left, p.Top, p.Width > 0 ? p.Width : Width(),
-                      p.Height > 0 ? p.Height : Height());
-            SetWindowState(p.State == 1 ? wsMinimized : p.State == 2 ? wsMaximized : wsNormal);
+            TWindowPlacement placement;
+            placement.NormalRect = Bounds(p.Left, p.Top, p.Width > 0 ? p.Width : Width(),
+                                          p.Height > 0 ? p.Height : Height());
+            placement.State = p.State <= 2 ? p.State : 0;
+            SetWindowPlacement(Handle(), placement);
             p.bNotApplied = false;
         }
         {
