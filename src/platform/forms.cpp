@@ -2,8 +2,8 @@
 
 #include "platform/application.h"
 #include "platform/controls_qt.h"
-#include "platform/stdctrls.h"
 #include "platform/scopeexit.h"
+#include "platform/stdctrls.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -357,6 +357,7 @@ void TForm::SetActive(bool active) {
 }
 
 void TForm::Activate() {
+    FActivatedOnce = true;
     if (OnActivate) OnActivate(this);
 }
 
@@ -379,6 +380,10 @@ void TForm::WndProc(TMessage& Message) {
         return;
     case CM_DEACTIVATE:
         Deactivate();
+        return;
+    case CM_SHOWNUNACTIVATED:
+        FShownPosted = false;
+        if (FVisible && !FActivatedOnce && !Destroying()) SetActive(true);
         return;
     case CM_FRAMECHANGED:
         // The window is on the screen in its frame: the placement is put
@@ -639,6 +644,10 @@ void TForm::VisibleChanged() {
         }
         TCustomControl::VisibleChanged();
         FShownBefore = true;
+        // Asked after whoever shows the form has done its part and the
+        // window system's activation, if one comes, has been handled.
+        if (FActivateWhenShown && !Parent() && !FActivatedOnce && !FShownPosted)
+            FShownPosted = PostMessage(Handle(), CM_SHOWNUNACTIVATED);
         FDefaultPlacement = false;
     } else {
         SetActive(false);

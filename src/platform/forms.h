@@ -228,6 +228,11 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     virtual void Activate();
     virtual void Deactivate();
+    // A top-level form that asks for it is activated by the program when
+    // it is shown and no activation has come by the time the messages of
+    // its showing are handled (no window manager gives it the focus), so
+    // that its first activation runs in any case. Off by default.
+    void SetActivateWhenShown(bool value) { FActivateWhenShown = value; }
     // Escape in a modal form without a Cancel button (or a button whose
     // ModalResult is mrCancel): closes it as cancelled (ModalResult :=
     // mrCancel). A form that refuses other closings overrides it.
@@ -285,6 +290,9 @@ private:
     TRect FPlacementFrame; // the frame when it was last applied
     bool FPlacementKept = false;
     bool FPlacementPosted = false; // CM_FRAMECHANGED is on its way
+    bool FActivateWhenShown = false;
+    bool FActivatedOnce = false;
+    bool FShownPosted = false; // CM_SHOWNUNACTIVATED is on its way
     bool FApplyingPlacement = false;
     TMainMenu* FMenu = nullptr;
     QWidget* FMenuBar = nullptr;

@@ -42,7 +42,8 @@ TEST_F(FirstShowWithoutWindowManager, TheScopeFitsItsMenusAndTakesItsPlacement) 
 
     Open(MainWindow->ScopeButton);
     ASSERT_TRUE(Until([] { return OnScreen(Scope); }));
-    EXPECT_FALSE(Scope->Active()); // nothing activated it
+    // No window manager activated it: the program did, as it was shown.
+    EXPECT_TRUE(Scope->Active());
     // The trigger levels and sources of channels 3 and 4 are not offered,
     // in the menu bar nor in the trigger symbols' popup.
     TMenuItem* trigger = Scope->MainMenu->Items()->Items(smTrigger);

@@ -321,6 +321,9 @@ void TFunctionGenerator::CreateControls() {
 }
 
 void TFunctionGenerator::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     // The settings (made with the form), the first activation to come.
     FFirstActivation = true;
     // The preset buttons.
@@ -429,11 +432,6 @@ void TFunctionGenerator::FormShow(TObject*) {
     // The texts from the first showing on, also before the window system
     // activates the window (each activation applies them again).
     ApplyLanguageTexts();
-}
-
-void TFunctionGenerator::VisibleChanged() {
-    TForm::VisibleChanged();
-    if (Visible() && FFirstActivation && !Destroying()) FormActivate(this);
 }
 
 void TFunctionGenerator::FormActivate(TObject*) {

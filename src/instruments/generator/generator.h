@@ -224,9 +224,6 @@ public:
 
 protected:
     void WndProc(TMessage& Message) override;
-    // Without a window manager a window may never become active: its first
-    // showing runs the first activation then, once.
-    void VisibleChanged() override;
 
 private:
     void CreateControls();

@@ -238,6 +238,9 @@ void TTrans::LoadDesignGlyphs() {
 }
 
 void TTrans::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     SetMenu(MainMenu);
     // The zoom box's pointer.
     if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
@@ -371,11 +374,6 @@ void TTrans::ReduceToChannelCount(int channels) {
             RefButtons[n]->SetVisible(false);
         }
     }
-}
-
-void TTrans::VisibleChanged() {
-    TForm::VisibleChanged();
-    if (Visible() && bFirstActivation && !Destroying()) FormActivate(this);
 }
 
 void TTrans::FormActivate(TObject*) {

@@ -276,9 +276,6 @@ public:
 protected:
     // The graph's trace buffers (tests and benchmarks replace it).
     virtual TTraceSink& Traces();
-    // Without a window manager a window may never become active: its first
-    // showing runs the first activation then, once.
-    void VisibleChanged() override;
     // The driver's channel count (2 without a driver).
     int ChannelCount() const;
 

@@ -474,6 +474,9 @@ int TScope::ChannelCount() const {
 // Creation: the state, the tables, the fonts, the values window's texts,
 // and the controls the instrument lacks hidden; then the layout.
 void TScope::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     SetMenu(MainMenu);
     Screen.SetCursors(2, LoadCursorFromResource("HAND"));
     if (TMenuItem* sources = MenuItemAt(TriggerMenu, {0}))
@@ -605,14 +608,8 @@ void TScope::FormActivate(TObject*) {
     // An activation while the program ends (pending when the exit button
     // lets messages through) neither refreshes nor restarts polling.
     if (!l || l->bExiting) return;
-    bActivatedOnce = true;
     bSetupRan = ActivateScope(*FActivation, bColorsChanged,
                               l->asApplicationSetting->ScopePlacement(), ChannelCount());
-}
-
-void TScope::VisibleChanged() {
-    TForm::VisibleChanged();
-    if (Visible() && !bActivatedOnce && !Destroying()) FormActivate(this);
 }
 
 void TScope::FormDeactivate(TObject*) {

@@ -316,9 +316,6 @@ public:
     TScopeDrawing& Drawing() { return *FDrawing; }
     // The last activation ran the set-up branch.
     bool bSetupRan = false;
-    // An activation has run (the first showing runs one without the window
-    // system's, see VisibleChanged).
-    bool bActivatedOnce = false;
 
     // A channel's full-view button steps its Tag and applies that view.
     virtual void FullViewButtonClick(TObject* Sender);
@@ -331,11 +328,6 @@ public:
     // WM_GETDLGCODE: the default answer with DLGC_WANTARROWS added, so the
     // arrow keys reach the key handler.
     void WMGetDlgCode(TMessage& Message);
-
-protected:
-    // Without a window manager a window may never become active: its first
-    // showing runs the first activation then, once.
-    void VisibleChanged() override;
 
 private:
     class TWindowAdapter;

@@ -349,6 +349,9 @@ void TSpectrum::SetViewGlyph(TSpeedButton* button, int view) {
 // ------------------------------------------------------------ creation
 
 void TSpectrum::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     // The zoom box's hand.
     try {
         if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
@@ -502,11 +505,6 @@ void TSpectrum::FormCreate(TObject*) {
 }
 
 // ------------------------------------------------------------ activation
-
-void TSpectrum::VisibleChanged() {
-    TForm::VisibleChanged();
-    if (Visible() && bFirstActivation && !Destroying()) FormActivate(this);
-}
 
 void TSpectrum::FormActivate(TObject*) {
     TSettings* s = Live();

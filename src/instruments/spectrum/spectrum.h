@@ -232,9 +232,6 @@ public:
 
     // The instrument's channel count (1 without a driver).
     int ChannelCount() const;
-    // Without a window manager a window may never become active: its first
-    // showing runs the first activation then, once.
-    void VisibleChanged() override;
 
 private:
     void CreateControls();
