@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace kardeno::raster {
 
@@ -195,24 +196,28 @@ enum : uint8_t { mkNone = 0, mkBrush = 1, mkPen = 2, mkPenOff = 3 };
 
 // The coverage of one shape over a device area: each pixel is drawn once,
 // with the pen, with the brush, or not at all (the off part of a dash).
+// The values live in a plain byte buffer (rows of Stride() bytes); a mask
+// takes a buffer that an earlier mask of the same thread gave back and
+// clears it, so that drawing shape after shape allocates nothing new.
 class TMask {
 public:
     explicit TMask(const TRect& area);
+    ~TMask();
+    TMask(const TMask& other);
+    TMask& operator=(const TMask& other);
+    TMask(TMask&& other) noexcept;
+    TMask& operator=(TMask&& other) noexcept;
+
     const TRect& Area() const { return FArea; }
     bool Empty() const { return FArea.IsEmpty(); }
-    uint8_t Get(int64_t x, int64_t y) const {
-        return FImage.constScanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left];
-    }
+    int64_t Stride() const { return FStride; }
+    uint8_t Get(int64_t x, int64_t y) const { return Row(y)[x - FArea.Left]; }
     // The values of row y from Area().Left on.
-    const uint8_t* Row(int64_t y) const {
-        return FImage.constScanLine(static_cast<int>(y - FArea.Top));
-    }
-    void Set(int64_t x, int64_t y, uint8_t v) {
-        FImage.scanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left] = v;
-    }
+    const uint8_t* Row(int64_t y) const { return FBits.data() + (y - FArea.Top) * FStride; }
+    void Set(int64_t x, int64_t y, uint8_t v) { RowAt(y)[x - FArea.Left] = v; }
     // An outline pixel: on wins over off, both over the brush.
     void SetOutline(int64_t x, int64_t y, bool on) {
-        uint8_t& p = FImage.scanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left];
+        uint8_t& p = RowAt(y)[x - FArea.Left];
         if (on)
             p = mkPen;
         else if (p != mkPen)
@@ -232,8 +237,14 @@ public:
     void FillRect(const TRect& r, uint8_t v);
 
 private:
+    uint8_t* RowAt(int64_t y) { return FBits.data() + (y - FArea.Top) * FStride; }
+    // The buffer as an 8-bit image for QPainter (sharing its bytes).
+    QImage View();
+    void GiveBack();
+
     TRect FArea;
-    QImage FImage;
+    int64_t FStride = 0;
+    std::vector<uint8_t> FBits;
 };
 
 // One-pixel curved shapes in a normalised device box, drawn into a mask with
