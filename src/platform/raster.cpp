@@ -344,8 +344,8 @@ void TRasterCanvas::DoPolygon(const TPoint* points, int count) {
         key.Outline = penOn;
         key.Style = penOn ? Pen->Style : psSolid;
         if (const TMask* m = PolygonMasks().Find(key)) {
-            ApplyMask(SurfaceOf(*FImage), m->MovedTo(box.Left, box.Top), Pen->Mode,
-                      ToRgb(Pen->Color), ToRgb(Brush->Color), Brush->Style);
+            ApplyMask(SurfaceOf(*FImage), *m, Pen->Mode, ToRgb(Pen->Color), ToRgb(Brush->Color),
+                      Brush->Style, TPoint(box.Left, box.Top));
             Touch(box);
             return;
         }

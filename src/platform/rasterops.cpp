@@ -175,88 +175,27 @@ void TMask::FillRect(const TRect& r, uint8_t v) {
         std::memset(RowAt(y) + (c.Left - FArea.Left), v, static_cast<size_t>(c.Width()));
 }
 
-namespace {
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
-
-// The end of the run of v that starts at p (p < end, *p == v), eight values
-// at a time where it can.
-const uint8_t* RunEnd(const uint8_t* p, const uint8_t* end, uint8_t v) {
-    const uint64_t all = kEachByte * v;
-    ++p;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (word != all) break;
-        p += 8;
-    }
-    while (p != end && *p == v)
-        ++p;
-    return p;
-}
-
-// Sets n pixels from row on to c, doubling what is already set.
-void FillPixels(uint32_t* row, int64_t n, uint32_t c) {
-    row[0] = c;
-    int64_t done = 1;
-    while (done < n) {
-        const int64_t more = std::min(done, n - done);
-        std::memcpy(row + done, row, static_cast<size_t>(more) * sizeof(uint32_t));
-        done += more;
-    }
-}
-} // namespace
-
 void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
                TBrushStyle brushStyle) {
-    const TRect& a = mask.Area();
-    if (a.IsEmpty() || mode == pmNop) return;
-    const bool hatched = brushStyle != bsSolid;
-    const int64_t width = a.Width();
-    // Most of a mask is empty or runs of one value: empty words are skipped
-    // eight values at a time, and each run gets the pen mode in one go.
-    auto apply = [&](auto penOp, auto brushOp) {
-        for (int y = a.Top; y < a.Bottom; ++y) {
-            uint32_t* row = &s.At(a.Left, y);
-            const uint8_t* values = mask.Row(y);
-            const uint8_t* end = values + width;
-            const uint8_t* p = values;
-            while (p != end) {
-                if (end - p >= 8) {
-                    uint64_t word;
-                    std::memcpy(&word, p, sizeof word);
-                    if (word == 0) {
-                        p += 8;
-                        continue;
-                    }
-                }
-                const uint8_t v = *p;
-                const uint8_t* runEnd = RunEnd(p, end, v);
-                const int64_t i = p - values, j = runEnd - values;
-                p = runEnd;
-                if (v == mkPen) {
-                    if (mode == pmCopy) {
-                        FillPixels(row + i, j - i, pen | Opaque);
-                    } else {
-                        for (int64_t k = i; k < j; ++k)
-                            penOp(row[k]);
-                    }
-                } else if (v == mkBrush) {
-                    if (!hatched && mode == pmCopy) {
-                        FillPixels(row + i, j - i, brush | Opaque);
-                    } else if (!hatched) {
-                        for (int64_t k = i; k < j; ++k)
-                            brushOp(row[k]);
-                    } else {
-                        for (int64_t k = i; k < j; ++k)
-                            if (geometry::HatchHit(brushStyle, static_cast<int>(a.Left + k), y))
-                                brushOp(row[k]);
-                    }
-                }
-            }
+    ApplyMask(s, mask, mode, pen, brush, brushStyle, TPoint(mask.Area().Left, mask.Area().Top));
+}
+
+void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
+               TBrushStyle brushStyle, TPoint at) {
+    const TRect& m = mask.Area();
+    const TRect a(at.X, at.Y, at.X + m.Width(), at.Y + m.Height());
+    bool hatched = brushStyle != bsSolid;
+    for (int y = a.Top; y < a.Bottom; ++y) {
+        uint32_t* row = &s.At(0, y);
+        const uint8_t* values = mask.Row(m.Top + (y - a.Top));
+        for (int x = a.Left; x < a.Right; ++x) {
+            uint8_t v = values[x - a.Left];
+            if (v == mkPen)
+                row[x] = Rop2(mode, row[x], pen);
+            else if (v == mkBrush && (!hatched || geometry::HatchHit(brushStyle, x, y)))
+                row[x] = Rop2(mode, row[x], brush);
         }
-    };
-    WithOp(mode, pen,
-           [&](auto penOp) { WithOp(mode, brush, [&](auto brushOp) { apply(penOp, brushOp); }); });
+    }
 }
 
 void FillBox(const TSurface& s, const TRect& r, TPenMode mode, uint32_t c, TBrushStyle brushStyle) {

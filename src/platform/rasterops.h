@@ -223,14 +223,6 @@ public:
         else if (p != mkPen)
             p = mkPenOff;
     }
-    // The same values at another place of the same size.
-    TMask MovedTo(int64_t left, int64_t top) const {
-        TMask m = *this;
-        m.FArea =
-            TRect(static_cast<int>(left), static_cast<int>(top),
-                  static_cast<int>(left + FArea.Width()), static_cast<int>(top + FArea.Height()));
-        return m;
-    }
     // Unantialiased QPainter coverage in value v (device coordinates).
     void Fill(const QPainterPath& path, uint8_t v);
     void Stroke(const QPainterPath& path, QPen pen, uint8_t v);
@@ -261,6 +253,10 @@ void ThinCurve(TMask& mask, TCurve shape, const TRect& box, int cornerWidth, int
 // hatch covers them), both through the pen mode.
 void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
                TBrushStyle brushStyle);
+// The same with the mask's values placed at another place of its size, its
+// top left at at (the place lies within the surface).
+void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
+               TBrushStyle brushStyle, TPoint at);
 // Fills r (device, already clipped) with colour c through the pen mode,
 // honouring the hatch of brushStyle (nothing for bsClear).
 void FillBox(const TSurface& s, const TRect& r, TPenMode mode, uint32_t c, TBrushStyle brushStyle);
