@@ -29,7 +29,7 @@ void EnsureApp() {
 struct TShownReadOut {
     TShownReadOut() {
         EnsureApp();
-        Form = new TForm(nullptr);
+        Form = Create<TForm>(nullptr);
         Form->SetBounds(0, 0, 400, 100);
         ReadOut = new TDigitFloat(Form);
         ReadOut->SetParent(Form);

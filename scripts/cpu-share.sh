@@ -21,10 +21,11 @@
 # 50 MHz) and three (voltmeter, oscilloscope and generator open). Each
 # measures over the given seconds (20 by default) from a few seconds after the
 # launcher shows, then sends SIGTERM and waits for the process to end; a table
-# of all runs closes the output. Run as root, the program runs as user
-# (default kuser, created when missing); the program is never started as
-# root. RUNS="launcher scope-heavy" picks runs; KARDENO_BIN_DIR takes the
-# program from another build's bin directory (nothing is built then);
+# of all runs closes the output, and the private copies are removed. Run as
+# root, the program runs as user (default kuser, created when missing); the
+# program is never started as root. RUNS="launcher scope-heavy" picks runs;
+# KARDENO_BIN_DIR takes the program from another build's bin directory
+# (nothing is built then);
 # KARDENO_CPU_SHARE_CORES="3" starts the program pinned to those cores
 # (taskset -c), so that runs of two builds can be compared on one core.
 set -euo pipefail
@@ -162,6 +163,7 @@ run() {
   end="$(date +%s%N)"
   echo "$name: ended $(((end - start) / 1000000)) ms after SIGTERM"
   printf '%-14s %6s %% %6s MB\n' "$name" "$share" "$rss" >>"$SUMMARY"
+  rm -rf "$dir" # a copy of the program directory each: about 80 MB
 }
 
 measure_all() {
@@ -198,6 +200,7 @@ Horizontal|PreTrigValue|0\nTrigger|TimeOut|0')" \
   run three "$hw$scope$volt" open_generator
   echo "--- $MEASURE_S s each; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   cat "$SUMMARY"
+  rm -rf "$WORK"
 }
 
 if [ -n "${DISPLAY:-}" ] && [ "${KARDENO_CPU_SHARE_XVFB:-}" = 1 ]; then

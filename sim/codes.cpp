@@ -68,17 +68,31 @@ KARDENO_AVX2 inline __m256i MixOf(__m256i x) {
     return _mm256_xor_si256(x, _mm256_srli_epi64(x, 31));
 }
 
-// x % 3 as doubles: 2^32 leaves 1 modulo 3, so the halves' sum keeps the
-// remainder; three folds bring it below 2^32. There (x + 1/2) / 3 lies at
-// least 1/6 from a whole number, so its product with the rounded third has
-// the quotient's whole part exactly.
+// x % 3 as doubles: 256 leaves 1 modulo 3, so the sum of the bytes keeps the
+// remainder (and stays below 2041). There (x + 1/2) / 3 lies at least 1/6
+// from a whole number, so its product with the rounded third has the
+// quotient's whole part exactly.
 KARDENO_AVX2 inline __m256d RemainderOf3(__m256i x) {
-    const __m256i low = _mm256_set1_epi64x(0xFFFFFFFF);
-    for (int fold = 0; fold < 3; ++fold)
-        x = _mm256_add_epi64(_mm256_srli_epi64(x, 32), _mm256_and_si256(x, low));
-    const __m256d v = DoublesOf(x);
+    const __m256d v = DoublesOf(_mm256_sad_epu8(x, _mm256_setzero_si256()));
     const __m256d quotient = FloorOf(_mm256_mul_pd(_mm256_add_pd(v, c(0.5)), c(1.0 / 3)));
     return _mm256_sub_pd(v, _mm256_mul_pd(c(3), quotient));
+}
+
+// 1 + x2 (-1/2 + x2 (1/24 + x2 (-1/720 + x2 (1/40320 - x2 / 3628800))))
+KARDENO_AVX2 inline __m256d CosinePolynomial(__m256d x2) {
+    __m256d cosine = _mm256_sub_pd(c(1.0 / 40320), _mm256_mul_pd(x2, c(1.0 / 3628800)));
+    cosine = _mm256_add_pd(c(-1.0 / 720), _mm256_mul_pd(x2, cosine));
+    cosine = _mm256_add_pd(c(1.0 / 24), _mm256_mul_pd(x2, cosine));
+    cosine = _mm256_add_pd(c(-1.0 / 2), _mm256_mul_pd(x2, cosine));
+    return _mm256_add_pd(c(1), _mm256_mul_pd(x2, cosine));
+}
+
+// x (1 + x2 (-1/6 + x2 (1/120 + x2 (-1/5040 + x2 / 362880))))
+KARDENO_AVX2 inline __m256d SinePolynomial(__m256d x, __m256d x2) {
+    __m256d sine = _mm256_add_pd(c(-1.0 / 5040), _mm256_mul_pd(x2, c(1.0 / 362880)));
+    sine = _mm256_add_pd(c(1.0 / 120), _mm256_mul_pd(x2, sine));
+    sine = _mm256_add_pd(c(-1.0 / 6), _mm256_mul_pd(x2, sine));
+    return _mm256_mul_pd(x, _mm256_add_pd(c(1), _mm256_mul_pd(x2, sine)));
 }
 
 KARDENO_AVX2 inline __m256d SineOf(__m256d phase) {
@@ -86,24 +100,23 @@ KARDENO_AVX2 inline __m256d SineOf(__m256d phase) {
     const __m256d q = FloorOf(_mm256_add_pd(y, _mm256_set1_pd(0.5)));
     const __m256d x = _mm256_mul_pd(_mm256_sub_pd(y, q), _mm256_set1_pd(std::numbers::pi / 2));
     const __m256d x2 = _mm256_mul_pd(x, x);
-    // 1 + x2 (-1/2 + x2 (1/24 + x2 (-1/720 + x2 (1/40320 - x2 / 3628800))))
-    __m256d cosine = _mm256_sub_pd(c(1.0 / 40320), _mm256_mul_pd(x2, c(1.0 / 3628800)));
-    cosine = _mm256_add_pd(c(-1.0 / 720), _mm256_mul_pd(x2, cosine));
-    cosine = _mm256_add_pd(c(1.0 / 24), _mm256_mul_pd(x2, cosine));
-    cosine = _mm256_add_pd(c(-1.0 / 2), _mm256_mul_pd(x2, cosine));
-    cosine = _mm256_add_pd(c(1), _mm256_mul_pd(x2, cosine));
-    // x (1 + x2 (-1/6 + x2 (1/120 + x2 (-1/5040 + x2 / 362880))))
-    __m256d sine = _mm256_add_pd(c(-1.0 / 5040), _mm256_mul_pd(x2, c(1.0 / 362880)));
-    sine = _mm256_add_pd(c(1.0 / 120), _mm256_mul_pd(x2, sine));
-    sine = _mm256_add_pd(c(-1.0 / 6), _mm256_mul_pd(x2, sine));
-    sine = _mm256_mul_pd(x, _mm256_add_pd(c(1), _mm256_mul_pd(x2, sine)));
-    // The quarter: q - 4 floor(q / 4).
+    // The quarter: q - 4 floor(q / 4); odd quarters take the cosine.
     const __m256d quarter =
         _mm256_sub_pd(q, _mm256_mul_pd(c(4), FloorOf(_mm256_mul_pd(q, c(0.25)))));
     const __m256d odd = _mm256_or_pd(_mm256_cmp_pd(quarter, c(1), _CMP_EQ_OQ),
                                      _mm256_cmp_pd(quarter, c(3), _CMP_EQ_OQ));
     const __m256d negative = _mm256_cmp_pd(quarter, c(2), _CMP_GE_OQ);
-    const __m256d w = _mm256_blendv_pd(sine, cosine, odd);
+    // Neighbouring samples mostly share their quarter: then one polynomial
+    // serves all four.
+    const int odds = _mm256_movemask_pd(odd);
+    __m256d w;
+    if (odds == 0) {
+        w = SinePolynomial(x, x2);
+    } else if (odds == 0xF) {
+        w = CosinePolynomial(x2);
+    } else {
+        w = _mm256_blendv_pd(SinePolynomial(x, x2), CosinePolynomial(x2), odd);
+    }
     return _mm256_xor_pd(w, _mm256_and_pd(negative, c(-0.0)));
 }
 

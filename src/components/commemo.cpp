@@ -694,7 +694,7 @@ void TCommentMemo::PrepareHitCanvas(const TRect& area) {
     c.Pen->Color = clBlack;
 }
 
-int TCommentMemo::DrawnHit(int x, int y, const TRect& area) {
+void TCommentMemo::DrawnHits(const TPoint* points, int count, int* results, const TRect& area) {
     PrepareHitCanvas(area);
     TCanvas& c = *FHitBitmap->Canvas;
     TAtExit unclip{[&c] { c.ResetClipRect(); }};
@@ -703,21 +703,48 @@ int TCommentMemo::DrawnHit(int x, int y, const TRect& area) {
     c.Brush->Color = clBlack;
     c.Brush->Style = FLineBrush->Style;
     c.Font->SetColor(clBlack);
+    // The pointer first: a point it covers is the pointer's, whatever the
+    // shape drawn over it later.
+    for (int i = 0; i < count; ++i)
+        results[i] = 0;
     if (HasPointer(FLineStartPoint)) {
         DrawLine(c);
-        if (c.Pixels(x, y) == clBlack) return 2;
+        for (int i = 0; i < count; ++i)
+            if (c.Pixels(points[i].X, points[i].Y) == clBlack) results[i] = 2;
+        if (std::all_of(results, results + count, [](int r) { return r == 2; })) return;
     }
     c.Pen->Style = FShapePen->Style;
     c.Pen->Width = FShapePen->Width + 4;
     c.Brush->Style = FShapeBrush->Style;
     DrawShape(c);
     DrawIndicatorMark(c);
-    return c.Pixels(x, y) == clBlack ? 1 : 0;
+    for (int i = 0; i < count; ++i)
+        if (results[i] == 0 && c.Pixels(points[i].X, points[i].Y) == clBlack) results[i] = 1;
+}
+
+int TCommentMemo::DrawnHit(int x, int y, const TRect& area) {
+    const TPoint point(x, y);
+    int result = 0;
+    DrawnHits(&point, 1, &result, area);
+    return result;
 }
 
 int TCommentMemo::HitTestByDrawing(int x, int y) {
-    if (!FVisible || !FDrawingCanvas || !FHitBitmap) return 0;
-    return DrawnHit(x, y, TRect(0, 0, FDrawingCanvas->Width(), FDrawingCanvas->Height()));
+    int result = 0;
+    const TPoint point(x, y);
+    HitTestByDrawing(&point, 1, &result);
+    return result;
+}
+
+void TCommentMemo::HitTestByDrawing(const TPoint* points, int count, int* results) {
+    if (count <= 0) return;
+    if (!FVisible || !FDrawingCanvas || !FHitBitmap) {
+        for (int i = 0; i < count; ++i)
+            results[i] = 0;
+        return;
+    }
+    DrawnHits(points, count, results,
+              TRect(0, 0, FDrawingCanvas->Width(), FDrawingCanvas->Height()));
 }
 
 TRect TCommentMemo::HitArea() {

@@ -269,6 +269,9 @@ public:
     int HitTest(int x, int y);
     // HitTest without the HitArea prefilter (the drawing always made).
     int HitTestByDrawing(int x, int y);
+    // HitTestByDrawing at count points into results, the memo drawn once
+    // for all of them.
+    void HitTestByDrawing(const TPoint* points, int count, int* results);
     // A box outside of which HitTestByDrawing finds nothing: shape, text,
     // pointer and end mark, widened by the wider hit pen and 2 more pixels.
     // Empty without paint box or hit bitmap.
@@ -315,6 +318,8 @@ private:
     // drawing to it.
     void PrepareHitCanvas(const TRect& area);
     int DrawnHit(int x, int y, const TRect& area);
+    // The hit test's drawing, clipped to area, read at count points.
+    void DrawnHits(const TPoint* points, int count, int* results, const TRect& area);
 
     std::unique_ptr<TMemoCaption> FCaption;
     TPaintBox* FDrawingCanvas = nullptr;

@@ -65,6 +65,21 @@ void WriteLivePlacement(TCustomIniFile& ini, const TLivePlacement& live, std::st
     if (live) WritePlacementRecord(ini, live(), section);
 }
 
+// A directory of the user's files, section "Directories": the documents
+// folder unless the user chose one. An empty entry, or the program's hidden
+// configuration folder that earlier versions stored there as the default,
+// was not chosen.
+std::string ReadUserDirectory(const TCustomIniFile& ini, std::string_view key) {
+    std::string dir = ini.ReadString("Directories", key, "");
+    auto bare = [](std::string d) {
+        while (d.size() > 1 && d.back() == '/')
+            d.pop_back();
+        return d;
+    };
+    if (dir.empty() || bare(dir) == bare(UserConfigDir())) return UserDocumentsDir();
+    return dir;
+}
+
 // The date and time style word: 0..65535, date style (high byte) 0..12,
 // time style (low byte) 0..3; a part out of range becomes 0.
 uint16_t DateTimeStyleWord(int32_t value) {
@@ -305,7 +320,6 @@ void TApplicationSettings::ReadProgramIni(const std::string& name) {
 
 void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
     const std::string exeDir = ProgramDir();
-    const std::string dataDir = UserDataDir();
 
     ReadPlacementRecord(ini, FMainPlacement, "MainWindow");
     SetbTaskbarOnTop(ReadOnOffKey(ini, "MainWindow", "StayOnTop", "On"));
@@ -339,11 +353,11 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
     FclCursorColor = ReadColorKey(ini, "CursorColor", "White");
 
     SetstrExeDir(ini.ReadString("Directories", "ApplicationDirectory", exeDir));
-    SetstrSettingsDir(ini.ReadString("Directories", "SettingsDirectory", dataDir));
-    SetstrScopeDataDir(ini.ReadString("Directories", "ScopeDataDirectory", dataDir));
-    SetstrVoltDataDir(ini.ReadString("Directories", "VoltDataDirectory", dataDir));
-    SetstrTransDataDir(ini.ReadString("Directories", "TransDataDirectory", dataDir));
-    SetstrSpectrumDataDir(ini.ReadString("Directories", "SpectrumDataDirectory", dataDir));
+    SetstrSettingsDir(ReadUserDirectory(ini, "SettingsDirectory"));
+    SetstrScopeDataDir(ReadUserDirectory(ini, "ScopeDataDirectory"));
+    SetstrVoltDataDir(ReadUserDirectory(ini, "VoltDataDirectory"));
+    SetstrTransDataDir(ReadUserDirectory(ini, "TransDataDirectory"));
+    SetstrSpectrumDataDir(ReadUserDirectory(ini, "SpectrumDataDirectory"));
 
     SetftDataFileType(SameText(ini.ReadString("DataFiles", "DataFileType", "ASCII"), "ASCII")
                           ? ftASCII

@@ -144,6 +144,9 @@ public:
     // The program directory as stored; nothing else reads it.
     const std::string& strExeDir() const { return FstrExeDir; }
     void SetstrExeDir(const std::string& value) { Assign(FstrExeDir, value); }
+    // Where the file dialogs of the user's files start: the measurements of
+    // each instrument and the settings files. Read as the user's documents
+    // folder (UserDocumentsDir) unless the user chose one.
     const std::string& strScopeDataDir() const { return FstrScopeDataDir; }
     void SetstrScopeDataDir(const std::string& value) { Assign(FstrScopeDataDir, value); }
     const std::string& strVoltDataDir() const { return FstrVoltDataDir; }

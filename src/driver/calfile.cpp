@@ -3,6 +3,9 @@
 #include "core/iniconst.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
 
 namespace kardeno {
 
@@ -34,8 +37,19 @@ Extended CalibrationRangeValue(uint8_t instrumentType, int range) {
 }
 
 std::string CalibrationSectionName(int row, uint8_t instrumentType, int range) {
+    // The few range values' texts, made once: a file of many sections names
+    // each through them.
+    static const std::array<std::string, std::size(kFamilyRangeValues) + 1> texts = [] {
+        std::array<std::string, std::size(kFamilyRangeValues) + 1> made;
+        made[0] = FloatToFixed(3, 0);
+        for (size_t i = 0; i < std::size(kFamilyRangeValues); ++i)
+            made[i + 1] = FloatToFixed(3, kFamilyRangeValues[i]);
+        return made;
+    }();
+    // Raises on a range out of bounds; a value other than 0 is the table's.
+    const Extended value = CalibrationRangeValue(instrumentType, range);
     return std::string(ChannelNames[row]) + " " +
-           FloatToFixed(3, CalibrationRangeValue(instrumentType, range));
+           texts[value == 0 ? 0 : static_cast<size_t>(range)];
 }
 
 std::string CalibrationGainKey(int gain, int count) {

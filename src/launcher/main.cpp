@@ -474,8 +474,12 @@ void TMainWindow::FormCreate(TObject*) {
     for (int ch = 1; ch <= 4; ++ch)
         Setting->SetUnits(ch, Texts->AppText<6469>());
 
-    SetLeft(asApplicationSetting->MainPlacement().Left);
-    SetTop(asApplicationSetting->MainPlacement().Top);
+    // The stored corner, kept on the screens there are now.
+    const TWindowPlacementRec& main = asApplicationSetting->MainPlacement();
+    const TRect placed =
+        PlaceInWorkArea(Bounds(main.Left, main.Top, Width(), Height()), Screen.WorkAreas());
+    SetLeft(placed.Left);
+    SetTop(placed.Top);
     Application.SetHelpFile(HelpFileFromText(sProgramDir, Texts->AppText<136>()));
     Application.OnActivate = [this](TObject* s) { AppActivate(s); };
     Application.OnDeactivate = [this](TObject* s) { AppDeactivate(s); };
@@ -905,8 +909,18 @@ void TMainWindow::ReadIniFile() {
 }
 
 bool TMainWindow::WriteIniFile() {
+    KeepGeneratorState();
     asApplicationSetting->SetsHardwareAddress(Hardware->sInterface);
     return asApplicationSetting->WriteProgramIni(ProgramIniFileName());
+}
+
+// Only the arbitrary-waveform generator starts from the stored state, and
+// only once the start-up tick has handed it over: before that the stored
+// values stay as they were read.
+void TMainWindow::KeepGeneratorState() {
+    if (!bStartupWindowsDone || !FunctionGenerator || !Hardware->bGeneratorPresent) return;
+    asApplicationSetting->SetGeneratorState(FunctionGenerator->Settings->Output() ? bOn : bOff);
+    asApplicationSetting->SetGeneratorFreq(FunctionGenerator->Settings->Frequency());
 }
 
 // ------------------------------------------------------------ services
@@ -1673,6 +1687,7 @@ void TMainWindow::GeneratorButtonMouseDown(TObject*, TMouseButton Button, TShift
 
 void TMainWindow::SettingsButtonClick(TObject*) {
     SettingsButton->SetDown(false);
+    KeepGeneratorState();
     TApplicationSettings& as = *asApplicationSetting;
     TAcquisitionMode mode = Setting->amAcquisitionMode();
     {

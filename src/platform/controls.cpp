@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -1254,6 +1255,10 @@ void TWinControl::ReadFrameFromWidget() {
     QRect client = FWidget->geometry();
     int fw = std::max(frame.width() - client.width(), 0);
     int fh = std::max(frame.height() - client.height(), 0) + FClientOffsetY;
+    // Before the window is on the screen an X11 window manager has not
+    // framed it yet: an empty frame then tells nothing.
+    const QWindow* window = FWidget->windowHandle();
+    if ((!window || !window->isExposed()) && frame == client) return;
     FFrameLeft = client.x() - frame.x();
     FFrameTop = client.y() - frame.y();
     if (fw == FFrameWidth && fh == FFrameHeight) return;
@@ -1314,6 +1319,10 @@ bool TWinControl::WidgetEvent(QEvent* e) {
         if (!IsTopLevel()) return false;
         ReadFrameFromWidget();
         QPoint p = FWidget->pos();
+        // Before the window manager has framed the window again (shown once
+        // more), Qt gives the client area's corner: the frame last read
+        // puts the window's own corner.
+        if (FWidget->frameGeometry() == FWidget->geometry()) p -= QPoint(FFrameLeft, FFrameTop);
         if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
         return false;
     }

@@ -681,6 +681,9 @@ protected:
     // The client area's offset from the frame's top-left corner.
     int FFrameLeft = 0;
     int FFrameTop = 0;
+    // Takes the frame of a shown window from the window system; the client
+    // area keeps its size and the outer size follows.
+    void ReadFrameFromWidget();
 
 private:
     friend struct TPaintQueue;
@@ -691,7 +694,6 @@ private:
     // Gives the store its pixels (the client size, cleared to Color) when it
     // has none yet.
     void MakeStore();
-    void ReadFrameFromWidget();
     // Limits the widget to the parent's client area when the parent has a
     // border.
     void ClipToParentClient();

@@ -69,6 +69,12 @@ void WinControlGone(TWinControl* control);
 bool InputBlocked(const TForm* form);
 // The form of the innermost modal loop; nullptr for none or a message box.
 TForm* InnermostModalForm();
+// A visible window other than except stays on top of the others (the
+// launcher's stay-on-top style): dialogs then stay on top too, so that it
+// does not cover them.
+bool StayOnTopFormShown(const TForm* except = nullptr);
+// Gives a dialog of Qt's own the stay-on-top flag while such a window shows.
+void KeepAboveStayOnTopForms(QWidget& dialog);
 // True while the framework itself moves Qt's focus.
 bool SettingQtFocus();
 // Milliseconds since the user last pressed, moved or turned the mouse or

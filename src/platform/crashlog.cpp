@@ -99,9 +99,31 @@ std::string Flatten(std::string_view s) {
 // ------------------------------------------------------------ fatal signals
 
 const int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-volatile sig_atomic_t g_fatalFd = -1;
+// The log's path for the handler, which opens the file only when a signal
+// comes: a run that ends well leaves no file behind. Written under g_lock
+// while the handler is installed; a path that does not fit leaves it empty.
+char g_fatalPath[4096];
+char g_fatalRotated[4096 + 2];
 bool g_fatalInstalled = false;
 alignas(16) char g_altStack[64 * 1024];
+
+// Async-signal-safe: the directories leading to g_fatalPath (mode 0700),
+// the rotation above the limit, then the file opened for appending.
+int OpenFatalLog() {
+    if (g_fatalPath[0] != '/') return -1;
+    char dir[sizeof g_fatalPath];
+    for (size_t i = 1; g_fatalPath[i] != '\0'; ++i) {
+        if (g_fatalPath[i] != '/') continue;
+        for (size_t j = 0; j < i; ++j)
+            dir[j] = g_fatalPath[j];
+        dir[i] = '\0';
+        mkdir(dir, 0700);
+    }
+    struct stat st {};
+    if (stat(g_fatalPath, &st) == 0 && st.st_size > CrashLogRotateSize)
+        rename(g_fatalPath, g_fatalRotated);
+    return open(g_fatalPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
 
 // Async-signal-safe number output.
 void SafeNumber(char*& p, unsigned long v, int width) {
@@ -139,7 +161,7 @@ const char* SignalName(int sig) {
 }
 
 void FatalHandler(int sig) {
-    int fd = g_fatalFd;
+    const int fd = OpenFatalLog();
     char line[160];
     char* p = line;
     // UTC date from the epoch, by arithmetic only.
@@ -179,11 +201,15 @@ void FatalHandler(int sig) {
     raise(sig);
 }
 
-void ReopenFatalFdLocked() {
-    if (!g_fatalInstalled) return;
-    int old = g_fatalFd;
-    g_fatalFd = OpenLog(PathLocked());
-    if (old >= 0) close(old);
+void SetFatalPathLocked() {
+    const std::string path = PathLocked();
+    if (path.size() >= sizeof g_fatalPath) {
+        g_fatalPath[0] = '\0';
+        return;
+    }
+    std::memcpy(g_fatalPath, path.c_str(), path.size() + 1);
+    std::memcpy(g_fatalRotated, path.c_str(), path.size());
+    std::memcpy(g_fatalRotated + path.size(), ".1", 3);
 }
 
 } // namespace
@@ -196,7 +222,7 @@ std::string CrashLogPath() {
 void SetCrashLogPath(const std::string& path) {
     std::lock_guard<std::mutex> g(g_lock);
     g_path = path;
-    ReopenFatalFdLocked();
+    SetFatalPathLocked();
 }
 
 bool WriteCrashLogEntry(std::string_view event, std::string_view exceptionClass,
@@ -239,7 +265,7 @@ void InstallFatalSignalHandlers() {
     std::lock_guard<std::mutex> g(g_lock);
     if (g_fatalInstalled) return;
     g_fatalInstalled = true;
-    g_fatalFd = OpenLog(PathLocked());
+    SetFatalPathLocked();
     // The first call loads the unwinder; the handler must not.
     void* frames[4];
     backtrace(frames, 4);

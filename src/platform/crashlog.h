@@ -1,7 +1,8 @@
 // The crash log: a local record of the exceptions that ended a handler and of
-// fatal signals. It lives in UserStateDir() + "crash.log" (file mode 0600,
-// directory 0700), moves to crash.log.1 once above 1 MB, holds no
-// environment, and nothing in it is sent anywhere.
+// fatal signals, made when there is the first of them to write. It lives in
+// UserStateDir() + "crash.log" (file mode 0600, directory 0700), moves to
+// crash.log.1 once above 1 MB, holds no environment, and nothing in it is
+// sent anywhere.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,9 @@ bool WriteCrashLogEntry(std::string_view event, std::string_view exceptionClass,
                         std::string_view message);
 
 // On SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL: writes the signal and a
-// backtrace to the crash log (async-signal-safe, on an alternate stack, into a
-// file opened now) and ends the program with that signal.
+// backtrace to the crash log (async-signal-safe, on an alternate stack; the
+// file is made only then, so a run without a crash leaves none) and ends the
+// program with that signal.
 void InstallFatalSignalHandlers();
 
 } // namespace kardeno

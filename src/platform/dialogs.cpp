@@ -111,6 +111,7 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
         break;
     }
     QMessageBox box(icon, QtText(caption), QtText(text), QMessageBox::NoButton, parent);
+    detail::KeepAboveStayOnTopForms(box);
     std::vector<QAbstractButton*> made;
     for (const TButton& b : buttons)
         made.push_back(box.addButton(QtText(b.Text), b.Role));
@@ -344,6 +345,7 @@ public:
     std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& request) override {
         if (Application.DisplayLost()) return std::nullopt;
         TFileDialogWidget dialog(DialogParent(), request);
+        detail::KeepAboveStayOnTopForms(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.Chosen.empty()) return std::nullopt;
         return TFileDialogResult{dialog.Chosen, dialog.FilterIndex()};
     }
@@ -358,6 +360,7 @@ public:
         initial.setUnderline(font.Style.Contains(fsUnderline));
         initial.setStrikeOut(font.Style.Contains(fsStrikeOut));
         QFontDialog dialog(initial, DialogParent());
+        detail::KeepAboveStayOnTopForms(dialog);
         QFontDialog::FontDialogOptions qOptions = QFontDialog::DontUseNativeDialog;
         if (options.Contains(fdFixedPitchOnly)) qOptions |= QFontDialog::MonospacedFonts;
         if (options.Contains(fdScalableOnly) || options.Contains(fdTrueTypeOnly))
@@ -385,6 +388,7 @@ public:
     bool ColorDialog(TColor& color, TColorDialogOptions) override {
         if (Application.DisplayLost()) return false;
         QColorDialog dialog(ToQColor(color), DialogParent());
+        detail::KeepAboveStayOnTopForms(dialog);
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         dialog.setWindowTitle("Color");
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -395,6 +399,7 @@ public:
     bool PrinterSetupDialog(TPrinterSetupChoice& choice) override {
         if (Application.DisplayLost()) return false;
         QDialog dialog(DialogParent());
+        detail::KeepAboveStayOnTopForms(dialog);
         dialog.setWindowTitle("Print Setup");
         auto* layout = new QVBoxLayout(&dialog);
         auto* printerBox = new QGroupBox("Printer", &dialog);

@@ -29,14 +29,18 @@ QFont ToQFont(const TFont& f) {
 
 void TFontCache::Update(const TFont& f) {
     if (FFont && FSource == &f && FGeneration == f.Generation()) return;
-    FFont = ToQFont(f);
+    QFont q = ToQFont(f);
+    FSource = &f;
+    FGeneration = f.Generation();
+    // The same font assigned again keeps its metrics and measured widths.
+    if (FFont && q == *FFont) return;
+    FFont = std::move(q);
     FMetrics.reset();
+    FWidths.clear();
     if (FDevice)
         FMetrics.emplace(*FFont, FDevice);
     else
         FMetrics.emplace(*FFont);
-    FSource = &f;
-    FGeneration = f.Generation();
 }
 
 const QFont& TFontCache::Font(const TFont& f) {
@@ -51,7 +55,12 @@ const QFontMetrics& TFontCache::Metrics(const TFont& f) {
 
 TSize TFontCache::Extent(const TFont& f, const QString& text) {
     const QFontMetrics& m = Metrics(f);
-    return TSize{m.horizontalAdvance(text), m.height()};
+    auto kept = FWidths.constFind(text);
+    if (kept != FWidths.constEnd()) return TSize{kept.value(), m.height()};
+    const int width = m.horizontalAdvance(text);
+    if (FWidths.size() >= kKeptWidths) FWidths.clear();
+    FWidths.insert(text, width);
+    return TSize{width, m.height()};
 }
 
 } // namespace kardeno

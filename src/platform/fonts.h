@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QString>
 
 #include <optional>
 
@@ -20,7 +22,10 @@ QFont ToQFont(const TFont& f);
 // EInvalidOperation unless a QGuiApplication exists.
 void RequireGuiApplication();
 
-// The Qt font and metrics of one canvas font, rebuilt when the font changes.
+// The Qt font and metrics of one canvas font, rebuilt when the font changes
+// to another Qt font. Text widths are kept for the strings measured lately,
+// as long as the Qt font stays the same (shaping a text is the costly part of
+// measuring it, and a canvas measures the same lines again and again).
 class TFontCache {
 public:
     // device: where the text is drawn (metrics follow its resolution), or
@@ -33,12 +38,14 @@ public:
     TSize Extent(const TFont& f, const QString& text);
 
 private:
+    static constexpr qsizetype kKeptWidths = 256;
     void Update(const TFont& f);
     QPaintDevice* FDevice;
     const TFont* FSource = nullptr;
     uint64_t FGeneration = 0;
     std::optional<QFont> FFont;
     std::optional<QFontMetrics> FMetrics;
+    QHash<QString, int> FWidths;
 };
 
 } // namespace kardeno

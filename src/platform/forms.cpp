@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/controls_qt.h"
+#include "platform/scopeexit.h"
 #include "platform/stdctrls.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace kardeno {
 
@@ -71,6 +73,17 @@ TForm* InnermostModalForm() {
     return stack.empty() ? nullptr : stack.back().Modal;
 }
 
+bool StayOnTopFormShown(const TForm* except) {
+    for (const TForm* f : FormList())
+        if (f != except && f->FormStyle() == fsStayOnTop && f->Visible() && !f->Parent())
+            return true;
+    return false;
+}
+
+void KeepAboveStayOnTopForms(QWidget& dialog) {
+    if (StayOnTopFormShown()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 void WinControlGone(TWinControl* control) {
     for (TForm* f : FormList())
         f->ControlRemoving(control);
@@ -95,6 +108,8 @@ TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TForm::~TForm() {
+    // Nothing is placed any more: the derived form's handlers are gone.
+    FPlacementKept = false;
     // The menu bar goes while this is still a form: an owned menu is freed
     // only after this destructor, when the form can no longer be asked.
     if (FMenu) SetMenu(nullptr);
@@ -117,6 +132,7 @@ void TForm::AfterConstruction() {
 }
 
 void TForm::BeforeDestruction() {
+    FPlacementKept = false;
     TCustomControl::BeforeDestruction();
     if (OnDestroy) Guarded(this, "OnDestroy", [&] { OnDestroy(this); });
 }
@@ -203,6 +219,7 @@ TModalResult TForm::ShowModal() {
         TModalGuard guard(this);
         FTransientFor = guard.PreviousForm();
         Widget()->setWindowModality(Qt::ApplicationModal);
+        ApplyWindowFlags(false);
         Show();
         while (alive) {
             if (Application.Terminated() || Application.Ending()) {
@@ -225,6 +242,7 @@ TModalResult TForm::ShowModal() {
             Hide();
             if (QWidget* w = WidgetIfMade()) w->setWindowModality(Qt::NonModal);
             FTransientFor = nullptr;
+            ApplyWindowFlags(false);
         }
     }
     // Forms shown during the loop were the modal form's own windows; they
@@ -339,6 +357,7 @@ void TForm::SetActive(bool active) {
 }
 
 void TForm::Activate() {
+    FActivatedOnce = true;
     if (OnActivate) OnActivate(this);
 }
 
@@ -361,6 +380,18 @@ void TForm::WndProc(TMessage& Message) {
         return;
     case CM_DEACTIVATE:
         Deactivate();
+        return;
+    case CM_SHOWNUNACTIVATED:
+        FShownPosted = false;
+        if (FVisible && !FActivatedOnce && !Destroying()) SetActive(true);
+        return;
+    case CM_FRAMECHANGED:
+        // The window is on the screen in its frame: the placement is put
+        // back once more, then the window's own.
+        FPlacementPosted = false;
+        if (FPlacementKept && IsTopLevel() && Exposed() && !Destroying())
+            KeepPlacement(BoundsRect(), FrameExtents());
+        FPlacementKept = false;
         return;
     case CM_DIALOGKEY:
         DialogKey(Message);
@@ -481,7 +512,8 @@ void TForm::PlaceForShow() {
 namespace {
 // The frame the window system gave each border style last: a form shown for
 // the first time takes it in advance, so that its outer size is right when
-// it is placed.
+// it is placed; one of another style still tells where the client area of a
+// frame placed at Left/Top begins.
 struct TFrameExtents {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
@@ -489,26 +521,113 @@ std::map<int, TFrameExtents>& LearnedFrames() {
     static auto* frames = new std::map<int, TFrameExtents>;
     return *frames;
 }
+std::optional<TFrameExtents>& LastLearnedFrame() {
+    static auto* frame = new std::optional<TFrameExtents>;
+    return *frame;
+}
 } // namespace
 
 void TForm::LearnFrame() {
     if (!IsTopLevel()) return;
-    LearnedFrames()[FBorderStyle] =
-        TFrameExtents{FFrameLeft, FFrameTop, FFrameWidth, FFrameHeight - ClientOffsetY()};
+    const TFrameExtents frame{FFrameLeft, FFrameTop, FFrameWidth, FFrameHeight - ClientOffsetY()};
+    auto& frames = LearnedFrames();
+    frames[FBorderStyle] = frame;
+    LastLearnedFrame() = frame;
 }
 
 void TForm::TakeLearnedFrame() {
     if (FShownBefore || !IsTopLevel()) return;
     auto& frames = LearnedFrames();
     auto it = frames.find(FBorderStyle);
-    if (it == frames.end()) return;
-    int cw = ClientWidth(), ch = ClientHeight();
-    FFrameLeft = it->second.Left;
-    FFrameTop = it->second.Top;
-    FFrameWidth = it->second.Width;
-    FFrameHeight = it->second.Height + ClientOffsetY();
-    FWidth = cw + FFrameWidth;
-    FHeight = ch + FFrameHeight;
+    if (it != frames.end()) {
+        int cw = ClientWidth(), ch = ClientHeight();
+        FFrameLeft = it->second.Left;
+        FFrameTop = it->second.Top;
+        FFrameWidth = it->second.Width;
+        FFrameHeight = it->second.Height + ClientOffsetY();
+        FWidth = cw + FFrameWidth;
+        FHeight = ch + FFrameHeight;
+    } else if (const auto& last = LastLearnedFrame()) {
+        FFrameLeft = last->Left;
+        FFrameTop = last->Top;
+    }
+    // A placement keeps its outer size: the client area gives way.
+    if (FPlacementKept && FWindowState == wsNormal)
+        ApplyPlacementBounds();
+    else
+        ApplyGeometry();
+}
+
+bool TForm::Exposed() const {
+    QWidget* w = WidgetIfMade();
+    QWindow* window = w ? w->windowHandle() : nullptr;
+    return w && w->isVisible() && window && window->isExposed();
+}
+
+bool TForm::FrameDiffers() const {
+    QWidget* w = WidgetIfMade();
+    if (!w || !Exposed()) return false;
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    return client.x() - frame.x() != FFrameLeft || client.y() - frame.y() != FFrameTop ||
+           frame.width() - client.width() != FFrameWidth ||
+           frame.height() - client.height() + ClientOffsetY() != FFrameHeight;
+}
+
+void TForm::TakeFrame() {
+    QWidget* w = WidgetIfMade();
+    if (!w || !Exposed()) return;
+    ReadFrameFromWidget();
+    // The client area stayed: the frame's corner is elsewhere now.
+    const QPoint p = w->pos();
+    if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
+    LearnFrame();
+    // The placement is put back outside the event at hand (a paint).
+    if (FPlacementKept && !FPlacementPosted) {
+        FPlacementPosted = true;
+        PostMessage(Handle(), CM_FRAMECHANGED);
+    }
+}
+
+TRect TForm::FrameExtents() const {
+    return Bounds(FFrameLeft, FFrameTop, FFrameWidth, FFrameHeight);
+}
+
+void TForm::SetPlacementBounds(const TRect& r) {
+    // A window of fixed size keeps only the place; its layout gives the size.
+    FPlacement = IsFixedBorder(FBorderStyle) ? Bounds(r.Left, r.Top, FWidth, FHeight) : r;
+    FNormalBounds = FPlacement;
+    FPlacementKept = true;
+    if (FWindowState == wsNormal) ApplyPlacementBounds();
+    FPlacementFrame = FrameExtents();
+}
+
+void TForm::ApplyPlacementBounds() {
+    FApplyingPlacement = true;
+    TAtExit done{[this] { FApplyingPlacement = false; }};
+    if (IsFixedBorder(FBorderStyle))
+        FPlacement = Bounds(FPlacement.Left, FPlacement.Top, FWidth, FHeight);
+    SetBoundsRect(FPlacement);
+    FPlacementFrame = FrameExtents();
+}
+
+void TForm::KeepPlacement(const TRect& boundsBefore, const TRect& frameBefore) {
+    QWidget* w = WidgetIfMade();
+    if (!FPlacementKept || FApplyingPlacement || FWindowState != wsNormal || !w ||
+        (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    if (IsFixedBorder(FBorderStyle))
+        FPlacement = Bounds(FPlacement.Left, FPlacement.Top, FWidth, FHeight);
+    const TRect frame = FrameExtents();
+    if (frame != FPlacementFrame) {
+        // The frame came (or changed): the outer rectangle is put back.
+        if (BoundsRect() != FPlacement) ApplyPlacementBounds();
+        FPlacementFrame = frame;
+        return;
+    }
+    // The same frame, other bounds: the user or the window manager moved or
+    // sized the window, and the window keeps what they chose.
+    if (frame == frameBefore && BoundsRect() != boundsBefore && BoundsRect() != FPlacement)
+        FPlacementKept = false;
 }
 
 void TForm::VisibleChanged() {
@@ -525,6 +644,10 @@ void TForm::VisibleChanged() {
         }
         TCustomControl::VisibleChanged();
         FShownBefore = true;
+        // Asked after whoever shows the form has done its part and the
+        // window system's activation, if one comes, has been handled.
+        if (FActivateWhenShown && !Parent() && !FActivatedOnce && !FShownPosted)
+            FShownPosted = PostMessage(Handle(), CM_SHOWNUNACTIVATED);
         FDefaultPlacement = false;
     } else {
         SetActive(false);
@@ -551,10 +674,18 @@ void TForm::ApplyGeometry() {
         return;
     }
     ApplyWidgetSizeLimits();
-    if (FDefaultPlacement)
-        w->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + ClientOffsetY());
-    else
+    const int cw = std::max(ClientWidth(), 1), ch = std::max(ClientHeight(), 1) + ClientOffsetY();
+    if (FDefaultPlacement) {
+        w->resize(cw, ch);
+    } else if (w->testAttribute(Qt::WA_WState_Created) && !Exposed()) {
+        // Until the window is on the screen, Qt places a window that has its
+        // native window by its client area: where the frame it had, or the
+        // one its style is expected to get, puts the client area of a frame
+        // at Left/Top.
+        w->setGeometry(FLeft + FFrameLeft, FTop + FFrameTop, cw, ch);
+    } else {
         TCustomControl::ApplyGeometry();
+    }
 }
 
 void TForm::ApplyWidgetSizeLimits() {
@@ -637,7 +768,9 @@ void TForm::ApplyWindowFlags(bool keepShown) {
         }
     }
     if (FToolWindow) f = (f & ~Qt::WindowType_Mask) | Qt::Tool;
-    if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    // A modal form stands above a stay-on-top window that would cover it.
+    if (FFormStyle == fsStayOnTop || (FModal && detail::StayOnTopFormShown(this)))
+        f |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == f) {
         ApplyWidgetSizeLimits();
         return;
@@ -748,6 +881,8 @@ void TForm::BoundsChanged(bool moved, bool sized) {
                   !(w && (w->windowState() &
                           (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
     if (normal) FNormalBounds = BoundsRect();
+    // Bounds the program sets replace a placement.
+    if (!BoundsFromWindow() && !FApplyingPlacement) FPlacementKept = false;
     TCustomControl::BoundsChanged(moved, sized);
     if (sized) LayoutMenuBar();
 }
@@ -767,9 +902,29 @@ bool SetWindowPlacement(HWND window, const TWindowPlacement& placement) {
                          : placement.State == 2 ? wsMaximized
                                                 : wsNormal;
     if (state == wsNormal) form->SetWindowState(wsNormal);
-    form->SetNormalBounds(placement.NormalRect);
+    form->SetPlacementBounds(PlaceInWorkArea(placement.NormalRect, Screen.WorkAreas()));
     form->SetWindowState(state);
     return true;
+}
+
+TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas) {
+    if (areas.empty()) return r;
+    const TRect* best = &areas.front();
+    int64_t bestOverlap = 0;
+    for (const TRect& a : areas) {
+        const int64_t w = std::min(r.Right, a.Right) - std::max(r.Left, a.Left);
+        const int64_t h = std::min(r.Bottom, a.Bottom) - std::max(r.Top, a.Top);
+        if (w > 0 && h > 0 && w * h > bestOverlap) {
+            bestOverlap = w * h;
+            best = &a;
+        }
+    }
+    const TRect& a = *best;
+    const int width = std::min(r.Width(), a.Width());
+    const int height = std::min(r.Height(), a.Height());
+    const int left = std::clamp(r.Left, a.Left, a.Right - width);
+    const int top = std::clamp(r.Top, a.Top, a.Bottom - height);
+    return Bounds(left, top, width, height);
 }
 
 // ----------------------------------------------------------------- menu bar
@@ -810,6 +965,10 @@ void TForm::LayoutMenuBar() {
         FMenuBar->setGeometry(0, 0, width, h);
     }
     SetClientOffsetY(h);
+    // The bar's height is inside a placement's outer rectangle.
+    if (FPlacementKept && !FApplyingPlacement && FWindowState == wsNormal &&
+        BoundsRect() != FPlacement)
+        ApplyPlacementBounds();
 }
 
 // ----------------------------------------------------------------- events
@@ -839,10 +998,31 @@ bool TForm::WidgetEvent(QEvent* e) {
     default:
         break;
     }
+    // The window manager frames a window without moving its client area,
+    // which Qt reports with no event: the first paint on the screen and the
+    // activation tell that the frame may be there.
+    if ((e->type() == QEvent::Paint || e->type() == QEvent::WindowActivate) && IsTopLevel() &&
+        Exposed()) {
+        if (FrameDiffers())
+            TakeFrame();
+        else if (!FPlacementPosted)
+            FPlacementKept = false; // on the screen in the frame it was placed for
+    }
+    const TRect boundsBefore = BoundsRect(), frameBefore = FrameExtents();
     bool taken = TCustomControl::WidgetEvent(e);
-    if (e->type() == QEvent::Show) {
+    switch (e->type()) {
+    case QEvent::Show:
         ApplyWidgetSizeLimits();
-        LearnFrame();
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (IsTopLevel() && (Exposed() || FrameExtents() != Bounds(0, 0, 0, ClientOffsetY()))) {
+            LearnFrame();
+            KeepPlacement(boundsBefore, frameBefore);
+        }
+        break;
+    default:
+        break;
     }
     return taken;
 }

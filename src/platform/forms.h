@@ -46,6 +46,11 @@
 // BorderIcons and FormStyle map to window flags; changing them on a shown
 // window keeps its place, size, state and focus and fires no OnShow/OnHide.
 // Width/Height are the outer frame, Constraints limit it.
+//
+// Placement. Left/Top/Width/Height are the outer frame also before the
+// window system has drawn one: a window not yet shown is placed with the
+// frame its border style had last (see SetWindowPlacement for the rectangle
+// the frame keeps once it is known).
 #pragma once
 
 #include "platform/controls.h"
@@ -170,6 +175,13 @@ public:
     // minimised or maximised).
     TRect NormalBounds() const;
     void SetNormalBounds(const TRect& r);
+    // Sets the normal bounds as a placement: the outer rectangle stays r
+    // when the window system adds or changes the frame (or the menu bar
+    // changes its height), until the program sets other bounds or the user
+    // (or the window manager) moves or sizes the window.
+    void SetPlacementBounds(const TRect& r);
+    // True while such a rectangle is kept.
+    bool PlacementKept() const { return FPlacementKept; }
 
     // Brings the window to the front (and activates it).
     void BringToFront() override;
@@ -216,6 +228,11 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     virtual void Activate();
     virtual void Deactivate();
+    // A top-level form that asks for it is activated by the program when
+    // it is shown and no activation has come by the time the messages of
+    // its showing are handled (no window manager gives it the focus), so
+    // that its first activation runs in any case. Off by default.
+    void SetActivateWhenShown(bool value) { FActivateWhenShown = value; }
     // Escape in a modal form without a Cancel button (or a button whose
     // ModalResult is mrCancel): closes it as cancelled (ModalResult :=
     // mrCancel). A form that refuses other closings overrides it.
@@ -238,6 +255,20 @@ private:
     void ReadWindowState();
     void LearnFrame();
     void TakeLearnedFrame();
+    // The frame as last read (left, top, width, height with the menu bar).
+    TRect FrameExtents() const;
+    // The window is on the screen (Qt knows its frame from then on).
+    bool Exposed() const;
+    // Qt's frame is not the one last read.
+    bool FrameDiffers() const;
+    // Reads the frame (and the place it puts the window's corner at); a
+    // kept placement is applied again from a posted CM_FRAMECHANGED.
+    void TakeFrame();
+    // After the frame was read: the kept placement rectangle is applied again
+    // when the frame changed, and given up when the window system moved or
+    // sized the window itself.
+    void KeepPlacement(const TRect& boundsBefore, const TRect& frameBefore);
+    void ApplyPlacementBounds();
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr; // where OnEnter has reached
@@ -255,6 +286,14 @@ private:
     bool FChangingFlags = false;
     bool FDefaultPlacement = false;
     TRect FNormalBounds;
+    TRect FPlacement;      // SetPlacementBounds' rectangle
+    TRect FPlacementFrame; // the frame when it was last applied
+    bool FPlacementKept = false;
+    bool FPlacementPosted = false; // CM_FRAMECHANGED is on its way
+    bool FActivateWhenShown = false;
+    bool FActivatedOnce = false;
+    bool FShownPosted = false; // CM_SHOWNUNACTIVATED is on its way
+    bool FApplyingPlacement = false;
     TMainMenu* FMenu = nullptr;
     QWidget* FMenuBar = nullptr;
     TForm* FTransientFor = nullptr;
@@ -288,8 +327,14 @@ struct TWindowPlacement {
 // False for a handle that is no form.
 bool GetWindowPlacement(HWND window, TWindowPlacement& placement);
 // Applies the rectangle and state to a form (a hidden one takes the state
-// when shown); false for a handle that is no form.
+// when shown); false for a handle that is no form. The rectangle is first
+// brought into the work area of the screen it lies on most (PlaceInWorkArea)
+// and is then the window's outer frame, also when the window system adds
+// the frame only after the window is shown (SetPlacementBounds).
 bool SetWindowPlacement(HWND window, const TWindowPlacement& placement);
+// r moved into the work area of areas that it overlaps most (the first, the
+// primary screen's, when it overlaps none), made no larger than that area.
+TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas);
 
 namespace detail {
 // Every form alive, in creation order.
@@ -331,6 +376,9 @@ public:
     int WorkAreaWidth() const { return Metrics().WorkArea.Width(); }
     int WorkAreaHeight() const { return Metrics().WorkArea.Height(); }
     TRect VirtualDesktopRect() const { return Metrics().VirtualDesktop; }
+    // The work area of every screen, the primary's first (the test metrics'
+    // work area alone while they are set).
+    std::vector<TRect> WorkAreas() const;
     // Always 32.
     int ColorDepth() const { return Metrics().ColorDepth; }
 

@@ -1,5 +1,7 @@
 #include "platform/inifiles.h"
 
+#include "platform/asciiscan.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
@@ -12,35 +14,29 @@ namespace kardeno {
 
 // ------------------------------------------------------------- the document
 
-namespace {
-// A name's hash without regard to ASCII case: names that SameText finds equal
-// hash alike.
-size_t NameHash(std::string_view name) {
-    size_t h = 14695981039346656037ull;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return h;
-}
-} // namespace
-
 // The file as a list of lines, each kept with its own bytes and line end, so
 // that lines nobody writes come out exactly as they came in. The lines are
 // grouped by section: group 0 holds the lines before the first header (often
 // none), every later group starts with its header line. The first group of
 // each section name is found through an index, so that reading or writing a
 // key costs the length of its section, not of the file.
+//
+// The bytes of all lines, and the names that had to be converted to UTF-8,
+// lie in one text of the document; a line holds their places in it. A line
+// written anew puts its bytes at the text's end, and the text is compacted
+// once more than half of it belongs to no line.
 class TIniDocument {
 public:
     enum Kind : uint8_t { kOther, kSection, kKey };
+    enum Eol : uint8_t { kNoEol, kLf, kCrLf };
     struct Line {
-        std::string raw; // the bytes without the line end
-        std::string eol; // "\r\n", "\n", or "" for a last line without one
+        size_t at = 0, size = 0;         // the bytes without the line end
+        size_t nameAt = 0, nameSize = 0; // section or key name, UTF-8, trimmed
+        size_t eq = 0;                   // position of the "=" of a key line in the bytes
+        size_t hash = 0;                 // NameHash of the name, which compares first
+        Eol eol = kNoEol;
         Kind kind = kOther;
-        std::string name; // section or key name, UTF-8, trimmed
-        size_t hash = 0;  // NameHash of name, which compares first
-        size_t eq = 0;    // position of the "=" of a key line in raw
+        bool ownName = false; // the name lies apart from the bytes (converted)
     };
     using Section = std::vector<Line>; // the header, then its lines
 
@@ -49,33 +45,55 @@ public:
     void Parse(std::string_view bytes);
     std::string Serialize() const;
 
+    std::string_view Raw(const Line& line) const {
+        return std::string_view(text_).substr(line.at, line.size);
+    }
+    std::string_view Name(const Line& line) const {
+        return std::string_view(text_).substr(line.nameAt, line.nameSize);
+    }
     // The first section of that name; nullptr when there is none.
     const Section* FindSection(std::string_view name) const;
     // The first key line of that name in the section; nullptr when none.
-    static const Line* FindKey(const Section& section, std::string_view key) {
+    const Line* FindKey(const Section& section, std::string_view key) const {
         const size_t i = KeyIndex(section, key);
         return i == 0 ? nullptr : &section[i];
     }
-    static std::string Value(const Line& line);
+    // The value of a key line; it lies in scratch when it had to be converted.
+    std::string_view Value(const Line& line, std::string& scratch) const;
+    std::string Value(const Line& line) const {
+        std::string scratch;
+        return std::string(Value(line, scratch));
+    }
     // The sections with a header, in file order.
     template <class F> void ForEachSection(F&& f) const {
         for (size_t i = 1; i < sections_.size(); ++i)
             f(sections_[i]);
     }
 
-    bool SetValue(const std::string& section, const std::string& key, const std::string& value,
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value,
                   bool alwaysQuote);
     bool DeleteKey(std::string_view section, std::string_view key);
     bool EraseSection(std::string_view section);
 
 private:
-    static Line MakeLine(std::string raw, std::string eol, bool first);
+    // The line of the bytes text_[at, at + size).
+    Line MakeLine(size_t at, size_t size, Eol eol, bool first);
+    // The line of these bytes, put at the text's end.
+    Line AddLine(std::string_view raw, bool first);
+    // Notes that the line's bytes belong to no line any more.
+    void Drop(const Line& line);
+    // Moves the lines' bytes into a text of their own when more than half of
+    // the text is waste; no line may be held apart from sections_ meanwhile.
+    void CompactIfWasteful();
     static void EnsureLineEnd(Line& line);
-    static bool IsBlank(const Line& line);
-    static size_t KeyIndex(const Section& section, std::string_view key); // 0: none
+    bool IsBlank(const Line& line) const;
+    size_t KeyIndex(const Section& section, std::string_view key) const; // 0: none
     size_t IndexOf(std::string_view name) const; // 0 when there is no such section
     void Reindex();
     std::vector<Section> sections_;
+    std::string text_;
+    size_t waste_ = 0;    // bytes of text_ that belong to no line
+    std::string scratch_; // a line being put together
     // The NameHash of each section name to the index of the first section
     // with that hash (another name of the same hash is looked for past it).
     std::unordered_map<size_t, size_t> first_;
@@ -83,6 +101,8 @@ private:
 
 namespace {
 const std::string_view kBom = "\xEF\xBB\xBF";
+
+using ascii::NameHash;
 
 // Trim's result without a copy.
 std::string_view Trimmed(std::string_view s) {
@@ -94,33 +114,37 @@ std::string_view Trimmed(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-// Trim(ToUtf8Lenient(s)): blanks are single bytes in either encoding, so
-// they may go first.
-std::string TrimmedUtf8(std::string_view s) {
-    return ToUtf8Lenient(Trimmed(s));
-}
-
-bool IsAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Trim(ToUtf8Lenient(s)), in place when s is UTF-8 already, else in
+// converted: blanks are single bytes in either encoding, so they may go first.
+std::string_view TrimmedUtf8(std::string_view s, std::string& converted) {
+    const std::string_view t = Trimmed(s);
+    if (IsValidUtf8(t)) return t;
+    converted = Cp1252ToUtf8(t);
+    return converted;
 }
 
 // Windows-1252 when every character has a byte there and the bytes read back
-// as the same text; UTF-8 otherwise.
-std::string EncodeText(std::string_view utf8) {
-    if (IsAscii(utf8)) return std::string(utf8); // the same bytes in both
-    std::string out;
-    if (Utf8ToCp1252(utf8, out) && ToUtf8Lenient(out) == utf8) return out;
-    return std::string(utf8);
+// as the same text; UTF-8 otherwise. ASCII text is the same in both.
+void AppendEncodedText(std::string& out, std::string_view utf8) {
+    if (ascii::IsAscii(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    std::string cp;
+    if (Utf8ToCp1252(utf8, cp) && ToUtf8Lenient(cp) == utf8)
+        out.append(cp);
+    else
+        out.append(utf8);
 }
 
 // A value that reading would change (blanks at an end, enclosing quotes) is
 // written inside quotes, and so is every value when alwaysQuote is set.
-std::string EncodeValue(std::string_view utf8, bool alwaysQuote) {
-    std::string encoded = EncodeText(utf8);
-    bool quoted = utf8.size() >= 2 && utf8.front() == '"' && utf8.back() == '"';
-    if (alwaysQuote || quoted || Trimmed(utf8).size() != utf8.size()) return '"' + encoded + '"';
-    return encoded;
+void AppendEncodedValue(std::string& out, std::string_view utf8, bool alwaysQuote) {
+    const bool quoted = utf8.size() >= 2 && utf8.front() == '"' && utf8.back() == '"';
+    const bool quote = alwaysQuote || quoted || Trimmed(utf8).size() != utf8.size();
+    if (quote) out += '"';
+    AppendEncodedText(out, utf8);
+    if (quote) out += '"';
 }
 
 [[noreturn]] void Refuse(const std::string& what, std::string_view text) {
@@ -128,28 +152,32 @@ std::string EncodeValue(std::string_view utf8, bool alwaysQuote) {
 }
 
 void CheckLineSafe(const std::string& what, std::string_view text) {
-    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        Refuse(what, text);
+    if (ascii::FindByte(text, '\r', '\n', '\0') != std::string_view::npos) Refuse(what, text);
 }
 
-std::string CheckedSection(std::string_view section) {
+// The checked names and value, trimmed and in UTF-8: in place when they are
+// UTF-8 already, else in the converted strings.
+std::string_view CheckedSection(std::string_view section, std::string& converted) {
     CheckLineSafe("section name", section);
-    std::string name = TrimmedUtf8(section);
-    if (name.empty() || name.find(']') != std::string::npos) Refuse("section name", section);
+    const std::string_view name = TrimmedUtf8(section, converted);
+    if (name.empty() || name.find(']') != std::string_view::npos) Refuse("section name", section);
     return name;
 }
 
-std::string CheckedKey(std::string_view key) {
+std::string_view CheckedKey(std::string_view key, std::string& converted) {
     CheckLineSafe("key", key);
-    std::string name = TrimmedUtf8(key);
-    if (name.empty() || name.find('=') != std::string::npos || name[0] == ';' || name[0] == '[')
+    const std::string_view name = TrimmedUtf8(key, converted);
+    if (name.empty() || name.find('=') != std::string_view::npos || name[0] == ';' ||
+        name[0] == '[')
         Refuse("key", key);
     return name;
 }
 
-std::string CheckedValue(std::string_view value) {
+std::string_view CheckedValue(std::string_view value, std::string& converted) {
     CheckLineSafe("value", value);
-    return ToUtf8Lenient(value);
+    if (IsValidUtf8(value)) return value;
+    converted = Cp1252ToUtf8(value);
+    return converted;
 }
 
 std::string UpperName(std::string_view name) {
@@ -157,63 +185,114 @@ std::string UpperName(std::string_view name) {
 }
 } // namespace
 
-TIniDocument::Line TIniDocument::MakeLine(std::string raw, std::string eol, bool first) {
+TIniDocument::Line TIniDocument::MakeLine(size_t at, size_t size, Eol eol, bool first) {
     Line line;
-    line.raw = std::move(raw);
-    line.eol = std::move(eol);
-    std::string_view s = line.raw;
-    size_t skip = first && s.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    line.at = at;
+    line.size = size;
+    line.eol = eol;
+    std::string_view s = std::string_view(text_).substr(at, size);
+    const size_t skip = first && s.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
     s.remove_prefix(skip);
     const std::string_view t = Trimmed(s);
     if (t.empty() || t[0] == ';') return line;
+    std::string_view name;
+    size_t eq = 0;
     if (t[0] == '[') {
-        size_t close = t.find(']');
+        const size_t close = t.find(']');
         if (close != std::string_view::npos) {
             line.kind = kSection;
-            line.name = TrimmedUtf8(t.substr(1, close - 1));
-            line.hash = NameHash(line.name);
-            return line;
+            name = Trimmed(t.substr(1, close - 1));
         }
     }
-    size_t eq = s.find('=');
-    if (eq == std::string_view::npos) return line;
-    std::string name = TrimmedUtf8(s.substr(0, eq));
-    if (name.empty()) return line;
-    line.kind = kKey;
-    line.hash = NameHash(name);
-    line.name = std::move(name);
-    line.eq = skip + eq;
+    if (line.kind == kOther) {
+        eq = s.find('=');
+        if (eq == std::string_view::npos) return line;
+        name = Trimmed(s.substr(0, eq));
+        if (name.empty()) return line;
+        line.kind = kKey;
+        line.eq = skip + eq;
+    }
+    line.nameAt = static_cast<size_t>(name.data() - text_.data());
+    line.nameSize = name.size();
+    if (!IsValidUtf8(name)) {
+        const std::string converted = Cp1252ToUtf8(name);
+        line.nameAt = text_.size();
+        line.nameSize = converted.size();
+        line.ownName = true;
+        text_.append(converted);
+    }
+    line.hash = NameHash(Name(line));
     return line;
+}
+
+TIniDocument::Line TIniDocument::AddLine(std::string_view raw, bool first) {
+    const size_t at = text_.size();
+    text_.append(raw);
+    return MakeLine(at, raw.size(), kCrLf, first);
+}
+
+void TIniDocument::Drop(const Line& line) {
+    waste_ += line.size + (line.ownName ? line.nameSize : 0);
+}
+
+void TIniDocument::CompactIfWasteful() {
+    if (waste_ < 4096 || waste_ * 2 < text_.size()) return;
+    std::string text;
+    text.reserve(text_.size() - waste_);
+    for (Section& section : sections_)
+        for (Line& line : section) {
+            const size_t at = text.size();
+            text.append(text_, line.at, line.size);
+            if (line.ownName) {
+                const size_t nameAt = text.size();
+                text.append(text_, line.nameAt, line.nameSize);
+                line.nameAt = nameAt;
+            } else if (line.kind != kOther) {
+                line.nameAt = line.nameAt - line.at + at;
+            }
+            line.at = at;
+        }
+    text_ = std::move(text);
+    waste_ = 0;
 }
 
 void TIniDocument::Clear() {
     sections_.assign(1, Section());
     first_.clear();
+    text_.clear();
+    waste_ = 0;
 }
 
 void TIniDocument::Parse(std::string_view bytes) {
     Clear();
+    text_.assign(bytes);
+    // Names converted while parsing go after the file's bytes.
+    const size_t total = bytes.size();
     size_t pos = 0;
     bool first = true;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find('\n', pos);
-        std::string raw, eol;
-        if (nl == std::string_view::npos) {
-            raw = bytes.substr(pos);
-            pos = bytes.size();
+    while (pos < total) {
+        const size_t nl = std::string_view(text_.data(), total).find('\n', pos);
+        size_t end;
+        Eol eol;
+        if (nl == std::string::npos) {
+            end = total;
+            eol = kNoEol;
+        } else if (nl > pos && text_[nl - 1] == '\r') {
+            end = nl - 1;
+            eol = kCrLf;
         } else {
-            size_t end = nl > pos && bytes[nl - 1] == '\r' ? nl - 1 : nl;
-            raw = bytes.substr(pos, end - pos);
-            eol = bytes.substr(end, nl + 1 - end);
-            pos = nl + 1;
+            end = nl;
+            eol = kLf;
         }
-        Line line = MakeLine(std::move(raw), std::move(eol), first);
+        const size_t at = pos;
+        pos = nl == std::string::npos ? total : nl + 1;
+        const Line line = MakeLine(at, end - at, eol, first);
         first = false;
         if (line.kind == kSection) {
             first_.emplace(line.hash, sections_.size());
             sections_.emplace_back();
         }
-        sections_.back().push_back(std::move(line));
+        sections_.back().push_back(line);
     }
 }
 
@@ -221,12 +300,17 @@ std::string TIniDocument::Serialize() const {
     size_t size = 0;
     for (const Section& section : sections_)
         for (const Line& line : section)
-            size += line.raw.size() + line.eol.size();
+            size += line.size + (line.eol == kCrLf ? 2 : line.eol == kLf ? 1 : 0);
     std::string out;
     out.reserve(size);
     for (const Section& section : sections_)
-        for (const Line& line : section)
-            out.append(line.raw).append(line.eol);
+        for (const Line& line : section) {
+            out.append(text_, line.at, line.size);
+            if (line.eol == kCrLf)
+                out.append("\r\n", 2);
+            else if (line.eol == kLf)
+                out += '\n';
+        }
     return out;
 }
 
@@ -234,10 +318,11 @@ size_t TIniDocument::IndexOf(std::string_view name) const {
     const size_t hash = NameHash(name);
     const auto it = first_.find(hash);
     if (it == first_.end()) return 0;
-    if (SameText(sections_[it->second].front().name, name)) return it->second;
-    for (size_t i = it->second + 1; i < sections_.size(); ++i)
-        if (sections_[i].front().hash == hash && SameText(sections_[i].front().name, name))
-            return i;
+    if (ascii::SameText(Name(sections_[it->second].front()), name)) return it->second;
+    for (size_t i = it->second + 1; i < sections_.size(); ++i) {
+        const Line& header = sections_[i].front();
+        if (header.hash == hash && ascii::SameText(Name(header), name)) return i;
+    }
     return 0;
 }
 
@@ -252,44 +337,54 @@ const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) co
     return i == 0 ? nullptr : &sections_[i];
 }
 
-size_t TIniDocument::KeyIndex(const Section& section, std::string_view key) {
+size_t TIniDocument::KeyIndex(const Section& section, std::string_view key) const {
     const size_t hash = NameHash(key);
     for (size_t i = 1; i < section.size(); ++i)
-        if (section[i].hash == hash && section[i].kind == kKey && SameText(section[i].name, key))
+        if (section[i].hash == hash && section[i].kind == kKey &&
+            ascii::SameText(Name(section[i]), key))
             return i;
     return 0;
 }
 
-std::string TIniDocument::Value(const Line& line) {
+std::string_view TIniDocument::Value(const Line& line, std::string& scratch) const {
     // A value ends at a NUL byte, as a C string does, and at a CR that ends
     // no line, so that every value read can be written again.
-    std::string_view raw = std::string_view(line.raw).substr(line.eq + 1);
-    raw = raw.substr(0, raw.find_first_of(std::string_view("\r\0", 2)));
-    std::string v = TrimmedUtf8(raw);
+    std::string_view raw = Raw(line).substr(line.eq + 1);
+    raw = raw.substr(0, ascii::FindByte(raw, '\r', '\0', '\0'));
+    std::string_view v = TrimmedUtf8(raw, scratch);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return v;
 }
 
-bool TIniDocument::IsBlank(const Line& line) {
-    return line.kind == kOther && Trimmed(line.raw).empty();
+bool TIniDocument::IsBlank(const Line& line) const {
+    return line.kind == kOther && Trimmed(Raw(line)).empty();
 }
 
 void TIniDocument::EnsureLineEnd(Line& line) {
-    if (line.eol.empty()) line.eol = "\r\n";
+    if (line.eol == kNoEol) line.eol = kCrLf;
 }
 
-bool TIniDocument::SetValue(const std::string& section, const std::string& key,
-                            const std::string& value, bool alwaysQuote) {
-    std::string encoded = EncodeValue(value, alwaysQuote);
+bool TIniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value,
+                            bool alwaysQuote) {
+    CompactIfWasteful();
     const size_t index = IndexOf(section);
+    std::string& raw = scratch_;
+    raw.clear();
     if (index == 0) {
         // A header is never first but in an empty document.
         Section& last = sections_.back();
         const bool empty = sections_.size() == 1 && last.empty();
         if (!last.empty()) EnsureLineEnd(last.back());
         Section added;
-        added.push_back(MakeLine("[" + EncodeText(section) + "]", "\r\n", empty));
-        added.push_back(MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
+        raw += '[';
+        AppendEncodedText(raw, section);
+        raw += ']';
+        added.push_back(AddLine(raw, empty));
+        raw.clear();
+        AppendEncodedText(raw, key);
+        raw += '=';
+        AppendEncodedValue(raw, value, alwaysQuote);
+        added.push_back(AddLine(raw, false));
         first_.emplace(added.front().hash, sections_.size());
         sections_.push_back(std::move(added));
         return true;
@@ -298,20 +393,30 @@ bool TIniDocument::SetValue(const std::string& section, const std::string& key,
     if (const size_t found = KeyIndex(lines, key)) {
         Line& line = lines[found];
         // An unchanged value keeps its line, unless it must gain its quotes.
-        if (Value(line) == value &&
-            (!alwaysQuote || Trimmed(std::string_view(line.raw).substr(line.eq + 1)) == encoded))
-            return false;
+        std::string converted;
+        if (Value(line, converted) == value) {
+            if (!alwaysQuote) return false;
+            AppendEncodedValue(raw, value, true);
+            if (Trimmed(Raw(line).substr(line.eq + 1)) == raw) return false;
+            raw.clear();
+        }
         // The key keeps its spelling; a key line is never the file's first.
-        const std::string_view name = Trimmed(std::string_view(line.raw).substr(0, line.eq));
-        line = MakeLine(std::string(name) + "=" + encoded, "\r\n", false);
+        raw.append(Trimmed(Raw(line).substr(0, line.eq)));
+        raw += '=';
+        AppendEncodedValue(raw, value, alwaysQuote);
+        Drop(line);
+        line = AddLine(raw, false);
         return true;
     }
     size_t at = lines.size();
     while (at > 1 && IsBlank(lines[at - 1]))
         --at;
     EnsureLineEnd(lines[at - 1]);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                 MakeLine(EncodeText(key) + "=" + encoded, "\r\n", false));
+    AppendEncodedText(raw, key);
+    raw += '=';
+    AppendEncodedValue(raw, value, alwaysQuote);
+    const Line added = AddLine(raw, false);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added);
     return true;
 }
 
@@ -320,7 +425,9 @@ bool TIniDocument::DeleteKey(std::string_view section, std::string_view key) {
     if (index == 0) return false;
     Section& lines = sections_[index];
     const auto gone = std::remove_if(lines.begin() + 1, lines.end(), [&](const Line& line) {
-        return line.kind == kKey && SameText(line.name, key);
+        if (line.kind != kKey || !SameText(Name(line), key)) return false;
+        Drop(line);
+        return true;
     });
     if (gone == lines.end()) return false;
     lines.erase(gone, lines.end());
@@ -331,7 +438,10 @@ bool TIniDocument::EraseSection(std::string_view section) {
     // The line that follows an erased section is a header, which carries no
     // byte-order mark unless it was first: the next first line reads as it did.
     const auto gone = std::remove_if(sections_.begin() + 1, sections_.end(), [&](const Section& s) {
-        return SameText(s.front().name, section);
+        if (!SameText(Name(s.front()), section)) return false;
+        for (const Line& line : s)
+            Drop(line);
+        return true;
     });
     if (gone == sections_.end()) return false;
     sections_.erase(gone, sections_.end());
@@ -353,11 +463,13 @@ std::string TCustomIniFile::ReadString(std::string_view section, std::string_vie
 
 std::optional<std::string> TCustomIniFile::ReadValue(std::string_view section,
                                                      std::string_view key) const {
-    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    const TIniDocument& doc = Document();
+    const TIniDocument::Section* found = doc.FindSection(Trimmed(section));
     if (!found) return std::nullopt;
-    const TIniDocument::Line* line = TIniDocument::FindKey(*found, Trimmed(key));
+    const TIniDocument::Line* line = doc.FindKey(*found, Trimmed(key));
     if (!line) return std::nullopt;
-    return TIniDocument::Value(*line);
+    std::string scratch;
+    return std::string(doc.Value(*line, scratch));
 }
 
 void TCustomIniFile::WriteString(std::string_view section, std::string_view key,
@@ -372,8 +484,12 @@ void TCustomIniFile::WriteQuotedString(std::string_view section, std::string_vie
 
 void TCustomIniFile::WriteValue(std::string_view section, std::string_view key,
                                 std::string_view value, bool alwaysQuote) {
-    std::string s = CheckedSection(section), k = CheckedKey(key), v = CheckedValue(value);
-    Change([&](TIniDocument& doc) { return doc.SetValue(s, k, v, alwaysQuote); });
+    std::string convertedSection, convertedKey, convertedValue;
+    const std::string_view s = CheckedSection(section, convertedSection);
+    const std::string_view k = CheckedKey(key, convertedKey);
+    const std::string_view v = CheckedValue(value, convertedValue);
+    auto edit = [&](TIniDocument& doc) { return doc.SetValue(s, k, v, alwaysQuote); };
+    Change(TEdit(edit));
 }
 
 int32_t TCustomIniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -407,26 +523,28 @@ void TCustomIniFile::WriteFloat(std::string_view section, std::string_view key, 
 void TCustomIniFile::ReadSection(std::string_view section, TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
-    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    const TIniDocument& doc = Document();
+    const TIniDocument::Section* found = doc.FindSection(Trimmed(section));
     if (!found) return;
     std::unordered_set<std::string> seen;
     for (size_t i = 1; i < found->size(); ++i) {
         const TIniDocument::Line& line = (*found)[i];
-        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(line.name)).second)
-            strings->Add(line.name);
+        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(doc.Name(line))).second)
+            strings->Add(std::string(doc.Name(line)));
     }
 }
 
 void TCustomIniFile::ReadSectionValues(std::string_view section, TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
-    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
+    const TIniDocument& doc = Document();
+    const TIniDocument::Section* found = doc.FindSection(Trimmed(section));
     if (!found) return;
     std::unordered_set<std::string> seen;
     for (size_t i = 1; i < found->size(); ++i) {
         const TIniDocument::Line& line = (*found)[i];
-        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(line.name)).second)
-            strings->Add(line.name + "=" + TIniDocument::Value(line));
+        if (line.kind == TIniDocument::kKey && seen.insert(UpperName(doc.Name(line))).second)
+            strings->Add(std::string(doc.Name(line)) + "=" + doc.Value(line));
     }
 }
 
@@ -434,8 +552,10 @@ void TCustomIniFile::ReadSections(TStrings* strings) const {
     if (!strings) return;
     strings->Clear();
     std::unordered_set<std::string> seen;
-    Document().ForEachSection([&](const TIniDocument::Section& s) {
-        if (seen.insert(UpperName(s.front().name)).second) strings->Add(s.front().name);
+    const TIniDocument& doc = Document();
+    doc.ForEachSection([&](const TIniDocument::Section& s) {
+        if (seen.insert(UpperName(doc.Name(s.front()))).second)
+            strings->Add(std::string(doc.Name(s.front())));
     });
 }
 
@@ -444,18 +564,21 @@ bool TCustomIniFile::SectionExists(std::string_view section) const {
 }
 
 bool TCustomIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    const TIniDocument::Section* found = Document().FindSection(Trimmed(section));
-    return found && TIniDocument::FindKey(*found, Trimmed(key));
+    const TIniDocument& doc = Document();
+    const TIniDocument::Section* found = doc.FindSection(Trimmed(section));
+    return found && doc.FindKey(*found, Trimmed(key));
 }
 
 void TCustomIniFile::EraseSection(std::string_view section) {
     std::string s = Trim(section);
-    Change([&](TIniDocument& doc) { return doc.EraseSection(s); });
+    auto edit = [&](TIniDocument& doc) { return doc.EraseSection(s); };
+    Change(TEdit(edit));
 }
 
 void TCustomIniFile::DeleteKey(std::string_view section, std::string_view key) {
     std::string s = Trim(section), k = Trim(key);
-    Change([&](TIniDocument& doc) { return doc.DeleteKey(s, k); });
+    auto edit = [&](TIniDocument& doc) { return doc.DeleteKey(s, k); };
+    Change(TEdit(edit));
 }
 
 void TCustomIniFile::Save(const TIniDocument& document) const {
@@ -516,7 +639,7 @@ const TIniDocument& TIniFile::Document() const {
     return *document_;
 }
 
-void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
+void TIniFile::Change(TEdit edit) {
     Refresh(true);
     TIniDocument next = *document_;
     if (!edit(next)) return;

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,8 +84,22 @@ protected:
                     bool alwaysQuote);
     // The document as the reads should see it.
     virtual const TIniDocument& Document() const = 0;
-    // Runs edit on the document; edit returns whether it changed anything.
-    virtual void Change(const std::function<bool(TIniDocument&)>& edit) = 0;
+    // An edit of the document, borrowed for the one call it is given to; it
+    // returns whether it changed anything.
+    class TEdit {
+    public:
+        template <class F> explicit TEdit(F& edit) : edit_(&edit), run_(&Run<F>) {}
+        bool operator()(TIniDocument& document) const { return run_(edit_, document); }
+
+    private:
+        template <class F> static bool Run(void* edit, TIniDocument& document) {
+            return (*static_cast<F*>(edit))(document);
+        }
+        void* edit_;
+        bool (*run_)(void*, TIniDocument&);
+    };
+    // Runs edit on the document.
+    virtual void Change(TEdit edit) = 0;
     // Writes document to the file, creating a missing directory (mode 0700);
     // EIniFileException on failure.
     void Save(const TIniDocument& document) const;
@@ -107,7 +120,7 @@ public:
 
 protected:
     const TIniDocument& Document() const override;
-    void Change(const std::function<bool(TIniDocument&)>& edit) override;
+    void Change(TEdit edit) override;
 
 private:
     struct Stamp {
@@ -142,7 +155,7 @@ public:
 
 protected:
     const TIniDocument& Document() const override { return *document_; }
-    void Change(const std::function<bool(TIniDocument&)>& edit) override { edit(*document_); }
+    void Change(TEdit edit) override { edit(*document_); }
 };
 
 } // namespace kardeno

@@ -168,6 +168,8 @@ constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 // WParam MAKEWPARAM(shift state bits, delta), LParam the screen position;
 // Result 1 handled. Goes to the focused control, then its parents.
 constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
+constexpr UINT CM_FRAMECHANGED = CM_BASE + 70;     // a form's window frame may have changed
+constexpr UINT CM_SHOWNUNACTIVATED = CM_BASE + 71; // a form shown has not been activated yet
 
 // The program's private messages.
 constexpr UINT WM_OPENFILEATOM = WM_USER + 1;         // 1025, from another process

@@ -204,7 +204,7 @@ void TPrinter::SetPdfDirectory(const std::string& dir) {
 }
 
 std::string TPrinter::PdfDirectory() const {
-    return IncludeTrailingPathDelimiter(FPdfDirectory.empty() ? UserDataDir() : FPdfDirectory);
+    return IncludeTrailingPathDelimiter(FPdfDirectory.empty() ? UserDocumentsDir() : FPdfDirectory);
 }
 
 TPrinterPaper TPrinter::SelectedPaper() {

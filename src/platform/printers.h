@@ -146,7 +146,7 @@ public:
     // The job's title: the spooler's job name, the PDF file's name and title.
     std::string Title;
 
-    // The PDF printer's directory; "" (the default) means UserDataDir().
+    // The PDF printer's directory; "" (the default) means UserDocumentsDir().
     void SetPdfDirectory(const std::string& dir);
     std::string PdfDirectory() const;
     // The PDF file of the running or the last finished job; "" when none.

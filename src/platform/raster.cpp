@@ -344,8 +344,8 @@ void TRasterCanvas::DoPolygon(const TPoint* points, int count) {
         key.Outline = penOn;
         key.Style = penOn ? Pen->Style : psSolid;
         if (const TMask* m = PolygonMasks().Find(key)) {
-            ApplyMask(SurfaceOf(*FImage), m->MovedTo(box.Left, box.Top), Pen->Mode,
-                      ToRgb(Pen->Color), ToRgb(Brush->Color), Brush->Style);
+            ApplyMask(SurfaceOf(*FImage), *m, Pen->Mode, ToRgb(Pen->Color), ToRgb(Brush->Color),
+                      Brush->Style, TPoint(box.Left, box.Top));
             Touch(box);
             return;
         }
@@ -542,6 +542,7 @@ void TRasterCanvas::DrawText(const TRect* box, int x, int y, const std::string& 
     const QFont& qf = FFonts->Font(*Font);
     const QFontMetrics& fm = FFonts->Metrics(*Font);
     if (!Ready()) return;
+    const int64_t width = box ? 0 : FFonts->Extent(*Font, qs).cx;
     TPoint p = ToDevice(TPoint(x, y));
     TRect clip = DeviceClip();
     TRect fill;
@@ -549,9 +550,8 @@ void TRasterCanvas::DrawText(const TRect* box, int x, int y, const std::string& 
         clip = IntersectRect(clip, DeviceBox(*box));
         fill = clip;
     } else {
-        fill = IntersectRect(
-            BoxOf(p.X, p.Y, int64_t(p.X) + fm.horizontalAdvance(qs), int64_t(p.Y) + fm.height()),
-            clip);
+        fill =
+            IntersectRect(BoxOf(p.X, p.Y, int64_t(p.X) + width, int64_t(p.Y) + fm.height()), clip);
     }
     if (clip.IsEmpty()) return;
     if (Brush->Style == bsSolid)
@@ -564,9 +564,9 @@ void TRasterCanvas::DrawText(const TRect* box, int x, int y, const std::string& 
         painter.drawText(QPointF(p.X, double(p.Y) + fm.ascent()), qs);
     }
     Touch(box ? clip
-              : IntersectRect(BoxOf(p.X, p.Y, int64_t(p.X) + fm.horizontalAdvance(qs) + fm.height(),
-                                    int64_t(p.Y) + fm.height()),
-                              clip));
+              : IntersectRect(
+                    BoxOf(p.X, p.Y, int64_t(p.X) + width + fm.height(), int64_t(p.Y) + fm.height()),
+                    clip));
 }
 
 void TRasterCanvas::DoTextOut(int x, int y, const std::string& text) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kardeno::raster {
@@ -51,19 +53,102 @@ uint32_t Rop3(TCopyMode mode, uint32_t s, uint32_t d) {
     return (r & 0xFFFFFFu) | Opaque;
 }
 
+namespace {
+// Buffers given back by masks of this thread, for the next masks to take.
+// Large ones are not kept, so that a single huge shape does not hold its
+// memory for good.
+class TMaskBuffers {
+public:
+    ~TMaskBuffers() { Alive = false; }
+    std::vector<uint8_t> Take() {
+        if (FSpare.empty()) return {};
+        std::vector<uint8_t> b = std::move(FSpare.back());
+        FSpare.pop_back();
+        return b;
+    }
+    void Give(std::vector<uint8_t>&& b) {
+        if (b.capacity() == 0 || b.capacity() > kLargest || FSpare.size() >= kKept) return;
+        FSpare.push_back(std::move(b));
+    }
+    // False once the thread's buffers are gone (a mask ended at thread exit
+    // after them then frees its own).
+    static inline thread_local bool Alive = true;
+
+private:
+    static constexpr size_t kKept = 8;
+    static constexpr size_t kLargest = size_t(8) << 20;
+    std::vector<std::vector<uint8_t>> FSpare;
+};
+
+TMaskBuffers* MaskBuffers() {
+    if (!TMaskBuffers::Alive) return nullptr;
+    thread_local TMaskBuffers buffers;
+    return &buffers;
+}
+} // namespace
+
 TMask::TMask(const TRect& area) : FArea(area.IsEmpty() ? TRect() : area) {
     if (FArea.IsEmpty()) return;
-    FImage = QImage(FArea.Width(), FArea.Height(), QImage::Format_Grayscale8);
-    if (FImage.isNull()) {
+    // Rows of whole 32-bit words, as QImage lays out its own.
+    FStride = (int64_t(FArea.Width()) + 3) & ~int64_t(3);
+    const size_t bytes = static_cast<size_t>(FStride) * static_cast<size_t>(FArea.Height());
+    if (TMaskBuffers* spare = MaskBuffers()) FBits = spare->Take();
+    try {
+        FBits.assign(bytes, 0); // every value cleared: nothing of the last shape stays
+    } catch (const std::bad_alloc&) {
+        FBits = {};
         FArea = TRect();
-        return;
+        FStride = 0;
     }
-    FImage.fill(0);
+}
+
+TMask::~TMask() {
+    GiveBack();
+}
+
+void TMask::GiveBack() {
+    if (TMaskBuffers* spare = MaskBuffers()) spare->Give(std::move(FBits));
+    FBits = {};
+}
+
+TMask::TMask(const TMask& other) : FArea(other.FArea), FStride(other.FStride) {
+    if (TMaskBuffers* spare = MaskBuffers()) FBits = spare->Take();
+    FBits.assign(other.FBits.begin(), other.FBits.end());
+}
+
+TMask& TMask::operator=(const TMask& other) {
+    if (this == &other) return *this;
+    FArea = other.FArea;
+    FStride = other.FStride;
+    FBits.assign(other.FBits.begin(), other.FBits.end());
+    return *this;
+}
+
+TMask::TMask(TMask&& other) noexcept
+    : FArea(std::exchange(other.FArea, TRect())), FStride(std::exchange(other.FStride, 0)),
+      FBits(std::move(other.FBits)) {
+    other.FBits = {};
+}
+
+TMask& TMask::operator=(TMask&& other) noexcept {
+    if (this == &other) return *this;
+    GiveBack();
+    FArea = std::exchange(other.FArea, TRect());
+    FStride = std::exchange(other.FStride, 0);
+    FBits = std::move(other.FBits);
+    other.FBits = {};
+    return *this;
+}
+
+QImage TMask::View() {
+    return QImage(FBits.data(), FArea.Width(), FArea.Height(), static_cast<qsizetype>(FStride),
+                  QImage::Format_Grayscale8);
 }
 
 void TMask::Fill(const QPainterPath& path, uint8_t v) {
     if (Empty()) return;
-    QPainter p(&FImage);
+    QImage image = View();
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.translate(-FArea.Left, -FArea.Top);
     p.setPen(Qt::NoPen);
@@ -73,7 +158,8 @@ void TMask::Fill(const QPainterPath& path, uint8_t v) {
 
 void TMask::Stroke(const QPainterPath& path, QPen pen, uint8_t v) {
     if (Empty()) return;
-    QPainter p(&FImage);
+    QImage image = View();
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.translate(-FArea.Left, -FArea.Top);
     pen.setColor(QColor(v, v, v));
@@ -84,18 +170,24 @@ void TMask::Stroke(const QPainterPath& path, QPen pen, uint8_t v) {
 
 void TMask::FillRect(const TRect& r, uint8_t v) {
     TRect c = IntersectRect(r, FArea);
+    if (c.IsEmpty()) return;
     for (int y = c.Top; y < c.Bottom; ++y)
-        for (int x = c.Left; x < c.Right; ++x)
-            Set(x, y, v);
+        std::memset(RowAt(y) + (c.Left - FArea.Left), v, static_cast<size_t>(c.Width()));
 }
 
 void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
                TBrushStyle brushStyle) {
-    const TRect& a = mask.Area();
+    ApplyMask(s, mask, mode, pen, brush, brushStyle, TPoint(mask.Area().Left, mask.Area().Top));
+}
+
+void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
+               TBrushStyle brushStyle, TPoint at) {
+    const TRect& m = mask.Area();
+    const TRect a(at.X, at.Y, at.X + m.Width(), at.Y + m.Height());
     bool hatched = brushStyle != bsSolid;
     for (int y = a.Top; y < a.Bottom; ++y) {
         uint32_t* row = &s.At(0, y);
-        const uint8_t* values = mask.Row(y);
+        const uint8_t* values = mask.Row(m.Top + (y - a.Top));
         for (int x = a.Left; x < a.Right; ++x) {
             uint8_t v = values[x - a.Left];
             if (v == mkPen)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace kardeno::raster {
 
@@ -195,36 +196,32 @@ enum : uint8_t { mkNone = 0, mkBrush = 1, mkPen = 2, mkPenOff = 3 };
 
 // The coverage of one shape over a device area: each pixel is drawn once,
 // with the pen, with the brush, or not at all (the off part of a dash).
+// The values live in a plain byte buffer (rows of Stride() bytes); a mask
+// takes a buffer that an earlier mask of the same thread gave back and
+// clears it, so that drawing shape after shape allocates nothing new.
 class TMask {
 public:
     explicit TMask(const TRect& area);
+    ~TMask();
+    TMask(const TMask& other);
+    TMask& operator=(const TMask& other);
+    TMask(TMask&& other) noexcept;
+    TMask& operator=(TMask&& other) noexcept;
+
     const TRect& Area() const { return FArea; }
     bool Empty() const { return FArea.IsEmpty(); }
-    uint8_t Get(int64_t x, int64_t y) const {
-        return FImage.constScanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left];
-    }
+    int64_t Stride() const { return FStride; }
+    uint8_t Get(int64_t x, int64_t y) const { return Row(y)[x - FArea.Left]; }
     // The values of row y from Area().Left on.
-    const uint8_t* Row(int64_t y) const {
-        return FImage.constScanLine(static_cast<int>(y - FArea.Top));
-    }
-    void Set(int64_t x, int64_t y, uint8_t v) {
-        FImage.scanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left] = v;
-    }
+    const uint8_t* Row(int64_t y) const { return FBits.data() + (y - FArea.Top) * FStride; }
+    void Set(int64_t x, int64_t y, uint8_t v) { RowAt(y)[x - FArea.Left] = v; }
     // An outline pixel: on wins over off, both over the brush.
     void SetOutline(int64_t x, int64_t y, bool on) {
-        uint8_t& p = FImage.scanLine(static_cast<int>(y - FArea.Top))[x - FArea.Left];
+        uint8_t& p = RowAt(y)[x - FArea.Left];
         if (on)
             p = mkPen;
         else if (p != mkPen)
             p = mkPenOff;
-    }
-    // The same values at another place of the same size.
-    TMask MovedTo(int64_t left, int64_t top) const {
-        TMask m = *this;
-        m.FArea =
-            TRect(static_cast<int>(left), static_cast<int>(top),
-                  static_cast<int>(left + FArea.Width()), static_cast<int>(top + FArea.Height()));
-        return m;
     }
     // Unantialiased QPainter coverage in value v (device coordinates).
     void Fill(const QPainterPath& path, uint8_t v);
@@ -232,8 +229,14 @@ public:
     void FillRect(const TRect& r, uint8_t v);
 
 private:
+    uint8_t* RowAt(int64_t y) { return FBits.data() + (y - FArea.Top) * FStride; }
+    // The buffer as an 8-bit image for QPainter (sharing its bytes).
+    QImage View();
+    void GiveBack();
+
     TRect FArea;
-    QImage FImage;
+    int64_t FStride = 0;
+    std::vector<uint8_t> FBits;
 };
 
 // One-pixel curved shapes in a normalised device box, drawn into a mask with
@@ -250,6 +253,10 @@ void ThinCurve(TMask& mask, TCurve shape, const TRect& box, int cornerWidth, int
 // hatch covers them), both through the pen mode.
 void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
                TBrushStyle brushStyle);
+// The same with the mask's values placed at another place of its size, its
+// top left at at (the place lies within the surface).
+void ApplyMask(const TSurface& s, const TMask& mask, TPenMode mode, uint32_t pen, uint32_t brush,
+               TBrushStyle brushStyle, TPoint at);
 // Fills r (device, already clipped) with colour c through the pen mode,
 // honouring the hatch of brushStyle (nothing for bsClear).
 void FillBox(const TSurface& s, const TRect& r, TPenMode mode, uint32_t c, TBrushStyle brushStyle);

@@ -139,6 +139,16 @@ TScreenMetrics TScreen::Metrics() const {
     return m;
 }
 
+std::vector<TRect> TScreen::WorkAreas() const {
+    if (FTestMetrics) return {FTestMetrics->WorkArea};
+    std::vector<TRect> areas{Metrics().WorkArea};
+    if (!HaveGuiApp()) return areas;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen())
+            areas.push_back(FromQRect(s->availableGeometry()));
+    return areas;
+}
+
 void TScreen::SetMetricsForTesting(const TScreenMetrics* metrics) {
     if (metrics)
         FTestMetrics = std::make_unique<TScreenMetrics>(*metrics);

@@ -442,6 +442,9 @@ protected:
     QWidget* CreateWidget() override;
     void InitWidget() override;
     LRESULT DefaultDialogCode() const override;
+    // Escape that no handler took is the form's: it clicks the Cancel button
+    // (or closes a modal form as cancelled) as from any other control.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
     friend class TMemoLines;

@@ -1,6 +1,7 @@
 // Edits and memos.
 #include "platform/stdctrls.h"
 
+#include "platform/forms.h"
 #include "platform/qtstring.h"
 #include "platform/stdctrls_qt.h"
 
@@ -467,6 +468,13 @@ void TMemo::InitWidget() {
 
 LRESULT TMemo::DefaultDialogCode() const {
     return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+}
+
+void TMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
+    TStdWinControl::KeyDown(Key, Shift);
+    if (Key != VK_ESCAPE || !Shift.Empty()) return;
+    TForm* form = GetParentForm(this);
+    if (form && form->Perform(CM_DIALOGKEY, VK_ESCAPE, 0) != 0) Key = 0;
 }
 
 } // namespace kardeno

@@ -1,6 +1,7 @@
 // Numbers, text, dates and the program's clock. Files and paths live in
 // sysutils_files.cpp.
 #include "platform/sysutils.h"
+#include "platform/asciiscan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -392,14 +393,7 @@ std::string LowerCase(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
+    return ascii::SameText(a, b);
 }
 
 namespace {
@@ -469,7 +463,7 @@ size_t CharBytes(std::string_view s, size_t i) {
 } // namespace
 
 bool IsValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
+    for (size_t i = ascii::AsciiPrefix(s); i < s.size(); i += ascii::AsciiPrefix(s.substr(i))) {
         size_t len = Utf8SequenceLength(s, i);
         if (!len) return false;
         i += len;

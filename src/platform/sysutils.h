@@ -279,8 +279,20 @@ std::string UserStateDir();
 std::string ProgramIniFileName();
 // The same rule for a program living in programDir (ends with a delimiter).
 std::string ProgramIniFileNameIn(const std::string& programDir);
-// The directory of ProgramIniFileName(), where user files live.
+// The directory of ProgramIniFileName(), where the program's own files live
+// (the start-up settings file named without a directory, the crash log's
+// neighbours); not where the user's measurements go.
 std::string UserDataDir();
+// The user's documents folder, with a trailing "/": $XDG_DOCUMENTS_DIR, else
+// XDG_DOCUMENTS_DIR of the user-dirs.dirs file in the configuration
+// directory (as xdg-user-dir gives it), when it is an existing directory;
+// else the home folder.
+std::string UserDocumentsDir();
+// XDG_DOCUMENTS_DIR of the text of a user-dirs.dirs file, "$HOME" replaced
+// by home; "" when the file names none or names it in a form the file does
+// not allow (only "$HOME/..." and absolute paths in double quotes). The
+// last line naming it counts, as the shell reads the file.
+std::string DocumentsDirFromUserDirs(std::string_view text, const std::string& home);
 // Tests point the program directory elsewhere ("" restores the real one).
 void SetProgramDirForTesting(const std::string& dir);
 

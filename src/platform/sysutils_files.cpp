@@ -348,6 +348,74 @@ std::string UserDataDir() {
     return ExtractFilePath(ProgramIniFileName());
 }
 
+std::string DocumentsDirFromUserDirs(std::string_view text, const std::string& home) {
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
+    std::string found;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.substr(0, kKey.size()) != kKey) continue;
+        line.remove_prefix(kKey.size());
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"') continue;
+        line = line.substr(1, line.size() - 2);
+        // The shell's escapes inside double quotes.
+        std::string value;
+        bool valid = true;
+        for (size_t i = 0; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                c = line[++i];
+            } else if (c == '"' || c == '`') {
+                valid = false; // a quote would have ended the value
+                break;
+            }
+            value += c;
+        }
+        if (!valid) continue;
+        constexpr std::string_view kHome = "$HOME";
+        if (value.compare(0, kHome.size(), kHome) == 0 &&
+            (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+            if (home.empty()) continue;
+            value = home + value.substr(kHome.size());
+        } else if (value.empty() || value.front() != '/') {
+            continue;
+        }
+        if (value.find('\0') != std::string::npos) continue;
+        found = value;
+    }
+    return found;
+}
+
+std::string UserDocumentsDir() {
+    const std::string home = HomeDir();
+    auto usable = [](const std::string& dir) {
+        return !dir.empty() && dir.front() == '/' && DirectoryExists(dir);
+    };
+    if (const char* env = std::getenv("XDG_DOCUMENTS_DIR"); env && usable(env))
+        return IncludeTrailingPathDelimiter(env);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string file;
+    if (config && config[0] == '/')
+        file = IncludeTrailingPathDelimiter(config) + "user-dirs.dirs";
+    else if (!home.empty())
+        file = IncludeTrailingPathDelimiter(home) + ".config/user-dirs.dirs";
+    if (!file.empty() && FileExists(file)) {
+        try {
+            const std::string dir = DocumentsDirFromUserDirs(ReadFileBytes(file), home);
+            if (usable(dir)) return IncludeTrailingPathDelimiter(dir);
+        } catch (const std::exception&) {
+            // Unreadable: the home folder below.
+        }
+    }
+    if (usable(home)) return IncludeTrailingPathDelimiter(home);
+    return UserDataDir();
+}
+
 // ------------------------------------------------------------ 8-bit text
 
 namespace {
@@ -402,16 +470,6 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& c) {
     return true;
 }
 
-bool Utf8Valid(std::string_view s) {
-    size_t pos = 0;
-    char32_t c;
-    while (pos < s.size())
-        if (static_cast<unsigned char>(s[pos]) < 0x80)
-            ++pos;
-        else if (!NextUtf8(s, pos, c))
-            return false;
-    return true;
-}
 } // namespace
 
 std::string Cp1252ToUtf8(std::string_view s) {
@@ -449,7 +507,7 @@ bool Utf8ToCp1252(std::string_view s, std::string& out) {
 }
 
 std::string ToUtf8Lenient(std::string_view s) {
-    return Utf8Valid(s) ? std::string(s) : Cp1252ToUtf8(s);
+    return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
 }
 
 } // namespace kardeno

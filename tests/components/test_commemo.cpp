@@ -344,6 +344,11 @@ TEST_F(MemoOnBox, HitTestZeroWhenHiddenOrWithoutBitmap) {
     Memo->SetVisible(false);
     EXPECT_EQ(Memo->HitTest(60, 50), 0);
     EXPECT_EQ(Memo->HitTestByDrawing(60, 50), 0);
+    const TPoint points[] = {{60, 50}, {61, 50}};
+    int results[] = {-1, -1};
+    Memo->HitTestByDrawing(points, 2, results);
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
     Memo->SetVisible(true);
     Memo->SetHitBitmap(nullptr);
     EXPECT_EQ(Memo->HitTest(60, 50), 0);
@@ -410,13 +415,22 @@ TEST_F(MemoOnBox, PrefilterAgreesWithDrawing) {
         Memo->SetDrawIndicator(l.Indicator);
         int hits = 0, outside = 0;
         const TRect area = Memo->HitArea();
+        std::vector<TPoint> points;
+        std::vector<int> each;
         for (int y = -2; y < 152; y += 2)
             for (int x = -2; x < 202; x += 3) {
                 const int drawn = Memo->HitTestByDrawing(x, y);
                 ASSERT_EQ(Memo->HitTest(x, y), drawn) << l.Text << " at " << x << "," << y;
                 hits += drawn != 0;
                 outside += !area.Contains(TPoint(x, y));
+                points.push_back(TPoint(x, y));
+                each.push_back(drawn);
             }
+        // All points at once: one drawing, the same answers (pointer over
+        // shape included).
+        std::vector<int> together(points.size(), -1);
+        Memo->HitTestByDrawing(points.data(), static_cast<int>(points.size()), together.data());
+        EXPECT_EQ(together, each) << l.Text;
         EXPECT_GT(hits, 0) << l.Text;
         EXPECT_GT(outside, 0) << l.Text; // the box does spare work
     }

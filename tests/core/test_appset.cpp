@@ -137,11 +137,11 @@ TEST_F(AppSet, FileWithoutKeysGivesTheDefaults) {
         EXPECT_FALSE(a.bColorHardcopy());
         EXPECT_FALSE(a.ScopePlacement().bStartup);
         EXPECT_EQ(a.strExeDir(), ProgramDir());
-        EXPECT_EQ(a.strSettingsDir(), UserDataDir());
-        EXPECT_EQ(a.strScopeDataDir(), UserDataDir());
-        EXPECT_EQ(a.strVoltDataDir(), UserDataDir());
-        EXPECT_EQ(a.strTransDataDir(), UserDataDir());
-        EXPECT_EQ(a.strSpectrumDataDir(), UserDataDir());
+        EXPECT_EQ(a.strSettingsDir(), UserDocumentsDir());
+        EXPECT_EQ(a.strScopeDataDir(), UserDocumentsDir());
+        EXPECT_EQ(a.strVoltDataDir(), UserDocumentsDir());
+        EXPECT_EQ(a.strTransDataDir(), UserDocumentsDir());
+        EXPECT_EQ(a.strSpectrumDataDir(), UserDocumentsDir());
         EXPECT_EQ(a.strDefText1(), "Company name         employee name");
         EXPECT_EQ(a.strDefText2(), "Company address     company telephonenumber");
         EXPECT_EQ(a.strDefText3(), "Company town          company faxnumber");
@@ -154,6 +154,30 @@ TEST_F(AppSet, FileWithoutKeysGivesTheDefaults) {
     TApplicationSettings d;
     EXPECT_NO_THROW(d.ReadProgramIni(Path("dir.ini")));
     EXPECT_EQ(d.sHardwareAddress(), "768");
+}
+
+// The directories of the user's files: a chosen one stays; an empty entry
+// and the hidden configuration folder that earlier versions stored as the
+// default are not chosen and read as the documents folder. The program's
+// own directory stays as stored.
+TEST_F(AppSet, UserDirectoriesNotChosenAreTheDocumentsFolder) {
+    const std::string hidden = UserConfigDir();
+    const std::string bare = hidden.substr(0, hidden.size() - 1);
+    TApplicationSettings a;
+    ReadBytes(a, "[Directories]\nApplicationDirectory=" + hidden + "\nSettingsDirectory=" + hidden +
+                     "\nScopeDataDirectory=" + bare +
+                     "\nVoltDataDirectory=\nTransDataDirectory=/data/rec\n");
+    EXPECT_EQ(a.strExeDir(), hidden);
+    EXPECT_EQ(a.strSettingsDir(), UserDocumentsDir());
+    EXPECT_EQ(a.strScopeDataDir(), UserDocumentsDir());
+    EXPECT_EQ(a.strVoltDataDir(), UserDocumentsDir());
+    EXPECT_EQ(a.strTransDataDir(), "/data/rec");
+    EXPECT_EQ(a.strSpectrumDataDir(), UserDocumentsDir());
+    EXPECT_NE(UserDocumentsDir().find('/'), std::string::npos);
+    // Written back, the next start finds the same.
+    ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
+    EXPECT_EQ(Value("Directories", "ScopeDataDirectory"), UserDocumentsDir());
+    EXPECT_EQ(Value("Directories", "TransDataDirectory"), "/data/rec");
 }
 
 TEST_F(AppSet, StoredValuesAreLimited) {

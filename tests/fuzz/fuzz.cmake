@@ -3,6 +3,8 @@ kardeno_add_fuzz(fuzz_numbers kplatform)
 kardeno_add_fuzz(fuzz_inifile kplatform)
 kardeno_add_fuzz(fuzz_bmp kplatform)
 kardeno_add_fuzz(fuzz_wav kplatform)
+# The documents entry of the user's user-dirs.dirs.
+kardeno_add_fuzz(fuzz_userdirs kplatform)
 kardeno_add_fuzz(fuzz_instance kcore)
 kardeno_add_fuzz(fuzz_settings kcore)
 kardeno_add_fuzz(fuzz_appset kcore)

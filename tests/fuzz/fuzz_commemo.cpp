@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,17 @@ struct TLayer {
     }
 };
 
+// Nine points on and beside the paint box, each hit-tested with the prefilter
+// and by drawing (the memo drawn once for all nine).
 void Exercise(TCommentMemo& memo) {
     memo.Paint();
-    for (int y : {-1, 57, 159})
-        for (int x : {0, 121, 240})
-            Check(memo.HitTest(x, y) == memo.HitTestByDrawing(x, y), "the prefilter hides a hit");
+    static constexpr TPoint points[] = {{0, -1},   {121, -1}, {240, -1},  {0, 57},   {121, 57},
+                                        {240, 57}, {0, 159},  {121, 159}, {240, 159}};
+    constexpr int count = static_cast<int>(std::size(points));
+    int drawn[count];
+    memo.HitTestByDrawing(points, count, drawn);
+    for (int i = 0; i < count; ++i)
+        Check(memo.HitTest(points[i].X, points[i].Y) == drawn[i], "the prefilter hides a hit");
 }
 
 // Loads the memos of bytes into a display and writes them back.

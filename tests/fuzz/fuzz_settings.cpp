@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::WriteTempFile("in.set", std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string out = fuzz::TempDir() + "/out.set";
     const std::string again = fuzz::TempDir() + "/again.set";
-    for (TMeasureMode set : {mCh1234, mXY, static_cast<TMeasureMode>(size % (mXY + 1))}) {
+    const TMeasureMode sets[] = {mCh1234, mXY, static_cast<TMeasureMode>(size % (mXY + 1))};
+    // The length's set runs when it is neither of the others: a set read
+    // again reads and writes the same.
+    const size_t count = sets[2] == mCh1234 || sets[2] == mXY ? 2 : 3;
+    for (size_t n = 0; n < count; ++n) {
+        const TMeasureMode set = sets[n];
         try {
             std::vector<std::string> faulty;
             TSettings read;

@@ -1,6 +1,7 @@
-// The program's own forms, made as its main block makes them
-// (CreateProgramForms), on the simulated instrument at LPT1, the launcher
-// shown and its start-up tick run.
+// The program's own forms, made as its main block makes them, on the
+// simulated instrument at LPT1: the launcher shown, activated and its
+// start-up tick run. The program ini file lies beside the program
+// (LauncherFixture's TempDir).
 #pragma once
 
 #include "support_launcher.h"
@@ -25,7 +26,7 @@
 
 namespace kardeno::test {
 
-class ProgramFormsFixture : public LauncherFixture {
+class ProgramFixture : public LauncherFixture {
 protected:
     void SetUp() override {
         LauncherFixture::SetUp();
@@ -33,17 +34,17 @@ protected:
         PortAccess().SetBackend(nullptr);
         UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
         PortBaseAddresses() = kDefaultPortBases;
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
-        MenuContext = TMenuContext{};
-        CreateProgramForms(MainWindow);
-        MainWindow->Show();
-        Application.ProcessMessages();
-        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
-        Clock.Advance(1000);
-        Application.ProcessMessages();
     }
     void TearDown() override {
         LauncherFixture::TearDown();
+        ForgetForms();
+        PortSurveyHook() = nullptr;
+        PortAccess().SetBackend(nullptr);
+        UsbAccess().SetBackend(nullptr);
+        PortBaseAddresses() = kDefaultPortBases;
+    }
+    // The forms are gone with the application's components.
+    static void ForgetForms() {
         MainWindow = nullptr;
         Scope = nullptr;
         VoltMeter = nullptr;
@@ -62,10 +63,28 @@ protected:
         AutoDiskDlg = nullptr;
         CalibrationDialog = nullptr;
         SweepSetDlg = nullptr;
-        PortSurveyHook() = nullptr;
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        PortBaseAddresses() = kDefaultPortBases;
+    }
+
+    // The main block's forms, the launcher shown and its start-up tick.
+    void StartProgram() {
+        MenuContext = TMenuContext{};
+        CreateProgramForms(MainWindow);
+        MainWindow->Show();
+        Application.ProcessMessages();
+        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
+        Clock.Advance(1000);
+        Application.ProcessMessages();
+    }
+};
+
+// ProgramFixture with the program started at once from an ini of the
+// simulated instrument at LPT1.
+class ProgramFormsFixture : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+        StartProgram();
     }
 };
 

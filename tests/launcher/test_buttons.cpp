@@ -38,25 +38,36 @@ TEST_F(Buttons, PollingFollowsTheOpenWindows) {
     EXPECT_FALSE(Hw->bPolling);
 }
 
+// The first showing also runs the window's first activation, which
+// refreshes the controls itself; a second showing refreshes nothing.
 TEST_F(Buttons, FirstShowsRunTheFullViewOnce) {
     Press(Main->ScopeButton, true);
     Press(Main->ScopeButton, false);
-    Press(Main->ScopeButton, true);
     EXPECT_EQ(Count("Scope.FullView5"), 1u);
-    EXPECT_EQ(Count("Scope.UpdateControls"), 1u);
+    EXPECT_GE(Count("Scope.UpdateControls"), 1u);
+    CallLog.clear();
+    Press(Main->ScopeButton, true);
+    EXPECT_EQ(Count("Scope.FullView5"), 0u);
+    EXPECT_EQ(Count("Scope.UpdateControls"), 0u);
     Press(Main->SpectrumButton, true);
     Press(Main->SpectrumButton, false);
+    EXPECT_GE(Count("Spectrum.UpdateSpectrumControls"), 1u);
+    CallLog.clear();
     Press(Main->SpectrumButton, true);
-    EXPECT_EQ(Count("Spectrum.UpdateSpectrumControls"), 1u);
+    EXPECT_EQ(Count("Spectrum.UpdateSpectrumControls"), 0u);
 }
 
 TEST_F(Buttons, ANestedScopeClickIsDropped) {
-    Scope->OnShow = [this](TObject*) {
+    // Polling as the nested click leaves it (the window's first activation,
+    // which follows its showing, starts polling itself).
+    bool pollingAfterNested = true;
+    Scope->OnShow = [this, &pollingAfterNested](TObject*) {
         Hw->bPolling = false;
         Main->ScopeButtonClick(Main->ScopeButton);
+        pollingAfterNested = Hw->bPolling;
     };
     Press(Main->ScopeButton, true);
-    EXPECT_FALSE(Hw->bPolling);
+    EXPECT_FALSE(pollingAfterNested);
     EXPECT_EQ(Count("Scope.FullView5"), 1u);
 }
 
@@ -206,13 +217,19 @@ TEST_F(SettingsButton, AStayOnTopLauncherIsNormalWhileTheDialogShows) {
     EXPECT_FALSE(Main->asApplicationSetting->bTaskbarOnTop());
 }
 
+// The generator is set again from the stored values after the dialog; they
+// are its values as the user left them, not those it started with.
 TEST_F(SettingsButton, TheGeneratorGetsItsValuesAgain) {
     Hw->bGeneratorPresent = true;
-    Main->asApplicationSetting->SetGeneratorState(bOn);
-    Main->asApplicationSetting->SetGeneratorFreq(1234);
+    Main->asApplicationSetting->SetGeneratorState(bOff);
+    Main->asApplicationSetting->SetGeneratorFreq(500);
+    FunctionGenerator->Settings->SetOutput(true);
+    FunctionGenerator->Settings->SetFrequency(1234);
     Run([](TProgramSettingsDialog* d) { d->OKBtn->Click(); });
     EXPECT_TRUE(FunctionGenerator->Settings->Output());
     EXPECT_EQ(FunctionGenerator->Settings->Frequency(), 1234);
+    EXPECT_EQ(Main->asApplicationSetting->GeneratorState(), bOn);
+    EXPECT_EQ(Main->asApplicationSetting->GeneratorFreq(), 1234);
 
     // The other generator kind: its settings-changed handler runs (the
     // window never clears the output's change mark).

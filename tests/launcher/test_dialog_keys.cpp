@@ -68,6 +68,9 @@ protected:
             ++state->Turns;
             if (form->Visible() && !state->Pressed) {
                 state->Pressed = true;
+                // Active as the window manager makes it: the focus on its
+                // first control, which gets the key.
+                form->SetActive(true);
                 PressKey(form->Widget(), Qt::Key_Escape);
             } else if (form->Visible() && state->Turns > 20) {
                 state->StillOpen = true;

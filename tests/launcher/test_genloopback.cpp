@@ -4,7 +4,7 @@
 // SimulatorLoopback=On), on LPT1 and on USB. The generator is set through
 // its own controls (a sine of 100 Hz, then a square) and the voltmeter
 // reads channel 1; a settings file brings the generator's settings back.
-#include "support_launcher.h"
+#include "program_fixture.h"
 
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
@@ -45,41 +45,15 @@ std::string LoopbackReadOut(const TVoltDisplay& display) {
     return s;
 }
 
-class GeneratorLoopback : public LauncherFixture {
+class GeneratorLoopback : public ProgramFixture {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        PortAccess().SetBackend(nullptr);
-        // No USB device of the system; the simulator brings its own.
-        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
+        ProgramFixture::SetUp();
         UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
     }
     void TearDown() override {
-        LauncherFixture::TearDown();
-        // The forms are gone with the application's components.
-        MainWindow = nullptr;
-        Scope = nullptr;
-        VoltMeter = nullptr;
-        Spectrum = nullptr;
-        FunctionGenerator = nullptr;
-        Trans = nullptr;
-        StringInputDlg = nullptr;
-        NumberInputDlg = nullptr;
-        MemoColorDlg = nullptr;
-        TextInfoDlg = nullptr;
-        MemoTextDlg = nullptr;
-        ChannelSettingsDialog = nullptr;
-        DisplaySettingsDialog = nullptr;
-        PreviewForm = nullptr;
-        HardcopyDlg = nullptr;
-        AutoDiskDlg = nullptr;
-        CalibrationDialog = nullptr;
-        SweepSetDlg = nullptr;
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
+        ProgramFixture::TearDown();
         UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
     }
 
     // The main block's forms on the connection, the voltmeter as start-up
@@ -91,13 +65,7 @@ protected:
         // Over USB the launcher puts the simulator in place of the system's
         // devices.
         if (usb) UsbAccess().SetBackend(nullptr);
-        MenuContext = TMenuContext{};
-        CreateProgramForms(MainWindow);
-        MainWindow->Show();
-        Application.ProcessMessages();
-        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
-        Clock.Advance(1000);
-        Application.ProcessMessages();
+        ProgramFixture::StartProgram();
         ASSERT_TRUE(MainWindow->Hardware->bInstrumentFound);
         ASSERT_EQ(MainWindow->Hardware->sInterface, usb ? "USB" : "LPT1");
         ASSERT_TRUE(VoltMeter->Visible());

@@ -5,7 +5,7 @@
 // the program's own driver on the simulator (channel 1: 1 kHz sine of 0.5 V,
 // channel 2: 1 kHz square of 0.25 V).
 #include "platform/support_later.h"
-#include "support_launcher.h"
+#include "program_fixture.h"
 
 #include "components/digfloat.h"
 #include "components/voltdisp.h"
@@ -63,14 +63,10 @@ std::string ReadAll(const std::string& name) {
 
 // The program's own forms, made as its main block makes them, on the
 // simulated instrument at LPT1 with the voltmeter as start-up window.
-class VoltLogSettings : public LauncherFixture {
+class VoltLogSettings : public ProgramFixture {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        PortSurveyHook() = [] { return TPortSurvey{false, 0, false, false}; };
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(std::make_unique<TModelUsbBackend>());
-        PortBaseAddresses() = kDefaultPortBases;
+        ProgramFixture::SetUp();
         // A work area narrower than two read-outs of a full-width window.
         Metrics = Screen.Metrics();
         Metrics.WorkArea = TRect{0, 0, 1100, 1000};
@@ -79,42 +75,8 @@ protected:
                  "[VoltmeterWindow]\nStartup=On\n");
     }
     void TearDown() override {
-        LauncherFixture::TearDown();
-        // The forms are gone with the application's components.
-        MainWindow = nullptr;
-        Scope = nullptr;
-        VoltMeter = nullptr;
-        Spectrum = nullptr;
-        FunctionGenerator = nullptr;
-        Trans = nullptr;
-        StringInputDlg = nullptr;
-        NumberInputDlg = nullptr;
-        MemoColorDlg = nullptr;
-        TextInfoDlg = nullptr;
-        MemoTextDlg = nullptr;
-        ChannelSettingsDialog = nullptr;
-        DisplaySettingsDialog = nullptr;
-        PreviewForm = nullptr;
-        HardcopyDlg = nullptr;
-        AutoDiskDlg = nullptr;
-        CalibrationDialog = nullptr;
-        SweepSetDlg = nullptr;
+        ProgramFixture::TearDown();
         Screen.SetMetricsForTesting(nullptr);
-        PortSurveyHook() = nullptr;
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        PortBaseAddresses() = kDefaultPortBases;
-    }
-
-    // The main block's forms, the launcher shown and its start-up tick.
-    void StartProgram() {
-        MenuContext = TMenuContext{};
-        CreateProgramForms(MainWindow);
-        MainWindow->Show();
-        Application.ProcessMessages();
-        if (MainWindow->bFirstActivation) MainWindow->SetActive(true);
-        Clock.Advance(1000);
-        Application.ProcessMessages();
     }
 
     TSettings& Live() { return *MainWindow->Setting; }

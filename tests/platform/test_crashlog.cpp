@@ -64,6 +64,21 @@ TEST_F(CrashLog, ALogAbove1MBMovesAside) {
     EXPECT_NE(text.find("| after"), std::string::npos);
 }
 
+// A run that installs the handlers and ends well leaves nothing behind.
+TEST_F(CrashLog, NoFileUntilThereIsSomethingToWrite) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        InstallFatalSignalHandlers();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(std::filesystem::exists(Path));
+    EXPECT_FALSE(std::filesystem::exists(Dir + "/state"));
+}
+
 TEST_F(CrashLog, AFatalSignalLeavesABacktraceAndEndsTheProgram) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);

@@ -285,6 +285,52 @@ TEST_F(ProgramDirs, IniBesideTheProgramOnlyWhenWritable) {
     EXPECT_EQ(ProgramIniFileName(), Path("cfg/kardeno/Velmor.ini"));
 }
 
+// The documents folder as xdg-user-dir gives it, never a folder that is not
+// there: the variable, the configuration's user-dirs.dirs, the home folder.
+TEST_F(ProgramDirs, DocumentsFolderFromTheUsersDirectoriesElseHome) {
+    ASSERT_EQ(mkdir(Path("home").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("home/Dokumente").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("cfg").c_str(), 0755), 0);
+    ScopedEnv home("HOME", Path("home").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", Path("cfg").c_str());
+    ScopedEnv docs("XDG_DOCUMENTS_DIR", nullptr);
+    EXPECT_EQ(UserDocumentsDir(), Path("home/")); // no user-dirs.dirs
+    Put(Path("cfg/user-dirs.dirs"), "# written by xdg-user-dirs-update\n"
+                                    "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                    "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(UserDocumentsDir(), Path("home/Dokumente/"));
+    Put(Path("cfg/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"); // not there
+    EXPECT_EQ(UserDocumentsDir(), Path("home/"));
+    {
+        ScopedEnv set("XDG_DOCUMENTS_DIR", Path("home/Dokumente").c_str());
+        EXPECT_EQ(UserDocumentsDir(), Path("home/Dokumente/"));
+    }
+}
+
+TEST(UserDirsFile, DocumentsEntry) {
+    struct Case {
+        const char* Text;
+        const char* Dir;
+    };
+    const Case cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/u/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"", "/home/u"},
+        {"  XDG_DOCUMENTS_DIR=\"/data/docs\"\r\n", "/data/docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/My\\ \\\"Files\\\"\"", "/home/u/My \"Files\""},
+        {"XDG_DOCUMENTS_DIR=\"/a\"\nXDG_DOCUMENTS_DIR=\"/b\"\n", "/b"}, // the last counts
+        {"XDG_DOCUMENTS_DIR=\"/a\"\nXDG_DOCUMENTS_DIR=relative\n", "/a"},
+        {"#XDG_DOCUMENTS_DIR=\"/commented\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"Documents\"", ""},   // neither $HOME nor absolute
+        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"", ""}, // another variable
+        {"XDG_DOCUMENTS_DIR=\"/a\"b\"", ""},       // a quote inside
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentsDirFromUserDirs(c.Text, "/home/u"), c.Dir) << c.Text;
+    EXPECT_EQ(DocumentsDirFromUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/D\"", ""), "");
+}
+
 TEST(Text8Bit, Windows1252Conversion) {
     EXPECT_EQ(Cp1252ToUtf8("\x80\xB5\xE9\x9F"), "€µéŸ");
     EXPECT_EQ(Cp1252ToUtf8("\x81\x8D"), "\xC2\x81\xC2\x8D"); // unassigned bytes: C1 controls

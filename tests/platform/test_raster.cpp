@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kardeno;
@@ -473,6 +474,54 @@ TEST(RasterCanvas, PolygonsDrawnAgainElsewhereGetTheirPixelsAfresh) {
         }
 }
 
+TEST(RasterCanvas, ShapesAfterOthersGetTheirPixelsAfresh) {
+    // Each shape works in a coverage buffer that the shapes before it may
+    // have used: a wide filled one leaves every value set, and a dashed
+    // outline keeps a pen value it finds where its dash is off. Drawn after
+    // them on another canvas, the shapes must give what they give as the
+    // first drawing of a new thread.
+    using Draw = void (*)(TCanvas&);
+    const Draw shapes[] = {
+        [](TCanvas& c) { c.Ellipse(2, 1, 15, 12); },
+        [](TCanvas& c) { c.RoundRect(1, 2, 14, 13, 6, 5); },
+        [](TCanvas& c) { c.Arc(1, 1, 16, 14, 15, 0, 0, 13); },
+        [](TCanvas& c) {
+            c.Polygon({{1, 1}, {13, 3}, {4, 12}});
+        },
+        [](TCanvas& c) {
+            c.MoveTo(1, 2);
+            c.LineTo(14, 11);
+        },
+    };
+    auto style = [](TCanvas& c) {
+        c.Brush->Style = bsClear;
+        c.Pen->Color = clBlue;
+        c.Pen->Style = psDot;
+    };
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        SCOPED_TRACE(testing::Message() << "shape " << i);
+        TSurfaceFixture first(17, 15);
+        std::thread([&] {
+            style(first.Canvas);
+            shapes[i](first.Canvas);
+        }).join();
+
+        TSurfaceFixture before(40, 40), after(17, 15);
+        before.Canvas.Pen->Width = 7;
+        before.Canvas.Brush->Color = clRed;
+        for (int k = 0; k < 3; ++k) {
+            before.Canvas.Ellipse(0, 0, 39 - k, 37 - k);
+            before.Canvas.Polygon({{0, 0}, {38 - k, 2}, {20, 39}});
+            before.Canvas.MoveTo(0, 0);
+            before.Canvas.LineTo(39, 38 - k);
+        }
+        style(after.Canvas);
+        shapes[i](after.Canvas);
+        ASSERT_FALSE(first.Touched().empty());
+        EXPECT_EQ(after.Picture(), first.Picture());
+    }
+}
+
 TEST(RasterCanvas, WidePensCoverTheirWidth) {
     TSurfaceFixture s(12, 12);
     s.Canvas.Pen->Width = 3;
@@ -682,4 +731,29 @@ TEST(RasterCanvasText, TextRectClipsAndFillsItsBox) {
     s.Canvas.TextRect(Rect(2, 2, 12, 20), 0, 0, "WWWWWWWW");
     EXPECT_EQ(s.TouchedBox(), Rect(2, 2, 12, 20));
     EXPECT_EQ(s.Canvas.Pixels(11, 19), clYellow);
+}
+
+TEST(RasterCanvasText, WidthsFollowTheFontThroughItsChanges) {
+    // A canvas keeps the widths it measured while its font stays the same:
+    // every change of font, and a font assigned back, must give what a
+    // canvas measuring afresh gives.
+    kardeno_test_EnsureQtApp();
+    struct TLook {
+        int Size;
+        TFontStyles Style;
+    };
+    const TLook looks[] = {{8, {}}, {28, {}}, {28, TFontStyles{fsBold}}, {8, {}}, {8, {}}};
+    TSurfaceFixture kept(8, 8);
+    for (const TLook& look : looks) {
+        SCOPED_TRACE(testing::Message() << "size " << look.Size);
+        TFont font;
+        font.SetName("Arial");
+        font.SetSize(look.Size);
+        font.SetStyle(look.Style);
+        kept.Canvas.Font->Assign(font);
+        TSurfaceFixture fresh(8, 8);
+        fresh.Canvas.Font->Assign(font);
+        for (const char* text : {"WWW", "Memo 1", "il"})
+            EXPECT_EQ(kept.Canvas.TextExtent(text), fresh.Canvas.TextExtent(text)) << text;
+    }
 }

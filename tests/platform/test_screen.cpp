@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/forms.h"
+#include "platform/menus.h"
 #include "platform/shell.h"
 
 #include <QCursor>
@@ -217,6 +218,59 @@ TEST_F(ScreenTest, PlacementKeepsTheNormalRectangleWhileMinimisedOrMaximised) {
     EXPECT_EQ(form->WindowState(), wsNormal);
     EXPECT_EQ(form->BoundsRect(), Bounds(30, 40, 200, 150));
     EXPECT_FALSE(GetWindowPlacement(0x12345, p)); // no such window
+    form->Free();
+}
+
+// A placement is the outer frame: a window shown for the first time comes
+// out at that rectangle when the window system frames it, also after the
+// menu bar took its height, and keeps it until someone else sizes it.
+TEST_F(ScreenTest, APlacementIsTheFrameTheWindowGets) {
+    for (TFormBorderStyle style : {bsSizeable, bsSizeToolWin}) {
+        SCOPED_TRACE(style);
+        TForm* form = Create<TForm>(nullptr);
+        form->SetBorderStyle(style);
+        TMainMenu* menu = new TMainMenu(form);
+        TMenuItem* item = new TMenuItem(menu);
+        item->SetCaption("&File");
+        menu->Items()->Add(item);
+        form->SetMenu(menu);
+        ASSERT_TRUE(SetWindowPlacement(form->Handle(), {Bounds(30, 40, 420, 300), 0}));
+        EXPECT_TRUE(form->PlacementKept());
+        form->Show();
+        Application.ProcessMessages();
+        EXPECT_EQ(form->BoundsRect(), Bounds(30, 40, 420, 300));
+        const QRect frame = form->Widget()->frameGeometry();
+        EXPECT_EQ(frame, QRect(30, 40, 420, 300));
+        EXPECT_NE(form->Widget()->geometry(), frame); // the window system's frame
+        // The program's own bounds replace it.
+        form->SetBounds(30, 40, 500, 320);
+        EXPECT_FALSE(form->PlacementKept());
+        EXPECT_EQ(form->BoundsRect(), Bounds(30, 40, 500, 320));
+        form->Free();
+    }
+}
+
+TEST_F(ScreenTest, APlacementOffTheScreensComesIntoTheWorkArea) {
+    const std::vector<TRect> screens{Rect(0, 0, 1000, 760), Rect(1000, 0, 2280, 1024)};
+    struct Case {
+        const char* What;
+        TRect Stored, Placed;
+    };
+    const Case cases[] = {
+        {"inside stays", Bounds(10, 20, 300, 200), Bounds(10, 20, 300, 200)},
+        {"right of everything", Bounds(3000, 100, 300, 200), Bounds(700, 100, 300, 200)},
+        {"above and left", Bounds(-500, -80, 300, 200), Bounds(0, 0, 300, 200)},
+        {"larger than the work area", Bounds(0, 0, 1200, 900), Bounds(0, 0, 1000, 760)},
+        {"mostly on the second screen", Bounds(1900, 900, 600, 300), Bounds(1680, 724, 600, 300)},
+        {"across the edge: on the screen holding more of it", Bounds(900, 500, 200, 400),
+         Bounds(1000, 500, 200, 400)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceInWorkArea(c.Stored, screens), c.Placed) << c.What;
+    // SetWindowPlacement does the same on the screens there are.
+    TForm* form = Create<TForm>(nullptr);
+    ASSERT_TRUE(SetWindowPlacement(form->Handle(), {Bounds(2500, 900, 300, 200), 0}));
+    EXPECT_EQ(form->BoundsRect(), Bounds(700, 560, 300, 200));
     form->Free();
 }
 

@@ -284,7 +284,7 @@ void TAutoDiskDlg::FormActivate(TObject*) {
         if (bFirstActivation && s && s->asApplicationSetting) {
             const std::string dir = bForRecorder ? s->asApplicationSetting->strTransDataDir()
                                                  : s->asApplicationSetting->strScopeDataDir();
-            if (!SelectDirectory(dir)) SelectDirectory(UserDataDir());
+            if (!SelectDirectory(dir)) SelectDirectory(UserDocumentsDir());
         }
         DirectoryListBox1->SetEnabled(true);
         DriveComboBox1->SetEnabled(true);
@@ -320,7 +320,7 @@ void TAutoDiskDlg::StartFromSettings() {
         Edit1->SetText("DATA_");
         return;
     }
-    std::vector<std::string> trusted = {UserDataDir()};
+    std::vector<std::string> trusted = {UserDataDir(), UserDocumentsDir()};
     if (s->asApplicationSetting) {
         trusted.push_back(s->asApplicationSetting->strScopeDataDir());
         trusted.push_back(s->asApplicationSetting->strTransDataDir());

@@ -320,6 +320,9 @@ void TFunctionGenerator::CreateControls() {
 }
 
 void TFunctionGenerator::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     // The settings (made with the form), the first activation to come.
     FFirstActivation = true;
     // The preset buttons.
@@ -439,8 +442,11 @@ void TFunctionGenerator::FormActivate(TObject*) {
             FMultiplierIndex = FGeneratorKind <= 2 ? 3 : 5;
         const TLauncherServices* s = LauncherServices();
         if (s && s->asApplicationSetting) {
+            // The place only: the window's layout gives its size.
             const TWindowPlacementRec& p = s->asApplicationSetting->GeneratorPlacement();
-            SetBounds(p.Left, p.Top, Width(), Height());
+            TWindowPlacement placement;
+            placement.NormalRect = Bounds(p.Left, p.Top, Width(), Height());
+            SetWindowPlacement(Handle(), placement);
         }
         FFirstActivation = false;
         // The slider still stands where the frequency was placed with the

@@ -653,6 +653,14 @@ TMenuHit FindFileItem(const TObject* sender, int sub) {
     return {};
 }
 
+std::string SettingsFilterWithLogSettings(const std::string& filter, const std::string& name,
+                                          const std::string& settingsExt,
+                                          const std::string& logExt) {
+    if (settingsExt.empty() || logExt.empty()) return filter;
+    const std::string masks = "*." + settingsExt + ";*." + logExt;
+    return name + " (" + masks + ")|" + masks + (filter.empty() ? "" : "|" + filter);
+}
+
 void SetUpSettingsDialog(TOpenDialog* dialog, int32_t title) {
     dialog->DefaultExt = AppTextN(5432);
     dialog->Filter = AppTextN(5359);
@@ -701,6 +709,10 @@ void SyncTraceSlots() {
 void ReadSettingsFileCommand(TWin w) {
     TOpenDialog* dialog = MenuContext.Launcher().OpenDialog1;
     if (dialog) SetUpSettingsDialog(dialog, 11278);
+    // The voltmeter reads the settings its log wrote beside the log too.
+    if (dialog && w == TWin::Volt)
+        dialog->Filter = SettingsFilterWithLogSettings(dialog->Filter, AppTextN(39919),
+                                                       AppTextN(5432), AppTextN(5424));
     StopPolling();
     if (dialog && dialog->Execute()) {
         TSettings& settings = MenuContext.Settings();

@@ -89,6 +89,14 @@ std::string CommentFileName(const std::string& shownDataFile, const std::string&
 // The same with the siblings read from the directory.
 std::string CommentFileName(const std::string& shownDataFile, const std::string& extension);
 
+// The voltmeter's open-settings filter: first an entry named name that lists
+// the plain settings files (extension settingsExt) with the settings files
+// the voltmeter's log writes beside its log (logExt), then the entries of
+// filter. filter alone when an extension is empty.
+std::string SettingsFilterWithLogSettings(const std::string& filter, const std::string& name,
+                                          const std::string& settingsExt,
+                                          const std::string& logExt);
+
 // Shows the dialog a menu command asks for: through MenuContext.ShowDialog
 // when set, else the program's own form. True on OK.
 bool RunMenuDialog(TMenuDialogRequest& request);

@@ -234,6 +234,9 @@ void TTrans::LoadDesignGlyphs() {
 }
 
 void TTrans::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     SetMenu(MainMenu);
     // The zoom box's pointer.
     if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);

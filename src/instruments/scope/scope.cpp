@@ -145,9 +145,10 @@ public:
         W.UpdateCaption(false, "");
     }
     void PlaceWindow(const TRect& normal, TWindowState state) override {
-        if (state == wsNormal) W.SetWindowState(wsNormal);
-        W.SetNormalBounds(normal);
-        W.SetWindowState(state);
+        TWindowPlacement placement;
+        placement.NormalRect = normal;
+        placement.State = state;
+        SetWindowPlacement(W.Handle(), placement);
     }
     void StopMeasuring() override {
         if (TKX520* d = MenuContext.Driver()) d->StopMeasuring();
@@ -469,6 +470,9 @@ int TScope::ChannelCount() const {
 // Creation: the state, the tables, the fonts, the values window's texts,
 // and the controls the instrument lacks hidden; then the layout.
 void TScope::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     SetMenu(MainMenu);
     Screen.SetCursors(2, LoadCursorFromResource("HAND"));
     if (TMenuItem* sources = MenuItemAt(TriggerMenu, {0}))

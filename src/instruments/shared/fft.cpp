@@ -11,6 +11,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kardeno {
 
@@ -275,6 +278,57 @@ void ComputeFFT(int32_t N) {
     TransformBitReversed(SpectrumWorkRe.data(), SpectrumWorkIm.data(), N);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+bool HasAvx() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+// The magnitudes' loop below four bins at a time, with the same operations
+// (no fused ones); returns the bins done.
+__attribute__((target("avx"))) int32_t AccumulateMagnitudesAvx(const double* re, const double* im,
+                                                               int32_t bins, double toAmplitude,
+                                                               int32_t n, double* accumulator) {
+    const __m256d scale = _mm256_set1_pd(toAmplitude), w = _mm256_set1_pd(n);
+    const __m256d older = _mm256_set1_pd(static_cast<double>(n) - 1);
+    int32_t k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        const __m256d r = _mm256_loadu_pd(re + k), i = _mm256_loadu_pd(im + k);
+        const __m256d m = _mm256_mul_pd(
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(i, i))), scale);
+        _mm256_storeu_pd(
+            accumulator + k,
+            n == 1 ? m
+                   : _mm256_add_pd(
+                         _mm256_div_pd(m, w),
+                         _mm256_div_pd(_mm256_mul_pd(older, _mm256_loadu_pd(accumulator + k)), w)));
+    }
+    return k;
+}
+
+// The full-scale values of bins 1 .. B - 1 four at a time, as below;
+// returns the first bin not done.
+__attribute__((target("avx"))) int32_t StoreFullScaleAvx(const double* accumulator, int32_t B,
+                                                         bool overwrite, double* output) {
+    const __m256d full = _mm256_set1_pd(kFullScale);
+    int32_t k = 1;
+    if (overwrite) {
+        for (; k + 4 <= B; k += 4)
+            _mm256_storeu_pd(output + k, _mm256_mul_pd(_mm256_loadu_pd(accumulator + k), full));
+    } else {
+        for (; k + 4 <= B; k += 4) {
+            const __m256d v = _mm256_mul_pd(_mm256_loadu_pd(accumulator + k), full);
+            _mm256_storeu_pd(output + k, _mm256_max_pd(v, _mm256_loadu_pd(output + k)));
+        }
+    }
+    return k;
+}
+
+} // namespace
+#endif
+
 void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, double* accumulator,
                             double* output) {
     const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
@@ -306,6 +360,9 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     // Weight 1 takes the new magnitude alone (the old value counts 0 times).
     const int32_t bins = std::max(B, 1);
     int32_t k = 0;
+#if defined(__x86_64__)
+    if (HasAvx()) k = AccumulateMagnitudesAvx(re, im, bins, toAmplitude, n, accumulator);
+#endif
 #ifdef __SSE2__
     // Two bins at a time, with the same operations.
     const __m128d scale = _mm_set1_pd(toAmplitude), w = _mm_set1_pd(weight);
@@ -328,18 +385,22 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     const double dc = accumulator[0] * kFullScale / 2; // the DC bin is halved
     if (bOverwriteSpectrum || dc > output[0]) output[0] = dc;
     k = 1;
+    const bool overwrite = bOverwriteSpectrum;
+#if defined(__x86_64__)
+    if (HasAvx()) k = StoreFullScaleAvx(accumulator, B, overwrite, output);
+#endif
 #ifdef __SSE2__
     // The larger of old and new is max(new, old), which keeps the old value
     // as the expression below does when they compare equal or unordered.
     const __m128d full = _mm_set1_pd(kFullScale);
     for (; k + 2 <= B; k += 2) {
         const __m128d v = _mm_mul_pd(_mm_loadu_pd(accumulator + k), full);
-        _mm_storeu_pd(output + k, bOverwriteSpectrum ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
+        _mm_storeu_pd(output + k, overwrite ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
     }
 #endif
     for (; k < B; ++k) {
         const double v = accumulator[k] * kFullScale;
-        output[k] = bOverwriteSpectrum || v > output[k] ? v : output[k];
+        output[k] = overwrite || v > output[k] ? v : output[k];
     }
 }
 

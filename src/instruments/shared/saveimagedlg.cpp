@@ -105,7 +105,7 @@ TSaveImageDlg::TSaveImageDlg(TComponent* AOwner) : TForm(AOwner) {
     FileListBox1->SetMask("*.gif");
     DirectoryListBox1->SetFileList(FileListBox1);
     try {
-        DirectoryListBox1->SetDirectory(UserDataDir());
+        DirectoryListBox1->SetDirectory(UserDocumentsDir());
     } catch (const EInOutError&) {
         // Not made yet: the list stays in the working directory.
     }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kardeno {
 
@@ -278,6 +281,39 @@ TSpectrumTraceScale SpectrumTraceScale(int H, Extended offset, Extended gain, Ex
     return s;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The lowest and highest of a[0 .. count - 1] taken eight at a time
+// (count >= 8); returns how many entries that covered.
+__attribute__((target("avx2"))) int64_t RangeOfAvx2(const int32_t* a, int64_t count,
+                                                    int32_t& lowest, int32_t& highest) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), high = low;
+    int64_t e = 8;
+    for (; e + 8 <= count; e += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + e));
+        low = _mm256_min_epi32(low, v);
+        high = _mm256_max_epi32(high, v);
+    }
+    __m128i l = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i h = _mm_max_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    l = _mm_min_epi32(l, _mm_shuffle_epi32(l, 0x4E));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, 0x4E));
+    l = _mm_min_epi32(l, _mm_shuffle_epi32(l, 0xB1));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, 0xB1));
+    lowest = _mm_cvtsi128_si32(l);
+    highest = _mm_cvtsi128_si32(h);
+    return e;
+}
+
+} // namespace
+#endif
+
 int PlanSpectrumColumns(const TSpectrumColumnInput& in, int32_t* pairs) {
     const int W = in.W;
     const double g = static_cast<double>(in.HorGain);
@@ -322,8 +358,20 @@ int PlanSpectrumColumns(const TSpectrumColumnInput& in, int32_t* pairs) {
             const int64_t first = std::clamp<int64_t>(i - 1, 0, top);
             const int64_t j = RoundEven(k * b + 0.5) + o;
             const int64_t last = std::clamp<int64_t>(j - 1, 0, top);
+            int64_t e = first + 1;
+#if defined(__x86_64__)
+            if (last - first >= 8 && HasAvx2()) {
+                int32_t lowest, highest;
+                e = first + RangeOfAvx2(a + first, last - first + 1, lowest, highest);
+                low = lowest;
+                high = highest;
+            } else {
+                low = high = a[first];
+            }
+#else
             low = high = a[first];
-            for (int64_t e = first + 1; e <= last; ++e) {
+#endif
+            for (; e <= last; ++e) {
                 const int64_t v = a[e];
                 if (v < low) low = v;
                 if (v > high) high = v;

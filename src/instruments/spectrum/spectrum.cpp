@@ -342,6 +342,9 @@ void TSpectrum::SetViewGlyph(TSpeedButton* button, int view) {
 // ------------------------------------------------------------ creation
 
 void TSpectrum::FormCreate(TObject*) {
+    // Without a window manager the window may never become active: its
+    // first activation runs when it is first shown.
+    SetActivateWhenShown(true);
     // The zoom box's hand.
     try {
         if (HCURSOR hand = LoadCursorFromResource("HAND")) Screen.SetCursors(2, hand);
@@ -508,9 +511,11 @@ void TSpectrum::FormActivate(TObject*) {
     if (bFirstActivation) {
         if (TApplicationSettings* as = AppSet()) {
             TWindowPlacementRec& p = as->SpectrumPlacement();
-            SetBounds(p.Left, p.Top, p.Width > 0 ? p.Width : Width(),
-                      p.Height > 0 ? p.Height : Height());
-            SetWindowState(p.State == 1 ? wsMinimized : p.State == 2 ? wsMaximized : wsNormal);
+            TWindowPlacement placement;
+            placement.NormalRect = Bounds(p.Left, p.Top, p.Width > 0 ? p.Width : Width(),
+                                          p.Height > 0 ? p.Height : Height());
+            placement.State = p.State <= 2 ? p.State : 0;
+            SetWindowPlacement(Handle(), placement);
             p.bNotApplied = false;
         }
         {

@@ -477,6 +477,10 @@ void TVoltMeter::FormActivate(TObject*) {
         const bool avo = driver && IsAVOInstrumentType(driver->byInstrumentType);
         for (TControl* b : std::initializer_list<TControl*>{Ch2Btn, VoltBtn, AmpBtn, OhmBtn})
             b->SetVisible(avo);
+        // The tool bar took the height of the channel count: the read-outs
+        // and the window's minimum height follow it (the placement may have
+        // left the window's size as it was, with no resize to place them).
+        ArrangeDisplays();
     }
     Analysis.bHoldMode =
         services && services->Setting && services->Setting->amAcquisitionMode() == amHold;

@@ -57,10 +57,11 @@ TEST_F(TransFreqDialogRun, CentredOverTheRecorderWithItsModesAndCorrections) {
         // Size, place and title.
         EXPECT_EQ(dlg->ClientWidth(), 532);
         EXPECT_EQ(dlg->ClientHeight(), 305);
-        // Centred before the window had its frame: the client's centre lies on
-        // the recorder's, within the frame's width.
-        EXPECT_NEAR(dlg->Left() + dlg->ClientWidth() / 2, 40 + 720 / 2, 2);
-        EXPECT_NEAR(dlg->Top() + dlg->ClientHeight() / 2, 30 + 520 / 2, 2);
+        // Centred with the frame its style gets: the centre of the frame lies
+        // on the recorder's (within half a frame where no window of its
+        // style had one yet).
+        EXPECT_NEAR(dlg->Left() + dlg->Width() / 2, 40 + 720 / 2, 2);
+        EXPECT_NEAR(dlg->Top() + dlg->Height() / 2, 30 + 520 / 2, 2);
         EXPECT_EQ(dlg->TitleLabel->Left(), 532 / 2 - dlg->TitleLabel->Width() / 2);
         EXPECT_EQ(dlg->Caption(), "a15163");
 

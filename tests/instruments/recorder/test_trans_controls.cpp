@@ -423,6 +423,10 @@ protected:
         S().SetlRecordLength(1000);
         S().SetSensitivity(2, 8);
         S().SetctTransCursorType(ctLargeCursors);
+        // The cursor positions here follow the display's pixels as the
+        // window was made: its first activation (placement and layout) is
+        // taken as done.
+        W->bFirstActivation = false;
         W->Show();
         W->ApplySettings();
         W->UpdateControls();

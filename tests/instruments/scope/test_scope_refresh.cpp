@@ -320,6 +320,9 @@ TEST_F(ScopeRefreshTest, TimebaseViewAndOffsetItem) {
 TEST_F(ScopeRefreshTest, ResizeKeepsThePartOfTheRecordShown) {
     Make(2);
     TScope& w = *Window;
+    // Shown (its first activation places it and brings back the scope's own
+    // acquisition settings), then set up and sized.
+    w.Show();
     Setting().DisableNotification();
     Setting().SetmMeasureMode(mCh12);
     Setting().SetrSampleFrequency(50e6);
@@ -329,7 +332,6 @@ TEST_F(ScopeRefreshTest, ResizeKeepsThePartOfTheRecordShown) {
     Setting().SetlHorOffset(500);
     Setting().EnableNotification();
     w.SetBounds(0, 0, 1100, 700);
-    w.Show();
     THorizontalAxis* axis = w.Display->HorAxis;
     // First and last sample shown, the bar's view and the axis' end labels.
     auto shown = [&] {

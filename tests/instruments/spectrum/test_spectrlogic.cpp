@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -244,6 +245,44 @@ TEST(SpectrumColumns, MinMaxColumnsOverManyBins) {
     // k = 5: i = round(8.5) = 8, j = round(10.5) = 10 -> clamped to a[7..8]
     EXPECT_EQ(p[6], H - 400);
     EXPECT_EQ(p[7], H - 400);
+}
+
+TEST(SpectrumColumns, WideColumnsTakeTheLowestAndHighestOfTheirBins) {
+    // Columns of 1 to 40 bins, their extremes anywhere in the run (first,
+    // last, middle, negative values too): each column's pair is the pixel of
+    // the lowest and the highest entry of bins i - 1 .. j - 1 (clamped).
+    const int H = 2 + 131071;
+    const auto pixel = [&](int64_t v) { return static_cast<int32_t>(H - v); };
+    for (const int32_t bins : {40, 97, 320, 16384}) {
+        for (const int W : {3, 4, 11, 50}) {
+            SCOPED_TRACE(testing::Message() << bins << " bins, W " << W);
+            std::vector<int32_t> a(static_cast<size_t>(bins) + 1);
+            uint32_t seed = 12345;
+            for (int32_t& v : a) {
+                seed = seed * 1664525 + 1013904223;
+                v = static_cast<int32_t>(seed >> 15) - 65536;
+            }
+            TSpectrumColumnInput in;
+            in.Values = a;
+            in.Bins = bins;
+            in.W = W;
+            in.H = H;
+            in.Scale = {1.0, 0};
+            std::vector<int32_t> p(static_cast<size_t>(2 * (W - 2)));
+            ASSERT_EQ(PlanSpectrumColumns(in, p.data()), W - 2);
+            const double b = static_cast<double>(bins) / (W - 2);
+            for (int k = 2; k <= W - 1; ++k) {
+                const int64_t i =
+                    std::max<int64_t>(1, std::llround(std::nearbyint((k - 1) * b + 0.5)));
+                const int64_t j = std::llround(std::nearbyint(k * b + 0.5));
+                const int64_t first = std::clamp<int64_t>(i - 1, 0, bins);
+                const int64_t last = std::clamp<int64_t>(j - 1, 0, bins);
+                const auto [lo, hi] = std::minmax_element(a.begin() + first, a.begin() + last + 1);
+                ASSERT_EQ(p[static_cast<size_t>(2 * (k - 1) - 2)], pixel(*lo)) << k;
+                ASSERT_EQ(p[static_cast<size_t>(2 * (k - 1) - 1)], pixel(*hi)) << k;
+            }
+        }
+    }
 }
 
 TEST(SpectrumColumns, StepAndLinearBelowOneBinPerColumn) {

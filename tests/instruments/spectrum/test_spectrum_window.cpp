@@ -62,12 +62,12 @@ TEST_F(SpectrumWindow, CreationPerChannelCount) {
 TEST_F(SpectrumWindow, FirstActivationHidesWhatOneChannelCannotServe) {
     TSpectrum* w = Make(1);
     TWindowPlacementRec& p = As().SpectrumPlacement();
-    p = {100, 80, 760, 560, 0, false, true};
+    p = {100, 80, 640, 420, 0, false, true};
     w->FormActivate(w);
     EXPECT_FALSE(w->bFirstActivation);
     EXPECT_FALSE(p.bNotApplied);
     EXPECT_EQ(w->Left(), 100);
-    EXPECT_EQ(w->Width(), 760);
+    EXPECT_EQ(w->Width(), 640);
     TMenuItem* bar = w->MainMenu->Items();
     for (int i : {3, 4, 5})
         EXPECT_FALSE(MenuItemAt(bar, {i})->Visible()) << i;

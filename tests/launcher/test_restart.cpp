@@ -1,0 +1,227 @@
+// The program ended with its Exit button and started again, on its own forms
+// and the simulated instrument: what the program ini file keeps comes back
+// (the generator's output and frequency and its presets, the window places
+// and sizes, the start-up windows, the colours, directories, data files,
+// hard copy, interface, mouse steps, read method, date style, start-up and
+// calibration files, interpolations), and the file dialogs of the user's
+// files start in the documents folder.
+#include "program_fixture.h"
+
+#include "instruments/files/printdlg.h"
+#include "platform/filefilter.h"
+#include "platform/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class Restart : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        // A home whose user-dirs file names its documents folder.
+        Documents = TempDir + "/home/Dokumente/";
+        std::filesystem::create_directories(Documents);
+        std::filesystem::create_directories(TempDir + "/config");
+        std::ofstream(TempDir + "/config/user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+        if (const char* home = std::getenv("HOME")) SavedHome = home;
+        setenv("HOME", (TempDir + "/home").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    void TearDown() override {
+        ProgramFixture::TearDown();
+        if (SavedHome.empty())
+            unsetenv("HOME");
+        else
+            setenv("HOME", SavedHome.c_str(), 1);
+    }
+
+    // Exit by the launcher's button, the program's forms freed as at the
+    // end of its run, and the program started again on the ini file left.
+    void ExitAndStartAgain() {
+        MainWindow->ExitButton->Click();
+        ASSERT_TRUE(Application.Terminated());
+        Application.ResetForTesting();
+        ForgetForms();
+        StartProgram();
+        ASSERT_NE(MainWindow, nullptr);
+    }
+    // Opens an instrument window by its launcher button.
+    static void Open(TSpeedButton* button) {
+        button->SetDown(true);
+        button->OnClick(button);
+        Application.ProcessMessages();
+    }
+    TApplicationSettings& As() { return *MainWindow->asApplicationSetting; }
+    // The initial directory and filter of the last file dialog shown.
+    const TFileDialogRequest& LastFileDialog() {
+        static const TFileDialogRequest none;
+        for (auto it = Dialogs.Calls.rbegin(); it != Dialogs.Calls.rend(); ++it)
+            if (it->Kind == TRecordingDialogService::kOpenFile ||
+                it->Kind == TRecordingDialogService::kSaveFile)
+                return it->File;
+        ADD_FAILURE() << "no file dialog";
+        return none;
+    }
+
+    std::string Documents;
+    std::string SavedHome;
+};
+
+TEST_F(Restart, WhatTheProgramIniKeepsComesBackAfterExit) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[GeneratorWindow]\nState=On\nFrequency=1000\n");
+    StartProgram();
+    ASSERT_TRUE(MainWindow->Hardware->bGeneratorPresent);
+    ASSERT_NE(FunctionGenerator, nullptr);
+    ASSERT_TRUE(FunctionGenerator->Settings->Output());
+
+    // The generator: a preset stored, then switched off at another frequency.
+    Open(MainWindow->GeneratorButton);
+    FunctionGenerator->Settings->SetFrequency(2500);
+    FunctionGenerator->StoreButtonClick(nullptr);
+    ASSERT_TRUE(FunctionGenerator->Presets()[1].Used);
+    const Extended presetFrequency = FunctionGenerator->Presets()[1].Frequency;
+    FunctionGenerator->Settings->SetFrequency(12345);
+    FunctionGenerator->Settings->SetOutput(false);
+    const Extended frequency = FunctionGenerator->Settings->Frequency();
+    ASSERT_NEAR(static_cast<double>(frequency), 12345, 1);
+    FunctionGenerator->SetBounds(250, 150, FunctionGenerator->Width(), FunctionGenerator->Height());
+
+    // Windows moved and sized, the oscilloscope and spectrum opening at start.
+    Open(MainWindow->ScopeButton);
+    Open(MainWindow->VoltButton);
+    Open(MainWindow->SpectrumButton);
+    const TRect scope = Bounds(40, 60, 700, 480), volt = Bounds(120, 90, 640, 470),
+                spectrum = Bounds(10, 20, 650, 400);
+    Scope->SetBoundsRect(scope);
+    VoltMeter->SetBoundsRect(volt);
+    Spectrum->SetBoundsRect(spectrum);
+    As().ScopePlacement().bStartup = true;
+    As().SpectrumPlacement().bStartup = true;
+
+    // Program settings as the settings dialog and the menus leave them.
+    As().SetbTaskbarOnTop(false);
+    As().SetclChColor(2, 0x0080FF); // Orange
+    As().SetclBackGroundColor(0x800000);
+    As().SetstrScopeDataDir("/data/scope");
+    As().SetstrSettingsDir("/data/settings");
+    As().SetftDataFileType(ftBinary);
+    As().SetbColorHardcopy(true);
+    As().SetstrDefText1("  Lab 3");
+    As().SetnMouseAdjustSensCh(1, 4);
+    As().SetnMouseAdjustSensHor(7);
+    As().SetbReadCurrentSignals(false);
+    As().SetwDateTimeFormatIndex(0x0301);
+    As().SetsVoltmeterSetFile("/data/volt.set");
+    As().SetitScopeInterpolation(itLinear);
+
+    ExitAndStartAgain();
+
+    // The generator as it was left; its preset kept.
+    EXPECT_FALSE(FunctionGenerator->Settings->Output());
+    EXPECT_EQ(FunctionGenerator->Settings->Frequency(), frequency);
+    EXPECT_TRUE(FunctionGenerator->Presets()[1].Used);
+    EXPECT_EQ(FunctionGenerator->Presets()[1].Frequency, presetFrequency);
+    // The start-up windows opened where they were, as large.
+    EXPECT_TRUE(Scope->Visible());
+    EXPECT_TRUE(Spectrum->Visible());
+    EXPECT_FALSE(VoltMeter->Visible());
+    EXPECT_EQ(Scope->BoundsRect(), scope);
+    EXPECT_EQ(Spectrum->BoundsRect(), spectrum);
+    Open(MainWindow->VoltButton);
+    EXPECT_EQ(VoltMeter->BoundsRect(), volt);
+    Open(MainWindow->GeneratorButton);
+    EXPECT_EQ(FunctionGenerator->Left(), 250);
+    EXPECT_EQ(FunctionGenerator->Top(), 150);
+    // The rest of the program settings.
+    EXPECT_FALSE(As().bTaskbarOnTop());
+    EXPECT_EQ(MainWindow->FormStyle(), fsNormal);
+    EXPECT_EQ(As().GetclChColor(2), static_cast<TColor>(0x0080FF));
+    EXPECT_EQ(As().clBackGroundColor(), static_cast<TColor>(0x800000));
+    EXPECT_EQ(As().strScopeDataDir(), "/data/scope");
+    EXPECT_EQ(As().strSettingsDir(), "/data/settings");
+    EXPECT_EQ(As().strVoltDataDir(), Documents);
+    EXPECT_EQ(As().ftDataFileType(), ftBinary);
+    EXPECT_TRUE(As().bColorHardcopy());
+    EXPECT_EQ(As().strDefText1(), "  Lab 3");
+    EXPECT_EQ(As().GetnMouseAdjustSensCh(1), 4);
+    EXPECT_EQ(As().nMouseAdjustSensHor(), 7);
+    EXPECT_FALSE(As().bReadCurrentSignals());
+    EXPECT_EQ(As().wDateTimeFormatIndex(), 0x0301);
+    EXPECT_EQ(As().sVoltmeterSetFile(), "/data/volt.set");
+    EXPECT_EQ(As().itScopeInterpolation(), itLinear);
+    EXPECT_EQ(As().sHardwareAddress(), "LPT1");
+}
+
+// The generator switched on at another frequency comes back on.
+TEST_F(Restart, TheGeneratorComesBackSwitchedOn) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[GeneratorWindow]\nState=Off\nFrequency=500\n");
+    StartProgram();
+    ASSERT_FALSE(FunctionGenerator->Settings->Output());
+    FunctionGenerator->Settings->SetOutput(true);
+    FunctionGenerator->Settings->SetFrequency(4000);
+    const Extended frequency = FunctionGenerator->Settings->Frequency();
+    ExitAndStartAgain();
+    EXPECT_TRUE(FunctionGenerator->Settings->Output());
+    EXPECT_EQ(FunctionGenerator->Settings->Frequency(), frequency);
+}
+
+// Written by an earlier version: the hidden folder of the program's own
+// files as the data directories. The file dialogs of the user's files start
+// in the documents folder after the restart; the voltmeter's Open settings
+// lists the settings files its log writes.
+TEST_F(Restart, FileDialogsStartInTheDocumentsFolder) {
+    const std::string hidden = UserConfigDir();
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[Directories]\nSettingsDirectory=" +
+             hidden + "\nScopeDataDirectory=" + hidden + "\nVoltDataDirectory=" + hidden +
+             "\nTransDataDirectory=" + hidden + "\nSpectrumDataDirectory=" + hidden + "\n");
+    StartProgram();
+    ExitAndStartAgain();
+    Open(MainWindow->ScopeButton);
+    TMenuItem* file = Scope->MainMenu->Items()->Items(0);
+
+    Dialogs.CancelFile();
+    file->Items(5)->Click(); // Save measurement
+    EXPECT_EQ(LastFileDialog().Kind, TFileDialogKind::Save);
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+    Dialogs.CancelFile();
+    file->Items(6)->Click(); // Open measurement
+    EXPECT_EQ(LastFileDialog().Kind, TFileDialogKind::Open);
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+    // Print to PDF, from the hard-copy dialog of each window.
+    for (uint8_t window : {1, 2, 3, 4}) {
+        HardcopyDlg->nWindowCode = window;
+        Dialogs.CancelFile();
+        EXPECT_FALSE(HardcopyDlg->AskPdfFile());
+        EXPECT_EQ(LastFileDialog().InitialDir, Documents) << int(window);
+    }
+    EXPECT_EQ(Printer()->PdfDirectory(), Documents);
+
+    Open(MainWindow->VoltButton);
+    Dialogs.CancelFile();
+    VoltMeter->MainMenu->Items()->Items(0)->Items(1)->Click(); // Open settings
+    const TFileDialogRequest& open = LastFileDialog();
+    EXPECT_EQ(open.InitialDir, Documents);
+    const std::vector<TFileFilterEntry> entries = ParseFileFilter(open.Filter);
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_TRUE(MatchesFileMasks("run.geg", entries[0].Masks)) << open.Filter;
+    EXPECT_TRUE(MatchesFileMasks("run.set", entries[0].Masks)) << open.Filter;
+    // The other windows' Open settings stay with the plain settings files.
+    Dialogs.CancelFile();
+    Scope->MainMenu->Items()->Items(0)->Items(1)->Click();
+    EXPECT_FALSE(MatchesFileMasks("run.geg", ParseFileFilter(LastFileDialog().Filter)[0].Masks));
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+}
+
+} // namespace

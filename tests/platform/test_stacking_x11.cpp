@@ -1,0 +1,192 @@
+// On a real X server with a window manager (openbox): the dialogs, message
+// boxes and file choosers an instrument window opens stand above the
+// launcher that stays on top of the instrument windows.
+#include "support_controls.h"
+#include "support_core.h"
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kardeno;
+
+namespace {
+
+// The output of a shell command.
+std::string ShellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool ToolOnPath(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The client windows as the window manager stacks them, bottom first.
+std::vector<unsigned long> StackingOrder() {
+    const std::string text =
+        ShellOutput("xprop -root -notype _NET_CLIENT_LIST_STACKING 2>/dev/null");
+    std::vector<unsigned long> ids;
+    const size_t hash = text.find('#');
+    if (hash == std::string::npos) return ids;
+    std::stringstream list(text.substr(hash + 1));
+    for (std::string item; std::getline(list, item, ',');) {
+        const size_t hex = item.find("0x");
+        if (hex != std::string::npos) ids.push_back(std::strtoul(item.c_str() + hex, nullptr, 16));
+    }
+    return ids;
+}
+
+// Where id stands in the stacking order (-1: not there).
+int StackPosition(unsigned long id) {
+    const std::vector<unsigned long> order = StackingOrder();
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+class StackingWithWindowManager : public test::CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        if (!ToolOnPath("openbox") || !ToolOnPath("xprop"))
+            GTEST_SKIP() << "openbox and xprop are needed (scripts/setup.sh installs them)";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        // Its start-up command runs once it manages windows (a window mapped
+        // while it starts up may be left unmanaged).
+        const std::string ready = TempDir + "/openbox-ready";
+        const std::string command = "touch '" + ready + "'";
+        WindowManager = fork();
+        ASSERT_GE(WindowManager, 0);
+        if (WindowManager == 0) {
+            execlp("openbox", "openbox", "--sm-disable", "--startup", command.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(test::Until([&] { return access(ready.c_str(), F_OK) == 0; }))
+            << "openbox did not start";
+        // The real dialogs, not the recording ones.
+        SetDialogService(nullptr);
+    }
+    void TearDown() override {
+        SetDialogService(&Dialogs);
+        if (WindowManager > 0) {
+            kill(WindowManager, SIGTERM);
+            int status = 0;
+            waitpid(WindowManager, &status, 0);
+        }
+        CoreFixture::TearDown();
+    }
+
+    // A stay-on-top launcher and an instrument window under it, active.
+    void ShowWindows() {
+        Launcher = Create<TForm>(nullptr);
+        Launcher->SetCaption("Launcher");
+        Launcher->SetBorderStyle(bsSingle);
+        Launcher->SetFormStyle(fsStayOnTop);
+        Launcher->SetTaskbarEntry(true);
+        Launcher->SetBounds(0, 0, 400, 120);
+        Instrument = Create<TForm>(nullptr);
+        Instrument->SetCaption("Instrument");
+        Instrument->SetTaskbarEntry(true);
+        Instrument->SetBounds(0, 0, 700, 500);
+        Launcher->Show();
+        Instrument->Show();
+        for (TForm* f : {Launcher, Instrument}) {
+            QWidget* w = f->Widget();
+            ASSERT_TRUE(test::Until([&] { return StackPosition(w->winId()) >= 0; }));
+        }
+        Instrument->SetFocus();
+        ASSERT_TRUE(test::Until([&] { return Instrument->Widget()->isActiveWindow(); }));
+    }
+
+    // Runs open (which shows a modal dialog and returns when it closes) and,
+    // once the dialog is stacked, records whether it stands above the
+    // launcher, then closes it.
+    bool AboveLauncher(const std::function<void()>& open) {
+        bool above = false, checked = false;
+        const unsigned long launcher = Launcher->Widget()->winId();
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = nullptr;
+            test::Until([&] {
+                dialog = QApplication::activeModalWidget();
+                return dialog && StackPosition(dialog->winId()) >= 0;
+            });
+            if (dialog) {
+                // The order settles once the window manager has placed it.
+                checked = test::Until(
+                    [&] { return StackPosition(dialog->winId()) > StackPosition(launcher); });
+                above = checked;
+                dialog->close();
+            }
+        });
+        open();
+        return above && checked;
+    }
+
+    pid_t WindowManager = 0;
+    TForm* Launcher = nullptr;
+    TForm* Instrument = nullptr;
+};
+
+TEST_F(StackingWithWindowManager, DialogsStandAboveTheStayOnTopLauncher) {
+    ShowWindows();
+    // The launcher stays on top of the instrument window.
+    EXPECT_GT(StackPosition(Launcher->Widget()->winId()),
+              StackPosition(Instrument->Widget()->winId()));
+
+    EXPECT_TRUE(AboveLauncher([] {
+        DialogService().MessageBox("The file could not be written.", "Instrument", MB_OK);
+    })) << "message box";
+    EXPECT_TRUE(AboveLauncher([] {
+        TFileDialogRequest request;
+        request.Kind = TFileDialogKind::Save;
+        request.Title = "Save measurement";
+        request.Filter = "Data files (*.dat)|*.dat";
+        DialogService().FileDialog(request);
+    })) << "file dialog";
+    auto* dialog = Create<TForm>(Instrument);
+    dialog->SetCaption("Settings");
+    dialog->SetBorderStyle(bsDialog);
+    dialog->SetBounds(100, 10, 300, 200);
+    EXPECT_TRUE(AboveLauncher([&] { dialog->ShowModal(); })) << "modal form";
+    // Closed, the form is an ordinary window again.
+    EXPECT_FALSE(dialog->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    dialog->Free();
+
+    // The launcher still stays on top of the instrument window.
+    Instrument->SetFocus();
+    EXPECT_TRUE(test::Until([&] {
+        return StackPosition(Launcher->Widget()->winId()) >
+               StackPosition(Instrument->Widget()->winId());
+    }));
+    Instrument->Free();
+    Launcher->Free();
+}
+
+} // namespace
