@@ -6,6 +6,8 @@
 
 #include "support_launcher.h"
 
+#include "components/digfloat.h"
+#include "components/voltdisp.h"
 #include "dialogs/memodlg.h"
 #include "dialogs/numinput.h"
 #include "dialogs/strinput.h"
@@ -23,6 +25,7 @@
 #include "platform/usbdevice.h"
 
 #include <memory>
+#include <string>
 
 namespace kardeno::test {
 
@@ -76,6 +79,22 @@ protected:
         Application.ProcessMessages();
     }
 };
+
+// What a voltmeter read-out shows: its text, or its digits with sign and
+// point.
+inline std::string ReadOutText(const TVoltDisplay& display) {
+    const TDigitFloat* r = display.ReadOut();
+    if (!r->Text().empty()) return r->Text();
+    std::string s;
+    const TEightSegment* sign = r->Digit(1);
+    if (sign->Visible()) s += sign->Value();
+    const TDotsSegment* point = r->DecimalPoint();
+    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
+        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
+        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
+    }
+    return s;
+}
 
 // ProgramFixture with the program started at once from an ini of the
 // simulated instrument at LPT1.

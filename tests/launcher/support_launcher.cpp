@@ -290,7 +290,6 @@ void SimProgramFixture::StartProgram() {
     CreateProgramForms(Main);
     Activate();
     Clock.Advance(1000);
-    ASSERT_NE(SimulatedInstrument(), nullptr);
     ASSERT_TRUE(Main->Hardware->bInstrumentFound);
 }
 

@@ -4,6 +4,8 @@
 // the X server is killed. The program must end by itself, with status 0 or
 // 1, without a crash-log entry, having written its program ini file, and
 // must do so every time.
+#include "platform/support_process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kardeno::test::ShellOutput;
+using kardeno::test::SpawnProcess;
 
 // The program beside the test programs: build/tests/.. /bin/kardeno.
 fs::path ProgramPath() {
@@ -39,41 +43,6 @@ bool OnPath(const char* tool) {
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
     return false;
-}
-
-// Starts argv with the environment env added; stdout and stderr go to log.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const fs::path& log, int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-    }
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd) close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-// The output of a shell command.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 int Lines(const std::string& text) {
@@ -141,9 +110,9 @@ protected:
         // -noreset: the server would otherwise reset when its last client
         // leaves (one of the test's xdotool calls) and drop a program whose
         // connection arrives during the reset.
-        Xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     {}, Dir / "xvfb.log", fds[1]);
+        Xvfb = SpawnProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                            {}, Dir / "xvfb.log", fds[1]);
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -158,8 +127,8 @@ protected:
 
     // The program's windows that are mapped, one id a line.
     std::string Windows(const std::string& search) {
-        return Shell("DISPLAY=" + Display + " xdotool search --onlyvisible " + search +
-                     " 2>/dev/null");
+        return ShellOutput("DISPLAY=" + Display + " xdotool search --onlyvisible " + search +
+                           " 2>/dev/null");
     }
 
     bool WaitForWindows(int count, std::chrono::milliseconds limit) {
@@ -192,10 +161,11 @@ protected:
                 << "[GeneratorWindow]\nLeft=640\nTop=500\n";
         }
         StartXvfb();
-        Kardeno = Spawn({Program.string()},
-                        {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                         "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
-                        Dir / "kardeno.log");
+        Kardeno =
+            SpawnProcess({Program.string()},
+                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
+                         Dir / "kardeno.log");
         // The launcher and the three start-up windows.
         ASSERT_TRUE(WaitForWindows(4, kHangGuard))
             << "the start-up windows did not open (hang guard of 3 minutes)";
@@ -204,8 +174,8 @@ protected:
             Windows("--pid " + std::to_string(Kardeno) + " --name 'Kardeno'");
         ASSERT_FALSE(launcher.empty());
         const std::string id = launcher.substr(0, launcher.find('\n'));
-        Shell("DISPLAY=" + Display + " xdotool mousemove --window " + id +
-              " 280 34 click 1 2>/dev/null");
+        ShellOutput("DISPLAY=" + Display + " xdotool mousemove --window " + id +
+                    " 280 34 click 1 2>/dev/null");
         ASSERT_TRUE(WaitForWindows(5, kHangGuard))
             << "the generator did not open (hang guard of 3 minutes)";
         // Measuring for a moment, then the display goes.
@@ -222,7 +192,7 @@ protected:
             << "status " << WEXITSTATUS(status);
         const fs::path crashLog = state / "kardeno" / "crash.log";
         EXPECT_FALSE(fs::exists(crashLog) && fs::file_size(crashLog) > 0)
-            << Shell("cat '" + crashLog.string() + "'");
+            << ShellOutput("cat '" + crashLog.string() + "'");
         // The exit sequence wrote the program ini file as on a normal exit.
         std::ifstream in(config / "kardeno" / "Velmor.ini");
         std::stringstream text;

@@ -30,21 +30,6 @@ using namespace kardeno::test;
 
 namespace {
 
-// What a voltmeter read-out shows, its digits with sign and point.
-std::string LoopbackReadOut(const TVoltDisplay& display) {
-    const TDigitFloat* r = display.ReadOut();
-    if (!r->Text().empty()) return r->Text();
-    std::string s;
-    const TEightSegment* sign = r->Digit(1);
-    if (sign->Visible()) s += sign->Value();
-    const TDotsSegment* point = r->DecimalPoint();
-    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
-        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
-        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
-    }
-    return s;
-}
-
 class GeneratorLoopback : public ProgramFixture {
 protected:
     void SetUp() override {
@@ -101,7 +86,7 @@ protected:
     // What a read-out of channel 1 shows, in the unit of its measurement.
     double Shown(int d) {
         TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
-        const std::string text = LoopbackReadOut(*display);
+        const std::string text = ReadOutText(*display);
         if (text.empty() || text.find_first_of("0123456789") == std::string::npos) return -1;
         const double v = std::stod(text);
         const std::string unit = display->UnitsCaption();

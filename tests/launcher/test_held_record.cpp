@@ -46,44 +46,14 @@
 namespace kardeno::test {
 namespace {
 
-class HeldRecord : public LauncherFixture {
+class HeldRecord : public SimProgramFixture {
 protected:
-    void SetUp() override {
-        LauncherFixture::SetUp();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
-    }
-    void TearDown() override {
-        LauncherFixture::TearDown();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
-        PortBaseAddresses() = kDefaultPortBases;
-    }
-    // The forms of the main block, in its order, and the start-up tick.
-    void StartProgram() {
-        TInstrumentConfig config;
-        config.RealDriver = true;
-        TTestMainWindow::NextConfig = config;
-        MenuContext = TMenuContext{};
-        CreateProgramForms(Main);
-        Activate();
-        Clock.Advance(1000);
-        ASSERT_NE(SimulatedInstrument(), nullptr);
-        ASSERT_TRUE(Main->Hardware->bInstrumentFound);
-    }
-    // The launcher's oscilloscope button, and records on the clock.
+    // The launcher's oscilloscope button.
     void OpenScope() {
         Main->ScopeButton->SetDown(true);
         Main->ScopeButton->OnClick(Main->ScopeButton);
         Application.ProcessMessages();
         ASSERT_TRUE(Scope->Visible());
-    }
-    void Measure(int ms) {
-        for (int i = 0; i < ms / 10; ++i) {
-            Clock.Advance(10);
-            Application.ProcessMessages();
-        }
     }
     // The lines of the oscilloscope's hard copy that hold text, drawn on a
     // recording canvas as the print does after its view copy.

@@ -3,6 +3,8 @@
 // every instrument window moved and sized, the program ended with its Exit
 // button and started again three times. Each window comes back with its
 // frame exactly where and as large as it was, inside the screen.
+#include "platform/support_process.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +31,8 @@ namespace placement_x11 {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kardeno::test::ShellOutput;
+using kardeno::test::SpawnProcess;
 
 // Every wait below is for an event; its limit only guards against a hang
 // and is far beyond what a slow or loaded machine takes.
@@ -43,40 +47,6 @@ fs::path BuiltProgram() {
 
 bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts argv with env added; its output goes to log.
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const fs::path& log, int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-    }
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd) close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // Ends a process; the X server and the window manager by SIGTERM, so that
@@ -157,10 +127,11 @@ protected:
     void StartServer() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        Xvfb = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                      "-nolisten", "tcp"},
-                     {}, Dir / "xvfb.log", fds[1]);
+        Xvfb = SpawnProcess(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+             std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+             "-nolisten", "tcp"},
+            {}, Dir / "xvfb.log", fds[1]);
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -175,13 +146,13 @@ protected:
         // Its start-up command runs once it manages windows.
         const fs::path ready = Dir / "openbox-ready";
         WindowManager =
-            Start({"openbox", "--sm-disable", "--startup", "touch '" + ready.string() + "'"},
-                  {"DISPLAY=" + Display, "HOME=" + Dir.string()}, Dir / "openbox.log");
+            SpawnProcess({"openbox", "--sm-disable", "--startup", "touch '" + ready.string() + "'"},
+                         {"DISPLAY=" + Display, "HOME=" + Dir.string()}, Dir / "openbox.log");
         ASSERT_TRUE(WaitFor([&] { return fs::exists(ready); })) << "openbox did not start";
     }
 
     std::string X(const std::string& command) {
-        return Output("DISPLAY=" + Display + " " + command + " 2>/dev/null");
+        return ShellOutput("DISPLAY=" + Display + " " + command + " 2>/dev/null");
     }
     // Waits until done(), at most the hang guard; false when it tripped.
     template <class F> bool WaitFor(F done) {
@@ -196,13 +167,14 @@ protected:
     // The program started; its launcher shown and the oscilloscope opened
     // by the start-up (so its buttons work).
     void StartProgram() {
-        Kardeno = Start({(Dir / "bin" / "kardeno").string()},
-                        {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                         "XDG_CONFIG_HOME=" + (Dir / "config").string(),
-                         "XDG_STATE_HOME=" + (Dir / "state").string(),
-                         // A sanitizer build: the caches of system libraries.
-                         "LSAN_OPTIONS=suppressions=" KARDENO_SOURCE_DIR "/tests/fuzz/lsan.supp"},
-                        Dir / "kardeno.log");
+        Kardeno =
+            SpawnProcess({(Dir / "bin" / "kardeno").string()},
+                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                          "XDG_CONFIG_HOME=" + (Dir / "config").string(),
+                          "XDG_STATE_HOME=" + (Dir / "state").string(),
+                          // A sanitizer build: the caches of system libraries.
+                          "LSAN_OPTIONS=suppressions=" KARDENO_SOURCE_DIR "/tests/fuzz/lsan.supp"},
+                         Dir / "kardeno.log");
         int status = 0;
         bool ended = false;
         ASSERT_TRUE(WaitFor([&] {

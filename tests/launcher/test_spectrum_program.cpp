@@ -37,34 +37,21 @@
 namespace kardeno::test {
 namespace {
 
-class SpectrumProgram : public LauncherFixture {
+class SpectrumProgram : public SimProgramFixture {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
+        SimProgramFixture::SetUp();
         UsbAccess().ForgetSettings(); // read from this test's ini file
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
     }
     void TearDown() override {
         if (FHooked) PopupMenuHook = FOpen;
-        LauncherFixture::TearDown();
-        PortAccess().SetBackend(nullptr);
-        UsbAccess().SetBackend(nullptr);
+        SimProgramFixture::TearDown();
         UsbAccess().ForgetSettings();
-        PortBaseAddresses() = kDefaultPortBases;
     }
     // The forms of the main block, the start-up tick and the launcher's
     // spectrum button.
     void StartWithSpectrum() {
-        TInstrumentConfig config;
-        config.RealDriver = true;
-        TTestMainWindow::NextConfig = config;
-        MenuContext = TMenuContext{};
-        CreateProgramForms(Main);
-        Activate();
-        Clock.Advance(1000);
-        ASSERT_TRUE(Main->Hardware->bInstrumentFound);
+        StartProgram();
         Main->SpectrumButton->SetDown(true);
         Main->SpectrumButton->OnClick(Main->SpectrumButton);
         Application.ProcessMessages();

@@ -41,21 +41,6 @@ using namespace kardeno::test;
 
 namespace {
 
-// What a read-out shows: its text, or its digits with sign and point.
-std::string ReadOutText(const TVoltDisplay& display) {
-    const TDigitFloat* r = display.ReadOut();
-    if (!r->Text().empty()) return r->Text();
-    std::string s;
-    const TEightSegment* sign = r->Digit(1);
-    if (sign->Visible()) s += sign->Value();
-    const TDotsSegment* point = r->DecimalPoint();
-    for (int p = 2; p <= r->TotalNumberOfDigits() + 1; ++p) {
-        if (point->Visible() && point->Left() + point->Width() == r->Digit(p)->Left()) s += ".";
-        if (r->Digit(p)->Visible()) s += r->Digit(p)->Value();
-    }
-    return s;
-}
-
 std::string ReadAll(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

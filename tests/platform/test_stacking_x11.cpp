@@ -3,6 +3,7 @@
 // launcher that stays on top of the instrument windows.
 #include "support_controls.h"
 #include "support_core.h"
+#include "support_process.h"
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -27,21 +28,9 @@
 #include <unistd.h>
 
 using namespace kardeno;
+using kardeno::test::ShellOutput;
 
 namespace {
-
-// The output of a shell command.
-std::string ShellOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 bool ToolOnPath(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
