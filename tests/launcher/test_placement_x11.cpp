@@ -114,7 +114,7 @@ protected:
         std::ofstream(Dir / "config" / "kardeno" / "Velmor.ini")
             << "[Hardware]\nSimulator=On\n[Common]\nInterface=LPT1\n"
             << "[MainWindow]\nStayOnTop=Off\n[ScopeWindow]\nStartup=On\n";
-        StartServer();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
     }
     void TearDown() override {
         Stop(Kardeno);
@@ -130,7 +130,9 @@ protected:
         Xvfb = SpawnProcess(
             {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
              std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-             "-nolisten", "tcp"},
+             // The server stays up when its last client leaves: a reset
+             // between two clients refuses the next one's connection.
+             "-nolisten", "tcp", "-noreset"},
             {}, Dir / "xvfb.log", fds[1]);
         close(fds[1]);
         std::string number;
@@ -307,7 +309,7 @@ protected:
 };
 
 TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     // Moved and sized: the launcher, the oscilloscope, voltmeter, spectrum
     // analyzer and generator, then the recorder (which hides the others
     // while it is open).
@@ -346,7 +348,7 @@ TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
 
     for (int run = 1; run <= 3 && !HasFailure(); ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
-        StartProgram();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         ExpectFrame("Launcher", frames["Launcher"]);
         ExpectFrame("Oscilloscope", frames["Oscilloscope"]);
         for (const char* name : {"Voltmeter", "Spectrum analyzer", "Function generator"}) {
