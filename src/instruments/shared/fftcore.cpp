@@ -166,6 +166,21 @@ void TransformPortable(double* re, double* im, int32_t n, int log2n) {
     if (h < n) Radix2StagePortable(re, im, n, h, Radix2Twiddles(log2n - 1));
 }
 
+// One step of TransformRealPairs' split: bin k and its mirror n - k of the
+// two real halves' transform, with the factors w of the radix-2 stage.
+inline void SplitPair(double* re, double* im, int32_t n, int32_t k, const double* w) {
+    const int32_t j = n - k;
+    const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
+    const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+    const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
+    const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
+    const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
+    re[k] = er + pr;
+    im[k] = ei + pi;
+    re[j] = er - pr;
+    im[j] = pi - ei;
+}
+
 // ---------------------------------------------------------------- AVX2 kernel
 
 #ifdef KARDENO_FFT_X86
@@ -344,18 +359,8 @@ KARDENO_AVX2 int32_t SplitPairsAVX2(double* re, double* im, int32_t n, const dou
     if (n < 16) return k;
     const __m256d half = _mm256_set1_pd(0.5);
     // k = 1 .. 3 one by one first, with the scalar rule of the caller.
-    for (; k < 4; ++k) {
-        const int32_t j = n - k;
-        const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
-        const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
-        const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
-        re[k] = er + pr;
-        im[k] = ei + pi;
-        re[j] = er - pr;
-        im[j] = pi - ei;
-    }
+    for (; k < 4; ++k)
+        SplitPair(re, im, n, k, w);
     for (; 2 * (k + 3) < n; k += 4) {
         const int32_t j = n - k - 3; // the mirrors n - k - 3 .. n - k
         const __m256d ar = _mm256_loadu_pd(re + k), ai = _mm256_loadu_pd(im + k);
@@ -482,18 +487,8 @@ void TransformRealPairs(double* re, double* im, int32_t n) {
 #ifdef KARDENO_FFT_X86
     if (ActiveFFTKernel() == TFFTKernel::AVX2) k = SplitPairsAVX2(re, im, n, w);
 #endif
-    for (; k <= n / 2; ++k) {
-        const int32_t j = n - k;
-        const double ar = re[k], ai = im[k], br = re[j], bi = im[j];
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
-        const double* f = w + (k >> 2) * kRadix2Block + (k & 3);
-        const double pr = f[0] * orr - f[4] * oi, pi = f[0] * oi + f[4] * orr;
-        re[k] = er + pr;
-        im[k] = ei + pi;
-        re[j] = er - pr;
-        im[j] = pi - ei;
-    }
+    for (; k <= n / 2; ++k)
+        SplitPair(re, im, n, k, w);
 }
 
 namespace {
