@@ -3,6 +3,7 @@
 // oscilloscope's popups and captioned, the check marks when a menu opens,
 // its popups' commands, the forwarders to the menu routines, and the
 // window-function button, which opens the window-function dialog.
+#include "instruments/spectrum/spectlocal.h"
 #include "instruments/spectrum/spectrum.h"
 
 #include "core/appset.h"
@@ -21,27 +22,7 @@
 
 namespace kardeno {
 
-namespace {
-
-TLauncherServices* Svc() {
-    return LauncherServices();
-}
-TSettings* Live() {
-    TLauncherServices* s = Svc();
-    return s ? s->Setting : nullptr;
-}
-TApplicationSettings* AppSet() {
-    TLauncherServices* s = Svc();
-    return s ? s->asApplicationSetting : nullptr;
-}
-std::string A(int32_t offset) {
-    return AppTextN(offset);
-}
-std::string M(int32_t offset) {
-    return MenuTextN(offset);
-}
-
-} // namespace
+using namespace spectlocal;
 
 void TSpectrum::CreateMenus() {
     CreateSpectrumMainMenu(this);

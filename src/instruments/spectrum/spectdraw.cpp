@@ -1,6 +1,7 @@
 // The spectrum analyzer window's processing and drawing (members of
 // TSpectrum, declared in spectrum.h): each record turned into spectra, the
 // spectra and references drawn, and the settings applied to the display.
+#include "instruments/spectrum/spectlocal.h"
 #include "instruments/spectrum/spectrum.h"
 
 #include "components/speedbtn.h"
@@ -31,28 +32,7 @@
 
 namespace kardeno {
 
-namespace {
-
-TLauncherServices* Svc() {
-    return LauncherServices();
-}
-TSettings* Live() {
-    TLauncherServices* s = Svc();
-    return s ? s->Setting : nullptr;
-}
-TApplicationSettings* AppSet() {
-    TLauncherServices* s = Svc();
-    return s ? s->asApplicationSetting : nullptr;
-}
-TKX520* Driver() {
-    TLauncherServices* s = Svc();
-    return s ? s->Hardware : nullptr;
-}
-std::string A(int32_t offset) {
-    return AppTextN(offset);
-}
-
-} // namespace
+using namespace spectlocal;
 
 // ------------------------------------------------------------ processing and drawing
 

@@ -1,6 +1,7 @@
 // The spectrum analyzer window's input (members of TSpectrum, declared in
 // spectrum.h): the cursors, drags and the zoom box with its history, the
 // reference buttons, clicks and bars, the DFT command and the keys.
+#include "instruments/spectrum/spectlocal.h"
 #include "instruments/spectrum/spectrum.h"
 
 #include "components/speedbtn.h"
@@ -31,47 +32,7 @@
 
 namespace kardeno {
 
-namespace {
-
-TLauncherServices* Svc() {
-    return LauncherServices();
-}
-TSettings* Live() {
-    TLauncherServices* s = Svc();
-    return s ? s->Setting : nullptr;
-}
-TApplicationSettings* AppSet() {
-    TLauncherServices* s = Svc();
-    return s ? s->asApplicationSetting : nullptr;
-}
-TKX520* Driver() {
-    TLauncherServices* s = Svc();
-    return s ? s->Hardware : nullptr;
-}
-std::string A(int32_t offset) {
-    return AppTextN(offset);
-}
-
-// Polling stops for the life of the pause and starts again at its end, also
-// when the work in between throws; with restart false (start-up not done)
-// it stays stopped.
-class TPollingPause {
-public:
-    explicit TPollingPause(bool restart = true) : FRestart(restart) {
-        if (TKX520* d = Driver()) d->StopMeasuring();
-    }
-    ~TPollingPause() {
-        if (!FRestart) return;
-        if (TKX520* d = Driver()) d->StartMeasuring();
-    }
-    TPollingPause(const TPollingPause&) = delete;
-    TPollingPause& operator=(const TPollingPause&) = delete;
-    void SetRestart(bool restart) { FRestart = restart; }
-
-private:
-    bool FRestart;
-};
-} // namespace
+using namespace spectlocal;
 
 // ------------------------------------------------------------ cursors
 

@@ -1,4 +1,5 @@
 #include "instruments/spectrum/spectrum.h"
+#include "instruments/spectrum/spectlocal.h"
 
 #include "components/speedbtn.h"
 #include "components/sweep.h"
@@ -28,51 +29,11 @@
 
 namespace kardeno {
 
+using namespace spectlocal;
+
 TSpectrum* Spectrum = nullptr;
 
 namespace {
-
-TLauncherServices* Svc() {
-    return LauncherServices();
-}
-TSettings* Live() {
-    TLauncherServices* s = Svc();
-    return s ? s->Setting : nullptr;
-}
-TApplicationSettings* AppSet() {
-    TLauncherServices* s = Svc();
-    return s ? s->asApplicationSetting : nullptr;
-}
-TKX520* Driver() {
-    TLauncherServices* s = Svc();
-    return s ? s->Hardware : nullptr;
-}
-std::string A(int32_t offset) {
-    return AppTextN(offset);
-}
-std::string M(int32_t offset) {
-    return MenuTextN(offset);
-}
-
-// Polling stops for the life of the pause and starts again at its end, also
-// when the work in between throws; with restart false (start-up not done)
-// it stays stopped.
-class TPollingPause {
-public:
-    explicit TPollingPause(bool restart = true) : FRestart(restart) {
-        if (TKX520* d = Driver()) d->StopMeasuring();
-    }
-    ~TPollingPause() {
-        if (!FRestart) return;
-        if (TKX520* d = Driver()) d->StartMeasuring();
-    }
-    TPollingPause(const TPollingPause&) = delete;
-    TPollingPause& operator=(const TPollingPause&) = delete;
-    void SetRestart(bool restart) { FRestart = restart; }
-
-private:
-    bool FRestart;
-};
 
 int Right(const TControl* c) {
     return c->Left() + c->Width();
