@@ -1,4 +1,5 @@
 #include "instruments/recorder/trans.h"
+#include "instruments/recorder/translocal.h"
 
 #include "components/cmemcomp.h"
 #include "components/graph.h"
@@ -35,23 +36,11 @@
 
 namespace kardeno {
 
+using namespace translocal;
+
 TTrans* Trans = nullptr;
 
 namespace {
-
-TLauncherServices* L() {
-    return LauncherServices();
-}
-TSettings* Live() {
-    return L() ? L()->Setting : nullptr;
-}
-TKX520* Driver() {
-    return L() ? L()->Hardware : nullptr;
-}
-
-TApplicationSettings* AppSet() {
-    return L() ? L()->asApplicationSetting : nullptr;
-}
 
 // Owned by the form (so FindComponent finds it by name), placed on parent.
 TSpeedButton* MakeButton(TWinControl* parent, const std::string& name, int width = 21) {
@@ -68,10 +57,6 @@ TSpeedButton* MakeSticky(TWinControl* parent, const std::string& name, int group
     b->SetGroupIndex(group);
     b->SetAllowAllUp(true);
     return b;
-}
-
-TMenuItem* ItemAt(TMenuItem* parent, int index) {
-    return parent && index >= 0 && index < parent->Count() ? parent->Items(index) : nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The recorder window's cursors and values window, caption and simple mode
 // (members of TTrans, declared in trans.h).
 #include "instruments/recorder/trans.h"
+#include "instruments/recorder/translocal.h"
 
 #include "components/cmemcomp.h"
 #include "components/graph.h"
@@ -36,25 +37,7 @@
 #include <vector>
 namespace kardeno {
 
-namespace {
-
-TLauncherServices* L() {
-    return LauncherServices();
-}
-
-TSettings* Live() {
-    return L() ? L()->Setting : nullptr;
-}
-
-TKX520* Driver() {
-    return L() ? L()->Hardware : nullptr;
-}
-
-TMenuItem* ItemAt(TMenuItem* parent, int index) {
-    return parent && index >= 0 && index < parent->Count() ? parent->Items(index) : nullptr;
-}
-
-} // namespace
+using namespace translocal;
 
 // ============================================================ cursors and values window
 

@@ -2,6 +2,7 @@
 // trans.h): the keys, the channel buttons, zoom, references, the file, print
 // and comment buttons, the display's clicks and the inert controls.
 #include "instruments/recorder/trans.h"
+#include "instruments/recorder/translocal.h"
 
 #include "components/cmemcomp.h"
 #include "components/graph.h"
@@ -37,25 +38,7 @@
 #include <vector>
 namespace kardeno {
 
-namespace {
-
-TLauncherServices* L() {
-    return LauncherServices();
-}
-
-TSettings* Live() {
-    return L() ? L()->Setting : nullptr;
-}
-
-TApplicationSettings* AppSet() {
-    return L() ? L()->asApplicationSetting : nullptr;
-}
-
-TMenuItem* ItemAt(TMenuItem* parent, int index) {
-    return parent && index >= 0 && index < parent->Count() ? parent->Items(index) : nullptr;
-}
-
-} // namespace
+using namespace translocal;
 
 // ============================================================ keys and buttons
 
