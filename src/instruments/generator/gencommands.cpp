@@ -3,6 +3,7 @@
 // buttons, the presets, the sweep and burst, and the keypad and keyboard
 // entry.
 #include "instruments/generator/generator.h"
+#include "instruments/generator/genlocal.h"
 
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
@@ -30,22 +31,7 @@
 
 namespace kardeno {
 
-namespace {
-
-template <int32_t Offset> std::string AppT() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->Texts ? s->Texts->AppText<Offset>() : std::string();
-}
-template <int32_t Offset> std::string MenuT() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->Texts ? s->Texts->MenuText<Offset>() : std::string();
-}
-
-TLanguage ProgramLanguage() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->asApplicationSetting ? s->asApplicationSetting->lAppLanguage() : lEnglish;
-}
-} // namespace
+using namespace genlocal;
 
 // ------------------------------------------------------------ buttons
 

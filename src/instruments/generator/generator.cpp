@@ -1,4 +1,5 @@
 #include "instruments/generator/generator.h"
+#include "instruments/generator/genlocal.h"
 
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
@@ -26,23 +27,11 @@
 
 namespace kardeno {
 
+using namespace genlocal;
+
 TFunctionGenerator* FunctionGenerator = nullptr;
 
 namespace {
-
-template <int32_t Offset> std::string AppT() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->Texts ? s->Texts->AppText<Offset>() : std::string();
-}
-template <int32_t Offset> std::string MenuT() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->Texts ? s->Texts->MenuText<Offset>() : std::string();
-}
-
-TLanguage ProgramLanguage() {
-    const TLauncherServices* s = LauncherServices();
-    return s && s->asApplicationSetting ? s->asApplicationSetting->lAppLanguage() : lEnglish;
-}
 
 // Group indexes of the button groups.
 constexpr int kMultiplierGroup = 1;
