@@ -27,24 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kardeno::test::BuiltProgram;
+using kardeno::test::CopyProgramWithoutIni;
 using kardeno::test::ShellOutput;
 using kardeno::test::SpawnProcess;
+using kardeno::test::ToolOnPath;
 
 // The program beside the test programs: build/tests/.. /bin/kardeno.
-fs::path ProgramPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return self.parent_path().parent_path() / "bin" / "kardeno";
-}
-
-bool OnPath(const char* tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 int Lines(const std::string& text) {
     int n = 0;
     for (char c : text)
@@ -69,9 +58,9 @@ bool WaitEnd(pid_t pid, int& status, std::chrono::milliseconds limit) {
 class ProgramWithoutDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        if (!ToolOnPath("Xvfb") || !ToolOnPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh installs them)";
-        const fs::path built = ProgramPath();
+        const fs::path built = BuiltProgram();
         ASSERT_TRUE(fs::exists(built)) << built << ": build the program first";
         char tmpl[] = "/tmp/kardeno-exit-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -80,16 +69,8 @@ protected:
         // in the user's configuration directory, and the build directory may
         // hold one (any run there writes it). A copy of the program without
         // it reads and writes the ini this test sets up.
-        fs::create_directories(Dir / "bin");
-        for (const fs::directory_entry& e : fs::directory_iterator(built.parent_path())) {
-            const std::string name = e.path().filename().string();
-            if (!e.is_regular_file() || name == "Velmor.ini" || name == "kardeno_tonefiles")
-                continue;
-            std::error_code ec;
-            fs::create_hard_link(e.path(), Dir / "bin" / name, ec);
-            if (ec) fs::copy_file(e.path(), Dir / "bin" / name, ec);
-            ASSERT_FALSE(ec) << e.path() << ": " << ec.message();
-        }
+        const std::string copyFailure = CopyProgramWithoutIni(built, Dir / "bin");
+        ASSERT_TRUE(copyFailure.empty()) << copyFailure;
         Program = Dir / "bin" / "kardeno";
     }
     void TearDown() override {

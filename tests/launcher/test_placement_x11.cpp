@@ -31,23 +31,16 @@ namespace placement_x11 {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kardeno::test::BuiltProgram;
+using kardeno::test::CopyProgramWithoutIni;
 using kardeno::test::ShellOutput;
 using kardeno::test::SpawnProcess;
+using kardeno::test::ToolOnPath;
 
 // Every wait below is for an event; its limit only guards against a hang
 // and is far beyond what a slow or loaded machine takes.
 constexpr auto kHangGuard = 3min;
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-
-fs::path BuiltProgram() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return self.parent_path().parent_path() / "bin" / "kardeno";
-}
-
-bool Installed(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Ends a process; the X server and the window manager by SIGTERM, so that
 // they take their display's lock and socket with them.
@@ -89,9 +82,9 @@ protected:
 
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xprop", "xwininfo"})
-            if (!Installed(tool))
+            if (!ToolOnPath(tool))
                 GTEST_SKIP() << tool << " is needed (scripts/setup.sh installs it)";
-        if (WithWindowManager() && !Installed("openbox"))
+        if (WithWindowManager() && !ToolOnPath("openbox"))
             GTEST_SKIP() << "openbox is needed (scripts/setup.sh installs it)";
         const fs::path built = BuiltProgram();
         ASSERT_TRUE(fs::exists(built)) << built << ": build the program first";
@@ -100,16 +93,8 @@ protected:
         Dir = tmpl;
         // A copy of the program without a Velmor.ini beside it, so that it
         // uses the one of this test's configuration directory.
-        fs::create_directories(Dir / "bin");
-        for (const fs::directory_entry& e : fs::directory_iterator(built.parent_path())) {
-            const std::string name = e.path().filename().string();
-            if (!e.is_regular_file() || name == "Velmor.ini" || name == "kardeno_tonefiles")
-                continue;
-            std::error_code ec;
-            fs::create_hard_link(e.path(), Dir / "bin" / name, ec);
-            if (ec) fs::copy_file(e.path(), Dir / "bin" / name, ec);
-            ASSERT_FALSE(ec) << e.path() << ": " << ec.message();
-        }
+        const std::string copyFailure = CopyProgramWithoutIni(built, Dir / "bin");
+        ASSERT_TRUE(copyFailure.empty()) << copyFailure;
         fs::create_directories(Dir / "config" / "kardeno");
         std::ofstream(Dir / "config" / "kardeno" / "Velmor.ini")
             << "[Hardware]\nSimulator=On\n[Common]\nInterface=LPT1\n"

@@ -50,4 +50,34 @@ inline std::string ShellOutput(const std::string& command) {
     return out;
 }
 
+// A tool the shell finds on the PATH.
+inline bool ToolOnPath(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The program built beside this test program (build/bin/kardeno).
+inline std::filesystem::path BuiltProgram() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "bin" / "kardeno";
+}
+
+// Links (else copies) the files beside program into dir, leaving out a
+// Velmor.ini (the program prefers a writable one beside itself to the
+// user's) and the tone-file maker; an empty text, else what failed.
+inline std::string CopyProgramWithoutIni(const std::filesystem::path& program,
+                                         const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const fs::directory_entry& e : fs::directory_iterator(program.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name == "Velmor.ini" || name == "kardeno_tonefiles") continue;
+        std::error_code ec;
+        fs::create_hard_link(e.path(), dir / name, ec);
+        if (ec) fs::copy_file(e.path(), dir / name, ec);
+        if (ec) return e.path().string() + ": " + ec.message();
+    }
+    return {};
+}
+
 } // namespace kardeno::test

@@ -29,12 +29,9 @@
 
 using namespace kardeno;
 using kardeno::test::ShellOutput;
+using kardeno::test::ToolOnPath;
 
 namespace {
-
-bool ToolOnPath(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The client windows as the window manager stacks them, bottom first.
 std::vector<unsigned long> StackingOrder() {
