@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,9 +16,10 @@ namespace kardeno {
 // The file as a list of lines, each kept with its own bytes and line end, so
 // that lines nobody writes come out exactly as they came in. The lines are
 // grouped by section: group 0 holds the lines before the first header (often
-// none), every later group starts with its header line. The first group of
-// each section name is found through an index, so that reading or writing a
-// key costs the length of its section, not of the file.
+// none), every later group starts with its header line. Every header and
+// every key line of a later group is found through one hash table, so that
+// reading or writing a key costs a few steps however long its section or the
+// file is.
 //
 // The bytes of all lines, and the names that had to be converted to UTF-8,
 // lie in one text of the document; a line holds their places in it. A line
@@ -89,14 +89,34 @@ private:
     bool IsBlank(const Line& line) const;
     size_t KeyIndex(const Section& section, std::string_view key) const; // 0: none
     size_t IndexOf(std::string_view name) const; // 0 when there is no such section
+
+    // The table: open addressing with linear probing, at most half full,
+    // never a slot freed (a removal builds it anew). A header is held as line
+    // 0 of its group. Lines go in in file order (a new key or section comes
+    // after every line of its kind already there), and equal names share
+    // their hash and so their first slot: the first match along the probe is
+    // the first section or key of that name, as the file's readers take it.
+    struct Slot {
+        uint32_t group = kFree;
+        uint32_t line = 0;
+        size_t hash = 0;
+    };
+    static constexpr uint32_t kFree = UINT32_MAX;
+    static size_t SlotHash(size_t hash, size_t group, size_t line) {
+        return line == 0 ? hash : (hash ^ (group * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    }
+    // Puts a line in place into the table, which has room for it.
+    void Index(size_t group, size_t line);
+    // Builds the table anew when more lines would fill it over half, and
+    // tells so: it then holds every line in place.
+    bool Regrown(size_t more);
     void Reindex();
     std::vector<Section> sections_;
     std::string text_;
     size_t waste_ = 0;    // bytes of text_ that belong to no line
     std::string scratch_; // a line being put together
-    // The NameHash of each section name to the index of the first section
-    // with that hash (another name of the same hash is looked for past it).
-    std::unordered_map<size_t, size_t> first_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
 };
 
 namespace {
@@ -258,7 +278,8 @@ void TIniDocument::CompactIfWasteful() {
 
 void TIniDocument::Clear() {
     sections_.assign(1, Section());
-    first_.clear();
+    slots_.clear();
+    used_ = 0;
     text_.clear();
     waste_ = 0;
 }
@@ -288,12 +309,10 @@ void TIniDocument::Parse(std::string_view bytes) {
         pos = nl == std::string::npos ? total : nl + 1;
         const Line line = MakeLine(at, end - at, eol, first);
         first = false;
-        if (line.kind == kSection) {
-            first_.emplace(line.hash, sections_.size());
-            sections_.emplace_back();
-        }
+        if (line.kind == kSection) sections_.emplace_back();
         sections_.back().push_back(line);
     }
+    Reindex();
 }
 
 std::string TIniDocument::Serialize() const {
@@ -314,22 +333,49 @@ std::string TIniDocument::Serialize() const {
     return out;
 }
 
-size_t TIniDocument::IndexOf(std::string_view name) const {
-    const size_t hash = NameHash(name);
-    const auto it = first_.find(hash);
-    if (it == first_.end()) return 0;
-    if (ascii::SameText(Name(sections_[it->second].front()), name)) return it->second;
-    for (size_t i = it->second + 1; i < sections_.size(); ++i) {
-        const Line& header = sections_[i].front();
-        if (header.hash == hash && ascii::SameText(Name(header), name)) return i;
-    }
-    return 0;
+bool TIniDocument::Regrown(size_t more) {
+    if (2 * (used_ + more) <= slots_.size()) return false;
+    Reindex();
+    return true;
+}
+
+void TIniDocument::Index(size_t group, size_t line) {
+    const size_t hash = sections_[group][line].hash;
+    const size_t mask = slots_.size() - 1;
+    size_t i = SlotHash(hash, group, line) & mask;
+    while (slots_[i].group != kFree)
+        i = (i + 1) & mask;
+    slots_[i] = Slot{static_cast<uint32_t>(group), static_cast<uint32_t>(line), hash};
+    ++used_;
 }
 
 void TIniDocument::Reindex() {
-    first_.clear();
-    for (size_t i = 1; i < sections_.size(); ++i)
-        first_.emplace(sections_[i].front().hash, i);
+    size_t count = 0;
+    for (size_t g = 1; g < sections_.size(); ++g)
+        for (const Line& line : sections_[g])
+            count += line.kind != kOther;
+    size_t size = 16;
+    while (size < 2 * count + 2)
+        size *= 2;
+    slots_.assign(size, Slot());
+    used_ = 0;
+    for (size_t g = 1; g < sections_.size(); ++g) {
+        const Section& lines = sections_[g];
+        for (size_t l = 0; l < lines.size(); ++l)
+            if (lines[l].kind == (l == 0 ? kSection : kKey)) Index(g, l);
+    }
+}
+
+size_t TIniDocument::IndexOf(std::string_view name) const {
+    if (slots_.empty()) return 0;
+    const size_t hash = NameHash(name);
+    const size_t mask = slots_.size() - 1;
+    const Slot* slots = slots_.data();
+    for (size_t i = SlotHash(hash, 0, 0) & mask; slots[i].group != kFree; i = (i + 1) & mask)
+        if (slots[i].hash == hash && slots[i].line == 0 &&
+            ascii::SameText(Name(sections_[slots[i].group].front()), name))
+            return slots[i].group;
+    return 0;
 }
 
 const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) const {
@@ -338,11 +384,15 @@ const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) co
 }
 
 size_t TIniDocument::KeyIndex(const Section& section, std::string_view key) const {
+    if (slots_.empty()) return 0;
+    const size_t group = static_cast<size_t>(&section - sections_.data());
     const size_t hash = NameHash(key);
-    for (size_t i = 1; i < section.size(); ++i)
-        if (section[i].hash == hash && section[i].kind == kKey &&
-            ascii::SameText(Name(section[i]), key))
-            return i;
+    const size_t mask = slots_.size() - 1;
+    const Slot* slots = slots_.data();
+    for (size_t i = SlotHash(hash, group, 1) & mask; slots[i].group != kFree; i = (i + 1) & mask)
+        if (slots[i].hash == hash && slots[i].group == group && slots[i].line != 0 &&
+            ascii::SameText(Name(section[slots[i].line]), key))
+            return slots[i].line;
     return 0;
 }
 
@@ -385,8 +435,11 @@ bool TIniDocument::SetValue(std::string_view section, std::string_view key, std:
         raw += '=';
         AppendEncodedValue(raw, value, alwaysQuote);
         added.push_back(AddLine(raw, false));
-        first_.emplace(added.front().hash, sections_.size());
         sections_.push_back(std::move(added));
+        if (!Regrown(2)) {
+            Index(sections_.size() - 1, 0);
+            Index(sections_.size() - 1, 1);
+        }
         return true;
     }
     Section& lines = sections_[index];
@@ -416,7 +469,9 @@ bool TIniDocument::SetValue(std::string_view section, std::string_view key, std:
     raw += '=';
     AppendEncodedValue(raw, value, alwaysQuote);
     const Line added = AddLine(raw, false);
+    // Only blank lines follow, and no blank line is in the table.
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added);
+    if (!Regrown(1)) Index(index, at);
     return true;
 }
 
@@ -431,6 +486,7 @@ bool TIniDocument::DeleteKey(std::string_view section, std::string_view key) {
     });
     if (gone == lines.end()) return false;
     lines.erase(gone, lines.end());
+    Reindex();
     return true;
 }
 

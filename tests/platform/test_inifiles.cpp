@@ -2,8 +2,11 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -253,6 +256,61 @@ TEST_F(IniFiles, ValuesReadBackAsWritten) {
 
 // A NUL byte or a lone CR in a file ends its value, so that what is read
 // writes again (a writer refuses both); the line itself stays as it was.
+// Writes, deletes and erases over many sections, names in any case, against
+// a plain map of what should be there; the file written reads back the same.
+TEST_F(IniFiles, EveryKeyIsFoundAmongManySectionsThroughEdits) {
+    for (Kind kind : kKinds) {
+        const int steps = kind == Kind::Memory ? 4000 : 300;
+        const std::string name = Path(std::string("many-") + KindName(kind) + ".ini");
+        Put(name, "[S0]\r\nk0=first\r\nK0=second\r\n");
+        std::map<std::pair<std::string, std::string>, std::string> model{{{"S0", "K0"}, "first"}};
+        auto ini = Open(kind, name);
+        uint32_t seed = 12345;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        auto spelled = [&](std::string text) { // the same name in a random case
+            for (char& c : text)
+                if (next(2)) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        for (int step = 0; step < steps; ++step) {
+            const std::string section = "S" + std::to_string(next(40));
+            const std::string key = "K" + std::to_string(next(60));
+            const uint32_t what = next(50);
+            if (what == 0) {
+                ini->EraseSection(spelled(section));
+                std::erase_if(model, [&](const auto& e) { return e.first.first == section; });
+            } else if (what < 6) {
+                ini->DeleteKey(spelled(section), spelled(key));
+                model.erase({section, key});
+            } else {
+                const std::string value = std::to_string(step);
+                ini->WriteString(spelled(section), spelled(key), value);
+                model[{section, key}] = value;
+            }
+            const std::string probe = "K" + std::to_string(next(60));
+            const auto expected = model.find({section, probe});
+            ASSERT_EQ(ini->ReadValue(spelled(section), spelled(probe)),
+                      expected == model.end() ? std::nullopt
+                                              : std::optional<std::string>(expected->second))
+                << KindName(kind) << " step " << step << ": " << section << "/" << probe;
+        }
+        ini->UpdateFile();
+        TMemIniFile reread(name);
+        for (const auto& [at, value] : model)
+            ASSERT_EQ(reread.ReadValue(at.first, at.second), value) << KindName(kind);
+        TStringList sections;
+        reread.ReadSections(&sections);
+        std::set<std::string> names; // in the first spelling written
+        for (const std::string& section : sections)
+            names.insert(UpperCase(section));
+        for (const auto& [at, value] : model)
+            EXPECT_TRUE(names.count(at.first)) << at.first;
+    }
+}
+
 TEST_F(IniFiles, ANulByteOrALoneCrEndsTheValue) {
     const std::string text("[Common]\r\nName=ab\0cd\r\nNul=\0x\r\nCr=a.C\rLA\n", 40);
     TMemIniFile ini("");
