@@ -788,11 +788,7 @@ void FileMenuItemClickHandler(TObject* Sender) {
         SaveWindowAsImage(WindowCode(hit.Window));
         break;
     case 12:
-        if (TForm* main = MenuContext.Launcher().LauncherForm()) {
-            main->Show();
-            main->SetWindowState(wsNormal);
-            main->BringToFront();
-        }
+        ShowLauncherWindow();
         break;
     default:
         break;
@@ -1282,6 +1278,15 @@ void MouseSensMenuItemClickHandler(TObject* Sender) {
     TScope* s = MenuContext.Scope;
     if (s && s->Display && s->Display->VerticalAxis(ch))
         s->Display->VerticalAxis(ch)->SetnOffsetStep(steps);
+}
+
+void ShowLauncherWindow() {
+    TLauncherServices* services = MenuContext.Services();
+    TForm* main = services ? services->LauncherForm() : nullptr;
+    if (!main) return;
+    main->Show();
+    main->SetWindowState(wsNormal);
+    main->BringToFront();
 }
 
 } // namespace kardeno

@@ -136,4 +136,8 @@ void SpectrumAxisTypeMenuClickHandler(TObject* Sender);
 void UnitsMenuClickHandler(TObject* Sender);
 void MouseSensMenuItemClickHandler(TObject* Sender);
 
+// The File menus' "show the launcher": the launcher window shown, normal and
+// in front.
+void ShowLauncherWindow();
+
 } // namespace kardeno

@@ -40,12 +40,7 @@ void TVoltMeter::FileMenuItemClick(TObject* Sender) {
         SaveWindowAsImage(2);
         break;
     case 5:
-        if (TLauncherServices* s = LauncherServices())
-            if (TForm* main = s->LauncherForm()) {
-                main->Show();
-                main->SetWindowState(wsNormal);
-                main->BringToFront();
-            }
+        ShowLauncherWindow();
         break;
     default:
         break;

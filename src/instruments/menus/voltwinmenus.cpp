@@ -40,12 +40,6 @@ int Channels() {
     const TKX520* driver = VoltInstrument();
     return std::clamp<int>(driver ? driver->nChannels : 2, 0, 4);
 }
-TMenuItem* MenuItem(TVoltMeter* v, int top, int item) {
-    TMenuItem* bar = v->MainMenu->Items();
-    if (top >= bar->Count()) return nullptr;
-    TMenuItem* menu = bar->Items(top);
-    return item < menu->Count() ? menu->Items(item) : nullptr;
-}
 
 } // namespace
 
@@ -320,8 +314,7 @@ void VoltSetMeasuringTime(TVoltMeter* v) {
     request.Value = v->rMeasuringTime;
     request.CenteredOver = v;
     if (!RunMenuDialog(request)) return;
-    v->rMeasuringTime = std::clamp<Extended>(request.Value, 0, 300);
-    if (TMenuItem* hysteresis = MenuItem(v, 6, 1)) hysteresis->SetEnabled(v->rMeasuringTime < 0.5);
+    VoltSetMeasuringTime(v, std::clamp<Extended>(request.Value, 0, 300));
 }
 
 void VoltSetHysteresis(TVoltMeter* v) {

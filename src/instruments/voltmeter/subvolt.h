@@ -388,6 +388,9 @@ void VoltRefreshOnShow(TVoltMeter* volt);
 // items, later runs caption them.
 void VoltApplyLanguage(TVoltMeter* volt);
 
+// The measuring time in seconds; hysteresis can be set only below half a second.
+void VoltSetMeasuringTime(TVoltMeter* volt, Extended seconds);
+
 // The stored settings of the window: its records, options and sounds.
 TVoltFileState VoltFileState(TVoltMeter* volt);
 // Writes the window's sections into the settings file.

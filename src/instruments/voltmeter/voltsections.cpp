@@ -409,13 +409,15 @@ const TLanguageTexts* Texts() {
 }
 
 TMenuItem* MenuItem(TVoltMeter* v, int top, int item) {
-    TMenuItem* bar = v->MainMenu->Items();
-    if (top >= bar->Count()) return nullptr;
-    TMenuItem* menu = bar->Items(top);
-    return item < menu->Count() ? menu->Items(item) : nullptr;
+    return MenuItemAt(v->MainMenu, {top, item});
 }
 
 } // namespace
+
+void VoltSetMeasuringTime(TVoltMeter* v, Extended seconds) {
+    v->rMeasuringTime = seconds;
+    if (TMenuItem* hysteresis = MenuItem(v, 6, 1)) hysteresis->SetEnabled(seconds < 0.5);
+}
 
 TVoltFileState VoltFileState(TVoltMeter* v) {
     TVoltFileState s;
@@ -468,8 +470,7 @@ void LoadVoltmeterSettings(TVoltMeter* v, const std::string& fileName) {
     a.wFailSound = s.wFailSound;
     a.bySoundDevice = s.bySoundDevice;
 
-    v->rMeasuringTime = q.rMeasuringTime;
-    if (TMenuItem* hysteresis = MenuItem(v, 6, 1)) hysteresis->SetEnabled(v->rMeasuringTime < 0.5);
+    VoltSetMeasuringTime(v, q.rMeasuringTime);
 
     TMenuItem* range = v->FrequencyRangeMenu();
     for (int i = 0; i < range->Count(); ++i)
