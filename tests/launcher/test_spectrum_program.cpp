@@ -24,12 +24,9 @@
 #include "platform/usbdevice.h"
 #include "support_launcher.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +41,7 @@ protected:
         UsbAccess().ForgetSettings(); // read from this test's ini file
     }
     void TearDown() override {
-        if (FHooked) PopupMenuHook = FOpen;
+        Popups.reset();
         SimProgramFixture::TearDown();
         UsbAccess().ForgetSettings();
     }
@@ -93,40 +90,21 @@ protected:
     }
 
     // Popups: each one asked for is logged with its opener and closed.
-    void HookPopups() {
-        FOpen = PopupMenuHook;
-        FHooked = true;
-        PopupMenuHook = [this](TPopupMenu* m, TPoint at, TControl* sender) {
-            Opened.push_back({m, sender});
-            QTimer::singleShot(0, [this] {
-                if (QWidget* open = QApplication::activePopupWidget()) {
-                    ++Shown;
-                    PressKey(open, Qt::Key_Escape);
-                }
-            });
-            FOpen(m, at, sender);
-        };
-    }
+    void HookPopups() { Popups.emplace(); }
     // The menu a right click at (x, y) of the read-out bar opens (null for
     // none); it must show.
     TPopupMenu* RightClickOnReadout(int x, int y) {
-        Opened.clear();
-        Shown = 0;
+        Popups->Clear();
         const TPoint at = Spectrum->ReadoutBar->ClientToScreen(TPoint(x, y));
         ClickAt(Spectrum, Spectrum->ScreenToClient(at), Qt::RightButton);
         Application.ProcessMessages();
-        if (Opened.empty()) return nullptr;
-        EXPECT_EQ(Opened.size(), 1u);
-        EXPECT_EQ(Shown, 1);
-        return Opened.back().first;
+        if (Popups->Opened.empty()) return nullptr;
+        EXPECT_EQ(Popups->Opened.size(), 1u);
+        EXPECT_EQ(Popups->Shown, 1);
+        return Popups->Opened.back().first;
     }
 
-    std::vector<std::pair<TPopupMenu*, TControl*>> Opened;
-    int Shown = 0;
-
-private:
-    TPopupMenuHook FOpen;
-    bool FHooked = false;
+    std::optional<TPopupLog> Popups;
 };
 
 TEST_F(SpectrumProgram, LargeCursorsInAFreshHomeStandInsideTheGraph) {

@@ -6,18 +6,22 @@
 #include "platform/application.h"
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
+#include "platform/menus.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kardeno::test {
@@ -180,5 +184,38 @@ inline bool Until(const std::function<bool()>& done) {
     }
     return true;
 }
+
+// While it lives, every popup menu asked for is logged with its opener and
+// opened through the hook there was before, and once shown it is closed with
+// Escape; that hook comes back when the log ends.
+class TPopupLog {
+public:
+    TPopupLog() : previous_(PopupMenuHook) {
+        PopupMenuHook = [this](TPopupMenu* m, TPoint at, TControl* sender) {
+            Opened.push_back({m, sender});
+            QTimer::singleShot(0, [this] {
+                if (QWidget* open = QApplication::activePopupWidget()) {
+                    ++Shown;
+                    PressKey(open, Qt::Key_Escape);
+                }
+            });
+            previous_(m, at, sender);
+        };
+    }
+    ~TPopupLog() { PopupMenuHook = previous_; }
+    TPopupLog(const TPopupLog&) = delete;
+    TPopupLog& operator=(const TPopupLog&) = delete;
+
+    void Clear() {
+        Opened.clear();
+        Shown = 0;
+    }
+
+    std::vector<std::pair<TPopupMenu*, TControl*>> Opened;
+    int Shown = 0; // how many of them showed
+
+private:
+    TPopupMenuHook previous_;
+};
 
 } // namespace kardeno::test

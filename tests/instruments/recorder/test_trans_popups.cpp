@@ -21,13 +21,10 @@
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,20 +53,10 @@ protected:
         ShowRecorderAt835x626(*R);
         Application.ProcessMessages();
         // Every popup that opens is logged with its opener, then closed.
-        FOpen = PopupMenuHook;
-        PopupMenuHook = [this](TPopupMenu* m, TPoint at, TControl* sender) {
-            Opened.push_back({m, sender});
-            QTimer::singleShot(0, [this] {
-                if (QWidget* open = QApplication::activePopupWidget()) {
-                    ++Shown;
-                    PressKey(open, Qt::Key_Escape);
-                }
-            });
-            FOpen(m, at, sender);
-        };
+        Popups.emplace();
     }
     void TearDown() override {
-        PopupMenuHook = FOpen;
+        Popups.reset();
         R->Free();
         Scope1->Free();
         MenuContext = TMenuContext{};
@@ -79,17 +66,16 @@ protected:
     // A right click in the middle of control, as the mouse makes it; the
     // menu that opened (it must show) and its opener.
     TPopupMenu* RightClick(TControl* control) {
-        Opened.clear();
-        Shown = 0;
+        Popups->Clear();
         const TPoint at =
             control->ClientToScreen(TPoint(control->Width() / 2, control->Height() / 2));
         ClickAt(R, R->ScreenToClient(at), Qt::RightButton);
         Application.ProcessMessages();
-        EXPECT_EQ(Opened.size(), 1u) << control->Name();
-        EXPECT_EQ(Shown, 1) << control->Name();
-        if (Opened.size() != 1) return nullptr;
-        EXPECT_EQ(Opened[0].second, control) << control->Name();
-        return Opened[0].first;
+        EXPECT_EQ(Popups->Opened.size(), 1u) << control->Name();
+        EXPECT_EQ(Popups->Shown, 1) << control->Name();
+        if (Popups->Opened.size() != 1) return nullptr;
+        EXPECT_EQ(Popups->Opened[0].second, control) << control->Name();
+        return Popups->Opened[0].first;
     }
     // The item's command, as the menu posts it when chosen.
     static void Choose(TMenuItem* item) {
@@ -100,11 +86,7 @@ protected:
 
     TScope* Scope1 = nullptr;
     TZoomTrans* R = nullptr;
-    std::vector<std::pair<TPopupMenu*, TControl*>> Opened;
-    int Shown = 0;
-
-private:
-    TPopupMenuHook FOpen;
+    std::optional<TPopupLog> Popups;
 };
 
 TEST_F(RecorderPopups, SharedPopupsOpenForTheRecorderAndActOnIt) {
@@ -125,11 +107,11 @@ TEST_F(RecorderPopups, SharedPopupsOpenForTheRecorderAndActOnIt) {
         const TPoint empty = R->ReadoutBar->ClientToScreen(
             TPoint(box->Left() + box->Width() - 4, math->Top() + math->Height() / 2));
         ASSERT_LT(math->Left() + math->Width(), box->Left() + box->Width() - 4);
-        Opened.clear();
+        Popups->Opened.clear();
         ClickAt(R, R->ScreenToClient(empty), Qt::RightButton);
         Application.ProcessMessages();
-        ASSERT_EQ(Opened.size(), 1u);
-        EXPECT_EQ(Opened[0].first, Scope1->MathMenu);
+        ASSERT_EQ(Popups->Opened.size(), 1u);
+        EXPECT_EQ(Popups->Opened[0].first, Scope1->MathMenu);
     }
 
     // Each vertical axis: the channel-adjust menu for that channel; its
