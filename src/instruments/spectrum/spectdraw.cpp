@@ -323,17 +323,15 @@ void TSpectrum::ApplySettingsToDisplay() {
             break;
         }
         case atOctaves:
-            graph->SetrLoFreq(OctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
-            graph->SetrHiFreq(OctaveBandFrequency(
-                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
+        case atThirdOctaves: {
+            const auto band = s->atSpectrumHorAxisType() == atOctaves ? OctaveBandFrequency
+                                                                      : ThirdOctaveBandFrequency;
+            graph->SetrLoFreq(band(static_cast<uint32_t>(std::max(0, o))));
+            graph->SetrHiFreq(
+                band(static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
             graph->SetHorAxisType(atLog);
             break;
-        case atThirdOctaves:
-            graph->SetrLoFreq(ThirdOctaveBandFrequency(static_cast<uint32_t>(std::max(0, o))));
-            graph->SetrHiFreq(ThirdOctaveBandFrequency(
-                static_cast<uint32_t>(std::max<Extended>(0, std::nearbyint(span)))));
-            graph->SetHorAxisType(atLog);
-            break;
+        }
         }
         THorizontalAxis* h = Display->HorAxis;
         h->SetSampleFrequency(2 * bins / fs);
