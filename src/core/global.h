@@ -275,6 +275,13 @@ private:
     uint64_t bits_[4] = {0, 0, 0, 0};
 };
 
+// The sample code of a buffer position that holds no sample: not yet filled
+// by the instrument (the pre-trigger part right after arming), not recorded
+// (a slow record's rest after its stop) or empty. It is no measurement and
+// never stands for 0 V.
+inline constexpr uint16_t kNoSample = 0x8000;
+inline constexpr bool IsNoSample(uint16_t code) { return code == kNoSample; }
+
 // The averaging counts selectable for records and spectra. There is no 2, and
 // entry 15 is 65535.
 inline constexpr TBoundedArray<int32_t, 0, 19> AveragingNumbers{
