@@ -431,9 +431,20 @@ void TGraphDisplay::DrawXY(int n) {
     c->Pen->Style = psSolid;
     c->Pen->Color = colour;
     const int points = std::min<int32_t>(nXYPoints, TraceBufferLength);
-    c->MoveTo(ClampedSum(FCentreColumn, xs[1]), ClampedSum(FCentreRow, ys[1]));
-    for (int i = 2; i <= points; ++i) {
+    // The figure is one line through its points; a point without a sample
+    // lifts the pen.
+    bool down = false;
+    for (int i = 1; i <= points; ++i) {
+        if (xs[i] == NoTraceColumn) {
+            down = false;
+            continue;
+        }
         const int x = ClampedSum(FCentreColumn, xs[i]), y = ClampedSum(FCentreRow, ys[i]);
+        if (!down) {
+            c->MoveTo(x, y);
+            down = true;
+            continue;
+        }
         c->LineTo(x, y);
         c->SetPixels(x, y, colour);
     }

@@ -17,6 +17,8 @@
 // - XY mode: entry i (1 .. nXYPoints, at most 132,000) of the X slot is the
 //   horizontal offset from the centre column Width div 2 - 1, positive to the
 //   right; entry i of the Y slot the vertical offset from the centre row.
+//   A point whose X entry is NoTraceColumn is left out, and the line through
+//   the points resumes at the next one.
 //
 // Drawing lands at once in the control's backing store (also outside Paint).
 // A DrawTrace of a slot first erases what that slot drew last (from

@@ -696,6 +696,11 @@ void TMainWindow::TickBody() {
         }
     }
 
+    // A settings file saved on hold finds no record to hold at start-up (the
+    // buffers hold no sample): the instruments start measuring instead.
+    if (settingsLoaded && !bMeasurementAvailable && Setting->amAcquisitionMode() == amHold)
+        Setting->SetamAcquisitionMode(amContinuous);
+
     for (int ch = Hardware->nChannels + 1; ch <= 4; ++ch)
         Setting->bSourceActive()[ch] = false;
 

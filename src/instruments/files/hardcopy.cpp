@@ -2,6 +2,7 @@
 
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
+#include "components/graph.h"
 #include "components/readout.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
@@ -365,26 +366,50 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
         next = s1;
         const int32_t cursorX = in.gl + x + xOffset;
         long double min1, max1, min2 = 0, max2 = 0;
+        // Only positions that hold samples are drawn.
+        bool empty;
         if (scan) {
             const int32_t a = ClampIndex(s0, top1);
             const int32_t b = ClampIndex(std::max(s0, s1), top1);
-            ScanRange(in.Samples, a, b, min1, max1);
-            if (in.Math) {
-                const int32_t a2 = ClampIndex(s0, top2);
-                ScanRange(in.Samples2, a2, ClampIndex(std::max(s0, s1), top2), min2, max2);
-            }
             MarkCursorRange(a, b, in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            const TSampleSpan scan1 = in.Span.Within(a, b);
+            const int32_t a2 = ClampIndex(s0, top2);
+            const TSampleSpan scan2 = in.Span2.Within(a2, ClampIndex(std::max(s0, s1), top2));
+            empty = (!in.Samples.empty() && scan1.Empty()) ||
+                    (in.Math && !in.Samples2.empty() && scan2.Empty());
+            if (!empty) {
+                ScanRange(in.Samples, scan1.First, scan1.Last, min1, max1);
+                if (in.Math) ScanRange(in.Samples2, scan2.First, scan2.Last, min2, max2);
+            }
         } else {
             MarkCursor(ClampIndex(s0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
             const bool refit = repeat.Step(s0);
-            pair1.Join(Interpolated(in.Samples, s0, m, repeat, type, parabola1, refit, last));
-            min1 = pair1.Min;
-            max1 = pair1.Max;
-            if (in.Math) {
-                pair2.Join(Interpolated(in.Samples2, s0, m, repeat, type, parabola2, refit, last));
-                min2 = pair2.Min;
-                max2 = pair2.Max;
+            // An offset beyond the record repeats its edge sample.
+            const int32_t at = ClampIndex(s0, last);
+            empty = (!in.Samples.empty() && !in.Span.Holds(at)) ||
+                    (in.Math && !in.Samples2.empty() && !in.Span2.Holds(at));
+            if (!empty) {
+                // The next samples interpolated towards stay inside the span.
+                const auto within = [last](const TSampleSpan& s) {
+                    return static_cast<int32_t>(std::clamp<int64_t>(s.Last, 0, last));
+                };
+                pair1.Join(Interpolated(in.Samples, s0, m, repeat, type, parabola1, refit,
+                                        within(in.Span)));
+                min1 = pair1.Min;
+                max1 = pair1.Max;
+                if (in.Math) {
+                    pair2.Join(Interpolated(in.Samples2, s0, m, repeat, type, parabola2, refit,
+                                            within(in.Span2)));
+                    min2 = pair2.Min;
+                    max2 = pair2.Max;
+                }
             }
+        }
+        if (empty) {
+            columns[2 * static_cast<size_t>(x) - 1] = NoTraceColumn;
+            columns[2 * static_cast<size_t>(x)] = 0;
+            firstMath = true; // the math trace starts anew after the gap
+            continue;
         }
         int32_t e1, e2;
         if (!in.Math) {
@@ -716,6 +741,20 @@ void ComputeTraceColumns(int kind) {
             std::clamp<int32_t>(sv.Hardware->lMaxRecordLength + 1, 0, kChannelBufferWords);
         return {data, static_cast<size_t>(count)};
     };
+    // The record's positions 0..L that hold samples (the driver knows how
+    // many leading ones its instrument had not filled) and, past a record
+    // that ends with a sample, the buffer that the last columns reach.
+    const int32_t recordLast = std::clamp<int32_t>(measured->lRecordLength(), 0, LastSampleIndex);
+    auto span = [&](std::span<const uint16_t> samples, int32_t unfilled) {
+        if (samples.empty()) return TSampleSpan{};
+        const int32_t top = static_cast<int32_t>(samples.size()) - 1;
+        const int32_t last = std::min(recordLast, top);
+        TSampleSpan s = RecordSampleSpan(samples.data(), last, unfilled);
+        if (!s.Empty() && s.Last == last) s.Last = top;
+        return s;
+    };
+    const int32_t unfilled =
+        sv.Hardware && l.WindowCode != HardCopyTrans ? sv.Hardware->lUnfilledSamples : 0;
     auto channelScale = [&](int n) {
         return TraceScale(in.gh, live->GetGain(n), live->GetOffset(n), measured->GetSensitivity(n),
                           live->GetInvert(n));
@@ -724,10 +763,12 @@ void ComputeTraceColumns(int kind) {
         in.Samples = channelSamples(kind);
         if (in.Samples.empty()) return; // the instrument has no such channel
         in.Scale = channelScale(kind);
+        in.Span = span(in.Samples, unfilled);
     } else if (kind >= 5 && kind <= 8) {
         const int r = kind - 4;
         const TSampleBuffer* buffers[] = {&sv.Ref1, &sv.Ref2, &sv.Ref3, &sv.Ref4};
         in.Samples = *buffers[r - 1];
+        in.Span = span(in.Samples, 0);
         in.Scale = TraceScale(in.gh, ref->GetGain(r), ref->GetOffset(r), ref->GetSensitivity(r),
                               ref->GetInvert(r));
         if (live->bScaleReferences())
@@ -737,8 +778,10 @@ void ComputeTraceColumns(int kind) {
         in.MathMode = live->mmMathMode();
         in.Samples = channelSamples(1);
         in.Scale = channelScale(1);
+        in.Span = span(in.Samples, unfilled);
         in.Samples2 = channelSamples(2);
         in.Scale2 = channelScale(2);
+        in.Span2 = span(in.Samples2, unfilled);
     } else {
         return;
     }

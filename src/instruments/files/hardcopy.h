@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/shared/samplespan.h"
 #include "platform/graphics.h"
 
 #include <array>
@@ -140,9 +141,11 @@ TTraceScale TraceScale(int32_t gh, long double gain, long double offset, long do
 struct TTraceColumnInput {
     std::span<const uint16_t> Samples; // the record (at most 132,001 used)
     TTraceScale Scale;
+    TSampleSpan Span; // the positions of Samples that hold samples
     // Math: channel 2's record and scale, and the mode.
     std::span<const uint16_t> Samples2;
     TTraceScale Scale2;
+    TSampleSpan Span2;
     TMathMode MathMode = mmNone;
     bool Math = false;
     uint8_t Code = HardCopyScope;
@@ -158,7 +161,9 @@ struct TTraceColumnInput {
 };
 
 // Fills columns 1 .. gw - 1 (entries 2x - 1 and 2x) and the time-cursor
-// positions (-1 when not met).
+// positions (-1 when not met). A column without samples (outside Span, or for
+// the math trace outside either span) gets NoTraceColumn (components/graph.h)
+// as its first entry and is not drawn.
 void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, int32_t& cursor1,
                     int32_t& cursor2);
 

@@ -5,6 +5,7 @@
 
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
+#include "components/graph.h"
 #include "components/readout.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
@@ -446,7 +447,20 @@ struct TXYSource {
     int32_t HorOffset = 0;
     long double RecordLength = 0, HorGain = 1;
     TColor Colour = clBlack;
+    TSampleSpan Span; // the positions where both X and Y hold samples
 };
+
+// Where both records of an XY figure hold samples: within 0..length, and
+// past a record that ends with a sample the buffers as far as they go.
+TSampleSpan XYSampleSpan(const uint16_t* x, const uint16_t* y, size_t count, long double length,
+                         int32_t unfilled) {
+    if (!x || !y || count == 0) return {};
+    const int32_t top = static_cast<int32_t>(std::min<size_t>(LastSampleIndex, count - 1));
+    const int32_t last = static_cast<int32_t>(std::clamp<long double>(length, 0, top));
+    TSampleSpan s = RecordSampleSpan(x, last, unfilled).And(RecordSampleSpan(y, last, unfilled));
+    if (!s.Empty() && s.Last == last) s.Last = top;
+    return s;
+}
 
 TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
     const THardCopyLayout& l = L();
@@ -466,7 +480,8 @@ TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
     const int64_t last = first + PageRound(s.RecordLength / s.HorGain);
     // Only the samples inside both buffers.
     const int64_t top = std::min<int64_t>(LastSampleIndex, static_cast<int64_t>(s.Count) - 1);
-    const int64_t from = std::max<int64_t>(first, 0), to = std::min(last, top);
+    const int64_t from = std::max<int64_t>({first, 0, s.Span.First});
+    const int64_t to = std::min<int64_t>({last, top, s.Span.Last});
     TPoint at = centre;
     if (from > to) return centre;
     const TColor old = canvas->Pen->Color;
@@ -552,17 +567,22 @@ int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
     canvas->Pen->Color = KindColour(kind);
     // About 30 symbols across; every column on a graticule under 30 pixels.
     const int32_t every = std::max(1, gw / 30);
+    int32_t label = 0; // the label's column: the last one with samples before gw - 1
     for (int32_t i = 1; i <= gw - 1; ++i) {
         const int32_t e1 = col[2 * static_cast<size_t>(i) - 1];
         const int32_t e2 = col[2 * static_cast<size_t>(i)];
+        if (e1 == NoTraceColumn) continue; // no sample there
+        if (i <= gw - 2) label = i;
         canvas->MoveTo(gl + i, c + e1);
         canvas->LineTo(e1 == e2 ? gl + i + 1 : gl + i, c + e2);
         if (symbols && i % every == 0) DrawMarker(canvas, kind, TPoint(gl + i, c + e2));
     }
     canvas->Pen->Color = old;
-    // Entry 2 gw - 5 lies before the buffer on a graticule under 3 pixels.
-    if (gw < 3) return c;
-    return c + col[2 * static_cast<size_t>(gw) - 5];
+    // Column gw - 2 lies before the buffer on a graticule under 3 pixels; a
+    // trace without samples there is labelled at its last column with
+    // samples, one without any at the centre.
+    if (gw < 3 || label == 0) return c;
+    return c + col[2 * static_cast<size_t>(label) - 1];
 }
 
 TPoint DrawXYLiveTrace(TCanvas* canvas) {
@@ -587,6 +607,8 @@ TPoint DrawXYLiveTrace(TCanvas* canvas) {
     s.RecordLength = measured->lRecordLength();
     s.HorGain = measured->rHorGain();
     s.Colour = KindColour(1);
+    s.Span = XYSampleSpan(s.X, s.Y, s.Count, s.RecordLength,
+                          sv.Hardware ? sv.Hardware->lUnfilledSamples : 0);
     return DrawXY(canvas, s);
 }
 
@@ -615,6 +637,7 @@ TPoint DrawXYReferenceTrace(TCanvas* canvas) {
     s.RecordLength = ref->lRecordLength();
     s.HorGain = ref->rHorGain();
     s.Colour = KindColour(5);
+    s.Span = XYSampleSpan(s.X, s.Y, s.Count, s.RecordLength, 0);
     return DrawXY(canvas, s);
 }
 

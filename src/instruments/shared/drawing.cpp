@@ -5,6 +5,7 @@
 #include "core/appset.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/shared/samplespan.h"
 #include "menucore/menucore.h"
 #include "platform/sysutils.h"
 
@@ -69,12 +70,22 @@ TTraceScale ReferenceScale(Extended extent, Extended gain, bool invert, Extended
     return t;
 }
 
+namespace {
+// Channels X and Y of the sums and differences, by mode.
+constexpr int8_t Operands[][2] = {{0, 0}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4},
+                                  {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 3}, {2, 4}, {3, 1},
+                                  {3, 2}, {3, 4}, {4, 1}, {4, 2}, {4, 3}};
+
+// The two channels a math trace is made of; 0 and 0 for none.
+std::pair<int, int> MathOperands(TMathMode mode) {
+    if (mode >= mmCh1plusCh2 && mode <= mmCh4MinCh3) return {Operands[mode][0], Operands[mode][1]};
+    if (mode == mmCh1MulCh2) return {1, 2};
+    return {0, 0};
+}
+} // namespace
+
 std::optional<TMathPair> MathPair(TMathMode mode, const Extended (&pA)[5], const Extended (&pB)[5],
                                   Extended h) {
-    // Channels X and Y of the sums and differences, by mode.
-    static constexpr int8_t Operands[][2] = {{0, 0}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4},
-                                             {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 3}, {2, 4}, {3, 1},
-                                             {3, 2}, {3, 4}, {4, 1}, {4, 2}, {4, 3}};
     Extended a = 0, b = 0;
     if (mode >= mmCh1plusCh2 && mode <= mmCh4MinCh3) {
         const int x = Operands[mode][0], y = Operands[mode][1];
@@ -130,13 +141,34 @@ int32_t ClampInt32(int64_t x) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// The codes (A lowest, B highest) of column c of slot k.
+// The positions a column walk takes samples from: those of the record that
+// hold samples and, when the record ends with a sample, the buffer past it
+// that the last columns and the interpolation reach (as far as the scan's
+// bound, and two samples).
+template <class Call> TSampleSpan ScannedSpan(const Call& call, TSampleSpan span) {
+    if (!span.Empty() && span.Last == call.View.L)
+        span.Last = std::min(MaxSampleIndex, std::max(call.LastIndex, call.View.L + 2));
+    return span;
+}
+
+// Whether column i0..i1 of a trace shows anything of a record whose samples
+// are span: its scanned samples (or, interpolating, the one it starts from).
 template <class Call>
-void ColumnCodes(Call& call, int k, const uint16_t* s, int c, int64_t i0, int64_t i1) {
+bool ColumnHoldsSamples(const Call& call, const TSampleSpan& span, int64_t i0, int64_t i1) {
+    if (call.Interpolate) return span.Holds(i0);
+    return !span.Within(i0, std::min<int64_t>(i1, call.LastIndex)).Empty();
+}
+
+// The codes (A lowest, B highest) of column c of slot k, from the samples of
+// span only (the column holds some, ColumnHoldsSamples).
+template <class Call>
+void ColumnCodes(Call& call, int k, const uint16_t* s, const TSampleSpan& span, int c, int64_t i0,
+                 int64_t i1) {
     if (!call.Interpolate) {
-        int32_t lo = SampleAt(s, i0), hi = lo;
-        const int64_t last = std::min<int64_t>(i1, call.LastIndex);
-        for (int64_t j = std::max<int64_t>(i0, 0); j <= last; ++j) {
+        const TSampleSpan scan =
+            span.Within(std::max<int64_t>(i0, 0), std::min<int64_t>(i1, call.LastIndex));
+        int32_t lo = SampleAt(s, scan.First), hi = lo;
+        for (int64_t j = scan.First; j <= scan.Last; ++j) {
             const int32_t v = s[j];
             lo = std::min(lo, v);
             hi = std::max(hi, v);
@@ -145,7 +177,8 @@ void ColumnCodes(Call& call, int k, const uint16_t* s, int c, int64_t i0, int64_
         call.B[k] = hi;
         return;
     }
-    const int32_t s0 = SampleAt(s, i0), s1 = SampleAt(s, i0 + 1);
+    // The neighbours interpolated towards stay inside the samples.
+    const int32_t s0 = SampleAt(s, span.Clamp(i0)), s1 = SampleAt(s, span.Clamp(i0 + 1));
     if (i0 == call.Last[k]) {
         ++call.Run[k];
     } else {
@@ -157,7 +190,7 @@ void ColumnCodes(Call& call, int k, const uint16_t* s, int c, int64_t i0, int64_
             const int64_t x0 = Round(i0 / call.ppc);
             const int32_t x1 = ClampInt32(Round((i0 + 1) / call.ppc) - x0);
             const int32_t x2 = ClampInt32(Round((i0 + 2) / call.ppc) - x0);
-            call.P[k] = ParabolaThroughPoints(0, s0, x1, s1, x2, SampleAt(s, i0 + 2));
+            call.P[k] = ParabolaThroughPoints(0, s0, x1, s1, x2, SampleAt(s, span.Clamp(i0 + 2)));
         }
     }
     Extended v;
@@ -208,52 +241,49 @@ void TScopeDrawing::WalkColumns(TCall& call, bool accumulate) const {
         const uint16_t* data;
         int32_t* trace; // entries 1.. at trace[0]..
         bool invert;
+        TSampleSpan span; // the positions that hold samples
     } channels[4];
     int count = 0;
     const int last = std::min<int>(d.nChannels, 4);
     for (int k = 1; k <= last; ++k)
         if (s.bSourceActive()[k] && d.ChannelData[k] != nullptr)
-            channels[count++] = {k, d.ChannelData[k], Sources.Graph->TraceData(k).Items.data(),
-                                 s.GetInvert(k)};
+            channels[count++] = {
+                k, d.ChannelData[k], Sources.Graph->TraceData(k).Items.data(), s.GetInvert(k),
+                ScannedSpan(call, RecordSampleSpan(d.ChannelData[k], call.View.L,
+                                                   d.lUnfilledSamples))};
     const TMathMode math = s.mmMathMode();
+    const auto [mathX, mathY] = MathOperands(math);
     int32_t* mathTrace = Sources.Graph->TraceData(9).Items.data();
     const Extended h = call.H / 2.0L;
-    // Samples the instrument had not filled yet are no measurement: their
-    // columns stay empty, and a column reaching into them takes only its
-    // measured samples.
-    const int64_t measured = std::max(0, d.lUnfilledSamples);
+    // A position that holds no sample is no measurement: a column without
+    // samples stays empty, and one reaching into them takes only its
+    // samples. The math trace is empty where either of its channels is.
     bool prevMath = true; // the previous column may be bridged
 
     // Column c starts where column c - 1 ended: i0(c) = i1(c - 1).
     int64_t i0 = Round(-0.5L) + call.View.off;
     for (int c = 1; c <= call.Columns; ++c) {
         const int64_t i1 = Round(c * call.ppc - 0.5L) + call.View.off;
-        const bool empty = call.Interpolate ? i0 < measured : i1 < measured;
-        if (empty) {
-            if (!accumulate)
-                for (int i = 0; i < count; ++i)
-                    channels[i].trace[2 * c - 2] = NoTraceColumn;
-            if (math != mmNone) {
-                mathTrace[2 * c - 2] = NoTraceColumn;
-                if (c > 1 && prevMath) mathTrace[2 * (c - 1) - 2] = NoTraceColumn;
-            }
-            prevMath = false;
-            i0 = i1;
-            continue;
-        }
+        bool mathEmpty = false;
         for (int i = 0; i < count; ++i) {
             const TChannel& ch = channels[i];
             const int k = ch.k;
-            ColumnCodes(call, k, ch.data, c, std::max(i0, measured), i1);
+            int32_t& low = ch.trace[2 * c - 2];
+            int32_t& high = ch.trace[2 * c - 1];
+            if (!ColumnHoldsSamples(call, ch.span, i0, i1)) {
+                // The envelope keeps what earlier records showed here.
+                if (!accumulate) low = NoTraceColumn;
+                if (k == mathX || k == mathY) mathEmpty = true;
+                continue;
+            }
+            ColumnCodes(call, k, ch.data, ch.span, c, i0, i1);
             const TTraceScale& t = call.Scale[k];
             call.pA[k] = ClampPixel((t.C - call.A[k]) * t.S);
             call.pB[k] = ClampPixel((t.C - call.B[k]) * t.S);
             const int32_t a = PixelOffset(call.pA[k]), b = PixelOffset(call.pB[k]);
-            int32_t& low = ch.trace[2 * c - 2];
-            int32_t& high = ch.trace[2 * c - 1];
-            if (!accumulate) {
-                low = a;
-                high = b;
+            if (!accumulate || low == NoTraceColumn) {
+                low = ch.invert && accumulate ? b : a;
+                high = ch.invert && accumulate ? a : b;
             } else if (!ch.invert) {
                 low = std::max(low, a);
                 high = std::min(high, b);
@@ -264,6 +294,12 @@ void TScopeDrawing::WalkColumns(TCall& call, bool accumulate) const {
         }
         i0 = i1;
         if (math == mmNone) continue;
+        if (mathEmpty) {
+            mathTrace[2 * c - 2] = NoTraceColumn;
+            if (c > 1 && prevMath) mathTrace[2 * (c - 1) - 2] = NoTraceColumn;
+            prevMath = false;
+            continue;
+        }
         const std::optional<TMathPair> m = MathPair(math, call.pA, call.pB, h);
         if (!m) continue;
         if (c > 1 && prevMath) {
@@ -289,10 +325,17 @@ void TScopeDrawing::FillReferenceTrace(TCall& call, int r) const {
     if (data == nullptr) return;
     int32_t* trace = Sources.Graph->TraceData(r).Items.data();
     const TTraceScale& t = call.Scale[r];
+    // A reference keeps the channel's positions that held no sample.
+    const TSampleSpan span = ScannedSpan(call, RecordSampleSpan(data, call.View.L));
     int64_t i0 = Round(-0.5L) + call.View.off;
     for (int c = 1; c <= call.Columns; ++c) {
         const int64_t i1 = Round(c * call.ppc - 0.5L) + call.View.off;
-        ColumnCodes(call, r, data, c, i0, i1);
+        if (!ColumnHoldsSamples(call, span, i0, i1)) {
+            trace[2 * c - 2] = NoTraceColumn;
+            i0 = i1;
+            continue;
+        }
+        ColumnCodes(call, r, data, span, c, i0, i1);
         trace[2 * c - 2] = PixelOffset((t.C - call.A[r]) * t.S);
         trace[2 * c - 1] = PixelOffset((t.C - call.B[r]) * t.S);
         i0 = i1;
@@ -300,16 +343,24 @@ void TScopeDrawing::FillReferenceTrace(TCall& call, int r) const {
 }
 
 namespace {
-// Points off + 1 .. off + N of X and Y into the entries 1..N of two slots.
+// Points off + 1 .. off + N of X and Y into the entries 1..N of two slots; a
+// point where X or Y holds no sample is NoTraceColumn in X (no point).
 void FillXYPoints(TTraceSink& g, int xSlot, const uint16_t* x, const TTraceScale& sx,
-                  const uint16_t* y, const TTraceScale& sy, const TDrawingView& v) {
+                  const uint16_t* y, const TTraceScale& sy, const TDrawingView& v,
+                  int32_t unfilled) {
     const int32_t N = std::min<int64_t>(Round(v.L / v.g), TraceBufferLength);
     g.SetXYPoints(N);
     if (N < 2 || x == nullptr || y == nullptr) return;
     int32_t* tx = g.TraceData(xSlot).Items.data();
     int32_t* ty = g.TraceData(xSlot + 1).Items.data();
+    const TSampleSpan span =
+        RecordSampleSpan(x, v.L, unfilled).And(RecordSampleSpan(y, v.L, unfilled));
     for (int32_t i = 1; i <= N; ++i) {
         const int64_t j = int64_t{v.off} + i;
+        if (!span.Holds(j)) {
+            tx[i - 1] = NoTraceColumn;
+            continue;
+        }
         tx[i - 1] = PixelOffset((sx.C - SampleAt(x, j)) * sx.S);
         ty[i - 1] = PixelOffset((sy.C - SampleAt(y, j)) * sy.S);
     }
@@ -319,7 +370,7 @@ void FillXYPoints(TTraceSink& g, int xSlot, const uint16_t* x, const TTraceScale
 void TScopeDrawing::ComputeXYPoints(TCall& call) const {
     const TKX520& d = *Sources.Driver;
     FillXYPoints(*Sources.Graph, 1, d.ChannelData[1], call.Scale[1], d.ChannelData[2],
-                 call.Scale[2], call.View);
+                 call.Scale[2], call.View, d.lUnfilledSamples);
 }
 
 void TScopeDrawing::FillXYReferenceTrace(TCall& call) const {
@@ -331,7 +382,7 @@ void TScopeDrawing::FillXYReferenceTrace(TCall& call) const {
             ReferenceScale(extents[n - 1], ref.GetGain(n), ref.GetInvert(n), ref.GetSensitivity(n),
                            ref.GetOffset(n), live.bScaleReferences(), Record().GetSensitivity(n));
     FillXYPoints(*Sources.Graph, 5, Sources.ReferenceData[1], call.Scale[5],
-                 Sources.ReferenceData[2], call.Scale[6], call.View);
+                 Sources.ReferenceData[2], call.Scale[6], call.View, 0);
 }
 
 void TScopeDrawing::DrawTraces(TCall& call) {

@@ -92,11 +92,12 @@ TValuesRows PlaceValuesRows(const TValuesChannelRecord& record) {
 // ------------------------------------------------------------ records and cursors
 
 TValuesRecord MakeValuesRecord(const uint16_t* codes, int32_t recordLength, int32_t maxLength,
-                               int32_t preSamples) {
+                               int32_t preSamples, int32_t unfilled) {
     TValuesRecord r;
     r.Codes = codes;
     r.Length = std::clamp(recordLength, 1, std::max(1, maxLength));
     r.PreSamples = std::clamp(preSamples, 0, r.Length);
+    r.Span = RecordSampleSpan(codes, r.Length, unfilled);
     return r;
 }
 
@@ -183,13 +184,16 @@ void MeasureEdge(const TValuesRecord& record, uint16_t min, uint16_t max, int32_
     const int32_t l01 = min + static_cast<int32_t>(RoundEven(0.01 * d));
     const int32_t l10 = min + static_cast<int32_t>(RoundEven(0.1 * d));
     const int32_t l90 = max - static_cast<int32_t>(RoundEven(0.1 * d));
-    const int32_t length = record.Length;
+    // The edge is searched among the record's samples only.
+    const TSampleSpan span = record.Span.Within(0, record.Length);
+    index = std::clamp(index, 0, record.Length);
+    if (!span.Holds(index)) return;
+    const int32_t first = span.First, length = span.Last;
     auto code = [&](int32_t i) { return static_cast<int32_t>(record.Code(i)); };
 
-    index = std::clamp(index, 0, length);
     int32_t high = index, low = index;
     int32_t i = index;
-    while (i > 0 && l01 < code(i) && code(i) < l99)
+    while (i > first && l01 < code(i) && code(i) < l99)
         --i;
     if (l01 < code(i) && code(i) < l99) return; // the edge began before the record
     const bool falling = code(i) >= l99;
@@ -252,10 +256,13 @@ TEdgeValues CalcRiseTime(const TValuesRecord& record, int32_t left, int32_t righ
 // ------------------------------------------------------------ phase
 
 bool FindSignalPeriod(const TValuesRecord& record, TSignalPeriod& period) {
-    const int32_t length = record.Length;
+    // From the trigger point on, among the record's samples.
+    const TSampleSpan span = record.Span.Within(record.PreSamples, record.Length);
+    if (span.Empty()) return true;
+    const int32_t length = span.Last;
     auto code = [&](int32_t i) { return static_cast<int32_t>(record.Code(i)); };
     int32_t min = 65535, max = 0;
-    for (int32_t i = record.PreSamples; i < length; ++i) {
+    for (int32_t i = span.First; i < length; ++i) {
         int32_t c = code(i);
         if (c < min)
             min = c;
@@ -266,7 +273,7 @@ bool FindSignalPeriod(const TValuesRecord& record, TSignalPeriod& period) {
     const int32_t mid = (max + min) / 2;
     const int32_t lo = mid - 768, hi = mid + 768;
 
-    int32_t i = record.PreSamples;
+    int32_t i = span.First;
     while (lo < code(i) && code(i) < hi && i < length)
         ++i;
     if (i >= length) return true;
@@ -343,8 +350,10 @@ uint16_t CountPulses(const TValuesRecord& record, int32_t left, int32_t right) {
     const int32_t upper = mid + (max - mid) / 20;
     const int32_t lower = mid - (mid - min) / 20;
     if (upper - lower <= 650) return 0;
-    left = std::clamp(left, 0, record.Length);
-    right = std::clamp(right, 0, record.Length);
+    const TSampleSpan span = record.Span.Within(left, right).Within(0, record.Length);
+    if (span.Empty()) return 0;
+    left = span.First;
+    right = span.Last;
     int32_t count = 0;
     int32_t previous = record.Code(left);
     for (int32_t i = left + 1; i <= right; ++i) {
@@ -409,14 +418,21 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
 
     TAnalysisResults scratch{};
     TAnalysisResults& results = in.Results ? *in.Results : scratch;
-    if (in.Analyser) {
-        int32_t left = cursors.Left, right = cursors.Right;
+    // The samples between the cursors: the values over the span are measured
+    // over them, and read the failure text when there is none.
+    const TSampleSpan measured = data.Span.Within(cursors.Left, cursors.Right);
+    const bool noSamples = measured.Empty();
+    if (in.Analyser && !noSamples) {
+        int32_t left = measured.First, right = measured.Last;
         in.Analyser->AnalyseChannel(
             ch, rec.bVoltmeterMeasurement[8] || rec.bVoltmeterMeasurement[9],
             rec.bAutoCorrectPoints, scale.Sensitivity, scale.Offset, left, right, results);
-        // A corrected cursor pair is taken only inside the record.
-        cursors.Left = left, cursors.Right = right;
-        ResetValuesCursors(cursors.Left, cursors.Right, data.Length);
+        // A pair corrected to whole periods moves the cursors, inside the
+        // record.
+        if (left != measured.First || right != measured.Last) {
+            cursors.Left = left, cursors.Right = right;
+            ResetValuesCursors(cursors.Left, cursors.Right, data.Length);
+        }
     }
 
     TCellWriter w(in, cells);
@@ -437,7 +453,10 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
             if (rec.bShowValue) {
                 std::string value;
                 const std::string& unit = tx.Units[ch][i];
-                if (overflow) {
+                if (noSamples) {
+                    value = tx.Failure;
+                    if (i == 8 && rec.bShowUnit) w.Set(col + 1, row, unit);
+                } else if (overflow) {
                     value = tx.Overflow;
                     if (i == 8) w.Set(col + 1, row, unit);
                 } else if (i == 8) {
@@ -539,10 +558,16 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
     cursorTime(viSampleTimeRight, cursors.Right);
     cursorTime(viSampleTimeLeft, cursors.Left);
 
-    // Automatic tracking: the cursor voltages follow the trace.
+    // Automatic tracking: the cursor voltages follow the trace where it has
+    // a sample.
+    const bool leftMissing = rec.bAutoTrackingCursor && !data.Span.Holds(cursors.Left);
+    const bool rightMissing = rec.bAutoTrackingCursor && !data.Span.Holds(cursors.Right);
     if (rec.bAutoTrackingCursor) {
-        cursors.LeftVoltage = scale.Sensitivity * (data.Code(cursors.Left) - 32767.0L) / 32767;
-        cursors.RightVoltage = scale.Sensitivity * (data.Code(cursors.Right) - 32767.0L) / 32767;
+        if (!leftMissing)
+            cursors.LeftVoltage = scale.Sensitivity * (data.Code(cursors.Left) - 32767.0L) / 32767;
+        if (!rightMissing)
+            cursors.RightVoltage =
+                scale.Sensitivity * (data.Code(cursors.Right) - 32767.0L) / 32767;
     }
 
     // X, Y and cursor voltages.
@@ -567,18 +592,21 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
         int Item;
         Extended Value;
         int UnitChannel;
-    } volts[] = {{viXVoltageLeft, xl, 1},
-                 {viXVoltageRight, xr, 1},
-                 {viXVoltageDifference, xr - xl, 1},
-                 {viYVoltageUpper, yu, 2},
-                 {viYVoltageLower, yl, 2},
-                 {viYVoltageDifference, yu - yl, 2},
-                 {viVoltageLeft, vl, ch},
-                 {viVoltageRight, vr, ch},
-                 {viVoltageDifference, (cursors.LeftVoltage - cursors.RightVoltage) * ug, ch}};
+        bool Missing;
+    } volts[] = {{viXVoltageLeft, xl, 1, false},
+                 {viXVoltageRight, xr, 1, false},
+                 {viXVoltageDifference, xr - xl, 1, false},
+                 {viYVoltageUpper, yu, 2, false},
+                 {viYVoltageLower, yl, 2, false},
+                 {viYVoltageDifference, yu - yl, 2, false},
+                 {viVoltageLeft, vl, ch, leftMissing},
+                 {viVoltageRight, vr, ch, rightMissing},
+                 {viVoltageDifference, (cursors.LeftVoltage - cursors.RightVoltage) * ug, ch,
+                  leftMissing || rightMissing}};
     for (const auto& v : volts)
         if (rec.Ticked(v.Item))
-            w.Put(v.Item, tx.Names[v.Item], FloatToFixed(sig, v.Value), tx.Units[v.UnitChannel][0]);
+            w.Put(v.Item, tx.Names[v.Item], v.Missing ? tx.Failure : FloatToFixed(sig, v.Value),
+                  tx.Units[v.UnitChannel][0]);
 
     // Phase difference of channels 1 and 2.
     if (rec.bPhaseDegrees || rec.bPhaseRadians || rec.bPhaseCos) {
@@ -599,7 +627,9 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
 
     if (rec.bPulseCount)
         w.Put(viPulseCount, tx.PulseName,
-              std::to_string(CountPulses(data, cursors.Left, cursors.Right)), "");
+              noSamples ? tx.Failure
+                        : std::to_string(CountPulses(data, cursors.Left, cursors.Right)),
+              "");
 }
 
 } // namespace kardeno

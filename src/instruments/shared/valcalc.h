@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/shared/samplespan.h"
 
 #include <array>
 #include <cstdint>
@@ -109,7 +110,8 @@ struct TValuesRows {
 TValuesRows PlaceValuesRows(const TValuesChannelRecord& record);
 
 // One channel's record as the calculations read it. Code(i) reads only
-// indexes 0..Length (a missing buffer reads as the empty code 0x8000).
+// indexes 0..Length (a missing buffer reads as the empty code 0x8000). The
+// values are measured only where Span holds samples.
 struct TValuesRecord {
     const uint16_t* Codes = nullptr;
     int32_t Length = 1;     // record length, 1..lMaxRecordLength
@@ -117,6 +119,7 @@ struct TValuesRecord {
     uint16_t Minimum = 0xFFFF;
     uint16_t Maximum = 0;
     bool Overflow = false;
+    TSampleSpan Span; // the positions that hold samples
 
     uint16_t Code(int32_t i) const {
         if (!Codes) return 0x8000;
@@ -124,9 +127,11 @@ struct TValuesRecord {
     }
 };
 // A record over codes (at least maxLength + 1 of them) with the length and
-// pre-trigger count from the settings kept inside 1..maxLength and 0..length.
+// pre-trigger count from the settings kept inside 1..maxLength and 0..length;
+// its span leaves out the `unfilled` leading positions the driver knows of and
+// the runs of kNoSample at the record's ends (samplespan.h).
 TValuesRecord MakeValuesRecord(const uint16_t* codes, int32_t recordLength, int32_t maxLength,
-                               int32_t preSamples);
+                               int32_t preSamples, int32_t unfilled = 0);
 
 // Equal or crossed cursors become 1 and length - 1; both are then kept inside
 // 0..length with the right one after the left one.
@@ -140,7 +145,8 @@ Extended FormatWithPrefix(std::string& unit, Extended x, Extended sampleFrequenc
 
 // Rise time (seconds, positive) and slew rate (volts per microsecond,
 // negative on a falling edge) of the edge through index, between the levels
-// 10 % and 90 % of min..max. Both stay -1 when there is no complete edge.
+// 10 % and 90 % of min..max. Both stay -1 when there is no complete edge
+// among the record's samples (also when index holds none).
 void MeasureEdge(const TValuesRecord& record, uint16_t min, uint16_t max, int32_t index,
                  Extended sampleFrequency, Extended sensitivity, Extended& rise, Extended& slew);
 struct TEdgeValues {
@@ -157,7 +163,7 @@ struct TSignalPeriod {
     int32_t End = 0;
 };
 // True when there is no signal: a swing of 1536 codes or less, or no
-// complete period.
+// complete period among the samples behind the trigger point.
 bool FindSignalPeriod(const TValuesRecord& record, TSignalPeriod& period);
 // Status 0 with the phase of channel 2 against channel 1 in degrees
 // (negated), 2 when the periods differ beyond the limits; phase 0 then.
@@ -166,7 +172,8 @@ uint8_t PhaseOfPeriods(const TSignalPeriod& p1, const TSignalPeriod& p2, Extende
 uint8_t CalcPhaseDifference(const TValuesRecord& ch1, const TValuesRecord& ch2, Extended& phase);
 
 // Pulses between the cursors, counted at levels 5 % of the swing above and
-// below its middle; 0 when those levels lie 650 codes apart or less.
+// below its middle over the samples there; 0 when those levels lie 650 codes
+// apart or less.
 uint16_t CountPulses(const TValuesRecord& record, int32_t left, int32_t right);
 
 // "01h 2m 5.25s", with "1d " in front from one day on.
@@ -257,7 +264,10 @@ struct TValuesCursors {
 
 // Writes every shown value of the channel (the steps of CalculateValues after
 // the window's showing test). Decimals is the window's, set by the last
-// prefixed value.
+// prefixed value. A value measured over the cursors' span reads the failure
+// text when no position there holds a sample, and is otherwise measured over
+// the positions that do; a tracking cursor's voltage reads it where the
+// cursor meets no sample. The times of the cursors stand as they are.
 void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16_t& decimals,
                          TValuesCells& cells);
 

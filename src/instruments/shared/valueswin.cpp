@@ -934,9 +934,12 @@ void TVoltmeterValuesWindow::CalculateValues() {
             sc.Invert = measured->GetInvert(n);
         }
         const uint16_t* codes = s.Driver ? s.Driver->ChannelData[n] : nullptr;
+        // The leading samples the instrument had not filled belong to the
+        // oscilloscope's record; the recorder's has none.
+        const int32_t unfilled = s.Driver && Tag() != dtTrans ? s.Driver->lUnfilledSamples : 0;
         TValuesRecord& r = in.Records[n] =
             MakeValuesRecord(codes, measured ? measured->lRecordLength() : 1, maxLength,
-                             measured ? measured->lPreSamples() : 0);
+                             measured ? measured->lPreSamples() : 0, unfilled);
         if (s.Driver) {
             r.Minimum = s.Driver->ChannelMinimum[n];
             r.Maximum = s.Driver->ChannelMaximum[n];

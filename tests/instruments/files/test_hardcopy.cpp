@@ -1,6 +1,9 @@
 // The hard-copy page: set-up, fractions and trace columns.
 #include "instruments/files/hardcopy.h"
 
+#include "components/graph.h"
+#include "core/global.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -383,6 +386,54 @@ TEST(HardCopyColumns, MathReachesBackToThePreviousColumn) {
     EXPECT_EQ(cols[12], 0);
     EXPECT_EQ(cols[13], 100);
     EXPECT_EQ(cols[14], 100);
+}
+
+// The first 40 of 100 positions hold no sample (and channel 2, the math
+// trace's other channel, is whole): those columns are not drawn, the column
+// that reaches into them takes only its samples, with and without
+// interpolation.
+TEST(HardCopyColumns, PositionsWithoutSamplesAreNotDrawn) {
+    std::vector<uint16_t> ch1(101, 40000), ch2(101, 30000);
+    std::fill_n(ch1.begin(), 40, kNoSample);
+    const int32_t level = PageRound(400 / 65536.0L * (32768 - 40000));
+    struct Case {
+        const char* Name;
+        int32_t gw;
+        TInterpolationType Type;
+        bool Math;
+        int32_t LastEmpty, FirstDrawn; // columns
+    };
+    const Case cases[] = {
+        // m = 2: column x scans 2x - 2 .. 2x; column 20 reaches sample 40.
+        {"two samples a column", 52, itStep, false, 19, 20},
+        {"the math trace", 52, itStep, true, 19, 20},
+        // m = 0.25: column x starts on sample Rnd((x - 1) / 4 - 0.5).
+        {"interpolated", 402, itLinear, false, 160, 161},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTraceColumnInput in = Columns(ch1, c.gw, 400);
+        in.RecordLength = 100;
+        in.Interpolation = c.Type;
+        in.Span = RecordSampleSpan(ch1.data(), 100);
+        if (c.Math) {
+            in.Math = true;
+            in.MathMode = mmCh1plusCh2;
+            in.Samples2 = ch2;
+            in.Scale2 = in.Scale;
+            in.Span2 = RecordSampleSpan(ch2.data(), 100);
+        }
+        std::vector<int32_t> cols;
+        int32_t t1, t2;
+        ComputeColumns(in, cols, t1, t2);
+        for (int x = 1; x <= c.LastEmpty; ++x)
+            ASSERT_EQ(cols[2 * x - 1], NoTraceColumn) << x;
+        ASSERT_NE(cols[2 * c.FirstDrawn - 1], NoTraceColumn);
+        if (!c.Math) {
+            EXPECT_EQ(cols[2 * c.FirstDrawn - 1], level);
+            EXPECT_EQ(cols[2 * c.FirstDrawn], level);
+        }
+    }
 }
 
 TEST(HardCopyColumns, SpectrumBinsAndBuffer) {

@@ -505,10 +505,62 @@ TEST_F(GraphDrawing, SamplesNotYetFilledDrawNoTrace) {
     Driver->lUnfilledSamples = 10000;
     Engine.DrawMeasurement();
     EXPECT_TRUE(traced == strip());
-    // A whole record draws every column again.
+    // Without the driver's count (a record from a file) the codes tell.
     Driver->lUnfilledSamples = 0;
     Engine.DrawMeasurement();
+    EXPECT_EQ(Graph->TraceData[1][2 * 50 - 1], NoTraceColumn);
+    EXPECT_EQ(Graph->TraceData[2][2 * 51 - 1], level);
+    // A whole record draws every column again.
+    Fill(1, [](int i) { return static_cast<uint16_t>(32767 + 20000 * std::sin(i / 300.0)); });
+    Fill(2, [](int) { return uint16_t{40000}; });
+    Engine.DrawMeasurement();
     EXPECT_NE(Graph->TraceData[1][1], NoTraceColumn);
+    EXPECT_NE(Graph->TraceData[9][1], NoTraceColumn);
+}
+
+// A reference copied from such a record keeps its positions without samples
+// (not drawn), and the XY figure leaves them out instead of drawing a line
+// from the centre; a mid-scale code inside the record is a measured sample.
+TEST_F(GraphDrawing, ReferencesAndXYLeaveOutPositionsWithoutSamples) {
+    Live.SetlRecordLength(1000); // two samples a column
+    Fill(1, [](int i) {
+        return i < 300 ? kNoSample : static_cast<uint16_t>(32768 + 20000 * std::sin(i / 30.0));
+    });
+    Fill(2, [](int i) { return i < 300 ? kNoSample : uint16_t{50000}; });
+    Driver->ChannelData[1][600] = kNoSample; // measured at mid-scale
+    Driver->lUnfilledSamples = 300;
+    std::vector<uint16_t> ref(Driver->ChannelData[1], Driver->ChannelData[1] + MaxSampleIndex + 1);
+    Engine.Sources.ReferenceData[1] = ref.data();
+    Live.SetrmReferenceMode(rmRef1);
+    Engine.RecalcReference[1] = true;
+    Engine.DrawMeasurement();
+    for (int c : {1, 100, 149}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(Graph->TraceData[5][2 * c - 1], NoTraceColumn);
+    }
+    EXPECT_EQ(Graph->TraceData[5][2 * 200 - 1], Graph->TraceData[1][2 * 200 - 1]);
+    // The column of sample 600 shows that sample: it reaches the centre row.
+    const int c600 = 300; // samples 598..600 and 600..602
+    EXPECT_TRUE(Graph->TraceData[1][2 * c600 - 1] == 0 || Graph->TraceData[1][2 * c600] == 0 ||
+                Graph->TraceData[1][2 * (c600 + 1) - 1] == 0 ||
+                Graph->TraceData[1][2 * (c600 + 1)] == 0);
+
+    // XY: channel 2 is level, so the figure is one row above the centre.
+    Live.SetmMeasureMode(mXY);
+    Graph->bXYMode = true;
+    Live.SetrmReferenceMode(rmNone);
+    Engine.DrawMeasurement();
+    EXPECT_EQ(Graph->TraceData[1][299], NoTraceColumn); // sample 299
+    EXPECT_NE(Graph->TraceData[1][300], NoTraceColumn);
+    const int row = GraphCentreRow(Graph->Height()) + Graph->TraceData[2][300];
+    ASSERT_LT(row, GraphCentreRow(Graph->Height()) - 10);
+    // Nothing of the trace between the figure's row and the centre.
+    const TColor trace = Graph->GetTraceColor(1);
+    int between = 0;
+    for (int y = row + 2; y <= GraphCentreRow(Graph->Height()) + 2; ++y)
+        for (int x = 1; x < Graph->Width() - 1; ++x)
+            if (Graph->Canvas()->Pixels(x, y) == trace) ++between;
+    EXPECT_EQ(between, 0);
 }
 
 } // namespace

@@ -285,9 +285,12 @@ class TFakeAnalyser : public TValuesAnalyser {
 public:
     int Analyses = 0;
     bool NoFrequency = false; // no whole period between the cursors
-    uint8_t AnalyseChannel(int, bool, bool, Extended, Extended, int32_t&, int32_t&,
+    int32_t Left = -1, Right = -1; // the span last analysed
+    uint8_t AnalyseChannel(int, bool, bool, Extended, Extended, int32_t& left, int32_t& right,
                            TAnalysisResults&) override {
         ++Analyses;
+        Left = left;
+        Right = right;
         return 0;
     }
     Extended GetMeasurementValue(int, int kind, const TAnalysisResults&, Extended,
@@ -386,6 +389,54 @@ TEST_F(CellsFixture, UnmeasurableFrequencyAndZeroTime) {
     EXPECT_EQ(c.Cell(2, 2), "s");
     Analyser.NoFrequency = false;
     EXPECT_EQ(Run().Cell(1, 1), "9.000");
+}
+
+// Channel 1's first 400 positions hold no sample (the instrument had not
+// filled them): what is measured over the cursors' span is measured over its
+// samples, and reads "---" where the span holds none; the cursor times stand.
+TEST_F(CellsFixture, ValuesOverPositionsWithoutSamples) {
+    std::fill_n(Ch1.begin(), 400, kNoSample);
+    Tick({0, 8, viRiseTimeLeft, viSampleTimeDifference, viVoltageLeft, viVoltageRight,
+          viVoltageDifference, viPulseCount});
+    Rec.bAutoTrackingCursor = true;
+    Texts.Failure = "---";
+    auto value = [this](const TVectorCells& c, int item) {
+        return c.Cell(1, PlaceValuesRows(Rec).Row[static_cast<size_t>(item)]);
+    };
+    const struct {
+        const char* Name;
+        int32_t Left, Right;
+        bool Measured; // the span holds samples
+        int32_t AnalysedLeft;
+        const char* VoltageLeft;
+    } cases[] = {
+        {"span without samples", 100, 300, false, -1, "---"},
+        {"span partly filled", 300, 700, true, 400, "---"},
+        {"span filled", 450, 700, true, 450, "-0.390"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Analyser = TFakeAnalyser{};
+        Cursors = TValuesCursors{k.Left, k.Right, 0, 0};
+        TVectorCells c = Run();
+        const std::string none = "---";
+        EXPECT_EQ(value(c, 0) == none, !k.Measured);
+        EXPECT_EQ(value(c, 8) == none, !k.Measured);
+        EXPECT_EQ(value(c, viPulseCount) == none, !k.Measured);
+        EXPECT_EQ(Analyser.Analyses, k.Measured ? 1 : 0);
+        EXPECT_EQ(Analyser.Left, k.AnalysedLeft);
+        if (k.Measured) {
+            EXPECT_EQ(Analyser.Right, k.Right);
+        }
+        // The cursors themselves do not move.
+        EXPECT_EQ(Cursors.Left, k.Left);
+        EXPECT_EQ(Cursors.Right, k.Right);
+        EXPECT_EQ(value(c, viVoltageLeft), k.VoltageLeft);
+        EXPECT_EQ(value(c, viVoltageRight) == none, k.Right < 400);
+        EXPECT_EQ(value(c, viVoltageDifference) == none, std::string(k.VoltageLeft) == none);
+        EXPECT_EQ(value(c, viRiseTimeLeft) == none, std::string(k.VoltageLeft) == none);
+        EXPECT_NE(value(c, viSampleTimeDifference), none);
+    }
 }
 
 TEST_F(CellsFixture, DisabledFillsEveryCell) {

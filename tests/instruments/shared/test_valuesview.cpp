@@ -243,6 +243,9 @@ protected:
         PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
         Driver = std::make_unique<TKX520>();
         Driver->nChannels = 2;
+        // A record of measured samples (a new driver's buffers hold none).
+        for (int ch = 1; ch <= 2; ++ch)
+            std::fill_n(Driver->ChannelData[ch], 2000, uint16_t{30000});
         wInstrumentChannels = 2;
         Volt = new TImpedanceVoltMeter(nullptr);
         W = Create<TVoltmeterValuesWindow>(nullptr);

@@ -110,6 +110,8 @@ protected:
 };
 
 TEST_F(ValuesWindowTest, ShowingChangesChannelBeforeAnyValue) {
+    // A record of measured samples (a new driver's buffers hold none).
+    std::fill_n(Driver->ChannelData[1], 2000, uint16_t{30000});
     W->Show();
     ASSERT_GE(Log.size(), 2u);
     EXPECT_EQ(Log[0], "ChannelChange 1");
