@@ -2,6 +2,7 @@
 
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
+#include "components/graph.h"
 #include "components/readout.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
@@ -364,6 +365,12 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
         const int64_t s1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
         next = s1;
         const int32_t cursorX = in.gl + x + xOffset;
+        if (s0 >= in.MeasuredEnd) {
+            MarkCursor(ClampIndex(s0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            columns[2 * static_cast<size_t>(x) - 1] = NoTraceColumn;
+            columns[2 * static_cast<size_t>(x)] = NoTraceColumn;
+            continue;
+        }
         long double min1, max1, min2 = 0, max2 = 0;
         if (scan) {
             const int32_t a = ClampIndex(s0, top1);
@@ -741,6 +748,19 @@ void ComputeTraceColumns(int kind) {
         in.Scale2 = channelScale(2);
     } else {
         return;
+    }
+    // A recorder's channels end at the record's last sample: the rest of a
+    // stopped record and whatever lies past the record hold none.
+    if (l.WindowCode == HardCopyTrans && (kind <= 4 || kind == 9) && sv.Hardware) {
+        int64_t end = std::max<int64_t>(measured->lRecordLength(), 0);
+        if (sv.Hardware->lRecordedSamples >= 0)
+            end = std::min<int64_t>(end, sv.Hardware->lRecordedSamples);
+        in.MeasuredEnd = end;
+        const auto cut = [end](std::span<const uint16_t> v) {
+            return v.first(static_cast<size_t>(std::min<int64_t>(end, std::ssize(v))));
+        };
+        in.Samples = cut(in.Samples);
+        in.Samples2 = cut(in.Samples2);
     }
     ComputeColumns(in, ColumnBuffer, HardCopyPage.TimeCursor1, HardCopyPage.TimeCursor2);
 }

@@ -5,6 +5,7 @@
 
 #include "components/cmemcomp.h"
 #include "components/commemo.h"
+#include "components/graph.h"
 #include "components/readout.h"
 #include "components/scommem.h"
 #include "components/vscursor.h"
@@ -552,9 +553,12 @@ int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
     canvas->Pen->Color = KindColour(kind);
     // About 30 symbols across; every column on a graticule under 30 pixels.
     const int32_t every = std::max(1, gw / 30);
+    int32_t lastDrawn = 0; // the last column that holds samples
     for (int32_t i = 1; i <= gw - 1; ++i) {
         const int32_t e1 = col[2 * static_cast<size_t>(i) - 1];
         const int32_t e2 = col[2 * static_cast<size_t>(i)];
+        if (e1 == NoTraceColumn) continue; // no sample there
+        lastDrawn = i;
         canvas->MoveTo(gl + i, c + e1);
         canvas->LineTo(e1 == e2 ? gl + i + 1 : gl + i, c + e2);
         if (symbols && i % every == 0) DrawMarker(canvas, kind, TPoint(gl + i, c + e2));
@@ -562,7 +566,10 @@ int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
     canvas->Pen->Color = old;
     // Entry 2 gw - 5 lies before the buffer on a graticule under 3 pixels.
     if (gw < 3) return c;
-    return c + col[2 * static_cast<size_t>(gw) - 5];
+    // The label goes beside the trace's end.
+    const int32_t labelColumn = std::min(gw - 2, lastDrawn);
+    if (labelColumn < 1) return c;
+    return c + col[2 * static_cast<size_t>(labelColumn) - 1];
 }
 
 TPoint DrawXYLiveTrace(TCanvas* canvas) {
