@@ -414,7 +414,9 @@ TEST_F(HardCopyPageTest, RecorderTracesEndAtTheLastSample) {
     const std::vector<int32_t>& col = HardCopyColumns();
     for (bool linear : {false, true}) {
         SCOPED_TRACE(linear ? "fewer samples than columns, linear" : "min/max");
-        Services.MeasurementSetting->SetlRecordLength(linear ? 100 : 1000);
+        const int32_t length = linear ? 100 : 1000;
+        Services.Setting->SetlRecordLength(length);
+        Services.MeasurementSetting->SetlRecordLength(length);
         driver->lRecordedSamples = -1; // complete
         ComputeTraceColumns(1);
         for (int x = 1; x <= 500; ++x) {
@@ -423,7 +425,10 @@ TEST_F(HardCopyPageTest, RecorderTracesEndAtTheLastSample) {
         }
         // The page's last column begins with the sample after the record.
         EXPECT_EQ(col[2 * 501 - 1], NoTraceColumn);
-        driver->lRecordedSamples = linear ? 40 : 400; // stopped at 40 %
+        // Stopped at 40 %: the measurement keeps the recorded samples, the
+        // time base stays the window's.
+        driver->lRecordedSamples = length * 4 / 10;
+        Services.MeasurementSetting->SetlRecordLength(length * 4 / 10);
         ComputeTraceColumns(1);
         EXPECT_EQ(col[1], -100);
         EXPECT_EQ(col[2 * 200], -100) << "the last column that holds samples";
