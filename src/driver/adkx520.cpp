@@ -803,9 +803,19 @@ void TKX520::AverageRecord(int ch) {
 }
 
 void TKX520::ApplyRangeIndications(uint8_t channelSet) {
+    const int64_t length = std::max(FlRecordLength, 1);
+    const bool whole = lFilledSamples >= length;
     for (int ch = 1; ch <= 2; ++ch) {
         if ((channelSet & (1 << (ch - 1))) == 0) continue;
-        if (bUnderRange[ch] && wRange[ch] > 3) lRangeStep[ch] = -1;
+        bool fits = bUnderRange[ch];
+        if (fits && !whole) {
+            if (wFitEvidenceRange[ch] != wRecordRange[ch]) lFitEvidence[ch] = 0;
+            wFitEvidenceRange[ch] = wRecordRange[ch];
+            lFitEvidence[ch] += std::max(lFilledSamples, 0);
+            fits = lFitEvidence[ch] >= length;
+        }
+        if (!bUnderRange[ch] || fits) lFitEvidence[ch] = 0;
+        if (fits && wRange[ch] > 3) lRangeStep[ch] = -1;
         if (bOverRange[ch] && wRange[ch] < NumberOfRanges + 2) lRangeStep[ch] = 1;
     }
 }
@@ -814,6 +824,8 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
     lRangeStep[1] = 0;
     lRangeStep[2] = 0;
     wRecordRange = wAcquisitionRange;
+    lFilledSamples = FlRecordLength; // a read-out of fewer samples says so
+    lRecordedSamples = -1;
     const uint8_t channelSet = RecordChannelSet();
     uint8_t stored = 0; // channels whose sample buffer was filled
     if (FmMeasureMode == mCh1 && bDoubleRateActive) {

@@ -240,6 +240,14 @@ public:
     // Range indications of the last channel read-out (the ranging step's).
     TLimitWords<bool> bOverRange;
     TLimitWords<bool> bUnderRange;
+    // Samples of records the instrument had only partly filled (few
+    // pre-trigger samples right after arming) that fitted the next smaller
+    // range, gathered on the range in wFitEvidenceRange since the last record
+    // that did not fit. Such a part of a record proposes the smaller range
+    // only once these cover a whole record: a fragment of a period says
+    // little of the signal's peaks.
+    TLimitWords<int64_t> lFitEvidence{};
+    TLimitWords<uint16_t> wFitEvidenceRange{};
     // Input ranges (1..12; 0 while not known) of channels 1 and 2: as the
     // front end was programmed last, as the acquisition started last was
     // measured with, and as the record in the sample buffers was measured
@@ -272,6 +280,16 @@ public:
     // arming): they hold 0x8000 and were never measured. 0 once a record
     // comes from elsewhere (a data file).
     int32_t lUnfilledSamples = 0;
+    // How many positions from buffer index 0 on the channel buffers hold
+    // samples of their record; from there on they hold none. A slow record
+    // counts them as they come (the polled ones) and at its end (all that
+    // came back, or a stopped record's kept ones); anyone who clears the
+    // buffers for a record sets 0. -1: the whole record (a record read from
+    // the instrument, or one opened from a file).
+    int32_t lRecordedSamples = -1;
+    // How many samples of the last record read the instrument had filled
+    // (the record length when it had filled all).
+    int32_t lFilledSamples = kChannelBufferWords;
     std::vector<uint16_t> SpareBufferA; // double-rate halves
     std::vector<uint16_t> SpareBufferB;
     std::vector<uint8_t> TransferBuffer;

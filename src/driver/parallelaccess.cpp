@@ -375,6 +375,7 @@ void TParallelAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t v
     // Nothing is stored below the first sample's index.
     d.lUnfilledSamples = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t(a.c1) + L + 9 - validCount, 0, int64_t{L}));
+    d.lFilledSamples = std::clamp(validCount, 0, L);
     // The samples are clocked through the port layer directly, as one run of
     // the sample cycle (the path was usable above and nothing in the run
     // changes that): low nibble, clock, high nibble, on to the next sample.

@@ -15,7 +15,6 @@ namespace kardeno {
 
 namespace {
 
-constexpr uint16_t kNoSample = 0x8000;
 constexpr int32_t kLastBufferIndex = kChannelBufferWords - 1; // 132,000
 // Polls whose two readings disagree are repeated at most this often before
 // the loop gets back to the messages (a device that never agrees must not
@@ -120,6 +119,7 @@ public:
         }
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::min(D.lTransientIndex + 1, count) : count;
+        D.lRecordedSamples = D.lTransientMeasured;
     }
 
 private:
@@ -188,6 +188,7 @@ public:
         }
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::clamp(D.lTransientIndex - 2, 0, count) : count;
+        D.lRecordedSamples = D.lTransientMeasured;
     }
 
 private:
@@ -270,6 +271,10 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     // Set-up.
     d.lTransientIndex = 0;
     d.lTransientMeasured = -1;
+    // The record fills from its first sample on: nothing leads unfilled,
+    // and nothing is there yet.
+    d.lUnfilledSamples = 0;
+    d.lRecordedSamples = 0;
     d.bSamplesSkipped = false;
     d.bStopTransientRecord = false;
     d.ApplyFrontEnd();
@@ -336,6 +341,7 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
                 }
             }
             d.lTransientIndex = index;
+            d.lRecordedSamples = index + 1;
             if (d.OnTransientUpdate && d.lTransientIndex % divisor == 0) d.OnTransientUpdate(&d);
         } while (d.lTransientIndex <= d.lRecordLength() + TKX520::lTransientExtra &&
                  !d.bStopTransientRecord);

@@ -182,6 +182,7 @@ void TUsbAccessPath::FReadChannel(int32_t channel, int32_t start, int32_t third,
     const int32_t blank = std::min(third, kChannelBufferWords - 1);
     if (blank > 0) std::fill(buffer, buffer + blank + 1, kBlankSample);
     d.lUnfilledSamples = blank > 0 ? blank + 1 : 0;
+    d.lFilledSamples = blank > 0 ? std::max(d.lRecordLength() - blank, 0) : d.lRecordLength();
     if (length > blank + 1)
         d.CountSamples(channel, buffer + blank + 1, length - blank - 1,
                        int64_t{d.lPreSamples()} - blank);

@@ -242,3 +242,41 @@ TEST_F(RangingTest, TheRecordKeepsTheRangeItsAcquisitionStartedWith) {
 
 } // namespace
 } // namespace kardeno::test
+
+namespace kardeno::test {
+namespace {
+
+// A record the instrument had filled only in part proposes the smaller range
+// once the fitting parts since the last record that did not fit cover a
+// whole record on the same range; a whole record decides alone.
+TEST_F(RangingTest, PartsOfRecordsStepDownOnlyTogether) {
+    Driver->SetlRecordLength(500);
+    Driver->wRange[1] = 6;
+    Driver->wRecordRange[1] = 6;
+    auto record = [&](int32_t filled, bool fits) {
+        Driver->lRangeStep.Fill(0);
+        Driver->lFilledSamples = filled;
+        Driver->bUnderRange[1] = fits;
+        Driver->bOverRange[1] = false;
+        Driver->ApplyRangeIndications(1);
+        return Driver->lRangeStep[1];
+    };
+    EXPECT_EQ(record(200, true), 0);
+    EXPECT_EQ(record(200, true), 0);
+    EXPECT_EQ(record(100, true), -1) << "500 fitting samples in all";
+    EXPECT_EQ(record(400, true), 0) << "the evidence starts anew after a step";
+    EXPECT_EQ(record(400, false), 0);
+    EXPECT_EQ(record(400, true), 0) << "a record that did not fit starts it anew";
+    Driver->wRecordRange[1] = 7; // measured on another range
+    EXPECT_EQ(record(400, true), 0);
+    EXPECT_EQ(record(100, true), -1);
+    EXPECT_EQ(record(500, true), -1) << "a whole record";
+    EXPECT_EQ(record(499, false), 0);
+    Driver->bOverRange[1] = true;
+    Driver->lFilledSamples = 10;
+    Driver->ApplyRangeIndications(1);
+    EXPECT_EQ(Driver->lRangeStep[1], 1) << "any part that touches the limits steps up";
+}
+
+} // namespace
+} // namespace kardeno::test

@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a stored measurement (the measurement and the
 // reference settings file, then the data file): what opens lies within the
 // instrument's limits; a data file that cannot be used changes nothing; what
-// opened saves again and reopens with the same record.
+// opened saves again and reopens with the same record, its leading samples
+// that held no sample included.
 
 // Before Qt's headers, whose "slots" macro the language tables would meet.
 #include "measurement_support.h"
@@ -56,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.Setting->dtActiveDevice() == dtVolt) return 0; // a text log: not written back as one
     const bool ch1 = ChannelWanted(s.Setting->mMeasureMode(), 1);
     std::vector<uint16_t> words(w.Driver->ChannelData[1], w.Driver->ChannelData[1] + length);
+    const int32_t unfilled = w.Driver->lUnfilledSamples;
+    Check(unfilled >= 0 && unfilled <= length, "unfilled samples outside the record");
     const std::string again = dir + "/n.dat";
     s.asApplicationSetting->SetftDataFileType(ftBinary);
     Check(SaveMeasurement(dtScope, again), "an opened measurement could not be saved");
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenMeasurement(dtScope, again, mCh12, rmRef12);
     Check(s.sShownDataFileName == again && s.Setting->lRecordLength() == length,
           "a saved measurement did not reopen");
+    Check(w.Driver->lUnfilledSamples == unfilled, "the unfilled samples changed on their way");
     if (ch1 && ChannelWanted(s.Setting->mMeasureMode(), 1))
         Check(std::equal(words.begin(), words.end(), w.Driver->ChannelData[1]),
               "channel 1 changed on its way through a file");

@@ -34,10 +34,13 @@ int main(int argc, char** argv) {
         TMeasureMode mode;
         TReferenceMode refs;
         int32_t length;
+        int32_t unfilled; // leading samples the instrument had not filled
     };
-    const Seed seeds[] = {{"binary-ch12", ftBinary, mCh12, rmRef1, 16},
-                          {"binary-ch2", ftBinary, mCh2, rmNone, 5},
-                          {"text-ch1", ftASCII, mCh1, rmRef12, 8}};
+    const Seed seeds[] = {{"binary-ch12", ftBinary, mCh12, rmRef1, 16, 0},
+                          {"binary-ch2", ftBinary, mCh2, rmNone, 5, 0},
+                          {"text-ch1", ftASCII, mCh1, rmRef12, 8, 0},
+                          {"binary-unfilled", ftBinary, mCh12, rmNone, 12, 5},
+                          {"text-unfilled", ftASCII, mCh1, rmRef1, 10, 4}};
     for (const Seed& seed : seeds) {
         for (TSettings* t : {s.Setting, s.MeasurementSetting, s.ReferenceSetting}) {
             t->SetlRecordLength(seed.length);
@@ -46,10 +49,14 @@ int main(int argc, char** argv) {
             t->SetrmReferenceMode(seed.refs);
         }
         for (int32_t i = 0; i < seed.length; ++i) {
-            w.Driver->ChannelData[1][i] = static_cast<uint16_t>(30000 + 100 * i);
-            w.Driver->ChannelData[2][i] = static_cast<uint16_t>(35000 - 50 * i);
+            const bool unfilled = i < seed.unfilled;
+            w.Driver->ChannelData[1][i] =
+                unfilled ? kNoSample : static_cast<uint16_t>(30000 + 100 * i);
+            w.Driver->ChannelData[2][i] =
+                unfilled ? kNoSample : static_cast<uint16_t>(35000 - 50 * i);
             s.Ref1[size_t(i)] = static_cast<uint16_t>(32767 + i);
         }
+        w.Driver->lUnfilledSamples = seed.unfilled;
         s.asApplicationSetting->SetftDataFileType(seed.layout);
         const std::string name = TempDir() + "/seed.dat";
         if (!SaveMeasurement(dtScope, name)) return 1;

@@ -44,8 +44,10 @@ protected:
 };
 
 // Measure > Ch1 and Ch2, Auto setup, Horizontal > Pre-trigger > 100 %: most
-// of each record is pre-trigger the instrument had not filled yet, so the
-// ranging judges a few samples and steps between 0.8 V and 0.4 V. The axis
+// of each record is pre-trigger the instrument had not filled yet. Channel
+// 1's sine changes between 1 Vpp and 0.3 Vpp every 50 records, so that the
+// ranging steps between records (down once the few samples of several
+// records together cover a whole record, up at once). The axis
 // the record is drawn against, the values window's analysis and the
 // measured settings (hold, saving) always carry the range the instrument
 // measured that record with, and the axis keeps it until the next record
@@ -73,6 +75,12 @@ TEST_F(MeasuredRange, FullPreTriggerRecordsKeepTheirOwnRange) {
             ++shownWrong;
         dispatch(sender);
         ++records;
+        if (records % 50 == 0) {
+            sim::TSimParams params = sim->Params();
+            params.Channel[0].Amplitude = params.Channel[0].Amplitude == 0.5 ? 0.15 : 0.5;
+            sim->SetParams(params);
+            Main->Hardware->ApplyFrontEnd(); // the new model's front end as it was
+        }
         if (previous != 0 && measured != previous) ++steps;
         previous = measured;
         const bool right = Scope->Display->VerticalAxis(1)->rSensitivity() == measured &&

@@ -155,18 +155,23 @@ TFileResult LiveRecordLength(int32_t& length) {
 // Stores the wanted sources of a staging record: value(i, source) gives the
 // word of sample i. Channels without a buffer are left out.
 template <typename WordOf>
-void CommitRecord(int32_t length, TMeasureMode measureMode, TReferenceMode referenceMode,
-                  const std::string& fileName, WordOf wordOf) {
+void CommitRecord(int32_t length, int32_t unfilled, TMeasureMode measureMode,
+                  TReferenceMode referenceMode, const std::string& fileName, WordOf wordOf) {
     TLauncherServices* s = LauncherServices();
     if (!s) return;
     const uint16_t count = ChannelCount(*s);
     TKX520* driver = s->Hardware;
-    // A stored record is drawn whole.
-    if (driver) driver->lUnfilledSamples = 0;
+    // The leading samples that held no sample when the record was saved
+    // hold none again; the rest was measured.
+    unfilled = std::clamp(unfilled, 0, std::max(length, 0));
+    if (driver) {
+        driver->lUnfilledSamples = unfilled;
+        driver->lRecordedSamples = -1;
+    }
     for (int32_t i = 0; i < length; ++i) {
         for (int n = 1; n <= count; ++n) {
             if (ChannelWanted(measureMode, n) && driver && driver->ChannelData[n])
-                driver->ChannelData[n][i] = wordOf(i, n);
+                driver->ChannelData[n][i] = i < unfilled ? kNoSample : wordOf(i, n);
             TSampleBuffer* ref = ReferenceBuffer(*s, n);
             if (ReferenceWanted(referenceMode, n)) {
                 if (ref->size() < size_t(SampleBufferWords)) ref->resize(SampleBufferWords, 0);
@@ -175,9 +180,19 @@ void CommitRecord(int32_t length, TMeasureMode measureMode, TReferenceMode refer
         }
         ShowFileProgress(i);
     }
+    // The extremes and the overflow of the samples (a position that held
+    // none is no measurement).
     for (int n = 1; n <= count && driver; ++n)
-        if (ChannelWanted(measureMode, n) && driver->ChannelData[n])
-            driver->TakeRecordStatistics(n, 0, length - 1);
+        if (ChannelWanted(measureMode, n) && driver->ChannelData[n]) {
+            driver->TakeRecordStatistics(n, unfilled, length - 1);
+            bool over = false;
+            if (n <= 2)
+                for (int32_t i = unfilled; i < length && !over; ++i) {
+                    const uint16_t w = driver->ChannelData[n][i];
+                    over = w > driver->OverRangeHigh[n] || w < driver->OverRangeLow[n];
+                }
+            driver->ChannelOverflow[n] = over;
+        }
     s->bRecordFromFile = true;
     s->sShownDataFileName = fileName;
 }
@@ -514,15 +529,15 @@ TFileResult ReadTextDataFile(const std::string& fileName, TMeasureMode measureMo
 
 void CommitBinaryRecord(const TBinaryRecord& record, TMeasureMode measureMode,
                         TReferenceMode referenceMode, const std::string& fileName) {
-    CommitRecord(record.Length, measureMode, referenceMode, fileName,
+    CommitRecord(record.Length, record.Unfilled, measureMode, referenceMode, fileName,
                  [&](int32_t i, int source) { return record.Word(i, source); });
 }
 
 void CommitTextRecord(const TTextRecord& record, TMeasureMode measureMode,
                       TReferenceMode referenceMode, const std::string& fileName) {
-    CommitRecord(record.Length, measureMode, referenceMode, fileName, [&](int32_t i, int source) {
-        return VoltsToSample(source, record.Value(i, source));
-    });
+    CommitRecord(
+        record.Length, record.Unfilled, measureMode, referenceMode, fileName,
+        [&](int32_t i, int source) { return VoltsToSample(source, record.Value(i, source)); });
 }
 
 int FileProgressPercent(int32_t index, int32_t length) {
@@ -708,6 +723,10 @@ bool ApplyImport(int kind, const TImportParse& parse, const TImportDisplays& dis
     }
     for (int ch = 1; ch <= 2 && driver; ++ch)
         if (driver->ChannelData[ch]) driver->TakeRecordStatistics(ch, 0, parse.Count - 1);
+    if (driver) { // every imported row is a sample
+        driver->lUnfilledSamples = 0;
+        driver->lRecordedSamples = -1;
+    }
 
     live.SetMeasureMoment(live.VoltLogStartMoment());
     s->bRecordFromFile = true;
@@ -992,6 +1011,15 @@ void CutRecordLength(TSettings& s, int32_t maxLength) {
     if (n > 0 && s.lHorOffset() > n - 1) s.SetlHorOffset(n - 1);
 }
 
+namespace {
+// The leading samples of the saved record's channels that held no sample.
+int32_t SavedUnfilledSamples(const TLauncherServices& s, int32_t length) {
+    if (!s.Hardware) return 0;
+    return std::clamp(s.Hardware->lUnfilledSamples, 0, std::max(length, 0));
+}
+
+} // namespace
+
 bool SaveMeasurement(int instrument, const std::string& fileName) {
     TFileOperation operation;
     if (!operation.Started()) return false;
@@ -1044,6 +1072,8 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         ShowSaveFailure(names.Measured, TFailReason::Other);
         return false;
     }
+    if (const int32_t unfilled = SavedUnfilledSamples(*s, measured.lRecordLength()); unfilled > 0)
+        measuredIni.WriteInteger(kUnfilledSection, kUnfilledKey, unfilled);
     std::vector<TSectionWriter> writers = {
         {"Voltmeter", [&](TCustomIniFile& f) { return windows.SaveVoltmeterSettings(f); }},
         {"Function generator", [&](TCustomIniFile& f) { return windows.SaveGeneratorSettings(f); }},
@@ -1169,11 +1199,18 @@ TFileResult StageMeasurement(TLauncherServices& s, const std::string& fileName,
         const int32_t maxRows = std::min(maxLength, SampleBufferWords - 1);
         return ParseImportText(bytes, maxRows, caption, staged.Import);
     }
+    // Any number is taken; the commit keeps it within the record.
+    const int32_t unfilled = static_cast<int32_t>(
+        TMemIniFile(measuredName).ReadInteger(kUnfilledSection, kUnfilledKey, 0));
     if (scratch.ftDataFileType() == ftASCII) {
         staged.bText = true;
-        return ParseTextDataFile(bytes, scratch.lRecordLength(), InstrumentNames(s), staged.Text);
+        r = ParseTextDataFile(bytes, scratch.lRecordLength(), InstrumentNames(s), staged.Text);
+        staged.Text.Unfilled = unfilled;
+        return r;
     }
-    return ParseBinaryDataFile(bytes, scratch.lRecordLength(), staged.Binary);
+    r = ParseBinaryDataFile(bytes, scratch.lRecordLength(), staged.Binary);
+    staged.Binary.Unfilled = unfilled;
+    return r;
 }
 
 } // namespace

@@ -109,18 +109,31 @@ std::string TextTimeField(const TDataFileContent& content, int32_t index);
 
 // A parsed data file: recordLength samples of eight sources each, sample i
 // of source s at (i * 8 + s - 1). Words for binary files, volts for text.
+// Unfilled: how many leading samples of the channels held no sample when
+// the record was saved (kept beside the data, in the measurement settings
+// file); they are stored as kNoSample again.
 struct TBinaryRecord {
     bool bOlderLayout = false;
     int32_t Length = 0;
+    int32_t Unfilled = 0;
     std::vector<uint16_t> Words;
     uint16_t Word(int32_t i, int source) const { return Words[size_t(i) * 8 + source - 1]; }
 };
 struct TTextRecord {
     bool bOlderLayout = false;
     int32_t Length = 0;
+    int32_t Unfilled = 0;
     std::vector<Extended> Volts;
     Extended Value(int32_t i, int source) const { return Volts[size_t(i) * 8 + source - 1]; }
 };
+
+// Where the measurement settings file of a stored measurement tells how
+// many leading samples of the channels held no sample (the instrument had
+// not filled them); written only when there are such samples. The data
+// files themselves keep their layouts: the binary file holds the words as
+// they were, the text file their volts.
+inline constexpr const char* kUnfilledSection = "Horizontal";
+inline constexpr const char* kUnfilledKey = "UnfilledSamples";
 
 // recordLength samples from a binary file; more are ignored, fewer fail
 // naming the first missing sample (counted from 0).

@@ -365,6 +365,12 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
         const int64_t s1 = Rnd(x * m - 0.5L) + static_cast<int64_t>(in.HorOffset);
         next = s1;
         const int32_t cursorX = in.gl + x + xOffset;
+        if (s0 >= in.MeasuredEnd) {
+            MarkCursor(ClampIndex(s0, last), in.Cursor1, in.Cursor2, cursorX, cursor1, cursor2);
+            columns[2 * static_cast<size_t>(x) - 1] = NoTraceColumn;
+            columns[2 * static_cast<size_t>(x)] = NoTraceColumn;
+            continue;
+        }
         long double min1, max1, min2 = 0, max2 = 0;
         // Only positions that hold samples are drawn.
         bool empty;
@@ -721,7 +727,11 @@ void ComputeTraceColumns(int kind) {
     in.gl = l.GraticuleLeft;
     in.gw = l.GraticuleWidth;
     in.gh = l.GraticuleHeight;
-    in.RecordLength = measured->lRecordLength();
+    // The recorder's time base is the window's: a stopped record's
+    // measurement settings keep only its recorded samples, which the page
+    // draws where the screen and the axis have them.
+    in.RecordLength =
+        l.WindowCode == HardCopyTrans ? live->lRecordLength() : measured->lRecordLength();
     in.HorGain = live->rHorGain();
     in.HorOffset = live->lHorOffset();
     in.Interpolation =
@@ -784,6 +794,19 @@ void ComputeTraceColumns(int kind) {
         in.Span2 = span(in.Samples2, unfilled);
     } else {
         return;
+    }
+    // A recorder's channels end at the record's last sample: the rest of a
+    // stopped record and whatever lies past the record hold none.
+    if (l.WindowCode == HardCopyTrans && (kind <= 4 || kind == 9) && sv.Hardware) {
+        int64_t end = std::max<int64_t>(measured->lRecordLength(), 0);
+        if (sv.Hardware->lRecordedSamples >= 0)
+            end = std::min<int64_t>(end, sv.Hardware->lRecordedSamples);
+        in.MeasuredEnd = end;
+        const auto cut = [end](std::span<const uint16_t> v) {
+            return v.first(static_cast<size_t>(std::min<int64_t>(end, std::ssize(v))));
+        };
+        in.Samples = cut(in.Samples);
+        in.Samples2 = cut(in.Samples2);
     }
     ComputeColumns(in, ColumnBuffer, HardCopyPage.TimeCursor1, HardCopyPage.TimeCursor2);
 }

@@ -158,12 +158,16 @@ struct TTraceColumnInput {
     TInterpolationType Interpolation = itStep;
     int32_t Cursor1 = 0; // sample positions (counted from 1)
     int32_t Cursor2 = 0;
+    // The sample indices from here on hold no sample (a recorder record's
+    // unrecorded rest, or past its end): the spans end before it.
+    int64_t MeasuredEnd = INT64_MAX;
 };
 
 // Fills columns 1 .. gw - 1 (entries 2x - 1 and 2x) and the time-cursor
 // positions (-1 when not met). A column without samples (outside Span, or for
-// the math trace outside either span) gets NoTraceColumn (components/graph.h)
-// as its first entry and is not drawn.
+// the math trace outside either span) or one that begins at or after
+// MeasuredEnd gets NoTraceColumn (components/graph.h) as its first entry and
+// is not drawn.
 void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, int32_t& cursor1,
                     int32_t& cursor2);
 

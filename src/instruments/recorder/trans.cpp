@@ -485,8 +485,9 @@ void TTrans::StartButtonClick(TObject*) {
     if (channels == 1 || channels == 2 || channels == 4) {
         int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
         for (int n = 1; n <= channels; ++n)
-            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, kNoSample);
     }
+    hw->lRecordedSamples = 0; // nothing recorded yet
     // The record starts at this moment, at the full time base.
     s->SetlHorOffset(0);
     s->SetrHorGain(1.0);
@@ -735,11 +736,18 @@ void TTrans::DrawSignals() {
                              ? L()->asApplicationSetting->itTransInterpolation()
                              : itStep;
     fill.MathMode = s->mmMathMode();
+    // The trace ends at the record's last sample: neither the unrecorded
+    // rest nor a position past the record's end is drawn.
+    const int64_t recordEnd = int64_t{s->lRecordLength()} + lIndexOffset;
+    const int64_t measuredEnd = hw && hw->lRecordedSamples >= 0
+                                    ? std::min<int64_t>(hw->lRecordedSamples, recordEnd)
+                                    : recordEnd;
     for (int n = 1; n <= channels; ++n) {
         if (!s->bSourceActive()[n]) continue;
         if (!recording || bFullRedraw) ComputeVerticalFactors(n);
         sources[n].Map = {rVertFactor[n], rVertOffset[n], rCentreCode[n]};
         sources[n].IndexOffset = lIndexOffset;
+        sources[n].MeasuredEnd = measuredEnd;
         if (hw && hw->ChannelData[n])
             sources[n].Codes = std::span<const uint16_t>(hw->ChannelData[n], kChannelBufferWords);
         fill.Traces[n] = &sources[n];
@@ -806,7 +814,8 @@ void TTrans::EraseButtonClick(TObject*) {
     if (hw) {
         int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
         for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
-            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, uint16_t{0x8000});
+            if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, kNoSample);
+        hw->lRecordedSamples = 0;
     }
     Display->HorAxis->SetLabelFormat(afSampleTime);
     DrawSignals();

@@ -112,17 +112,25 @@ int32_t TTransColumnWalker::Code(int64_t sample) const {
     return FSource.Codes[static_cast<size_t>(b)];
 }
 
+int32_t TTransColumnWalker::MeasuredCode(int64_t sample) const {
+    const int64_t lastMeasured = FSource.MeasuredEnd - 1 - FSource.IndexOffset;
+    return Code(std::min(sample, lastMeasured));
+}
+
 TTransColumn TTransColumnWalker::Column(int32_t c) {
     // A column starts where the one before it ended.
     int64_t a = c == FNextColumn ? FNextStart : TransColumnStart(c, FSpp, FHorOffset);
+    const bool empty = a + FSource.IndexOffset >= FSource.MeasuredEnd;
     if (FMinMax) {
         int64_t e = static_cast<int64_t>(RoundEven(c * FSpp - 0.5)) + FHorOffset;
         FNextColumn = c + 1;
         FNextStart = std::clamp<int64_t>(e, INT32_MIN, INT32_MAX);
+        if (empty) return {0, 0, true};
         // The buffer indices of the column, limited to the buffer (and, for
-        // references, to the largest record).
+        // references, to the largest record) and to the measured samples.
         int64_t last = static_cast<int64_t>(FSource.Codes.size()) - 1;
         last = std::min<int64_t>(last, FSource.LastIndex);
+        last = std::min<int64_t>(last, FSource.MeasuredEnd - 1);
         int64_t from = std::max<int64_t>(a + FSource.IndexOffset, 0);
         int64_t to = std::min<int64_t>(e + FSource.IndexOffset, last);
         if (from <= to) {
@@ -135,15 +143,16 @@ TTransColumn TTransColumnWalker::Column(int32_t c) {
             FLo = FHi = Code(a);
         }
     } else {
+        if (empty) return {0, 0, true};
         if (a == FFirst) {
             ++FCount;
         } else {
             FFirst = a;
             FCount = 1;
             if (FInterpolation == itQuadratic) {
-                FParabola =
-                    ParabolaThroughPoints(RoundEven(a / FSpp), Code(a), RoundEven((a + 1) / FSpp),
-                                          Code(a + 1), RoundEven((a + 2) / FSpp), Code(a + 2));
+                FParabola = ParabolaThroughPoints(RoundEven(a / FSpp), MeasuredCode(a),
+                                                  RoundEven((a + 1) / FSpp), MeasuredCode(a + 1),
+                                                  RoundEven((a + 2) / FSpp), MeasuredCode(a + 2));
             }
         }
         int32_t v;
@@ -152,8 +161,9 @@ TTransColumn TTransColumnWalker::Column(int32_t c) {
             v = RoundEven(ParabolaValueAt(
                 static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), FParabola));
         } else {
-            int32_t s0 = Code(a);
-            v = s0 + RoundEven(static_cast<Extended>(FCount - 1) / FSteps * (Code(a + 1) - s0));
+            int32_t s0 = MeasuredCode(a);
+            v = s0 +
+                RoundEven(static_cast<Extended>(FCount - 1) / FSteps * (MeasuredCode(a + 1) - s0));
         }
         if (!FStarted) {
             FLo = FHi = v;
@@ -222,18 +232,33 @@ bool FillTransTraces(const TTransFill& fill, TTraceSink& sink) {
                 TransMathPair(fill.MathMode, {}, {}, fill.Height).has_value();
     int32_t* mathOut = math ? sink.TraceData(9).Items.data() : nullptr;
     TTransMathPair previous;
+    bool previousDrawn = false; // the previous math column awaits its pair
     for (int32_t c = 1; c <= columns; ++c) {
         TTransColumn col[3];
         for (int t = 1; t <= 8; ++t) {
             if (!out[t]) continue;
             TTransColumn y = walkers[t]->Column(c);
-            out[t][2 * c - 2] = TransPixel(y.yLo);
-            out[t][2 * c - 1] = TransPixel(y.yHi);
+            if (y.Empty) {
+                out[t][2 * c - 2] = NoTraceColumn;
+            } else {
+                out[t][2 * c - 2] = TransPixel(y.yLo);
+                out[t][2 * c - 1] = TransPixel(y.yHi);
+            }
             if (t <= 2) col[t] = y;
         }
         if (!math) continue;
+        if (col[1].Empty || col[2].Empty) {
+            // No math value here; the column before keeps its own pair.
+            if (previousDrawn) {
+                mathOut[2 * c - 4] = previous.A;
+                mathOut[2 * c - 3] = previous.B;
+            }
+            mathOut[2 * c - 2] = NoTraceColumn;
+            previousDrawn = false;
+            continue;
+        }
         TTransMathPair p = *TransMathPair(fill.MathMode, col[1], col[2], fill.Height);
-        if (c > 1) {
+        if (previousDrawn) {
             mathOut[2 * c - 4] = std::max(p.B, previous.A);
             mathOut[2 * c - 3] = std::min(p.A, previous.B);
         }
@@ -242,6 +267,7 @@ bool FillTransTraces(const TTransFill& fill, TTraceSink& sink) {
             mathOut[2 * c - 1] = p.B;
         }
         previous = p;
+        previousDrawn = true;
     }
     return math;
 }

@@ -53,17 +53,23 @@ int32_t TransColumnStart(int32_t c, Extended samplesPerPixel, int32_t horOffset)
 // A trace's codes: the whole buffer, the buffer index of sample 0, and the
 // last buffer index the min/max form may read (references skip indices above
 // the driver's largest record length).
+// MeasuredEnd: the buffer indices from here on hold no sample (the record's
+// unrecorded rest, or what lies past its end): the trace ends at the last
+// sample before it, and a column that begins there stays empty.
 struct TTransTraceSource {
     std::span<const uint16_t> Codes;
     int32_t IndexOffset = 0;
     int32_t LastIndex = 0x7FFFFFFF;
     TTransMapping Map;
+    int64_t MeasuredEnd = INT64_MAX;
 };
 
-// One column's unrounded offsets of its lowest and highest code.
+// One column's unrounded offsets of its lowest and highest code; Empty when
+// the column holds no sample.
 struct TTransColumn {
     Extended yLo = 0;
     Extended yHi = 0;
+    bool Empty = false;
 };
 
 // Walks one trace's columns 1, 2, ... in order, keeping the state the
@@ -76,6 +82,8 @@ public:
 
 private:
     int32_t Code(int64_t sample) const;
+    // The code of a sample, the last measured one for a sample after it.
+    int32_t MeasuredCode(int64_t sample) const;
     const TTransTraceSource& FSource;
     Extended FSpp;
     int32_t FHorOffset;
@@ -121,7 +129,9 @@ struct TTransFill {
 // Fills TraceData of every slot with a source, and of slot 9 when a math
 // trace is drawn; returns whether it was (both channels 1 and 2 present and
 // a mode the recorder draws). Nothing is filled for a zero samples per
-// pixel. The last math column takes its own pair.
+// pixel. The last math column takes its own pair, as does the last before
+// an empty one; an empty column (NoTraceColumn) of channel 1 or 2 leaves the
+// math column empty too.
 bool FillTransTraces(const TTransFill& fill, TTraceSink& sink);
 
 } // namespace kardeno

@@ -1,5 +1,6 @@
 // The hard-copy page drawn: frame and graticule on a recording canvas, the
 // whole page on a bitmap, and the print path on the PDF printer.
+#include "components/graph.h"
 #include "core/fake_services.h"
 #include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
@@ -386,6 +387,67 @@ TEST_F(HardCopyPageTest, LogarithmicSpectrumGrid) {
     EXPECT_EQ(atY.size(), 7u);
     for (auto [y, n] : atY)
         EXPECT_EQ(n, (gw / dash + 1) / 2) << y;
+}
+
+} // namespace
+
+namespace {
+
+// The recorder's page ends each trace at the record's last sample: a
+// complete record draws no position past its end, a stopped one nothing of
+// its unrecorded rest (the driver's buffers hold no sample there).
+TEST_F(HardCopyPageTest, RecorderTracesEndAtTheLastSample) {
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    auto driver = std::make_unique<TKX520>();
+    Services.Hardware = driver.get();
+    Services.asApplicationSetting->SetbSymbolsHardcopy(false);
+    // 1,000 samples a quarter of full scale above the middle (offset
+    // -gh / 4), no sample after them.
+    std::fill_n(driver->ChannelData[1], kChannelBufferWords, kNoSample);
+    std::fill_n(driver->ChannelData[1], 1000, uint16_t(32768 + 16384));
+    Services.MeasurementSetting->SetlRecordLength(1000);
+    HardCopyLayout.WindowCode = HardCopyTrans;
+    HardCopyLayout.GraticuleLeft = 10;
+    HardCopyLayout.GraticuleTop = 10;
+    HardCopyLayout.GraticuleWidth = 502; // two samples a column
+    HardCopyLayout.GraticuleHeight = 400;
+    const std::vector<int32_t>& col = HardCopyColumns();
+    for (bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "fewer samples than columns, linear" : "min/max");
+        const int32_t length = linear ? 100 : 1000;
+        Services.Setting->SetlRecordLength(length);
+        Services.MeasurementSetting->SetlRecordLength(length);
+        driver->lRecordedSamples = -1; // complete
+        ComputeTraceColumns(1);
+        for (int x = 1; x <= 500; ++x) {
+            ASSERT_EQ(col[size_t(2 * x - 1)], -100) << x;
+            ASSERT_EQ(col[size_t(2 * x)], -100) << x;
+        }
+        // The page's last column begins with the sample after the record.
+        EXPECT_EQ(col[2 * 501 - 1], NoTraceColumn);
+        // Stopped at 40 %: the measurement keeps the recorded samples, the
+        // time base stays the window's.
+        driver->lRecordedSamples = length * 4 / 10;
+        Services.MeasurementSetting->SetlRecordLength(length * 4 / 10);
+        ComputeTraceColumns(1);
+        EXPECT_EQ(col[1], -100);
+        EXPECT_EQ(col[2 * 200], -100) << "the last column that holds samples";
+        EXPECT_EQ(col[2 * 200 - 1], -100);
+        for (int x = 201; x <= 501; ++x)
+            ASSERT_EQ(col[size_t(2 * x - 1)], NoTraceColumn) << x;
+        // Drawn: nothing right of the last sample's column; the label beside
+        // the trace's end.
+        TRecordingCanvas canvas(800, 600);
+        EXPECT_EQ(DrawTraceColumns(&canvas, 1), 10 + 400 / 2 - 100);
+        const std::regex to(R"(^(?:MoveTo|LineTo)\((\d+),)");
+        int rightmost = 0;
+        for (const std::string& line : canvas.Lines()) {
+            std::smatch m;
+            if (std::regex_search(line, m, to)) rightmost = std::max(rightmost, std::stoi(m[1]));
+        }
+        EXPECT_EQ(rightmost, 10 + 200 + 1);
+    }
+    Services.Hardware = nullptr;
 }
 
 } // namespace

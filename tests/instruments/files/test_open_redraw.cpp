@@ -66,8 +66,10 @@ protected:
         MenuContext = TMenuContext{};
         MeasurementFileFixture::TearDown();
     }
-    // Channel 1 a sine of the period, channel 2 a ramp of the slope.
+    // Channel 1 a sine of the period, channel 2 a ramp of the slope: a
+    // whole record in the buffers, as a complete one leaves them.
     void Fill(int period, int slope) {
+        Driver->lRecordedSamples = -1;
         for (int i = 0; i < 1000; ++i) {
             Driver->ChannelData[1][i] = static_cast<uint16_t>(
                 32767 + std::lround(12000 * std::sin(2 * std::numbers::pi * i / period)));

@@ -8,6 +8,7 @@
 #include "driver/generator.h"
 #include "driver/sim_setup.h"
 #include "instruments/files/fileio.h"
+#include "instruments/recorder/transdraw.h"
 #include "platform/inifiles.h"
 #include "platform/usbdevice.h"
 #include "sim/instrument.h"
@@ -53,8 +54,8 @@ protected:
     // ([Hardware] SimulatorLoopback=On) on LPT1 or on USB, and the driver
     // found it; the driver's events go to the window as the launcher sends
     // them.
-    void Connect(bool usb) {
-        Model = std::make_shared<sim::TSimInstrument>(SimLoopbackParams());
+    void Connect(bool usb, const sim::TSimParams& params = SimLoopbackParams()) {
+        Model = std::make_shared<sim::TSimInstrument>(params);
         UsbSim = ConnectSimulatedInstrument(Model, usb);
         Sim = std::make_unique<TKX520>();
         Sim->hOwnerWindow = Owner;
@@ -228,4 +229,78 @@ TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnLpt) {
 
 TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnUsb) {
     StoppedRecordKeepsItsMeasuredSamples(true);
+}
+
+namespace {
+
+// Channel 1's trace: every drawn column at the one row of a level signal
+// (within the simulator's noise), the drawn columns one run from column 1
+// on, and how many there are.
+int DrawnLevelColumns(const TTraceBuffer& t, int columns) {
+    const int32_t row = t[1];
+    int drawn = 0;
+    for (int c = 1; c <= columns; ++c) {
+        if (t[2 * c - 1] == NoTraceColumn) continue;
+        EXPECT_EQ(drawn, c - 1) << "column " << c << " after an empty one";
+        EXPECT_NEAR(t[2 * c - 1], row, 2) << "column " << c;
+        EXPECT_NEAR(t[2 * c], row, 2) << "column " << c;
+        ++drawn;
+    }
+    return drawn;
+}
+
+} // namespace
+
+// A 0.5 V level recorded 1,000 samples long, stopped at 40 % and complete,
+// on both paths: while it grows, after the stop and at the end the trace
+// ends at the last sample, with no drop to the zero row (40 pixels away)
+// and nothing after it.
+TEST_F(TransSim, TheTraceEndsAtTheLastSampleWhileItGrowsAndAfterTheEnd) {
+    sim::TSimParams level;
+    level.Channel[0] = {sim::TShape::Dc, 0, 0, 0.5};
+    for (bool usb : {false, true}) {
+        for (bool stop : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (usb ? "USB" : "LPT1") << (stop ? " stopped" : ""));
+            Connect(usb, level);
+            // The columns of the view that begin at a buffer index before end.
+            auto columnsBefore = [&](int64_t end) {
+                int n = 0;
+                for (int c = 1; c <= 501; ++c)
+                    if (TransColumnStart(c, W->rSamplesPerPixel, Services.Setting->lHorOffset()) +
+                            int64_t{W->lIndexOffset} <
+                        end)
+                        ++n;
+                return n;
+            };
+            int updates = 0;
+            EachUpdate = [&] {
+                // The newest sample at buffer index newest, the record's last
+                // at 1,000 + the index offset - 1.
+                const int32_t newest = Sim->lTransientIndex;
+                const int drawn = DrawnLevelColumns(W->Sink.Slots[1], 501);
+                EXPECT_EQ(drawn, columnsBefore(std::min(newest + 1, 1000 + W->lIndexOffset)))
+                    << "sample " << newest;
+                EXPECT_TRUE(newest <= 10 || drawn > 0) << "sample " << newest;
+                ++updates;
+                if (stop && newest >= 400) W->StopButtonClick(W->StopButton);
+            };
+            Record(1000);
+            EachUpdate = nullptr;
+            EXPECT_GT(updates, stop ? 30 : 100); // LPT1 calls back every fifth sample
+            ASSERT_EQ(Finished, 1);
+            EXPECT_NE(W->Sink.Slots[1][1], 0) << "the level is not at the zero row";
+            const int drawn = DrawnLevelColumns(W->Sink.Slots[1], 501);
+            EXPECT_EQ(W->lIndexOffset, 0);
+            if (stop) {
+                EXPECT_EQ(drawn, columnsBefore(Sim->lTransientMeasured));
+                EXPECT_GT(drawn, 150);
+                EXPECT_LT(drawn, 220);
+            } else {
+                EXPECT_EQ(drawn, 501) << "a complete record fills the graph";
+            }
+            W->Free();
+            W = nullptr;
+            Finished = 0;
+        }
+    }
 }

@@ -238,3 +238,51 @@ TEST(TransDraw, NarrowGraphFillsNothing) {
         EXPECT_EQ(sink.Slots[1][1], 42);
     }
 }
+
+// Samples from MeasuredEnd on hold none: every form ends the trace at the
+// last sample before it (no column reaches the empty code's row) and leaves
+// the columns that begin there empty, the math trace with them.
+TEST(TransDraw, TheTraceEndsAtTheLastMeasuredSample) {
+    std::vector<uint16_t> b(132001, kNoSample);
+    for (int i = 0; i < 40; ++i)
+        b[size_t(i)] = 50000; // a level far from the empty code
+    TTransTestSink sink;
+    sink.W = 101; // columns 1 .. 100
+    const TTransMapping m = TransVerticalMapping(sink.H, 1, 0, 1, false);
+    const int32_t level = TransPixel((m.z - 50000) * m.k);
+    const int32_t sum = TransPixel(2 * (m.z - 50000) * m.k);
+    TTransTraceSource s1{b, 0, 0x7FFFFFFF, m, 40}, s2{b, 0, 0x7FFFFFFF, m, 40};
+    struct {
+        Extended spp;
+        TInterpolationType interpolation;
+        int drawn; // columns that begin before sample 40
+    } const cases[] = {{2.0, itLinear, 20},
+                       {0.5, itStep, 80},
+                       {0.5, itLinear, 80},
+                       {0.5, itQuadratic, 80},
+                       {0.25, itLinear, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spp << " " << int(c.interpolation));
+        TTransFill fill;
+        fill.Width = sink.W;
+        fill.Height = sink.H;
+        fill.SamplesPerPixel = c.spp;
+        fill.Interpolation = c.interpolation;
+        fill.MathMode = mmCh1plusCh2;
+        fill.Traces[1] = &s1;
+        fill.Traces[2] = &s2;
+        ASSERT_TRUE(FillTransTraces(fill, sink));
+        for (int col = 1; col <= 100; ++col) {
+            const bool drawn = col <= c.drawn;
+            if (!drawn) {
+                ASSERT_EQ(sink.Slots[1][2 * col - 1], NoTraceColumn) << col;
+                ASSERT_EQ(sink.Slots[9][2 * col - 1], NoTraceColumn) << col;
+                continue;
+            }
+            ASSERT_EQ(sink.Slots[1][2 * col - 1], level) << col;
+            ASSERT_EQ(sink.Slots[1][2 * col], level) << col;
+            ASSERT_EQ(sink.Slots[9][2 * col - 1], sum) << col;
+            ASSERT_EQ(sink.Slots[9][2 * col], sum) << col;
+        }
+    }
+}
