@@ -95,17 +95,17 @@ TEST(SwitchBody, InksFollowTheEnabledState) {
     EXPECT_EQ(SwitchInkColor(Face, true, clRed), clWindow);
     EXPECT_EQ(SwitchInkColor(Face, false, clRed), clBtnFace);
     EXPECT_EQ(SwitchInkColor(Led, true, clLime), clLime);
-    // Disabled: xor $FF00000F makes a system colour code, resolved as one.
-    EXPECT_EQ(SwitchInkColor(Led, false, clLime), ColorToRGB(clBtnFace));
-    EXPECT_EQ(SwitchInkColor(Led, false, clRed), clBlack); // index $F0: no such entry
+    // A locked switch's lit LED stays lit in its colour.
+    EXPECT_EQ(SwitchInkColor(Led, false, clLime), clLime);
+    EXPECT_EQ(SwitchInkColor(Led, false, clRed), clRed);
 
     TRecordingCanvas c;
-    DrawSwitchBody(&c, 29, 44, true, true, false, clLime);
+    DrawSwitchBody(&c, 29, 44, true, true, false, clRed);
     ASSERT_EQ(c.Lines().size(), 8u);
     EXPECT_EQ(c.Lines()[7],
               "Polygon((8,26),(18,26),(18,33),(8,33)) pen=clWindowText/1/psSolid/pmCopy "
               "brush=" +
-                  ColorToString(ColorToRGB(clBtnFace)) + "/bsSolid");
+                  ColorToString(clRed) + "/bsSolid");
     EXPECT_EQ(c.Lines()[2],
               "Polygon((7,6),(23,6),(17,12),(1,12)) pen=clWindowText/1/psSolid/pmCopy "
               "brush=clBtnFace/bsSolid");
