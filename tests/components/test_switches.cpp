@@ -206,7 +206,7 @@ TEST_F(TwoStateSwitch, EveryChangeFiresOneEventAndSpaceToggles) {
     EXPECT_FALSE(s->pOn());
 }
 
-TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabled) {
+TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabledWithTheLampLit) {
     TTwoStateSwitch* s = Place();
     s->SetLedColor(clLime);
     TPaintBox* body = s->SwitchBox;
@@ -219,8 +219,10 @@ TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabled) {
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clWindow)); // off: the unlit front
     s->SetpOn(true);
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clLime));
+    // Disabled, the face greys and the lit LED stays lit.
     s->SetEnabled(false);
-    EXPECT_EQ(pixel(12, ledY), ColorToRGB(clBtnFace));
+    EXPECT_EQ(pixel(12, ledY), ColorToRGB(clLime));
+    EXPECT_EQ(pixel(12, 8), ColorToRGB(clBtnFace)); // the top face
     EXPECT_EQ(s->CaptionLabel->Font()->Color(), clGrayText);
     s->SetDisplayLed(false);
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clBtnFace)); // the lower front
