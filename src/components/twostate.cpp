@@ -94,11 +94,10 @@ TColor SwitchInkColor(TSwitchInk ink, bool enabled, TColor ledColor) {
     case TSwitchInk::Shadow:
         return clBtnShadow;
     case TSwitchInk::Led:
-        // Disabled, the code may turn into a system colour code, which is
-        // resolved as every one is.
-        return enabled
-                   ? ledColor
-                   : ColorToRGB(static_cast<TColor>(static_cast<uint32_t>(ledColor) ^ 0xFF00000Fu));
+        // The lit LED shows what the switch drives, also while the switch
+        // is locked: a disabled switch keeps its colour (the face and the
+        // caption show that it is locked).
+        return ledColor;
     }
     return clWindowText;
 }

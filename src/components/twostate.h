@@ -52,7 +52,7 @@ enum class TSwitchInk {
     Text,   // clWindowText
     Window, // clWindow
     Shadow, // clBtnShadow
-    Led,    // LedColor, while disabled LedColor xor $FF00000F
+    Led,    // LedColor, enabled or not: a lit LED always shows on
 };
 struct TSwitchPolygon {
     std::vector<TPoint> Points;

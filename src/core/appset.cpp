@@ -164,6 +164,48 @@ TInterpolationType ReadInterpolationKey(const TCustomIniFile& ini, std::string_v
     return itStep;
 }
 
+namespace {
+
+// The generator's setting beside output and frequency: all keys there,
+// readable and in range, else not kept.
+TApplicationSettings::TGeneratorKept ReadGeneratorKept(const TCustomIniFile& ini) {
+    TApplicationSettings::TGeneratorKept k;
+    constexpr const char* section = "GeneratorWindow";
+    for (const char* key : {"Kind", "Amplitude", "Attenuator", "Offset", "Symmetry"})
+        if (!ini.ValueExists(section, key)) return k;
+    Extended amplitude = 0, offset = 0, duty = 0;
+    const int32_t kind = ini.ReadInteger(section, "Kind", -1);
+    const int32_t step = ini.ReadInteger(section, "Attenuator", -1);
+    const bool numbers = TextToFloat(ini.ReadString(section, "Amplitude", ""), amplitude) &&
+                         TextToFloat(ini.ReadString(section, "Offset", ""), offset) &&
+                         TextToFloat(ini.ReadString(section, "Symmetry", ""), duty);
+    if (!numbers || !std::isfinite(amplitude) || !std::isfinite(offset) || !std::isfinite(duty) ||
+        amplitude < 0 || duty < 0 || duty > 100 || step < 0 || step > 2 ||
+        !((kind >= 0 && kind <= 4) || kind == 7))
+        return k;
+    k.Kind = static_cast<uint8_t>(kind);
+    k.Amplitude = amplitude;
+    k.Attenuator = static_cast<uint8_t>(step);
+    k.Offset = offset;
+    k.DutyCycle = duty;
+    k.Waveform = CutChars(ini.ReadString(section, "Waveform", ""), 1024);
+    k.bKept = true;
+    return k;
+}
+
+void WriteGeneratorKept(TCustomIniFile& ini, const TApplicationSettings::TGeneratorKept& k) {
+    if (!k.bKept) return;
+    constexpr const char* section = "GeneratorWindow";
+    ini.WriteInteger(section, "Kind", k.Kind);
+    ini.WriteFloat(section, "Amplitude", k.Amplitude);
+    ini.WriteInteger(section, "Attenuator", k.Attenuator);
+    ini.WriteFloat(section, "Offset", k.Offset);
+    ini.WriteFloat(section, "Symmetry", k.DutyCycle);
+    ini.WriteString(section, "Waveform", k.Waveform);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TApplicationSettings
 
 TApplicationSettings::TApplicationSettings(TComponent* AOwner) : TComponent(AOwner) {
@@ -234,6 +276,7 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
         WriteLivePlacement(ini, GeneratorWindowRef, "GeneratorWindow");
         WriteOnOffKey(ini, "GeneratorWindow", "State", FGeneratorState);
         ini.WriteString("GeneratorWindow", "Frequency", FloatToFixed(5, FGeneratorFreq));
+        WriteGeneratorKept(ini, FGeneratorKept);
 
         for (int ch = 1; ch <= 4; ++ch)
             WriteColorKey(ini, "Ch" + IntToStr(ch) + "Color", FTraceColors[ch]);
@@ -335,6 +378,7 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
     SetGeneratorState(SameText(ini.ReadString("GeneratorWindow", "State", "Off"), "On") ? bOn
                                                                                         : bOff);
     SetGeneratorFreq(StrToFloatDef(ini.ReadString("GeneratorWindow", "Frequency", "1000"), 1000));
+    SetGeneratorKept(ReadGeneratorKept(ini));
 
     // Colours go straight into the fields.
     for (int ch = 1; ch <= 4; ++ch) {

@@ -93,6 +93,22 @@ public:
     void SetGeneratorState(TOnOff value) { Assign(FGeneratorState, value); }
     Extended GeneratorFreq() const { return FGeneratorFreq; } // Hz
     void SetGeneratorFreq(Extended value) { Assign(FGeneratorFreq, value); }
+    // The rest of the generator's setting kept with its output and frequency
+    // ("GeneratorWindow" keys "Kind", "Amplitude", "Attenuator", "Offset",
+    // "Symmetry", "Waveform"); bKept only when the file held all of them
+    // readable and in range.
+    struct TGeneratorKept {
+        uint8_t Kind = 0;
+        Extended Amplitude = 0;  // V, after the attenuator
+        uint8_t Attenuator = 0;  // 0, 1, 2: 0, -20, -40 dB
+        Extended Offset = 0;     // V
+        Extended DutyCycle = 50; // %
+        std::string Waveform;    // the waveform file of kind 7
+        bool bKept = false;
+        friend bool operator==(const TGeneratorKept&, const TGeneratorKept&) = default;
+    };
+    const TGeneratorKept& GeneratorKept() const { return FGeneratorKept; }
+    void SetGeneratorKept(const TGeneratorKept& value) { Assign(FGeneratorKept, value); }
 
     // The stored placements; windows clear bNotApplied when they take theirs.
     TWindowPlacementRec& MainPlacement() { return FMainPlacement; }
@@ -269,6 +285,7 @@ private:
     uint8_t FbyActiveInstruments = 0;
     TOnOff FGeneratorState = bOff;
     Extended FGeneratorFreq = 0;
+    TGeneratorKept FGeneratorKept;
     TFileType FftDataFileType = ftASCII;
     bool FbReadCurrentSignals = false;
     bool FbSlowIo = false;

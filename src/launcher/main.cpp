@@ -551,7 +551,8 @@ void TMainWindow::FormActivate(TObject*) {
 // ------------------------------------------------------------ start-up tick
 
 void TMainWindow::StartupTimerTick(TObject*) {
-    if (!FbFirstTickDone) {
+    const bool first = !FbFirstTickDone;
+    if (first) {
         FbFirstTickDone = true;
         TickBody();
     }
@@ -564,6 +565,10 @@ void TMainWindow::StartupTimerTick(TObject*) {
         display->MemoTextDlg = MemoTextDlg;
     }
     bStartingUp = false;
+    // The generator's setting, restored during the start, reaches the
+    // instrument now that it may be sent.
+    if (first && FunctionGenerator && Hardware->bGeneratorPresent)
+        FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
     if (Scope) Scope->MainMenu->Items()->Items(11)->Items(4)->SetVisible(false);
     if (Trans) Trans->MainMenu->Items()->Items(11)->Items(5)->SetVisible(false);
     if (Spectrum) Spectrum->MainMenu->Items()->Items(9)->Items(5)->SetVisible(false);
@@ -714,10 +719,9 @@ void TMainWindow::TickBody() {
     bStartupWindowsDone = true;
 
     // Only the arbitrary-waveform generator starts as the program left it.
-    if (Hardware->bGeneratorPresent && FunctionGenerator) {
-        FunctionGenerator->Settings->SetOutput(asApplicationSetting->GeneratorState() == bOn);
-        FunctionGenerator->Settings->SetFrequency(asApplicationSetting->GeneratorFreq());
-    }
+    if (Hardware->bGeneratorPresent && FunctionGenerator)
+        RestoreGeneratorSetting(*FunctionGenerator->Settings, *asApplicationSetting,
+                                FunctionGenerator->MaxAmplitude());
 
     for (bool& mark : Setting->bAreaChanged())
         mark = true;
@@ -924,8 +928,7 @@ bool TMainWindow::WriteIniFile() {
 // values stay as they were read.
 void TMainWindow::KeepGeneratorState() {
     if (!bStartupWindowsDone || !FunctionGenerator || !Hardware->bGeneratorPresent) return;
-    asApplicationSetting->SetGeneratorState(FunctionGenerator->Settings->Output() ? bOn : bOff);
-    asApplicationSetting->SetGeneratorFreq(FunctionGenerator->Settings->Frequency());
+    KeepGeneratorSetting(*FunctionGenerator->Settings, *asApplicationSetting);
 }
 
 // ------------------------------------------------------------ services
@@ -1861,7 +1864,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     }
     if (!destroying && Trans) {
         TVoltmeterValuesWindow* w = Trans->ValuesWindow;
-        w->rSampleFrequency = 1 / Setting->rTransSampleTime();
+        w->rSampleFrequency = 1 / Trans->ShownSampleTime();
         w->FillGrid();
         for (int ch = 1; ch <= 4; ++ch)
             w->UnitsGain[ch] = Setting->GetUnitsGain(ch);

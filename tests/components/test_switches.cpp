@@ -95,17 +95,17 @@ TEST(SwitchBody, InksFollowTheEnabledState) {
     EXPECT_EQ(SwitchInkColor(Face, true, clRed), clWindow);
     EXPECT_EQ(SwitchInkColor(Face, false, clRed), clBtnFace);
     EXPECT_EQ(SwitchInkColor(Led, true, clLime), clLime);
-    // Disabled: xor $FF00000F makes a system colour code, resolved as one.
-    EXPECT_EQ(SwitchInkColor(Led, false, clLime), ColorToRGB(clBtnFace));
-    EXPECT_EQ(SwitchInkColor(Led, false, clRed), clBlack); // index $F0: no such entry
+    // A locked switch's lit LED stays lit in its colour.
+    EXPECT_EQ(SwitchInkColor(Led, false, clLime), clLime);
+    EXPECT_EQ(SwitchInkColor(Led, false, clRed), clRed);
 
     TRecordingCanvas c;
-    DrawSwitchBody(&c, 29, 44, true, true, false, clLime);
+    DrawSwitchBody(&c, 29, 44, true, true, false, clRed);
     ASSERT_EQ(c.Lines().size(), 8u);
     EXPECT_EQ(c.Lines()[7],
               "Polygon((8,26),(18,26),(18,33),(8,33)) pen=clWindowText/1/psSolid/pmCopy "
               "brush=" +
-                  ColorToString(ColorToRGB(clBtnFace)) + "/bsSolid");
+                  ColorToString(clRed) + "/bsSolid");
     EXPECT_EQ(c.Lines()[2],
               "Polygon((7,6),(23,6),(17,12),(1,12)) pen=clWindowText/1/psSolid/pmCopy "
               "brush=clBtnFace/bsSolid");
@@ -206,7 +206,7 @@ TEST_F(TwoStateSwitch, EveryChangeFiresOneEventAndSpaceToggles) {
     EXPECT_FALSE(s->pOn());
 }
 
-TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabled) {
+TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabledWithTheLampLit) {
     TTwoStateSwitch* s = Place();
     s->SetLedColor(clLime);
     TPaintBox* body = s->SwitchBox;
@@ -219,8 +219,10 @@ TEST_F(TwoStateSwitch, DrawsItsStateAndGreysWhenDisabled) {
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clWindow)); // off: the unlit front
     s->SetpOn(true);
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clLime));
+    // Disabled, the face greys and the lit LED stays lit.
     s->SetEnabled(false);
-    EXPECT_EQ(pixel(12, ledY), ColorToRGB(clBtnFace));
+    EXPECT_EQ(pixel(12, ledY), ColorToRGB(clLime));
+    EXPECT_EQ(pixel(12, 8), ColorToRGB(clBtnFace)); // the top face
     EXPECT_EQ(s->CaptionLabel->Font()->Color(), clGrayText);
     s->SetDisplayLed(false);
     EXPECT_EQ(pixel(12, ledY), ColorToRGB(clBtnFace)); // the lower front

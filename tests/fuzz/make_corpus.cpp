@@ -98,6 +98,12 @@ void ProgramIniSeeds() {
     WriteColorKey(ini, "GridColor", clGray);
     WriteOnOffKey(ini, "GeneratorWindow", "State", 1);
     ini.WriteFloat("GeneratorWindow", "Frequency", 1234.5L);
+    ini.WriteInteger("GeneratorWindow", "Kind", 7);
+    ini.WriteFloat("GeneratorWindow", "Amplitude", 0.500390625L);
+    ini.WriteInteger("GeneratorWindow", "Attenuator", 1);
+    ini.WriteFloat("GeneratorWindow", "Offset", -0.05L);
+    ini.WriteFloat("GeneratorWindow", "Symmetry", 30);
+    ini.WriteString("GeneratorWindow", "Waveform", "/home/user/wave.DAT");
     ini.WriteString("Directories", "SettingsDirectory", "/home/user/settings");
     ini.WriteString("DataFiles", "DataFileType", "Binary");
     ini.WriteString("Languages", "ApplicationLanguage", "Deutsch");

@@ -78,7 +78,8 @@ protected:
 
 TEST_F(Restart, WhatTheProgramIniKeepsComesBackAfterExit) {
     WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
-             "[GeneratorWindow]\nState=On\nFrequency=1000\n");
+             "[GeneratorWindow]\nState=On\nFrequency=1000\nKind=0\nAmplitude=1\nAttenuator=0\n"
+             "Offset=0\nSymmetry=50\n");
     StartProgram();
     ASSERT_TRUE(MainWindow->Hardware->bGeneratorPresent);
     ASSERT_NE(FunctionGenerator, nullptr);

@@ -601,7 +601,9 @@ TEST_F(RootStart, TenMinutesOfPollingLeaveNothingForTheExit) {
 
 // Only the arbitrary-waveform generator starts as the program ini left it;
 // the other generator kind keeps its output as it was, whatever the ini says
-// (a missing key reads Off: a fresh home starts with the output off).
+// (a missing key reads Off: a fresh home starts with the output off). The
+// output comes on only with the whole setting kept and within the
+// instrument's range.
 TEST_F(Startup, GeneratorStateOnlyForTheArbitraryWaveformGenerator) {
     struct Case {
         const char* What;
@@ -615,7 +617,22 @@ TEST_F(Startup, GeneratorStateOnlyForTheArbitraryWaveformGenerator) {
     const Case cases[] = {
         {"AWG, Off", true, true, "[GeneratorWindow]\nState=Off\nFrequency=1234\n", false, true,
          1234},
-        {"AWG, On", true, true, "[GeneratorWindow]\nState=On\nFrequency=50\n", true, true, 50},
+        {"AWG, On", true, true,
+         "[GeneratorWindow]\nState=On\nFrequency=50\nKind=1\nAmplitude=0.5\nAttenuator=1\n"
+         "Offset=0.1\nSymmetry=40\n",
+         true, true, 50},
+        // Kept by an earlier version, without the rest of the setting: what
+        // the output would give is not known.
+        {"AWG, On, the rest missing", true, true, "[GeneratorWindow]\nState=On\nFrequency=50\n",
+         false, true, 50},
+        {"AWG, On, beyond the instrument", true, true,
+         "[GeneratorWindow]\nState=On\nFrequency=50\nKind=1\nAmplitude=2\nAttenuator=1\n"
+         "Offset=0\nSymmetry=40\n",
+         false, true, 50},
+        {"AWG, On, unreadable", true, true,
+         "[GeneratorWindow]\nState=On\nFrequency=50\nKind=5\nAmplitude=0.5\nAttenuator=1\n"
+         "Offset=0\nSymmetry=40\n",
+         false, true, 50},
         {"AWG, key missing", true, true, "", false, true, 1000},
         {"AWG, a window state", true, true, "[GeneratorWindow]\nState=Normal\n", false, true, 1000},
         {"other kind, On", false, true, "[GeneratorWindow]\nState=On\nFrequency=1234\n", false,

@@ -86,6 +86,10 @@ void TFileWindows::ReadValuesWindow(int kind, const std::string& fileName) {
     if (kind == dtSpectrum) {
         if (Spectrum && Spectrum->ValuesWindow)
             Spectrum->ValuesWindow->LoadValuesWindowSettings(fileName);
+        // The file brings the cursors' places: the spectrum takes them from
+        // the settings when it next scales its cursors, and keeps none of
+        // its own until then.
+        if (Spectrum) Spectrum->bCursorsUnplaced = true;
         return;
     }
     if (TVoltmeterValuesWindow* w = ValuesWindowOf(kind)) w->ReadIniSettings(fileName);
@@ -173,6 +177,7 @@ void TFileWindows::RedrawOpenWindows() {
         Spectrum->ProcessNewMeasurement();
     }
     if (open(s->TransButton) && Trans) {
+        Trans->TakeOpenedRecord();
         RefreshOpenedDisplay(Trans->Display);
         Trans->UpdateControls();
         Trans->DrawSignals();

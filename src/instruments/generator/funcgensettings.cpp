@@ -1,8 +1,11 @@
 #include "instruments/generator/funcgensettings.h"
 
+#include "core/appset.h"
+
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kardeno {
@@ -183,6 +186,55 @@ void TFuncGenSettings::LoadFromIni(const TCustomIniFile& ini) {
     FNotify = true;
     Mark(AreaOutput);
     Changed();
+}
+
+// ---------------------------------------------------------------- program ini
+
+void KeepGeneratorSetting(const TFuncGenSettings& s, TApplicationSettings& as) {
+    as.SetGeneratorState(s.Output() ? bOn : bOff);
+    as.SetGeneratorFreq(s.Frequency());
+    TApplicationSettings::TGeneratorKept k;
+    k.Kind = s.SignalKind();
+    k.Amplitude = s.Amplitude();
+    k.Attenuator = s.Attenuator();
+    k.Offset = s.DCOffset();
+    k.DutyCycle = s.DutyCycle();
+    if (s.SignalKind() == kKindArbitrary) k.Waveform = s.WaveformName();
+    k.bKept = true;
+    as.SetGeneratorKept(k);
+}
+
+void RestoreGeneratorSetting(TFuncGenSettings& s, const TApplicationSettings& as,
+                             Extended maxAmplitude) {
+    const TApplicationSettings::TGeneratorKept& k = as.GeneratorKept();
+    bool on = as.GeneratorState() == bOn && k.bKept;
+    {
+        TNotifyPause pause(s);
+        // Never on with a part of the setting changed and the rest still old.
+        s.SetOutput(false);
+        if (k.bKept) {
+            if (k.Kind == kKindArbitrary) {
+                // Loading takes the record's amplitude and sample frequency;
+                // the kept ones follow below. A waveform that does not load
+                // leaves the kind it had.
+                if (!k.Waveform.empty() && FileExists(k.Waveform)) s.SetWaveformName(k.Waveform);
+                if (s.SignalKind() != kKindArbitrary || s.WaveformName() != k.Waveform) on = false;
+            } else {
+                s.SetSignalKind(k.Kind);
+            }
+            s.SetAttenuator(k.Attenuator);
+            s.SetAmplitude(k.Amplitude);
+            s.SetDCOffset(k.Offset);
+            s.SetDutyCycle(k.DutyCycle);
+            static constexpr Extended kFactors[3] = {1, 10, 100};
+            const Extended factor = kFactors[std::min<uint8_t>(k.Attenuator, 2)];
+            if (k.Amplitude * factor > maxAmplitude || std::fabs(k.Offset) * factor > maxAmplitude)
+                on = false;
+        }
+        s.SetFrequency(as.GeneratorFreq());
+        s.SetOutput(on);
+    }
+    s.Changed();
 }
 
 } // namespace kardeno

@@ -19,6 +19,8 @@
 
 namespace kardeno {
 
+class TApplicationSettings;
+
 // Signal kinds (passed unchanged to the driver as its signal type).
 inline constexpr uint8_t kKindSine = 0;
 inline constexpr uint8_t kKindTriangle = 1;
@@ -134,6 +136,18 @@ private:
     TFuncGenSettings& FSettings;
     bool FWas;
 };
+
+// The whole setting with the output state into the program settings, as the
+// program ini keeps it over Exit and start (a waveform by its full name).
+void KeepGeneratorSetting(const TFuncGenSettings& s, TApplicationSettings& as);
+// The kept setting back as one change (one report at the end): frequency,
+// and when the whole setting was kept kind (with its waveform loaded again),
+// attenuator step, amplitude, offset and symmetry. The output comes on only
+// when it was on and all of that came back as kept within maxAmplitude (a
+// waveform that cannot be loaded, a setting kept only in part, as an
+// earlier version wrote it, leave it off): it never gives more than was set.
+void RestoreGeneratorSetting(TFuncGenSettings& s, const TApplicationSettings& as,
+                             Extended maxAmplitude);
 
 // The file of a stored waveform name beside the settings file settingsFile:
 // the part after the last "/" or "\" of name, found in the settings file's

@@ -433,6 +433,26 @@ void TTrans::SetStartMoment(TDateTime moment) {
     ValuesWindow->StartMoment = moment;
 }
 
+void TTrans::TakeOpenedRecord() {
+    const TSettings* s = Live();
+    if (!s) return;
+    const Extended t = s->rTransSampleTime();
+    if (std::isfinite(t) && t > 0) rRecordSampleTime = t;
+    SetStartMoment(s->MeasureMoment());
+    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    // The settings' refresh may have run before: the time base again.
+    const Extended frequency = 1 / ShownSampleTime();
+    Display->HorAxis->SetSampleFrequency(frequency);
+    Display->ZoomBox->SetSampleFrequency(frequency);
+    ValuesWindow->rSampleFrequency = frequency;
+}
+
+Extended TTrans::ShownSampleTime() const {
+    if (rRecordSampleTime > 0) return rRecordSampleTime;
+    const TSettings* s = Live();
+    return s ? s->rTransSampleTime() : 0;
+}
+
 void TTrans::LockControls(bool locked) {
     bool on = !locked;
     int channels = ChannelCount();
@@ -499,6 +519,7 @@ void TTrans::StartButtonClick(TObject*) {
     ValuesWindow->StartMoment = StartMoment;
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    if (const Extended t = s->rTransSampleTime(); std::isfinite(t) && t > 0) rRecordSampleTime = t;
     // Vertical factors of the recorded channels, and the samples per pixel.
     for (int n = 1; n <= std::min(channels, 4); ++n)
         if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
@@ -912,8 +933,8 @@ void TTrans::ApplySettings() {
     }
     // The values window counts time from the start of the record.
     ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
-    // The time axis.
-    const Extended frequency = 1 / s->rTransSampleTime();
+    // The time axis: the record's own, whatever is set for the next one.
+    const Extended frequency = 1 / ShownSampleTime();
     THorizontalAxis* hor = Display->HorAxis;
     hor->SetSampleFrequency(frequency);
     hor->SetHorOffset(s->lHorOffset());

@@ -91,6 +91,14 @@ public:
     // The start moment into the window, the time axis and the values window;
     // an equal moment changes nothing.
     virtual void SetStartMoment(TDateTime moment);
+    // A measurement just opened into the window: its start moment (the
+    // date read-out with it) and its time between samples are those of the
+    // record shown.
+    void TakeOpenedRecord();
+    // The time between samples of the record shown (the running, finished
+    // or opened one), which its time axis and values are labelled with; the
+    // measuring time set for the next record before there is any.
+    Extended ShownSampleTime() const;
 
     // --- the recording cycle
     // Starts a record and returns when it has ended.
@@ -193,6 +201,8 @@ public:
     // Which reference traces the window shows.
     TBoundedArray<bool, 1, 4> bReferenceShown{};
     TDateTime StartMoment = 0;
+    // The time between samples of the record shown; 0 for none yet.
+    Extended rRecordSampleTime = 0;
     // Buffer index of the record's first drawn sample.
     int32_t lIndexOffset = 0;
     // The samples a record stopped early holds (the measured ones, from

@@ -139,8 +139,16 @@ void ScopeStoreCursorState(const TScopeCursorContext& c) {
     const int ch = c.ValuesWindow->ActiveChannel;
     if (ch < 1 || ch > 4) return;
     const TVoltSampleCursors& k = *c.Cursors;
-    c.Settings->ScopeCursors()[ch] = {k.LeftCursorSampleNr(), k.RightCursorSampleNr(),
-                                      k.LeftCursorVoltValue(), k.RightCursorVoltValue()};
+    TCursorPositions& t = c.Settings->ScopeCursors()[ch];
+    // In XY mode the time cursors' numbers are columns of channel 1's
+    // volts: the record's time cursors stay as they were.
+    if (c.Settings->mMeasureMode() == mXY) {
+        t.LeftCursorVoltValue = k.LeftCursorVoltValue();
+        t.RightCursorVoltValue = k.RightCursorVoltValue();
+        return;
+    }
+    t = {k.LeftCursorSampleNr(), k.RightCursorSampleNr(), k.LeftCursorVoltValue(),
+         k.RightCursorVoltValue()};
 }
 
 } // namespace kardeno

@@ -305,6 +305,10 @@ public:
     bool bCursorsUnplaced = true;
     // The values window's channel as the cursors last saw it.
     int32_t nValuesChannel = 1;
+    // The time cursors' sample numbers while XY mode uses the cursors for
+    // columns; -1 outside XY mode. Leaving XY mode puts them back.
+    int32_t lTimeCursorLeft = -1;
+    int32_t lTimeCursorRight = -1;
     int MinClientWidth = 603;
     int MinClientHeight = 300;
     // The user view of each channel.

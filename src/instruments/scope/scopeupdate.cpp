@@ -95,6 +95,10 @@ void TScope::ApplySettings() {
     const bool xy = s.mMeasureMode() == mXY;
     bool modeSwitched = false;
     if (xy && !graph.bXYMode) {
+        // In XY mode the cursors' numbers are columns: the time cursors are
+        // kept until the record's time axis comes back.
+        lTimeCursorLeft = cursors.LeftCursorSampleNr();
+        lTimeCursorRight = cursors.RightCursorSampleNr();
         graph.SetNumberHorDivs(8);
         graph.bXYMode = true;
         RelayDisplay();
@@ -483,6 +487,15 @@ void TScope::UpdateControls() {
         cursors.SetGainFactorHor(record.rHorGain());
         cursors.SetSamplesOffsetHor(record.lHorOffset());
         cursors.SetSamplesTotalHor(record.lRecordLength());
+        // Back from XY mode: the time cursors where they were.
+        if (lTimeCursorLeft >= 0 && lTimeCursorRight > lTimeCursorLeft) {
+            cursors.DisableOnChange();
+            cursors.SetLeftCursorSampleNr(lTimeCursorLeft);
+            cursors.SetRightCursorSampleNr(lTimeCursorRight);
+            cursors.SetLeftCursorSampleNr(lTimeCursorLeft);
+            cursors.EnableOnChange();
+        }
+        lTimeCursorLeft = lTimeCursorRight = -1;
     }
     const int c = ValuesWindow->ActiveChannel;
     if (c >= 1 && c <= 4) {

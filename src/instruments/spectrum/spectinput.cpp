@@ -65,8 +65,11 @@ void TSpectrum::UpdateCursorScaling() {
     c->SetVisible(on);
     c->SetDrawSmallCursors(s->ctSpectrumCursorType() == ctSmallCursors);
     // Cursors shown for the first time (a settings file or the start-up may
-    // show them) take their channel's places first.
-    const bool placing = on && bCursorsUnplaced;
+    // show them) take their channel's places first, once the window shows
+    // and its first activation has brought its own record and bins: before
+    // that its scales are not those it shows with, and its cursors stay as
+    // the settings hold them.
+    const bool placing = on && bCursorsUnplaced && Visible() && !bFirstActivation;
     if (placing) {
         c->DisableOnChange();
         PlaceChannelCursors(std::clamp(ValuesWindow->nActiveChannel, 1, 4));

@@ -1,0 +1,176 @@
+// The function generator's whole setting over Exit and a new start, on the
+// program's own forms and the simulated instrument: what its window showed
+// at Exit comes back with the output, and the output that comes on at the
+// start gives no more than was set.
+#include "program_fixture.h"
+
+#include "components/digfloat.h"
+#include "components/twostate.h"
+#include "instruments/files/fileio.h"
+#include "platform/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kardeno;
+using namespace kardeno::test;
+
+namespace {
+
+class GeneratorRestart : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+        StartProgram();
+        ASSERT_TRUE(MainWindow->Hardware->bGeneratorPresent);
+    }
+    void ExitAndStartAgain() {
+        MainWindow->ExitButton->Click();
+        ASSERT_TRUE(Application.Terminated());
+        Application.ResetForTesting();
+        ForgetForms();
+        StartProgram();
+        ASSERT_NE(FunctionGenerator, nullptr);
+    }
+    static void OpenGenerator() {
+        TSpeedButton* b = MainWindow->GeneratorButton;
+        b->SetDown(true);
+        b->OnClick(b);
+        Application.ProcessMessages();
+        // Without a window manager its activation as the window system runs it.
+        FunctionGenerator->FormActivate(FunctionGenerator);
+    }
+    // Keys as the keypad sends them.
+    static void Type(const std::vector<uint16_t>& keys) {
+        for (uint16_t k : keys)
+            FunctionGenerator->HandleEntryKey(k, 0);
+    }
+
+    struct TShown {
+        uint8_t Kind;
+        Extended Frequency, Amplitude, Offset, DutyCycle;
+        uint8_t Attenuator;
+        bool Output;
+        std::string Waveform;
+        friend bool operator==(const TShown&, const TShown&) = default;
+    };
+    static TShown Shown() {
+        const TFuncGenSettings& s = *FunctionGenerator->Settings;
+        return {s.SignalKind(), s.Frequency(),  s.Amplitude(), s.DCOffset(),
+                s.DutyCycle(),  s.Attenuator(), s.Output(),    s.WaveformName()};
+    }
+    static std::string Describe(const TShown& s) {
+        return "kind " + IntToStr(s.Kind) + ", " + FloatToStr(s.Frequency) + " Hz, " +
+               FloatToStr(s.Amplitude) + " V at step " + IntToStr(s.Attenuator) + ", offset " +
+               FloatToStr(s.Offset) + ", duty " + FloatToStr(s.DutyCycle) + ", output " +
+               (s.Output ? "on" : "off") + ", " + s.Waveform;
+    }
+    TKX520& Hw() { return *MainWindow->Hardware; }
+};
+
+TEST_F(GeneratorRestart, TheWholeSettingAtMinus20dBComesBackAsLeft) {
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->SignalTypeClick(g->rbTriangle);
+    g->VoltageAttButtonClick(g->AttMin20Button);
+    // 0.5 V typed: A 0 . 5 Enter.
+    Type({'A', '0', 110, '5', 13});
+    // An offset and a symmetry by their sliders, the frequency typed.
+    g->DCOffsetSlider->SetPosition(100);
+    g->DutyCycleSlider->SetPosition(300);
+    Type({'F', '2', '5', '0', '0', 13});
+    g->TwoStateSwitch1->SetpOn(true);
+    const TShown left = Shown();
+    ASSERT_EQ(left.Attenuator, 1);
+    ASSERT_NEAR(static_cast<double>(left.Amplitude), 0.5, 0.001);
+    ASSERT_EQ(left.Kind, kKindTriangle);
+    ASSERT_NE(left.Offset, 0);
+    ASSERT_EQ(left.DutyCycle, 30);
+    ASSERT_NEAR(static_cast<double>(left.Frequency), 2500, 0.5);
+    ASSERT_TRUE(left.Output);
+
+    ExitAndStartAgain();
+
+    // Before the window is opened the instrument already plays the setting
+    // as it was left, no more.
+    EXPECT_EQ(Shown(), left) << Describe(Shown()) << "\n" << Describe(left);
+    EXPECT_TRUE(Hw().bGenOutput);
+    EXPECT_EQ(Hw().rGenAmplitude, left.Amplitude);
+    EXPECT_EQ(Hw().rGenOffset, left.Offset);
+    EXPECT_EQ(Hw().byGenSignalType, kKindTriangle);
+
+    // The window shows it: -20 dB, the amplitude with four decimals.
+    OpenGenerator();
+    g = FunctionGenerator;
+    EXPECT_EQ(Shown(), left) << Describe(Shown());
+    EXPECT_TRUE(g->AttMin20Button->Down());
+    EXPECT_TRUE(g->rbTriangle->Down());
+    EXPECT_TRUE(g->TwoStateSwitch1->pOn());
+    EXPECT_EQ(g->AmplitudeDisplay->NumberOfDigitsAfterSeparator(), 4);
+    EXPECT_EQ(g->AmplitudeDisplay->Value(), left.Amplitude);
+    EXPECT_EQ(g->DutyReadout->Caption(), " 30.0%");
+
+    // Twice more: nothing creeps.
+    ExitAndStartAgain();
+    ExitAndStartAgain();
+    OpenGenerator();
+    EXPECT_EQ(Shown(), left) << Describe(Shown());
+}
+
+TEST_F(GeneratorRestart, AWaveformFileComesBackWithItsSetting) {
+    // A stored measurement of 1024 samples on the 2 V range at 50 kHz.
+    const std::string base = TempDir + "/wave";
+    std::vector<uint16_t> ch1(1024), ch2(1024, 32767);
+    for (size_t i = 0; i < ch1.size(); ++i)
+        ch1[i] = static_cast<uint16_t>(i * 64);
+    TDataFileContent c;
+    c.RecordLength = 1024;
+    c.Sources[1] = ch1.data();
+    c.Sources[2] = ch2.data();
+    WriteFileAtomic(base + ".DAT", FormatBinaryDataFile(c));
+    WriteFileAtomic(base + ".REF", "");
+    TSettings geg;
+    geg.SetlRecordLength(1024);
+    geg.SetSensitivity(1, 2);
+    geg.SetrSampleFrequency(50000);
+    geg.SetftDataFileType(ftBinary);
+    ASSERT_TRUE(geg.WriteSettingsFile(base + ".GEG"));
+
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    Dialogs.AnswerFile(base + ".DAT");
+    g->SignalTypeClick(g->rbFile);
+    ASSERT_EQ(g->Settings->SignalKind(), kKindArbitrary);
+    ASSERT_EQ(g->Settings->WaveformName(), base + ".DAT");
+    // Played softer and slower than recorded.
+    g->VoltageAttButtonClick(g->AttMin20Button);
+    g->Settings->SetFrequency(20000);
+    g->TwoStateSwitch1->SetpOn(true);
+    const TShown left = Shown();
+    ASSERT_EQ(left.Attenuator, 1);
+    ASSERT_TRUE(left.Output);
+
+    ExitAndStartAgain();
+
+    EXPECT_EQ(Shown(), left) << Describe(Shown()) << "\n" << Describe(left);
+    EXPECT_TRUE(Hw().bGenOutput);
+    EXPECT_EQ(Hw().byGenSignalType, kKindArbitrary);
+    EXPECT_EQ(Hw().rGenAmplitude, left.Amplitude);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    OpenGenerator();
+    EXPECT_EQ(Shown(), left) << Describe(Shown());
+    EXPECT_TRUE(FunctionGenerator->rbFile->Down());
+    EXPECT_EQ(FunctionGenerator->FileName(), base + ".DAT");
+
+    // The file gone before the next start: not played, the output off.
+    ASSERT_TRUE(DeleteFile(base + ".DAT"));
+    ExitAndStartAgain();
+    EXPECT_NE(FunctionGenerator->Settings->SignalKind(), kKindArbitrary);
+    EXPECT_FALSE(FunctionGenerator->Settings->Output());
+    EXPECT_FALSE(Hw().bGenOutput);
+}
+
+} // namespace
