@@ -74,6 +74,8 @@ int TextFitWidth(TControl* control) {
     if (text.empty()) return 0;
     if (auto* label = dynamic_cast<TCustomLabel*>(control)) {
         if (label->WordWrap()) return 0;
+        // A label that sizes itself is as wide as its text already.
+        if (label->AutoSize()) return label->Width();
         return LineWidth(*label->Font(), text) + 1;
     }
     if (dynamic_cast<TCheckBox*>(control) || dynamic_cast<TRadioButton*>(control)) {
