@@ -74,6 +74,7 @@ TNumberInputDlg::TNumberInputDlg(TComponent* AOwner) : TForm(AOwner) {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnShow = [this](TObject*) { LayOut(); };
     OnHide = [this](TObject* s) { FormHide(s); };
     CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
     OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
@@ -114,6 +115,7 @@ void TNumberInputDlg::FormActivate(TObject*) {
                                       InputEdit->MinValue(), InputEdit->MaxValue(),
                                       InputEdit->TypeOfNumber() == tnLongInteger));
 
+    LayOut();
     if (CheckBox1->Visible() && CheckBox1->Checked()) {
         CheckBox1->SetFocus();
         InputEdit->SetSelLength(0);
@@ -122,6 +124,22 @@ void TNumberInputDlg::FormActivate(TObject*) {
     } else {
         InputEdit->SelectAllAndFocus();
     }
+}
+
+void TNumberInputDlg::LayOut() {
+    auto bottom = [](const TControl* c) { return c->Top() + c->Height(); };
+    int y = Label1->Top();
+    if (!Label1->Caption().empty()) y = bottom(Label1) + 6;
+    Label2->SetTop(y);
+    InputEdit->SetTop(bottom(Label2) + 8);
+    y = bottom(InputEdit) + 14;
+    if (CheckBox1->Visible()) {
+        CheckBox1->SetTop(y);
+        y = bottom(CheckBox1) + 14;
+    }
+    OKBtn->SetTop(y);
+    CancelBtn->SetTop(y);
+    SetClientHeight(bottom(OKBtn) + 14);
 }
 
 void TNumberInputDlg::CheckBox1Click(TObject*) {

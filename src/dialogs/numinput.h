@@ -62,6 +62,10 @@ public:
     void OKBtnClick(TObject* Sender);
     // Edit enabled, spinner and check box hidden, remember flag cleared.
     void FormHide(TObject* Sender);
+    // The rows from the top, each under the one before: the two labels, the
+    // edit, the check box when it shows, then the buttons; the client area
+    // ends under the buttons (no empty band where the check box is hidden).
+    void LayOut();
 
     // Gives the edit the dialog's range and value (the order above).
     void ApplyRange();

@@ -4,6 +4,7 @@
 #include "platform/controls_qt.h"
 #include "platform/scopeexit.h"
 #include "platform/stdctrls.h"
+#include "platform/textfit.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -359,6 +360,7 @@ void TForm::SetActive(bool active) {
 void TForm::Activate() {
     FActivatedOnce = true;
     if (OnActivate) OnActivate(this);
+    if (FBorderStyle == bsDialog && FVisible) FitControlsToTexts(this);
 }
 
 void TForm::Deactivate() {
@@ -633,6 +635,8 @@ void TForm::KeepPlacement(const TRect& boundsBefore, const TRect& frameBefore) {
 void TForm::VisibleChanged() {
     if (FVisible) {
         TakeLearnedFrame();
+        // A dialog's captions, as OnShow left them, stand whole.
+        if (FBorderStyle == bsDialog) FitControlsToTexts(this);
         PlaceForShow();
         QWidget* w = Widget();
         if (!Parent()) {

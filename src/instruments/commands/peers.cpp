@@ -120,6 +120,7 @@ TSpectrumPeer SpectrumPeerOf(TSpectrum* spectrum) {
     p.bMenusBuilt = spectrum->bMenusBuilt;
     p.DisplayLoFreq = spectrum->DisplayLoFreq;
     p.DisplayHiFreq = spectrum->DisplayHiFreq;
+    p.Visible = spectrum->Visible();
     return p;
 }
 

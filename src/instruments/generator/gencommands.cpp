@@ -17,6 +17,7 @@
 #include "instruments/generator/entry.h"
 #include "instruments/generator/sweepmath.h"
 #include "instruments/shared/fft.h"
+#include "instruments/shared/peers.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/dialogs.h"
@@ -187,6 +188,20 @@ void TFunctionGenerator::SweepStep() {
     FSweepStepIndex = r.Index;
     if (hw) hw->SetGeneratorFrequency(r.Frequency);
     ShowFrequency();
+    UpdateSweepNotice();
+}
+
+void TFunctionGenerator::UpdateSweepNotice() {
+    if (!SweepNotice) return;
+    const bool show =
+        SweepSetting && SweepSetting->bActive && !SpectrumPeerOf(ProgramSpectrum()).Visible;
+    if (show) {
+        // The line along the window's foot, under the groups.
+        SweepNotice->SetCaption(AppT<10202>());
+        SweepNotice->SetAutoSize(false);
+        SweepNotice->SetBounds(8, ClientHeight() - 22, ClientWidth() - 16, 18);
+    }
+    SweepNotice->SetVisible(show);
 }
 
 void TFunctionGenerator::SweepStartBtnClick(TObject*) {
@@ -204,6 +219,7 @@ void TFunctionGenerator::SweepStartBtnClick(TObject*) {
         Settings->bChanged[TFuncGenSettings::AreaFrequency] = true;
         SettingsChanged(this);
     }
+    UpdateSweepNotice();
 }
 
 void TFunctionGenerator::SweepButtonClick(TObject*) {

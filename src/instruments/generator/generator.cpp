@@ -140,6 +140,8 @@ void TFunctionGenerator::CreateControls() {
     SweepStartButton->SetGroupIndex(kSweepStartGroup);
     SweepStartButton->SetAllowAllUp(true);
     SweepLabel = NewLabel(this, this, "SweepLabel", "");
+    SweepNotice = NewLabel(this, this, "SweepNotice", "");
+    SweepNotice->SetVisible(false);
 
     // The read-out panel.
     DisplayBevel = NewChild<TBevel>(this, this, "DisplayBevel");
@@ -423,6 +425,7 @@ void TFunctionGenerator::FormShow(TObject*) {
 }
 
 void TFunctionGenerator::FormActivate(TObject*) {
+    UpdateSweepNotice();
     if (FFirstActivation) {
         if (const TKX520* hw = Driver()) FMaxFrequency = static_cast<double>(hw->rGenMaxFrequency);
         FGeneratorKind = GeneratorKindFor(FMaxFrequency, FGeneratorKind);

@@ -59,6 +59,9 @@ public:
     TOwnSpeedButton* SweepButton = nullptr;
     TOwnSpeedButton* SweepStartButton = nullptr; // group 5
     TLabel* SweepLabel = nullptr;
+    // One line at the window's foot while a sweep is on that cannot step: it
+    // steps with each spectrum, and the spectrum analyzer is not open.
+    TLabel* SweepNotice = nullptr;
     // The read-out panel.
     TBevel* DisplayBevel = nullptr;
     TPanel* DisplayPanel = nullptr;
@@ -172,6 +175,8 @@ public:
     // the instrument (and the read-out), while a sweep is active. The
     // settings' frequency stays.
     virtual void SweepStep();
+    // Shows or hides SweepNotice.
+    void UpdateSweepNotice();
     // The recorder's: everything off while it records, on again after.
     void EnableControls();
     void DisableControls();

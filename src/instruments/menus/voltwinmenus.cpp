@@ -296,8 +296,16 @@ void VoltSetPrecision(TVoltMeter* v, TObject* Sender) {
         v->UpdateIndicators();
     } else {
         v->Analysis.DisplayDecimals[v->PopupChannel][v->PopupDisplay] = static_cast<uint16_t>(p);
-        if (TVoltDisplay* display = v->DisplayGroups[v->PopupChannel][v->PopupDisplay].Display)
+        if (TVoltDisplay* display = v->DisplayGroups[v->PopupChannel][v->PopupDisplay].Display) {
             display->DigitSettings()->SetNumberOfDigitsAfterSeparator(p);
+            // The reading again with its new decimals (digits that no longer
+            // fit take the next prefix).
+            if (display->DigitText().empty()) {
+                const TVoltReadout shown = v->Analysis.ReadoutFor(v->PopupChannel, v->PopupDisplay,
+                                                                  display->UnitsCaption());
+                display->SetReading(shown.Digits, shown.Unit);
+            }
+        }
     }
 }
 

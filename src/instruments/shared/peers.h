@@ -90,6 +90,8 @@ struct TSpectrumPeer {
     bool bMenusBuilt = false;
     Extended DisplayLoFreq = 0;
     Extended DisplayHiFreq = 0;
+    // The window shows, so its spectra (and a generator sweep) go on.
+    bool Visible = false;
 };
 TSpectrumPeer SpectrumPeerOf(TSpectrum* spectrum);
 // The spectrum's zoom undone one step (gains and offsets of count channels

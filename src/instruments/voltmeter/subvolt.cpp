@@ -740,8 +740,15 @@ void VoltApplyLanguage(TVoltMeter* v) {
                 t.MenuTextAt(8584 + 21 * std::min<int>(r.byDisplayValue, 17));
             if (g.Display->CalculationCaption() != calculation)
                 g.Display->SetCalculationCaption(calculation);
+            // The unit goes up with the digits of the value it belongs to
+            // (the record may name "Hz" while a kilohertz reading shows).
             const std::string unit = VoltUnitsCaption(r, units);
-            if (g.Display->UnitsCaption() != unit) g.Display->SetUnitsCaption(unit);
+            if (g.Display->DigitText().empty()) {
+                const TVoltReadout shown = v->Analysis.ReadoutFor(c, d, unit);
+                g.Display->SetReading(shown.Digits, shown.Unit);
+            } else if (g.Display->UnitsCaption() != unit) {
+                g.Display->SetUnitsCaption(unit);
+            }
         }
 
     // 10. The input-range popup and the channel dialog's lists.

@@ -48,27 +48,87 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     return t;
 }
 
+namespace {
+
+// The prefixes below and above the plain unit, each a factor of 1000 further.
+const char* const kSmallPrefixes[] = {"m", nullptr, "n", "p", "f", "a"}; // nullptr: micro
+const char* const kLargePrefixes[] = {"k", "M", "G", "T"};
+
+std::string SmallPrefix(int step) {
+    return step == 1 ? MicroPrefix : kSmallPrefixes[step];
+}
+
+// The value's integer digits fit the read-out once rounded to decimals.
+bool FitsDigits(Extended value, int decimals, int totalDigits) {
+    if (!std::isfinite(value)) return false;
+    const int places = std::max(totalDigits - decimals, 1);
+    const std::string text = FloatToFixed(static_cast<uint8_t>(decimals), std::fabs(value));
+    const size_t point = text.find('.');
+    return static_cast<int>(point == std::string::npos ? text.size() : point) <= places;
+}
+
+Extended Overflow(Extended value) {
+    return std::signbit(value) ? -std::numeric_limits<Extended>::infinity()
+                               : std::numeric_limits<Extended>::infinity();
+}
+
+} // namespace
+
 TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
                          const std::string& frequencyUnit, const std::string& prefixUnit,
-                         int decimals) {
-    const std::string kiloUnit = "k" + frequencyUnit;
-    if (shownUnit == frequencyUnit && value > 1000) return {value / 1000, kiloUnit};
-    if (shownUnit == kiloUnit)
-        return value <= 1000 ? TVoltReadout{value, frequencyUnit}
-                             : TVoltReadout{value / 1000, kiloUnit};
-    if (prefixUnit.empty()) return {value, shownUnit};
-    const Extended smallest = 0.5L * std::pow(10.0L, -std::clamp(decimals, 0, 18));
-    Extended v = std::fabs(value);
-    if (!std::isfinite(value) || v == 0 || v >= smallest) return {value, prefixUnit};
-    static const char* const kPrefixes[] = {"m", nullptr, "n", "p", "f", "a"};
-    for (int step = 0; step < 6; ++step) {
-        v *= 1000;
-        if (v >= 1 || step == 5) {
-            const std::string prefix = step == 1 ? MicroPrefix : kPrefixes[step];
-            return {value < 0 ? -v : v, prefix + prefixUnit};
+                         int decimals, int totalDigits) {
+    decimals = std::clamp(decimals, 0, 18);
+    totalDigits = std::clamp(totalDigits, 1, 18);
+    const std::string kiloUnit = "k" + frequencyUnit, megaUnit = "M" + frequencyUnit;
+    TVoltReadout r{value, shownUnit};
+    if (shownUnit == frequencyUnit || shownUnit == kiloUnit || shownUnit == megaUnit) {
+        if (value <= 1000)
+            r = {value, frequencyUnit};
+        else if (value <= 1e6L)
+            r = {value / 1000, kiloUnit};
+        else
+            r = {value / 1e6L, megaUnit};
+        // Digits the read-out cannot hold take the next prefix.
+        if (r.Unit == frequencyUnit && !FitsDigits(r.Digits, decimals, totalDigits))
+            r = {value / 1000, kiloUnit};
+        if (r.Unit == kiloUnit && !FitsDigits(r.Digits, decimals, totalDigits))
+            r = {value / 1e6L, megaUnit};
+    } else if (!prefixUnit.empty()) {
+        // Plain: the unit itself, or back from a prefixed form of it.
+        r = {value,
+             VoltUnitScale(shownUnit, "", prefixUnit).Exponent != 0 ? prefixUnit : shownUnit};
+        const Extended smallest = 0.5L * std::pow(10.0L, -decimals);
+        Extended v = std::fabs(value);
+        if (std::isfinite(value) && v != 0 && v < smallest) {
+            for (int step = 0; step < 6; ++step) {
+                v *= 1000;
+                if (v >= 1 || step == 5)
+                    return {value < 0 ? -v : v, SmallPrefix(step) + prefixUnit};
+            }
         }
+        for (int step = 0;
+             step < 4 && std::isfinite(value) && !FitsDigits(r.Digits, decimals, totalDigits);
+             ++step)
+            r = {value / std::pow(1000.0L, step + 1), kLargePrefixes[step] + prefixUnit};
     }
-    return {value, prefixUnit};
+    if (std::isfinite(r.Digits) && !FitsDigits(r.Digits, decimals, totalDigits))
+        r.Digits = Overflow(r.Digits);
+    return r;
+}
+
+TVoltUnitScale VoltUnitScale(const std::string& shownUnit, const std::string& frequencyUnit,
+                             const std::string& prefixUnit) {
+    if (!frequencyUnit.empty()) {
+        if (shownUnit == "k" + frequencyUnit) return {frequencyUnit, 3};
+        if (shownUnit == "M" + frequencyUnit) return {frequencyUnit, 6};
+    }
+    if (!prefixUnit.empty() && shownUnit != prefixUnit) {
+        for (int step = 0; step < 6; ++step)
+            if (shownUnit == SmallPrefix(step) + prefixUnit) return {prefixUnit, -3 * (step + 1)};
+        for (int step = 0; step < 4; ++step)
+            if (shownUnit == kLargePrefixes[step] + prefixUnit) return {prefixUnit, 3 * (step + 1)};
+    }
+    return {shownUnit, 0};
 }
 
 bool ChannelMeasureFlag(TMeasureMode mode, int ch) {
@@ -675,16 +735,20 @@ void TVoltAnalysis::WriteDisplays() {
                     if (std::fabs(r.Value) > kTiny) LastShownValue[c][d] = r.Value;
                 }
                 // Digits and unit of the one value, put up together:
-                // frequencies above 1000 in the kilo unit, magnitudes too
-                // small for the decimals with an SI prefix.
+                // frequencies above 1000 in the kilo unit (above a million in
+                // the mega unit), magnitudes too small for the decimals or too
+                // large for the digits with an SI prefix.
                 const std::string caption = View->UnitsCaption(c, d);
-                const TVoltReadout shown =
-                    VoltReadout(r.Value, caption, unit, PrefixUnit(c, d), decimals);
-                if (caption == unit && shown.Unit == kiloUnit) {
-                    s.nUnitsOfMeasure = kUserDefinedUnit;
-                    s.sUnitsOfMeasure = Cut20(kiloUnit);
-                } else if (caption == kiloUnit && shown.Unit == unit) {
-                    s.nUnitsOfMeasure = kHertzUnit;
+                const TVoltReadout shown = ReadoutFor(c, d, caption);
+                const bool frequency =
+                    caption == unit || caption == kiloUnit || caption == "M" + Texts.FrequencyUnit;
+                if (frequency && shown.Unit != caption) {
+                    if (shown.Unit == unit) {
+                        s.nUnitsOfMeasure = kHertzUnit;
+                    } else {
+                        s.nUnitsOfMeasure = kUserDefinedUnit;
+                        s.sUnitsOfMeasure = Cut20(shown.Unit);
+                    }
                 }
                 View->SetReading(c, d, shown.Digits, shown.Unit);
             } else {
@@ -714,6 +778,13 @@ std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
         u == kHertzUnit)
         return "";
     return Texts.Units[static_cast<size_t>(u)];
+}
+
+TVoltReadout TVoltAnalysis::ReadoutFor(int c, int d, const std::string& unit) const {
+    const int decimals = View ? std::clamp(View->Decimals(c, d), 0, 18) : 2;
+    const int total = View ? View->TotalDigits(c, d) : 18;
+    return VoltReadout(DisplayResult[c][d].Value, unit, Texts.FrequencyUnit, PrefixUnit(c, d),
+                       decimals, total);
 }
 
 std::string TVoltAnalysis::RelativeCaption(int c, int d) const {

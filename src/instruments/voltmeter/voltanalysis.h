@@ -72,6 +72,12 @@ public:
     // Digits after the separator of the display's read-out.
     virtual int Decimals(int ch, int d) = 0;
     virtual void SetDecimals(int ch, int d, int decimals) = 0;
+    // Digits of the display's read-out, decimals included.
+    virtual int TotalDigits(int ch, int d) {
+        (void)ch;
+        (void)d;
+        return 18;
+    }
     virtual std::string UnitsCaption(int ch, int d) = 0;
     virtual void SetUnitsCaption(int ch, int d, const std::string& text) = 0;
     // The digits and the unit of one reading, put up together.
@@ -115,12 +121,16 @@ struct TVoltTexts {
 TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequencyUnit);
 
 // What a read-out shows of one value: its digits and its unit, both from
-// that value. shownUnit is the unit the read-out shows now; frequencyUnit U
-// switches to the kilo unit "k" + U above 1000 and back at 1000 and below;
-// prefixUnit, when not empty, is the unit of a magnitude that takes an SI
-// prefix (m, µ, n, ...) when the value is too small for the read-out's
-// decimals (it would read as zeros), scaled into 1..1000 as FormatSIValue
-// does; it is shown plain otherwise.
+// that value, in totalDigits digits of which decimals are decimals.
+// shownUnit is the unit the read-out shows now. A frequency unit U (shown as
+// U, "k" + U or "M" + U) is U up to 1000, "k" + U up to 1,000,000 and "M" + U
+// above. prefixUnit, when not empty, is the unit of a magnitude that takes
+// an SI prefix: m, µ, n, ... when the value is too small for the decimals (it
+// would read as zeros), k, M, G, T when it is too large for the integer
+// digits, scaled into 1..1000 as FormatSIValue does; it is shown plain
+// otherwise. A value that its unit cannot bring into the integer digits
+// reads as an infinity of its sign: the read-out's overflow mark over blank
+// digits, never digits cut from the front.
 struct TVoltReadout {
     Extended Digits = 0;
     std::string Unit;
@@ -128,7 +138,17 @@ struct TVoltReadout {
 };
 TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
                          const std::string& frequencyUnit, const std::string& prefixUnit,
-                         int decimals);
+                         int decimals, int totalDigits = 18);
+
+// How a shown unit relates to the unit the value is measured in: shown
+// digits x 10^Exponent are values in BaseUnit ("kHz" is "Hz" x 10^3, "µW"
+// with prefixUnit "W" is "W" x 10^-6); a unit without prefix is its own base.
+struct TVoltUnitScale {
+    std::string BaseUnit;
+    int Exponent = 0;
+};
+TVoltUnitScale VoltUnitScale(const std::string& shownUnit, const std::string& frequencyUnit,
+                             const std::string& prefixUnit);
 
 // Channel n is part of measure mode mode (mXY counts channels 1 and 2).
 bool ChannelMeasureFlag(TMeasureMode mode, int ch);
@@ -209,6 +229,9 @@ public:
     // held maximum or minimum) in a unit of the table that takes prefixes;
     // empty for anything else.
     std::string PrefixUnit(int c, int d) const;
+    // What display (c, d) shows of its present value when its unit is unit
+    // (the unit its settings record names, or the one it shows).
+    TVoltReadout ReadoutFor(int c, int d, const std::string& unit) const;
     void RefreshDisplays();
     // The held maximum and minimum of the channel's three displays start
     // afresh.

@@ -111,13 +111,20 @@ std::vector<std::string> LogFileHeader(const TLogHeader& h) {
     return lines;
 }
 
-std::string LogGeneralFloat(Extended value) {
-    return FloatToStrF(value, ffGeneral, 5, 2);
+std::string LogGeneralFloat(Extended value, int digits) {
+    return FloatToStrF(value, ffGeneral, std::clamp(digits, 5, 18), 2);
+}
+
+int LogSignificantDigits(std::string_view text) {
+    int count = 0;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9' && (count > 0 || ch != '0')) ++count;
+    return count;
 }
 
 std::string LogValueText(const TLogDisplay& d) {
     if (!d.DigitText.empty()) return d.DigitText;
-    if (d.Value >= 100000) return LogGeneralFloat(d.Value);
+    if (d.Value >= 100000) return LogGeneralFloat(d.Value, d.SignificantDigits);
     return Fixed(d.Decimals, d.Value);
 }
 
@@ -288,8 +295,7 @@ void TLogFile::Write(std::string_view text) {
 void TLogFile::WriteLine(std::string_view text) {
     FLine += text;
     std::string bytes;
-    if (!Utf8ToCp1252(FLine, bytes)) bytes = FLine;
-    FLine.clear();
+    bytes.swap(FLine);
     bytes += "\r\n";
     if (!Put(bytes)) throw EInOutError("Error writing the log", 101);
 }

@@ -38,10 +38,12 @@ struct TLogDisplay {
     Extended Impedance = 0;
     Extended LowValue = 0;
     Extended HighValue = 0;
-    // The reading: DigitText when not empty, else Value with Decimals.
+    // The reading: DigitText when not empty, else Value with Decimals (or,
+    // from 100000 on, with at least SignificantDigits digits).
     std::string DigitText;
     Extended Value = 0;
     int Decimals = 2;
+    int SignificantDigits = 5;
 };
 
 // "d,c".
@@ -90,9 +92,12 @@ std::string LogUnits(std::string_view unitsCaption, std::string_view hertz);
 // The header lines, without line ends (header lines end in a TAB, and so does
 // the caption line, which comes last).
 std::vector<std::string> LogFileHeader(const TLogHeader& header);
-// A value of 100000 or more: 5 significant digits, trailing zeros dropped, and
-// an exponent of at least 2 digits without "+": 123456 gives "1.2346E05".
-std::string LogGeneralFloat(Extended value);
+// A value of 100000 or more: 5 significant digits (or digits, when more),
+// trailing zeros dropped, and an exponent of at least 2 digits without "+":
+// 123456 gives "1.2346E05".
+std::string LogGeneralFloat(Extended value, int digits = 5);
+// The digits of a number's text, leading zeros not counted ("0.0021": 2).
+int LogSignificantDigits(std::string_view text);
 // The reading of one display: its digit text when not empty, else its value.
 std::string LogValueText(const TLogDisplay& display);
 // Today's date and the time of day in the style word's date style (high
@@ -171,8 +176,7 @@ std::string LogCreateErrorText(int error);
 
 // The log file: text is collected into the current line, and each line end
 // writes the line with CR LF and checks it, so that a full disk shows at the
-// line that did not fit. A line goes out in Windows-1252 when every character
-// has a byte there, else in UTF-8.
+// line that did not fit. Lines go out in UTF-8, as the text is held.
 class TLogFile {
 public:
     virtual ~TLogFile();

@@ -19,6 +19,9 @@
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kardeno {
 
 namespace {
@@ -129,15 +132,29 @@ std::vector<TLogDisplay> TVoltMeter::LogDisplays() {
             e.Hysteresis = s.rHysteresis;
             e.MeasurementCaption = display->MeasurementCaption();
             e.CalculationCaption = display->CalculationCaption();
-            e.UnitsCaption = display->UnitsCaption();
+            // The reading as the display shows it, in the unit its prefix
+            // stands for ("kHz" logs hertz, "µW" watts) with the decimals that
+            // keep every digit shown.
+            const TVoltUnitScale scale = VoltUnitScale(
+                display->UnitsCaption(), Analysis.Texts.FrequencyUnit, Analysis.PrefixUnit(c, d));
+            e.UnitsCaption = scale.BaseUnit;
             e.RelativeMeasuring = s.bRelativeMeasuring;
             e.RelativeValue = s.rRelativeValue;
             e.Impedance = s.rImpedance;
             e.LowValue = s.rLowValue;
             e.HighValue = s.rHighValue;
             e.DigitText = display->DigitText();
-            e.Value = Analysis.DisplayResult[c][d].Value;
-            e.Decimals = display->DigitSettings()->NumberOfDigitsAfterSeparator();
+            const int decimals = display->DigitSettings()->NumberOfDigitsAfterSeparator();
+            const std::string shown = FloatToFixed(
+                static_cast<uint8_t>(std::clamp(decimals, 0, 18)), display->DigitValue());
+            if (std::isfinite(display->DigitValue())) {
+                e.Value = StrToFloat(shown) * std::pow(10.0L, scale.Exponent);
+                e.Decimals = std::max(decimals - scale.Exponent, 0);
+                e.SignificantDigits = LogSignificantDigits(shown);
+            } else {
+                e.Value = Analysis.DisplayResult[c][d].Value;
+                e.Decimals = decimals;
+            }
             list.push_back(e);
         }
     return list;

@@ -47,6 +47,9 @@ public:
     int Decimals(int c, int d) override {
         return D(c, d) ? D(c, d)->DigitSettings()->NumberOfDigitsAfterSeparator() : 2;
     }
+    int TotalDigits(int c, int d) override {
+        return D(c, d) ? D(c, d)->DigitSettings()->TotalNumberOfDigits() : 18;
+    }
     void SetDecimals(int c, int d, int decimals) override {
         if (D(c, d)) D(c, d)->DigitSettings()->SetNumberOfDigitsAfterSeparator(decimals);
     }

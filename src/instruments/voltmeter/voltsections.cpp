@@ -566,8 +566,15 @@ void VoltUpdateIndicators(TVoltMeter* v) {
     }
     for (int c = 1; c <= channels; ++c)
         for (int d = 1; d <= 3; ++d)
-            if (TVoltDisplay* display = v->DisplayGroups[c][d].Display)
+            if (TVoltDisplay* display = v->DisplayGroups[c][d].Display) {
                 display->DigitSettings()->SetNumberOfDigitsAfterSeparator(a.DisplayDecimals[c][d]);
+                // The reading again with the new decimals: its unit may change
+                // with them (digits that no longer fit take the next prefix).
+                if (display->DigitText().empty()) {
+                    const TVoltReadout shown = a.ReadoutFor(c, d, display->UnitsCaption());
+                    display->SetReading(shown.Digits, shown.Unit);
+                }
+            }
 }
 
 std::string VoltChannelRangeText(int c) {

@@ -248,7 +248,9 @@ TEST(VoltLogFiles, CreateErrorTexts) {
     EXPECT_EQ(LogCreateErrorText(ENOSPC).rfind("I/O error ", 0), 0u);
 }
 
-TEST(VoltLogFiles, LinesEndInCrLfAndKeepAnEightBitFileWhereTheyCan) {
+// Lines end in CR LF and keep their text in UTF-8, a character that a
+// Western 8-bit code page also has (µ, €) as well as one it lacks (→).
+TEST(VoltLogFiles, LinesEndInCrLfAndStayUtf8) {
     const std::string name = ::testing::TempDir() + "voltlog_lines.txt";
     int error = -1;
     {
@@ -256,13 +258,13 @@ TEST(VoltLogFiles, LinesEndInCrLfAndKeepAnEightBitFileWhereTheyCan) {
         ASSERT_TRUE(f);
         EXPECT_EQ(error, 0);
         f->Write("a");
-        f->WriteLine("\xC2\xB5");                 // µ has a Windows-1252 byte
-        f->WriteLine("\xE2\x82\xAC\xE2\x86\x92"); // € has one, → has none
+        f->WriteLine("\xC2\xB5W");
+        f->WriteLine("\xE2\x82\xAC\xE2\x86\x92");
         EXPECT_TRUE(f->Close());
     }
     std::ifstream in(name, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes, "a\xB5\r\n\xE2\x82\xAC\xE2\x86\x92\r\n");
+    EXPECT_EQ(bytes, "a\xC2\xB5W\r\n\xE2\x82\xAC\xE2\x86\x92\r\n");
     std::remove(name.c_str());
 }
 

@@ -201,8 +201,10 @@ protected:
 // ------------------------------------------------------------ the log file
 
 TEST_F(VoltLog, FileHeaderAndLinesAgainstGoldenLines) {
-    Window->DisplayGroups[2][1].Display->SetUnitsCaption("kHz");
-    Window->Analysis.DisplayResult[1][1].Value = 123456;
+    // As shown: 1.5 kHz logs as 1500 Hz, a reading beyond 100000 keeps all
+    // its digits.
+    Window->DisplayGroups[2][1].Display->SetReading(1.5L, "kHz");
+    Window->DisplayGroups[1][1].Display->SetDigitValue(123456);
     Window->DisplayGroups[1][2].Display->SetDigitText("Low");
     RunDiskLog(Log, nullptr);
     const std::vector<std::string> lines = CrLfLines(ReadAll(Log));
@@ -224,7 +226,7 @@ TEST_F(VoltLog, FileHeaderAndLinesAgainstGoldenLines) {
     const TDateTime now = Now();
     EXPECT_EQ(data.substr(0, 28),
               LogPad(LogDateText(0x0300, now), 14) + LogPad(LogTimeText(0x0300, now), 14));
-    EXPECT_EQ(data.substr(28, 24), "1.2346E05   0.00        ");
+    EXPECT_EQ(data.substr(28, 24), "123456      1500        ");
     EXPECT_EQ(data.substr(52, 12), "Low         ");
     EXPECT_EQ(data.find('\t'), std::string::npos);
     ExpectRestored();
