@@ -1135,7 +1135,10 @@ void TMainWindow::PrintOnInstrumentPort(int instrument) {
             info->Show();
         }
         bSpoolerBusy = true;
-        kardeno::PrintHardCopy(instrument, false);
+        if (!kardeno::PrintHardCopyOrReport(instrument)) {
+            StopPrinting(instrument);
+            return;
+        }
         if (info) info->Memo1->Lines()->Add(Texts->AppText<4143>());
 
         TWaitEnd end = WaitPrinting([this] { return !bSpoolerBusy; }, SpoolerWaitLimitMs,
@@ -1193,7 +1196,7 @@ void TMainWindow::PrintOnOtherPort(int instrument) {
             info->Show();
         }
         bSpoolerBusy = true;
-        kardeno::PrintHardCopy(instrument, false);
+        kardeno::PrintHardCopyOrReport(instrument);
     } catch (...) {
         StopPrinting(instrument);
         throw;

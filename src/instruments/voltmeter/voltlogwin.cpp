@@ -409,7 +409,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
     try {
         printer->BeginDoc();
     } catch (const EPrinter& e) {
-        ShowMessage(e.Message);
+        ReportPrintFailure(e);
         return;
     }
     SetPrintFont();
@@ -437,7 +437,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
             try {
                 printer->EndDoc();
             } catch (const EPrinter& e) {
-                ShowMessage(e.Message);
+                ReportPrintFailure(e);
             }
         }
     }
