@@ -1136,7 +1136,13 @@ void TMainWindow::PrintOnInstrumentPort(int instrument) {
         }
         bSpoolerBusy = true;
         if (!kardeno::PrintHardCopyOrReport(instrument)) {
-            StopPrinting(instrument);
+            // Told already; the instrument gets its settings again.
+            bSpoolerBusy = false;
+            if (info) info->Hide();
+            Hardware->BeginUpdate();
+            SettingSettingChanged(this);
+            Hardware->EndUpdate();
+            if (instrument != dtTrans) Hardware->StartMeasuring();
             return;
         }
         if (info) info->Memo1->Lines()->Add(Texts->AppText<4143>());
