@@ -385,9 +385,9 @@ TEST_F(HardCopySheets, PreviewAndPrintedPdfSideBySide) {
     }
 }
 
-// Every text of the oscilloscope's, the recorder's and the spectrum
-// analyzer's printed page lies inside the page's frame and over no other
-// text, with long default texts, comments and values.
+// Every text of the oscilloscope's and the spectrum analyzer's printed page
+// lies inside the page's frame and over no other text, with long default
+// texts, comments and values.
 TEST_F(HardCopySheets, TextsStayInsideThePageAndApart) {
     for (const TSheetCase& c : SheetCases) {
         SetPrinter(PrinterOf(c));
