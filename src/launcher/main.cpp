@@ -1143,7 +1143,16 @@ void TMainWindow::PrintOnInstrumentPort(int instrument) {
             info->Show();
         }
         bSpoolerBusy = true;
-        kardeno::PrintHardCopy(instrument, false);
+        if (!kardeno::PrintHardCopyOrReport(instrument)) {
+            // Told already; the instrument gets its settings again.
+            bSpoolerBusy = false;
+            if (info) info->Hide();
+            Hardware->BeginUpdate();
+            SettingSettingChanged(this);
+            Hardware->EndUpdate();
+            if (instrument != dtTrans) Hardware->StartMeasuring();
+            return;
+        }
         if (info) info->Memo1->Lines()->Add(Texts->AppText<4143>());
 
         TWaitEnd end = WaitPrinting([this] { return !bSpoolerBusy; }, SpoolerWaitLimitMs,
@@ -1201,7 +1210,7 @@ void TMainWindow::PrintOnOtherPort(int instrument) {
             info->Show();
         }
         bSpoolerBusy = true;
-        kardeno::PrintHardCopy(instrument, false);
+        kardeno::PrintHardCopyOrReport(instrument);
     } catch (...) {
         StopPrinting(instrument);
         throw;

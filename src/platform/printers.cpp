@@ -4,7 +4,8 @@
 
 #include "platform/painter.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -91,32 +92,64 @@ QPageLayout PageLayout(const TPrinterPaper& paper, TPrinterOrientation orientati
     return layout;
 }
 
-std::string ErrnoText(int err) {
-    return std::strerror(err);
+// Writes bytes to fd, makes them durable and closes it. Returns 0 or the
+// errno.
+int WriteAndClose(int fd, const QByteArray& bytes) {
+    int err = 0;
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+// Writes bytes as the new file path, never over one that exists (O_EXCL also
+// refuses a symbolic link planted under the name); a failed write leaves no
+// file. Returns 0 or the errno.
+int WriteNewFile(const std::string& path, const QByteArray& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    const int err = WriteAndClose(fd, bytes);
+    if (err != 0) ::unlink(path.c_str());
+    return err;
 }
 
 } // namespace
 
+EPrintFile::EPrintFile(const std::string& fileName, int errorCode)
+    : EPrinter("The print file " + fileName + " could not be written (I/O error " +
+               std::to_string(errorCode) + ")"),
+      FileName(fileName), ErrorCode(errorCode) {}
+
+// A job draws its pages into a PDF document in memory; only a complete
+// document is written out, so that a job that fails on its way (a full disk,
+// a folder that cannot be written, a spooler that refuses it) leaves no file.
 struct TPrinter::TJob {
-    std::string Path;   // the document being written
-    bool Keep = false;  // the PDF printer's file (else a temporary file for the spooler)
-    std::string Target; // the chosen file that Path replaces at the end; "" for none
+    bool Keep = false;  // the PDF printer's file (else a document for the spooler)
+    std::string Target; // the chosen file that the document replaces; "" for a new file
+    std::string Dir;    // the folder of a new file
     std::string Queue;  // the spooler queue, for !Keep
-    QFile File;
+    QByteArray Bytes;
+    QBuffer Buffer{&Bytes};
     std::unique_ptr<QPdfWriter> Writer;
     QPainter Painter;
 
-    // Ends the document; false when it could not be written completely.
+    // Ends the document; false when it could not be made completely.
     bool Finish() {
         bool ok = !Painter.isActive() || Painter.end();
         Writer.reset();
-        ok = ok && File.error() == QFileDevice::NoError && File.flush();
-        ok = ok && ::fsync(File.handle()) == 0;
-        File.close();
-        return ok && File.error() == QFileDevice::NoError;
-    }
-    void Remove() {
-        if (!Path.empty()) ::unlink(Path.c_str());
+        Buffer.close();
+        return ok;
     }
 };
 
@@ -294,60 +327,36 @@ void TPrinter::BeginDoc() {
     int index = ResolvedIndex();
     TPrinterPaper paper = SelectedPaper();
     auto job = std::make_unique<TJob>();
-    int fd = -1;
     const std::string chosen = std::exchange(FPdfOutputFile, std::string());
-    if (index == static_cast<int>(FDestinations.size()) && !chosen.empty()) {
-        // The chosen file: written beside it under a new name and renamed
-        // over it when complete.
+    const bool pdf = index == static_cast<int>(FDestinations.size());
+    if (pdf && !chosen.empty()) {
+        // The chosen file, replaced once the whole document is written.
         std::string dir = ExtractFilePath(chosen);
-        if (!dir.empty() && !DirectoryExists(dir))
-            throw EPrinter("Cannot create the file " + chosen + ": the folder does not exist");
-        std::string tmpl = dir + "." + ExtractFileName(chosen) + ".XXXXXX";
-        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd < 0) throw EPrinter("Cannot create the file " + chosen + ": " + ErrnoText(errno));
-        ::fchmod(fd, 0644);
-        job->Path = tmpl;
+        if (!dir.empty() && !DirectoryExists(dir)) throw EPrintFile(chosen, 3); // path not found
         job->Target = chosen;
         job->Keep = true;
-    } else if (index == static_cast<int>(FDestinations.size())) {
-        // The PDF printer: a new file, never one that exists (O_EXCL also
-        // refuses a symbolic link planted under the name).
+    } else if (pdf) {
+        // The PDF printer: a new file in its folder, named when it is written.
         std::string dir = PdfDirectory();
         if (!DirectoryExists(dir) && !ForceDirectories(dir))
-            throw EPrinter("Cannot create the folder " + dir + ": " + ErrnoText(errno));
-        TDateTime stamp = Now();
-        for (int serial = 1; fd < 0; ++serial) {
-            if (serial > 9999) throw EPrinter("No free file name for " + Title + " in " + dir);
-            job->Path = dir + PdfJobFileName(Title, stamp, serial);
-            fd = ::open(job->Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
-                throw EPrinter("Cannot create the file " + job->Path + ": " + ErrnoText(errno));
-        }
+            throw EPrintFile(dir, InOutErrorCodeFromErrno(errno));
+        job->Dir = dir;
         job->Keep = true;
     } else {
-        // A queue: the document goes to a private temporary file first.
         job->Queue = FDestinations[index].Name;
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kardeno-print-XXXXXX.pdf");
-        fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
-        if (fd < 0) throw EPrinter("Cannot create a temporary print file: " + ErrnoText(errno));
-        job->Path = tmpl;
     }
-    if (!job->File.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        job->Remove();
-        throw EPrinter("Cannot write the print file " + job->Path);
-    }
-    job->Writer = std::make_unique<QPdfWriter>(&job->File);
+    if (!job->Buffer.open(QIODevice::WriteOnly))
+        throw EPrinter("Cannot start the print job " + Title);
+    job->Writer = std::make_unique<QPdfWriter>(&job->Buffer);
     job->Writer->setResolution(paper.Dpi);
     job->Writer->setPageLayout(PageLayout(paper, FOrientation));
     job->Writer->setTitle(QString::fromStdString(Title));
     job->Writer->setCreator(QStringLiteral("Kardeno"));
     if (!job->Painter.begin(job->Writer.get())) {
         job->Finish();
-        job->Remove();
         throw EPrinter("Cannot start the print job " + Title);
     }
-    FPdfFileName = job->Keep ? (job->Target.empty() ? job->Path : job->Target) : std::string();
+    FPdfFileName = job->Target;
     FCanvas->SetPainter(&job->Painter);
     FJob = std::move(job);
     FAborted = false;
@@ -367,30 +376,49 @@ void TPrinter::EndDoc() {
     CheckPrinting();
     FCanvas->SetPainter(nullptr);
     std::unique_ptr<TJob> job = std::move(FJob);
-    bool ok = job->Finish();
-    if (!ok) {
-        job->Remove();
-        if (job->Keep) FPdfFileName.clear();
-        throw EPrinter("The print file " + job->Path + " could not be written completely");
-    }
+    FPdfFileName.clear();
+    if (!job->Finish()) throw EPrinter("The print job " + Title + " could not be completed");
     if (job->Keep && !job->Target.empty()) {
-        if (std::rename(job->Path.c_str(), job->Target.c_str()) != 0) {
-            const int err = errno;
-            job->Remove();
-            FPdfFileName.clear();
-            throw EPrinter("Cannot write the file " + job->Target + ": " + ErrnoText(err));
+        try {
+            WriteFileAtomic(job->Target, std::string_view(job->Bytes.constData(),
+                                                          static_cast<size_t>(job->Bytes.size())));
+        } catch (const EInOutError& e) {
+            throw EPrintFile(job->Target, e.ErrorCode);
         }
+        FPdfFileName = job->Target;
         return;
     }
-    if (job->Keep) return;
+    if (job->Keep) {
+        // The first free name of the job's title and time.
+        TDateTime stamp = Now();
+        for (int serial = 1;; ++serial) {
+            if (serial > 9999)
+                throw EPrintFile(job->Dir + PdfJobFileName(Title, stamp, 1),
+                                 InOutErrorCodeFromErrno(EEXIST));
+            const std::string path = job->Dir + PdfJobFileName(Title, stamp, serial);
+            const int err = WriteNewFile(path, job->Bytes);
+            if (err == EEXIST) continue;
+            if (err != 0) throw EPrintFile(path, InOutErrorCodeFromErrno(err));
+            FPdfFileName = path;
+            return;
+        }
+    }
+    // A queue: the document goes to the spooler from a private temporary file.
+    std::string path = (std::filesystem::temp_directory_path() / "kardeno-print-XXXXXX.pdf");
+    const int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
+    if (fd < 0) throw EPrintFile(path, InOutErrorCodeFromErrno(errno));
+    if (const int err = WriteAndClose(fd, job->Bytes); err != 0) {
+        ::unlink(path.c_str());
+        throw EPrintFile(path, InOutErrorCodeFromErrno(err));
+    }
     int id = 0;
     try {
-        id = FSpooler->Submit(job->Queue, job->Path, Title);
+        id = FSpooler->Submit(job->Queue, path, Title);
     } catch (...) {
-        job->Remove();
+        ::unlink(path.c_str());
         throw;
     }
-    job->Remove();
+    ::unlink(path.c_str());
     if (id <= 0) throw EPrinter("The printer " + job->Queue + " did not take the job " + Title);
     FJobs[job->Queue].push_back(id);
 }
@@ -406,8 +434,7 @@ void TPrinter::DiscardJob() {
     FCanvas->SetPainter(nullptr);
     std::unique_ptr<TJob> job = std::move(FJob);
     job->Finish();
-    job->Remove();
-    if (job->Keep) FPdfFileName.clear();
+    FPdfFileName.clear();
 }
 
 int TPrinter::JobsLeft() {

@@ -43,6 +43,17 @@ constexpr int PHYSICALHEIGHT = 111;  // whole sheet height in device pixels
 constexpr int PHYSICALOFFSETX = 112; // left edge of the printable area on the sheet
 constexpr int PHYSICALOFFSETY = 113; // top edge of the printable area on the sheet
 
+// A print whose document could not be written to its file (the PDF file, or
+// the spooler's temporary copy): the file and the I/O error code of
+// EInOutError (101 a full disk, 5 no access, 3 no folder ...).
+class EPrintFile : public EPrinter {
+public:
+    EPrintFile(const std::string& fileName, int errorCode);
+    const char* ClassName() const override { return "EPrintFile"; }
+    std::string FileName;
+    int ErrorCode;
+};
+
 // The entry of the PDF printer; always the last one.
 inline constexpr const char* PDF_PRINTER_ENTRY = "PDF file";
 
@@ -149,7 +160,8 @@ public:
     // The PDF printer's directory; "" (the default) means UserDocumentsDir().
     void SetPdfDirectory(const std::string& dir);
     std::string PdfDirectory() const;
-    // The PDF file of the running or the last finished job; "" when none.
+    // The PDF file the last job wrote (during a job the chosen file, if
+    // any); "" when none or when the job failed.
     const std::string& PdfFileName() const { return FPdfFileName; }
     // The file the PDF printer's next job writes (an older file of that name
     // is replaced once the new one is complete: temporary file beside it,
@@ -163,8 +175,10 @@ public:
     // Ends the page and starts the next. EPrinter outside a job.
     void NewPage();
     // Ends the job: the PDF file is complete, or the job is with the spooler.
-    // EPrinter outside a job or when the job fails (a PDF file is then
-    // removed; nothing reaches the spooler).
+    // The pages are kept in memory until here, and only a whole document is
+    // written out. EPrinter outside a job or when the job fails, EPrintFile
+    // when its file cannot be written (no file is then left, an older file
+    // of the chosen name stays as it was; nothing reaches the spooler).
     void EndDoc();
     // Ends the job and discards its output: no file, nothing spooled.
     // EPrinter outside a job.

@@ -868,21 +868,37 @@ void PrintHardCopy(int code, bool preview) {
     PreviewForm->SetFormStyle(fsStayOnTop);
     // A repaint of the shown preview draws the page again without showing it.
     if (!PreviewForm->Visible()) PreviewForm->Show();
-    PreviewForm->LayOutPaintBox();
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    PreviewForm->LayOutPaintBox(sheet.Width + sheet.BandX, sheet.Height + sheet.BandY);
     PreviewForm->ClearPaintBox();
     TPaintBox* box = PreviewForm->PaintBox1;
     TCanvas* canvas = box->Canvas();
     {
         const int size = canvas->Font->Size();
-        TAtExit restoreSize{[&] { canvas->Font->SetSize(size); }};
-        canvas->Font->SetSize(ScaledFontSizes[HardCopyNominalFontSize(box->Height(), 115)]);
-        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, static_cast<uint8_t>(code), box->Width(),
-                          box->Height());
+        const int dpi = canvas->Font->PixelsPerInch();
+        TAtExit restoreSize{[&] {
+            canvas->Font->SetPixelsPerInch(dpi);
+            canvas->Font->SetSize(size);
+        }};
+        SetUpPreviewHardCopyPage(canvas, static_cast<uint8_t>(code), box->Width(), box->Height(),
+                                 sheet);
         DrawHardCopy(canvas);
     }
     canvas->Pen->Assign(TPen());
     canvas->Font->Assign(TFont());
     canvas->Brush->Assign(TBrush());
+}
+
+bool PrintHardCopyOrReport(int code) {
+    try {
+        PrintHardCopy(code, false);
+        return true;
+    } catch (const EPrinter& e) {
+        ReportPrintFailure(e);
+    } catch (const EInOutError& e) {
+        ReportPrintFailure(e);
+    }
+    return false;
 }
 
 void ShowPrintedFile(int code, const std::string& fileName) {
@@ -900,25 +916,58 @@ std::string PrintedFileText(const std::string& fileName) {
     return (t ? t->AppText<42558>() : std::string()) + fileName;
 }
 
+THardCopySheet PrintedHardCopySheet() {
+    TPrinter* printer = Printer();
+    THardCopySheet sheet;
+    sheet.DpiX = std::max(printer->GetDeviceCaps(LOGPIXELSX), 1);
+    sheet.DpiY = std::max(printer->GetDeviceCaps(LOGPIXELSY), 1);
+    sheet.BandX = std::max(sheet.DpiX / 36, 1);
+    sheet.BandY = std::max(sheet.DpiY / 36, 1);
+    sheet.Width = std::max(printer->PageWidth() - sheet.BandX, 1);
+    sheet.Height = std::max(printer->PageHeight() - sheet.BandY, 1);
+    return sheet;
+}
+
+void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet) {
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, sheet.Width, sheet.Height);
+    CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, sheet.DpiX, sheet.DpiY);
+    canvas->Font->SetPixelsPerInch(sheet.DpiY);
+    canvas->Font->SetSize(HardCopyPrintFontSize);
+}
+
+void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,
+                              const THardCopySheet& sheet) {
+    // The whole printable area is w x h; the page leaves the band free as
+    // on paper.
+    const long double sx = static_cast<long double>(w) / (sheet.Width + sheet.BandX);
+    const long double sy = static_cast<long double>(h) / (sheet.Height + sheet.BandY);
+    const int32_t pw = std::max(w - std::max(PageRound(sheet.BandX * sx), 1), 1);
+    const int32_t ph = std::max(h - std::max(PageRound(sheet.BandY * sy), 1), 1);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, pw, ph);
+    CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, sheet.DpiX, sheet.DpiY);
+    // The font in the page's proportion: its pixel height as on paper times
+    // the scale of the page. The resolution is chosen so that the page
+    // font's size is still whole points, and the sizes the page derives
+    // from it (one or two points less, half of it) follow as on paper.
+    const long double printedP = (sheet.Width > sheet.Height ? sheet.Height : sheet.Width) / 500.0L;
+    const long double printedPixels =
+        static_cast<long double>(HardCopyPrintFontSize) * sheet.DpiY / 72;
+    const int32_t pixels = std::max(PageRound(printedPixels * HardCopyPage.p / printedP), 1);
+    canvas->Font->SetPixelsPerInch(pixels * 72 / HardCopyPrintFontSize);
+    canvas->Font->SetSize(HardCopyPrintFontSize);
+}
+
 void PrintHardCopyPage(uint8_t code, const std::function<void(TCanvas*)>& draw) {
     // The page takes the orientation chosen in the printer set-up and the
     // printable area and resolution of the selected printer.
     TPrinter* printer = Printer();
-    const int32_t dpiX = std::max(printer->GetDeviceCaps(LOGPIXELSX), 1);
-    const int32_t dpiY = std::max(printer->GetDeviceCaps(LOGPIXELSY), 1);
-    // The frame's right and bottom lines would lie on the last pixel column
-    // and row of the printable area, which a printer or a PDF viewer may not
-    // show; the page keeps a band of 1/36 inch inside it.
-    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code,
-                      printer->PageWidth() - std::max(dpiX / 36, 1),
-                      printer->PageHeight() - std::max(dpiY / 36, 1));
-    CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, dpiX, dpiY);
+    const THardCopySheet sheet = PrintedHardCopySheet();
     printer->Title = Texts() ? Texts()->AppText<4627>() : std::string();
     printer->BeginDoc();
     try {
         TCanvas* canvas = printer->Canvas();
         TCanvasStateGuard state(canvas);
-        canvas->Font->SetSize(8);
+        SetUpPrintedHardCopyPage(canvas, code, sheet);
         draw(canvas);
     } catch (...) {
         printer->Abort();

@@ -198,10 +198,37 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
 // draws it into the print preview (preview true). A page printed into a PDF
 // file is reported in the status line of the window.
 void PrintHardCopy(int code, bool preview);
+// PrintHardCopy(code, false), with a print that fails told in one message
+// (ReportPrintFailure); false then, and no file or job is left.
+bool PrintHardCopyOrReport(int code);
 // The status line of the window of code (the oscilloscope's for codes other
 // than 3 and 4) tells where the page was written.
 void ShowPrintedFile(int code, const std::string& fileName);
 std::string PrintedFileText(const std::string& fileName);
+// The sheet a page is printed on: the area the page is laid out on (the
+// printable area of the selected printer in its set-up orientation, less a
+// band of 1/36 inch at the right and the bottom, which a printer or a PDF
+// viewer may not show), the band and the printer's resolution.
+struct THardCopySheet {
+    int32_t Width = 0; // device pixels
+    int32_t Height = 0;
+    int32_t BandX = 0;
+    int32_t BandY = 0;
+    int32_t DpiX = 600;
+    int32_t DpiY = 600;
+};
+THardCopySheet PrintedHardCopySheet();
+// The page font's size on paper, in points.
+constexpr int HardCopyPrintFontSize = 8;
+// Lays the page of code out for the sheet and gives the canvas the page font
+// (its resolution the sheet's): the page as it prints.
+void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet);
+// Lays the same page out for a preview of w x h pixels of the whole
+// printable area (the sheet with its band): the band and the page font are
+// scaled as the page is, so that every text and line lies where it prints.
+// The canvas font's resolution changes with it; the caller keeps the old one.
+void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,
+                              const THardCopySheet& sheet);
 // The printer path of PrintHardCopy with the page drawn by draw: the
 // printer's orientation and printable area, page set-up, one job titled app
 // text 4627. When draw raises, the job is

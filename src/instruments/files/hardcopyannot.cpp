@@ -326,11 +326,53 @@ std::string ReadoutSlot(int slot) {
     return bar ? bar->GetText(slot) : std::string();
 }
 
+// A text at (x, y) that ends at right at the latest: cut there when it is
+// wider, so that it runs neither into its neighbour nor off the page.
+void TextOutWithin(TCanvas* canvas, int32_t x, int32_t y, const std::string& text, int32_t right) {
+    const int32_t w = canvas->TextWidth(text);
+    if (x + w <= right) {
+        canvas->TextOut(x, y, text);
+        return;
+    }
+    canvas->TextRect(TRect(x, y, std::max(x, right), y + canvas->TextHeight(text)), x, y, text);
+}
+
+// The frame's right line, and the gap texts keep from it and from each other.
+int32_t FrameRight() {
+    return PageRound(L().PageWidth * P()) - 1;
+}
+int32_t TextGap() {
+    return std::max(PageRound(L().PageWidth * 0.005L * P()), 1);
+}
+
+// The boxes of the trace labels written on the page so far.
+std::vector<TRect>& PageLabelBoxes() {
+    static std::vector<TRect> boxes;
+    return boxes;
+}
+
 void WriteLabel(TCanvas* canvas, const std::string& text, int32_t row) {
     const int size = canvas->Font->Size();
     canvas->Font->SetSize(size / 2);
     const long double x = (L().RightFraction + 0.003L) * L().PageWidth * P();
-    canvas->TextOut(PageRound(x), row - canvas->TextHeight(text) / 2, text);
+    // Traces that end on the same row get their labels one below the other,
+    // or one above the other in the graticule's lower half, so that they
+    // stay beside it.
+    const int32_t h = canvas->TextHeight(text);
+    const bool upwards = row > L().GraticuleTop + L().GraticuleHeight / 2;
+    TRect box(PageRound(x), row - h / 2, PageRound(x) + canvas->TextWidth(text), row - h / 2 + h);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const TRect& other : PageLabelBoxes())
+            if (box.Left < other.Right && other.Left < box.Right && box.Top < other.Bottom &&
+                other.Top < box.Bottom) {
+                box.Top = upwards ? other.Top - h : other.Bottom;
+                box.Bottom = box.Top + h;
+                moved = true;
+            }
+    }
+    PageLabelBoxes().push_back(box);
+    canvas->TextOut(box.Left, box.Top, text);
     canvas->Font->SetSize((size / 2) * 2);
 }
 
@@ -666,24 +708,36 @@ void DrawValuesPanel(TCanvas* canvas) {
     canvas->LineTo(PageRound(W * p), y2);
     const int32_t x1 = PageRound(W * 0.823L * p);
     const int rows = grid->RowCount();
+    const std::string head =
+        (Texts() ? Texts()->AppText<4871>() : std::string()) + std::to_string(ValuesChannel());
+    // The panel ends at the frame: a table wider than the space left is
+    // written in a smaller font, down to the one that fits.
+    const int32_t room = FrameRight() - (x1 - x0) - x1;
     int32_t wide0 = 0, wide1 = 0;
-    for (int r = 1; r < rows; ++r) {
-        wide0 = std::max(wide0, canvas->TextWidth(GridCell(grid, 0, r) + " : "));
-        wide1 = std::max(wide1, canvas->TextWidth(GridCell(grid, 1, r)));
+    for (int fontSize = size - 1;; --fontSize) {
+        canvas->Font->SetSize(fontSize);
+        wide0 = 0;
+        wide1 = 0;
+        int32_t wide2 = 0;
+        for (int r = 1; r < rows; ++r) {
+            wide0 = std::max(wide0, canvas->TextWidth(GridCell(grid, 0, r) + " : "));
+            wide1 = std::max(wide1, canvas->TextWidth(GridCell(grid, 1, r)));
+            wide2 = std::max(wide2, canvas->TextWidth(" " + GridCell(grid, 2, r)));
+        }
+        if (fontSize <= 1 || (wide0 + wide1 + wide2 <= room && canvas->TextWidth(head) <= room))
+            break;
     }
     const int32_t xr = x1 + wide0 + wide1;
     for (int r = 0; r < rows; ++r) {
         const int32_t y = PageRound(p * l.PlotTop + p * H * 0.15L + p * H * r * 0.021L);
         if (r == 0) {
-            const std::string head = (Texts() ? Texts()->AppText<4871>() : std::string()) +
-                                     std::to_string(ValuesChannel());
-            canvas->TextOut(x1, y, head);
+            TextOutWithin(canvas, x1, y, head, x1 + room);
             continue;
         }
         canvas->TextOut(x1, y, GridCell(grid, 0, r) + " : ");
         const std::string value = GridCell(grid, 1, r);
         canvas->TextOut(xr - canvas->TextWidth(value), y, value);
-        canvas->TextOut(xr, y, " " + GridCell(grid, 2, r));
+        TextOutWithin(canvas, xr, y, " " + GridCell(grid, 2, r), x1 + room);
     }
     canvas->Font->SetSize(size);
     canvas->Font->SetColor(fontColour);
@@ -953,6 +1007,7 @@ void DrawHardCopy(TCanvas* canvas) {
     const uint8_t code = l.WindowCode;
     // Fractions and font.
     SetHardCopyFractions(l, live->mMeasureMode(), code);
+    PageLabelBoxes().clear();
     std::string face;
     ProportionalFontName(app->lAppLanguage(), face);
     canvas->Font->SetName(face);
@@ -981,12 +1036,12 @@ void DrawHardCopy(TCanvas* canvas) {
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
     // Averaging.
+    std::string averaging;
     {
         const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);
-        const std::string text = texts->AppText<31591>() + " " +
-                                 std::to_string(measured->nCurrAvgNumber()) +
-                                 texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);
-        canvas->TextOut(xL, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+        averaging = texts->AppText<31591>() + " " + std::to_string(measured->nCurrAvgNumber()) +
+                    texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);
+        canvas->TextOut(xL, yT - PageRound(2.5L * canvas->TextHeight(averaging)), averaging);
     }
     // Read-out line and record bar.
     const std::string first = code == HardCopyTrans ? texts->MenuText<5762>() + " " + ReadoutSlot(0)
@@ -998,19 +1053,23 @@ void DrawHardCopy(TCanvas* canvas) {
     canvas->TextOut(x2, y1, second);
     DrawRecordBar(canvas, x2 + canvas->TextWidth(second) + PageRound(l.PageWidth * 0.01L * p), y1,
                   xR);
-    // The spectrum's window function.
+    // The spectrum's window function, on the averaging line behind its text.
     if (code == HardCopySpectrum) {
         const std::string text = texts->MenuText<7255>() + " " + WindowName(live->wtWindowtype());
-        canvas->TextOut(x2, yT - PageRound(2.5L * canvas->TextHeight(text)), text);
+        const int32_t x = std::max(x2, xL + canvas->TextWidth(averaging) + 2 * TextGap());
+        TextOutWithin(canvas, x, yT - PageRound(2.5L * canvas->TextHeight(text)), text, xR);
     }
     // Default texts and comment lines.
     const int32_t y0 = PlotY(0.01L);
     {
         int32_t y = y0;
         const int32_t x = PageRound(l.PageWidth * 0.01L * p);
+        // The default texts keep to the left half, the comments beside them
+        // to the right half of the page.
+        const int32_t middle = PageRound(l.PageWidth * 0.5L * p);
         for (const std::string* t :
              {&app->strDefText1(), &app->strDefText2(), &app->strDefText3()}) {
-            canvas->TextOut(x, y, *t);
+            TextOutWithin(canvas, x, y, *t, middle - 2 * TextGap());
             y += canvas->TextHeight(*t);
         }
         const TCommentLines& lines = code == HardCopyTrans      ? measured->sTransComment()
@@ -1018,7 +1077,7 @@ void DrawHardCopy(TCanvas* canvas) {
                                                                 : measured->sScopeComment();
         y = y0;
         for (int i = 1; i <= 3; ++i) {
-            canvas->TextOut(PageRound(l.PageWidth * 0.5L * p), y, lines[i]);
+            TextOutWithin(canvas, middle, y, lines[i], FrameRight() - TextGap());
             y += canvas->TextHeight(lines[i]);
         }
     }

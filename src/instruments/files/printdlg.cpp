@@ -1,11 +1,13 @@
 #include "instruments/files/printdlg.h"
 
 #include "core/appset.h"
+#include "core/failtext.h"
 #include "core/global.h"
 #include "core/langdef.h"
 #include "core/services.h"
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/files/hardcopy.h"
 #include "platform/bitmap.h"
 #include "platform/printers.h"
@@ -19,6 +21,29 @@ namespace kardeno {
 THardcopyDlg* HardcopyDlg = nullptr;
 
 // ------------------------------------------------------------ plain rules
+
+std::string PrintFailureText(const std::exception& e, const std::string& printer) {
+    const TLanguageTexts& t = ProgramTexts();
+    if (const auto* file = dynamic_cast<const EPrintFile*>(&e))
+        return FillPlaces(t.AppTextOrEnglish<30626>(),
+                          {file->FileName, FailReasonText(t, FailReasonOfCode(file->ErrorCode))});
+    return FillPlaces(t.AppTextOrEnglish<39634>(), {printer, FailReasonText(t, FailReasonOf(e))});
+}
+
+void ReportPrintFailure(const std::exception& e) {
+    std::string printer;
+    try {
+        TPrinter* p = Printer();
+        const TStrings* entries = p->Printers();
+        const int index = p->PrinterIndex();
+        if (index >= 0 && index < entries->Count()) printer = entries->Strings(index);
+        // "lp on CUPS:" reads without its colon in a sentence.
+        if (!printer.empty() && printer.back() == ':') printer.pop_back();
+    } catch (const std::exception&) {
+        // The message names no printer.
+    }
+    ShowFailure(PrintFailureText(e, printer));
+}
 
 int32_t PrinterPortAddress(const std::string& caption, const std::string& lpt1,
                            const std::string& lpt2, const std::string& lpt3) {

@@ -22,6 +22,7 @@
 #include "platform/stdctrls.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace kardeno {
@@ -58,6 +59,13 @@ enum class THardcopyCheck {
 };
 // pageWidth counts for pages only.
 THardcopyCheck HardcopyPrintCheck(bool textPrint, int32_t pageWidth, bool onInstrumentPort);
+
+// The message of a print that failed, in the program's words: a file that
+// could not be written names the file and the reason ("the disk is full"),
+// as a save does; any other failure names the printer and the reason.
+std::string PrintFailureText(const std::exception& e, const std::string& printer);
+// Shows PrintFailureText for the selected printer in one message box.
+void ReportPrintFailure(const std::exception& e);
 
 // ---------------------------------------------------------------- dialog
 

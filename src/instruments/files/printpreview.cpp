@@ -21,9 +21,16 @@ TSize PreviewClientSize(int clientWidth, int clientHeight) {
 }
 
 TRect PreviewPaintBoxRect(int cw, int ch) {
-    const long double root2 = std::sqrt(2.0L);
-    if ((ch - 60) * root2 > cw - 40) return Bounds(20, 40, cw - 40, PageRound((cw - 40) / root2));
-    return Bounds(20, 40, PageRound((ch - 60) * root2), ch - 60);
+    return PreviewPaintBoxRect(cw, ch, 0, 0);
+}
+
+TRect PreviewPaintBoxRect(int cw, int ch, int pageWidth, int pageHeight) {
+    // Width over height of the sheet.
+    const long double ratio = pageWidth > 0 && pageHeight > 0
+                                  ? static_cast<long double>(pageWidth) / pageHeight
+                                  : std::sqrt(2.0L);
+    if ((ch - 60) * ratio > cw - 40) return Bounds(20, 40, cw - 40, PageRound((cw - 40) / ratio));
+    return Bounds(20, 40, PageRound((ch - 60) * ratio), ch - 60);
 }
 
 TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
@@ -110,9 +117,15 @@ void TPreviewForm::FormResize(TObject*) {
     ClearPaintBox();
 }
 
+void TPreviewForm::LayOutPaintBox(int pageWidth, int pageHeight) {
+    FSheetWidth = pageWidth;
+    FSheetHeight = pageHeight;
+    LayOutPaintBox();
+}
+
 void TPreviewForm::LayOutPaintBox() {
     if (!bLandscape) return;
-    const TRect r = PreviewPaintBoxRect(ClientWidth(), ClientHeight());
+    const TRect r = PreviewPaintBoxRect(ClientWidth(), ClientHeight(), FSheetWidth, FSheetHeight);
     if (PaintBox1->Left() != r.Left || PaintBox1->Top() != r.Top ||
         PaintBox1->Width() != r.Width() || PaintBox1->Height() != r.Height())
         PaintBox1->SetBounds(r.Left, r.Top, r.Width(), r.Height());

@@ -1,5 +1,7 @@
 // The print preview: the hard-copy page of an instrument window on the
-// screen, in a paint box with the proportions of a landscape A-series sheet.
+// screen, in a paint box with the proportions of the printed sheet in the
+// orientation of the printer set-up (a landscape A-series sheet until the
+// first page is shown).
 #pragma once
 
 #include "platform/buttons.h"
@@ -19,6 +21,10 @@ TSize PreviewClientSize(int clientWidth, int clientHeight);
 // The paint box for a client area: at (20, 40), as large as fits with a
 // height of width / sqrt 2, 40 pixels of margin across and 60 down.
 TRect PreviewPaintBoxRect(int clientWidth, int clientHeight);
+// The same for a sheet of pageWidth x pageHeight (any unit): as large as fits
+// with the sheet's proportions; a sheet without a size is the landscape
+// A-series one.
+TRect PreviewPaintBoxRect(int clientWidth, int clientHeight, int pageWidth, int pageHeight);
 
 class TPreviewForm : public TForm {
 public:
@@ -45,10 +51,17 @@ public:
 
     // The paint box cleared: a black-edged white rectangle over it.
     void ClearPaintBox();
-    // Places the paint box for the current client size (landscape sheet);
-    // the page is laid out this way before it is first drawn, so the
+    // Places the paint box for the current client size and the sheet last
+    // shown; the page is laid out this way before it is first drawn, so the
     // preview opens at its full size.
     void LayOutPaintBox();
+    // The same for a sheet of pageWidth x pageHeight, kept for the next
+    // resize.
+    void LayOutPaintBox(int pageWidth, int pageHeight);
+
+private:
+    int FSheetWidth = 0;
+    int FSheetHeight = 0;
 };
 
 extern TPreviewForm* PreviewForm;

@@ -89,6 +89,7 @@ TThdPagePlan PlanThdPage(int pageWidth, int pageHeight) {
     p.Margin = static_cast<int>(std::nearbyint(pageWidth * 0.095));
     p.Right = pageWidth - p.Margin;
     p.Bottom = static_cast<int>(std::nearbyint(pageHeight * 0.95));
+    p.Top = pageHeight - p.Bottom;
     return p;
 }
 
@@ -120,14 +121,17 @@ int ThdRowAt(const TThdPagePlan& plan, int page, int line, int half, int tableRo
 
 namespace {
 
-// Texts at places on the page, each clipped to its own rectangle.
+// Texts at places on the page, each clipped to its own rectangle, which
+// ends at the right margin or at the given right edge (the next column).
 struct TThdWriter {
     TCanvas* C;
     int H;
-    int TextAt(int x, int y, const std::string& text) {
+    int Right;
+    int TextAt(int x, int y, const std::string& text, int right = -1) {
         if (text.empty()) return y + H;
         const int w = C->TextWidth(text);
-        C->TextRect(TRect(x, y, x + w, y + H), x, y, text);
+        const int limit = right < 0 ? Right : std::min(right, Right);
+        C->TextRect(TRect(x, y, std::max(x, std::min(x + w, limit)), y + H), x, y, text);
         return y + H;
     }
     void Rule(int x1, int x2, int y) {
@@ -140,10 +144,11 @@ struct TThdWriter {
 int DrawThdHeaderBlock(TThdWriter& w, const TThdPagePlan& plan, const TThdPrintTexts& t) {
     const int H = w.H;
     const int G = H / 4;
-    int y = G;
+    // Inside the top margin as the rows are inside the bottom one.
+    int y = plan.Top + G;
     const auto& d = t.DefTexts;
     if (!d[0].empty() || !d[1].empty() || !d[2].empty()) {
-        w.Rule(plan.Margin, plan.Right, 0);
+        w.Rule(plan.Margin, plan.Right, plan.Top);
         int bottom = w.TextAt(plan.Margin, y, d[0]);
         if (!d[1].empty() || !d[2].empty()) {
             y += H + G;
@@ -175,6 +180,12 @@ int DrawThdHeaderBlock(TThdWriter& w, const TThdPagePlan& plan, const TThdPrintT
     return y;
 }
 
+// Where a text of table column c must end: a quarter line before the next
+// column, the last at the right margin.
+int ThdCellRight(const TThdPagePlan& plan, int c, int h) {
+    return c >= 5 ? plan.Right : plan.ColumnX(c + 1) - h / 4;
+}
+
 std::string CellOf(const std::vector<std::vector<std::string>>& table, int row, int col) {
     if (row < 0 || static_cast<size_t>(row) >= table.size()) return {};
     const auto& r = table[static_cast<size_t>(row)];
@@ -188,63 +199,70 @@ int DrawThdTableHeader(TThdWriter& w, const TThdPagePlan& plan,
     w.C->Font->SetStyle(TFontStyles{fsBold});
     int bottom = y + w.H;
     for (int c = 0; c < columns; ++c)
-        bottom = std::max(bottom, w.TextAt(plan.ColumnX(c), y, CellOf(table, 0, c)));
+        bottom = std::max(
+            bottom, w.TextAt(plan.ColumnX(c), y, CellOf(table, 0, c), ThdCellRight(plan, c, w.H)));
     if (plan.TwoColumns)
         for (int c = 0; c < 3; ++c)
-            w.TextAt(plan.ColumnX(c + 3), y, CellOf(table, 0, c));
+            w.TextAt(plan.ColumnX(c + 3), y, CellOf(table, 0, c), ThdCellRight(plan, c + 3, w.H));
     w.C->Font->SetStyle(TFontStyles{});
     return bottom + w.H / 5;
 }
 
 } // namespace
 
-TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
-                         const std::vector<std::vector<std::string>>& table) {
-    // One document, Arial 9 on a clear brush.
-    sink.BeginDoc();
+namespace {
+
+TThdPagePlan DrawThdDocument(TThdPageSink& sink, const TThdPrintTexts& t,
+                             const std::vector<std::vector<std::string>>& table) {
     TThdPagePlan plan = PlanThdPage(sink.PageWidth(), sink.PageHeight());
     TCanvas* c = sink.Canvas();
     c->Font->SetName("Arial");
     c->Font->SetSize(9);
     c->Font->SetStyle(TFontStyles{});
     c->Brush->Style = bsClear;
-    TThdWriter w{c, std::max(1, c->TextHeight("X"))};
+    TThdWriter w{c, std::max(1, c->TextHeight("X")), plan.Right};
     const int H = w.H;
     const int G = H / 4;
-    // The moment label and where values start.
+    // The values start right of the widest of the moment label and the two
+    // row titles, so that no value is written over a title.
     const std::string momentLabel = ThdMomentLabel(t.MomentText);
-    const int X = plan.Margin + c->TextWidth(momentLabel + "  ");
+    const int X =
+        plan.Margin +
+        std::max({c->TextWidth(momentLabel), c->TextWidth(t.FreqItem), c->TextWidth(t.DistItem)}) +
+        c->TextWidth("  ");
     // The first page starts with the header block.
     sink.PageStarted(1);
     int y = DrawThdHeaderBlock(w, plan, t);
-    // The title, bigger.
+    // The title, bigger, centred between the margins.
     c->Font->SetSize(c->Font->Size() + 4);
     if (!t.Title.empty()) {
-        const int titleWidth = c->TextWidth(t.Title);
+        const int titleWidth = std::min(c->TextWidth(t.Title), plan.Right - plan.Margin);
         const int titleHeight = c->TextHeight(t.Title);
-        c->TextRect(TRect(plan.Margin + (plan.Right - titleWidth) / 2, y,
-                          plan.Margin + (plan.Right - titleWidth) / 2 + titleWidth,
-                          y + titleHeight),
-                    plan.Margin + (plan.Right - titleWidth) / 2, y, t.Title);
+        const int x = plan.Margin + (plan.Right - plan.Margin - titleWidth) / 2;
+        c->TextRect(TRect(x, y, x + titleWidth, y + titleHeight), x, y, t.Title);
         y += titleHeight + std::abs(c->Font->Height()) / 4;
     }
     c->Font->SetSize(c->Font->Size() - 4);
-    // Frequency and distortion lines.
+    // Frequency and distortion lines: a column per channel between X and
+    // the right margin.
+    const int valueColumns = std::clamp(t.ChannelCount, 1, 4);
+    const int pitch = (plan.Right - X) / valueColumns;
     const auto valueLine = [&](const std::string& item,
                                const TBoundedArray<std::string, 1, 4>& labels) {
-        w.TextAt(plan.Margin, y, item);
-        for (int i = 1; i <= std::min(t.ChannelCount, 4); ++i) {
+        w.TextAt(plan.Margin, y, item, X - G);
+        for (int i = 1; i <= valueColumns; ++i) {
             if (labels[i].empty()) continue;
             const std::string text =
                 ReplaceChannelMark(t.ChannelText, t.ColumnChannel[i]) + ": " + labels[i];
-            w.TextAt(X + ((plan.Right - X) / 4) * (i - 1), y, text);
+            const int x = X + pitch * (i - 1);
+            w.TextAt(x, y, text, i == valueColumns ? plan.Right : x + pitch - G);
         }
         y += H + G;
     };
     valueLine(t.FreqItem, t.FreqLabels);
     valueLine(t.DistItem, t.DistLabels);
     // Moment.
-    w.TextAt(plan.Margin, y, momentLabel);
+    w.TextAt(plan.Margin, y, momentLabel, X - G);
     w.TextAt(X, y, t.Moment);
     y += H + H;
     // Note and its rule.
@@ -256,7 +274,8 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
     int columns = 0;
     for (const auto& r : table)
         columns = std::max(columns, static_cast<int>(r.size()));
-    PlanThdRows(plan, ThdRowsPerPage(plan.Bottom, y, H), rows, columns);
+    // The rows fit below the table header, above the bottom limit.
+    PlanThdRows(plan, ThdRowsPerPage(plan.Bottom, y + H + H / 5, H), rows, columns);
     y = DrawThdTableHeader(w, plan, table, columns, y);
     // The rows, page by page.
     for (int p = 1; p <= plan.Pages; ++p) {
@@ -271,14 +290,48 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
             const int right = ThdRowAt(plan, p, line, 1, rows);
             if (left == 0 && right == 0) break;
             for (int col = 0; col < (plan.TwoColumns ? 3 : columns); ++col) {
-                if (left) w.TextAt(plan.ColumnX(col), y, CellOf(table, left, col));
-                if (right) w.TextAt(plan.ColumnX(col + 3), y, CellOf(table, right, col));
+                if (left)
+                    w.TextAt(plan.ColumnX(col), y, CellOf(table, left, col),
+                             ThdCellRight(plan, col, H));
+                if (right)
+                    w.TextAt(plan.ColumnX(col + 3), y, CellOf(table, right, col),
+                             ThdCellRight(plan, col + 3, H));
             }
             y += H + H / 5;
         }
     }
+    return plan;
+}
+
+} // namespace
+
+TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
+                         const std::vector<std::vector<std::string>>& table) {
+    // One document, Arial 9 on a clear brush; a document that fails on its
+    // way is dropped whole.
+    sink.BeginDoc();
+    TThdPagePlan plan;
+    try {
+        plan = DrawThdDocument(sink, t, table);
+    } catch (...) {
+        sink.Abort();
+        throw;
+    }
     sink.EndDoc();
     return plan;
+}
+
+bool DrawThdPageOrReport(TThdPageSink& sink, const TThdPrintTexts& t,
+                         const std::vector<std::vector<std::string>>& table) {
+    try {
+        DrawThdPage(sink, t, table);
+        return true;
+    } catch (const EPrinter& e) {
+        ReportPrintFailure(e);
+    } catch (const EInOutError& e) {
+        ReportPrintFailure(e);
+    }
+    return false;
 }
 
 // ------------------------------------------------------------ the dialog
@@ -303,6 +356,9 @@ public:
     void BeginDoc() override { Printer()->BeginDoc(); }
     void NewPage() override { Printer()->NewPage(); }
     void EndDoc() override { Printer()->EndDoc(); }
+    void Abort() override {
+        if (Printer()->Printing()) Printer()->Abort();
+    }
     void PageStarted(int page) override {
         if (TextInfoDlg) TextInfoDlg->Memo1->Lines()->Add("Page " + std::to_string(page));
     }
@@ -663,7 +719,7 @@ void TTHDDlg::PrintOnInstrumentPort() {
     if (info) info->Show();
     bPrinting = true;
     TPrinterSink sink;
-    DrawThdPage(sink, PrintTexts(), TableTexts());
+    if (!DrawThdPageOrReport(sink, PrintTexts(), TableTexts())) return;
     if (info) info->Memo1->Lines()->Add(text(4143));
     const auto cancelled = [info] { return info && info->ModalResult() == mrCancel; };
     TPrintWaitEnd end =
@@ -716,7 +772,7 @@ void TTHDDlg::PrintOnOtherPort() {
     if (info) info->Show();
     bPrinting = true;
     TPrinterSink sink;
-    DrawThdPage(sink, PrintTexts(), TableTexts());
+    DrawThdPageOrReport(sink, PrintTexts(), TableTexts());
 }
 
 void ShowThdDialog(TForm* spectrum) {

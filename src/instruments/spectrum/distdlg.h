@@ -82,15 +82,16 @@ std::string ThdMomentLabel(const std::string& text);
 struct TThdPagePlan {
     int Margin = 0; // page width x 0.095
     int Right = 0;  // page width - margin
+    int Top = 0;    // page height - bottom: the header starts below it
     int Bottom = 0; // page height x 0.95
     int RowsPerPage = 1;
     bool TwoColumns = false;
     int Pages = 0;
-    // Where table column c (0 to 5) prints.
-    int ColumnX(int c) const { return Margin + (c * Right) / 6; }
+    // Where table column c (0 to 5) prints: six columns between the margins.
+    int ColumnX(int c) const { return Margin + (c * (Right - Margin)) / 6; }
 };
 
-// The page's margins and bottom limit.
+// The page's margins (left and right, top and bottom) and bottom limit.
 TThdPagePlan PlanThdPage(int pageWidth, int pageHeight);
 // Rows per page (at least 1), the two halves when the data rows do not fit
 // one column of a table of at most 3 columns, and the page count.
@@ -129,6 +130,8 @@ public:
     virtual void BeginDoc() = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
+    // Ends a document that failed on its way, leaving nothing of it.
+    virtual void Abort() {}
     // Page p starts (the information window shows it).
     virtual void PageStarted(int page) { (void)page; }
 };
@@ -139,6 +142,10 @@ public:
 // table holds the rows (row 0 the column titles) of the dialog's table.
 // Returns the page plan used.
 TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& texts,
+                         const std::vector<std::vector<std::string>>& table);
+// DrawThdPage with a print that fails told in one message
+// (ReportPrintFailure); false then, and nothing of the document is left.
+bool DrawThdPageOrReport(TThdPageSink& sink, const TThdPrintTexts& texts,
                          const std::vector<std::vector<std::string>>& table);
 
 // ------------------------------------------------------------ the dialog

@@ -426,7 +426,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
     try {
         printer->BeginDoc();
     } catch (const EPrinter& e) {
-        ShowMessage(e.Message);
+        ReportPrintFailure(e);
         return;
     }
     SetPrintFont();
@@ -454,7 +454,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
             try {
                 printer->EndDoc();
             } catch (const EPrinter& e) {
-                ShowMessage(e.Message);
+                ReportPrintFailure(e);
             }
         }
     }

@@ -317,11 +317,14 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.FormStyle(), fsStayOnTop);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyTrans);
-    EXPECT_EQ(HardCopyPage.DeviceWidth, 690);
-    // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
-    EXPECT_EQ(HardCopyLayout.PageWidth, 749);
-    EXPECT_EQ(HardCopyLayout.GraticuleLeft, 39);
+    // The page leaves the printer's band free at the right, as on paper.
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    EXPECT_EQ(HardCopyPage.DeviceWidth,
+              690 - std::max(PageRound(sheet.BandX * 690.0L / (sheet.Width + sheet.BandX)), 1));
     form.Free();
+    // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyTrans, 690, 460);
+    EXPECT_EQ(HardCopyLayout.PageWidth, 749);
 }
 
 TEST_F(HardCopyPageTest, TraceColumnsFromTheDriverAndTheReferences) {

@@ -2,11 +2,15 @@
 // spectrum analyzer's page with the values panel, printed on the PDF printer
 // in portrait and landscape (rendered with pdftoppm) and rendered into the
 // three window-image sizes. The frame is there on all four sides, near the
-// page's edges, and nothing is drawn beyond its right or bottom edge.
+// page's edges, and nothing is drawn beyond its right or bottom edge. The
+// preview shows the page as it prints, on A4 and Letter in both
+// orientations; every text stays inside the page and apart from the others;
+// a print that cannot be written leaves no file and says so once.
 #include "core/fake_services.h"
 #include "dialogs/dialog_fixture.h"
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
+#include "instruments/files/printpreview.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/valueswin.h"
@@ -15,9 +19,12 @@
 #include "platform/grids.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
+#include "platform/recordingcanvas.h"
+#include "platform/support_textboxes.h"
 #include "platform/sysutils.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +32,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -175,6 +185,285 @@ TEST_F(HardCopyWholePage, PdfPagesInBothOrientations) {
             ExpectWholePage(page, name, 10);
         }
     SetPrinter(std::move(old));
+}
+
+// ------------------------------------------------------------ the sheets
+
+// A print system with one queue of Letter paper at 600 dpi.
+class TLetterSpooler : public TPrintSpooler {
+public:
+    std::vector<TPrinterDestination> Destinations() override {
+        return {{"letter", "ipp://printer/letter", true, true}};
+    }
+    TPrinterPaper Paper(const std::string&) override {
+        TPrinterPaper paper;
+        paper.WidthMm = 215.9;
+        paper.HeightMm = 279.4;
+        paper.LeftMm = paper.TopMm = paper.RightMm = paper.BottomMm = 4.2;
+        return paper;
+    }
+    int Submit(const std::string&, const std::string&, const std::string&) override {
+        if (Refuse) throw EPrinter("the queue is stopped");
+        return ++Submitted;
+    }
+    std::vector<TPrintJobStatus> Jobs(const std::string&) override { return {}; }
+    bool Refuse = false;
+    int Submitted = 0;
+};
+
+struct TSheetCase {
+    const char* Name;
+    bool Letter;
+    TPrinterOrientation Orientation;
+};
+constexpr TSheetCase SheetCases[] = {{"A4 portrait", false, poPortrait},
+                                     {"A4 landscape", false, poLandscape},
+                                     {"Letter portrait", true, poPortrait},
+                                     {"Letter landscape", true, poLandscape}};
+
+// The printer of a case: the PDF printer (A4) or the Letter queue.
+std::unique_ptr<TPrinter> PrinterOf(const TSheetCase& c) {
+    auto printer = c.Letter ? std::make_unique<TPrinter>(std::make_unique<TLetterSpooler>())
+                            : std::make_unique<TPrinter>(nullptr);
+    printer->SetPrinterIndex(0);
+    printer->SetOrientation(c.Orientation);
+    return printer;
+}
+
+// The page of code as it prints on the sheet, recorded.
+void RecordPrintedPage(TRecordingCanvas& canvas, uint8_t code, const THardCopySheet& sheet) {
+    canvas.SetSize(sheet.Width, sheet.Height);
+    SetUpPrintedHardCopyPage(&canvas, code, sheet);
+    DrawHardCopy(&canvas);
+}
+
+class HardCopySheets : public HardCopyWholePage {
+protected:
+    void SetUp() override {
+        HardCopyWholePage::SetUp();
+        // Long texts wherever the page has them.
+        Services.asApplicationSetting->SetstrDefText1(
+            "Velmor Measurement Laboratories, Calibration and Test Department, Building 7");
+        Services.asApplicationSetting->SetstrDefText2("Second default line");
+        TCommentLines comments;
+        comments[1] = "A comment line that is longer than half of the page is wide, surely";
+        comments[2] = "second comment";
+        Services.MeasurementSetting->sScopeComment() = comments;
+        Services.MeasurementSetting->sSpectrumComment() = comments;
+        // The spectrum's values with their units in dBV, as the user has them.
+        TStringGrid* grid = HardCopyWindowOf(HardCopySpectrum).ValuesGrid;
+        ASSERT_NE(grid, nullptr);
+        grid->SetColCount(3);
+        grid->SetRowCount(8);
+        for (int r = 1; r < 8; ++r) {
+            grid->SetCell(0, r, "Frequency difference");
+            grid->SetCell(1, r, "-123.456789");
+            grid->SetCell(2, r, "dBV");
+        }
+        OldPrinter = SetPrinter(std::make_unique<TPrinter>(nullptr));
+    }
+    void TearDown() override {
+        SetPrinter(std::move(OldPrinter));
+        HardCopyWholePage::TearDown();
+    }
+    std::unique_ptr<TPrinter> OldPrinter;
+};
+
+// The preview is the printed page at the preview's size: the same sheet
+// proportions and orientation, the same page in units, and every text in
+// the same order at the same place of the page.
+TEST_F(HardCopySheets, PreviewLaysThePageOutAsItPrints) {
+    for (const TSheetCase& c : SheetCases) {
+        SetPrinter(PrinterOf(c));
+        for (uint8_t code : {HardCopyScope, HardCopySpectrum}) {
+            const std::string what = std::string(c.Name) + " code " + std::to_string(code);
+            const THardCopySheet sheet = PrintedHardCopySheet();
+            const int sw = sheet.Width + sheet.BandX, sh = sheet.Height + sheet.BandY;
+            EXPECT_EQ(sw > sh, c.Orientation == poLandscape) << what;
+            TRecordingCanvas printed;
+            RecordPrintedPage(printed, code, sheet);
+            const int32_t printedW = HardCopyLayout.PageWidth, printedH = HardCopyLayout.PageHeight;
+            const TRect box = PreviewPaintBoxRect(593, 440, sw, sh);
+            EXPECT_EQ(box.Width() > box.Height(), c.Orientation == poLandscape) << what;
+            EXPECT_NEAR(static_cast<double>(box.Width()) / box.Height(),
+                        static_cast<double>(sw) / sh, 0.01)
+                << what;
+            TRecordingCanvas preview(box.Width(), box.Height());
+            SetUpPreviewHardCopyPage(&preview, code, box.Width(), box.Height(), sheet);
+            DrawHardCopy(&preview);
+            EXPECT_NEAR(HardCopyLayout.PageWidth, printedW, 1) << what;
+            EXPECT_NEAR(HardCopyLayout.PageHeight, printedH, 1) << what;
+            const std::vector<TTextBox> a = RecordedTextBoxes(printed);
+            const std::vector<TTextBox> b = RecordedTextBoxes(preview);
+            ASSERT_EQ(a.size(), b.size()) << what;
+            ASSERT_GT(a.size(), 20u) << what;
+            // At the preview's size a character is two or three pixels
+            // wide, so a text placed behind others may stand a few pixels
+            // aside (most in the values panel, behind the widest name and
+            // value); a trace's label follows the trace's last column, which
+            // spans more samples on the smaller page.
+            for (size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].Text, b[i].Text) << what;
+                const bool label = a[i].Text.size() <= 2;
+                const bool panel = a[i].X > 0.8 * sw;
+                EXPECT_NEAR(static_cast<double>(a[i].X) / sw,
+                            static_cast<double>(b[i].X) / box.Width(), panel ? 0.04 : 0.02)
+                    << what << ": " << a[i].Text;
+                EXPECT_NEAR(static_cast<double>(a[i].Y) / sh,
+                            static_cast<double>(b[i].Y) / box.Height(), label ? 0.08 : 0.015)
+                    << what << ": " << a[i].Text;
+            }
+        }
+    }
+}
+
+// The page's dark lines found in an image: the outermost columns and rows
+// dark over half of it (the frame), as fractions of its size.
+struct TFrameFractions {
+    double Left, Right, Top, Bottom;
+};
+TFrameFractions FrameFractions(const QImage& image) {
+    const TFrameFound f = FindFrame(image);
+    return {static_cast<double>(f.Left) / image.width(),
+            static_cast<double>(f.Right) / image.width(),
+            static_cast<double>(f.Top) / image.height(),
+            static_cast<double>(f.Bottom) / image.height()};
+}
+
+// The preview in the window and the page printed from it, side by side:
+// both upright for a portrait set-up and lying for a landscape one, with the
+// frame at the same places. KARDENO_PAGE_DIR keeps the pairs for a look.
+TEST_F(HardCopySheets, PreviewAndPrintedPdfSideBySide) {
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    std::unique_ptr<TPreviewForm, void (*)(TPreviewForm*)> form(Create<TPreviewForm>(nullptr),
+                                                                [](TPreviewForm* f) { f->Free(); });
+    form->SetClientWidth(593);
+    form->SetClientHeight(440);
+    for (TPrinterOrientation orientation : {poPortrait, poLandscape}) {
+        SetPrinter(PrinterOf(SheetCases[orientation == poPortrait ? 0 : 1]));
+        const std::string what = orientation == poPortrait ? "portrait" : "landscape";
+        // The preview as the window shows it.
+        PrintHardCopy(HardCopyScope, true);
+        TPaintBox* box = form->PaintBox1;
+        const int w = box->Width(), h = box->Height();
+        EXPECT_EQ(w > h, orientation == poLandscape) << what;
+        // Inside the paint box's black edge.
+        QImage shown(w - 2, h - 2, QImage::Format_RGB32);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                const TColor c = ColorToRGB(box->Canvas()->Pixels(x, y));
+                shown.setPixel(x - 1, y - 1, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+            }
+        // The page printed, rendered at the preview's size.
+        const std::string name = TempDir + "/sheet_" + what;
+        Printer()->SetPdfOutputFile(name + ".pdf");
+        PrintHardCopy(HardCopyScope, false);
+        const std::string command = "pdftoppm -png -singlefile -aa no -aaVector no -scale-to-x " +
+                                    std::to_string(w - 2) + " -scale-to-y " +
+                                    std::to_string(h - 2) + " '" + name + ".pdf' '" + name + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const QImage printed(QString::fromStdString(name + ".png"));
+        ASSERT_FALSE(printed.isNull()) << what;
+        EXPECT_EQ(printed.width() > printed.height(), orientation == poLandscape) << what;
+        if (const char* dir = std::getenv("KARDENO_PAGE_DIR")) {
+            QImage pair(shown.width() * 2 + 20, shown.height(), QImage::Format_RGB32);
+            pair.fill(Qt::gray);
+            QPainter painter(&pair);
+            painter.drawImage(0, 0, shown);
+            painter.drawImage(shown.width() + 20, 0, printed.convertToFormat(QImage::Format_RGB32));
+            painter.end();
+            pair.save(
+                QString::fromStdString(std::string(dir) + "/preview_and_print_" + what + ".png"));
+        }
+        const TFrameFractions a = FrameFractions(shown);
+        const TFrameFractions b = FrameFractions(printed);
+        EXPECT_NEAR(a.Left, b.Left, 0.01) << what;
+        EXPECT_NEAR(a.Right, b.Right, 0.01) << what;
+        EXPECT_NEAR(a.Top, b.Top, 0.01) << what;
+        EXPECT_NEAR(a.Bottom, b.Bottom, 0.01) << what;
+    }
+}
+
+// Every text of the oscilloscope's and the spectrum analyzer's printed page
+// lies inside the page's frame and over no other text, with long default
+// texts, comments and values.
+TEST_F(HardCopySheets, TextsStayInsideThePageAndApart) {
+    for (const TSheetCase& c : SheetCases) {
+        SetPrinter(PrinterOf(c));
+        const THardCopySheet sheet = PrintedHardCopySheet();
+        for (uint8_t code : {HardCopyScope, HardCopySpectrum}) {
+            TRecordingCanvas page;
+            RecordPrintedPage(page, code, sheet);
+            const int right = PageRound(HardCopyLayout.PageWidth * HardCopyPage.p) - 1;
+            const int bottom = PageRound(HardCopyLayout.PageHeight * HardCopyPage.p);
+            ExpectTextsInsideAndApart(RecordedTextBoxes(page), 0, 0, right, bottom,
+                                      std::string(c.Name) + " code " + std::to_string(code));
+        }
+    }
+}
+
+// A print whose file cannot be written whole (the disk runs full on the
+// way) leaves no file, keeps the older one of that name, and tells it once
+// in the program's words; a queue that refuses the page says so as well.
+TEST_F(HardCopySheets, AFailedPrintLeavesNoFileAndSaysSoOnce) {
+    const std::string dir = TempDir + "/out/";
+    ASSERT_TRUE(ForceDirectories(dir));
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Writes past 16 KB fail as on a full disk.
+    {
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limit = old;
+        limit.rlim_cur = 16384;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Printer()->SetPdfOutputFile(dir + "page.pdf");
+        const bool printed = PrintHardCopyOrReport(HardCopyScope);
+        // An older file of the name stays as it was.
+        WriteFileAtomic(dir + "older.pdf", "older");
+        Printer()->SetPdfOutputFile(dir + "older.pdf");
+        const bool over = PrintHardCopyOrReport(HardCopySpectrum);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(printed);
+        EXPECT_FALSE(over);
+    }
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text,
+              "The file " + dir + "page.pdf could not be written: the disk is full.");
+    EXPECT_EQ(Dialogs.Boxes[1].Text,
+              "The file " + dir + "older.pdf could not be written: the disk is full.");
+    EXPECT_EQ(listing(), std::vector<std::string>{"older.pdf"});
+    EXPECT_EQ(ReadFileBytes(dir + "older.pdf"), "older");
+    EXPECT_EQ(Printer()->PdfFileName(), "");
+    EXPECT_FALSE(Printer()->Printing());
+
+    // With room again the same print is written whole.
+    Dialogs.Clear();
+    Printer()->SetPdfOutputFile(dir + "page.pdf");
+    EXPECT_TRUE(PrintHardCopyOrReport(HardCopyScope));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    const std::string pdf = ReadFileBytes(dir + "page.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+
+    // A queue that refuses the page.
+    auto spooler = std::make_unique<TLetterSpooler>();
+    spooler->Refuse = true;
+    SetPrinter(std::make_unique<TPrinter>(std::move(spooler)));
+    Dialogs.Clear();
+    EXPECT_FALSE(PrintHardCopyOrReport(HardCopyScope));
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text,
+              "The page could not be printed on letter on CUPS: the system reported an error.");
+    EXPECT_FALSE(Printer()->Printing());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
+#include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,19 @@ protected:
         Services.MeasurementSetting->SetmMeasureMode(mCh1);
         Form = Create<TPreviewForm>(nullptr);
         Dlg = Create<TRecordingHardcopyDlg>(nullptr);
+        // The PDF printer, A4 lying.
+        OldPrinter = SetPrinter(std::make_unique<TPrinter>(nullptr));
+        Printer()->SetOrientation(poLandscape);
+        // No page drawn yet: the preview opens with the landscape sheet.
+        HardCopyPage.CurrentCode = 0;
     }
     void TearDown() override {
+        SetPrinter(std::move(OldPrinter));
         Dlg->Free();
         Form->Free();
         CoreFixture::TearDown();
     }
+    std::unique_ptr<TPrinter> OldPrinter;
     TFakeLauncherServices Services;
     TPreviewForm* Form = nullptr;
     TRecordingHardcopyDlg* Dlg = nullptr;
@@ -81,8 +89,11 @@ TEST_F(PreviewTest, WithoutPrinterThePageStillShows) {
     PrintHardCopy(HardCopyScope, true);
     EXPECT_TRUE(Form->Visible());
     EXPECT_EQ(Form->FormStyle(), fsStayOnTop);
-    EXPECT_EQ(HardCopyPage.DeviceWidth, 481);
-    EXPECT_EQ(HardCopyPage.DeviceHeight, 340);
+    EXPECT_EQ(Form->PaintBox1->Width(), 481);
+    EXPECT_EQ(Form->PaintBox1->Height(), 340);
+    // Less the printer's band at the right and the bottom.
+    EXPECT_EQ(HardCopyPage.DeviceWidth, 480);
+    EXPECT_EQ(HardCopyPage.DeviceHeight, 339);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
     // The page lies on white inside a black edge, with the graticule's frame.
     TCanvas* c = Form->PaintBox1->Canvas();
@@ -133,12 +144,39 @@ TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
     dialog->nWindowCode = HardCopyScope;
     dialog->PreviewBtnClick(dialog->PreviewBtn);
     ASSERT_TRUE(Form->Visible());
-    const TRect expected = PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight());
-    EXPECT_EQ(HardCopyPage.DeviceWidth, expected.Width());
-    EXPECT_EQ(HardCopyPage.DeviceHeight, expected.Height());
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    const TRect expected =
+        PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight(), sheet.Width + sheet.BandX,
+                            sheet.Height + sheet.BandY);
+    EXPECT_EQ(Form->PaintBox1->Width(), expected.Width());
+    EXPECT_EQ(Form->PaintBox1->Height(), expected.Height());
+    EXPECT_EQ(HardCopyPage.DeviceWidth, expected.Width() - 1);
+    EXPECT_EQ(HardCopyPage.DeviceHeight, expected.Height() - 1);
     EXPECT_GE(HardCopyPage.DeviceWidth, 500);
     EXPECT_GE(HardCopyPage.DeviceHeight, 350);
     dialog->Free();
+}
+
+// The paint box takes the sheet's proportions in the orientation of the
+// printer set-up, also when it changes between two previews.
+TEST_F(PreviewTest, ThePaintBoxFollowsThePrinterSetUp) {
+    Form->SetClientWidth(593);
+    Form->SetClientHeight(440);
+    PrintHardCopy(HardCopyScope, true);
+    EXPECT_GT(Form->PaintBox1->Width(), Form->PaintBox1->Height());
+    Form->CancelButton->Click();
+    Printer()->SetOrientation(poPortrait);
+    PrintHardCopy(HardCopyScope, true);
+    const int w = Form->PaintBox1->Width(), h = Form->PaintBox1->Height();
+    EXPECT_LT(w, h);
+    EXPECT_EQ(h, 440 - 60);
+    EXPECT_NEAR(static_cast<double>(w) / h, 210.0 / 297.0, 0.005);
+    EXPECT_LT(HardCopyPage.DeviceWidth, HardCopyPage.DeviceHeight);
+    // A resize keeps the upright sheet.
+    Form->SetClientHeight(500);
+    EXPECT_EQ(Form->PaintBox1->Height(), 440);
+    EXPECT_LT(Form->PaintBox1->Width(), Form->PaintBox1->Height());
+    Form->CancelButton->Click();
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "platform/bitmap.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
+#include "platform/printers.h"
+#include "platform/scopeexit.h"
 #include "platform/stringlist.h"
 #include "sim/instrument.h"
 
@@ -111,6 +113,10 @@ TEST_F(PreviewOnScreen, OscilloscopePageFromTheSimulator) {
     grid->SetCell(1, 2, "1.000");
     grid->SetCell(2, 2, "kHz");
 
+    // The PDF printer set up for a lying A4 page.
+    std::unique_ptr<TPrinter> oldPrinter = SetPrinter(std::make_unique<TPrinter>(nullptr));
+    TAtExit restorePrinter{[&] { SetPrinter(std::move(oldPrinter)); }};
+    Printer()->SetOrientation(poLandscape);
     TPreviewForm* form = Create<TPreviewForm>(nullptr);
     form->Show();
     form->SetClientWidth(1000);
@@ -126,7 +132,14 @@ TEST_F(PreviewOnScreen, OscilloscopePageFromTheSimulator) {
     const TRect box(form->PaintBox1->Left(), form->PaintBox1->Top(),
                     form->PaintBox1->Left() + form->PaintBox1->Width(),
                     form->PaintBox1->Top() + form->PaintBox1->Height());
-    EXPECT_EQ(box, Bounds(20, 40, 915, 647));
+    // The lying A4 sheet in the client area of 1000 x 707.
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    EXPECT_EQ(box, PreviewPaintBoxRect(form->ClientWidth(), form->ClientHeight(),
+                                       sheet.Width + sheet.BandX, sheet.Height + sheet.BandY))
+        << form->ClientWidth() << "x" << form->ClientHeight() << " sheet " << sheet.Width << "+"
+        << sheet.BandX << " x " << sheet.Height << "+" << sheet.BandY;
+    EXPECT_EQ(box.Height(), 647);
+    EXPECT_NEAR(box.Width(), 915, 1);
     EXPECT_EQ(shot.Canvas->Pixels(box.Left, box.Top + 100), ColorToRGB(clBlack));
     int c1 = 0, c2 = 0;
     const TColor colour1 = ColorToRGB(app->GetclChColor(1));

@@ -71,7 +71,10 @@ TEST(ThdPagePlan, MarginsAndColumnPlaces) {
     EXPECT_EQ(p.Margin, 95);
     EXPECT_EQ(p.Right, 905);
     EXPECT_EQ(p.Bottom, 1330);
-    const int want[] = {95, 245, 396, 547, 698, 849};
+    EXPECT_EQ(p.Top, 70);
+    // Six columns between the margins: the last one still ends at the right
+    // margin.
+    const int want[] = {95, 230, 365, 500, 635, 770};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(p.ColumnX(c), want[c]) << c;
 }

@@ -18,6 +18,7 @@
 #include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
+#include "platform/support_textboxes.h"
 
 #include <algorithm>
 #include <deque>
@@ -75,10 +76,10 @@ TEST(ThdPrint, ThreeColumnsPrintTwoHalvesFourColumnsMorePages) {
     const TThdPagePlan p3 = DrawThdPage(three, texts, Table(200, 3));
     ASSERT_TRUE(p3.TwoColumns);
     EXPECT_EQ(three.XOf("r1c0"), 95);
-    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c0"), 547);
-    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c2"), 849);
+    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c0"), 500);
+    EXPECT_EQ(three.XOf("r" + std::to_string(p3.RowsPerPage + 1) + "c2"), 770);
     EXPECT_EQ(three.XOf("Measured at"), 95);
-    EXPECT_EQ(three.XOf("r0c1"), 245);
+    EXPECT_EQ(three.XOf("r0c1"), 230);
 
     TRecordingSink four;
     const TThdPagePlan p4 = DrawThdPage(four, texts, Table(200, 4));
@@ -89,11 +90,88 @@ TEST(ThdPrint, ThreeColumnsPrintTwoHalvesFourColumnsMorePages) {
     EXPECT_EQ(four.Events.front(), "BeginDoc");
     EXPECT_EQ(four.Events[1], "Page 1");
     EXPECT_EQ(four.Events.back(), "EndDoc");
-    EXPECT_EQ(four.XOf("r" + std::to_string(p4.RowsPerPage + 1) + "c3"), 547);
+    EXPECT_EQ(four.XOf("r" + std::to_string(p4.RowsPerPage + 1) + "c3"), 500);
     // An exact multiple of the rows per page: no empty page at the end.
     TRecordingSink exact;
     const TThdPagePlan pe = DrawThdPage(exact, texts, Table(2 * p4.RowsPerPage, 4));
     EXPECT_EQ(pe.Pages, 2);
+}
+
+// A sheet at 600 dpi, each page recorded apart.
+class TSheetSink : public TThdPageSink {
+public:
+    TSheetSink(int width, int height) : Page(width, height), Width(width), Height(height) {
+        Page.Font->SetPixelsPerInch(600);
+    }
+    TRecordingCanvas Page;
+    int Width, Height;
+    std::vector<size_t> PageStarts{0};
+    TCanvas* Canvas() override { return &Page; }
+    int PageWidth() override { return Width; }
+    int PageHeight() override { return Height; }
+    void BeginDoc() override {}
+    void NewPage() override { PageStarts.push_back(Page.Lines().size()); }
+    void EndDoc() override {}
+    std::vector<std::string> LinesOfPage(size_t p) const {
+        const auto& lines = Page.Lines();
+        const size_t end = p + 1 < PageStarts.size() ? PageStarts[p + 1] : lines.size();
+        return {lines.begin() + static_cast<long>(PageStarts[p]),
+                lines.begin() + static_cast<long>(end)};
+    }
+};
+
+// On A4 and Letter, upright and lying, with one to four channels and a
+// table of two halves or of five columns: every text of every page lies
+// between the margins, below the top one and above the bottom limit, and
+// over no other text; the values start right of the longest row title.
+TEST(ThdPrint, PagesKeepTheirTextsInsideTheMarginsAndApart) {
+    TThdPrintTexts texts;
+    texts.DefTexts = {"Velmor Measurement Laboratories, Calibration and Test Department",
+                      "Building 7, Industrial Park", ""};
+    texts.Comments = {"Amplifier stage 2 at full load", "", ""};
+    texts.Title = "Harmonic distortion";
+    texts.FreqItem = "Fundamental:";
+    texts.DistItem = "Distortion:";
+    texts.ChannelText = "Ch#";
+    texts.MomentText = "\"Time\" dd-mm-yyyy";
+    texts.Moment = "16-12-2026 20:41:05";
+    texts.Note = "The distortion is the RMS sum of the harmonics over the fundamental.";
+    struct TSheet {
+        const char* Name;
+        int Width, Height;
+    };
+    const TSheet sheets[] = {{"A4 portrait", 4961, 7016},
+                             {"A4 landscape", 7016, 4961},
+                             {"Letter portrait", 5100, 6600},
+                             {"Letter landscape", 6600, 5100}};
+    for (const TSheet& sheet : sheets)
+        for (int channels : {1, 2, 4}) {
+            texts.ChannelCount = channels;
+            for (int i = 1; i <= 4; ++i) {
+                texts.ColumnChannel[i] = i;
+                texts.FreqLabels[i] = i <= channels ? "999.999999 kHz" : "";
+                texts.DistLabels[i] = i <= channels ? "---" : "";
+            }
+            std::vector<std::vector<std::string>> table(120,
+                                                        std::vector<std::string>(channels + 1));
+            for (size_t r = 0; r < table.size(); ++r) {
+                table[r][0] = r == 0 ? "Harmonic" : std::to_string(r);
+                for (int c = 1; c <= channels; ++c)
+                    table[r][static_cast<size_t>(c)] =
+                        r == 0 ? "Ch" + std::to_string(c) + " (dBV)" : "-123.45 dB";
+            }
+            TSheetSink sink(sheet.Width, sheet.Height);
+            const TThdPagePlan plan = DrawThdPage(sink, texts, table);
+            const std::string what =
+                std::string(sheet.Name) + ", " + std::to_string(channels) + " channel(s)";
+            EXPECT_EQ(plan.TwoColumns, channels + 1 <= 3) << what;
+            EXPECT_GT(plan.Top, 0) << what;
+            ASSERT_EQ(sink.PageStarts.size(), static_cast<size_t>(plan.Pages)) << what;
+            for (size_t p = 0; p < sink.PageStarts.size(); ++p)
+                ExpectTextsInsideAndApart(RecordedTextBoxes(sink.LinesOfPage(p)), plan.Margin,
+                                          plan.Top, plan.Right, plan.Bottom,
+                                          what + " page " + std::to_string(p + 1));
+        }
 }
 
 // ------------------------------------------------------------ the dialog
@@ -122,8 +200,10 @@ public:
         return {{"lp", "parallel:/dev/lp0", true, false}};
     }
     int Submit(const std::string&, const std::string&, const std::string&) override {
+        if (Refuse) throw EPrinter("the queue is stopped");
         return ++LastId;
     }
+    bool Refuse = false;
     std::vector<TPrintJobStatus> Jobs(const std::string&) override {
         ++Asks;
         int left = Left.empty() ? 0 : Left.front();
@@ -354,6 +434,21 @@ TEST_F(ThdPrintTest, AnotherPortPrintsWithoutWaiting) {
     EXPECT_EQ(Shown[0].Lines, (std::vector<std::string>{T(4022), ""}));
     EXPECT_TRUE(D->PortsChecked.empty());
     EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Start"}));
+    ExpectReadyForTheNextUser();
+}
+
+// A queue that refuses the table: one message that names the printer, no
+// wait for a job that never was, and the instrument measures again.
+TEST_F(ThdPrintTest, ARefusedPrintIsToldOnceAndEndsThePrint) {
+    Spooler->Refuse = true;
+    PrintWithPort(888);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text,
+              "The page could not be printed on lp on LPT1: the system reported an error.");
+    EXPECT_EQ(Spooler->Asks, 0);
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Search", "Start"}));
+    EXPECT_FALSE(Printer()->Printing());
     ExpectReadyForTheNextUser();
 }
 
