@@ -34,10 +34,6 @@ size_t FindExponent(std::string_view text) {
     return text.find_first_of("Ee");
 }
 
-void Warn() {
-    MessageBeep(0);
-}
-
 } // namespace
 
 TNumberKeyResult FilterNumberKey(std::string_view text, int selStart, int selLength, char key,
@@ -190,7 +186,7 @@ void TNumberEdit::SetValue(Extended x) {
             else
                 v = FPreviousValue;
             FValue = longInteger ? RoundHalfEven(v) : v;
-            Warn();
+            Refuse();
         }
     }
     WriteText();
@@ -245,7 +241,7 @@ void TNumberEdit::KeyPress(char& Key) {
         static_cast<int>(r.Text.size()) > MaxLength()) {
         r = TNumberKeyResult{Text(), SelStart(), false, true, true};
     }
-    if (r.Beep) Warn();
+    if (r.Beep) Refuse();
     if (r.Consumed) Key = 0;
     if (ReadOnly()) return;
     if (r.Changed) {
@@ -281,7 +277,7 @@ bool TNumberEdit::CheckTyped() {
         // Text that does not parse keeps the value it had.
         kept = false;
         SetValue(before);
-        Warn();
+        Refuse();
     }
     if (!kept) FCorrected = true;
     return kept;
@@ -292,6 +288,11 @@ bool TNumberEdit::CheckText() {
     FInExitCheck = true;
     TAtExit done{[this] { FInExitCheck = false; }};
     return CheckTyped();
+}
+
+void TNumberEdit::Refuse() {
+    MessageBeep(0);
+    if (OnInvalidInput) OnInvalidInput(this);
 }
 
 bool TNumberEdit::TakeCorrected() {

@@ -103,6 +103,10 @@ public:
     // corrected value is seen before it is taken.
     bool TakeCorrected();
 
+    // Fired with every beep: a key the edit refuses, a value brought into the
+    // range, a text that is no number. A form may show it beyond the beep.
+    TNotifyEvent OnInvalidInput;
+
 protected:
     void KeyPress(char& Key) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
@@ -125,6 +129,8 @@ private:
 
     // The check of Enter and of leaving the box; see CheckText.
     bool CheckTyped();
+    // The beep, and OnInvalidInput.
+    void Refuse();
 };
 
 } // namespace kardeno

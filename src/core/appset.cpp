@@ -65,10 +65,10 @@ void WriteLivePlacement(TCustomIniFile& ini, const TLivePlacement& live, std::st
     if (live) WritePlacementRecord(ini, live(), section);
 }
 
-// A directory of the user's files, section "Directories": the documents
-// folder unless the user chose one. An empty entry, or the program's hidden
-// configuration folder that earlier versions stored there as the default,
-// was not chosen.
+// A directory of the user's files, section "Directories": "" unless the
+// user chose one (the documents folder then stands in). An empty entry, or
+// the program's hidden configuration folder that earlier versions stored
+// there as the default, was not chosen.
 std::string ReadUserDirectory(const TCustomIniFile& ini, std::string_view key) {
     std::string dir = ini.ReadString("Directories", key, "");
     auto bare = [](std::string d) {
@@ -76,7 +76,7 @@ std::string ReadUserDirectory(const TCustomIniFile& ini, std::string_view key) {
             d.pop_back();
         return d;
     };
-    if (dir.empty() || bare(dir) == bare(UserConfigDir())) return UserDocumentsDir();
+    if (dir.empty() || bare(dir) == bare(UserConfigDir())) return std::string();
     return dir;
 }
 
@@ -92,6 +92,10 @@ uint16_t DateTimeStyleWord(int32_t value) {
 }
 
 } // namespace
+
+std::string TApplicationSettings::UserDirectory(const std::string& chosen) {
+    return chosen.empty() ? UserDocumentsDir() : chosen;
+}
 
 // ---------------------------------------------------------------- scramble
 

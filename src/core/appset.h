@@ -161,18 +161,22 @@ public:
     const std::string& strExeDir() const { return FstrExeDir; }
     void SetstrExeDir(const std::string& value) { Assign(FstrExeDir, value); }
     // Where the file dialogs of the user's files start: the measurements of
-    // each instrument and the settings files. Read as the user's documents
-    // folder (UserDocumentsDir) unless the user chose one.
-    const std::string& strScopeDataDir() const { return FstrScopeDataDir; }
+    // each instrument and the settings files. A directory the user chose is
+    // kept (and stored in the program ini file); without one ("" set or
+    // read) the user's documents folder is found anew at each use
+    // (UserDocumentsDir) and nothing is stored.
+    std::string strScopeDataDir() const { return UserDirectory(FstrScopeDataDir); }
     void SetstrScopeDataDir(const std::string& value) { Assign(FstrScopeDataDir, value); }
-    const std::string& strVoltDataDir() const { return FstrVoltDataDir; }
+    std::string strVoltDataDir() const { return UserDirectory(FstrVoltDataDir); }
     void SetstrVoltDataDir(const std::string& value) { Assign(FstrVoltDataDir, value); }
-    const std::string& strTransDataDir() const { return FstrTransDataDir; }
+    std::string strTransDataDir() const { return UserDirectory(FstrTransDataDir); }
     void SetstrTransDataDir(const std::string& value) { Assign(FstrTransDataDir, value); }
-    const std::string& strSpectrumDataDir() const { return FstrSpectrumDataDir; }
+    std::string strSpectrumDataDir() const { return UserDirectory(FstrSpectrumDataDir); }
     void SetstrSpectrumDataDir(const std::string& value) { Assign(FstrSpectrumDataDir, value); }
-    const std::string& strSettingsDir() const { return FstrSettingsDir; }
+    std::string strSettingsDir() const { return UserDirectory(FstrSettingsDir); }
     void SetstrSettingsDir(const std::string& value) { Assign(FstrSettingsDir, value); }
+    // The directory as chosen ("" when the documents folder stands in).
+    static std::string UserDirectory(const std::string& chosen);
 
     // ------------------------------------------------------------ texts, language, hard copy
 

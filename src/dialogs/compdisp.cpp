@@ -201,18 +201,30 @@ void KeepLineEnd(TCommentMemo* memo, int oldLineTop, int oldLineLeft) {
 
 std::vector<std::string> SplitMemoText(const std::string& text) {
     std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', from)) {
-        lines.push_back(text.substr(from, bar - from));
-        from = bar + 1;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '|' || text[i + 1] == '\\')) {
+            line += text[++i];
+        } else if (c == '|') {
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += c; // a "\" before any other character is a plain one
+        }
     }
     return lines;
 }
 
 std::string JoinMemoText(const TStrings& lines) {
     std::string text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text += lines.Get(i) + "|";
+    for (int i = 0; i < lines.Count(); ++i) {
+        for (char c : lines.Get(i)) {
+            if (c == '|' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '|';
+    }
     return text;
 }
 

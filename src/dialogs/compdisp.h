@@ -90,9 +90,9 @@ void ChooseLineStartSide(TCommentMemo* memo);
 void KeepLineEnd(TCommentMemo* memo, int oldLineTop, int oldLineLeft);
 
 // The lines of a memo text from the text dialog: the pieces before each "|"
-// (a piece after the last one is dropped).
+// (a piece after the last one is dropped); "\|" and "\\" are a typed "|", "\".
 std::vector<std::string> SplitMemoText(const std::string& text);
-// The lines joined, each followed by "|".
+// The lines joined, each followed by "|", a "|" or "\" in a line escaped.
 std::string JoinMemoText(const TStrings& lines);
 
 // ------------------------------------------------------------ the display

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "core/services.h"
+#include "dialogs/compdisp.h"
 #include "dialogs/message.h"
 
 #include <limits>
@@ -223,11 +224,8 @@ void TMemoTextDlg::FormActivate(TObject*) {
     CancelBtn->SetCaption(texts.AppText<6796>());
 
     Memo1->Clear();
-    std::string rest = MemoText;
-    for (size_t bar = rest.find('|'); bar != std::string::npos; bar = rest.find('|')) {
-        Memo1->Lines()->Add(rest.substr(0, bar));
-        rest.erase(0, bar + 1);
-    }
+    for (const std::string& line : SplitMemoText(MemoText))
+        Memo1->Lines()->Add(line);
     // The caret at the end of the last line (before the break stored after
     // it), 0 for an empty edit.
     Memo1->SetSelStart(Memo1->Lines()->Count() > 0 ? Memo1->GetTextLen() - 2 : 0);
@@ -236,10 +234,7 @@ void TMemoTextDlg::FormActivate(TObject*) {
 }
 
 void TMemoTextDlg::OKBtnClick(TObject*) {
-    std::string text;
-    for (int i = 0; i < Memo1->Lines()->Count(); ++i)
-        text += Memo1->Lines()->Get(i) + "|";
-    MemoText = text;
+    MemoText = JoinMemoText(*Memo1->Lines());
 }
 
 } // namespace kardeno

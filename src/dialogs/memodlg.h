@@ -5,10 +5,10 @@
 //   index (indices into MemoColors); OK writes the chosen pair back, Cancel
 //   leaves Tag alone. A preview memo shows the pair on the display
 //   background.
-// - TMemoTextDlg: MemoText holds the memo's lines, each followed by "|";
-//   on activation they fill the edit (a piece after the last "|" is
-//   dropped), OK writes the edit's lines back in the same form. Its title is
-//   a text of its own.
+// - TMemoTextDlg: MemoText holds the memo's lines, each followed by "|"
+//   ("|" and "\" in a line escaped, SplitMemoText); on activation they fill
+//   the edit (a piece after the last "|" is dropped), OK writes the edit's
+//   lines back in the same form. Its title is a text of its own.
 #pragma once
 
 #include "components/commemo.h"

@@ -41,6 +41,7 @@ TNumberInputDlg::TNumberInputDlg(TComponent* AOwner) : TForm(AOwner) {
     };
     Label1 = label("Label1", 14);
     Label2 = label("Label2", 36);
+    FRangeColor = Label2->Font()->Color();
 
     InputEdit = new TSpinNumberEdit(this);
     InputEdit->SetName("InputEdit");
@@ -76,6 +77,8 @@ TNumberInputDlg::TNumberInputDlg(TComponent* AOwner) : TForm(AOwner) {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnShow = [this](TObject*) { LayOut(); };
     OnHide = [this](TObject* s) { FormHide(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    InputEdit->Edit->OnInvalidInput = [this](TObject*) { ShowRangeWarning(true); };
     CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
     OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
 }
@@ -114,6 +117,9 @@ void TNumberInputDlg::FormActivate(TObject*) {
     Label2->SetCaption(InputRangeText(texts.AppText<8725>(), texts.AppText<7354>(),
                                       InputEdit->MinValue(), InputEdit->MaxValue(),
                                       InputEdit->TypeOfNumber() == tnLongInteger));
+    // Giving the edit its range is no refusal of the user's.
+    InputEdit->Edit->TakeCorrected();
+    ShowRangeWarning(false);
 
     LayOut();
     if (CheckBox1->Visible() && CheckBox1->Checked()) {
@@ -156,6 +162,25 @@ void TNumberInputDlg::CheckBox1Click(TObject*) {
 
 void TNumberInputDlg::OKBtnClick(TObject*) {
     OKBtn->SetFocus();
+}
+
+void TNumberInputDlg::ShowRangeWarning(bool on) {
+    Label2->Font()->SetColor(on ? clRed : FRangeColor);
+}
+
+void TNumberInputDlg::FormClose(TObject*, TCloseAction& Action) {
+    if (ModalResult() != mrOk || !InputEdit->Enabled()) return;
+    // A typed value outside the range (or no number) was brought into it by
+    // this check or when the click on OK took the focus: the dialog stays
+    // open so that the value it became is seen before it is taken.
+    TNumberEdit* edit = InputEdit->Edit;
+    const bool kept = edit->CheckText();
+    if (edit->TakeCorrected() || !kept) {
+        Action = caNone;
+        ShowRangeWarning(true);
+        edit->SetFocus();
+        edit->SelectAll();
+    }
 }
 
 void TNumberInputDlg::FormHide(TObject*) {

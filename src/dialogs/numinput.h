@@ -6,6 +6,11 @@
 // the remember-value flag; then ShowModal. On OK it reads InputEdit's value
 // and, where used, the check box. With the remember-value flag, checking the
 // box keeps the edit's value and unchecking gives it back.
+//
+// What the edit refuses is seen, not only heard: a refused key, a text that
+// is no number and a value outside the range turn the allowed range red, and
+// OK on a typed value that had to be brought into the range keeps the dialog
+// open, showing the value it became, until OK is pressed again.
 #pragma once
 
 #include "components/spinnume.h"
@@ -66,9 +71,16 @@ public:
     // edit, the check box when it shows, then the buttons; the client area
     // ends under the buttons (no empty band where the check box is hidden).
     void LayOut();
+    // OK on a corrected value stays open (see above).
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    // The allowed range in red (a refusal) or in its own colour.
+    void ShowRangeWarning(bool on);
 
     // Gives the edit the dialog's range and value (the order above).
     void ApplyRange();
+
+private:
+    TColor FRangeColor = clWindowText;
 };
 
 // The long-lived instance of the main block's form list.

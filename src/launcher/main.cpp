@@ -1011,7 +1011,7 @@ void TMainWindow::CopyToReference(int caller) {
 
 namespace {
 
-const std::string& DataDirectory(const TApplicationSettings& as, int instrument) {
+std::string DataDirectory(const TApplicationSettings& as, int instrument) {
     switch (instrument) {
     case dtTrans:
         return as.strTransDataDir();
@@ -1767,6 +1767,11 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
     {
         // However the handling ends, the next record is taken again.
         TAtExit done{[this] { bMeasurementBusy = false; }};
+        if (bRecordFromFile) {
+            // A live record replaces the opened one, and its name leaves the captions.
+            if (Scope) Scope->UpdateCaption(true, "");
+            if (Spectrum) Spectrum->UpdateSpectrumCaption(true, "");
+        }
         bRecordFromFile = false;
         if (!Setting->bFFTMaxValues()) bOverwriteSpectrum = true;
         Setting->SetnCurrAvgNumber(Hardware->nCalculations());

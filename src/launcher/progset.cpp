@@ -25,6 +25,7 @@
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace kardeno {
@@ -132,7 +133,7 @@ constexpr std::array<int32_t, 16> LanguageNameOffsets{
 // Names of the directory prompts and the settings they edit.
 struct TDirectoryItem {
     int32_t Prompt;
-    const std::string& (TApplicationSettings::*Get)() const;
+    std::string (TApplicationSettings::*Get)() const;
     void (TApplicationSettings::*Set)(const std::string&);
 };
 
@@ -842,10 +843,28 @@ void TProgramSettingsDialog::PopupItemClick(TObject* Sender) {
     TAtExit release{[own] {
         if (own) own->Free();
     }};
+    const std::string shown = (as.*item.Get)();
     dlg->Label1->SetCaption(Texts().AppTextAt(item.Prompt));
-    dlg->InputEdit->SetText((as.*item.Get)());
+    dlg->InputEdit->SetText(shown);
     CenterFormOverControl(this, dlg);
-    if (dlg->ShowModal() == mrOk) (as.*item.Set)(dlg->InputEdit->Text());
+    if (dlg->ShowModal() != mrOk) return;
+    const std::string dir = Trim(dlg->InputEdit->Text());
+    // The folder shown taken unchanged is no choice (the documents folder
+    // stays found anew at each start); an empty text gives it back.
+    if (dir == shown || !UsableDataDirectory(dir)) return;
+    (as.*item.Set)(dir);
+}
+
+bool TProgramSettingsDialog::UsableDataDirectory(const std::string& dir) {
+    if (dir.empty() || DirectoryExists(dir)) return true;
+    const TLanguageTexts& t = Texts();
+    if (MessageDlg(FillPlaces(t.AppTextOrEnglish<5688>(), {dir}), mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    if (ForceDirectories(dir) && DirectoryExists(dir)) return true;
+    const int err = errno;
+    ShowFailure(
+        FillPlaces(t.AppTextOrEnglish<5749>(), {dir, FailReasonText(t, FailReasonOfErrno(err))}));
+    return false;
 }
 
 void TProgramSettingsDialog::DefaultTextBtnClick(TObject*) {

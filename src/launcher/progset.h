@@ -188,6 +188,10 @@ public:
     void DirectoriesBtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y);
     void PopupItemClick(TObject* Sender);
+    // A data directory typed in: "" (the documents folder) and an existing
+    // folder are taken; a missing one is offered to be made, and refused
+    // when the user says No or it cannot be made (with a message).
+    bool UsableDataDirectory(const std::string& dir);
     void DefaultTextBtnClick(TObject* Sender);
     void LanguageComboBoxChange(TObject* Sender);
     void SearchInstrumentBtnClick(TObject* Sender);

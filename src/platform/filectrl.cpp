@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -241,6 +242,31 @@ void TDirectoryListBox::ReadLines() {
         if (FLines[i].Open) FItemIndex = static_cast<int>(i); // the current directory
     }
     PushItems();
+    Watch();
+}
+
+void TDirectoryListBox::Watch() {
+    // The widget's watcher (made with it) follows the directory shown.
+    QWidget* list = WidgetIfMade();
+    auto* watcher = list ? list->findChild<QFileSystemWatcher*>() : nullptr;
+    if (!watcher) return;
+    const QStringList watched = watcher->directories();
+    const QString dir = QtText(FDirectory);
+    if (watched.size() == 1 && watched.front() == dir) return;
+    if (!watched.isEmpty()) watcher->removePaths(watched);
+    watcher->addPath(dir);
+}
+
+void TDirectoryListBox::RescanFolders() {
+    std::vector<TDirectoryLine> lines = DirectoryLines(RootOf(FDirectory), FDirectory);
+    auto same = [](const TDirectoryLine& a, const TDirectoryLine& b) {
+        return a.Path == b.Path && a.Name == b.Name && a.Level == b.Level && a.Open == b.Open;
+    };
+    if (std::equal(lines.begin(), lines.end(), FLines.begin(), FLines.end(), same)) return;
+    const std::string chosen = GetItemPath(FItemIndex);
+    ReadLines();
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Path == chosen) SetItemIndex(static_cast<int>(i));
 }
 
 std::string TDirectoryListBox::GetItemPath(int index) const {
@@ -291,12 +317,32 @@ QWidget* TDirectoryListBox::CreateWidget() {
         FItemIndex = row;
         Guarded(this, "OnClick", [&] { Click(); });
     });
+    // A double click opens the line's folder once the list is done with the
+    // click: opening fills the list anew under the pointer.
+    QObject::connect(
+        list, &QListWidget::itemDoubleClicked, list, [this, list](QListWidgetItem* item) {
+            if (FPushing || Destroying() || !item) return;
+            const int row = list->row(item);
+            QMetaObject::invokeMethod(
+                list,
+                [this, row] {
+                    if (Destroying() || row < 0 || row >= static_cast<int>(FLines.size())) return;
+                    FItemIndex = row;
+                    Guarded(this, "OnDblClick", [&] { DblClick(); });
+                },
+                Qt::QueuedConnection);
+        });
+    auto* watcher = new QFileSystemWatcher(list);
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, list, [this](const QString&) {
+        if (!Destroying()) Guarded(this, "RescanFolders", [&] { RescanFolders(); });
+    });
     return list;
 }
 
 void TDirectoryListBox::InitWidget() {
     TWinControl::InitWidget();
     PushItems();
+    Watch();
 }
 
 void TDirectoryListBox::PushItems() {
@@ -322,6 +368,11 @@ LRESULT TDirectoryListBox::DefaultDialogCode() const {
 void TDirectoryListBox::DblClick() {
     TWinControl::DblClick();
     OpenCurrent();
+}
+
+void TDirectoryListBox::DoEnter() {
+    RescanFolders();
+    TWinControl::DoEnter();
 }
 
 void TDirectoryListBox::KeyPress(char& Key) {

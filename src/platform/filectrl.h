@@ -20,6 +20,9 @@
 // double click or Enter on a line) reads the list again, moves FileList there
 // and fires OnChange; a directory that does not exist raises EInOutError (3)
 // and changes nothing. Setting Drive goes to that drive's mount point.
+// Folders made or removed while the list is shown appear or go: the list
+// watches Directory and reads its lines again when it changes, and at the
+// latest when the list gets the focus (RescanFolders).
 //
 // TFileListBox lists the regular files of Directory matching Mask (several
 // masks separated by ";", without regard to case: "*.SET;*.DAT"), sorted,
@@ -114,6 +117,9 @@ public:
     const std::vector<TDirectoryLine>& Lines() const { return FLines; }
     // Opens the chosen line's directory.
     void OpenCurrent();
+    // Reads the lines again when the folders changed; the chosen line stays
+    // chosen while it is listed. Fires nothing.
+    void RescanFolders();
 
     bool WidgetTakesInput() const override { return true; }
 
@@ -126,10 +132,12 @@ protected:
     LRESULT DefaultDialogCode() const override;
     void DblClick() override;
     void KeyPress(char& Key) override;
+    void DoEnter() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ReadLines();
+    void Watch();
     void PushItems();
     std::string RootOf(const std::string& dir) const;
 

@@ -286,7 +286,7 @@ std::string UserDataDir();
 // The user's documents folder, with a trailing "/": $XDG_DOCUMENTS_DIR, else
 // XDG_DOCUMENTS_DIR of the user-dirs.dirs file in the configuration
 // directory (as xdg-user-dir gives it), when it is an existing directory;
-// else the home folder.
+// else ~/Documents when it exists; else the home folder (found at each call).
 std::string UserDocumentsDir();
 // XDG_DOCUMENTS_DIR of the text of a user-dirs.dirs file, "$HOME" replaced
 // by home; "" when the file names none or names it in a form the file does

@@ -409,9 +409,11 @@ std::string UserDocumentsDir() {
             const std::string dir = DocumentsDirFromUserDirs(ReadFileBytes(file), home);
             if (usable(dir)) return IncludeTrailingPathDelimiter(dir);
         } catch (const std::exception&) {
-            // Unreadable: the home folder below.
+            // Unreadable: the folders below.
         }
     }
+    if (!home.empty() && usable(IncludeTrailingPathDelimiter(home) + "Documents"))
+        return IncludeTrailingPathDelimiter(home) + "Documents/";
     if (usable(home)) return IncludeTrailingPathDelimiter(home);
     return UserDataDir();
 }

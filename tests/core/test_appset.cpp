@@ -174,10 +174,20 @@ TEST_F(AppSet, UserDirectoriesNotChosenAreTheDocumentsFolder) {
     EXPECT_EQ(a.strTransDataDir(), "/data/rec");
     EXPECT_EQ(a.strSpectrumDataDir(), UserDocumentsDir());
     EXPECT_NE(UserDocumentsDir().find('/'), std::string::npos);
-    // Written back, the next start finds the same.
+    // Written back, only the chosen one is stored: the next start finds the
+    // documents folder again, wherever it is then.
     ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
-    EXPECT_EQ(Value("Directories", "ScopeDataDirectory"), UserDocumentsDir());
+    for (const char* key :
+         {"SettingsDirectory", "ScopeDataDirectory", "VoltDataDirectory", "SpectrumDataDirectory"})
+        EXPECT_EQ(Value("Directories", key), "") << key;
     EXPECT_EQ(Value("Directories", "TransDataDirectory"), "/data/rec");
+    // Chosen through the setter, stored; set empty, the documents folder again.
+    a.SetstrScopeDataDir("/data/scope");
+    a.SetstrTransDataDir("");
+    ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
+    EXPECT_EQ(Value("Directories", "ScopeDataDirectory"), "/data/scope");
+    EXPECT_EQ(Value("Directories", "TransDataDirectory"), "");
+    EXPECT_EQ(a.strTransDataDir(), UserDocumentsDir());
 }
 
 TEST_F(AppSet, StoredValuesAreLimited) {

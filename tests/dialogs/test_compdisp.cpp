@@ -458,6 +458,21 @@ TEST(MemoText, SplitAndJoin) {
     lines.Add("a");
     lines.Add("");
     EXPECT_EQ(JoinMemoText(lines), "a||");
+
+    // A "|" or "\" typed in a line travels escaped and comes back as typed;
+    // a "\" before any other character is a plain one.
+    const std::vector<std::vector<std::string>> typed = {
+        {"a|b"}, {"|", ""}, {"C:\\x\\", "\\|"}, {"||", "a\\b|c"}};
+    for (const auto& t : typed) {
+        TStringList l;
+        for (const std::string& line : t)
+            l.Add(line);
+        EXPECT_EQ(SplitMemoText(JoinMemoText(l)), t) << JoinMemoText(l);
+    }
+    TStringList escaped;
+    escaped.Add("a|b\\");
+    EXPECT_EQ(JoinMemoText(escaped), "a\\|b\\\\|");
+    EXPECT_EQ(SplitMemoText("a\\x|b\\"), (std::vector<std::string>{"a\\x"}));
 }
 
 // ------------------------------------------------------------ memo editing

@@ -202,12 +202,83 @@ TEST_F(NumberInput, OkTakesAValueTypedButNotYetCommitted) {
         PressKey(Dlg->Widget(), Qt::Key_0, {}, QStringLiteral("0"));
         EXPECT_EQ(Dlg->InputEdit->Value(), 420); // typed, not checked against the range yet
         Dlg->OKBtn->Click();
-        EXPECT_TRUE(Dlg->OKBtn->Focused());
-        EXPECT_EQ(Dlg->InputEdit->Value(), 100); // committed before the dialog closes
+        EXPECT_EQ(Dlg->InputEdit->Value(), 100); // committed before the dialog closes ...
+        // The loop has run the close (refused) before this turn.
+        Later([&] {
+            Later([&] {
+                // ... and shown: the dialog stays open until OK is pressed again.
+                EXPECT_TRUE(Dlg->Visible());
+                EXPECT_EQ(Dlg->InputEdit->Edit->Text(), "100");
+                EXPECT_EQ(Dlg->Label2->Font()->Color(), clRed);
+                Dlg->OKBtn->Click();
+            });
+        });
     });
     EXPECT_EQ(Dlg->ShowModal(), mrOk);
     EXPECT_EQ(Dlg->InputEdit->Value(), 100);        // committed: the nearest value of the range
     EXPECT_FALSE(Dlg->InputEdit->SpinnerVisible()); // hidden again for the next user
+}
+
+// The trigger time-out's question (0 to 10000 s, with its "no time-out"
+// box): letters are refused where the user sees it, and 99999 becomes the
+// largest time-out, shown before the dialog closes; a value in the range
+// closes at once with the range in its own colour.
+TEST_F(NumberInput, RefusedInputIsSeenAndTheNearestLimitShownBeforeClosing) {
+    Dlg->LowerBound = 0;
+    Dlg->Value = 1;
+    Dlg->UpperBound = 10000;
+    Dlg->InputEdit->SetSpinnerVisible(true);
+    Dlg->CheckBox1->SetCaption("No time-out");
+    Dlg->CheckBox1->SetChecked(false);
+    Dlg->CheckBox1->Show();
+    Dlg->RememberValue = true;
+    const TColor own = Dlg->Label2->Font()->Color();
+    ASSERT_NE(own, clRed);
+    int pressed = 0;
+    auto type = [&](const QString& text) {
+        for (QChar c : text)
+            PressKey(Dlg->Widget(),
+                     c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.unicode() - 'a'), {},
+                     QString(c));
+    };
+    Later([&] {
+        Dlg->SetFocus();
+        ASSERT_TRUE(Dlg->InputEdit->Edit->Focused());
+        EXPECT_EQ(Dlg->Label2->Font()->Color(), own);
+        type("abc");
+        EXPECT_EQ(Dlg->InputEdit->Edit->Text(), "1") << "no letter reaches the number";
+        EXPECT_EQ(Dlg->Label2->Font()->Color(), clRed);
+        EXPECT_EQ(Dialogs.Beeps.size(), 3u);
+        Dlg->InputEdit->Edit->SelectAll();
+        type("99999");
+        Dlg->OKBtn->Click();
+        Later([&] {
+            Later([&] {
+                ++pressed;
+                EXPECT_TRUE(Dlg->Visible());
+                EXPECT_EQ(Dlg->InputEdit->Edit->Text(), "10000");
+                EXPECT_EQ(Dlg->Label2->Caption(), "Between 0 and 10.00k");
+                EXPECT_EQ(Dlg->Label2->Font()->Color(), clRed);
+                Dlg->OKBtn->Click();
+            });
+        });
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(Dlg->InputEdit->Value(), 10000);
+
+    // A value in the range: one OK, and the range back in its own colour.
+    Dlg->Value = 5;
+    Later([&] {
+        Dlg->SetFocus();
+        EXPECT_EQ(Dlg->Label2->Font()->Color(), own);
+        Dlg->InputEdit->Edit->SelectAll();
+        type("20");
+        Dlg->OKBtn->Click();
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_EQ(Dlg->InputEdit->Value(), 20);
+    EXPECT_EQ(Dlg->Label2->Font()->Color(), own);
 }
 
 } // namespace

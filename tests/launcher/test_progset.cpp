@@ -6,8 +6,10 @@
 
 #include "support_launcher.h"
 
+#include "../dialogs/dialog_fixture.h"
 #include "dialogs/colsel.h"
 #include "dialogs/comment.h"
+#include "dialogs/strinput.h"
 #include "driverdlg/caldlg.h"
 #include "driverdlg/missdlg.h"
 #include "platform/bitmap.h"
@@ -462,6 +464,57 @@ TEST_F(SettingsDialog, ColoursChosenInTheColourDialogAreStoredOnOk) {
     Dlg->ColorSettingsBtn->Click();
     EXPECT_EQ(Main->asApplicationSetting->GetclChColor(1), clRed);
     EXPECT_TRUE(Scope->bColorsChanged);
+}
+
+// A data directory typed in that does not exist is offered to be made: No
+// keeps the one before, Yes makes and takes it, and one that cannot be made
+// is refused with a message. An existing one is taken without a question.
+TEST_F(SettingsDialog, AMissingDataDirectoryIsOfferedToBeMadeOrRefused) {
+    Make(Found());
+    Dlg->Show();
+    TApplicationSettings& as = *Main->asApplicationSetting;
+    as.SetstrScopeDataDir(TempDir);
+    auto enter = [this](const std::string& text) {
+        WhenShown<TStringInputDlg>([text](TStringInputDlg* input) {
+            input->InputEdit->SetText(text);
+            input->OKBtn->Click();
+        });
+        Dlg->PopupItemClick(Dlg->OscilloscopeDataItem);
+    };
+    const std::string missing = TempDir + "/new/data";
+    const std::string question = "The folder " + missing + " does not exist. Shall it be made?";
+
+    Dialogs.Answers = {IDNO};
+    enter(missing);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, question);
+    EXPECT_EQ(Dialogs.Boxes[0].Flags & MB_YESNO, unsigned(MB_YESNO));
+    EXPECT_EQ(as.strScopeDataDir(), TempDir);
+    EXPECT_FALSE(DirectoryExists(missing));
+
+    Dialogs.Answers = {IDYES};
+    enter(missing);
+    EXPECT_TRUE(DirectoryExists(missing));
+    EXPECT_EQ(as.strScopeDataDir(), missing);
+
+    // Below a file no folder can be made.
+    const std::string file = WriteFile("plain", "x");
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {IDYES};
+    enter(file + "/data");
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(Dialogs.Boxes[1].Text.rfind("The folder " + file + "/data could not be made: ", 0),
+              0u)
+        << Dialogs.Boxes[1].Text;
+    EXPECT_EQ(as.strScopeDataDir(), missing);
+
+    Dialogs.Boxes.clear();
+    enter(TempDir);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(as.strScopeDataDir(), TempDir);
+    // Emptied: the documents folder again.
+    enter("");
+    EXPECT_EQ(as.strScopeDataDir(), UserDocumentsDir());
 }
 
 TEST_F(SettingsDialog, TheDirectoriesPopupOpensWhereThePressWas) {

@@ -9,6 +9,7 @@
 
 #include "instruments/files/printdlg.h"
 #include "platform/filefilter.h"
+#include "platform/inifiles.h"
 #include "platform/printers.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,46 @@ TEST_F(Restart, FileDialogsStartInTheDocumentsFolder) {
     Dialogs.CancelFile();
     Scope->MainMenu->Items()->Items(0)->Items(1)->Click();
     EXPECT_FALSE(MatchesFileMasks("run.geg", ParseFileFilter(LastFileDialog().Filter)[0].Masks));
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+}
+
+// A home without a documents folder: the first Exit stores no directory, so
+// a ~/Documents made afterwards is where the measurement, settings and image
+// dialogs start at the next start, and a user-dirs file written while the
+// program runs is followed at the next use.
+TEST_F(Restart, ADocumentsFolderAddedAfterTheFirstExitIsUsed) {
+    const std::string home = TempDir + "/home/";
+    std::filesystem::remove(TempDir + "/config/user-dirs.dirs");
+    std::filesystem::remove(Documents);
+    StartProgram();
+    EXPECT_EQ(As().strScopeDataDir(), home);
+    MainWindow->ExitButton->Click();
+    ASSERT_TRUE(Application.Terminated());
+    for (const char* key : {"SettingsDirectory", "ScopeDataDirectory", "VoltDataDirectory",
+                            "TransDataDirectory", "SpectrumDataDirectory"})
+        EXPECT_EQ(TMemIniFile(IniPath()).ReadString("Directories", key, "<none>"), "") << key;
+
+    std::filesystem::create_directories(home + "Documents");
+    Application.ResetForTesting();
+    ForgetForms();
+    StartProgram();
+    Open(MainWindow->ScopeButton);
+    TMenuItem* file = Scope->MainMenu->Items()->Items(0);
+    Dialogs.CancelFile();
+    file->Items(6)->Click(); // Open measurement
+    EXPECT_EQ(LastFileDialog().InitialDir, home + "Documents/");
+    Dialogs.CancelFile();
+    file->Items(1)->Click(); // Open settings
+    EXPECT_EQ(LastFileDialog().InitialDir, home + "Documents/");
+
+    // The documents folder the user-dirs file names, from the next use on.
+    std::filesystem::create_directories(Documents);
+    std::ofstream(TempDir + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    Dialogs.CancelFile();
+    file->Items(5)->Click(); // Save measurement
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+    Dialogs.CancelFile();
+    file->Items(1)->Click();
     EXPECT_EQ(LastFileDialog().InitialDir, Documents);
 }
 

@@ -190,6 +190,31 @@ TEST_F(FileControls, TheDirectoryListShowsTheChainAndOpensLines) {
                                              "dir " + root}));
 }
 
+// Folders made or removed while the list is shown are read again at the
+// latest when the list gets the focus; the line chosen stays chosen and
+// nothing is fired.
+TEST_F(FileControls, TheDirectoryListReadsFoldersAgainWhenItGetsTheFocus) {
+    dirList->SetDirectory(root);
+    auto* list = static_cast<QListWidget*>(dirList->WidgetIfMade());
+    ASSERT_NE(list, nullptr);
+    list->setCurrentRow(2); // "beta"
+    fileList->SetFocus();
+    ASSERT_TRUE(fs::create_directory(root + "/gamma"));
+    ASSERT_TRUE(fs::create_directory(root + "/aa"));
+    log.clear();
+    dirList->SetFocus();
+    EXPECT_EQ(Names(dirList->Items()),
+              (std::vector<std::string>{root, "aa", "alpha", "beta", "gamma"}));
+    EXPECT_EQ(dirList->ItemIndex(), 3);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(fs::remove(root + "/gamma"));
+    dirList->RescanFolders();
+    EXPECT_EQ(Names(dirList->Items()), (std::vector<std::string>{root, "aa", "alpha", "beta"}));
+    EXPECT_EQ(dirList->ItemIndex(), 3);
+}
+
 TEST_F(FileControls, AChoiceOfTheUserClicksThenChanges) {
     dirList->SetDirectory(root);
     fileList->SetMask("*.set");

@@ -286,7 +286,8 @@ TEST_F(ProgramDirs, IniBesideTheProgramOnlyWhenWritable) {
 }
 
 // The documents folder as xdg-user-dir gives it, never a folder that is not
-// there: the variable, the configuration's user-dirs.dirs, the home folder.
+// there: the variable, the configuration's user-dirs.dirs, ~/Documents, the
+// home folder.
 TEST_F(ProgramDirs, DocumentsFolderFromTheUsersDirectoriesElseHome) {
     ASSERT_EQ(mkdir(Path("home").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(Path("home/Dokumente").c_str(), 0755), 0);
@@ -305,6 +306,14 @@ TEST_F(ProgramDirs, DocumentsFolderFromTheUsersDirectoriesElseHome) {
         ScopedEnv set("XDG_DOCUMENTS_DIR", Path("home/Dokumente").c_str());
         EXPECT_EQ(UserDocumentsDir(), Path("home/Dokumente/"));
     }
+    // ~/Documents made while the program runs is found without a
+    // user-dirs.dirs, and then also where the file names a missing folder.
+    ASSERT_EQ(mkdir(Path("home/Documents").c_str(), 0755), 0);
+    EXPECT_EQ(UserDocumentsDir(), Path("home/Documents/"));
+    Put(Path("cfg/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    EXPECT_EQ(UserDocumentsDir(), Path("home/Documents/"));
+    ASSERT_EQ(unlink(Path("cfg/user-dirs.dirs").c_str()), 0);
+    EXPECT_EQ(UserDocumentsDir(), Path("home/Documents/"));
 }
 
 TEST(UserDirsFile, DocumentsEntry) {

@@ -25,8 +25,13 @@ void TFileWindows::StoreCursorState(int kind) {
     if (kind == dtSpectrum && Spectrum) Spectrum->StoreCursorValues();
 }
 
-// The windows show no file name in their captions yet.
-void TFileWindows::UpdateCaption(int, const std::string&) {}
+// The window of the kind names the measurement it shows (the name comes in
+// lower case); an empty name takes the name away.
+void TFileWindows::UpdateCaption(int kind, const std::string& fileName) {
+    if (kind == dtScope && Scope) Scope->UpdateCaption(true, fileName);
+    if (kind == dtTrans && Trans) Trans->UpdateCaption(true, fileName);
+    if (kind == dtSpectrum && Spectrum) Spectrum->UpdateSpectrumCaption(true, fileName);
+}
 bool TFileWindows::SaveVoltmeterSettings(TCustomIniFile& ini) {
     if (VoltMeter) VoltMeter->SaveSettings(ini);
     return true;

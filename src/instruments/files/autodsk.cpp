@@ -367,6 +367,10 @@ void TAutoDiskDlg::OKBtnClick(TObject*) {
     if (Edit1->Text().empty()) return;
     if (!AutoDiskPrefixUsable(Edit1->Text()) || !OKBtn->Enabled()) {
         MessageBeep(0);
+        // A folder typed into the prefix: where the folder is chosen.
+        TLauncherServices* s = LauncherServices();
+        if (Edit1->Text().find('/') != std::string::npos && s && s->Texts)
+            Label3->SetCaption(s->Texts->AppTextOrEnglish<5800>());
         return;
     }
     TSettings* live = Live();

@@ -7,6 +7,7 @@
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "platform/bitmap.h"
+#include "platform/keys.h"
 #include "platform/sysutils.h"
 
 #include <cmath>
@@ -68,6 +69,13 @@ TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     OnResize = [this](TObject* s) { FormResize(s); };
     // The close box leaves a normal window behind, as the buttons do.
     OnClose = [this](TObject*, TCloseAction&) { SetFormStyle(fsNormal); };
+    // Escape closes the preview as its close button does.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState) {
+        if (key != VK_ESCAPE) return;
+        key = 0;
+        CancelButtonClick(s);
+    };
     PreviewForm = this;
 }
 

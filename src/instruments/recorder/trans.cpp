@@ -508,7 +508,9 @@ void TTrans::StartButtonClick(TObject*) {
             if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, kNoSample);
     }
     hw->lRecordedSamples = 0; // nothing recorded yet
-    // The record starts at this moment, at the full time base.
+    // The record starts at this moment, at the full time base, and the name
+    // of an opened or saved record leaves the caption.
+    UpdateCaption(true, "");
     s->SetlHorOffset(0);
     s->SetrHorGain(1.0);
     SetStartMoment(Now());

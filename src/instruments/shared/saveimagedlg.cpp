@@ -21,6 +21,19 @@ std::string ImageFilePath(const std::string& directory, const std::string& name)
     return dir + "/" + name;
 }
 
+std::string ImageFileTarget(const std::string& directory, const std::string& typed) {
+    if (ValidImageFileName(typed)) return ImageFilePath(directory, typed);
+    const size_t slash = typed.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    const std::string name = typed.substr(slash + 1);
+    std::string folder = typed.substr(0, slash + 1);
+    if (folder.front() != '/') folder = ImageFilePath(directory, folder);
+    if (!ValidImageFileName(name) || folder.find('\0') != std::string::npos ||
+        !DirectoryExists(folder))
+        return std::string();
+    return ImageFilePath(folder, name);
+}
+
 std::string ImageFileExtension(int fileTypeIndex) {
     if (fileTypeIndex == 1) return ".bmp";
     if (fileTypeIndex == 2) return ".jpg";
@@ -201,8 +214,9 @@ void TSaveImageDlg::ApplyTexts() {
 
 void TSaveImageDlg::ValidateFileName() {
     const std::string name = Edit1->Text();
-    OKBtn->SetEnabled(ValidImageFileName(name));
-    strFileName = ImageFilePath(DirectoryListBox1->Directory(), name);
+    const std::string target = ImageFileTarget(DirectoryListBox1->Directory(), name);
+    OKBtn->SetEnabled(!target.empty());
+    strFileName = target.empty() ? ImageFilePath(DirectoryListBox1->Directory(), name) : target;
 }
 
 void TSaveImageDlg::FormShow(TObject*) {

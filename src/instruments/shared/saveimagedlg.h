@@ -13,7 +13,9 @@
 // The name is the user's input: OK is enabled only for a name that is not
 // empty and holds none of the characters * ? / \ " < > | : and no NUL, so
 // with the extension always replaced the file stays in the chosen
-// directory. OK asks before it overwrites an existing file; No keeps the
+// directory; or for a path typed with "/" (from "/", or from the chosen
+// directory) whose folder exists and whose last part is such a name: the
+// file then goes there. OK asks before it overwrites an existing file; No keeps the
 // dialog open with every choice. The dialog reports nothing else.
 #pragma once
 
@@ -37,6 +39,8 @@ bool ValidImageFileName(std::string_view name);
 // The directory with one trailing "/" removed (the root "/" becomes ""),
 // "/", and the name, as typed.
 std::string ImageFilePath(const std::string& directory, const std::string& name);
+// The file a typed text names (see above), "" when OK does not take it.
+std::string ImageFileTarget(const std::string& directory, const std::string& typed);
 // The extension of a file-type item: ".bmp" for 1, ".jpg" for 2, ".gif" for
 // 0 and any other.
 std::string ImageFileExtension(int fileTypeIndex);

@@ -7,6 +7,8 @@
 #include "instruments/files/printpreview.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
+// Qt last: its keywords would clash with the text slots' names.
+#include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,16 @@ TEST_F(PreviewTest, ButtonsAndCloseBoxLeaveANormalWindow) {
     Form->Close();
     EXPECT_FALSE(Form->Visible());
     EXPECT_EQ(Form->FormStyle(), fsNormal);
+
+    // Escape closes it as the close button does, whichever control has the
+    // focus; nothing is printed.
+    PrintHardCopy(HardCopyScope, true);
+    ASSERT_TRUE(Form->Visible());
+    Form->SetFocus();
+    PressKey(Form->Widget(), Qt::Key_Escape, {}, QStringLiteral("\x1b"));
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->FormStyle(), fsNormal);
+    EXPECT_EQ(Dlg->Senders.size(), 1u);
 }
 
 } // namespace

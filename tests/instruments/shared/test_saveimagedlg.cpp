@@ -175,6 +175,46 @@ TEST_F(SaveImageDialog, ChoicesChangeDescriptionsMaskAndName) {
     EXPECT_EQ(Dlg->strFileName, "/pic.gif");
 }
 
+// A path typed into the name box is taken when its folder exists: from "/",
+// or from the chosen directory; OK stays off for a folder that is not there
+// or a last part that is no name.
+TEST_F(SaveImageDialog, APathTypedIntoTheNameBoxSavesIntoItsFolder) {
+    ASSERT_TRUE(ForceDirectories(TempDir + "/sub/deeper"));
+    Open(dtScope);
+    struct Case {
+        std::string Typed;
+        bool Ok;
+        std::string File; // strFileName when OK is on
+    };
+    const Case cases[] = {
+        {TempDir + "/sub/pic", true, TempDir + "/sub/pic"},
+        {TempDir + "/sub/deeper/pic.bmp", true, TempDir + "/sub/deeper/pic.bmp"},
+        {"sub/pic", true, TempDir + "/sub/pic"},
+        {"/pic", true, "/pic"},
+        {TempDir + "/missing/pic", false, ""},
+        {TempDir + "/sub/", false, ""},
+        {TempDir + "/sub/a:b", false, ""},
+        {TempDir + "/sub/*.gif", false, ""},
+    };
+    for (const Case& c : cases) {
+        Dlg->Edit1->SetText(c.Typed);
+        EXPECT_EQ(Dlg->OKBtn->Enabled(), c.Ok) << c.Typed;
+        EXPECT_EQ(ImageFileTarget(TempDir, c.Typed), c.File) << c.Typed;
+        if (c.Ok) {
+            EXPECT_EQ(Dlg->strFileName, c.File) << c.Typed;
+        }
+    }
+    // OK writes into the folder typed.
+    Dlg->Hide();
+    Later([this] {
+        Dlg->Edit1->SetText(TempDir + "/sub/shot.bmp");
+        Dlg->OKBtn->Click();
+    });
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_EQ(ChangeFileExt(Dlg->strFileName, ImageFileExtension(Dlg->ImageFileType->ItemIndex())),
+              TempDir + "/sub/shot.gif");
+}
+
 TEST_F(SaveImageDialog, OkAsksBeforeOverwritingAndNoKeepsTheDialog) {
     Touch("x.jpg");
     Dlg = Create<TSaveImageDlg>(&Application);

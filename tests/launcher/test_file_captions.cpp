@@ -1,0 +1,171 @@
+// The program as its main block makes it, on the simulated instrument at
+// LPT1: a window names the measurement it shows in its caption after File >
+// Save measurement and File > Open measurement (the oscilloscope, the
+// spectrum analyzer and the transient recorder), the next live record takes
+// the name away; and a comment memo holding "|" comes back as typed from
+// the saved measurement.
+#include "components/speedbtn.h"
+#include "core/settings.h"
+#include "dialogs/compdisp.h"
+#include "dialogs/memodlg.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/spectrum/spectrum.h"
+#include "launcher/main.h"
+#include "platform/application.h"
+#include "platform/menus.h"
+#include "platform/messages.h"
+#include "platform/support_later.h"
+#include "platform/sysutils.h"
+#include "support_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kardeno::test {
+namespace {
+
+class FileCaptions : public SimProgramFixture {
+protected:
+    // File > Save measurement (item 5) and Open measurement (item 6) of a
+    // window's menu bar, the file dialog answering name.
+    void FileCommand(TMainMenu* menu, int item, const std::string& name) {
+        Dialogs.AnswerFile(name);
+        menu->Items()->Items(0)->Items(item)->Click();
+        Application.ProcessMessages();
+    }
+    std::string Title(int offset) const { return Main->Texts->AppTextAt(offset); }
+};
+
+TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    Measure(300);
+    const std::string scopeTitle = Title(627);
+    ASSERT_EQ(Scope->Caption(), scopeTitle);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
+
+    const std::string saved = TempDir + "/Run One.DAT";
+    FileCommand(Scope->MainMenu, 5, saved);
+    ASSERT_TRUE(FileExists(saved));
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    // A refresh of the caption (a language change, the next activation)
+    // keeps the name.
+    Scope->UpdateCaption(false, "");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + " (" + LowerCase(saved) + ")");
+
+    const std::string other = TempDir + "/other.dat";
+    FileCommand(Scope->MainMenu, 5, other);
+    FileCommand(Scope->MainMenu, 6, saved);
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    Measure(300);
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")")
+        << "held: the opened record is still shown";
+    // Run: the live record replaces the opened one, and its name goes.
+    Scope->HoldRunButton->Click();
+    Measure(300);
+    EXPECT_EQ(Main->Setting->amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Scope->Caption(), scopeTitle);
+
+    // The spectrum analyzer's save and open.
+    Press(Main->SpectrumButton, true);
+    Measure(300);
+    const std::string spectrumTitle = Title(16273);
+    ASSERT_EQ(Spectrum->Caption(), spectrumTitle);
+    const std::string spectrum = TempDir + "/Spectrum.dat";
+    FileCommand(Spectrum->MainMenu, 5, spectrum);
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(spectrum) + ")");
+    FileCommand(Spectrum->MainMenu, 6, saved);
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(saved) + ")");
+    Main->Setting->SetamAcquisitionMode(amContinuous);
+    Measure(300);
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle);
+}
+
+TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Main->Setting->SetrTransSampleTime(0.01);
+    Main->Setting->SetlRecordLength(100);
+    const std::string title = Title(15052);
+    ASSERT_EQ(Trans->Caption(), title);
+    const std::string saved = TempDir + "/Record.dat";
+    FileCommand(Trans->MainMenu, 5, saved);
+    ASSERT_TRUE(FileExists(saved));
+    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+    FileCommand(Trans->MainMenu, 6, saved);
+    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+
+    // A new record: each turn of its loop moves the clock on.
+    std::string whileRecording;
+    bool pumping = true;
+    HWND pump = 0;
+    pump = AllocateHWnd([&](TMessage&) {
+        if (!pumping) return;
+        Clock.Wait(2);
+        if (Trans->bRecording && whileRecording.empty()) whileRecording = Trans->Caption();
+        PostMessage(pump, WM_USER);
+    });
+    PostMessage(pump, WM_USER);
+    Trans->StartButton->Click();
+    for (int i = 0; i < 4; ++i)
+        Application.ProcessMessages();
+    pumping = false;
+    DeallocateHWnd(pump);
+    EXPECT_EQ(whileRecording, title);
+    EXPECT_EQ(Trans->Caption(), title);
+}
+
+// The memo's text dialog takes "a|b" and "C:\x\" as two lines; saved with
+// the measurement and opened again, the memo shows them as typed.
+TEST_F(FileCaptions, AMemoHoldingABarComesBackAsTyped) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    TCompleteDisplay* d = Scope->Display;
+    Scope->CommentButton->Click();
+    ASSERT_EQ(d->MemoComponent->MemoCount(), 1);
+    ASSERT_NE(MemoTextDlg, nullptr);
+    Later([] {
+        MemoTextDlg->Memo1->Lines()->Clear();
+        MemoTextDlg->Memo1->Lines()->Add("a|b");
+        MemoTextDlg->Memo1->Lines()->Add("C:\\x\\");
+        MemoTextDlg->OKBtn->Click();
+    });
+    d->MemoPopupMenu->SetTag(1);
+    d->MemoPopupMenu->Items()->Items(0)->Click();
+    TCommentMemo* memo = d->MemoComponent->GetMemo(1);
+    ASSERT_EQ(memo->Caption()->Count(), 2);
+    EXPECT_EQ(memo->Caption()->Get(0), "a|b");
+    EXPECT_EQ(memo->Caption()->Get(1), "C:\\x\\");
+
+    const std::string saved = TempDir + "/memo.dat";
+    FileCommand(Scope->MainMenu, 5, saved);
+    d->MemoComponent->Clear();
+    FileCommand(Scope->MainMenu, 6, saved);
+    ASSERT_EQ(d->MemoComponent->MemoCount(), 1);
+    memo = d->MemoComponent->GetMemo(1);
+    ASSERT_EQ(memo->Caption()->Count(), 2);
+    EXPECT_EQ(memo->Caption()->Get(0), "a|b");
+    EXPECT_EQ(memo->Caption()->Get(1), "C:\\x\\");
+
+    // The text dialog shows the lines as they are, "|" and "\" included.
+    std::vector<std::string> shown;
+    Later([&shown] {
+        for (int i = 0; i < MemoTextDlg->Memo1->Lines()->Count(); ++i)
+            shown.push_back(MemoTextDlg->Memo1->Lines()->Get(i));
+        MemoTextDlg->CancelBtn->Click();
+    });
+    d->MemoPopupMenu->SetTag(1);
+    d->MemoPopupMenu->Items()->Items(0)->Click();
+    EXPECT_EQ(shown, (std::vector<std::string>{"a|b", "C:\\x\\"}));
+}
+
+} // namespace
+} // namespace kardeno::test
