@@ -262,6 +262,8 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
         // The file as it is, so that keys and sections of others stay; it is
         // written once, at the end.
         TMemIniFile ini(name);
+        // A new file ends its lines as text files do here; one read keeps its own.
+        ini.SetNewFileLineEnd("\n");
 
         WriteLivePlacement(ini, MainWindowRef, "MainWindow");
         WriteBooleanKey(ini, "MainWindow", "StayOnTop", FbTaskbarOnTop);

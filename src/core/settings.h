@@ -46,12 +46,14 @@
 // the setter stores nothing.
 #pragma once
 
+#include "core/failtext.h"
 #include "core/global.h"
 #include "platform/classes.h"
 #include "platform/object.h"
 #include "platform/sysutils.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -549,5 +551,12 @@ private:
     TCursorTable FTransCursors{};
     TCursorTable FSpectrumCursors{};
 };
+
+// Whether a file offered as a settings file can be one: nothing when it
+// holds the measurement sections that every settings file has ("Common",
+// "Mode", "Horizontal" and "Trigger"); Unusable for a file that lacks one of
+// them (any other file, one cut short), which reading would turn into the
+// defaults; the cause when the file cannot be read at all. Never throws.
+std::optional<TFailReason> SettingsFileFault(const std::string& name);
 
 } // namespace kardeno

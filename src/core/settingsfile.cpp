@@ -740,4 +740,16 @@ bool TSettings::WriteComments(const std::string& name, TDeviceType device) {
     }
 }
 
+std::optional<TFailReason> SettingsFileFault(const std::string& name) {
+    try {
+        if (!FileExists(name)) return TFailReason::NotFound;
+        const TMemIniFile ini(name);
+        for (const char* section : {"Common", "Mode", "Horizontal", "Trigger"})
+            if (!ini.SectionExists(section)) return TFailReason::Unusable;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return FailReasonOf(e);
+    }
+}
+
 } // namespace kardeno

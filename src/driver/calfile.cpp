@@ -127,8 +127,9 @@ int32_t TIniCalibrationSource::ReadInteger(const std::string& section, const std
 TCalibrationRead ReadCalibrationFile(const TCalibrationSource& source,
                                      const TCalibrationShape& shape,
                                      const TCalibrationLimits& limits, TCalibrationRows& table) {
-    if (source.ReadString(kCommonSection, kTypeKey, "") != shape.ModelName)
-        return TCalibrationRead::OtherInstrument;
+    const std::string type = source.ReadString(kCommonSection, kTypeKey, "");
+    if (type.empty()) return TCalibrationRead::NoCalibrationFile;
+    if (type != shape.ModelName) return TCalibrationRead::OtherInstrument;
     const int rows = std::min(shape.Rows, kCalFileRows);
     for (int r = 1; r <= rows; ++r) {
         for (int k = 1; k <= shape.Ranges; ++k) {

@@ -123,12 +123,14 @@ private:
     std::unique_ptr<TCustomIniFile> FIni;
 };
 
-enum class TCalibrationRead { Read, OtherInstrument };
+enum class TCalibrationRead { Read, OtherInstrument, NoCalibrationFile };
 
 // Reads rows 1..shape.Rows (at most 15), ranges 1..shape.Ranges, gains
 // 1..shape.Gains and offsets 1..shape.Offsets into table, each value clamped
-// to its limits. OtherInstrument (table untouched) when "Instrument type"
-// differs from shape.ModelName. Whatever the source raises passes on, with
+// to its limits. NoCalibrationFile (table untouched) when the source names
+// no instrument type at all (any other file: every calibration file names
+// one); OtherInstrument (table untouched) when "Instrument type" differs
+// from shape.ModelName. Whatever the source raises passes on, with
 // table partly written: the caller reads into a table of its own.
 TCalibrationRead ReadCalibrationFile(const TCalibrationSource& source,
                                      const TCalibrationShape& shape,

@@ -352,8 +352,14 @@ bool TCalibrationDialog::LoadCalibrationFile(const std::string& fileName) {
     auto loaded = std::make_unique<TCalibrationRows>(CalibrationTable);
     try {
         std::unique_ptr<TCalibrationSource> source = OpenCalibrationSource(fileName);
-        if (ReadCalibrationFile(*source, s, Limits, *loaded) == TCalibrationRead::OtherInstrument) {
+        switch (ReadCalibrationFile(*source, s, Limits, *loaded)) {
+        case TCalibrationRead::Read:
+            break;
+        case TCalibrationRead::OtherInstrument:
             ShowBox(sOtherInstrumentText);
+            return false;
+        case TCalibrationRead::NoCalibrationFile:
+            ShowBox(sUnreadableText);
             return false;
         }
     } catch (const std::exception&) {

@@ -915,6 +915,13 @@ void TMainWindow::ReadIniFile() {
     Hardware->SetnHardwareAddress(
         HardwareAddressOfInterface(asApplicationSetting->sHardwareAddress()));
     Hardware->SetbSlowIO(asApplicationSetting->bSlowIo());
+    // What writes that were killed on the way left beside the program ini
+    // file and in the data directories.
+    const TApplicationSettings& as = *asApplicationSetting;
+    for (const std::string& dir :
+         {ExtractFilePath(ProgramIniFileName()), as.strScopeDataDir(), as.strVoltDataDir(),
+          as.strTransDataDir(), as.strSpectrumDataDir(), as.strSettingsDir()})
+        if (!dir.empty()) RemoveStaleTemporaryFiles(dir);
 }
 
 bool TMainWindow::WriteIniFile() {

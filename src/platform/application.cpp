@@ -313,10 +313,27 @@ void TApplication::ShowException(const Exception& e) {
     DialogService().MessageBox(e.Message, FTitle, MB_OK | MB_ICONSTOP);
 }
 
+namespace {
+
+// The main form's close waits until the modal loops have returned: a close
+// handled inside one would run the exit sequence under a box that stays.
+void CloseMainFormOnceNoModalLoopRuns() {
+    if (Application.Terminated() || Application.Ending() || !Application.MainForm()) return;
+    if (detail::ModalLoopRunning()) {
+        detail::CancelModalLoops();
+        QTimer::singleShot(10, QCoreApplication::instance(), CloseMainFormOnceNoModalLoopRuns);
+        return;
+    }
+    PostMessage(Application.MainForm()->Handle(), WM_CLOSE);
+}
+
+} // namespace
+
 void TApplication::RequestClose() {
     ++FCloseRequests;
+    if (QCoreApplication::instance()) detail::CancelModalLoops();
     if (FCloseRequests == 1 && FMainForm && FRunning && !FTerminated)
-        PostMessage(FMainForm->Handle(), WM_CLOSE);
+        CloseMainFormOnceNoModalLoopRuns();
     else
         Terminate();
 }

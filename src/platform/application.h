@@ -123,9 +123,15 @@ public:
     // again (OnActivate) when it closes (TModalGuard, forms.h).
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags = 0);
 
-    // SIGTERM/SIGINT: the first asks the main form to close (WM_CLOSE), a
-    // further one (or one without a running main form) terminates.
+    // SIGTERM/SIGINT: the first ends every modal loop as cancelled (message
+    // boxes, modal forms, the window system's dialogs) and, once none runs,
+    // asks the main form to close (WM_CLOSE), so that the exit sequence runs
+    // as after Exit. From then on a box or dialog that would open is taken
+    // as closed unanswered and a modal form as cancelled. A further request
+    // (or one without a running main form) terminates.
     void RequestClose();
+    // A close request is being carried out.
+    bool CloseRequested() const { return FCloseRequests > 0; }
 
     // Tests: frees the forms and clears Terminated, Title, handlers.
     void ResetForTesting();

@@ -1210,7 +1210,7 @@ QWidget* TWinControl::CreateWidget() {
 void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FParent->FWidget) FWidget->setParent(FParent->FWidget);
     ApplyGeometry();
-    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
+    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(WindowTitleOf(FCaption)));
     FWidget->setEnabled(FEnabled);
     ApplyCursorToWidget();
     if (WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
@@ -1494,7 +1494,7 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::CaptionChanged() {
-    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(FCaption));
+    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(WindowTitleOf(FCaption)));
 }
 
 void TWinControl::CursorChanged() {
@@ -1534,6 +1534,17 @@ void TWinControl::BoundsChanged(bool moved, bool sized) {
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
     EnableStore();
+}
+
+std::string WindowTitleOf(const std::string& caption) {
+    std::string title;
+    title.reserve(caption.size());
+    for (char c : caption) {
+        if (c == ' ' && (title.empty() || title.back() == ' ')) continue;
+        title += c;
+    }
+    if (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
 }
 
 } // namespace kardeno

@@ -764,4 +764,9 @@ template <class T> T* NewChild(TComponent* owner, TWinControl* parent, const cha
     return control;
 }
 
+// The title a window shows for its caption: each run of blanks one blank,
+// none at either end (captions are put together from parts that may be
+// empty). Caption() keeps the text as it was set.
+std::string WindowTitleOf(const std::string& caption);
+
 } // namespace kardeno

@@ -69,6 +69,13 @@ void WinControlGone(TWinControl* control);
 bool InputBlocked(const TForm* form);
 // The form of the innermost modal loop; nullptr for none or a message box.
 TForm* InnermostModalForm();
+// A modal loop runs: a modal form's, a message box's or one of the window
+// system's dialogs.
+bool ModalLoopRunning();
+// Ends the running dialogs of the window system (message boxes, file and
+// other dialogs) as cancelled; modal forms end by themselves on a close
+// request (Application.CloseRequested).
+void CancelModalLoops();
 // A visible window other than except stays on top of the others (the
 // launcher's stay-on-top style): dialogs then stay on top too, so that it
 // does not cover them.

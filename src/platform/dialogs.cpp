@@ -4,6 +4,7 @@
 #include "platform/controls_qt.h"
 #include "platform/filefilter.h"
 #include "platform/fonts.h"
+#include "platform/forms.h"
 #include "platform/printers.h"
 
 #include <QApplication>
@@ -50,10 +51,16 @@ const TMessageBoxWords& MessageBoxWords() {
 
 namespace {
 
-// The window a dialog is modal over: the active one, else the modal one.
+// The window a dialog is modal over: the active one, else the modal one,
+// else the form the program holds active (the window system may not have
+// given the focus back yet after another dialog), else the main form (as at
+// start-up): a dialog never opens behind the program's windows.
 QWidget* DialogParent() {
     if (QWidget* active = QApplication::activeWindow()) return active;
-    return QApplication::activeModalWidget();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    for (TForm* form : {Screen.ActiveForm(), Application.MainForm()})
+        if (form && form->Visible() && form->WidgetIfMade()) return form->WidgetIfMade();
+    return nullptr;
 }
 
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
@@ -110,7 +117,9 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
         buttons = {{ok, IDOK, QMessageBox::AcceptRole}};
         break;
     }
-    QMessageBox box(icon, QtText(caption), QtText(text), QMessageBox::NoButton, parent);
+    // A box without a caption of its own carries the program's title.
+    const std::string title = caption.empty() ? Application.Title() : caption;
+    QMessageBox box(icon, QtText(title), QtText(text), QMessageBox::NoButton, parent);
     detail::KeepAboveStayOnTopForms(box);
     std::vector<QAbstractButton*> made;
     for (const TButton& b : buttons)
@@ -330,11 +339,16 @@ int UnansweredResult(unsigned flags) {
     }
 }
 
-// Without a display no dialog can show: each is taken as closed unanswered.
+// Without a display, and once the program is asked to close, no dialog
+// shows: each is taken as closed unanswered.
+bool NoDialogShows() {
+    return Application.DisplayLost() || Application.CloseRequested();
+}
+
 class TQtDialogService : public TDialogService {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        if (Application.DisplayLost()) return UnansweredResult(flags);
+        if (NoDialogShows()) return UnansweredResult(flags);
         return ShowMessageBox(DialogParent(), text, caption, flags);
     }
 
@@ -343,7 +357,7 @@ public:
     }
 
     std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& request) override {
-        if (Application.DisplayLost()) return std::nullopt;
+        if (NoDialogShows()) return std::nullopt;
         TFileDialogWidget dialog(DialogParent(), request);
         detail::KeepAboveStayOnTopForms(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.Chosen.empty()) return std::nullopt;
@@ -351,7 +365,7 @@ public:
     }
 
     bool FontDialog(TFontChoice& font, TFontDialogOptions options) override {
-        if (Application.DisplayLost()) return false;
+        if (NoDialogShows()) return false;
         std::string family = MapFontName(font.Name);
         QFont initial(QtText(family));
         if (font.Size > 0) initial.setPointSize(font.Size);
@@ -386,7 +400,7 @@ public:
     }
 
     bool ColorDialog(TColor& color, TColorDialogOptions) override {
-        if (Application.DisplayLost()) return false;
+        if (NoDialogShows()) return false;
         QColorDialog dialog(ToQColor(color), DialogParent());
         detail::KeepAboveStayOnTopForms(dialog);
         dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -397,7 +411,7 @@ public:
     }
 
     bool PrinterSetupDialog(TPrinterSetupChoice& choice) override {
-        if (Application.DisplayLost()) return false;
+        if (NoDialogShows()) return false;
         QDialog dialog(DialogParent());
         detail::KeepAboveStayOnTopForms(dialog);
         dialog.setWindowTitle("Print Setup");

@@ -6,7 +6,9 @@
 #include "platform/stdctrls.h"
 #include "platform/textfit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QWidget>
 #include <QWindow>
 
@@ -72,6 +74,17 @@ bool InputBlocked(const TForm* form) {
 TForm* InnermostModalForm() {
     auto& stack = ModalStack();
     return stack.empty() ? nullptr : stack.back().Modal;
+}
+
+bool ModalLoopRunning() {
+    return !ModalStack().empty() || QApplication::activeModalWidget() != nullptr;
+}
+
+void CancelModalLoops() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w);
+            dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
 }
 
 bool StayOnTopFormShown(const TForm* except) {
@@ -223,7 +236,7 @@ TModalResult TForm::ShowModal() {
         ApplyWindowFlags(false);
         Show();
         while (alive) {
-            if (Application.Terminated() || Application.Ending()) {
+            if (Application.Terminated() || Application.Ending() || Application.CloseRequested()) {
                 FModalResult = mrCancel;
                 break;
             }

@@ -42,6 +42,8 @@ public:
 
     TIniDocument() : sections_(1) {}
     void Clear();
+    // The line end of lines added while the document has none of its own.
+    void SetDefaultLineEnd(Eol eol) { defaultEol_ = eol; }
     void Parse(std::string_view bytes);
     std::string Serialize() const;
 
@@ -80,12 +82,14 @@ private:
     Line MakeLine(size_t at, size_t size, Eol eol, bool first);
     // The line of these bytes, put at the text's end.
     Line AddLine(std::string_view raw, bool first);
+    // The same in place of line, keeping its line end.
+    Line ReplaceLine(const Line& line, std::string_view raw);
     // Notes that the line's bytes belong to no line any more.
     void Drop(const Line& line);
     // Moves the lines' bytes into a text of their own when more than half of
     // the text is waste; no line may be held apart from sections_ meanwhile.
     void CompactIfWasteful();
-    static void EnsureLineEnd(Line& line);
+    void EnsureLineEnd(Line& line) const;
     bool IsBlank(const Line& line) const;
     size_t KeyIndex(const Section& section, std::string_view key) const; // 0: none
     size_t IndexOf(std::string_view name) const; // 0 when there is no such section
@@ -115,6 +119,10 @@ private:
     std::string text_;
     size_t waste_ = 0;    // bytes of text_ that belong to no line
     std::string scratch_; // a line being put together
+    // The line end of lines added: the first one the file has, else the
+    // default of the document's owner.
+    Eol fileEol_ = kNoEol, defaultEol_ = kCrLf;
+    Eol NewEol() const { return fileEol_ != kNoEol ? fileEol_ : defaultEol_; }
     std::vector<Slot> slots_;
     size_t used_ = 0;
 };
@@ -248,7 +256,14 @@ TIniDocument::Line TIniDocument::MakeLine(size_t at, size_t size, Eol eol, bool 
 TIniDocument::Line TIniDocument::AddLine(std::string_view raw, bool first) {
     const size_t at = text_.size();
     text_.append(raw);
-    return MakeLine(at, raw.size(), kCrLf, first);
+    return MakeLine(at, raw.size(), NewEol(), first);
+}
+
+TIniDocument::Line TIniDocument::ReplaceLine(const Line& line, std::string_view raw) {
+    Drop(line);
+    Line added = AddLine(raw, false);
+    added.eol = line.eol;
+    return added;
 }
 
 void TIniDocument::Drop(const Line& line) {
@@ -282,6 +297,7 @@ void TIniDocument::Clear() {
     used_ = 0;
     text_.clear();
     waste_ = 0;
+    fileEol_ = kNoEol;
 }
 
 void TIniDocument::Parse(std::string_view bytes) {
@@ -311,6 +327,8 @@ void TIniDocument::Parse(std::string_view bytes) {
         first = false;
         if (line.kind == kSection) sections_.emplace_back();
         sections_.back().push_back(line);
+        // Lines added later end as the file's first line does.
+        if (fileEol_ == kNoEol) fileEol_ = eol;
     }
     Reindex();
 }
@@ -410,8 +428,8 @@ bool TIniDocument::IsBlank(const Line& line) const {
     return line.kind == kOther && Trimmed(Raw(line)).empty();
 }
 
-void TIniDocument::EnsureLineEnd(Line& line) {
-    if (line.eol == kNoEol) line.eol = kCrLf;
+void TIniDocument::EnsureLineEnd(Line& line) const {
+    if (line.eol == kNoEol) line.eol = NewEol();
 }
 
 bool TIniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value,
@@ -457,8 +475,7 @@ bool TIniDocument::SetValue(std::string_view section, std::string_view key, std:
         raw.append(Trimmed(Raw(line).substr(0, line.eq)));
         raw += '=';
         AppendEncodedValue(raw, value, alwaysQuote);
-        Drop(line);
-        line = AddLine(raw, false);
+        line = ReplaceLine(line, raw);
         return true;
     }
     size_t at = lines.size();
@@ -511,6 +528,10 @@ TCustomIniFile::TCustomIniFile(std::string fileName)
     : fileName_(std::move(fileName)), document_(std::make_unique<TIniDocument>()) {}
 
 TCustomIniFile::~TCustomIniFile() = default;
+
+void TCustomIniFile::SetNewFileLineEnd(std::string_view lineEnd) {
+    document_->SetDefaultLineEnd(lineEnd == "\n" ? TIniDocument::kLf : TIniDocument::kCrLf);
+}
 
 std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key,
                                        const std::string& defaultValue) const {

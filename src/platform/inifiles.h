@@ -70,6 +70,11 @@ public:
     void ReadSectionValues(std::string_view section, TStrings* strings) const;
     void ReadSections(TStrings* strings) const;
     bool SectionExists(std::string_view section) const; // a header is there
+
+    // Lines added end as the file's first line does; in a file without a
+    // line end of its own (new or empty) they end in lineEnd, "\r\n" unless
+    // set to "\n".
+    void SetNewFileLineEnd(std::string_view lineEnd);
     bool ValueExists(std::string_view section, std::string_view key) const;
 
     // Removes every section of that name with all its lines.

@@ -265,8 +265,19 @@ int64_t DiskFree(const std::string& path);
 // Reads or writes a whole file; RaiseInOutError on failure.
 std::string ReadFileBytes(const std::string& fileName);
 // Writes through a temporary file in the same directory, fsync and rename, so
-// that a failure keeps the old file.
+// that a failure keeps the old file. Temporary files of the same file that an
+// interrupted write left behind are removed first.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
+// The name under which a write of target takes shape beside it until it is
+// complete: ".<name>.<process id>.<n>.tmp" in target's directory.
+std::string TemporaryNameFor(const std::string& target, unsigned n);
+// Removes the temporary files in dir that writes left behind when they were
+// interrupted (the program was killed): those named as TemporaryNameFor
+// names them, and ".<name>.kardeno-tmp" of earlier versions, whose process
+// no longer runs (a process of that number that is not this program is no
+// writer either). Only those of target (a name in dir) when target is not
+// empty; the files of this process stay. Never throws.
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& target = "");
 
 // The executable's directory, with a trailing "/".
 std::string ProgramDir();

@@ -8,7 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -224,6 +230,87 @@ static bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string TemporaryNameFor(const std::string& target, unsigned n) {
+    const std::string dir = ExtractFilePath(target);
+    return dir + "." + ExtractFileName(target) + "." + std::to_string(getpid()) + "." +
+           std::to_string(n) + ".tmp";
+}
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The target's name and the writer's process id (0 for a file of an earlier
+// version, which named no process) of a temporary file's name; nothing for
+// any other name.
+std::optional<std::pair<std::string, pid_t>> TemporaryFileOf(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    name.remove_prefix(1);
+    constexpr std::string_view kOld = ".kardeno-tmp", kTmp = ".tmp";
+    if (name.size() > kOld.size() && name.substr(name.size() - kOld.size()) == kOld)
+        return std::pair{std::string(name.substr(0, name.size() - kOld.size())), pid_t{0}};
+    if (name.size() <= kTmp.size() || name.substr(name.size() - kTmp.size()) != kTmp)
+        return std::nullopt;
+    name.remove_suffix(kTmp.size());
+    const size_t dotN = name.rfind('.');
+    if (dotN == std::string_view::npos || !AllDigits(name.substr(dotN + 1))) return std::nullopt;
+    name = name.substr(0, dotN);
+    const size_t dotPid = name.rfind('.');
+    if (dotPid == std::string_view::npos || dotPid == 0 || !AllDigits(name.substr(dotPid + 1)) ||
+        name.size() - dotPid > 10)
+        return std::nullopt;
+    return std::pair{std::string(name.substr(0, dotPid)),
+                     static_cast<pid_t>(std::stol(std::string(name.substr(dotPid + 1))))};
+}
+
+std::string ProcessName(pid_t pid) {
+    std::string name;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r")) {
+        char buf[64];
+        if (std::fgets(buf, sizeof buf, f)) name = buf;
+        std::fclose(f);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    return name;
+}
+
+// The writer of a temporary file is gone: no process has its number, or the
+// one that has it is another program.
+bool WriterGone(pid_t pid) {
+    if (pid == 0) return true;
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    static const std::string self = ProcessName(getpid());
+    const std::string other = ProcessName(pid);
+    return !other.empty() && other != self;
+}
+
+} // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& target) {
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    const pid_t self = getpid();
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const auto found = TemporaryFileOf(e->d_name);
+        if (!found || (!target.empty() && found->first != target) || found->second == self)
+            continue;
+        if (WriterGone(found->second)) stale.emplace_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        const std::string path = IncludeTrailingPathDelimiter(folder) + name;
+        struct stat st;
+        // Only files: a directory of such a name is nobody's temporary file.
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+}
+
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
     if (fileName.empty()) RaiseInOutError(ENOENT, fileName);
     if (fileName.back() == '/') RaiseInOutError(EISDIR, fileName);
@@ -244,13 +331,12 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
     }
 
     std::string dir = ExtractFilePath(target);
-    std::string base = ExtractFileName(target);
+    RemoveStaleTemporaryFiles(dir, ExtractFileName(target));
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(counter++) +
-               ".tmp";
+        temp = TemporaryNameFor(target, counter++);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

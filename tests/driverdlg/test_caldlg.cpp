@@ -219,6 +219,12 @@ TEST_F(CalibrationDialogTest, LoadFailuresChangeNothingAndSaySo) {
     const std::string table = GridText();
     const std::string good = WriteFile("good.CAL", "[Common]\nInstrument type=KX520 AWG\n"
                                                    "[Ch1 0.200]\nCalibration gain 1=5\n");
+    std::string random(2048, '\0');
+    uint32_t seed = 11;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
     struct Case {
         std::string file;
         int failAt;
@@ -228,6 +234,9 @@ TEST_F(CalibrationDialogTest, LoadFailuresChangeNothingAndSaySo) {
         {TempDir + "/missing.CAL", 0, "not found (" + TempDir + "/missing.CAL)"},
         {WriteFile("other.CAL", "[Common]\nInstrument type=KX520\n"), 0, "other instrument"},
         {good, 40, "unreadable"},
+        // Any other file is no calibration file, whatever the instrument.
+        {WriteFile("random.CAL", random), 0, "unreadable"},
+        {WriteFile("plain.CAL", "[Ch1 0.200]\nCalibration gain 1=5\n"), 0, "unreadable"},
     };
     for (const Case& c : cases) {
         Dialogs.Boxes.clear();

@@ -151,7 +151,9 @@ TEST(CalibrationFile, ReaderClampsDefaultsAndRefusesOtherInstruments) {
         // whole-name, case-sensitive comparison
         {"[Common]\nInstrument type=KX520 AWG\n", -1, 1, TCalibrationRead::OtherInstrument, 7, 7},
         {"[Common]\nInstrument type=kx520\n", -1, 1, TCalibrationRead::OtherInstrument, 7, 7},
-        {"", -1, 1, TCalibrationRead::OtherInstrument, 7, 7},
+        // no instrument type at all: no calibration file
+        {"", -1, 1, TCalibrationRead::NoCalibrationFile, 7, 7},
+        {"[Ch1 0.200]\nCalibration gain 1=3\n", -1, 1, TCalibrationRead::NoCalibrationFile, 7, 7},
     };
     for (const Case& c : cases) {
         TCalibrationRows table{};

@@ -79,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto table = std::make_unique<TCalibrationRows>();
         const auto before = std::make_unique<TCalibrationRows>(*table);
         const TCalibrationRead read = ReadCalibrationFile(source, shape, limits, *table);
+        if (read == TCalibrationRead::NoCalibrationFile) {
+            Check(*table == *before);
+            Check(source.ReadString("Common", "Instrument type", "").empty());
+            continue;
+        }
         if (read == TCalibrationRead::OtherInstrument) {
             Check(*table == *before);
             Check(source.ReadString("Common", "Instrument type", "") != shape.ModelName);

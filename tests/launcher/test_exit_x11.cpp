@@ -194,3 +194,103 @@ TEST_F(ProgramWithoutDisplay, EndsCleanlyWhenItsXServerIsKilledTenTimesInARow) {
     for (int round = 1; round <= 10 && !HasFailure(); ++round)
         RunOnce(round);
 }
+
+namespace {
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// xprop's WM_TRANSIENT_FOR of a window: the window id, 0 for none.
+unsigned long TransientFor(const std::string& display, const std::string& window) {
+    const std::string out = ShellOutput("DISPLAY=" + display + " xprop -id " + window +
+                                        " WM_TRANSIENT_FOR 2>/dev/null");
+    const size_t hash = out.find("# ");
+    return hash == std::string::npos ? 0 : std::stoul(out.substr(hash + 2), nullptr, 16);
+}
+
+} // namespace
+
+// A start-up calibration file of random bytes: its box stands above the
+// launcher with the program's title; SIGTERM while it is open ends the
+// program as Exit does, the ini written with the line ends it had. The
+// start removed the temporary files that killed writes had left beside the
+// ini and in a data directory.
+TEST_F(ProgramWithoutDisplay, SigtermWhileTheStartupBoxIsOpenEndsTheProgramAsExitDoes) {
+    const fs::path config = Dir / "config", state = Dir / "state", data = Dir / "data";
+    fs::create_directories(config / "kardeno");
+    fs::create_directories(data);
+    std::string random(4096, '\0');
+    uint32_t seed = 3;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    std::ofstream(Dir / "random.CAL", std::ios::binary) << random;
+    {
+        std::ofstream ini(config / "kardeno" / "Velmor.ini");
+        ini << "[Hardware]\nSimulator=On\n"
+            << "[MainWindow]\nLeft=0\nTop=0\nStayOnTop=Off\n"
+            << "[Common]\nStartup calibration file=" << (Dir / "random.CAL").string()
+            << "\nLoad calibration file=On\n"
+            << "[Directories]\nScopeDataDirectory=" << data.string() << "/\n";
+    }
+    const std::string dead = std::to_string(EndedProcess());
+    const std::vector<fs::path> leftovers = {
+        config / "kardeno" / (".Velmor.ini." + dead + ".0.tmp"),
+        data / (".big.dat." + dead + ".0.tmp"), data / ".big.dat.kardeno-tmp"};
+    for (const fs::path& p : leftovers)
+        std::ofstream(p) << "half written";
+
+    StartXvfb();
+    Kardeno =
+        SpawnProcess({Program.string()},
+                     {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                      "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
+                     Dir / "kardeno.log");
+    // The box: a window transient for another, the launcher.
+    std::string box, launcher;
+    const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
+    while (box.empty() && std::chrono::steady_clock::now() < guardEnd) {
+        std::this_thread::sleep_for(100ms);
+        std::istringstream ids(Windows("--pid " + std::to_string(Kardeno)));
+        std::string id;
+        while (std::getline(ids, id))
+            if (TransientFor(Display, id) != 0) box = id;
+    }
+    ASSERT_FALSE(box.empty()) << "the box did not open (hang guard of 3 minutes)";
+    std::istringstream ids(Windows("--pid " + std::to_string(Kardeno)));
+    for (std::string id; std::getline(ids, id);)
+        if (std::stoul(id) == TransientFor(Display, box)) launcher = id;
+    ASSERT_FALSE(launcher.empty()) << "the box is transient for no window of the program";
+    for (const fs::path& p : leftovers)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    const auto name = [&](const std::string& w) {
+        std::string n = ShellOutput("DISPLAY=" + Display + " xdotool getwindowname " + w);
+        while (!n.empty() && n.back() == '\n')
+            n.pop_back();
+        return n;
+    };
+    EXPECT_EQ(name(box), name(launcher));
+    EXPECT_NE(name(box).find("KX520"), std::string::npos) << name(box);
+
+    kill(Kardeno, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
+        << "the program did not end (hang guard of 3 minutes)";
+    Kardeno = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(config / "kardeno" / "Velmor.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("BackgroundColor"), std::string::npos);
+    EXPECT_EQ(text.str().find('\r'), std::string::npos);
+    for (const fs::directory_entry& e : fs::directory_iterator(config / "kardeno"))
+        EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+}

@@ -1,12 +1,19 @@
 #include "support_core.h"
 
 #include "platform/application.h"
+#include "platform/controls_qt.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,3 +235,43 @@ TEST_F(Applications, ActivationFiresTheEventsAndTellsEveryForm) {
 }
 
 } // namespace
+
+// A close request while boxes and modal forms are open ends each of them as
+// cancelled, then closes the main form once no modal loop runs; boxes and
+// modal forms that would open afterwards are taken as cancelled at once.
+TEST_F(Applications, ACloseRequestEndsOpenBoxesAndModalFormsThenClosesTheMainForm) {
+    SetDialogService(nullptr); // the window system's boxes
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    TForm* dialog = nullptr;
+    Application.CreateForm(dialog);
+    std::vector<std::string> seen;
+    main->OnClose = [&](TObject*, TCloseAction&) {
+        seen.push_back("close, modal loop " + std::to_string(detail::ModalLoopRunning()));
+        seen.push_back("box after " +
+                       std::to_string(Application.MessageBox("later", "", MB_OKCANCEL)));
+    };
+    // The request comes once the box opened over the modal form shows.
+    std::function<void()> requestWhenTheBoxShows = [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            Application.RequestClose();
+        else
+            QTimer::singleShot(10, requestWhenTheBoxShows);
+    };
+    dialog->OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            requestWhenTheBoxShows();
+            seen.push_back("box " +
+                           std::to_string(Application.MessageBox("open", "", MB_YESNOCANCEL)));
+        });
+    };
+    main->OnShow = [&](TObject*) {
+        QTimer::singleShot(0,
+                           [&] { seen.push_back("modal " + std::to_string(dialog->ShowModal())); });
+    };
+    Application.Run();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "box " + std::to_string(IDCANCEL), "modal " + std::to_string(mrCancel),
+                        "close, modal loop 0", "box after " + std::to_string(IDCANCEL)}));
+    EXPECT_TRUE(Application.Terminated());
+}

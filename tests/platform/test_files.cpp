@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sysutils.h"
@@ -221,6 +225,70 @@ TEST_F(Files, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(mkdir(Path("d").c_str(), 0755), 0);
     EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("d"), "x"); }), 5);
     EXPECT_TRUE(DirectoryExists(Path("d")));
+}
+
+// Temporary files that killed writes left: a writer that ended (a child
+// that made its file as a write does, then ended) or one whose number another
+// program has now is gone; this process's file and a running copy's stay, and
+// so does whatever is not named as a temporary file.
+TEST_F(Files, TemporaryFilesOfWritersThatAreGoneAreRemoved) {
+    // A child of this program makes target's temporary file; a running one
+    // keeps running until its pipe closes.
+    auto leftBy = [&](const std::string& target, bool keepRunning, int& release) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[1]);
+            Put(TemporaryNameFor(Path(target), 0), "half");
+            char c;
+            if (keepRunning && read(fds[0], &c, 1) < 0) _exit(1);
+            _exit(0);
+        }
+        close(fds[0]);
+        release = fds[1];
+        const std::string left = dir + "." + target + "." + std::to_string(child) + ".0.tmp";
+        while (!std::filesystem::exists(left))
+            usleep(1000);
+        if (!keepRunning) waitpid(child, nullptr, 0);
+        return left;
+    };
+    int release = -1;
+    const std::string deadA = leftBy("a.dat", false, release);
+    close(release);
+    const std::string deadB = leftBy("b.ini", false, release);
+    close(release);
+    const std::string running = leftBy("running.dat", true, release);
+    Put(Path(".c.dat." + std::to_string(getppid()) + ".0.tmp"), "another program's number");
+    Put(Path(".old.dat.kardeno-tmp"), "an earlier version's");
+    const std::string mine = TemporaryNameFor(Path("mine.dat"), 0);
+    Put(mine, "being written");
+    for (const char* other : {"a.dat", ".x.tmp", ".a.dat.tmp", ".a.dat.12.tmp", "a.dat.1.2.tmp"})
+        Put(Path(other), "not a temporary file");
+    ASSERT_EQ(mkdir(Path(".d.dat.1.0.tmp").c_str(), 0755), 0);
+    auto names = [&] {
+        std::set<std::string> n;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            n.insert(e.path().filename().string());
+        return n;
+    };
+    auto name = [](const std::string& path) { return ExtractFileName(path); };
+
+    // The next write of a file removes that file's leftovers only.
+    WriteFileAtomic(Path("a.dat"), "whole");
+    EXPECT_EQ(Get(Path("a.dat")), "whole");
+    EXPECT_EQ(names().count(name(deadA)), 0u);
+    EXPECT_EQ(names().count(name(deadB)), 1u);
+
+    RemoveStaleTemporaryFiles(dir);
+    EXPECT_EQ(names(), (std::set<std::string>{"a.dat", ".x.tmp", ".a.dat.tmp", ".a.dat.12.tmp",
+                                              "a.dat.1.2.tmp", ".d.dat.1.0.tmp", name(mine),
+                                              name(running)}));
+    close(release);
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+    RemoveStaleTemporaryFiles(dir);
+    EXPECT_EQ(names().count(name(running)), 0u);
 }
 
 TEST_F(Files, WriteIntoReadOnlyDirectoryFails) {

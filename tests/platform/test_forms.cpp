@@ -372,3 +372,26 @@ TEST_F(Forms, AFormMadeWithoutItsCreationCannotBeShown) {
 }
 
 } // namespace
+
+// A caption put together from parts that may be empty shows no doubled and
+// no trailing blanks in the window's title; the caption itself stays.
+TEST_F(Forms, TheWindowTitleShowsTheCaptionWithoutRunsOfBlanks) {
+    const struct {
+        const char* Caption;
+        const char* Title;
+    } cases[] = {
+        {"Oscilloscope  [SN# 10200]  ", "Oscilloscope [SN# 10200]"},
+        {"  Spectrum analyzer   (a.dat)", "Spectrum analyzer (a.dat)"},
+        {"Voltmeter", "Voltmeter"},
+        {"   ", ""},
+    };
+    TForm* form = nullptr;
+    Application.CreateForm(form);
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowTitleOf(c.Caption), c.Title);
+        form->SetCaption(c.Caption);
+        form->Show();
+        EXPECT_EQ(form->Widget()->windowTitle().toStdString(), c.Title);
+        EXPECT_EQ(form->Caption(), c.Caption);
+    }
+}

@@ -75,8 +75,21 @@ TEST_F(IniFiles, WritesChangeOnlyTheLinesConcerned) {
          [](TCustomIniFile& f) { f.EraseSection("a"); }, "[B]\r\n"},
         {"delete key", kFixture, [](TCustomIniFile& f) { f.DeleteKey("COMMON", "interface"); },
          "[Common]\r\n; note\r\n[FuncGenPreSet1]\r\nFrequency=50\r\n"},
-        {"LF lines not written stay LF", "[A]\nx=1\ny=2\n",
-         [](TCustomIniFile& f) { f.WriteString("A", "x", "3"); }, "[A]\nx=3\r\ny=2\n"},
+        // Lines written take the file's line end (that of its first line).
+        {"a value written in an LF file stays LF", "[A]\nx=1\ny=2\n",
+         [](TCustomIniFile& f) { f.WriteString("A", "x", "3"); }, "[A]\nx=3\ny=2\n"},
+        {"keys and sections added to an LF file end in LF", "[A]\nx=1",
+         [](TCustomIniFile& f) {
+             f.WriteString("A", "y", "2");
+             f.WriteString("B", "z", "3");
+         },
+         "[A]\nx=1\ny=2\n[B]\nz=3\n"},
+        {"a written line keeps its own line end", "[A]\r\nx=1\ny=2\r\n",
+         [](TCustomIniFile& f) {
+             f.WriteString("A", "x", "3");
+             f.WriteString("A", "w", "4");
+         },
+         "[A]\r\nx=3\ny=2\r\nw=4\r\n"},
         {"odd spacing and comments stay", "  [ A ]  \r\n ;c=1\r\n  Key  =  old  \r\n#x\r\n",
          [](TCustomIniFile& f) { f.WriteString("A", "key", "new"); },
          "  [ A ]  \r\n ;c=1\r\nKey=new\r\n#x\r\n"},
@@ -424,4 +437,29 @@ TEST_F(IniFiles, FailedWriteIntoReadOnlyDirectory) {
     EXPECT_THROW(ini.WriteString("Common", "Interface", "USB"), EIniFileException);
     EXPECT_EQ(Get(Path("ro/t.ini")), kFixture);
     EXPECT_EQ(ini.ReadString("Common", "Interface", ""), "LPT1");
+}
+
+TEST_F(IniFiles, ANewFileEndsItsLinesAsItsOwnerSays) {
+    for (Kind kind : kKinds) {
+        for (const char* lineEnd : {"", "\n", "\r\n"}) {
+            const std::string name = Path("new.ini");
+            ::unlink(name.c_str());
+            auto ini = Open(kind, name);
+            if (*lineEnd) ini->SetNewFileLineEnd(lineEnd);
+            ini->WriteString("A", "x", "1");
+            ini->WriteString("B", "y", "2");
+            ini->UpdateFile();
+            const std::string eol = *lineEnd ? lineEnd : "\r\n";
+            EXPECT_EQ(Get(name), "[A]" + eol + "x=1" + eol + "[B]" + eol + "y=2" + eol)
+                << KindName(kind) << " " << (*lineEnd ? lineEnd : "default");
+        }
+        // A file that has line ends keeps them whatever the owner says.
+        const std::string name = Path("old.ini");
+        Put(name, "[A]\r\nx=1\r\n");
+        auto ini = Open(kind, name);
+        ini->SetNewFileLineEnd("\n");
+        ini->WriteString("B", "y", "2");
+        ini->UpdateFile();
+        EXPECT_EQ(Get(name), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n") << KindName(kind);
+    }
 }

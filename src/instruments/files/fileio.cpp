@@ -803,6 +803,7 @@ public:
     // exists keeps its permission bits.
     bool Stage(const std::string& target, std::string_view bytes) {
         const std::string temp = TemporaryNameOf(target);
+        RemoveStaleTemporaryFiles(ExtractFilePath(target), ExtractFileName(target));
         ::unlink(temp.c_str());
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -986,8 +987,7 @@ TTrioNames TrioNames(const std::string& fileName, const std::string& measuredExt
 }
 
 std::string TemporaryNameOf(const std::string& fileName) {
-    const std::string dir = ExtractFilePath(fileName);
-    return dir + "." + fileName.substr(dir.size()) + ".kardeno-tmp";
+    return TemporaryNameFor(fileName, 0);
 }
 
 void ReduceSelection(int channels, TMeasureMode& measureMode, TReferenceMode& referenceMode) {

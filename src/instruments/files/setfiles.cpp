@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ private:
 
 void Call(const std::function<void()>& hook) {
     if (hook) hook();
+}
+
+// A file that cannot be a settings file is refused with one message before
+// anything changes: reading it would put the defaults in place of the
+// user's settings.
+bool RefusedAsSettingsFile(const std::string& name) {
+    const std::optional<TFailReason> fault = SettingsFileFault(name);
+    if (fault) ShowReadFailure(name, *fault);
+    return fault.has_value();
 }
 
 bool LoadSettingsFileNow(const std::string& name) {
@@ -83,7 +93,7 @@ bool LoadSettingsFileNow(const std::string& name) {
 
 bool LoadSettingsFile(const std::string& name) {
     TFileOperation operation;
-    if (!operation.Started()) return false;
+    if (!operation.Started() || RefusedAsSettingsFile(name)) return false;
     return LoadSettingsFileNow(name);
 }
 
@@ -105,11 +115,13 @@ void OpenStartupFile(const std::string& fileName) {
             Call(target.Exit);
             return;
         }
-        Call(target.ShowLauncher);
-        Call(target.CloseInstrumentWindows);
-        LoadSettingsFileNow(name);
-        if (target.OpenInstrumentWindow && target.Setting)
-            target.OpenInstrumentWindow(target.Setting->dtActiveDevice());
+        if (!RefusedAsSettingsFile(name)) {
+            Call(target.ShowLauncher);
+            Call(target.CloseInstrumentWindows);
+            LoadSettingsFileNow(name);
+            if (target.OpenInstrumentWindow && target.Setting)
+                target.OpenInstrumentWindow(target.Setting->dtActiveDevice());
+        }
     }
     Call(target.RaiseCurrentWindow);
 }

@@ -34,8 +34,10 @@ extern TSettingsFileTarget SettingsFileTarget;
 // channel count: mCh1 for one channel, mCh1234 for four, mCh12 otherwise),
 // the values windows, the voltmeter and the generator; clears the comment
 // memos of the three displays. Entries that could not be used are replaced
-// by their defaults and named in one message. True unless another file
-// operation runs (then a beep).
+// by their defaults and named in one message. A file that lacks the
+// sections every settings file has (random bytes, a file cut short) or
+// cannot be read changes nothing and is named in one message. True unless
+// such a file was refused or another file operation runs (then a beep).
 bool LoadSettingsFile(const std::string& name);
 
 // Opens a file handed to the program: double quotes are removed (the name

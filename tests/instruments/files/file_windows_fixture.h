@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace kardeno::test {
 
 class TRecordingFileWindows : public TFileWindows {
@@ -32,7 +34,7 @@ public:
 
     static std::string Ext(const std::string& name) {
         std::string n = name;
-        const std::string tmp = ".kardeno-tmp";
+        const std::string tmp = "." + std::to_string(getpid()) + ".0.tmp";
         if (n.size() > tmp.size() && n.compare(n.size() - tmp.size(), tmp.size(), tmp) == 0)
             n.resize(n.size() - tmp.size());
         return ExtractFileExt(n);

@@ -132,3 +132,49 @@ TEST_F(SetFiles, NothingOpensWhileAnotherFileOperationRuns) {
     EXPECT_EQ(Dialogs.Beeps.size(), 2u);
     EXPECT_NE(Live.rTrigTimeOut(), 0.75);
 }
+
+TEST_F(SetFiles, AFileThatIsNoWholeSettingsFileIsRefusedWithOneMessageAndChangesNothing) {
+    const std::string whole = ReadFileBytes(Write("whole.ref", 0.75));
+    std::string random(4096, '\0');
+    uint32_t seed = 7;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"random.set", random},
+        // A reference settings file cut short inside its time-base section.
+        {"cut.set", whole.substr(0, whole.find("[Horizontal]") + 20)},
+        {"empty.set", ""},
+    };
+    Live.SetlRecordLength(1000);
+    Live.SetrTrigTimeOut(0.2);
+    Live.SetSensitivity(1, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = TempDir + "/" + c.Name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Bytes;
+        for (bool atStart : {false, true}) {
+            Dialogs.Clear();
+            Hooks.clear();
+            Windows.Calls.clear();
+            if (atStart)
+                OpenStartupFile(path);
+            else
+                EXPECT_FALSE(LoadSettingsFile(path));
+            ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+            EXPECT_NE(Dialogs.Boxes[0].Text.find(path), std::string::npos);
+            EXPECT_NE(Dialogs.Boxes[0].Text.find("unusable"), std::string::npos)
+                << Dialogs.Boxes[0].Text;
+            EXPECT_EQ(Hooks,
+                      atStart ? std::vector<std::string>{"Raise"} : std::vector<std::string>{});
+            EXPECT_TRUE(Windows.Calls.empty());
+            EXPECT_EQ(Live.lRecordLength(), 1000);
+            EXPECT_EQ(Live.rTrigTimeOut(), Extended(0.2));
+            EXPECT_EQ(Live.GetSensitivity(1), 4.0L);
+        }
+    }
+}
