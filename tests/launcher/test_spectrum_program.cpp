@@ -6,12 +6,18 @@
 //   spectrum at one and a half and half the channel's range, and the
 //   measurements that follow keep them there;
 // - a right click anywhere over a read-out box opens that box's menu;
-// - on the USB connection the window's caption carries the serial number.
+// - on the USB connection the window's caption carries the serial number,
+//   and the values window's caption does not;
+// - after a DFT the read-out shows the DFT's lines, and the live lines again
+//   once the live measurement resumes;
+// - the distortion dialog says why a distortion cannot be computed.
 #include "components/readout.h"
 #include "components/vscursor.h"
 #include "dialogs/compdisp.h"
 #include "driver/checkpp.h"
+#include "driverdlg/missdlg.h"
 #include "instruments/shared/fft.h"
+#include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectrum.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "launcher/main.h"
@@ -19,8 +25,10 @@
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/extctrls.h"
+#include "platform/forms.h"
 #include "platform/portaccess.h"
 #include "platform/support_controls.h"
+#include "platform/support_later.h"
 #include "platform/usbdevice.h"
 #include "support_launcher.h"
 
@@ -33,6 +41,32 @@
 
 namespace kardeno::test {
 namespace {
+
+struct TThdShown {
+    std::string Distortion, Reason;
+};
+
+// Reads the distortion dialog once its values show, then closes it; after
+// many turns without its values, closes it (the test then fails on empty
+// texts).
+void ReadThdDialog(TThdShown& shown, int turn = 0) {
+    Later([&shown, turn] {
+        for (TForm* f : detail::AllForms())
+            if (auto* d = dynamic_cast<TTHDDlg*>(f);
+                d && d->Visible() && !d->DistLabels[1]->Caption().empty()) {
+                shown.Distortion = d->DistLabels[1]->Caption();
+                shown.Reason = d->ReasonLbl->Visible() ? d->ReasonLbl->Caption() : "";
+                d->SetModalResult(mrOk);
+                return;
+            }
+        if (turn < 100000) {
+            ReadThdDialog(shown, turn + 1);
+            return;
+        }
+        for (TForm* f : detail::AllForms())
+            if (auto* d = dynamic_cast<TTHDDlg*>(f); d && d->Visible()) d->SetModalResult(mrOk);
+    });
+}
 
 class SpectrumProgram : public SimProgramFixture {
 protected:
@@ -105,6 +139,17 @@ protected:
     }
 
     std::optional<TPopupLog> Popups;
+
+    std::string A(int32_t offset) const { return Main->Texts->AppTextAt(offset); }
+    // What the distortion dialog, opened by the THD button, shows for
+    // channel 1 and under its table.
+    static TThdShown ThdDialog() {
+        TThdShown shown;
+        ReadThdDialog(shown);
+        Spectrum->THDButton->OnClick(Spectrum->THDButton);
+        Application.ProcessMessages();
+        return shown;
+    }
 };
 
 TEST_F(SpectrumProgram, LargeCursorsInAFreshHomeStandInsideTheGraph) {
@@ -205,12 +250,105 @@ TEST_F(SpectrumProgram, UsbCaptionCarriesTheSerialNumber) {
               std::string::npos)
         << Main->Caption();
     EXPECT_NE(Spectrum->Caption().find(serial), std::string::npos) << Spectrum->Caption();
+    // The values window's caption is the title alone.
+    const std::string values = A(16273) + A(34810);
+    EXPECT_EQ(Spectrum->ValuesWindow->Caption(), values);
+    Measure(200);
+    Spectrum->FormActivate(Spectrum);
+    EXPECT_EQ(Spectrum->ValuesWindow->Caption(), values);
 }
 
 TEST_F(SpectrumProgram, ParallelPortCaptionHasNoSerialNumber) {
     StartWithSpectrum();
     ASSERT_EQ(Main->Hardware->sInterface, "LPT1");
     EXPECT_EQ(Spectrum->Caption().find("SN#"), std::string::npos) << Spectrum->Caption();
+}
+
+TEST_F(SpectrumProgram, AfterADftTheLiveMeasurementShowsItsOwnLines) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(2048);
+    Measure(300);
+    const std::string liveLines = std::to_string(GetFFTLength() / 2) + A(7106);
+    ASSERT_EQ(Spectrum->ReadoutBar->GetText(1), liveLines);
+    struct Case {
+        const char* Name;
+        std::function<void()> Resume;
+    };
+    const Case cases[] = {
+        {"Measure menu",
+         [] {
+             MenuItemAt(Spectrum->MainMenu->Items(), {1, 6})->Click();
+         }},
+        {"hold/run button", [] { Spectrum->HoldRunButton->OnClick(Spectrum->HoldRunButton); }},
+        // As the oscilloscope's run button or a settings file sets it.
+        {"the settings", [&live] { live.SetamAcquisitionMode(amContinuous); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        live.SetamAcquisitionMode(amHold);
+        Measure(100);
+        Spectrum->DFTButton->OnClick(Spectrum->DFTButton);
+        Application.ProcessMessages();
+        // The DFT's whole periods of the 1 kHz sine: fewer lines.
+        const std::string dftLines = Spectrum->ReadoutBar->GetText(1);
+        EXPECT_EQ(dftLines, std::to_string(SpectrumBins) + A(7106));
+        EXPECT_NE(dftLines, liveLines);
+        c.Resume();
+        Measure(300);
+        ASSERT_EQ(live.amAcquisitionMode(), amContinuous);
+        EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), liveLines);
+        EXPECT_EQ(SpectrumBins, GetFFTLength() / 2);
+    }
+}
+
+TEST_F(SpectrumProgram, DistortionDialogSaysWhyThereIsNoValue) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    const std::string ch1 = ReplaceChannelMark(A(7540), 1) + ": ";
+    // At the start's 50 MHz the 1 kHz sine lies in the DC line.
+    Measure(300);
+    ASSERT_EQ(live.rSampleFrequency(), 50e6L);
+    TThdShown shown = ThdDialog();
+    EXPECT_EQ(shown.Distortion, A(28816));
+    EXPECT_EQ(shown.Reason, ch1 + A(5463));
+    // 128 lines at 100 kHz: the fundamental is not told from the DC level.
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(256);
+    Measure(300);
+    ASSERT_EQ(SpectrumBins, 128);
+    shown = ThdDialog();
+    EXPECT_EQ(shown.Distortion, A(28816));
+    EXPECT_EQ(shown.Reason, ch1 + A(42791));
+    // 1024 lines: a value, and no reason.
+    live.SetlRecordLength(2048);
+    Measure(300);
+    shown = ThdDialog();
+    EXPECT_NE(shown.Distortion, A(28816));
+    EXPECT_EQ(shown.Reason, "");
+}
+
+class SpectrumWithoutInstrument : public LauncherFixture {};
+
+TEST_F(SpectrumWithoutInstrument, DistortionDialogSaysThereIsNoInstrument) {
+    // Started without an instrument, the user going on without one.
+    Create(TInstrumentConfig{});
+    Activate();
+    Later([this] { Main->MissingInstrumentDlg->IgnoreBtn->Click(); });
+    Clock.Advance(1000);
+    ASSERT_FALSE(Main->Hardware->bInstrumentFound);
+    Main->SpectrumButton->SetDown(true);
+    Main->SpectrumButton->OnClick(Main->SpectrumButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Spectrum->Visible());
+    TThdShown shown;
+    ReadThdDialog(shown);
+    Spectrum->THDButton->OnClick(Spectrum->THDButton);
+    Application.ProcessMessages();
+    const TLanguageTexts& t = *Main->Texts;
+    EXPECT_EQ(shown.Distortion, t.AppTextAt(28816));
+    EXPECT_EQ(shown.Reason, ReplaceChannelMark(t.AppTextAt(7540), 1) + ": " + t.AppTextAt(7726));
 }
 
 } // namespace

@@ -449,7 +449,11 @@ void TScope::BuildComponents() {
     AverageButton->SetPopupMenu(AverageMenu);
     ZoomButton->SetPopupMenu(UndoZoomMenu);
     CommentButton->SetPopupMenu(RemoveMemosMenu);
-    ReadoutBar->SetPopupMenu(HorizontalMenu);
+    // Each read-out slot opens the menu of what it shows.
+    ReadoutBar->SetHorPopupMenu(HorizontalMenu);
+    ReadoutBar->SetTrigPopupMenu(TriggerMenu);
+    ReadoutBar->SetMathPopupMenu(MathMenu);
+    ReadoutBar->SetAveragingPopupMenu(AverageMenu);
     AverageMenu->OnPopup = [this](TObject* s) { AverageMenuPopup(s); };
     Undo1->OnClick = [this](TObject* s) { UndoZoomMenuClick(s); };
 

@@ -775,7 +775,8 @@ double ComputeTHD(int c, int32_t harmonics) {
     if (h <= 1) return noResult(TThdFailure::FundamentalTooHigh);
     const TPeak spacing = FirstLargest(lin, int64_t{u} * h - 5, int64_t{u} * h + 3, B);
     const double d = static_cast<double>(spacing.Bin - u) / (h - 1);
-    if (best <= 0 || u <= 1) return noResult(TThdFailure::NoFundamental);
+    if (best <= 0) return noResult(TThdFailure::NoSignal);
+    if (u <= 1) return noResult(TThdFailure::NoFundamental);
 
     // Bin numbers of the fundamental (row 1) and the harmonics; the DC level
     // stands before them at bin number 1.

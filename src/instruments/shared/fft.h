@@ -137,13 +137,14 @@ extern TPerChannel<int32_t> HarmonicCount;
 // such rows as not computable.
 extern TPerChannel<TBoundedArray<bool, 1, kMaxHarmonicRows>> HarmonicSeparable;
 // Why the last distortion of a channel could not be computed (None when it
-// was): no fundamental above the DC level; a fundamental so high that its
+// was): a silent spectrum; no fundamental above the DC level; a fundamental so high that its
 // second harmonic lies past the spectrum; too few lines to tell the
 // fundamental from the DC level or the harmonics from each other; no
 // harmonic level at all.
 enum class TThdFailure : uint8_t {
     None,
-    NoFundamental,
+    NoSignal,      // every line at 0: nothing measured
+    NoFundamental, // no line above the DC level's
     FundamentalTooHigh,
     TooFewLines,
     NoHarmonics

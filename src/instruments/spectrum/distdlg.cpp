@@ -84,6 +84,37 @@ std::string ThdMomentLabel(const std::string& text) {
     return label;
 }
 
+std::string ThdReasonText(const std::vector<TThdChannelFailure>& failed, bool instrument,
+                          const TThdReasonTexts& texts) {
+    struct TReason {
+        TThdFailure Failure;
+        const std::string* Text;
+    };
+    const TReason reasons[] = {
+        {TThdFailure::NoSignal, instrument ? &texts.NoSignal : &texts.NoInstrument},
+        {TThdFailure::NoFundamental, &texts.DcLargest},
+        {TThdFailure::FundamentalTooHigh, &texts.TooHigh},
+        {TThdFailure::TooFewLines, &texts.TooFewLines},
+        {TThdFailure::NoHarmonics, &texts.NoHarmonics},
+    };
+    std::string result;
+    for (const TReason& r : reasons) {
+        std::string channels;
+        for (const TThdChannelFailure& f : failed) {
+            // Not computed at all: nothing was measured.
+            const TThdFailure why =
+                f.Failure == TThdFailure::None ? TThdFailure::NoSignal : f.Failure;
+            if (why != r.Failure) continue;
+            if (!channels.empty()) channels += ", ";
+            channels += ReplaceChannelMark(texts.Channel, f.Channel);
+        }
+        if (channels.empty()) continue;
+        if (!result.empty()) result += "\n";
+        result += channels + ": " + *r.Text;
+    }
+    return result;
+}
+
 TThdPagePlan PlanThdPage(int pageWidth, int pageHeight) {
     TThdPagePlan p;
     p.Margin = static_cast<int>(std::nearbyint(pageWidth * 0.095));
@@ -555,14 +586,12 @@ void TTHDDlg::FormActivate(TObject*) {
         texts.PercentUnit = s.Texts->AppTextAt(5237);
     }
     const bool engine = SpectrumInput.Setting && !LinSpectrum[1].empty();
-    std::string coarse; // the channels that need more lines
+    std::vector<TThdChannelFailure> failed; // the channels without a distortion
     for (int c = 1; c <= ChannelCount(); ++c) {
         const int k = ChannelColumn[c];
         if (k == 0) continue;
         if (!bComputed && engine) ComputeTHD(c, harmonics);
-        if (!THDValid[c] && THDFailure[c] == TThdFailure::TooFewLines && s.Texts)
-            coarse +=
-                (coarse.empty() ? "" : ", ") + ReplaceChannelMark(s.Texts->AppTextAt(7540), c);
+        if (!THDValid[c]) failed.push_back({c, THDFailure[c]});
         const int n = std::clamp<int>(HarmonicCount[c], 0, kMaxHarmonicRows);
         if (StringGrid1->RowCount() < n) StringGrid1->SetRowCount(n);
         // A fundamental that cannot be told from its neighbours has no
@@ -587,9 +616,17 @@ void TTHDDlg::FormActivate(TObject*) {
     if (s.Texts)
         NrHarmonicsLabel->SetCaption(s.Texts->AppTextAt(19159) + std::to_string(harmonics) +
                                      s.Texts->AppTextAt(19270));
-    // Why a distortion reads as not computable, when more lines would give it.
-    ReasonLbl->SetCaption(coarse.empty() ? "" : coarse + ": " + s.Texts->AppTextAt(42791));
-    ReasonLbl->SetVisible(!coarse.empty());
+    // Why a distortion reads as not computable.
+    std::string reason;
+    if (s.Texts) {
+        const TLanguageTexts& t = *s.Texts;
+        const TThdReasonTexts texts{t.AppTextAt(7540), t.AppTextAt(7726), t.AppTextAt(5606),
+                                    t.AppTextAt(5463), t.AppTextAt(5524), t.AppTextAt(42791),
+                                    t.AppTextAt(5575)};
+        reason = ThdReasonText(failed, s.Driver && s.Driver->bInstrumentFound, texts);
+    }
+    ReasonLbl->SetCaption(reason);
+    ReasonLbl->SetVisible(!reason.empty());
     FormResize(this);
     bComputed = true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/global.h"
+#include "instruments/shared/fft.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
 
@@ -76,6 +77,26 @@ std::string ThdHarmonicText(int h, double amplitude, double fundamental,
 // The moment label of the print: the text without its first character, up
 // to the next double quote.
 std::string ThdMomentLabel(const std::string& text);
+
+// Why distortions read as not computable, one line per reason with the
+// channels it holds for ("Ch1, Ch2: more lines needed"). A channel never
+// measured, or silent, has no signal; without an instrument that is the
+// reason given. The channel text carries "#" for the channel number.
+struct TThdReasonTexts {
+    std::string Channel;      // 7540
+    std::string NoInstrument; // 7726
+    std::string NoSignal;
+    std::string DcLargest;
+    std::string TooHigh;
+    std::string TooFewLines; // 42791
+    std::string NoHarmonics;
+};
+struct TThdChannelFailure {
+    int Channel = 1;
+    TThdFailure Failure = TThdFailure::None;
+};
+std::string ThdReasonText(const std::vector<TThdChannelFailure>& failed, bool instrument,
+                          const TThdReasonTexts& texts);
 
 // ------------------------------------------------------------ page plan
 

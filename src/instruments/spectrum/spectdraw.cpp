@@ -240,7 +240,9 @@ void TSpectrum::ApplySettingsToDisplay() {
         s->bAreaChanged()[TSettings::AreaTimeBase] || FAppliedTimeBase != currentTimeBase();
     if (timebase) {
         const int32_t length = GetFFTLength();
-        if (length != FFTLength) {
+        // A DFT's bins stay until the next live spectrum, which has the
+        // FFT's again.
+        if (length != FFTLength || (s->byDFTMode() == 0 && SpectrumBins != length / 2)) {
             const int32_t oldBins = SpectrumBins;
             FFTLength = length;
             SpectrumBins = length / 2;

@@ -65,11 +65,14 @@ TSpectrum::TSpectrum(TComponent* AOwner) : TForm(AOwner) {
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     OnResize = [this](TObject* s) { FormResize(s); };
+    OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
     Spectrum = this;
     if (!MenuContext.Spectrum) MenuContext.Spectrum = this;
 }
 
 TSpectrum::~TSpectrum() {
+    // The values window goes after this body and forwards its keys here.
+    OnKeyDown = nullptr;
     if (Spectrum == this) Spectrum = nullptr;
     if (MenuContext.Spectrum == this) MenuContext.Spectrum = nullptr;
 }
@@ -441,9 +444,10 @@ void TSpectrum::FormCreate(TObject*) {
     ValuesWindow->OnChannelChange = [this](TObject* s) { SwitchCursorChannel(s); };
     ValuesWindow->OnAutoTrackingChange = [this](TObject* s) { AutoTrackingChanged(s); };
     ValuesWindow->OnClose = [this](TObject* s, TCloseAction&) { ValuesWindowClosed(s); };
-    // The values window's ini section and caption.
+    // The values window's ini section and caption: the title alone, without
+    // the instrument's serial number and a file name.
     ValuesWindow->sSectionPrefix = JoinCut(A(6460), A(34699), 118);
-    ValuesWindow->SetCaption(Caption() + A(34810));
+    ValuesWindow->SetCaption(A(16273) + A(34810));
     ValuesWindow->ConfigBtn->SetCaption(A(35254));
     // Its own task-bar button.
     SetTaskbarEntry(true);
@@ -643,10 +647,9 @@ void TSpectrum::ApplySpectrumHints() {
     InterpolationButton->SetHint(A(25708));
     CommentButton->SetHint(A(26263));
     Display->hMemosHint = A(26152);
-    ValuesWindow->SetCaption(Caption() + A(34810));
+    ValuesWindow->SetCaption(A(16273) + A(34810));
     ValuesWindow->ApplyLanguageTexts();
     UpdateSpectrumCaption(false, "");
-    ValuesWindow->SetCaption(A(16273) + A(34810));
 }
 
 // ------------------------------------------------------------ layout

@@ -190,4 +190,27 @@ TEST_F(ThdTable, TooFewLinesAreNotComputableAndSaySo) {
     EXPECT_EQ(THDFailure[1], TThdFailure::None);
 }
 
+TEST_F(ThdTable, NoToneAboveTheDcLevelSaysWhy) {
+    struct Case {
+        const char* Name;
+        double Level; // a constant level, in sample units from the zero level
+        TThdFailure Failure;
+    } cases[] = {
+        {"silent input", 0, TThdFailure::NoSignal},
+        {"a constant level", 8000, TThdFailure::NoFundamental},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetRecord(kThdPoints, 0);
+        Live.SetwtWindowtype(wtRectangle);
+        Fill(1, 0, kThdPoints, [&](int32_t) { return 32768 + c.Level; });
+        bOverwriteSpectrum = true;
+        AveragingCount = 0;
+        ComputeSpectra(0b1);
+        EXPECT_EQ(ComputeTHD(1, 10), 50);
+        EXPECT_FALSE(THDValid[1]);
+        EXPECT_EQ(THDFailure[1], c.Failure);
+    }
+}
+
 } // namespace

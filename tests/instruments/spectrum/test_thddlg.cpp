@@ -291,13 +291,15 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(t.ColumnChannel[1], 2);
     EXPECT_FALSE(D->ReasonLbl->Visible());
     const int tableHeight = D->StringGrid1->Height();
-    // Not computable; the reason shows under the table when more lines
-    // would give the distortion, and the table makes room for it.
+    // Not computable; the reason shows under the table, and the table makes
+    // room for it.
     THDValid[2] = false;
     THDFailure[2] = TThdFailure::NoFundamental;
     D->FormActivate(D);
     EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
-    EXPECT_FALSE(D->ReasonLbl->Visible());
+    ASSERT_TRUE(D->ReasonLbl->Visible());
+    EXPECT_EQ(D->ReasonLbl->Caption(),
+              ReplaceChannelMark(Texts.AppTextAt(7540), 2) + ": " + Texts.AppTextAt(5463));
     THDFailure[2] = TThdFailure::TooFewLines;
     D->FormActivate(D);
     EXPECT_EQ(D->DistLabels[1]->Caption(), Texts.AppTextAt(28816));
@@ -313,6 +315,37 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(D->FreqLabels[1]->Caption(), Texts.AppTextAt(28816));
     EXPECT_EQ(D->StringGrid1->Cells(1, 1), Texts.AppTextAt(28816));
     EXPECT_EQ(D->StringGrid1->Cells(1, 3), Texts.AppTextAt(28816));
+}
+
+TEST(ThdReason, OneLinePerReasonWithItsChannels) {
+    const TThdReasonTexts t{"Ch#",  "no instrument", "silent",      "DC",
+                            "high", "more lines",    "no harmonics"};
+    using F = TThdFailure;
+    struct Case {
+        const char* Name;
+        std::vector<TThdChannelFailure> Failed;
+        bool Instrument;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"all computed", {}, true, ""},
+        {"one reason", {{2, F::TooFewLines}}, true, "Ch2: more lines"},
+        {"shared reason", {{1, F::NoFundamental}, {3, F::NoFundamental}}, true, "Ch1, Ch3: DC"},
+        {"two reasons in a fixed order",
+         {{1, F::NoHarmonics}, {2, F::FundamentalTooHigh}},
+         true,
+         "Ch2: high\nCh1: no harmonics"},
+        {"silent", {{1, F::NoSignal}}, true, "Ch1: silent"},
+        // Never computed: nothing measured.
+        {"never computed", {{1, F::None}, {2, F::NoSignal}}, true, "Ch1, Ch2: silent"},
+        {"no instrument", {{1, F::NoSignal}}, false, "Ch1: no instrument"},
+        // A file's spectrum without an instrument keeps its own reason.
+        {"no instrument, a file's spectrum", {{1, F::TooFewLines}}, false, "Ch1: more lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ThdReasonText(c.Failed, c.Instrument, t), c.Expected);
+    }
 }
 
 TEST_F(ThdDialogTest, WidthsByMode) {

@@ -1,0 +1,579 @@
+// The key tables of the instrument windows, on the program's own forms and
+// the simulated instrument: every key typed at the window as the user types
+// it (through the application's input router), and again at the window's
+// values window where it has one, each checked by what it changes.
+#include "components/speedbtn.h"
+#include "core/settings.h"
+#include "instruments/generator/generator.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/shared/fft.h"
+#include "instruments/shared/valueswin.h"
+#include "instruments/spectrum/spectrlogic.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/spectrum/spectwnd.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "launcher/main.h"
+#include "launcher/programforms.h"
+#include "menucore/menucore.h"
+#include "platform/application.h"
+#include "platform/shell.h"
+#include "platform/support_controls.h"
+#include "support_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kardeno::test {
+namespace {
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
+// One row of a key table: the state before, the key, and what it changed.
+struct TKeyCase {
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    std::function<void()> Arrange;
+    std::function<void()> Check;
+};
+
+class WindowKeys : public SimProgramFixture {
+protected:
+    void SetUp() override {
+        SimProgramFixture::SetUp();
+        SetShellOpener([this](const std::string& url) {
+            Opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetShellOpener(nullptr);
+        SimProgramFixture::TearDown();
+    }
+    // The program started and one instrument window opened from the
+    // launcher; help topics go to a help file of this test.
+    void Open(TSpeedButton* TLauncherServices::*button) {
+        StartProgram();
+        Press(Main->*button, true);
+        const std::string help = TempDir + "/help.html";
+        std::ofstream(help) << "<html></html>";
+        Application.SetHelpFile(help);
+        Measure(200);
+    }
+    TSettings& S() { return *Main->Setting; }
+    // A key pressed and released at form, with the text it types.
+    static void Type(TForm* form, int key, Qt::KeyboardModifiers mods) {
+        QString text;
+        if (!(mods & (kCtrl | kAlt))) {
+            if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                text = QString(
+                    QChar(static_cast<char16_t>((mods & kShift ? 'A' : 'a') + (key - Qt::Key_A))));
+            else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+                text = QString(QChar(static_cast<char16_t>('0' + (key - Qt::Key_0))));
+            else if (key == Qt::Key_Space)
+                text = " ";
+        }
+        PressKey(form->Widget(), key, mods, text);
+        Application.ProcessMessages();
+    }
+    // Every row typed at each of the forms.
+    void Run(const std::vector<TKeyCase>& table, const std::vector<TForm*>& at) {
+        for (TForm* form : at)
+            for (const TKeyCase& c : table) {
+                SCOPED_TRACE(std::string(form->Name()) + ": " + c.Name);
+                if (c.Arrange) c.Arrange();
+                Application.ProcessMessages();
+                Opened.clear();
+                Type(form, c.Key, c.Mods);
+                c.Check();
+            }
+    }
+    bool HelpShown(const std::string& topic) const {
+        return Opened.size() == 1 && Opened[0].ends_with("#" + topic);
+    }
+    // A middle input range of channel ch, with ranges on both sides.
+    Extended SetRange(int ch) {
+        S().SetSensitivity(ch, 0.8L);
+        Application.ProcessMessages();
+        return S().GetSensitivity(ch);
+    }
+    void View(Extended g, int32_t o) {
+        S().DisableNotification();
+        S().SetrSpectrumHorGain(g);
+        S().SetlSpectrumHorOffset(o);
+        S().EnableNotification();
+    }
+
+    // The time view at gain 4 from the middle of the record, and an arrow's
+    // row: what it changes of the gain and the offset, up (1), down (-1) or
+    // nothing (0).
+    void TimeView() {
+        ViewOffset = S().lRecordLength() / 2;
+        S().DisableNotification();
+        S().SetrHorGain(4);
+        S().SetlHorOffset(ViewOffset);
+        S().EnableNotification();
+    }
+    TKeyCase TimeArrow(const char* name, int key, Qt::KeyboardModifiers mods, int gain,
+                       int offset) {
+        return TKeyCase{name, key, mods, [this] { TimeView(); },
+                        [this, gain, offset] {
+                            const Extended g = S().rHorGain();
+                            const int32_t o = S().lHorOffset();
+                            EXPECT_EQ(g > 4 ? 1 : g < 4 ? -1 : 0, gain) << g;
+                            EXPECT_EQ(o > ViewOffset ? 1 : o < ViewOffset ? -1 : 0, offset) << o;
+                        }};
+    }
+
+    std::vector<std::string> Opened;
+    int32_t ViewOffset = 0;
+};
+
+// ------------------------------------------------------------ spectrum analyzer
+
+TEST_F(WindowKeys, SpectrumAnalyzerTableFromTheWindowAndItsValuesWindow) {
+    Open(&TLauncherServices::SpectrumButton);
+    ASSERT_TRUE(Spectrum->Visible());
+    TSpectrumValuesWindow* values = Spectrum->ValuesWindow;
+    values->Show();
+    Application.ProcessMessages();
+    ASSERT_GE(Main->Hardware->nChannels, 2);
+    for (int ch = 1; ch <= 2; ++ch)
+        S().SetAutoRanging(ch, false);
+    S().SetamAcquisitionMode(amHold);
+    Application.ProcessMessages();
+    ASSERT_GE(SpectrumBins, 256);
+
+    // An arrow's row: the view before and the one the key's step gives on
+    // the bins shown.
+    const auto arrow = [this](const char* name, int key, Qt::KeyboardModifiers mods,
+                              TSpectrumArrow action, Extended g, int32_t o) {
+        TKeyCase c{name, key, mods, [this, g, o] { View(g, o); }, {}};
+        c.Check = [this, action, g, o] {
+            const auto v = SpectrumArrowStep(action, SpectrumBins, {g, o},
+                                             Scope->SizableScrollBar1->rMaxGain());
+            const TSpectrumHorView after = v ? *v : TSpectrumHorView{g, o};
+            EXPECT_NEAR(static_cast<double>(S().rSpectrumHorGain()),
+                        static_cast<double>(after.Gain), 1e-9);
+            EXPECT_EQ(S().lSpectrumHorOffset(), after.Offset);
+        };
+        return c;
+    };
+    const Extended sampleFrequency = S().rSampleFrequency();
+    const int32_t recordLength = S().lRecordLength();
+    Extended range1 = 0, range2 = 0;
+    bool before = false;
+    TReferenceMode mode = rmNone;
+    // The mode the two reference buttons make.
+    const auto referenceMode = [] {
+        const bool r1 = Spectrum->RefBtn1->Down(), r2 = Spectrum->RefBtn2->Down();
+        return r1 && r2 ? rmRef12 : r1 ? rmRef1 : r2 ? rmRef2 : rmNone;
+    };
+
+    std::vector<TKeyCase> table = {
+        {"Esc", Qt::Key_Escape, kNone, {}, [&] { EXPECT_TRUE(Spectrum->Visible()); }},
+        arrow("Shift+Left", Qt::Key_Left, kShift, TSpectrumArrow::None, 2, 100),
+        arrow("Ctrl+Left", Qt::Key_Left, kCtrl, TSpectrumArrow::ZoomOutRightEdge, 4, 100),
+        arrow("Alt+Left", Qt::Key_Left, kAlt, TSpectrumArrow::ZoomIn, 2, 100),
+        arrow("Left", Qt::Key_Left, kNone, TSpectrumArrow::ScrollLeft, 2, 100),
+        arrow("Up", Qt::Key_Up, kNone, TSpectrumArrow::ZoomIn, 2, 100),
+        arrow("Shift+Right", Qt::Key_Right, kShift, TSpectrumArrow::None, 2, 100),
+        arrow("Ctrl+Right", Qt::Key_Right, kCtrl, TSpectrumArrow::ZoomInRightEdge, 2, 100),
+        arrow("Alt+Right", Qt::Key_Right, kAlt, TSpectrumArrow::ZoomOut, 4, 100),
+        arrow("Right", Qt::Key_Right, kNone, TSpectrumArrow::ScrollRight, 2, 100),
+        arrow("Down", Qt::Key_Down, kNone, TSpectrumArrow::ZoomOut, 4, 100),
+        {"1", Qt::Key_1, kNone, [&] { before = Spectrum->RefBtn1->Down(); },
+         [&] {
+             EXPECT_NE(Spectrum->RefBtn1->Down(), before);
+             EXPECT_EQ(S().rmReferenceMode(), referenceMode());
+         }},
+        {"2", Qt::Key_2, kNone, [&] { before = Spectrum->RefBtn2->Down(); },
+         [&] {
+             EXPECT_NE(Spectrum->RefBtn2->Down(), before);
+             EXPECT_EQ(S().rmReferenceMode(), referenceMode());
+         }},
+        {"A", Qt::Key_A, kNone, [&] { S().SetCoupling(1, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 0); }},
+        {"Shift+A", Qt::Key_A, kShift, [&] { S().SetCoupling(2, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(2), 0); }},
+        {"D", Qt::Key_D, kNone, [&] { S().SetCoupling(1, 0); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 1); }},
+        {"I", Qt::Key_I, kNone, [&] { before = S().GetInvert(1); },
+         [&] { EXPECT_NE(S().GetInvert(1), before); }},
+        {"Shift+L", Qt::Key_L, kShift, [&] { before = S().GetAxisType(2) != 0; },
+         [&] { EXPECT_NE(S().GetAxisType(2) != 0, before); }},
+        {"M", Qt::Key_M, kNone, [&] { before = S().bFFTMaxValues(); },
+         [&] { EXPECT_NE(S().bFFTMaxValues(), before); }},
+        {"O", Qt::Key_O, kNone, [&] { S().SetamAcquisitionMode(amHold); },
+         [&] {
+             EXPECT_EQ(S().amAcquisitionMode(), amOneShot);
+             S().SetamAcquisitionMode(amHold);
+         }},
+        {"R", Qt::Key_R, kNone, [&] { before = Spectrum->RefBtn1->Down(); },
+         [&] { EXPECT_NE(Spectrum->RefBtn1->Down(), before); }},
+        {"Shift+R", Qt::Key_R, kShift,
+         [&] {
+             before = Spectrum->RefBtn2->Down();
+             mode = S().rmReferenceMode();
+         },
+         [&] {
+             EXPECT_NE(Spectrum->RefBtn2->Down(), before);
+             EXPECT_NE(S().rmReferenceMode(), mode);
+         }},
+        {"S", Qt::Key_S, kNone, [&] { S().SetamAcquisitionMode(amHold); },
+         [&] {
+             EXPECT_EQ(S().amAcquisitionMode(), amContinuous);
+             S().SetamAcquisitionMode(amHold);
+         }},
+        {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("SpectrumAnalyzerTag")); }},
+        {"F3", Qt::Key_F3, kNone, [&] { S().SetrSampleFrequency(sampleFrequency); },
+         [&] { EXPECT_LT(S().rSampleFrequency(), sampleFrequency); }},
+        {"F4", Qt::Key_F4, kNone, [&] { S().SetrSampleFrequency(sampleFrequency / 10); },
+         [&] { EXPECT_GT(S().rSampleFrequency(), sampleFrequency / 10); }},
+        {"Shift+F3", Qt::Key_F3, kShift, [&] { S().SetrSampleFrequency(sampleFrequency); },
+         [&] { EXPECT_EQ(S().rSampleFrequency(), sampleFrequency); }},
+        {"F11", Qt::Key_F11, kNone, [&] { S().SetlRecordLength(recordLength); },
+         [&] { EXPECT_LT(S().lRecordLength(), recordLength); }},
+        {"F12", Qt::Key_F12, kNone, [&] { S().SetlRecordLength(recordLength); },
+         [&] { EXPECT_GT(S().lRecordLength(), recordLength); }},
+        {"F5", Qt::Key_F5, kNone, [&] { range1 = SetRange(1); },
+         [&] { EXPECT_LT(S().GetSensitivity(1), range1); }},
+        {"F6", Qt::Key_F6, kNone, [&] { range1 = SetRange(1); },
+         [&] { EXPECT_GT(S().GetSensitivity(1), range1); }},
+        {"F7", Qt::Key_F7, kNone, [&] { range2 = SetRange(2); },
+         [&] { EXPECT_LT(S().GetSensitivity(2), range2); }},
+        {"F8", Qt::Key_F8, kNone, [&] { range2 = SetRange(2); },
+         [&] { EXPECT_GT(S().GetSensitivity(2), range2); }},
+    };
+    Run(table, {Spectrum, values});
+}
+
+// ------------------------------------------------------------ oscilloscope
+
+TEST_F(WindowKeys, OscilloscopeTableFromTheWindowAndItsValuesWindow) {
+    Open(&TLauncherServices::ScopeButton);
+    ASSERT_TRUE(Scope->Visible());
+    TForm* values = Scope->ValuesWindow;
+    values->Show();
+    Application.ProcessMessages();
+    ASSERT_GE(Main->Hardware->nChannels, 2);
+    for (int ch = 1; ch <= 2; ++ch)
+        S().SetAutoRanging(ch, false);
+    S().SetamAcquisitionMode(amHold);
+    Application.ProcessMessages();
+    const auto view = [this] { TimeView(); };
+    const auto arrow = [this](const char* name, int key, Qt::KeyboardModifiers mods, int gain,
+                              int offset) { return TimeArrow(name, key, mods, gain, offset); };
+    const Extended sampleFrequency = S().rSampleFrequency();
+    const int32_t recordLength = S().lRecordLength();
+    Extended range = 0;
+    bool before = false;
+
+    std::vector<TKeyCase> table = {
+        arrow("Left", Qt::Key_Left, kNone, 0, -1),
+        arrow("Alt+Left", Qt::Key_Left, kAlt, 1, 0),
+        arrow("Ctrl+Left", Qt::Key_Left, kCtrl, -1, -1),
+        arrow("Shift+Left", Qt::Key_Left, kShift, 0, 0),
+        arrow("Up", Qt::Key_Up, kNone, 1, 0),
+        arrow("Right", Qt::Key_Right, kNone, 0, 1),
+        arrow("Alt+Right", Qt::Key_Right, kAlt, -1, 0),
+        arrow("Ctrl+Right", Qt::Key_Right, kCtrl, 1, 1),
+        arrow("Down", Qt::Key_Down, kNone, -1, 0),
+        {"0", Qt::Key_0, kNone, [&] { S().SetrTrigTimeOut(1.5L); },
+         [&] {
+             EXPECT_EQ(S().rTrigTimeOut(), 0);
+             Type(Scope, Qt::Key_0, kNone);
+             EXPECT_EQ(S().rTrigTimeOut(), 1.5L);
+         }},
+        {"W", Qt::Key_W, kNone, [&] { S().SetrTrigTimeOut(1.5L); },
+         [&] {
+             EXPECT_EQ(S().rTrigTimeOut(), -1);
+             Type(Scope, Qt::Key_W, kNone);
+             EXPECT_EQ(S().rTrigTimeOut(), 1.5L);
+         }},
+        {"1", Qt::Key_1, kNone, [&] { before = Scope->RefButtons[1]->Down(); },
+         [&] { EXPECT_NE(Scope->RefButtons[1]->Down(), before); }},
+        {"2", Qt::Key_2, kNone, [&] { before = Scope->RefButtons[2]->Down(); },
+         [&] { EXPECT_NE(Scope->RefButtons[2]->Down(), before); }},
+        {"R", Qt::Key_R, kNone, [&] { before = Scope->RefButtons[1]->Down(); },
+         [&] { EXPECT_NE(Scope->RefButtons[1]->Down(), before); }},
+        {"Shift+R", Qt::Key_R, kShift, [&] { before = Scope->RefButtons[2]->Down(); },
+         [&] { EXPECT_NE(Scope->RefButtons[2]->Down(), before); }},
+        {"A", Qt::Key_A, kNone, [&] { S().SetCoupling(1, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 0); }},
+        {"Shift+A", Qt::Key_A, kShift, [&] { S().SetCoupling(2, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(2), 0); }},
+        {"D", Qt::Key_D, kNone, [&] { S().SetCoupling(1, 0); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 1); }},
+        {"E", Qt::Key_E, kNone, [&] { before = S().bEnvelopeMode(); },
+         [&] { EXPECT_NE(S().bEnvelopeMode(), before); }},
+        {"Shift+I", Qt::Key_I, kShift, [&] { before = S().GetInvert(2); },
+         [&] { EXPECT_NE(S().GetInvert(2), before); }},
+        {"O", Qt::Key_O, kNone, [&] { S().SetamAcquisitionMode(amHold); },
+         [&] {
+             EXPECT_EQ(S().amAcquisitionMode(), amOneShot);
+             S().SetamAcquisitionMode(amHold);
+         }},
+        {"S", Qt::Key_S, kNone, [&] { S().SetamAcquisitionMode(amHold); },
+         [&] {
+             EXPECT_EQ(S().amAcquisitionMode(), amContinuous);
+             S().SetamAcquisitionMode(amHold);
+         }},
+        {"T", Qt::Key_T, kNone, view,
+         [&] {
+             EXPECT_EQ(S().rHorGain(), 1);
+             EXPECT_EQ(S().lHorOffset(), 0);
+         }},
+        {"X", Qt::Key_X, kNone, [&] { S().SetmMeasureMode(mCh12); },
+         [&] { EXPECT_EQ(S().mMeasureMode(), mXY); }},
+        {"Y", Qt::Key_Y, kNone, [&] { S().SetmMeasureMode(mXY); },
+         [&] { EXPECT_EQ(S().mMeasureMode(), mCh12); }},
+        {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("OscilloscopeTag")); }},
+        {"F3", Qt::Key_F3, kNone, [&] { S().SetrSampleFrequency(sampleFrequency); },
+         [&] { EXPECT_LT(S().rSampleFrequency(), sampleFrequency); }},
+        {"F4", Qt::Key_F4, kNone, [&] { S().SetrSampleFrequency(sampleFrequency / 10); },
+         [&] { EXPECT_GT(S().rSampleFrequency(), sampleFrequency / 10); }},
+        {"F11", Qt::Key_F11, kNone, [&] { S().SetlRecordLength(recordLength); },
+         [&] { EXPECT_LT(S().lRecordLength(), recordLength); }},
+        {"F12", Qt::Key_F12, kNone, [&] { S().SetlRecordLength(recordLength / 2); },
+         [&] { EXPECT_GT(S().lRecordLength(), recordLength / 2); }},
+        {"F5", Qt::Key_F5, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_LT(S().GetSensitivity(1), range); }},
+        {"F6", Qt::Key_F6, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_GT(S().GetSensitivity(1), range); }},
+        {"F7", Qt::Key_F7, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_LT(S().GetSensitivity(2), range); }},
+        {"F8", Qt::Key_F8, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_GT(S().GetSensitivity(2), range); }},
+    };
+    Run(table, {Scope, values});
+}
+
+// ------------------------------------------------------------ voltmeter
+
+TEST_F(WindowKeys, VoltmeterTable) {
+    Open(&TLauncherServices::VoltButton);
+    ASSERT_TRUE(VoltMeter->Visible());
+    // Both channels measured: their buttons take the keys.
+    S().SetmMeasureMode(mCh12);
+    for (int ch = 1; ch <= 2; ++ch)
+        S().SetAutoRanging(ch, false);
+    Application.ProcessMessages();
+    Extended range = 0;
+    const auto hold = [this] { S().SetamAcquisitionMode(amHold); };
+    const auto oneShot = [this] {
+        EXPECT_EQ(S().amAcquisitionMode(), amOneShot);
+        S().SetamAcquisitionMode(amHold);
+    };
+    std::vector<TKeyCase> table = {
+        // The driver's Escape mode lets Escape pass: the window stays.
+        {"Esc", Qt::Key_Escape, kNone, {}, [&] { EXPECT_TRUE(VoltMeter->Visible()); }},
+        {"Space", Qt::Key_Space, kNone, hold, oneShot},
+        {"O", Qt::Key_O, kNone, hold, oneShot},
+        {"A", Qt::Key_A, kNone, [&] { S().SetCoupling(1, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 0); }},
+        {"Shift+A", Qt::Key_A, kShift, [&] { S().SetCoupling(2, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(2), 0); }},
+        {"D", Qt::Key_D, kNone, [&] { S().SetCoupling(1, 0); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 1); }},
+        {"S", Qt::Key_S, kNone, hold,
+         [&] {
+             EXPECT_EQ(S().amAcquisitionMode(), amContinuous);
+             Type(VoltMeter, Qt::Key_S, kNone);
+             EXPECT_EQ(S().amAcquisitionMode(), amHold);
+         }},
+        {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("VoltmeterTag")); }},
+        {"F5", Qt::Key_F5, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_LT(S().GetSensitivity(1), range); }},
+        {"F6", Qt::Key_F6, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_GT(S().GetSensitivity(1), range); }},
+        {"F7", Qt::Key_F7, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_LT(S().GetSensitivity(2), range); }},
+        {"F8", Qt::Key_F8, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_GT(S().GetSensitivity(2), range); }},
+    };
+    Run(table, {VoltMeter});
+}
+
+// ------------------------------------------------------------ transient recorder
+
+TEST_F(WindowKeys, TransientRecorderTableFromTheWindowAndItsValuesWindow) {
+    Open(&TLauncherServices::TransButton);
+    ASSERT_TRUE(Trans->Visible());
+    TForm* values = Trans->ValuesWindow;
+    values->Show();
+    Application.ProcessMessages();
+    for (int ch = 1; ch <= 2; ++ch)
+        S().SetAutoRanging(ch, false);
+    Application.ProcessMessages();
+    const auto view = [this] { TimeView(); };
+    const auto arrow = [this](const char* name, int key, Qt::KeyboardModifiers mods, int gain,
+                              int offset) { return TimeArrow(name, key, mods, gain, offset); };
+    const int32_t recordLength = S().lRecordLength();
+    Extended range = 0;
+    bool before = false;
+    std::vector<TKeyCase> table = {
+        arrow("Up", Qt::Key_Up, kNone, 1, 0),
+        arrow("Down", Qt::Key_Down, kNone, -1, 0),
+        arrow("Shift+Left", Qt::Key_Left, kShift, 0, 0),
+        arrow("Ctrl+Left", Qt::Key_Left, kCtrl, -1, -1),
+        arrow("Alt+Left", Qt::Key_Left, kAlt, 1, 0),
+        arrow("Left", Qt::Key_Left, kNone, 0, -1),
+        arrow("Shift+Right", Qt::Key_Right, kShift, 0, 0),
+        arrow("Ctrl+Right", Qt::Key_Right, kCtrl, 1, 1),
+        arrow("Alt+Right", Qt::Key_Right, kAlt, -1, 0),
+        arrow("Right", Qt::Key_Right, kNone, 0, 1),
+        {"1", Qt::Key_1, kNone, [&] { before = Trans->RefButtons[1]->Down(); },
+         [&] { EXPECT_NE(Trans->RefButtons[1]->Down(), before); }},
+        {"2", Qt::Key_2, kNone, [&] { before = Trans->RefButtons[2]->Down(); },
+         [&] { EXPECT_NE(Trans->RefButtons[2]->Down(), before); }},
+        {"A", Qt::Key_A, kNone, [&] { S().SetCoupling(1, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 0); }},
+        {"Shift+A", Qt::Key_A, kShift, [&] { S().SetCoupling(2, 1); },
+         [&] { EXPECT_EQ(S().GetCoupling(2), 0); }},
+        {"D", Qt::Key_D, kNone, [&] { S().SetCoupling(1, 0); },
+         [&] { EXPECT_EQ(S().GetCoupling(1), 1); }},
+        {"I", Qt::Key_I, kNone, [&] { before = S().GetInvert(1); },
+         [&] { EXPECT_NE(S().GetInvert(1), before); }},
+        {"R", Qt::Key_R, kNone, [&] { before = Trans->RefButtons[1]->Down(); },
+         [&] { EXPECT_NE(Trans->RefButtons[1]->Down(), before); }},
+        {"Shift+R", Qt::Key_R, kShift, [&] { before = Trans->RefButtons[2]->Down(); },
+         [&] { EXPECT_NE(Trans->RefButtons[2]->Down(), before); }},
+        {"T", Qt::Key_T, kNone, view,
+         [&] {
+             EXPECT_EQ(S().rHorGain(), 1);
+             EXPECT_EQ(S().lHorOffset(), 0);
+         }},
+        {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("TransientRecorderTag")); }},
+        {"F5", Qt::Key_F5, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_LT(S().GetSensitivity(1), range); }},
+        {"F6", Qt::Key_F6, kNone, [&] { range = SetRange(1); },
+         [&] { EXPECT_GT(S().GetSensitivity(1), range); }},
+        {"F7", Qt::Key_F7, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_LT(S().GetSensitivity(2), range); }},
+        {"F8", Qt::Key_F8, kNone, [&] { range = SetRange(2); },
+         [&] { EXPECT_GT(S().GetSensitivity(2), range); }},
+        {"F11", Qt::Key_F11, kNone, [&] { S().SetlRecordLength(recordLength); },
+         [&] { EXPECT_LT(S().lRecordLength(), recordLength); }},
+        {"F12", Qt::Key_F12, kNone, [&] { S().SetlRecordLength(recordLength); },
+         [&] { EXPECT_GT(S().lRecordLength(), recordLength); }},
+    };
+    Run(table, {Trans, values});
+}
+
+// ------------------------------------------------------------ function generator
+
+TEST_F(WindowKeys, FunctionGeneratorEntryKeys) {
+    Open(&TLauncherServices::GeneratorButton);
+    TFunctionGenerator* g = FunctionGenerator;
+    ASSERT_TRUE(g->Visible());
+    ASSERT_TRUE(g->ControlsEnabled());
+    // The select buttons' accelerators: the letter after their "&".
+    const auto accelerator = [](const TOwnSpeedButton* b) {
+        const std::string& caption = b->Caption();
+        const size_t amp = caption.find('&');
+        EXPECT_NE(amp, std::string::npos) << caption;
+        const char c =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])));
+        return static_cast<int>(Qt::Key_A + (c - 'A'));
+    };
+    const int sym = accelerator(g->SelectSymBtn), offset = accelerator(g->SelectOffsetBtn);
+    const int freq = accelerator(g->SelectFreqBtn), amp = accelerator(g->SelectAmpBtn);
+    const auto idle = [g] {
+        if (g->EntryState() != 0) Type(g, Qt::Key_Escape, kNone);
+    };
+    const auto typed = [g](std::initializer_list<int> keys) {
+        for (int k : keys)
+            Type(g, k, kNone);
+    };
+    Extended amplitude = 0;
+    std::vector<TKeyCase> table = {
+        {"symmetry", sym, kNone, idle, [&] { EXPECT_EQ(g->EntryState(), 1); }},
+        {"offset", offset, kNone, idle, [&] { EXPECT_EQ(g->EntryState(), 2); }},
+        {"amplitude", amp, kNone, idle, [&] { EXPECT_EQ(g->EntryState(), 3); }},
+        {"frequency", freq, kNone, idle,
+         [&] {
+             EXPECT_EQ(g->EntryState(), 4);
+             EXPECT_TRUE(g->SelectFreqBtn->Down());
+         }},
+        // Digits, the decimal point, the sign and Backspace edit the text.
+        {"digits", Qt::Key_1, kNone, [&] { idle(), Type(g, freq, kNone); },
+         [&] {
+             typed({Qt::Key_2, Qt::Key_0});
+             EXPECT_EQ(g->EntryText(), "120");
+         }},
+        {"0 on 0", Qt::Key_0, kNone, [&] { idle(), Type(g, freq, kNone); },
+         [&] { EXPECT_EQ(g->EntryText(), "0"); }},
+        {"point", Qt::Key_Period, kNone,
+         [&] { idle(), Type(g, offset, kNone), typed({Qt::Key_1}); },
+         [&] { EXPECT_EQ(g->EntryText(), "1."); }},
+        {"Delete", Qt::Key_Delete, kNone,
+         [&] { idle(), Type(g, offset, kNone), typed({Qt::Key_1}); },
+         [&] { EXPECT_EQ(g->EntryText(), "1."); }},
+        {"Insert", Qt::Key_Insert, kNone,
+         [&] { idle(), Type(g, offset, kNone), typed({Qt::Key_1}); },
+         [&] {
+             EXPECT_EQ(g->EntryText(), "-1");
+             Type(g, Qt::Key_Insert, kNone);
+             EXPECT_EQ(g->EntryText(), "1");
+         }},
+        {"Backspace", Qt::Key_Backspace, kNone,
+         [&] {
+             idle(), Type(g, freq, kNone), typed({Qt::Key_1, Qt::Key_2});
+         },
+         [&] {
+             EXPECT_EQ(g->EntryText(), "1");
+             Type(g, Qt::Key_Backspace, kNone);
+             EXPECT_EQ(g->EntryText(), "0");
+         }},
+        // Enter commits, Esc and C cancel.
+        {"Enter", Qt::Key_Return, kNone,
+         [&] {
+             idle(), Type(g, freq, kNone), typed({Qt::Key_1, Qt::Key_2, Qt::Key_3});
+         },
+         [&] {
+             EXPECT_EQ(g->EntryState(), 0);
+             EXPECT_NEAR(static_cast<double>(g->Settings->Frequency()), 123, 1e-9);
+             EXPECT_FALSE(g->SelectFreqBtn->Down());
+         }},
+        {"Esc", Qt::Key_Escape, kNone,
+         [&] {
+             idle();
+             amplitude = g->Settings->Amplitude();
+             Type(g, amp, kNone);
+             typed({Qt::Key_1});
+         },
+         [&] {
+             EXPECT_EQ(g->EntryState(), 0);
+             EXPECT_EQ(g->Settings->Amplitude(), amplitude);
+             EXPECT_FALSE(g->SelectAmpBtn->Down());
+         }},
+        {"C", Qt::Key_C, kNone,
+         [&] {
+             idle();
+             amplitude = g->Settings->Amplitude();
+             Type(g, amp, kNone);
+             typed({Qt::Key_1});
+         },
+         [&] {
+             EXPECT_EQ(g->EntryState(), 0);
+             EXPECT_EQ(g->Settings->Amplitude(), amplitude);
+         }},
+        // Shift with comma and period narrow and widen the window.
+        {"Shift+comma", Qt::Key_Less, kShift, idle, [&] { EXPECT_EQ(g->Width(), 501); }},
+        {"Shift+period", Qt::Key_Greater, kShift, idle, [&] { EXPECT_EQ(g->Width(), 684); }},
+    };
+    Run(table, {g});
+}
+
+} // namespace
+} // namespace kardeno::test
