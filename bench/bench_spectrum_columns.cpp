@@ -23,7 +23,7 @@ void BM_PlanEightSpectra(benchmark::State& state) {
     const bool interpolate = state.range(0) != 0;
     for (auto _ : state) {
         for (const auto& a : sources) {
-            TSpectrumColumnInput in;
+            TSpectrumPlotInput in;
             in.Values = a;
             in.Bins = bins;
             in.W = 1002;
@@ -44,7 +44,7 @@ void BM_PlanZoomedSpectrum(benchmark::State& state) {
         a[i] = static_cast<int32_t>(i % 65536);
     std::vector<int32_t> pairs(2 * 1000);
     for (auto _ : state) {
-        TSpectrumColumnInput in;
+        TSpectrumPlotInput in;
         in.Values = a;
         in.Bins = 32768;
         in.W = 1002;

@@ -138,7 +138,7 @@ void TSpectrum::DrawSpectra() {
     TGraphDisplay* graph = Display->GraphDisplay;
     const int W = graph->Width(), H = graph->Height();
     const int n = ChannelCount();
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Bins = SpectrumBins;
     in.W = std::min(W, MaxTraceColumns + 2);
     in.H = H;
@@ -195,7 +195,7 @@ void TSpectrum::ScaleTrace(int source) {
     Extended factor = 1;
     if (s->bScaleReferences() && s->GetSensitivity(ref) != 0)
         factor = r->GetSensitivity(ref) / s->GetSensitivity(ref);
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Values = a;
     in.Bins = SpectrumBins;
     in.W = std::min(W, MaxTraceColumns + 2);

@@ -314,7 +314,7 @@ __attribute__((target("avx2"))) int64_t RangeOfAvx2(const int32_t* a, int64_t co
 } // namespace
 #endif
 
-int PlanSpectrumColumns(const TSpectrumColumnInput& in, int32_t* pairs) {
+int PlanSpectrumColumns(const TSpectrumPlotInput& in, int32_t* pairs) {
     const int W = in.W;
     const double g = static_cast<double>(in.HorGain);
     if (W < 3 || in.Bins < 1 || in.Values.empty() || !std::isfinite(g) || g <= 0) return 0;

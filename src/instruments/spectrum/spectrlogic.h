@@ -146,7 +146,7 @@ TSpectrumTraceScale SpectrumTraceScale(int H, Extended offset, Extended gain, Ex
                                        Extended factor = 1);
 
 // What the column planner reads.
-struct TSpectrumColumnInput {
+struct TSpectrumPlotInput {
     std::span<const int32_t> Values; // the source array, entry 0 upwards
     int32_t Bins = 0;                // SpectrumBins
     int W = 0, H = 0;                // the graph's size
@@ -160,7 +160,7 @@ struct TSpectrumColumnInput {
 // at least 2 (W - 2) entries. Entry indices are clamped into 0 .. Bins (and
 // the array). Returns the number of columns written: 0 when W < 3, Bins < 1,
 // the array is empty, or the gain is not a finite value above 0.
-int PlanSpectrumColumns(const TSpectrumColumnInput& in, int32_t* pairs);
+int PlanSpectrumColumns(const TSpectrumPlotInput& in, int32_t* pairs);
 
 // ------------------------------------------------------------ texts
 

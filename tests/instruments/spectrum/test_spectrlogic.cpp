@@ -197,7 +197,7 @@ TEST(SpectrumDrawing, SourceMaskFollowsChannelCount) {
 
 std::vector<int32_t> Plan(const std::vector<int32_t>& a, int32_t bins, int W, int H, Extended g,
                           int32_t o, bool interpolate) {
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Values = a;
     in.Bins = bins;
     in.W = W;
@@ -230,7 +230,7 @@ TEST(SpectrumColumns, ScaleOfTheLinearView) {
 TEST(SpectrumColumns, MinMaxColumnsOverManyBins) {
     // 8 bins over 4 columns (W 6): b = 2, each column spans i .. j.
     std::vector<int32_t> a{0, 100, 0, 200, 0, 300, 0, 400, 400};
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Values = a;
     in.Bins = 8;
     in.W = 6;
@@ -262,7 +262,7 @@ TEST(SpectrumColumns, WideColumnsTakeTheLowestAndHighestOfTheirBins) {
                 seed = seed * 1664525 + 1013904223;
                 v = static_cast<int32_t>(seed >> 15) - 65536;
             }
-            TSpectrumColumnInput in;
+            TSpectrumPlotInput in;
             in.Values = a;
             in.Bins = bins;
             in.W = W;
@@ -288,7 +288,7 @@ TEST(SpectrumColumns, WideColumnsTakeTheLowestAndHighestOfTheirBins) {
 TEST(SpectrumColumns, StepAndLinearBelowOneBinPerColumn) {
     // 2 bins over 8 columns (W 10): b = 0.25, 4 columns per bin.
     std::vector<int32_t> a{0, 400, 400};
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Values = a;
     in.Bins = 2;
     in.W = 10;
@@ -327,7 +327,7 @@ TEST(SpectrumColumns, OffsetsAndClamps) {
     std::vector<int32_t> a(17);
     for (size_t i = 0; i < a.size(); ++i)
         a[i] = static_cast<int32_t>(i);
-    TSpectrumColumnInput in;
+    TSpectrumPlotInput in;
     in.Values = a;
     in.Bins = 8;
     in.W = 10;
