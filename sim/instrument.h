@@ -101,9 +101,10 @@ struct TSimParams {
     uint8_t GeneratorByte = 0; // byte 224: 0 = generator present
     uint16_t Serial = 10200;   // bytes 222/223
     double FullScale = 0.8;    // V; codes span ± this around 128
-    // A cable from the generator output to channel 1: while the generator's
-    // output is on, channel 1 shows it instead of its own signal.
-    bool Loopback = false;
+    // A cable from the generator output to channel 1 (there by default):
+    // while the generator's output is on, channel 1 shows it instead of its
+    // own signal.
+    bool Loopback = true;
     // Every code gets -1, 0 or +1 of noise from the seed and the moment.
     bool Noise = true;
     // Channel 2's input. The ampere and ohm inputs show I / CurrentFullScale

@@ -29,9 +29,9 @@ TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
 bool ReadSimulatorLoopback(const std::string& iniFileName) {
     try {
         TIniFile ini(iniFileName);
-        return SameText(ini.ReadString("Hardware", "SimulatorLoopback", "Off"), "On");
+        return !SameText(ini.ReadString("Hardware", "SimulatorLoopback", "On"), "Off");
     } catch (const Exception&) {
-        return false;
+        return true;
     }
 }
 

@@ -9,8 +9,8 @@
 // adapter is present. With the simulator on LPT1 the port list holds LPT1
 // at 888 and nothing else; with SimulatorConnection=USB the programmed
 // simulated instrument is on the USB bus from the start and no port is
-// listed. SimulatorLoopback=On cables the simulated generator's output to
-// channel 1.
+// listed. The simulated generator's output is cabled to channel 1 unless
+// SimulatorLoopback=Off.
 #pragma once
 
 #include <functional>
@@ -28,7 +28,7 @@ enum class TSimulatorMode { Auto, On, Off };
 TSimulatorMode SimulatorModeOf(const std::string& word);
 // [Hardware] Simulator of iniFileName; an unknown word counts as Auto.
 TSimulatorMode ReadSimulatorMode(const std::string& iniFileName);
-// [Hardware] SimulatorLoopback of iniFileName is On (default Off).
+// [Hardware] SimulatorLoopback of iniFileName is not Off (default On).
 bool ReadSimulatorLoopback(const std::string& iniFileName);
 
 // What the simulator choice needs to know of the machine.

@@ -11,10 +11,14 @@
 #include "components/twostate.h"
 #include "components/voltdisp.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "driver/checkpp.h"
+#include "instruments/scope/scope.h"
+#include "instruments/shared/valueswin.h"
 #include "launcher/launchbackend.h"
 #include "launcher/programforms.h"
 #include "menucore/menucore.h"
+#include "platform/grids.h"
 #include "platform/inifiles.h"
 #include "platform/portaccess.h"
 #include "platform/support_controls.h"
@@ -128,15 +132,18 @@ protected:
         PressOutputSwitch();
         ASSERT_TRUE(g->Settings->Output());
 
+        // The automatic range may settle where the record holds four
+        // periods: the crossings, whole samples, give the period to a
+        // third of a sample in 750.
         MeasureUntil(100);
-        EXPECT_NEAR(Shown(2), 100, 0.1);
+        EXPECT_NEAR(Shown(2), 100, 0.2);
         EXPECT_NEAR(Shown(1), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.01);
 
         // A square of the same amplitude: its RMS is the amplitude.
         g->rbSquare->Click();
         ASSERT_EQ(g->Settings->SignalKind(), kKindSquare);
         MeasureUntil(100);
-        EXPECT_NEAR(Shown(2), 100, 0.1);
+        EXPECT_NEAR(Shown(2), 100, 0.2);
         EXPECT_NEAR(Shown(1), amplitude, amplitude * 0.01);
 
         // Output off: the simulator's own sine again.
@@ -149,6 +156,89 @@ protected:
         MainWindow->ExitButtonClick(nullptr);
     }
 };
+
+// The simulator of a fresh program ini file, the oscilloscope as start-up
+// window: the generator's output reaches channel 1 as a cable would carry
+// it, while the output is on; SimulatorLoopback=Off takes the cable away.
+class DefaultSimulatorLoopback : public GeneratorLoopback {
+protected:
+    void StartWithScope(const std::string& hardware) {
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n" + hardware +
+                 "[ScopeWindow]\nStartup=On\n");
+        ProgramFixture::StartProgram();
+        ASSERT_TRUE(MainWindow->Hardware->bInstrumentFound);
+        ASSERT_TRUE(Scope->Visible());
+        TSettings& live = *MainWindow->Setting;
+        // 50 ms a record on a fixed range of 4 V; the values window's
+        // frequency between the cursors.
+        live.SetrSampleFrequency(20000);
+        live.SetlRecordLength(1000);
+        live.SetAutoRanging(1, false);
+        live.SetSensitivity(1, 4);
+        live.SetctScopeCursorType(ctLargeCursors);
+        Application.ProcessMessages();
+        ASSERT_TRUE(Scope->ValuesWindow->Visible());
+        Scope->ValuesWindow->ItemOf(8)->Click();
+        Scope->ValuesWindow->ItemOf(1)->Click(); // peak-peak
+    }
+    // What the values window shows for an item, in its unit.
+    double Shown(int item) {
+        TVoltmeterValuesWindow* w = Scope->ValuesWindow;
+        const int row = w->Rows.Row[static_cast<size_t>(item)];
+        if (row <= 0) return -1;
+        const std::string text = w->StringGrid->Cells(1, row);
+        const std::string unit = w->StringGrid->Cells(2, row);
+        if (text.find_first_of("0123456789") == std::string::npos) return -1;
+        const double v = std::stod(text);
+        if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("m", 0) == 0) return v / 1000;
+        return v;
+    }
+    void Records(int ms) {
+        for (int i = 0; i < ms / 50; ++i) {
+            Clock.Advance(50);
+            Application.ProcessMessages();
+        }
+    }
+    // The generator from the launcher: a sine of 100 Hz and 2 V, output on.
+    void SineOn() {
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        g->rbSine->Click();
+        g->MulButtons[2]->Click();
+        ASSERT_EQ(g->Settings->Frequency(), 100);
+        TypeAmplitude("2");
+        PressOutputSwitch();
+        ASSERT_TRUE(g->Settings->Output());
+    }
+};
+
+TEST_F(DefaultSimulatorLoopback, TheGeneratorsOutputReachesChannelOneByDefault) {
+    StartWithScope("");
+    Records(1000);
+    EXPECT_NEAR(Shown(8), 1000, 1) << "the simulator's own sine";
+    EXPECT_NEAR(Shown(1), 1.0, 0.1);
+    ASSERT_NO_FATAL_FAILURE(SineOn());
+    Records(1000);
+    EXPECT_NEAR(Shown(8), 100, 0.2);
+    EXPECT_NEAR(Shown(1), 4.0, 0.2);
+    // Output off: the simulator's own sine again.
+    PressOutputSwitch();
+    ASSERT_FALSE(FunctionGenerator->Settings->Output());
+    Records(1000);
+    EXPECT_NEAR(Shown(8), 1000, 1);
+    EXPECT_NEAR(Shown(1), 1.0, 0.1);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+TEST_F(DefaultSimulatorLoopback, OffInTheIniKeepsTheSimulatorsOwnSignal) {
+    StartWithScope("SimulatorLoopback=Off\n");
+    ASSERT_NO_FATAL_FAILURE(SineOn());
+    Records(1000);
+    EXPECT_NEAR(Shown(8), 1000, 1);
+    EXPECT_NEAR(Shown(1), 1.0, 0.1);
+    MainWindow->ExitButtonClick(nullptr);
+}
 
 // A settings file carries the generator's section: opening it brings the
 // generator's settings back, but never switches its output on; that refusal

@@ -152,8 +152,9 @@ protected:
     }
 
     // The program started; its launcher shown and the oscilloscope opened
-    // by the start-up (so its buttons work).
-    void StartProgram() {
+    // by the start-up (so its buttons work), unless no start-up window is
+    // set.
+    void StartProgram(bool scopeAtStartup = true) {
         Kardeno =
             SpawnProcess({(Dir / "bin" / "kardeno").string()},
                          {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
@@ -166,7 +167,7 @@ protected:
         bool ended = false;
         ASSERT_TRUE(WaitFor([&] {
             ended = waitpid(Kardeno, &status, WNOHANG) == Kardeno;
-            return ended || !Window("Oscilloscope").empty();
+            return ended || !Window(scopeAtStartup ? "Oscilloscope" : "KX520").empty();
         })) << "the program did not start";
         if (ended) {
             Kardeno = 0;
@@ -346,6 +347,51 @@ TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
         Exit();
     }
     // Nothing went wrong: no crash log was made.
+    EXPECT_FALSE(fs::exists(Dir / "state" / "kardeno" / "crash.log"));
+}
+
+// Windows the user never moved or sized, the voltmeter opened first in one
+// series of runs and the oscilloscope first in another: each keeps the
+// frame it had in the first run over five restarts. Not run yet: with
+// openbox the voltmeter, opened first, still grows by its frame (2 x 25) at
+// each restart (its placement is applied before the window system has told
+// the frame of a sizeable window, and the first paint, still unframed, ends
+// the placement); without a window manager it passes.
+TEST_P(ProgramPlacement, DISABLED_UntouchedWindowsKeepTheirFramesWhicheverOpensFirst) {
+    for (const auto& order : {std::array<const char*, 2>{"Voltmeter", "Oscilloscope"},
+                              std::array<const char*, 2>{"Oscilloscope", "Voltmeter"}}) {
+        SCOPED_TRACE(std::string(order[0]) + " first");
+        // No start-up window and no placement kept from an earlier series.
+        std::ofstream(Dir / "config" / "kardeno" / "Velmor.ini")
+            << "[Hardware]\nSimulator=On\n[Common]\nInterface=LPT1\n"
+            << "[MainWindow]\nStayOnTop=Off\n";
+        std::map<std::string, TFrameRect> frames;
+        for (int run = 0; run <= 5 && !HasFailure(); ++run) {
+            SCOPED_TRACE("start " + std::to_string(run));
+            ASSERT_NO_FATAL_FAILURE(StartProgram(false));
+            for (const char* name : order) {
+                Toggle(name, true);
+                if (run > 0) ExpectFrame(name, frames[name]);
+            }
+            // As the window system and the windows' layouts leave them when
+            // the program ends.
+            for (const char* name : order) {
+                TFrameRect last;
+                int still = 0;
+                ASSERT_TRUE(WaitFor([&] {
+                    const TFrameRect now = Frame(Window(name));
+                    still = now == last && now.W > 0 ? still + 1 : 0;
+                    last = now;
+                    return still >= 5;
+                }));
+                if (run == 0)
+                    frames[name] = last;
+                else
+                    EXPECT_EQ(last, frames[name]) << name;
+            }
+            Exit();
+        }
+    }
     EXPECT_FALSE(fs::exists(Dir / "state" / "kardeno" / "crash.log"));
 }
 

@@ -189,6 +189,15 @@ int TVoltAnalysis::ChannelCount() const {
     return Driver ? std::clamp<int>(Driver->nChannels, 0, 4) : 0;
 }
 
+int TVoltAnalysis::MinimumEdgeSwing() const {
+    // The converter's noise moves a sample a step either way: with the
+    // hysteresis a fifth of the swing, a swing of fewer than a dozen steps
+    // lets the noise alone make edges (a slice of a slow signal, sampled
+    // far too fast, would read as a signal of megahertz).
+    const int bits = Driver ? std::clamp<int>(Driver->nResolution, 8, 16) : 16;
+    return 12 * (65536 >> bits);
+}
+
 Extended TVoltAnalysis::SampleFrequencyAt(int i) const {
     // Entries past the table's end read as 0.
     if (!FrequencyTable || i < 0 || i > 25) return 0;
@@ -296,7 +305,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     if (measureFrequency) {
         TEdgeCount edges;
         const int band5 = (mx - mn) / 5;
-        if (band5 < 64) {
+        if (band5 < 64 || mx - mn < MinimumEdgeSwing()) {
             results[ch].Frequency = results[ch].DutyCycle = 0;
             edges.bTooSmall = true;
         } else {
@@ -362,7 +371,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 results[ch].DutyCycle = 0;
             }
         }
-        if (updateState && !bFastMeasuring) AdjustFrequencyRange(edges);
+        if (updateState && !bFastMeasuring) AdjustFrequencyRange(ch, edges);
     }
 
     // Mean, RMS and the raw extremes.
@@ -378,8 +387,13 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     return wholePeriods ? result : kAnalysisDone;
 }
 
-void TVoltAnalysis::AdjustFrequencyRange(const TEdgeCount& edges) {
+void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
     if (!bAutoFrequencyRange || !Settings) return;
+    // A record the automatic ranging takes again on another input range
+    // (clipped, or lost in a range far too large) tells nothing of the
+    // signal's frequency: the sample frequency waits for the range.
+    if (Driver && ch >= 1 && ch <= 2 && Driver->GetAutoRanging(ch) && Driver->lRangeStep[ch] != 0)
+        return;
     const Extended f = Settings->rSampleFrequency();
     const bool ch1Only = Settings->mMeasureMode() == mCh1;
     const int usable = UsableFrequencyCount;
@@ -394,20 +408,29 @@ void TVoltAnalysis::AdjustFrequencyRange(const TEdgeCount& edges) {
             }
     }
     const Extended top = SampleFrequencyAt(ch1Only ? 0 : 1);
-    auto stepDown = [&] {
-        if (i < usable) PendingSampleFrequency = SampleFrequencyAt(i + 1);
-    };
+    // Below the lowest usable entry a signal without countable periods is
+    // looked for again from the top (at the lowest, a signal of a multiple
+    // of the sample frequency reads as a flat line and would keep it there).
+    auto stepDown = [&] { PendingSampleFrequency = i < usable ? SampleFrequencyAt(i + 1) : top; };
     if (edges.bTooSmall) {
         stepDown();
     } else if (edges.First != edges.Last && edges.Count > 0) {
         const int64_t counted = edges.Last - edges.First + 1;
-        if (counted / 2 < edges.Period) {
-            if (i >= usable)
-                PendingSampleFrequency = top;
-            else
-                stepDown();
-        } else if (counted / 30 > edges.Period) {
+        const auto stepUp = [&] {
             PendingSampleFrequency = i >= 2 ? SampleFrequencyAt(i - 1) : top;
+        };
+        if (edges.Period <= 2) {
+            // Edges every other sample measure no frequency. At the top they
+            // only tell that the samples alternate (the two converters of
+            // the doubled rate, or noise): a lower range shows the signal.
+            if (i <= (ch1Only ? 0 : 1))
+                stepDown();
+            else
+                stepUp();
+        } else if (counted / 2 < edges.Period) {
+            stepDown();
+        } else if (counted / 30 > edges.Period) {
+            stepUp();
         }
     } else {
         stepDown();

@@ -248,7 +248,11 @@ private:
     // first with such a display; 0 when none has one.
     int EdgeCountingChannel() const;
     Extended SampleFrequencyAt(int i) const;
-    void AdjustFrequencyRange(const TEdgeCount& edges);
+    // The smallest swing (largest less smallest sample) whose edges are
+    // counted, in sample codes.
+    int MinimumEdgeSwing() const;
+    // The next record's sample frequency from the edges channel ch counted.
+    void AdjustFrequencyRange(int ch, const TEdgeCount& edges);
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
                              TResultArray& results);
     // Every display's status: the no-value text without enough samples,

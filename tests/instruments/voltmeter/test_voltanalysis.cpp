@@ -3,6 +3,9 @@
 // and the measurement cycle.
 #include "volt_fixture.h"
 
+#include <functional>
+#include <string>
+
 namespace kardeno::test {
 namespace {
 
@@ -89,6 +92,33 @@ TEST_F(Analysis, AutomaticFrequencyRange) {
     A.AnalyseChannels(false);
     EXPECT_EQ(D(A.PendingSampleFrequency), 2e5);
     EXPECT_EQ(D(Live.rSampleFrequency()), 1e5);
+}
+
+// Records that hold no measurable frequency at the top sample frequency: a
+// level with a converter step of noise either way, and samples that
+// alternate by a few steps (the two converters of the doubled rate). Both
+// step down instead of keeping the top.
+TEST_F(Analysis, NoiseAndAlternationAtTheTopStepDown) {
+    A.bAutoFrequencyRange = true;
+    Live.SetmMeasureMode(mCh1);
+    S(1, 1).byMeasurement = mkFrequency;
+    const double step = 1.6 / 256; // one step of the 8-bit converter on 0.8 V
+    struct {
+        const char* name;
+        std::function<double(int)> volts;
+    } const cases[] = {
+        {"noise", [=](int i) { return 0.3 + step * ((i * 7919 % 3) - 1); }},
+        {"alternation", [=](int i) { return 0.01 * i / 1000 + (i % 2 ? 40 * step : 0); }},
+    };
+    for (const auto& c : cases) {
+        Live.SetrSampleFrequency(1e6);
+        Fill(1, c.volts);
+        A.AnalyseChannels(false);
+        EXPECT_EQ(D(Live.rSampleFrequency()), 5e5) << c.name;
+        if (std::string(c.name) == "noise") {
+            EXPECT_EQ(D(A.Results[1].Frequency), 0);
+        }
+    }
 }
 
 TEST_F(Analysis, NoCrossingLightsTheLedAndAnalysesTheRequestedRange) {

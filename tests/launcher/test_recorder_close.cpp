@@ -1,0 +1,133 @@
+// The transient recorder takes the instrument from the voltmeter (which
+// hides while it is open) and gives it back when it closes, by its close
+// box or by the launcher's button, after a record: the voltmeter comes back
+// with its own acquisition, its automatic frequency range and running
+// read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records.
+#include "components/voltdisp.h"
+#include "core/settings.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "launcher/main.h"
+#include "platform/application.h"
+#include "platform/messages.h"
+#include "program_fixture.h"
+#include "support_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace kardeno::test {
+namespace {
+
+class RecorderClose : public SimProgramFixture {
+protected:
+    void SetUp() override {
+        SimProgramFixture::SetUp();
+        // Each message turn of the record's loop moves the clock on.
+        Pump = AllocateHWnd([this](TMessage&) {
+            if (!bPumping) return;
+            Clock.Wait(2);
+            PostMessage(Pump, WM_USER);
+        });
+    }
+    void TearDown() override {
+        DeallocateHWnd(Pump);
+        SimProgramFixture::TearDown();
+    }
+    // A short record started as the user starts it; returns when it ended.
+    void Record() {
+        Main->Setting->SetlRecordLength(100);
+        bPumping = true;
+        PostMessage(Pump, WM_USER);
+        Trans->StartButton->Click();
+        for (int i = 0; i < 4; ++i)
+            Application.ProcessMessages(); // the finished message
+        bPumping = false;
+        ASSERT_FALSE(Main->bTransientRecording);
+    }
+    // What a read-out of channel 1 shows, in the unit of its measurement
+    // (-1 for no number).
+    double Shown(int d) {
+        TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
+        const std::string text = ReadOutText(*display);
+        if (text.empty() || text.find_first_of("0123456789") == std::string::npos) return -1;
+        const double v = std::stod(text);
+        const std::string unit = display->UnitsCaption();
+        if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("m", 0) == 0) return v / 1000;
+        return v;
+    }
+    bool AutoRangeChecked() {
+        TMenuItem* range = VoltMeter->FrequencyRangeMenu();
+        return range->Count() > 0 && range->Items(range->Count() - 1)->Checked();
+    }
+    // The voltmeter alone, reading the sine; its third read-out the
+    // frequency.
+    void OpenVoltmeter() {
+        Press(Main->VoltButton, true);
+        ASSERT_TRUE(VoltMeter->Visible());
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = 3;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkFrequency)->Click();
+        Measure(4000);
+        ASSERT_TRUE(VoltMeter->bAutoFrequencyRange());
+        ASSERT_NEAR(Shown(1), 0.354, 0.005);
+        ASSERT_NEAR(Shown(3), 1000, 2);
+    }
+    // The recorder from the launcher, and one record.
+    void OpenRecorderAndRecord() {
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        ASSERT_FALSE(VoltMeter->Visible());
+        ASSERT_NO_FATAL_FAILURE(Record());
+    }
+    // The voltmeter back, as it was before the recorder took over.
+    void ExpectVoltmeterBack() {
+        TSettings& live = *Main->Setting;
+        ASSERT_FALSE(Trans->Visible());
+        ASSERT_TRUE(VoltMeter->Visible());
+        EXPECT_TRUE(Main->VoltButton->Down());
+        EXPECT_TRUE(VoltMeter->bAutoFrequencyRange());
+        EXPECT_FALSE(VoltMeter->bScopeFrequencyRange());
+        EXPECT_TRUE(AutoRangeChecked());
+        EXPECT_EQ(live.lRecordLength(), 1000);
+        EXPECT_EQ(live.lPostSamples(), 1000);
+        EXPECT_EQ(live.rPreTrigValue(), 0);
+        EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+        Measure(3000);
+        EXPECT_NEAR(Shown(1), 0.354, 0.005);
+        EXPECT_NEAR(Shown(3), 1000, 2);
+    }
+
+    HWND Pump = 0;
+    bool bPumping = false;
+};
+
+TEST_F(RecorderClose, CloseBoxGivesTheVoltmeterItsOwnAcquisitionBack) {
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenVoltmeter());
+    ASSERT_NO_FATAL_FAILURE(OpenRecorderAndRecord());
+    Trans->Close();
+    Application.ProcessMessages();
+    EXPECT_FALSE(Main->TransButton->Down());
+    ExpectVoltmeterBack();
+}
+
+TEST_F(RecorderClose, LauncherButtonGivesTheVoltmeterItsOwnAcquisitionBack) {
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenVoltmeter());
+    ASSERT_NO_FATAL_FAILURE(OpenRecorderAndRecord());
+    Press(Main->TransButton, false);
+    ExpectVoltmeterBack();
+    // Twice over: the recorder again, closed by its close box this time.
+    ASSERT_NO_FATAL_FAILURE(OpenRecorderAndRecord());
+    Trans->Close();
+    Application.ProcessMessages();
+    ExpectVoltmeterBack();
+}
+
+} // namespace
+} // namespace kardeno::test
