@@ -216,7 +216,8 @@ protected:
 TEST_F(DefaultSimulatorLoopback, TheGeneratorsOutputReachesChannelOneByDefault) {
     StartWithScope("");
     Records(1000);
-    EXPECT_NEAR(Shown(8), 1000, 1) << "the simulator's own sine";
+    // 20 samples a period: the crossings fall on whole samples (0.3 %).
+    EXPECT_NEAR(Shown(8), 1000, 3) << "the simulator's own sine";
     EXPECT_NEAR(Shown(1), 1.0, 0.1);
     ASSERT_NO_FATAL_FAILURE(SineOn());
     Records(1000);
@@ -226,7 +227,7 @@ TEST_F(DefaultSimulatorLoopback, TheGeneratorsOutputReachesChannelOneByDefault) 
     PressOutputSwitch();
     ASSERT_FALSE(FunctionGenerator->Settings->Output());
     Records(1000);
-    EXPECT_NEAR(Shown(8), 1000, 1);
+    EXPECT_NEAR(Shown(8), 1000, 3);
     EXPECT_NEAR(Shown(1), 1.0, 0.1);
     MainWindow->ExitButtonClick(nullptr);
 }
@@ -235,7 +236,7 @@ TEST_F(DefaultSimulatorLoopback, OffInTheIniKeepsTheSimulatorsOwnSignal) {
     StartWithScope("SimulatorLoopback=Off\n");
     ASSERT_NO_FATAL_FAILURE(SineOn());
     Records(1000);
-    EXPECT_NEAR(Shown(8), 1000, 1);
+    EXPECT_NEAR(Shown(8), 1000, 3);
     EXPECT_NEAR(Shown(1), 1.0, 0.1);
     MainWindow->ExitButtonClick(nullptr);
 }

@@ -64,7 +64,9 @@ TEST_F(PrintDlgOnScreen, TheDialogAsTheUserSeesIt) {
         // The bevel's edge differs from the face inside it; below the bevel
         // and between the buttons the form's face shows.
         EXPECT_NE(shot.pixel(8, 60) & 0xFFFFFF, shot.pixel(20, 60) & 0xFFFFFF);
-        EXPECT_EQ(shot.pixel(117, 195) & 0xFFFFFF, shot.pixel(20, 60) & 0xFFFFFF);
+        const int gap = (Dlg->SetupPrnBtn->Left() + Dlg->SetupPrnBtn->Width() +
+                         Dlg->PreviewBtn->Left()) / 2;
+        EXPECT_EQ(shot.pixel(gap, 195) & 0xFFFFFF, shot.pixel(20, 60) & 0xFFFFFF);
         checked = true;
         Dlg->CancelBtn->Click();
     });

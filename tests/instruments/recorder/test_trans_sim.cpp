@@ -258,6 +258,7 @@ int DrawnLevelColumns(const TTraceBuffer& t, int columns) {
 TEST_F(TransSim, TheTraceEndsAtTheLastSampleWhileItGrowsAndAfterTheEnd) {
     sim::TSimParams level;
     level.Channel[0] = {sim::TShape::Dc, 0, 0, 0.5};
+    level.Loopback = false; // the level itself, not the generator's output
     for (bool usb : {false, true}) {
         for (bool stop : {true, false}) {
             SCOPED_TRACE(testing::Message() << (usb ? "USB" : "LPT1") << (stop ? " stopped" : ""));
