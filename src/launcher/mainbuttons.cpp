@@ -1,0 +1,265 @@
+// The launcher window's buttons: the instrument windows, settings and help.
+#include "launcher/main.h"
+#include "launcher/mainlocal.h"
+
+#include "components/speedbtn.h"
+#include "core/failtext.h"
+#include "core/onceonly.h"
+#include "dialogs/intro.h"
+#include "dialogs/memodlg.h"
+#include "dialogs/message.h"
+#include "dialogs/textdlg.h"
+#include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "driver/routines.h"
+#include "driverdlg/caldlg.h"
+#include "driverdlg/missdlg.h"
+#include "instruments/files/autodsk.h"
+#include "instruments/files/fileio.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printwait.h"
+#include "instruments/files/setfiles.h"
+#include "instruments/generator/generator.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/shared/fft.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "launcher/launchbackend.h"
+#include "launcher/launchtables.h"
+#include "launcher/progset.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/portaccess.h"
+#include "platform/printers.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kardeno {
+
+using namespace mainlocal;
+
+// ------------------------------------------------------------ buttons
+
+// Polling runs while the oscilloscope, voltmeter or spectrum window is open
+// and the transient recorder is not in use.
+
+void TMainWindow::ScopeButtonClick(TObject*) {
+    if (FbScopeButtonBusy || !Scope) return;
+    FbScopeButtonBusy = true;
+    TAtExit done{[this] { FbScopeButtonBusy = false; }};
+    if (ScopeButton->Down()) {
+        Hardware->StartMeasuring();
+        Scope->Show();
+        if (bScopeFirstShow && !asApplicationSetting->bSimpleMode()) {
+            if (!bStartupWindowOpened) {
+                Scope->TimebaseFullViewButton->SetTag(5);
+                Scope->TimebaseFullViewButtonClick(Scope->TimebaseFullViewButton);
+            }
+            Scope->UpdateControls();
+            bScopeFirstShow = false;
+        }
+    } else {
+        if (!VoltButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
+        Quietly([this] {
+            Scope->Hide();
+            SwitchInstrumentSettings(0, true);
+        });
+        if (!SpectrumButton->Down() && VoltButton->Down() && VoltMeter) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
+    }
+}
+
+void TMainWindow::VoltButtonClick(TObject*) {
+    if (!VoltMeter) return;
+    if (VoltButton->Down()) {
+        Hardware->StartMeasuring();
+        VoltMeter->Show();
+        if (!Scope || !Scope->Visible()) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
+    } else {
+        if (!ScopeButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
+        VoltMeter->Hide();
+        SwitchInstrumentSettings(0, true);
+    }
+}
+
+void TMainWindow::SpectrumButtonClick(TObject*) {
+    if (FbSpectrumButtonBusy || !Spectrum) return;
+    FbSpectrumButtonBusy = true;
+    TAtExit done{[this] { FbSpectrumButtonBusy = false; }};
+    if (SpectrumButton->Down()) {
+        Hardware->StartMeasuring();
+        Spectrum->Show();
+        if (bSpectrumFirstShow) {
+            Spectrum->TimebaseFullViewButtonClick(Spectrum);
+            Spectrum->UpdateSpectrumControls();
+            bSpectrumFirstShow = false;
+        }
+    } else {
+        if (!ScopeButton->Down() && !VoltButton->Down()) Hardware->StopMeasuring();
+        Quietly([this] {
+            Spectrum->Hide();
+            SwitchInstrumentSettings(0, true);
+        });
+        if (!ScopeButton->Down() && VoltButton->Down() && VoltMeter) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(true);
+        }
+    }
+}
+
+void TMainWindow::TransButtonClick(TObject*) {
+    // Nothing is reopened while the program ends.
+    if (FbDestroying || !Trans || Application.Ending()) return;
+    TApplicationSettings& as = *asApplicationSetting;
+    if (TransButton->Down()) {
+        Hardware->StopMeasuring();
+        as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
+                                                       (VoltButton->Down() ? 2 : 0) +
+                                                       (SpectrumButton->Down() ? 4 : 0)));
+        for (TForm* f : std::initializer_list<TForm*>{Scope, VoltMeter, Spectrum})
+            if (f) f->Hide();
+        for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton})
+            b->SetEnabled(false);
+        // The recorder's records are not longer than the longest spectrum.
+        auto longest = static_cast<int32_t>(MenuTables.FFTLengthMenuValues[0].Value);
+        if (longest > 0 && Setting->lRecordLength() > longest) Setting->SetlRecordLength(longest);
+        Setting->SetptPreTrigKind(ptPercentage);
+        Setting->SetrPreTrigValue(0);
+        Setting->SetlPostSamples(Setting->lRecordLength());
+        Hardware->StopMeasuring();
+        Trans->Show();
+    } else {
+        if (bTransientRecording) Hardware->bStopTransientRecord = true;
+        Trans->Hide();
+        for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton}) {
+            b->SetEnabled(true);
+            b->SetDown(false);
+        }
+        Application.ProcessMessages();
+        if (FbDestroying) return;
+        uint8_t active = as.byActiveInstruments();
+        const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
+                                                                       {VoltButton, VoltMeter},
+                                                                       {SpectrumButton, Spectrum},
+                                                                       {TransButton, Trans}}};
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if ((active & (1u << i)) == 0) continue;
+            windows[i].first->SetDown(true);
+            if (windows[i].second) windows[i].second->Show();
+        }
+        if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
+            Hardware->StartMeasuring();
+    }
+}
+
+void TMainWindow::GeneratorButtonClick(TObject*) {
+    if (!FunctionGenerator) return;
+    if (GeneratorButton->Down()) {
+        FunctionGenerator->Show();
+        FunctionGenerator->SetWindowState(wsNormal);
+    } else {
+        FunctionGenerator->Hide();
+    }
+}
+
+void TMainWindow::RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
+                             void (TMainWindow::*click)(TObject*)) {
+    if (!window) return;
+    if (mouse == mbRight) {
+        if (window->Visible()) {
+            window->Show();
+            window->BringToFront();
+        } else {
+            button->SetDown(true);
+            (this->*click)(button);
+        }
+    }
+    if (window->Visible() && window->WindowState() == wsMinimized) window->SetWindowState(wsNormal);
+}
+
+void TMainWindow::ScopeButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(ScopeButton, Scope, Button, &TMainWindow::ScopeButtonClick);
+}
+
+void TMainWindow::VoltButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(VoltButton, VoltMeter, Button, &TMainWindow::VoltButtonClick);
+}
+
+void TMainWindow::TransButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(TransButton, Trans, Button, &TMainWindow::TransButtonClick);
+}
+
+void TMainWindow::SpectrumButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(SpectrumButton, Spectrum, Button, &TMainWindow::SpectrumButtonClick);
+}
+
+void TMainWindow::GeneratorButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    RightPress(GeneratorButton, FunctionGenerator, Button, &TMainWindow::GeneratorButtonClick);
+}
+
+void TMainWindow::SettingsButtonClick(TObject*) {
+    SettingsButton->SetDown(false);
+    KeepGeneratorState();
+    TApplicationSettings& as = *asApplicationSetting;
+    TAcquisitionMode mode = Setting->amAcquisitionMode();
+    {
+        auto* dialog = kardeno::Create<TProgramSettingsDialog>(this);
+        TAtExit release{[dialog] { dialog->Release(); }};
+        const std::array<std::pair<TCheckBox*, uint8_t>, 4> boxes{{
+            {dialog->OscilloscopeCheckBox, 1},
+            {dialog->VoltmeterCheckBox, 2},
+            {dialog->TransientRecorderCheckBox, 4},
+            {dialog->SpectrumAnalyserCheckBox, 8},
+        }};
+        for (const auto& [box, bit] : boxes)
+            box->SetChecked((as.byStartupWindows() & bit) != 0);
+        dialog->TaskbarOnTopCheckBox->SetChecked(FormStyle() == fsStayOnTop);
+        dialog->CalibrateInstrumentBtn->SetVisible((Hardware->wFeatures & 2) == 0);
+        const bool wasOnTop = FormStyle() == fsStayOnTop;
+        if (wasOnTop) SetFormStyle(fsNormal);
+        CenterFormOverControl(this, dialog);
+        if (dialog->ShowModal() == mrOk) {
+            bool onTop = dialog->TaskbarOnTopCheckBox->Checked();
+            SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+            as.SetbTaskbarOnTop(onTop);
+            uint8_t selection = 0;
+            for (const auto& [box, bit] : boxes)
+                if (box->Checked()) selection = static_cast<uint8_t>(selection | bit);
+            as.SetbyStartupWindows(selection);
+            as.ScopePlacement().bStartup = dialog->OscilloscopeCheckBox->Checked();
+            as.VoltmeterPlacement().bStartup = dialog->VoltmeterCheckBox->Checked();
+            as.TransPlacement().bStartup = dialog->TransientRecorderCheckBox->Checked();
+            as.SpectrumPlacement().bStartup = dialog->SpectrumAnalyserCheckBox->Checked();
+        } else if (wasOnTop) {
+            SetFormStyle(fsStayOnTop); // closed without OK: on top as before
+        }
+    }
+    RefreshTitle();
+    if (FunctionGenerator) {
+        if (Hardware->bGeneratorPresent) {
+            FunctionGenerator->Settings->SetOutput(as.GeneratorState() == bOn);
+            FunctionGenerator->Settings->SetFrequency(as.GeneratorFreq());
+        } else if (Hardware->bGeneratorEnabled) {
+            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
+        }
+    }
+    if (!WriteIniFile()) ShowIniWriteFailure();
+    Setting->SetamAcquisitionMode(mode);
+}
+
+void TMainWindow::InfoButtonClick(TObject*) {
+    if (Application.HelpFile().empty()) return;
+    Application.HelpJump("ContentsTag");
+}
+
+} // namespace kardeno

@@ -1,0 +1,153 @@
+// The launcher window's exit and its program ini file.
+#include "launcher/main.h"
+#include "launcher/mainlocal.h"
+
+#include "components/speedbtn.h"
+#include "core/failtext.h"
+#include "core/onceonly.h"
+#include "dialogs/intro.h"
+#include "dialogs/memodlg.h"
+#include "dialogs/message.h"
+#include "dialogs/textdlg.h"
+#include "driver/adkx520.h"
+#include "driver/checkpp.h"
+#include "driver/routines.h"
+#include "driverdlg/caldlg.h"
+#include "driverdlg/missdlg.h"
+#include "instruments/files/autodsk.h"
+#include "instruments/files/fileio.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/files/printdlg.h"
+#include "instruments/files/printwait.h"
+#include "instruments/files/setfiles.h"
+#include "instruments/generator/generator.h"
+#include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
+#include "instruments/shared/fft.h"
+#include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
+#include "launcher/launchbackend.h"
+#include "launcher/launchtables.h"
+#include "launcher/progset.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/portaccess.h"
+#include "platform/printers.h"
+#include "platform/scopeexit.h"
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kardeno {
+
+using namespace mainlocal;
+
+// ------------------------------------------------------------ exit
+
+void TMainWindow::ExitButtonClick(TObject*) {
+    bExiting = true;
+    if (bTransientRecording)
+        Hardware->bStopTransientRecord = true;
+    else
+        Hardware->StopMeasuring();
+    // A record already on its way is handled first.
+    Application.ProcessMessages();
+    if (bMeasurementBusy && !Application.Ending()) {
+        // Called from inside the record's handling: the exit finishes when it
+        // has returned. (Without a display nothing returns there any more.)
+        FbExitAfterRecord = true;
+        return;
+    }
+    FinishExit();
+}
+
+void TMainWindow::FinishExit() {
+    if (!WriteIniFile()) ShowIniWriteFailure();
+    Application.Terminate();
+}
+
+void TMainWindow::ShowIniWriteFailure() {
+    ShowFailure(FillPlaces(
+        Texts->AppTextOrEnglish<19637>(),
+        {ProgramIniFileName(), FailReasonText(*Texts, asApplicationSetting->IniWriteFailure())}));
+}
+
+void TMainWindow::FormClose(TObject*, TCloseAction& Action) {
+    if (bExiting) return;
+    Action = caNone;
+    ExitButtonClick(this);
+}
+
+void TMainWindow::FormDestroy(TObject*) {
+    FbDestroying = true;
+    if (Hardware) {
+        Hardware->StopMeasuring();
+        Hardware->ReleaseInstrument();
+        // The driver goes before the rest of the window; nothing reaches it
+        // afterwards.
+        delete Hardware;
+        Hardware = nullptr;
+    }
+    DriverMessageHook() = nullptr;
+    CalibrationDialogHooks().ScopeKeyDown = nullptr;
+    CalibrationDialogHooks().ShowReportPrintDialog = nullptr;
+    Application.OnHint = nullptr;
+    Application.UnhookMainWindow();
+    Application.OnActivate = nullptr;
+    Application.OnDeactivate = nullptr;
+    if (Texts) Texts->UnloadLanguageDll();
+    for (TSampleBuffer* buffer : {&Ref1, &Ref2, &Ref3, &Ref4})
+        TSampleBuffer().swap(*buffer);
+    for (TSampleBuffer& buffer : SpareBuffers)
+        TSampleBuffer().swap(buffer);
+}
+
+void TMainWindow::FormKeyDown(TObject*, uint16_t&, TShiftState) {
+    FbKeyFlag = true;
+}
+
+void TMainWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {
+    FbKeyFlag = false;
+}
+
+void TMainWindow::AppActivate(TObject*) {
+    FbKeyFlag = false;
+}
+
+void TMainWindow::AppDeactivate(TObject*) {
+    FbKeyFlag = false;
+}
+
+// ------------------------------------------------------------ program ini
+
+void TMainWindow::ReadIniFile() {
+    asApplicationSetting->ReadProgramIni(ProgramIniFileName());
+    Setting->SetftDataFileType(asApplicationSetting->ftDataFileType());
+    Hardware->SetnHardwareAddress(
+        HardwareAddressOfInterface(asApplicationSetting->sHardwareAddress()));
+    Hardware->SetbSlowIO(asApplicationSetting->bSlowIo());
+    // What writes that were killed on the way left beside the program ini
+    // file and in the data directories.
+    const TApplicationSettings& as = *asApplicationSetting;
+    for (const std::string& dir :
+         {ExtractFilePath(ProgramIniFileName()), as.strScopeDataDir(), as.strVoltDataDir(),
+          as.strTransDataDir(), as.strSpectrumDataDir(), as.strSettingsDir()})
+        if (!dir.empty()) RemoveStaleTemporaryFiles(dir);
+}
+
+bool TMainWindow::WriteIniFile() {
+    KeepGeneratorState();
+    asApplicationSetting->SetsHardwareAddress(Hardware->sInterface);
+    return asApplicationSetting->WriteProgramIni(ProgramIniFileName());
+}
+
+// Only the arbitrary-waveform generator starts from the stored state, and
+// only once the start-up tick has handed it over: before that the stored
+// values stay as they were read.
+void TMainWindow::KeepGeneratorState() {
+    if (!bStartupWindowsDone || !FunctionGenerator || !Hardware->bGeneratorPresent) return;
+    KeepGeneratorSetting(*FunctionGenerator->Settings, *asApplicationSetting);
+}
+
+} // namespace kardeno
