@@ -299,6 +299,23 @@ void SimProgramFixture::Press(TSpeedButton* button, bool down) {
     Application.ProcessMessages();
 }
 
+void SimProgramFixture::RecordFromStart() {
+    bool pumping = true;
+    HWND pump = 0;
+    pump = AllocateHWnd([&](TMessage&) {
+        if (!pumping) return;
+        Clock.Wait(2);
+        if (EachRecordTurn) EachRecordTurn();
+        PostMessage(pump, WM_USER);
+    });
+    PostMessage(pump, WM_USER);
+    Trans->StartButton->Click();
+    for (int i = 0; i < 4; ++i)
+        Application.ProcessMessages(); // the finished message
+    pumping = false;
+    DeallocateHWnd(pump);
+}
+
 void SimProgramFixture::Measure(int ms) {
     for (int i = 0; i < ms / 10; ++i) {
         Clock.Advance(10);

@@ -32,28 +32,8 @@ namespace {
 
 class KeptRecord : public SimProgramFixture {
 protected:
-    void SetUp() override {
-        SimProgramFixture::SetUp();
-        // Each message turn of a recorder record moves the clock on.
-        Pump = AllocateHWnd([this](TMessage&) {
-            if (!bPumping) return;
-            Clock.Wait(2);
-            PostMessage(Pump, WM_USER);
-        });
-    }
-    void TearDown() override {
-        DeallocateHWnd(Pump);
-        SimProgramFixture::TearDown();
-    }
     // The recorder's start as the user presses it; returns at its end.
-    void Record() {
-        bPumping = true;
-        PostMessage(Pump, WM_USER);
-        Trans->StartButton->Click();
-        for (int i = 0; i < 4; ++i)
-            Application.ProcessMessages();
-        bPumping = false;
-    }
+    void Record() { RecordFromStart(); }
     static std::string Shown(TVoltmeterValuesWindow* w, int item) {
         const int row = w->Rows.Row[static_cast<size_t>(item)];
         if (row <= 0) return "(no row)";
@@ -76,9 +56,6 @@ protected:
         return IntToStr(p.Left) + "/" + IntToStr(p.Right) + " " + FloatToStr(p.LeftValue) + "/" +
                FloatToStr(p.RightValue);
     }
-
-    HWND Pump = 0;
-    bool bPumping = false;
 };
 
 TEST_F(KeptRecord, ScopeCursorsStayOverXYAndBack) {

@@ -24,28 +24,10 @@ namespace {
 
 class RecorderClose : public SimProgramFixture {
 protected:
-    void SetUp() override {
-        SimProgramFixture::SetUp();
-        // Each message turn of the record's loop moves the clock on.
-        Pump = AllocateHWnd([this](TMessage&) {
-            if (!bPumping) return;
-            Clock.Wait(2);
-            PostMessage(Pump, WM_USER);
-        });
-    }
-    void TearDown() override {
-        DeallocateHWnd(Pump);
-        SimProgramFixture::TearDown();
-    }
     // A short record started as the user starts it; returns when it ended.
     void Record() {
         Main->Setting->SetlRecordLength(100);
-        bPumping = true;
-        PostMessage(Pump, WM_USER);
-        Trans->StartButton->Click();
-        for (int i = 0; i < 4; ++i)
-            Application.ProcessMessages(); // the finished message
-        bPumping = false;
+        RecordFromStart();
         ASSERT_FALSE(Main->bTransientRecording);
     }
     // What a read-out of channel 1 shows, in the unit of its measurement
@@ -101,9 +83,6 @@ protected:
         EXPECT_NEAR(Shown(1), 0.354, 0.005);
         EXPECT_NEAR(Shown(3), 1000, 2);
     }
-
-    HWND Pump = 0;
-    bool bPumping = false;
 };
 
 TEST_F(RecorderClose, CloseBoxGivesTheVoltmeterItsOwnAcquisitionBack) {

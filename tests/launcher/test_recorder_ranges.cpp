@@ -21,29 +21,8 @@ namespace {
 
 class RecorderRanges : public SimProgramFixture {
 protected:
-    void SetUp() override {
-        SimProgramFixture::SetUp();
-        // Each message turn of the record's loop moves the clock on.
-        Pump = AllocateHWnd([this](TMessage&) {
-            if (!bPumping) return;
-            Clock.Wait(2);
-            if (EachTurn) EachTurn();
-            PostMessage(Pump, WM_USER);
-        });
-    }
-    void TearDown() override {
-        DeallocateHWnd(Pump);
-        SimProgramFixture::TearDown();
-    }
     // Start as the user presses it; returns when the record has ended.
-    void Record() {
-        bPumping = true;
-        PostMessage(Pump, WM_USER);
-        Trans->StartButton->Click();
-        for (int i = 0; i < 4; ++i)
-            Application.ProcessMessages(); // the finished message
-        bPumping = false;
-    }
+    void Record() { RecordFromStart(); }
     TMenuItem* Bar(int i) { return Trans->MainMenu->Items()->Items(i); }
     // Channel 1 > Sensitivity > the item of the range given.
     TMenuItem* RangeItem(const std::string& caption) {
@@ -58,10 +37,6 @@ protected:
         if (row <= 0) return "(no row)";
         return w->StringGrid->Cells(1, row) + " " + w->StringGrid->Cells(2, row);
     }
-
-    HWND Pump = 0;
-    bool bPumping = false;
-    std::function<void()> EachTurn;
 };
 
 TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
@@ -86,7 +61,7 @@ TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
     // While the record runs: every top-level menu but Measure stays
     // disabled, Channel 1's too, however the settings change meanwhile.
     int turns = 0, unlocked = 0, cursorsShown = 0;
-    EachTurn = [&] {
+    EachRecordTurn = [&] {
         if (!Main->bTransientRecording) return;
         ++turns;
         for (int i = 0; i < Trans->MainMenu->Items()->Count(); ++i)
@@ -97,7 +72,7 @@ TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
         Trans->FormKeyDown(Trans, key, TShiftState{});
     };
     Record();
-    EachTurn = nullptr;
+    EachRecordTurn = nullptr;
     ASSERT_GT(turns, 10);
     EXPECT_EQ(unlocked, 0);
     EXPECT_EQ(cursorsShown, 0) << "no cursors while recording";
