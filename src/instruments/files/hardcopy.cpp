@@ -396,7 +396,7 @@ void ComputeColumns(const TTraceColumnInput& in, std::vector<int32_t>& columns, 
                     (in.Math && !in.Samples2.empty() && !in.Span2.Holds(at));
             if (!empty) {
                 // The next samples interpolated towards stay inside the span.
-                const auto within = [last](const TSampleSpan& s) {
+                const auto within = [&](const TSampleSpan& s) {
                     return static_cast<int32_t>(std::clamp<int64_t>(s.Last, 0, last));
                 };
                 pair1.Join(Interpolated(in.Samples, s0, m, repeat, type, parabola1, refit,

@@ -42,6 +42,9 @@ void ReportPrintFailure(const std::exception& e) {
     } catch (const std::exception&) {
         // The message names no printer.
     }
+    // The failure ends the print: its progress window ("Sending the hard
+    // copy to the printer") gives way to the message instead of covering it.
+    if (TextInfoDlg && TextInfoDlg->Visible() && !TextInfoDlg->Modal()) TextInfoDlg->Hide();
     ShowFailure(PrintFailureText(e, printer));
 }
 
