@@ -890,15 +890,7 @@ void PrintHardCopy(int code, bool preview) {
 }
 
 bool PrintHardCopyOrReport(int code) {
-    try {
-        PrintHardCopy(code, false);
-        return true;
-    } catch (const EPrinter& e) {
-        ReportPrintFailure(e);
-    } catch (const EInOutError& e) {
-        ReportPrintFailure(e);
-    }
-    return false;
+    return PrintedOrReported([code] { PrintHardCopy(code, false); });
 }
 
 void ShowPrintedFile(int code, const std::string& fileName) {

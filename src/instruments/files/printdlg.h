@@ -19,7 +19,9 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/printers.h"
 #include "platform/stdctrls.h"
+#include "platform/sysutils.h"
 
 #include <cstdint>
 #include <exception>
@@ -66,6 +68,19 @@ THardcopyCheck HardcopyPrintCheck(bool textPrint, int32_t pageWidth, bool onInst
 std::string PrintFailureText(const std::exception& e, const std::string& printer);
 // Shows PrintFailureText for the selected printer in one message box.
 void ReportPrintFailure(const std::exception& e);
+// Runs print: true when it printed; a printer or file failure (EPrinter,
+// EInOutError) is told once through ReportPrintFailure and gives false.
+template <class F> bool PrintedOrReported(F&& print) {
+    try {
+        print();
+        return true;
+    } catch (const EPrinter& e) {
+        ReportPrintFailure(e);
+    } catch (const EInOutError& e) {
+        ReportPrintFailure(e);
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------- dialog
 

@@ -354,15 +354,7 @@ TThdPagePlan DrawThdPage(TThdPageSink& sink, const TThdPrintTexts& t,
 
 bool DrawThdPageOrReport(TThdPageSink& sink, const TThdPrintTexts& t,
                          const std::vector<std::vector<std::string>>& table) {
-    try {
-        DrawThdPage(sink, t, table);
-        return true;
-    } catch (const EPrinter& e) {
-        ReportPrintFailure(e);
-    } catch (const EInOutError& e) {
-        ReportPrintFailure(e);
-    }
-    return false;
+    return PrintedOrReported([&] { DrawThdPage(sink, t, table); });
 }
 
 // ------------------------------------------------------------ the dialog
