@@ -1227,7 +1227,13 @@ void TWinControl::InitWidget() {
 void TWinControl::ApplyGeometry() {
     if (!FWidget) return;
     if (IsTopLevel()) {
-        FWidget->move(FLeft, FTop);
+        // Qt puts a made window it knows no frame of by its client area: the
+        // frame read last puts the client area inside the frame at Left/Top.
+        QPoint corner(FLeft, FTop);
+        if (FWidget->testAttribute(Qt::WA_WState_Created) &&
+            FWidget->frameGeometry() == FWidget->geometry())
+            corner += QPoint(FFrameLeft, FFrameTop);
+        FWidget->move(corner);
         FWidget->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + FClientOffsetY);
     } else {
         TPoint offset = FParent ? FParent->ClientOffset() : TPoint(0, 0);
@@ -1256,9 +1262,10 @@ void TWinControl::ReadFrameFromWidget() {
     int fw = std::max(frame.width() - client.width(), 0);
     int fh = std::max(frame.height() - client.height(), 0) + FClientOffsetY;
     // Before the window is on the screen an X11 window manager has not
-    // framed it yet: an empty frame then tells nothing.
+    // framed it yet, and just after it may not have: an empty frame then
+    // tells nothing.
     const QWindow* window = FWidget->windowHandle();
-    if ((!window || !window->isExposed()) && frame == client) return;
+    if ((!window || !window->isExposed() || FrameAwaited()) && frame == client) return;
     FFrameLeft = client.x() - frame.x();
     FFrameTop = client.y() - frame.y();
     if (fw == FFrameWidth && fh == FFrameHeight) return;
@@ -1318,11 +1325,11 @@ bool TWinControl::WidgetEvent(QEvent* e) {
     case QEvent::Move: {
         if (!IsTopLevel()) return false;
         ReadFrameFromWidget();
-        QPoint p = FWidget->pos();
-        // Before the window manager has framed the window again (shown once
-        // more), Qt gives the client area's corner: the frame last read
-        // puts the window's own corner.
-        if (FWidget->frameGeometry() == FWidget->geometry()) p -= QPoint(FFrameLeft, FFrameTop);
+        const QPoint p = FWidget->pos();
+        // Between two frames (shown again, not framed yet) Qt tells a corner
+        // the window manager has yet to frame: the window's stays.
+        if (FWidget->frameGeometry() == FWidget->geometry() && (FFrameLeft || FFrameTop))
+            return false;
         if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
         return false;
     }

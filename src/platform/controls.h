@@ -684,6 +684,9 @@ protected:
     // Takes the frame of a shown window from the window system; the client
     // area keeps its size and the outer size follows.
     void ReadFrameFromWidget();
+    // A window manager frames this window but Qt tells no frame yet (it was
+    // just mapped): an empty frame then is not the window's.
+    virtual bool FrameAwaited() const { return false; }
 
 private:
     friend struct TPaintQueue;

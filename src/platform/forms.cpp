@@ -540,6 +540,11 @@ std::optional<TFrameExtents>& LastLearnedFrame() {
     static auto* frame = new std::optional<TFrameExtents>;
     return *frame;
 }
+// A window of the program was seen in a frame: a window manager frames them.
+bool& FramesSeen() {
+    static bool seen = false;
+    return seen;
+}
 } // namespace
 
 void TForm::LearnFrame() {
@@ -548,6 +553,7 @@ void TForm::LearnFrame() {
     auto& frames = LearnedFrames();
     frames[FBorderStyle] = frame;
     LastLearnedFrame() = frame;
+    if (frame.Left || frame.Top || frame.Width || frame.Height) FramesSeen() = true;
 }
 
 void TForm::TakeLearnedFrame() {
@@ -562,7 +568,7 @@ void TForm::TakeLearnedFrame() {
         FFrameHeight = it->second.Height + ClientOffsetY();
         FWidth = cw + FFrameWidth;
         FHeight = ch + FFrameHeight;
-    } else if (const auto& last = LastLearnedFrame()) {
+    } else if (const auto& last = LastLearnedFrame(); last && FBorderStyle != bsNone) {
         FFrameLeft = last->Left;
         FFrameTop = last->Top;
     }
@@ -577,6 +583,13 @@ bool TForm::Exposed() const {
     QWidget* w = WidgetIfMade();
     QWindow* window = w ? w->windowHandle() : nullptr;
     return w && w->isVisible() && window && window->isExposed();
+}
+
+bool TForm::FrameAwaited() const {
+    // A window manager is there once any window was seen in a frame; it
+    // frames every window that has a border.
+    QWidget* w = WidgetIfMade();
+    return FramesSeen() && FBorderStyle != bsNone && w && w->frameGeometry() == w->geometry();
 }
 
 bool TForm::FrameDiffers() const {
@@ -640,8 +653,11 @@ void TForm::KeepPlacement(const TRect& boundsBefore, const TRect& frameBefore) {
         return;
     }
     // The same frame, other bounds: the user or the window manager moved or
-    // sized the window, and the window keeps what they chose.
-    if (frame == frameBefore && BoundsRect() != boundsBefore && BoundsRect() != FPlacement)
+    // sized the window on the screen, and the window keeps what they chose.
+    // Before the window is on the screen the moves are the window system's
+    // own, made before it has framed the window.
+    if (Exposed() && frame == frameBefore && BoundsRect() != boundsBefore &&
+        BoundsRect() != FPlacement)
         FPlacementKept = false;
 }
 
@@ -1020,10 +1036,13 @@ bool TForm::WidgetEvent(QEvent* e) {
     // activation tell that the frame may be there.
     if ((e->type() == QEvent::Paint || e->type() == QEvent::WindowActivate) && IsTopLevel() &&
         Exposed()) {
-        if (FrameDiffers())
+        // A frame still to come: nothing to read or to give up yet.
+        if (FrameAwaited()) {
+        } else if (FrameDiffers()) {
             TakeFrame();
-        else if (!FPlacementPosted)
+        } else if (!FPlacementPosted) {
             FPlacementKept = false; // on the screen in the frame it was placed for
+        }
     }
     const TRect boundsBefore = BoundsRect(), frameBefore = FrameExtents();
     bool taken = TCustomControl::WidgetEvent(e);

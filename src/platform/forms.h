@@ -261,6 +261,7 @@ private:
     bool Exposed() const;
     // Qt's frame is not the one last read.
     bool FrameDiffers() const;
+    bool FrameAwaited() const override;
     // Reads the frame (and the place it puts the window's corner at); a
     // kept placement is applied again from a posted CM_FRAMECHANGED.
     void TakeFrame();

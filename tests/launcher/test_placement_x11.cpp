@@ -352,12 +352,10 @@ TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
 
 // Windows the user never moved or sized, the voltmeter opened first in one
 // series of runs and the oscilloscope first in another: each keeps the
-// frame it had in the first run over five restarts. Not run yet: with
-// openbox the voltmeter, opened first, still grows by its frame (2 x 25) at
-// each restart (its placement is applied before the window system has told
-// the frame of a sizeable window, and the first paint, still unframed, ends
-// the placement); without a window manager it passes.
-TEST_P(ProgramPlacement, DISABLED_UntouchedWindowsKeepTheirFramesWhicheverOpensFirst) {
+// frame it had in the first run over five restarts. The first sizeable
+// window of a run is placed before the window system has told the frame of
+// its kind, and moved by the window system before it is framed.
+TEST_P(ProgramPlacement, UntouchedWindowsKeepTheirFramesWhicheverOpensFirst) {
     for (const auto& order : {std::array<const char*, 2>{"Voltmeter", "Oscilloscope"},
                               std::array<const char*, 2>{"Oscilloscope", "Voltmeter"}}) {
         SCOPED_TRACE(std::string(order[0]) + " first");
