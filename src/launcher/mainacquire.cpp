@@ -58,17 +58,18 @@ void TMainWindow::SwitchInstrumentSettings(int instrument, bool leaving) {
     int mask = (ScopeButton->Down() ? 1 : 0) + (VoltButton->Down() ? 4 : 0) +
                (SpectrumButton->Down() ? 16 : 0);
     if (leaving) {
-        auto save = [this](TAcquisitionRecord& rec) {
-            rec.rTrigTimeOut = Setting->rTrigTimeOut();
-            rec.rPreTrigValue = Setting->rPreTrigValue();
-            rec.rSampleFrequency = Setting->rSampleFrequency();
-            rec.lRecordLength = Setting->lRecordLength();
-            rec.bValid = true;
-        };
-        if (instrument == dtScope || instrument == dtSpectrum)
-            save(ScopeAcquisition);
-        else if (instrument == dtVolt)
-            save(VoltAcquisition);
+        // A window keeps the live record only while the record is its own:
+        // not once its button went up (the record may be another's by the
+        // time the window system deactivates it), not while the recorder has
+        // the instrument, and not for the voltmeter while it follows the
+        // oscilloscope's or the spectrum's record.
+        const bool scope = (mask & 1) != 0, volt = (mask & 4) != 0, spectrum = (mask & 16) != 0;
+        if (!TransButton->Down()) {
+            if ((instrument == dtScope && scope) || (instrument == dtSpectrum && spectrum))
+                KeepAcquisition(*Setting, ScopeAcquisition);
+            else if (instrument == dtVolt && volt && !scope && !spectrum)
+                KeepAcquisition(*Setting, VoltAcquisition);
+        }
         if (mask == 0) Hardware->StopMeasuring();
     } else {
         bool scope = (mask & 1) != 0, volt = (mask & 4) != 0, spectrum = (mask & 16) != 0;

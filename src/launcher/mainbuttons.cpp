@@ -64,6 +64,8 @@ void TMainWindow::ScopeButtonClick(TObject*) {
             bScopeFirstShow = false;
         }
     } else {
+        // The record is still the oscilloscope's: kept for its next opening.
+        KeepAcquisition(*Setting, ScopeAcquisition);
         if (!VoltButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
         Quietly([this] {
             Scope->Hide();
@@ -105,6 +107,7 @@ void TMainWindow::SpectrumButtonClick(TObject*) {
             bSpectrumFirstShow = false;
         }
     } else {
+        KeepAcquisition(*Setting, ScopeAcquisition);
         if (!ScopeButton->Down() && !VoltButton->Down()) Hardware->StopMeasuring();
         Quietly([this] {
             Spectrum->Hide();
@@ -122,6 +125,11 @@ void TMainWindow::TransButtonClick(TObject*) {
     if (FbDestroying || !Trans || Application.Ending()) return;
     TApplicationSettings& as = *asApplicationSetting;
     if (TransButton->Down()) {
+        // What the windows measured is kept for their return.
+        if (ScopeButton->Down() || SpectrumButton->Down())
+            KeepAcquisition(*Setting, ScopeAcquisition);
+        else if (VoltButton->Down())
+            KeepAcquisition(*Setting, VoltAcquisition);
         Hardware->StopMeasuring();
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
                                                        (VoltButton->Down() ? 2 : 0) +

@@ -5,6 +5,8 @@
 
 #include "core/appset.h"
 #include "core/menutables.h"
+#include "core/services.h"
+#include "core/settings.h"
 #include "driver/adkx520.h"
 #include "launcher/launchtables.h"
 #include "platform/forms.h"
@@ -46,6 +48,16 @@ inline TDriverCapabilities Capabilities(const TKX520& hw) {
     caps.InterfaceName = hw.sInterface;
     caps.InstrumentType = hw.byInstrumentType;
     return caps;
+}
+
+// The live record's acquisition settings kept for the instrument that owns
+// them, to be given back when it measures again.
+inline void KeepAcquisition(const TSettings& live, TAcquisitionRecord& rec) {
+    rec.rTrigTimeOut = live.rTrigTimeOut();
+    rec.rPreTrigValue = live.rPreTrigValue();
+    rec.rSampleFrequency = live.rSampleFrequency();
+    rec.lRecordLength = live.lRecordLength();
+    rec.bValid = true;
 }
 
 // Runs f only when it still exists and the check passes; an exception while
