@@ -276,6 +276,14 @@ private:
     void RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
                     void (TMainWindow::*click)(TObject*));
 
+    // The oscilloscope's horizontal view while the recorder, which shares
+    // it, has the instrument: given back when the recorder closes.
+    struct TBorrowedView {
+        Extended HorGain = 1;
+        int32_t HorOffset = 0;
+        int32_t RecordLength = 0;
+    } FScopeView;
+
     bool FbFirstTickDone = false;
     bool FbDestroying = false;
     bool FbExitAfterRecord = false;

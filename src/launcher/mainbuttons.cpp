@@ -130,6 +130,7 @@ void TMainWindow::TransButtonClick(TObject*) {
             KeepAcquisition(*Setting, ScopeAcquisition);
         else if (VoltButton->Down())
             KeepAcquisition(*Setting, VoltAcquisition);
+        FScopeView = {Setting->rHorGain(), Setting->lHorOffset(), Setting->lRecordLength()};
         Hardware->StopMeasuring();
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
                                                        (VoltButton->Down() ? 2 : 0) +
@@ -155,6 +156,14 @@ void TMainWindow::TransButtonClick(TObject*) {
         }
         Application.ProcessMessages();
         if (FbDestroying) return;
+        // The oscilloscope's view as it was, its offset following the record
+        // length as the settings scale it.
+        const int32_t length = Setting->lRecordLength();
+        Setting->SetrHorGain(FScopeView.HorGain);
+        Setting->SetlHorOffset(FScopeView.RecordLength > 0
+                                   ? RoundTo<int32_t>(static_cast<Extended>(FScopeView.HorOffset) *
+                                                      length / FScopeView.RecordLength)
+                                   : FScopeView.HorOffset);
         uint8_t active = as.byActiveInstruments();
         const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
                                                                        {VoltButton, VoltMeter},

@@ -2,10 +2,13 @@
 // hides while it is open) and gives it back when it closes, by its close
 // box or by the launcher's button, after a record: the voltmeter comes back
 // with its own acquisition, its automatic frequency range and running
-// read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records.
+// read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records;
+// the oscilloscope comes back with its horizontal zoom.
+#include "components/horaxis.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
 #include "instruments/recorder/trans.h"
+#include "instruments/scope/scope.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "platform/application.h"
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -106,6 +110,46 @@ TEST_F(RecorderClose, LauncherButtonGivesTheVoltmeterItsOwnAcquisitionBack) {
     Trans->Close();
     Application.ProcessMessages();
     ExpectVoltmeterBack();
+}
+
+// The recorder shares the oscilloscope's horizontal view and starts its
+// record at the full time base: the oscilloscope comes back as zoomed as it
+// was, by either way of closing the recorder.
+TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->ScopeButton, true);
+    ASSERT_TRUE(Scope->Visible());
+    live.SetlRecordLength(10000);
+    live.SetrHorGain(4);
+    live.SetlHorOffset(2500);
+    Measure(500);
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    auto labels = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i <= 10; ++i)
+            texts.push_back(axis->Labels(i)->Caption());
+        return texts;
+    };
+    const std::vector<std::string> zoomed = labels();
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "launcher button");
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        ASSERT_NO_FATAL_FAILURE(Record());
+        if (closeBox) {
+            Trans->Close();
+            Application.ProcessMessages();
+        } else {
+            Press(Main->TransButton, false);
+        }
+        ASSERT_TRUE(Scope->Visible());
+        Measure(500);
+        EXPECT_EQ(live.lRecordLength(), 10000);
+        EXPECT_EQ(live.rHorGain(), 4);
+        EXPECT_EQ(live.lHorOffset(), 2500);
+        EXPECT_EQ(labels(), zoomed);
+    }
 }
 
 } // namespace
