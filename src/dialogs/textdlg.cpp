@@ -6,6 +6,17 @@ namespace kardeno {
 
 TTextInfoDlg* TextInfoDlg = nullptr;
 
+void FillTextInfo(TTextInfoDlg& info, const std::string& caption,
+                  std::initializer_list<std::string> lines, bool ok, bool cancel) {
+    info.SetCaption(caption);
+    info.Memo1->Lines()->Clear();
+    for (const std::string& line : lines)
+        info.Memo1->Lines()->Add(line);
+    info.OKBtn->SetVisible(ok);
+    info.CancelBtn->SetVisible(cancel);
+    info.SetModalResult(mrNone);
+}
+
 TTextInfoDlg::TTextInfoDlg(TComponent* AOwner) : TForm(AOwner) {
     SetName("TextInfoDlg");
     SetBorderStyle(bsDialog);

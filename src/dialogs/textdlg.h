@@ -13,6 +13,9 @@
 #include "platform/gauges.h"
 #include "platform/stdctrls.h"
 
+#include <initializer_list>
+#include <string>
+
 namespace kardeno {
 
 class TTextInfoDlg : public TForm {
@@ -31,5 +34,10 @@ public:
 
 // The long-lived instance of the main block's form list.
 extern TTextInfoDlg* TextInfoDlg;
+
+// Fills the box: its caption, the lines, OK and Cancel shown as given, no
+// modal result yet.
+void FillTextInfo(TTextInfoDlg& info, const std::string& caption,
+                  std::initializer_list<std::string> lines, bool ok, bool cancel);
 
 } // namespace kardeno

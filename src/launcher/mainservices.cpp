@@ -194,13 +194,7 @@ namespace {
 // given, placed over the hard-copy dialog.
 void PrepareInfo(TTextInfoDlg* info, const std::string& caption,
                  std::initializer_list<std::string> lines, bool ok, bool cancel) {
-    info->SetCaption(caption);
-    info->Memo1->Lines()->Clear();
-    for (const std::string& line : lines)
-        info->Memo1->Lines()->Add(line);
-    info->OKBtn->SetVisible(ok);
-    info->CancelBtn->SetVisible(cancel);
-    info->SetModalResult(mrNone);
+    FillTextInfo(*info, caption, lines, ok, cancel);
     CenterFormOverControl(HardcopyDlg, info);
 }
 

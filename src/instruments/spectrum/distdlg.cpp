@@ -393,13 +393,7 @@ void PrepareInfo(const std::string& caption, std::initializer_list<std::string> 
                  bool cancel) {
     TTextInfoDlg* info = TextInfoDlg;
     if (!info) return;
-    info->SetCaption(caption);
-    info->Memo1->Lines()->Clear();
-    for (const std::string& line : lines)
-        info->Memo1->Lines()->Add(line);
-    info->OKBtn->SetVisible(ok);
-    info->CancelBtn->SetVisible(cancel);
-    info->SetModalResult(mrNone);
+    FillTextInfo(*info, caption, lines, ok, cancel);
     CenterFormOverControl(HardcopyDlg, info);
 }
 
