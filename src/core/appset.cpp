@@ -278,8 +278,12 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
         }
 
         // "State" holds the generator's output state, in place of the
-        // window state.
-        WriteLivePlacement(ini, GeneratorWindowRef, "GeneratorWindow");
+        // window state. A generator not placed in this run keeps the place
+        // it was given, not the bounds of its unshown form.
+        if (FGeneratorPlacement.bNotApplied)
+            WritePlacementRecord(ini, FGeneratorPlacement, "GeneratorWindow");
+        else
+            WriteLivePlacement(ini, GeneratorWindowRef, "GeneratorWindow");
         WriteOnOffKey(ini, "GeneratorWindow", "State", FGeneratorState);
         ini.WriteString("GeneratorWindow", "Frequency", FloatToFixed(5, FGeneratorFreq));
         WriteGeneratorKept(ini, FGeneratorKept);

@@ -309,7 +309,7 @@ void TMainWindow::FormCreate(TObject*) {
     for (TWindowPlacementRec* rec :
          {&asApplicationSetting->MainPlacement(), &asApplicationSetting->ScopePlacement(),
           &asApplicationSetting->VoltmeterPlacement(), &asApplicationSetting->SpectrumPlacement(),
-          &asApplicationSetting->TransPlacement()})
+          &asApplicationSetting->TransPlacement(), &asApplicationSetting->GeneratorPlacement()})
         rec->bNotApplied = true;
 
     ReadIniFile();

@@ -344,6 +344,7 @@ TEST_F(AppSet, PlacementsComeFromTheRecordUntilApplied) {
     a.ScopePlacement().bNotApplied = false; // the live window counts
     a.VoltmeterPlacement().Left = 77;       // still the record
     a.VoltmeterPlacement().bStartup = true;
+    a.GeneratorPlacement().bNotApplied = false;
     a.SetGeneratorState(bOff);
     ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
     EXPECT_EQ(Value("MainWindow", "Left"), "11");

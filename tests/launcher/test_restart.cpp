@@ -7,6 +7,9 @@
 // files start in the documents folder.
 #include "program_fixture.h"
 
+#include "components/twostate.h"
+#include "core/services.h"
+#include "core/settings.h"
 #include "instruments/files/printdlg.h"
 #include "platform/filefilter.h"
 #include "platform/inifiles.h"
@@ -176,6 +179,61 @@ TEST_F(Restart, TheGeneratorComesBackSwitchedOn) {
     ExitAndStartAgain();
     EXPECT_TRUE(FunctionGenerator->Settings->Output());
     EXPECT_EQ(FunctionGenerator->Settings->Frequency(), frequency);
+}
+
+// A generator left where the user put it keeps that place over a run in
+// which it was never opened: the form's own unshown bounds do not replace
+// it at Exit.
+TEST_F(Restart, AGeneratorNotOpenedInARunKeepsItsPlace) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[GeneratorWindow]\nLeft=0\nTop=100\nWidth=503\nHeight=355\nState=Off\n");
+    StartProgram();
+    Open(MainWindow->ScopeButton);
+    ExitAndStartAgain();
+    {
+        const TMemIniFile ini(IniPath());
+        EXPECT_EQ(ini.ReadInteger("GeneratorWindow", "Left", -1), 0);
+        EXPECT_EQ(ini.ReadInteger("GeneratorWindow", "Top", -1), 100);
+        EXPECT_EQ(ini.ReadInteger("GeneratorWindow", "Width", -1), 503);
+        EXPECT_EQ(ini.ReadInteger("GeneratorWindow", "Height", -1), 355);
+    }
+    Open(MainWindow->GeneratorButton);
+    EXPECT_EQ(FunctionGenerator->Left(), 0);
+    EXPECT_EQ(FunctionGenerator->Top(), 100);
+}
+
+// A start-up settings file asking for the generator output on, the program
+// ini keeping it on: the output comes on, and no message says it did not.
+// With the kept output off the file's wish is refused and told once.
+TEST_F(Restart, AStartUpFileAskingForTheOutputOnIsToldOnlyWhenRefused) {
+    const std::string file = TempDir + "/output.set";
+    {
+        TSettings s;
+        ASSERT_TRUE(s.WriteSettingsFile(file));
+        TIniFile ini(file);
+        ini.WriteString("Function generator", "Output", "1");
+    }
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept on" : "kept off");
+        WriteIni("[Common]\nInterface=LPT1\nStartup settings file=" + file +
+                 "\n[Hardware]\nSimulator=On\n[GeneratorWindow]\nState=" + (kept ? "On" : "Off") +
+                 "\nFrequency=1000\nKind=0\nAmplitude=0.8\nAttenuator=0\nOffset=0\n"
+                 "Symmetry=50\n");
+        Dialogs.Clear();
+        StartProgram();
+        Application.ProcessMessages();
+        EXPECT_EQ(FunctionGenerator->Settings->Output(), kept);
+        EXPECT_EQ(FunctionGenerator->TwoStateSwitch1->pOn(), kept);
+        const std::string refused = LauncherServices()->Texts->AppText<42619>();
+        ASSERT_FALSE(refused.empty());
+        size_t told = 0;
+        for (const auto& box : Dialogs.Boxes)
+            told += box.Text == refused;
+        EXPECT_EQ(told, kept ? 0u : 1u);
+        MainWindow->ExitButton->Click();
+        Application.ResetForTesting();
+        ForgetForms();
+    }
 }
 
 // Written by an earlier version: the hidden folder of the program's own

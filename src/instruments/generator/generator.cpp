@@ -435,10 +435,11 @@ void TFunctionGenerator::FormActivate(TObject*) {
         const TLauncherServices* s = LauncherServices();
         if (s && s->asApplicationSetting) {
             // The place only: the window's layout gives its size.
-            const TWindowPlacementRec& p = s->asApplicationSetting->GeneratorPlacement();
+            TWindowPlacementRec& p = s->asApplicationSetting->GeneratorPlacement();
             TWindowPlacement placement;
             placement.NormalRect = Bounds(p.Left, p.Top, Width(), Height());
             SetWindowPlacement(Handle(), placement);
+            p.bNotApplied = false;
         }
         FFirstActivation = false;
         // The slider still stands where the frequency was placed with the
@@ -910,6 +911,9 @@ void TFunctionGenerator::CheckRefusedOutput() {
 void TFunctionGenerator::WndProc(TMessage& Message) {
     if (FRefusedMessage != 0 && Message.Msg == FRefusedMessage) {
         FRefusedPosted = false;
+        // Switched on since by what the program kept from its last run: the
+        // output is as the file asked, and there is nothing to tell.
+        if (Settings->Output()) return;
         Application.MessageBox(AppT<42619>(), Application.Title(), MB_OK | MB_ICONINFORMATION);
         return;
     }
