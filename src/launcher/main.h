@@ -283,6 +283,14 @@ private:
         int32_t HorOffset = 0;
         int32_t RecordLength = 0;
     } FScopeView;
+    // What the windows measured with when the recorder took the instrument:
+    // a measurement the recorder opens meanwhile holds the live settings and
+    // puts its acquisition into the oscilloscope's record; the windows get
+    // theirs back when the recorder closes.
+    struct TBorrowedAcquisition {
+        TAcquisitionRecord Scope;
+        TAcquisitionMode Mode = amContinuous;
+    } FHandBack;
 
     bool FbFirstTickDone = false;
     bool FbDestroying = false;

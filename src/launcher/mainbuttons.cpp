@@ -131,6 +131,7 @@ void TMainWindow::TransButtonClick(TObject*) {
         else if (VoltButton->Down())
             KeepAcquisition(*Setting, VoltAcquisition);
         FScopeView = {Setting->rHorGain(), Setting->lHorOffset(), Setting->lRecordLength()};
+        FHandBack = {ScopeAcquisition, Setting->amAcquisitionMode()};
         Hardware->StopMeasuring();
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
                                                        (VoltButton->Down() ? 2 : 0) +
@@ -164,6 +165,11 @@ void TMainWindow::TransButtonClick(TObject*) {
                                    ? RoundTo<int32_t>(static_cast<Extended>(FScopeView.HorOffset) *
                                                       length / FScopeView.RecordLength)
                                    : FScopeView.HorOffset);
+        // Measuring as before the recorder came: a measurement it opened
+        // left the settings held and its acquisition in the oscilloscope's
+        // record.
+        ScopeAcquisition = FHandBack.Scope;
+        Setting->SetamAcquisitionMode(FHandBack.Mode);
         uint8_t active = as.byActiveInstruments();
         const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
                                                                        {VoltButton, VoltMeter},
@@ -173,6 +179,17 @@ void TMainWindow::TransButtonClick(TObject*) {
             if ((active & (1u << i)) == 0) continue;
             windows[i].first->SetDown(true);
             if (windows[i].second) windows[i].second->Show();
+        }
+        // The voltmeter alone measures with its own acquisition and finds
+        // its frequency range, as when it is opened from its button. The
+        // range is switched off first: a measurement opened meanwhile read
+        // the voltmeter's sections, which clear the range menu's marks and
+        // leave an automatic range on unmarked, and the marks are what the
+        // window reads back.
+        if (VoltButton->Down() && !ScopeButton->Down() && !SpectrumButton->Down() && VoltMeter) {
+            VoltMeter->SetAcquisitionDefaults();
+            VoltMeter->SetAutoFrequencyRange(false);
+            VoltMeter->SetAutoFrequencyRange(true);
         }
         if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
             Hardware->StartMeasuring();

@@ -3,7 +3,9 @@
 // box or by the launcher's button, after a record: the voltmeter comes back
 // with its own acquisition, its automatic frequency range and running
 // read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records;
-// the oscilloscope comes back with its horizontal zoom.
+// the oscilloscope comes back with its horizontal zoom. So too after the
+// recorder opened a stored measurement, which holds the live settings and
+// puts the recorder's acquisition into the oscilloscope's record.
 #include "components/horaxis.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
@@ -11,8 +13,11 @@
 #include "instruments/scope/scope.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
+#include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "platform/sysutils.h"
 #include "program_fixture.h"
 #include "support_launcher.h"
 
@@ -70,6 +75,28 @@ protected:
         ASSERT_FALSE(VoltMeter->Visible());
         ASSERT_NO_FATAL_FAILURE(Record());
     }
+    // File > Save measurement of the record, then File > Open measurement
+    // of it, as the user picks them in the recorder.
+    void SaveAndOpenMeasurement() {
+        const std::string file = TempDir + "/rec1.dat";
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(FileExists(file));
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 6})->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(Main->bRecordFromFile);
+        ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
+    }
+    void CloseRecorder(bool closeBox) {
+        if (closeBox) {
+            Trans->Close();
+            Application.ProcessMessages();
+        } else {
+            Press(Main->TransButton, false);
+        }
+    }
     // The voltmeter back, as it was before the recorder took over.
     void ExpectVoltmeterBack() {
         TSettings& live = *Main->Setting;
@@ -110,6 +137,52 @@ TEST_F(RecorderClose, LauncherButtonGivesTheVoltmeterItsOwnAcquisitionBack) {
     Trans->Close();
     Application.ProcessMessages();
     ExpectVoltmeterBack();
+}
+
+TEST_F(RecorderClose, TheVoltmeterComesBackMeasuringAfterTheRecorderOpenedAMeasurement) {
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenVoltmeter());
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "launcher button");
+        ASSERT_NO_FATAL_FAILURE(OpenRecorderAndRecord());
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenMeasurement());
+        CloseRecorder(closeBox);
+        EXPECT_FALSE(Main->TransButton->Down());
+        ExpectVoltmeterBack();
+    }
+}
+
+// The oscilloscope comes back measuring at its own sample frequency and
+// record length, not held on the opened record with the recorder's.
+TEST_F(RecorderClose, TheOscilloscopeComesBackMeasuringAfterTheRecorderOpenedAMeasurement) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->ScopeButton, true);
+    ASSERT_TRUE(Scope->Visible());
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(2000);
+    Measure(500);
+    ASSERT_EQ(Scope->RecordSettings().rSampleFrequency(), 100000);
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    const std::string last = axis->Labels(10)->Caption();
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "launcher button");
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        ASSERT_NO_FATAL_FAILURE(Record());
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenMeasurement());
+        ASSERT_NE(live.rSampleFrequency(), 100000) << "the recorder's acquisition";
+        CloseRecorder(closeBox);
+        ASSERT_TRUE(Scope->Visible());
+        EXPECT_TRUE(Main->ScopeButton->Down());
+        EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+        EXPECT_EQ(live.rSampleFrequency(), 100000);
+        EXPECT_EQ(live.lRecordLength(), 2000);
+        Measure(500);
+        EXPECT_FALSE(Main->bRecordFromFile) << "a live record replaced the opened one";
+        EXPECT_EQ(Scope->RecordSettings().rSampleFrequency(), 100000);
+        EXPECT_EQ(axis->Labels(10)->Caption(), last);
+    }
 }
 
 // The recorder shares the oscilloscope's horizontal view and starts its
