@@ -440,6 +440,11 @@ void TTrans::TakeOpenedRecord() {
     if (std::isfinite(t) && t > 0) rRecordSampleTime = t;
     SetStartMoment(s->MeasureMoment());
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    // The time read-out tells the moment of the record's newest sample, as
+    // it did while the record ran: its start and its samples' span.
+    const int32_t last = std::max(s->lRecordLength() - 1, 0);
+    const TDateTime newest = StartMoment + double(last) * double(ShownSampleTime()) / 86400.0;
+    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, newest));
     // The settings' refresh may have run before: the time base again.
     const Extended frequency = 1 / ShownSampleTime();
     Display->HorAxis->SetSampleFrequency(frequency);
