@@ -175,11 +175,10 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     EXPECT_EQ(Trans->ValuesWindow->StartMoment, opened);
     EXPECT_EQ(Trans->ReadoutBar->GetText(4),
               FormatDateTime(FormatSettings().ShortDateFormat, opened));
-    // The time read-out: the opened record's newest sample, 49 ms after its
-    // start, as it read when the record ended; not the later record's.
-    const TDateTime newest = opened + 0.049 / 86400;
-    EXPECT_EQ(Trans->ReadoutBar->GetText(5),
-              FormatDateTime(FormatSettings().LongTimeFormat, newest))
+    // The time read-out: when the opened record ended, 50 samples of 1 ms
+    // after its start, where its time axis ends; not the later record's.
+    const TDateTime ended = opened + 0.050 / 86400;
+    EXPECT_EQ(Trans->ReadoutBar->GetText(5), FormatDateTime(FormatSettings().LongTimeFormat, ended))
         << "the later record read " << liveTime;
     EXPECT_NEAR(static_cast<double>(Trans->Display->HorAxis->SampleFrequency()), 1000, 1e-6)
         << "the opened record's";
