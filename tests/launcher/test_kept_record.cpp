@@ -4,12 +4,16 @@
 // oscilloscope's cursors over XY mode and back, the recorder's time axis
 // after a new measuring time, an opened record's moment), and a settings
 // file's spectrum cursors come back as stored when the spectrum opens after
-// the file was loaded.
+// the file was loaded; an opened record's refused generator output is told
+// after the opening.
 #include "components/horaxis.h"
 #include "components/readout.h"
 #include "components/vscursor.h"
 #include "core/global.h"
 #include "core/settings.h"
+#include "dialogs/textdlg.h"
+#include "instruments/files/fileio.h"
+#include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/shared/valueswin.h"
@@ -19,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/inifiles.h"
 #include "platform/messages.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "support_launcher.h"
 
@@ -26,6 +31,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -55,6 +61,20 @@ protected:
     static std::string Text(const TPlaces& p) {
         return IntToStr(p.Left) + "/" + IntToStr(p.Right) + " " + FloatToStr(p.LeftValue) + "/" +
                FloatToStr(p.RightValue);
+    }
+    // The recorder's File > Save measurement as file; returns the
+    // measurement settings file saved beside it.
+    std::string SaveRecord(const std::string& file) {
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
+        Application.ProcessMessages();
+        return ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
+    }
+    // The recorder's File > Open measurement of file.
+    void OpenRecord(const std::string& file) {
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 6})->Click();
+        Application.ProcessMessages();
     }
 };
 
@@ -133,10 +153,7 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     Record();
     // File > Save measurement; the moment in the file put a week back.
     const std::string file = TempDir + "/week.dat";
-    Dialogs.AnswerFile(file);
-    MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
-    Application.ProcessMessages();
-    const std::string settingsFile = ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
+    const std::string settingsFile = SaveRecord(file);
     ASSERT_TRUE(FileExists(settingsFile)) << settingsFile;
     const TDateTime weekAgo = live.MeasureMoment() - 7;
     {
@@ -148,9 +165,8 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     live.SetrTransSampleTime(0.002);
     Record();
     ASSERT_NE(Trans->StartMoment, weekAgo);
-    Dialogs.AnswerFile(file);
-    MenuItemAt(Trans->MainMenu->Items(), {0, 6})->Click();
-    Application.ProcessMessages();
+    const std::string liveTime = Trans->ReadoutBar->GetText(5);
+    OpenRecord(file);
     ASSERT_EQ(DateTimeToFixedStr(live.MeasureMoment()), DateTimeToFixedStr(weekAgo))
         << "the file was read";
     const TDateTime opened = live.MeasureMoment();
@@ -159,8 +175,56 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     EXPECT_EQ(Trans->ValuesWindow->StartMoment, opened);
     EXPECT_EQ(Trans->ReadoutBar->GetText(4),
               FormatDateTime(FormatSettings().ShortDateFormat, opened));
+    // The time read-out: when the opened record ended, 50 samples of 1 ms
+    // after its start, where its time axis ends; not the later record's.
+    const TDateTime ended = opened + 0.050 / 86400;
+    EXPECT_EQ(Trans->ReadoutBar->GetText(5), FormatDateTime(FormatSettings().LongTimeFormat, ended))
+        << "the later record read " << liveTime;
     EXPECT_NEAR(static_cast<double>(Trans->Display->HorAxis->SampleFrequency()), 1000, 1e-6)
         << "the opened record's";
+}
+
+// A record whose settings ask for the generator's output on, opened in the
+// recorder with the output off: the refusal is told once, after the opening
+// has ended and its progress window has gone, not behind that window while
+// the opening waits for it.
+TEST_F(KeptRecord, AnOpenedRecordTellsTheRefusedOutputAfterTheOpening) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->TransButton, true);
+    live.SetmMeasureMode(mCh1);
+    live.SetrTransSampleTime(0.001);
+    live.SetlRecordLength(50);
+    Application.ProcessMessages();
+    Record();
+    const std::string file = TempDir + "/output.dat";
+    const std::string settingsFile = SaveRecord(file);
+    {
+        TIniFile ini(settingsFile);
+        ASSERT_EQ(ini.ReadString("Function generator", "Output", ""), "0");
+        ini.WriteString("Function generator", "Output", "1");
+    }
+    ASSERT_FALSE(FunctionGenerator->Settings->Output());
+    // Each box notes whether the opening was under way when it came.
+    struct TWatchedBoxes : TRecordingDialogService {
+        std::vector<bool> DuringOpening;
+        int MessageBox(const std::string& text, const std::string& caption,
+                       unsigned flags) override {
+            DuringOpening.push_back(TFileOperation::Running() || TextInfoDlg->Visible());
+            return TRecordingDialogService::MessageBox(text, caption, flags);
+        }
+    } boxes;
+    SetDialogService(&boxes);
+    TAtExit restore{[this] { SetDialogService(&Dialogs); }};
+    boxes.AnswerFile(file);
+    MenuItemAt(Trans->MainMenu->Items(), {0, 6})->Click();
+    Application.ProcessMessages();
+    EXPECT_NE(Trans->Caption().find("output.dat"), std::string::npos) << Trans->Caption();
+    EXPECT_FALSE(FunctionGenerator->Settings->Output());
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, Main->Texts->AppTextAt(42619));
+    EXPECT_FALSE(boxes.DuringOpening[0]) << "the box came while the opening was under way";
+    EXPECT_FALSE(TextInfoDlg->Visible());
 }
 
 // A start-up settings file with spectrum cursors, the spectrum closed at the

@@ -755,6 +755,8 @@ namespace {
 TFileWindows* RegisteredWindows = nullptr;
 
 int FileOperationDepth = 0;
+// What waits for the running file operation's end.
+std::vector<std::function<void()>> AfterFileOperation;
 
 TFreeSpaceQuery FreeSpaceQuery;
 TDiskSizeQuery DiskSizeQuery;
@@ -940,11 +942,28 @@ TFileOperation::TFileOperation() {
 }
 
 TFileOperation::~TFileOperation() {
-    if (FStarted) --FileOperationDepth;
+    if (!FStarted) return;
+    --FileOperationDepth;
+    if (FileOperationDepth > 0) return;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(AfterFileOperation);
+    // Each action runs as handler code: a failure is reported and the rest
+    // still run.
+    for (const std::function<void()>& action : waiting)
+        Guarded(nullptr, "end of a file operation", action);
 }
 
 bool TFileOperation::Running() {
     return FileOperationDepth > 0;
+}
+
+void TFileOperation::AfterRunning(std::function<void()> action) {
+    if (!action) return;
+    if (!Running()) {
+        action();
+        return;
+    }
+    AfterFileOperation.push_back(std::move(action));
 }
 
 int64_t FreeBytesOf(const std::string& path) {

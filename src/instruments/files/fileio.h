@@ -289,6 +289,10 @@ public:
     // False (and a beep) when another operation was already running.
     bool Started() const { return FStarted; }
     static bool Running();
+    // Runs action when the running operation has ended, at once when none
+    // runs: what would stand behind the operation's progress window and
+    // hold the operation up waits for its end.
+    static void AfterRunning(std::function<void()> action);
 
 private:
     bool FStarted = false;

@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/generator/arbwave.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/sweepmath.h"
@@ -910,6 +911,13 @@ void TFunctionGenerator::CheckRefusedOutput() {
 
 void TFunctionGenerator::WndProc(TMessage& Message) {
     if (FRefusedMessage != 0 && Message.Msg == FRefusedMessage) {
+        // A measurement being opened would keep its progress window over the
+        // box and wait for it: the box comes once the opening has ended.
+        if (TFileOperation::Running()) {
+            TFileOperation::AfterRunning(
+                [handle = Handle(), msg = FRefusedMessage] { PostMessage(handle, msg); });
+            return;
+        }
         FRefusedPosted = false;
         // Switched on since by what the program kept from its last run: the
         // output is as the file asked, and there is nothing to tell.

@@ -440,6 +440,11 @@ void TTrans::TakeOpenedRecord() {
     if (std::isfinite(t) && t > 0) rRecordSampleTime = t;
     SetStartMoment(s->MeasureMoment());
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    // The time read-out tells when the record ended, as it did when the
+    // record ran: its start and its length, where its time axis ends.
+    const int32_t length = std::max(s->lRecordLength(), 0);
+    const TDateTime ended = StartMoment + double(length) * double(ShownSampleTime()) / 86400.0;
+    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, ended));
     // The settings' refresh may have run before: the time base again.
     const Extended frequency = 1 / ShownSampleTime();
     Display->HorAxis->SetSampleFrequency(frequency);

@@ -92,8 +92,8 @@ public:
     // an equal moment changes nothing.
     virtual void SetStartMoment(TDateTime moment);
     // A measurement just opened into the window: its start moment (the
-    // date read-out with it) and its time between samples are those of the
-    // record shown.
+    // date read-out with it), the time read-out of its end and its time
+    // between samples are those of the record shown.
     void TakeOpenedRecord();
     // The time between samples of the record shown (the running, finished
     // or opened one), which its time axis and values are labelled with; the
