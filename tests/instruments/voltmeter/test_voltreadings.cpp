@@ -1,7 +1,8 @@
 // What the voltmeter window's read-outs show, read back from the read-out
-// panels themselves (their segment cells and units caption): records whose
-// frequency wanders about 1 kHz, settings changes between them, values too
-// large for the digits, and the disk log beside what the displays show.
+// panels themselves (their segment cells and units caption) and from the
+// screen: records whose frequency wanders about 1 kHz, settings changes
+// between them, values too large for the digits, and the disk log beside
+// what the displays show.
 #include "components/digfloat.h"
 #include "components/voltdisp.h"
 #include "dialogs/message.h"
