@@ -139,7 +139,11 @@ void TVoltDisplay::SetReading(Extended digits, const std::string& unit) {
     const bool newUnit = unit != UnitsCaption();
     SetUnitsCaption(unit);
     SetDigitValue(digits);
-    if (newUnit) Repaint();
+    if (!newUnit) return;
+    Repaint();
+    // The layout showed the read-out again, which Qt copies at its next
+    // paint; the unit goes with it, not a pace later.
+    BlitWithChildren();
 }
 
 void TVoltDisplay::SetSize(TSizes value) {

@@ -67,8 +67,8 @@ public:
     Extended DigitValue() const { return FReadOut->Value(); }
     void SetDigitValue(Extended x);
     // The digits and the unit of one reading together: a new unit is laid
-    // out and painted with the digits it belongs to, so that the screen never
-    // shows the one with the other's reading.
+    // out, painted and copied to the screen with the digits it belongs to,
+    // so that the screen never shows the one with the other's reading.
     void SetReading(Extended digits, const std::string& unit);
     const std::string& DigitText() const { return FReadOut->Text(); }
     void SetDigitText(const std::string& s) { FReadOut->SetText(s); }

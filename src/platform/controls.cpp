@@ -1365,6 +1365,17 @@ void TWinControl::RequestBlit(const TRect& clientArea) {
     if (!a.IsEmpty()) QueueBlit(a);
 }
 
+void TWinControl::BlitWithChildren() {
+    if (!FWidget || !FWidget->isVisible()) return;
+    TFlushClock::Get().Remove(this);
+    TakeCanvasChanges();
+    FBlitArea = TRect();
+    FBlitPending = true;
+    FWidget->update();
+    for (TControl* control : FControls)
+        if (auto* child = dynamic_cast<TWinControl*>(control)) child->BlitWithChildren();
+}
+
 void TWinControl::WatchCanvas(TGraphicControl* g) {
     TRasterCanvas* canvas = g ? g->FCanvas.get() : FCanvas.get();
     if (!FWidget || !FWidget->isVisible()) {

@@ -614,6 +614,12 @@ public:
     // it drew; pixels written past it (Store, CanvasImage) ask for a copy.
     void RequestBlit();
     void RequestBlit(const TRect& clientArea);
+    // Hands the whole control and its windowed children to Qt now, ahead of
+    // the pace, so that they reach the screen in one paint cycle: for parts
+    // that must never show apart (a reading's digits and the unit beside
+    // them), where one part shown again would otherwise go out at once and
+    // the other at the pace's end.
+    void BlitWithChildren();
     // How often the store was copied to the screen (paint events).
     uint64_t ScreenCopies() const { return FScreenCopies; }
     // Paints into the store now: clear, Paint, window-less children.

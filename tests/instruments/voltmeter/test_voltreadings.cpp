@@ -1,7 +1,8 @@
 // What the voltmeter window's read-outs show, read back from the read-out
-// panels themselves (their segment cells and units caption): records whose
-// frequency wanders about 1 kHz, settings changes between them, values too
-// large for the digits, and the disk log beside what the displays show.
+// panels themselves (their segment cells and units caption) and from the
+// screen: records whose frequency wanders about 1 kHz, settings changes
+// between them, values too large for the digits, and the disk log beside
+// what the displays show.
 #include "components/digfloat.h"
 #include "components/voltdisp.h"
 #include "dialogs/message.h"
@@ -10,8 +11,15 @@
 #include "instruments/voltmeter/voltlog.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/support_controls.h"
 #include "platform/support_later.h"
 #include "voltwindow_fixture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +214,67 @@ TEST_F(VoltReadings, WanderingFrequencyShowsOneValueInEveryFrame) {
     // The wandering crossed 1 kHz in both directions.
     EXPECT_GT(KiloFrames, 20) << Lowest << " .. " << Highest;
     EXPECT_GT(HertzFrames, 20) << Lowest << " .. " << Highest;
+}
+
+// What the screen shows of a part of a read-out panel (its area in panel
+// coordinates): the pixels Qt last painted there.
+QImage OnScreen(TVoltDisplay* display, const TRect& area) {
+    const QPoint at = display->Widget()->mapToGlobal(QPoint(area.Left, area.Top));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), area.Width(), area.Height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Records arriving faster than the screen's frames, each crossing 1 kHz the
+// other way (999 Hz, then 1.5 kHz): whenever the screen has the digits of
+// one reading, it has their unit beside them, never the unit of the reading
+// before ("1.50 Hz", "999.00 kHz").
+TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
+    TVoltMeter& w = *Window;
+    w.SetAutoFrequencyRange(false);
+    w.SetScopeFrequencyRange(true);
+    Live().SetrSampleFrequency(1e5);
+    TVoltDisplay* d = Display(1, 1);
+    const TControl* readOut = d->ReadOut();
+    const TRect digitsArea(readOut->Left(), readOut->Top(), readOut->Left() + readOut->Width(),
+                           readOut->Top() + readOut->Height());
+    // The unit's room: "kHz" and "Hz" both lie within it.
+    const TControl* units = d->UnitsLabel();
+    const TRect unitArea(units->Left(), units->Top(), d->ClientWidth(),
+                         units->Top() + units->Height());
+    struct TLook {
+        double Frequency;
+        const char* UnitCaption;
+        QImage Digits, Unit; // as the screen shows them
+    } looks[2] = {{999, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
+    // Each reading as the screen shows it once everything has gone out.
+    for (TLook& l : looks) {
+        Record(l.Frequency);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        ASSERT_TRUE(Until([&] {
+            const QImage digits = OnScreen(d, digitsArea), unit = OnScreen(d, unitArea);
+            Application.ProcessMessages();
+            QThread::msleep(100);
+            Application.ProcessMessages();
+            return !digits.isNull() && digits == OnScreen(d, digitsArea) &&
+                   unit == OnScreen(d, unitArea);
+        }));
+        l.Digits = OnScreen(d, digitsArea);
+        l.Unit = OnScreen(d, unitArea);
+    }
+    ASSERT_NE(looks[0].Digits, looks[1].Digits);
+    ASSERT_NE(looks[0].Unit, looks[1].Unit);
+    int mixed = 0;
+    for (int k = 0; k < 60; ++k) {
+        const TLook& l = looks[k % 2];
+        Record(l.Frequency);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        // As soon as the new digits are on the screen, and not later.
+        ASSERT_TRUE(Until([&] { return OnScreen(d, digitsArea) == l.Digits; }));
+        if (OnScreen(d, unitArea) != l.Unit) ++mixed;
+    }
+    EXPECT_EQ(mixed, 0) << "of 60 readings shown with the other unit";
 }
 
 // Frequencies too large for the read-out's integer digits take the next
