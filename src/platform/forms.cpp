@@ -572,11 +572,10 @@ void TForm::TakeLearnedFrame() {
         FFrameLeft = last->Left;
         FFrameTop = last->Top;
     }
-    // A placement keeps its outer size: the client area gives way.
-    if (FPlacementKept && FWindowState == wsNormal)
-        ApplyPlacementBounds();
-    else
-        ApplyGeometry();
+    // A placement keeps its outer size: the client area gives way. Equal
+    // bounds still put the client area anew inside the frame now known.
+    if (FPlacementKept && FWindowState == wsNormal) ApplyPlacementBounds();
+    ApplyGeometry();
 }
 
 bool TForm::Exposed() const {
