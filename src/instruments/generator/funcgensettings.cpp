@@ -174,9 +174,15 @@ void TFuncGenSettings::LoadFromIni(const TCustomIniFile& ini) {
         const std::string stored = CutChars(ini.ReadString(Section, "WaveformName", ""), 255);
         const std::string waveform = WaveformBesideFile(ini.FileName(), stored);
         if (!waveform.empty()) SetWaveformName(waveform);
-        // Loading a waveform takes the record's sample frequency; the stored
-        // one holds.
+        // Loading a waveform takes the record's sample frequency and range;
+        // the stored ones hold, so that the output never comes back larger
+        // than it was set.
         SetFrequency(ReadNumber(ini, "Frequency", 1000));
+        if (!waveform.empty() && ini.ValueExists(Section, "Attenuator") &&
+            ini.ValueExists(Section, "Amplitude")) {
+            SetAttenuator(AttenuatorOfWord(ini.ReadString(Section, "Attenuator", "Att1")));
+            SetAmplitude(ReadNumber(ini, "Amplitude", 1.0L));
+        }
         // A file may switch the output off, never on.
         if (!ini.ReadBool(Section, "Output", false))
             SetOutput(false);

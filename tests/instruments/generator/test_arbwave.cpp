@@ -401,7 +401,18 @@ TEST_F(ArbWave, AMovedSettingsFileLoadsItsWaveformWithOneReport) {
     EXPECT_EQ(S.SignalKind(), 7);
     EXPECT_EQ(S.WaveformName(), Path("moved/B.DAT"));
     EXPECT_EQ(S.Frequency(), 1234) << "the file's frequency, not the record's";
-    EXPECT_EQ(S.Amplitude(), 4) << "the record's range";
+    EXPECT_EQ(S.Amplitude(), 4) << "the record's range: the file gives no attenuator step";
+    // A file with the whole setting (as the program writes it) keeps its
+    // step and amplitude: -20 dB and 0.2 V do not come back as the
+    // record's 4 V at 0 dB.
+    WriteFileAtomic(Path("moved/m20.set"),
+                    "[Function generator]\r\nSignal type=Arbitrary\r\nFrequency=100\r\n"
+                    "Attenuator=Att10\r\nAmplitude=0.2\r\nWaveformName=B.DAT\r\nOutput=1\r\n");
+    S.LoadFromIni(Path("moved/m20.set"));
+    EXPECT_EQ(S.SignalKind(), 7);
+    EXPECT_EQ(S.Attenuator(), 1);
+    EXPECT_EQ(S.Amplitude(), 0.2L);
+    EXPECT_EQ(S.Frequency(), 100);
     ASSERT_FALSE(Gen.Loaded.empty());
     EXPECT_EQ(Gen.Loaded[0], 7);
     EXPECT_TRUE(S.Notify());
