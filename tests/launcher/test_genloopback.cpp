@@ -286,6 +286,50 @@ TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverLpt1) {
     SineThroughTheWindow(false);
 }
 
+// A small slow sine (100 Hz at -20 dB): the automatic frequency range and
+// the input ranging, each waiting on the other, still settle where the
+// voltmeter reads it.
+TEST_F(GeneratorLoopback, TheVoltmeterFindsASmallSlowSine) {
+    StartProgram(false);
+    MeasureUntil(1000);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSine->Click();
+    g->MulButtons[2]->Click();
+    ASSERT_EQ(g->Settings->Frequency(), 100);
+    TypeAmplitude("2");
+    g->AttMin20Button->Click();
+    Application.ProcessMessages();
+    const double amplitude = static_cast<double>(g->Settings->Amplitude());
+    ASSERT_NEAR(amplitude, 0.2, 0.01);
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    MeasureUntil(100);
+    EXPECT_NEAR(Shown(2), 100, 0.2);
+    EXPECT_NEAR(Shown(1), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.02);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The same sine kept on over Exit: the voltmeter of the next start finds it
+// from its first record.
+TEST_F(GeneratorLoopback, TheVoltmeterFindsASmallSlowSineKeptOverExit) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\nSimulatorLoopback=On\n"
+             "SimulatorConnection=LPT\n[VoltmeterWindow]\nStartup=On\n"
+             "[GeneratorWindow]\nState=On\nFrequency=100\nKind=0\nAmplitude=0.2004\n"
+             "Attenuator=1\nOffset=0\nSymmetry=50\n");
+    ProgramFixture::StartProgram();
+    ASSERT_TRUE(VoltMeter->Visible());
+    VoltMeter->PopupChannel = 1;
+    VoltMeter->PopupDisplay = 2;
+    VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkFrequency)->Click();
+    ASSERT_TRUE(FunctionGenerator->Settings->Output());
+    ASSERT_NEAR(static_cast<double>(FunctionGenerator->Settings->Amplitude()), 0.2004, 0.001);
+    MeasureUntil(100);
+    EXPECT_NEAR(Shown(2), 100, 0.2);
+    EXPECT_NEAR(Shown(1), 0.2004 / std::sqrt(2.0), 0.2004 / std::sqrt(2.0) * 0.02);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
     SineThroughTheWindow(true);
 }
