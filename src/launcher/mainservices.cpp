@@ -264,12 +264,7 @@ void TMainWindow::PrintOnInstrumentPort(int instrument) {
 
         TWaitEnd end = WaitPrinting([this] { return !bSpoolerBusy; }, SpoolerWaitLimitMs,
                                     [this] {
-                                        int jobs = 0;
-                                        try {
-                                            jobs = Printer()->JobsLeft();
-                                        } catch (const EPrinter&) {
-                                            jobs = 0; // the job is gone: nothing holds the port
-                                        }
+                                        const int jobs = SpoolerJobsLeft();
                                         Perform(WM_SPOOLERSTATUS, 0,
                                                 MAKELPARAM(static_cast<uint16_t>(jobs), 0));
                                     },

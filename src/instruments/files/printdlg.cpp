@@ -30,6 +30,14 @@ std::string PrintFailureText(const std::exception& e, const std::string& printer
     return FillPlaces(t.AppTextOrEnglish<39634>(), {printer, FailReasonText(t, FailReasonOf(e))});
 }
 
+int SpoolerJobsLeft() {
+    try {
+        return Printer()->JobsLeft();
+    } catch (const EPrinter&) {
+        return 0; // the job is gone: nothing holds the port
+    }
+}
+
 void ReportPrintFailure(const std::exception& e) {
     std::string printer;
     try {

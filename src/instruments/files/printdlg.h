@@ -82,6 +82,10 @@ template <class F> bool PrintedOrReported(F&& print) {
     return false;
 }
 
+// The spooler's jobs still to print; 0 once the printer has no job left to
+// tell of (a job that is gone holds the port no longer).
+int SpoolerJobsLeft();
+
 // ---------------------------------------------------------------- dialog
 
 class THardcopyDlg : public TForm {
