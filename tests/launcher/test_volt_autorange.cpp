@@ -77,5 +77,42 @@ TEST_F(VoltAutoRange, FromTheTopSampleFrequencyToAMeasuringRangeWithinAFewRecord
     }
 }
 
+// With the read-outs a voltmeter opens with (true RMS, peak-peak, mean) no
+// read-out counts the sine's periods, and Auto still leaves the top. A read-out
+// chosen anew shows the record in hand again and moves no range.
+TEST_F(VoltAutoRange, ComesDownWithoutAFrequencyReadOut) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->VoltButton, true);
+    ASSERT_TRUE(VoltMeter->Visible());
+    int records = 0;
+    const TNotifyEvent ready = Main->Hardware->OnMeasurementReady;
+    Main->Hardware->OnMeasurementReady = [&](TObject* s) {
+        ++records;
+        ready(s);
+    };
+    TMenuItem* range = VoltMeter->FrequencyRangeMenu();
+    range->Items(range->Count() - 1)->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(VoltMeter->bAutoFrequencyRange());
+    const Extended top = live.rSampleFrequency();
+    ASSERT_GE(top, 5e7L);
+    VoltMeter->PopupChannel = 1;
+    VoltMeter->PopupDisplay = 3;
+    for (int kind : {mkCrest, mkMean})
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(kind)->Click();
+    EXPECT_EQ(live.rSampleFrequency(), top);
+
+    records = 0;
+    for (int i = 0; i < 3000 && records < 60 && std::abs(Shown(1) - 0.354) > 0.005; ++i)
+        Measure(10);
+    EXPECT_NEAR(Shown(1), 0.354, 0.005) << "at " << live.rSampleFrequency() << " Hz";
+    EXPECT_LE(records, 20);
+    Measure(3000);
+    EXPECT_NEAR(Shown(1), 0.354, 0.005);
+    EXPECT_NEAR(Shown(2), 1.0, 0.03);
+    EXPECT_TRUE(VoltMeter->bAutoFrequencyRange());
+}
+
 } // namespace
 } // namespace kardeno::test

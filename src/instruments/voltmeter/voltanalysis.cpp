@@ -487,10 +487,16 @@ int TVoltAnalysis::EdgeCountingChannel() const {
             if (kind == mkFrequency || kind == mkDutyCycle) return c;
         }
     }
+    // The automatic frequency range counts the edges of the first measured
+    // channel when no read-out shows a frequency: without them it would
+    // never leave the sample frequency it starts at.
+    if (bAutoFrequencyRange)
+        for (int c = 1; c <= 4; ++c)
+            if (ChannelMeasureFlag(Settings->mMeasureMode(), c)) return c;
     return 0;
 }
 
-void TVoltAnalysis::AnalyseChannels(bool meanOf4) {
+void TVoltAnalysis::AnalyseChannels(bool meanOf4, bool newRecord) {
     PendingSampleFrequency = Settings->rSampleFrequency();
     const int edgeChannel = EdgeCountingChannel();
     const int32_t length = Settings->lRecordLength();
@@ -501,10 +507,11 @@ void TVoltAnalysis::AnalyseChannels(bool meanOf4) {
         const int later = c == 1 ? 0 : 1;
         int start = length - post + later;
         int end = length - 1 + later;
-        AnalyseChannel(true, c, c == edgeChannel, true, true, meanOf4, Settings->GetSensitivity(c),
-                       start, end, Results);
+        AnalyseChannel(true, c, c == edgeChannel, true, newRecord, meanOf4,
+                       Settings->GetSensitivity(c), start, end, Results);
     }
-    if (!bFastMeasuring && !bHoldMode) Settings->SetrSampleFrequency(PendingSampleFrequency);
+    if (newRecord && !bFastMeasuring && !bHoldMode)
+        Settings->SetrSampleFrequency(PendingSampleFrequency);
 }
 
 void TVoltAnalysis::UpdateSampleCountNotice() {
@@ -828,7 +835,8 @@ void TVoltAnalysis::RefreshDisplays() {
             for (int d = 1; d <= 3; ++d)
                 DisplayResult[c][d].bNoValue = true;
     } else if (bEnoughSamples) {
-        AnalyseChannels(false);
+        // The record in hand once more: the automatic ranges have had it.
+        AnalyseChannels(false, false);
         UpdateDisplayValues();
     }
     if (View)

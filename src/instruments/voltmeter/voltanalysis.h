@@ -218,7 +218,9 @@ public:
     uint8_t AnalyseChannel(bool fromVoltmeter, int ch, bool measureFrequency, bool wholePeriods,
                            bool updateState, bool meanOf4, Extended range, int& startIndex,
                            int& endIndex, TResultArray& results);
-    void AnalyseChannels(bool meanOf4);
+    // Every measured channel of the record in hand. Only a new record moves
+    // the automatic frequency range and the running mean.
+    void AnalyseChannels(bool meanOf4, bool newRecord = true);
     void MeasurementReady();
     void UpdateSampleCountNotice();
     void UpdateDisplayValues();
