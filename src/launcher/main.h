@@ -276,18 +276,15 @@ private:
     void RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
                     void (TMainWindow::*click)(TObject*));
 
-    // The oscilloscope's horizontal view while the recorder, which shares
-    // it, has the instrument: given back when the recorder closes.
-    struct TBorrowedView {
+    // What the windows had when the recorder took the instrument, given
+    // back when it closes: the oscilloscope's horizontal view, which the
+    // recorder shares, and what they measured with (a measurement the
+    // recorder opens meanwhile holds the live settings and puts its
+    // acquisition into the oscilloscope's record).
+    struct TRecorderHandBack {
         Extended HorGain = 1;
         int32_t HorOffset = 0;
         int32_t RecordLength = 0;
-    } FScopeView;
-    // What the windows measured with when the recorder took the instrument:
-    // a measurement the recorder opens meanwhile holds the live settings and
-    // puts its acquisition into the oscilloscope's record; the windows get
-    // theirs back when the recorder closes.
-    struct TBorrowedAcquisition {
         TAcquisitionRecord Scope;
         TAcquisitionMode Mode = amContinuous;
     } FHandBack;

@@ -130,8 +130,8 @@ void TMainWindow::TransButtonClick(TObject*) {
             KeepAcquisition(*Setting, ScopeAcquisition);
         else if (VoltButton->Down())
             KeepAcquisition(*Setting, VoltAcquisition);
-        FScopeView = {Setting->rHorGain(), Setting->lHorOffset(), Setting->lRecordLength()};
-        FHandBack = {ScopeAcquisition, Setting->amAcquisitionMode()};
+        FHandBack = {Setting->rHorGain(), Setting->lHorOffset(), Setting->lRecordLength(),
+                     ScopeAcquisition, Setting->amAcquisitionMode()};
         Hardware->StopMeasuring();
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
                                                        (VoltButton->Down() ? 2 : 0) +
@@ -160,11 +160,11 @@ void TMainWindow::TransButtonClick(TObject*) {
         // The oscilloscope's view as it was, its offset following the record
         // length as the settings scale it.
         const int32_t length = Setting->lRecordLength();
-        Setting->SetrHorGain(FScopeView.HorGain);
-        Setting->SetlHorOffset(FScopeView.RecordLength > 0
-                                   ? RoundTo<int32_t>(static_cast<Extended>(FScopeView.HorOffset) *
-                                                      length / FScopeView.RecordLength)
-                                   : FScopeView.HorOffset);
+        Setting->SetrHorGain(FHandBack.HorGain);
+        Setting->SetlHorOffset(FHandBack.RecordLength > 0
+                                   ? RoundTo<int32_t>(static_cast<Extended>(FHandBack.HorOffset) *
+                                                      length / FHandBack.RecordLength)
+                                   : FHandBack.HorOffset);
         // Measuring as before the recorder came: a measurement it opened
         // left the settings held and its acquisition in the oscilloscope's
         // record.
