@@ -330,6 +330,45 @@ TEST_F(GeneratorLoopback, TheVoltmeterFindsASmallSlowSineKeptOverExit) {
     MainWindow->ExitButtonClick(nullptr);
 }
 
+// A sine at a frequency the voltmeter's first sample frequency divides reads
+// as a flat line there and at every lower one of the table: kept on over
+// Exit, the next start's voltmeter looks for it from the top and reads it
+// within a few records, with the read-outs it opens with.
+TEST_F(GeneratorLoopback, ASineAtTheFirstSampleFrequencyKeptOverExitIsFoundFromTheTop) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n[VoltmeterWindow]\nStartup=On\n"
+             "[GeneratorWindow]\nState=On\nFrequency=10000\nKind=0\nAmplitude=0.500390625\n"
+             "Attenuator=1\nOffset=0\nSymmetry=50\n");
+    ProgramFixture::StartProgram();
+    ASSERT_TRUE(VoltMeter->Visible());
+    ASSERT_TRUE(FunctionGenerator->Settings->Output());
+    int records = 0;
+    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+    MainWindow->Hardware->OnMeasurementReady = [&](TObject* s) {
+        ++records;
+        ready(s);
+    };
+    const double rms = 0.500390625 / std::sqrt(2.0);
+    const auto right = [&] {
+        return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - 1.0) <= 0.03;
+    };
+    int ms = 0;
+    for (; ms < 20000 && !right(); ms += 50) {
+        Clock.Advance(50);
+        Application.ProcessMessages();
+    }
+    EXPECT_TRUE(right()) << Shown(1) << " V RMS, " << Shown(2) << " Vpp";
+    // The input range steps down first, a record a step; then the sample
+    // frequency from the top, with fast records. Stepping down from the first
+    // sample frequency took 26 records and seconds of slow ones.
+    EXPECT_LE(records, 20) << "at " << MainWindow->Setting->rSampleFrequency() << " Hz";
+    EXPECT_LE(ms, 3000);
+    Clock.Advance(2000);
+    Application.ProcessMessages();
+    EXPECT_NEAR(Shown(1), rms, rms * 0.02);
+    EXPECT_NEAR(Shown(2), 1.0, 0.03);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
     SineThroughTheWindow(true);
 }

@@ -431,6 +431,7 @@ void TVoltMeter::SetAcquisitionDefaults() {
     live->SetrPreTrigValue(0);
     live->SetlPostSamples(1000);
     live->SetrSampleFrequency(services->VoltAcquisition.rSampleFrequency);
+    Analysis.bSearchFromTop = true;
 }
 
 void TVoltMeter::ProbeSampleFrequencies() {
