@@ -369,6 +369,45 @@ TEST_F(GeneratorLoopback, ASineAtTheFirstSampleFrequencyKeptOverExitIsFoundFromT
     MainWindow->ExitButtonClick(nullptr);
 }
 
+// The duty cycle read-out: the share of each period the generator's signal
+// spends above its middle, whatever edge the record starts on; the inverted
+// polarity the share below.
+TEST_F(GeneratorLoopback, TheDutyCycleReadOutFollowsTheSymmetry) {
+    StartProgram(false);
+    VoltMeter->PopupChannel = 1;
+    VoltMeter->PopupDisplay = 3;
+    VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkDutyCycle)->Click();
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    struct TCase {
+        const char* Name;
+        TOwnSpeedButton* Kind;
+        int Slider; // tenths of a percent
+        double Duty;
+    };
+    const TCase cases[] = {
+        {"square 30 %", g->rbSquare, 300, 30}, {"square 50 %", g->rbSquare, 500, 50},
+        {"sine 50 %", g->rbSine, 500, 50},     {"triangle 50 %", g->rbTriangle, 500, 50},
+        {"square 70 %", g->rbSquare, 700, 70},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Kind->Click();
+        g->DutyCycleSlider->SetPosition(c.Slider);
+        Application.ProcessMessages();
+        MeasureUntil(1000);
+        EXPECT_NEAR(Shown(3), c.Duty, 1.5);
+        VoltMeter->bNormalDutyCycle = false;
+        Clock.Advance(2000);
+        Application.ProcessMessages();
+        EXPECT_NEAR(Shown(3), 100 - c.Duty, 1.5);
+        VoltMeter->bNormalDutyCycle = true;
+    }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
     SineThroughTheWindow(true);
 }

@@ -331,29 +331,25 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             // middle; a start crossing on the sample before it (the nearer
             // one) would lengthen the span by one sample.
             if (up ? s[i] < middle : s[i] > middle) ++edges.First;
-            int64_t highTotal = 0, lowTotal = 0;
             do {
-                int64_t h = 0, l = 0;
                 if (up) {
                     do
-                        ++i, ++h;
+                        ++i;
                     while (!(s[i] < low || i >= end));
                     do
-                        ++i, ++l;
+                        ++i;
                     while (!(s[i] >= middle || i >= end));
                 } else {
                     do
-                        ++i, ++l;
+                        ++i;
                     while (!(s[i] > high || i >= end));
                     do
-                        ++i, ++h;
+                        ++i;
                     while (!(s[i] <= middle || i >= end));
                 }
                 if (i < end) {
                     ++edges.Count;
                     edges.Last = static_cast<int>(i);
-                    highTotal += h;
-                    lowTotal += l;
                 }
             } while (i < end);
             const Extended span = edges.Last - edges.First;
@@ -363,10 +359,18 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 edges.First != edges.Last && edges.Count > 0 && std::fabs(period) > kTiny
                     ? Settings->rSampleFrequency() / period
                     : 0;
-            const int64_t total = highTotal + lowTotal;
+            // The duty cycle is the share of the whole periods the signal
+            // spends at or above the middle. The bands only tell an edge
+            // from noise: times counted to a band's crossing would add the
+            // slope down to it to the high part (a sine read 57 % or 43 %,
+            // after the record's first edge).
+            const int64_t total = edges.Count > 0 ? int64_t{edges.Last} - edges.First : 0;
             if (total > 1) {
-                const Extended lowShare = static_cast<Extended>(lowTotal) / total * 100;
-                results[ch].DutyCycle = bNormalDutyCycle ? 100 - lowShare : lowShare;
+                int64_t highHalves = 0; // a sample on the middle is half of each
+                for (int64_t k = edges.First; k < edges.Last; ++k)
+                    highHalves += s[k] > middle ? 2 : s[k] == middle ? 1 : 0;
+                const Extended highShare = static_cast<Extended>(highHalves) / (2 * total) * 100;
+                results[ch].DutyCycle = bNormalDutyCycle ? highShare : 100 - highShare;
             } else {
                 results[ch].DutyCycle = 0;
             }

@@ -22,13 +22,13 @@ TEST_F(Analysis, SineOverWholePeriods) {
     EXPECT_NEAR(D(r.PeakPeak), 1.0, 0.02);
     EXPECT_NEAR(D(GetMeasurementValue(1, mkCrest, 1, 600, A.Results)), 1.41421, 0.028);
     EXPECT_LT(std::fabs(D(r.Mean)), 0.01);
-    // A phase ends at the opposite band edge and the next begins at the middle.
-    EXPECT_NEAR(D(r.DutyCycle), 56.5, 0.5);
+    // The share above the middle, whichever edge the record starts on.
+    EXPECT_NEAR(D(r.DutyCycle), 50, 0.5);
     EXPECT_FALSE(View.Leds[1].first);
 
     Fill(1, [s = Sine(0.5, 1000, 25)](int i) { return -s(i); }); // falling first
     ASSERT_EQ(Analyse(1), kAnalysisDone);
-    EXPECT_NEAR(D(A.Results[1].DutyCycle), 43.5, 0.5);
+    EXPECT_NEAR(D(A.Results[1].DutyCycle), 50, 0.5);
     EXPECT_NEAR(D(A.Results[1].Frequency), 1000, 1);
 }
 

@@ -117,8 +117,9 @@ TEST_F(SimRecord, SineOnChannelOne) {
         EXPECT_NEAR(D(r.PeakPeak), 1.0, 0.02);
         EXPECT_NEAR(D(GetMeasurementValue(1, mkCrest, 1, 600, A.Results)), 1.41421, 0.028);
         EXPECT_LT(std::fabs(D(r.Mean)), 0.01);
-        // Each phase is whole samples: within one sample of a period.
-        EXPECT_NEAR(D(r.DutyCycle), kind == tkRising ? 56.5 : 43.5, 1);
+        // Half of each period above the middle, whichever edge triggered;
+        // within one sample of a period.
+        EXPECT_NEAR(D(r.DutyCycle), 50, 1);
     }
 }
 
