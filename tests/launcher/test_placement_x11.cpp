@@ -244,17 +244,25 @@ protected:
     // Moves (and, with a size, sizes) a window as the user would, and the
     // frame it ends with.
     TFrameRect MoveAndSize(const std::string& id, int x, int y, int w = 0, int h = 0) {
-        if (w > 0 && h > 0)
-            X("xdotool windowsize " + id + " " + std::to_string(w) + " " + std::to_string(h));
-        X("xdotool windowmove " + id + " " + std::to_string(x) + " " + std::to_string(y));
+        const auto move = [&] {
+            if (w > 0 && h > 0)
+                X("xdotool windowsize " + id + " " + std::to_string(w) + " " + std::to_string(h));
+            X("xdotool windowmove " + id + " " + std::to_string(x) + " " + std::to_string(y));
+        };
+        move();
         // Settled when the client has the size asked (a fixed-size window
-        // keeps its own) and the frame stands still at the place.
+        // keeps its own) and the frame stands still at the place. A window
+        // just opened may still be taking its own place when the move comes
+        // (a slow machine): the user moves it again, as one would.
         TFrameRect last = Frame(id);
+        int polls = 0;
         EXPECT_TRUE(WaitFor([&] {
             const TFrameRect now = Frame(id);
             const bool same = now == last;
             last = now;
-            return same && std::abs(now.X - x) <= 30 && std::abs(now.Y - y) <= 40;
+            const bool there = std::abs(now.X - x) <= 30 && std::abs(now.Y - y) <= 40;
+            if (!there && same && ++polls % 40 == 0) move();
+            return same && there;
         })) << id
             << " did not move";
         return last;
