@@ -38,10 +38,12 @@ void TSimFrontEnd::Latch(uint8_t value, uint8_t select) {
         uint8_t v = value;
         if (FParams.Compact) {
             s.Dc = (v & 0x08) != 0;
+            s.DoubleRate = (v & 0x01) != 0;
             s.Relay = static_cast<uint8_t>(v & ~0x09);
         } else {
             if (FParams.Serial > kLastPlainSerial) v ^= 0x40;
             s.Dc = (v & 0x01) != 0;
+            s.DoubleRate = (v & 0x20) != 0;
             s.Relay = static_cast<uint8_t>(v & ~0x21);
         }
         s.HaveRelay = true;

@@ -38,6 +38,9 @@ public:
     int Range(int channel) const { return FChannel[Index(channel)].Range; }
     double FullScale(int channel) const;
     bool DcCoupled(int channel) const { return FChannel[Index(channel)].Dc; }
+    // The channel's converter samples the other channel's input, between
+    // that converter's samples (the doubled sample rate).
+    bool DoubleRate(int channel) const { return FChannel[Index(channel)].DoubleRate; }
 
     // Receives a line for each range change ("Range 1 7").
     std::function<void(const std::string&)> OnLog;
@@ -46,6 +49,7 @@ private:
     struct TChannelState {
         int Range = 0;
         bool Dc = false;
+        bool DoubleRate = false;
         bool HaveRelay = false;
         uint8_t Relay = 0; // latch word without the DC and double-rate bits
         bool HaveDacWord = false;

@@ -206,12 +206,22 @@ bool TSimInstrument::LoopedBack(int i) const {
     return i == 0 && FParams.Loopback && FGenerator.OutputOn();
 }
 
+bool TSimInstrument::DoubleRateConverter(int i) const {
+    return FFrontEnd->DoubleRate(i + 1);
+}
+
 uint8_t TSimInstrument::CodeOf(const TAcquisition& acq, int channel, uint64_t n) const {
     ++FCodesComputed;
     const int i = channel == 1 ? 0 : 1;
-    const double t = acq.T0 + static_cast<double>(n) * acq.Period;
-    const double volts = LoopedBack(i) ? FGenerator.Volts(t) : SignalVolts(SignalOf(i), t);
-    return CodeOfVolts(volts, t, acq.Scale[i], FSeedMix[i], FParams.Noise);
+    double t = acq.T0 + static_cast<double>(n) * acq.Period;
+    // At the doubled rate this converter takes the other channel's input
+    // through that channel's front end, half a sample after the other's
+    // (compact generation) or before them (second generation).
+    const bool other = DoubleRateConverter(i);
+    const int input = other ? 1 - i : i;
+    if (other) t += FParams.Compact ? acq.Period / 2 : -acq.Period / 2;
+    const double volts = LoopedBack(input) ? FGenerator.Volts(t) : SignalVolts(SignalOf(input), t);
+    return CodeOfVolts(volts, t, acq.Scale[input], FSeedMix[i], FParams.Noise);
 }
 
 TSignal TSimInstrument::SignalOf(int i) const {
@@ -234,7 +244,7 @@ void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, in
     const TSignal s = SignalOf(i);
     lo = 0;
     hi = 255;
-    if (i == 0 && FParams.Loopback && FGenerator.OutputOn()) return;
+    if (LoopedBack(i) || DoubleRateConverter(i)) return;
     const double ta = FCur.T0 + static_cast<double>(a) * FCur.Period;
     const double tb = FCur.T0 + static_cast<double>(b) * FCur.Period;
     double wlo = -1, whi = 1;
@@ -568,7 +578,7 @@ uint8_t TSimInstrument::ReadRegister(uint8_t reg) {
 
 void TSimInstrument::CodesAt(int i, uint16_t start, int32_t count, uint8_t* codes) {
     const uint64_t taken = FCur.Taken;
-    const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i);
+    const bool direct = FCur.Serial != 0 && taken > 0 && !LoopedBack(i) && !DoubleRateConverter(i);
     TCodeRun run;
     if (direct)
         run = {SignalOf(i), FCur.T0, FCur.Period, FCur.Scale[i], FSeedMix[i], FParams.Noise};

@@ -265,6 +265,9 @@ private:
     uint8_t CodeOf(const TAcquisition& acq, int channel, uint64_t n) const;
     // Channel 1 shows the generator's output (index i = 0).
     bool LoopedBack(int i) const;
+    // The converter of channel index i samples the other channel's input
+    // between the other converter's samples (the doubled sample rate).
+    bool DoubleRateConverter(int i) const;
     // The codes of channel index i from address start on, as MemoryCode gives
     // them, computed in runs where the running acquisition wrote them.
     void CodesAt(int i, uint16_t start, int32_t count, uint8_t* codes);

@@ -516,8 +516,11 @@ void TKX520::AcquisitionStep() {
         Path().FReadRecord();
         UpdateAveraging();
         bArmed = false;
-        if (OnMeasurementReady) OnMeasurementReady(this);
+        // Settings the record's handlers change (a sample frequency that
+        // needs the doubled rate's front end, a range) reach the instrument
+        // at the next arming: cleared before them, not after.
         bApplySettings = false;
+        if (OnMeasurementReady) OnMeasurementReady(this);
         PollTimer->SetEnabled(true);
     } else {
         lRangeStep[1] = 0;

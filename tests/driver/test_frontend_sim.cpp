@@ -17,10 +17,10 @@ namespace {
 
 class FrontEndSim : public CoreFixture {
 protected:
-    void Start(bool compact, double amplitude) {
+    void Start(bool compact, double amplitude, double frequency = 1000.0) {
         sim::TSimParams params;
         params.Compact = compact;
-        params.Channel[0] = {sim::TShape::Sine, 1000.0, amplitude, 0.0};
+        params.Channel[0] = {sim::TShape::Sine, frequency, amplitude, 0.0};
         Model = std::make_shared<sim::TSimInstrument>(params);
         PortAccess().SetBackend(std::make_unique<sim::TSimPortBackend>(Model));
         Driver = std::make_unique<TKX520>();
@@ -128,6 +128,42 @@ TEST_F(FrontEndSim, AutomaticRangingMovesUpAndStays) {
             NextRecord();
         EXPECT_EQ(Driver->wRange[1], 7);
         EXPECT_EQ(Ops({"Range 1"}), (std::vector<std::string>{"Range 1 6", "Range 1 7"}));
+        Stop();
+    }
+}
+
+// The doubled sample rate, asked for by the record's handler as the
+// voltmeter's automatic range does: channel 2's converter takes channel 1's
+// input between channel 1's samples, so that the merged record is the sine
+// alone (channel 2's own signal, a 0.25 V square, between them would make
+// it jump at every sample).
+TEST_F(FrontEndSim, TheDoubledRateSamplesChannelOneOnBothConverters) {
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        Start(compact, 0.5, 1e6);
+        Driver->bDoubleRate = true;
+        Driver->SetmMeasureMode(mCh1);
+        Driver->SetrSampleFreq(25e6);
+        Driver->OnMeasurementReady = [this](TObject*) {
+            ++Records;
+            Driver->SetrSampleFreq(1e8);
+        };
+        for (int i = 0; i < 3; ++i)
+            NextRecord();
+        ASSERT_TRUE(Driver->bDoubleRateActive);
+        EXPECT_TRUE(Model->FrontEnd().DoubleRate(2));
+        // Neighbours are a hundredth of the sine's period apart: at most
+        // 0.5 V x 2 pi / 100 of the 0.8 V range, about 1300 sample units
+        // (in the part of the record that holds samples).
+        int largest = 0, lowest = 65535, highest = 0;
+        for (int k = std::max(10, Driver->lUnfilledSamples + 1); k < 990; ++k) {
+            const int a = Driver->ChannelData[1][k], b = Driver->ChannelData[1][k + 1];
+            largest = std::max(largest, std::abs(b - a));
+            lowest = std::min(lowest, a);
+            highest = std::max(highest, a);
+        }
+        EXPECT_LT(largest, 2500);
+        EXPECT_GT(highest - lowest, 30000); // the whole sine, 1 Vpp of 1.6
         Stop();
     }
 }

@@ -329,20 +329,28 @@ TEST_F(CycleTest, SampleLongerThanTheTimeOutReadsWithoutTrigger) {
     EXPECT_EQ(Driver->tsActiveTrigger, tsCh2);
 }
 
-TEST_F(CycleTest, FrontEndChangeInsideTheRecordHandlerWaits) {
+// A front-end setting the record's handler changes (the voltmeter's move
+// into the doubled sample rate, a range) reaches the instrument at the next
+// arming; the record's own reading asks for nothing.
+TEST_F(CycleTest, FrontEndChangeInsideTheRecordHandlerReachesTheNextArming) {
     Present(kComplete);
     Driver->EndUpdate();
-    Driver->OnMeasurementReady = [this](TObject*) {
+    bool change = true;
+    Driver->OnMeasurementReady = [&](TObject*) {
         ++MeasurementsReady;
-        Driver->SetCoupling(1, Driver->GetCoupling(1) == 0 ? 1 : 0);
+        if (change) Driver->SetCoupling(1, Driver->GetCoupling(1) == 0 ? 1 : 0);
     };
     Driver->StartMeasuring();
     TickAfter(55);
     EXPECT_EQ(MeasurementsReady, 1);
-    EXPECT_FALSE(Driver->bApplySettings); // cleared after the handler
+    EXPECT_TRUE(Driver->bApplySettings);
+    change = false;
     TickAfter(54);
     EXPECT_EQ(MeasurementsReady, 2);
-    EXPECT_EQ(Count("ApplyFrontEnd"), 1); // only the first arming sent it
+    EXPECT_EQ(Count("ApplyFrontEnd"), 2);
+    EXPECT_FALSE(Driver->bApplySettings);
+    TickAfter(53);
+    EXPECT_EQ(Count("ApplyFrontEnd"), 2);
 }
 
 } // namespace

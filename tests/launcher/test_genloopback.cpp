@@ -87,6 +87,55 @@ protected:
         g->Button_Enter->Click();
         Application.ProcessMessages();
     }
+    struct TKeptSine {
+        const char* Frequency;
+        const char* Attenuator;
+        double Amplitude, Hz;
+    };
+    // A sine kept on over Exit, the voltmeter the next start's window with
+    // the read-outs it opens with.
+    void KeptSineIsFound(const TKeptSine& c) {
+        WriteIni(std::string("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+                             "[VoltmeterWindow]\nStartup=On\n[GeneratorWindow]\nState=On\n"
+                             "Frequency=") +
+                 c.Frequency + "\nKind=0\nAmplitude=" + std::to_string(c.Amplitude) +
+                 "\nAttenuator=" + c.Attenuator + "\nOffset=0\nSymmetry=50\n");
+        ProgramFixture::StartProgram();
+        ASSERT_TRUE(VoltMeter->Visible());
+        ASSERT_TRUE(FunctionGenerator->Settings->Output());
+        int records = 0;
+        const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+        MainWindow->Hardware->OnMeasurementReady = [&](TObject* s) {
+            ++records;
+            ready(s);
+        };
+        const double rms = c.Amplitude / std::sqrt(2.0), pp = 2 * c.Amplitude;
+        const auto right = [&] {
+            return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - pp) <= pp * 0.03;
+        };
+        int ms = 0;
+        for (; ms < 20000 && !right(); ms += 50) {
+            Clock.Advance(50);
+            Application.ProcessMessages();
+        }
+        EXPECT_TRUE(right()) << Shown(1) << " V RMS, " << Shown(2) << " Vpp at "
+                             << MainWindow->Setting->rSampleFrequency() << " Hz";
+        // The input range steps down first, a record a step, then the
+        // sample frequency from the top with fast records.
+        EXPECT_LE(records, 25);
+        EXPECT_LE(ms, 3000);
+        Clock.Advance(2000);
+        Application.ProcessMessages();
+        EXPECT_TRUE(right()) << Shown(1) << " V RMS, " << Shown(2) << " Vpp";
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = 3;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkFrequency)->Click();
+        Clock.Advance(2000);
+        Application.ProcessMessages();
+        EXPECT_NEAR(Shown(3), c.Hz, c.Hz * 0.005);
+        MainWindow->ExitButtonClick(nullptr);
+        Application.ProcessMessages();
+    }
     // What a read-out of channel 1 shows, in the unit of its measurement.
     double Shown(int d) {
         TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
@@ -305,7 +354,9 @@ TEST_F(GeneratorLoopback, TheVoltmeterFindsASmallSlowSine) {
     PressOutputSwitch();
     ASSERT_TRUE(g->Settings->Output());
     MeasureUntil(100);
-    EXPECT_NEAR(Shown(2), 100, 0.2);
+    // It may settle where the record holds two periods of 250 samples: the
+    // crossings, whole samples, give the period to a sample in 500.
+    EXPECT_NEAR(Shown(2), 100, 0.25);
     EXPECT_NEAR(Shown(1), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.02);
     MainWindow->ExitButtonClick(nullptr);
 }
@@ -330,43 +381,18 @@ TEST_F(GeneratorLoopback, TheVoltmeterFindsASmallSlowSineKeptOverExit) {
     MainWindow->ExitButtonClick(nullptr);
 }
 
-// A sine at a frequency the voltmeter's first sample frequency divides reads
-// as a flat line there and at every lower one of the table: kept on over
-// Exit, the next start's voltmeter looks for it from the top and reads it
-// within a few records, with the read-outs it opens with.
-TEST_F(GeneratorLoopback, ASineAtTheFirstSampleFrequencyKeptOverExitIsFoundFromTheTop) {
-    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n[VoltmeterWindow]\nStartup=On\n"
-             "[GeneratorWindow]\nState=On\nFrequency=10000\nKind=0\nAmplitude=0.500390625\n"
-             "Attenuator=1\nOffset=0\nSymmetry=50\n");
-    ProgramFixture::StartProgram();
-    ASSERT_TRUE(VoltMeter->Visible());
-    ASSERT_TRUE(FunctionGenerator->Settings->Output());
-    int records = 0;
-    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
-    MainWindow->Hardware->OnMeasurementReady = [&](TObject* s) {
-        ++records;
-        ready(s);
-    };
-    const double rms = 0.500390625 / std::sqrt(2.0);
-    const auto right = [&] {
-        return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - 1.0) <= 0.03;
-    };
-    int ms = 0;
-    for (; ms < 20000 && !right(); ms += 50) {
-        Clock.Advance(50);
-        Application.ProcessMessages();
-    }
-    EXPECT_TRUE(right()) << Shown(1) << " V RMS, " << Shown(2) << " Vpp";
-    // The input range steps down first, a record a step; then the sample
-    // frequency from the top, with fast records. Stepping down from the first
-    // sample frequency took 26 records and seconds of slow ones.
-    EXPECT_LE(records, 20) << "at " << MainWindow->Setting->rSampleFrequency() << " Hz";
-    EXPECT_LE(ms, 3000);
-    Clock.Advance(2000);
-    Application.ProcessMessages();
-    EXPECT_NEAR(Shown(1), rms, rms * 0.02);
-    EXPECT_NEAR(Shown(2), 1.0, 0.03);
-    MainWindow->ExitButtonClick(nullptr);
+// Sines kept on over Exit that a sample frequency kept from another signal
+// sees only as an alias: at 10 kHz a 10 kHz sine reads as a flat line, a
+// 100 kHz one as a slow sine, and so at every lower rate. The next start's
+// voltmeter, with the read-outs it opens with, looks for them from the top
+// and reads them within a few records; a frequency read-out then shows the
+// generator's frequency.
+TEST_F(GeneratorLoopback, ASineAtAMultipleOfTheKeptSampleFrequencyIsFoundFromTheTop) {
+    KeptSineIsFound({"10000", "1", 0.500390625, 1e4});
+}
+
+TEST_F(GeneratorLoopback, ASineAboveTheKeptSampleFrequencyIsFoundFromTheTop) {
+    KeptSineIsFound({"100000", "0", 5.004, 1e5});
 }
 
 // The duty cycle read-out: the share of each period the generator's signal

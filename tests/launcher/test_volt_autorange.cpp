@@ -68,7 +68,9 @@ TEST_F(VoltAutoRange, FromTheTopSampleFrequencyToAMeasuringRangeWithinAFewRecord
             Measure(10);
         }
         EXPECT_NEAR(Shown(3), 1000, 2);
-        EXPECT_LE(records, 20) << visited.size() << " sample frequencies visited";
+        // The input range follows the first records' slice of the sine
+        // down and comes back up as the sample frequency falls.
+        EXPECT_LE(records, 25) << visited.size() << " sample frequencies visited";
         // And it stays there, reading the sine.
         Measure(3000);
         EXPECT_NEAR(Shown(1), 0.354, 0.005);

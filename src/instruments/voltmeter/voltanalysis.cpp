@@ -416,13 +416,8 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
     // looked for again from the top (at the lowest, a signal of a multiple
     // of the sample frequency reads as a flat line and would keep it there).
     auto stepDown = [&] { PendingSampleFrequency = i < usable ? SampleFrequencyAt(i + 1) : top; };
-    const bool fromTop = bSearchFromTop;
-    bSearchFromTop = false;
     if (edges.bTooSmall) {
-        if (fromTop)
-            PendingSampleFrequency = top;
-        else
-            stepDown();
+        stepDown();
     } else if (edges.First != edges.Last && edges.Count > 0) {
         const int64_t counted = edges.Last - edges.First + 1;
         const auto stepUp = [&] {

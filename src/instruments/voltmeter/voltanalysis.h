@@ -189,11 +189,6 @@ public:
     TBoundedArray<TResultArray, 1, 3> ResultHistory{}; // slot 1 the newest
     uint16_t MeanCount = 0;
     bool bRestartMean = true;
-    // The automatic frequency range looks for a signal without countable
-    // periods from the top once, after the voltmeter starts measuring: at
-    // the rate it starts at and at every lower one of the table (each
-    // divides it) a signal of a multiple of that rate reads as a flat line.
-    bool bSearchFromTop = false;
     bool bEnoughSamples = true;
     Extended PendingSampleFrequency = 0;
     Extended LastSampleFrequency = 0;

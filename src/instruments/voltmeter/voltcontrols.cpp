@@ -430,8 +430,12 @@ void TVoltMeter::SetAcquisitionDefaults() {
     live->SetlRecordLength(1000);
     live->SetrPreTrigValue(0);
     live->SetlPostSamples(1000);
-    live->SetrSampleFrequency(services->VoltAcquisition.rSampleFrequency);
-    Analysis.bSearchFromTop = true;
+    // It measures with the automatic frequency range, which starts at the
+    // top as when Auto is chosen from the menu: a rate kept from another
+    // signal may see only this one's alias (a 100 kHz sine reads as a slow
+    // one at 10 kHz and at every lower rate, a 10 kHz sine as a flat line).
+    live->SetrSampleFrequency(
+        VoltAutoSampleFrequency(live->mMeasureMode(), services->MenuTables.SampleFreqMenuValues));
 }
 
 void TVoltMeter::ProbeSampleFrequencies() {

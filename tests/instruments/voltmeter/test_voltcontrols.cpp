@@ -532,16 +532,24 @@ TEST_F(VoltControls, TogglesActOnTheSelectedDisplay) {
     EXPECT_TRUE(w.DisplayGroups[2][2].Display->Visible());
 }
 
+// The voltmeter's own acquisition, with which it measures with the automatic
+// frequency range: that starts at the top of the table (channel 1 alone may
+// use the doubled rate), not at a rate kept from another signal.
 TEST_F(VoltControls, AcquisitionDefaults) {
     TVoltMeter& w = Make();
+    Services->MenuTables.SampleFreqMenuValues[0].Value = 100e6;
+    Services->MenuTables.SampleFreqMenuValues[1].Value = 50e6;
     Services->VoltAcquisition.rSampleFrequency = 20000;
-    Live().SetlRecordLength(5000);
-    Live().SetrSampleFrequency(1e6);
-    w.SetAcquisitionDefaults();
-    EXPECT_EQ(Live().lRecordLength(), 1000);
-    EXPECT_EQ(Live().rPreTrigValue(), 0);
-    EXPECT_EQ(Live().lPostSamples(), 1000);
-    EXPECT_EQ(Live().rSampleFrequency(), 20000);
+    for (TMeasureMode mode : {mCh1, mCh12}) {
+        Live().SetmMeasureMode(mode);
+        Live().SetlRecordLength(5000);
+        Live().SetrSampleFrequency(1e6);
+        w.SetAcquisitionDefaults();
+        EXPECT_EQ(Live().lRecordLength(), 1000);
+        EXPECT_EQ(Live().rPreTrigValue(), 0);
+        EXPECT_EQ(Live().lPostSamples(), 1000);
+        EXPECT_EQ(Live().rSampleFrequency(), mode == mCh1 ? 100e6 : 50e6);
+    }
 }
 
 TEST_F(VoltControls, WindowProbeWritesEachRangeAndEndsAtTheMaximum) {
