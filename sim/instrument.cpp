@@ -241,28 +241,41 @@ uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
 // included, with room for rounding: every code lies in [lo, hi].
 void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const {
     const int i = channel == 1 ? 0 : 1;
-    const TSignal s = SignalOf(i);
+    // The input this converter samples, and when (as CodeOf has them).
+    const bool other = DoubleRateConverter(i);
+    const int input = other ? 1 - i : i;
+    const double shift = !other ? 0 : FParams.Compact ? FCur.Period / 2 : -FCur.Period / 2;
     lo = 0;
     hi = 255;
-    if (LoopedBack(i) || DoubleRateConverter(i)) return;
-    const double ta = FCur.T0 + static_cast<double>(a) * FCur.Period;
-    const double tb = FCur.T0 + static_cast<double>(b) * FCur.Period;
-    double wlo = -1, whi = 1;
-    if (s.Shape == TShape::Dc || s.Frequency == 0) {
-        wlo = whi = Wave(s.Shape, 0);
-    } else if (s.Frequency > 0) {
-        // Phases of single samples carry the rounding of frequency × time.
-        const double margin = 1e-6 + std::fabs(s.Frequency * tb) * 1e-14;
-        const double pa = s.Frequency * ta;
-        const double p0 = pa - std::floor(pa) - margin;
-        const double p1 = p0 + s.Frequency * (tb - ta) + 2 * margin;
-        if (p1 - p0 < 1) WaveBounds(s.Shape, s.Duty, p0, p1, wlo, whi);
-        const double reach = HarmonicsReach(s);
-        wlo -= reach;
-        whi += reach;
+    double v1, v2;
+    if (LoopedBack(input)) {
+        // The generator's output stays within its amplitude around its
+        // offset (its highest code lies a hair past full scale).
+        const double reach = std::fabs(FGenerator.Amplitude()) * 1.001;
+        v1 = FGenerator.Offset() - reach;
+        v2 = FGenerator.Offset() + reach;
+    } else {
+        const TSignal s = SignalOf(input);
+        const double ta = FCur.T0 + static_cast<double>(a) * FCur.Period + shift;
+        const double tb = FCur.T0 + static_cast<double>(b) * FCur.Period + shift;
+        double wlo = -1, whi = 1;
+        if (s.Shape == TShape::Dc || s.Frequency == 0) {
+            wlo = whi = Wave(s.Shape, 0);
+        } else if (s.Frequency > 0) {
+            // Phases of single samples carry the rounding of frequency × time.
+            const double margin = 1e-6 + std::fabs(s.Frequency * tb) * 1e-14;
+            const double pa = s.Frequency * ta;
+            const double p0 = pa - std::floor(pa) - margin;
+            const double p1 = p0 + s.Frequency * (tb - ta) + 2 * margin;
+            if (p1 - p0 < 1) WaveBounds(s.Shape, s.Duty, p0, p1, wlo, whi);
+            const double reach = HarmonicsReach(s);
+            wlo -= reach;
+            whi += reach;
+        }
+        v1 = s.Offset + s.Amplitude * wlo;
+        v2 = s.Offset + s.Amplitude * whi;
     }
-    const double v1 = s.Offset + s.Amplitude * wlo, v2 = s.Offset + s.Amplitude * whi;
-    const double scale = FCur.Scale[i];
+    const double scale = FCur.Scale[input];
     const double c1 = 128 + std::min(v1, v2) * scale, c2 = 128 + std::max(v1, v2) * scale;
     if (!std::isfinite(c1) || !std::isfinite(c2)) return;
     lo = static_cast<int>(std::clamp(std::floor(c1) - 2, 0.0, 255.0));

@@ -4,6 +4,7 @@
 #include "platform/timer.h"
 
 #include <cmath>
+#include <string>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -395,40 +396,47 @@ TEST(SimTrigger, SearchFindsTheSampleTheSampleBySampleRulesFind) {
 }
 
 TEST_F(SimFixture, WaitingForATriggerCostsNothingWhateverTheTimeWaited) {
-    // 50 MHz; channel 1's sine never reaches the level.
-    for (uint64_t waitMs : {1u, 10000u, 600000u}) {
-        SCOPED_TRACE(waitMs);
-        TSimInstrument m;
-        m.WriteRegister(37, 15);
-        ProgramTrigger(m, {1, 1, {150, 230, false}, {0, 0, false}});
-        Start(m, 1000);
-        clock.Wait(waitMs);
-        m.ReadRegister(2);
-        ASSERT_TRUE(m.Running());
-        ASSERT_FALSE(m.Triggered());
-        // The search passes over what cannot reach the level, and it looks
-        // at the same stretch however late it runs.
-        const uint64_t searchCost = m.CodesComputed();
-        EXPECT_LT(searchCost, 2000u);
-
-        // Polling, serial lines and front-end writes compute nothing more.
-        for (int k = 0; k < 200; ++k) {
-            clock.Wait(5);
+    // 50 MHz; channel 1's sine, or the generator's output fed to it in its
+    // place, never reaches the level.
+    for (bool generator : {false, true})
+        for (uint64_t waitMs : {1u, 10000u, 600000u}) {
+            SCOPED_TRACE(std::to_string(waitMs) + (generator ? " ms, generator" : " ms"));
+            TSimInstrument m;
+            if (generator) {
+                m.Generator().DacPair(0xFC, 0, 2048 + 3 + 5); // a small offset only
+                ASSERT_TRUE(m.Generator().OutputOn());
+                ASSERT_LT(m.Code(1, 0), 140);
+            }
+            m.WriteRegister(37, 15);
+            ProgramTrigger(m, {1, 1, {150, 230, false}, {0, 0, false}});
+            Start(m, 1000);
+            clock.Wait(waitMs);
             m.ReadRegister(2);
-            m.ReadRegister(3);
-            m.ReadRegister(4);
-            m.WriteRegister(33, static_cast<uint8_t>(k & 0x30));
-            m.WriteRegister(32, static_cast<uint8_t>(k & 1 ? 0x76 : 0x72));
-            m.WriteRegister(34, 1);
-            m.WriteRegister(45, static_cast<uint8_t>(k));
+            ASSERT_TRUE(m.Running());
+            ASSERT_FALSE(m.Triggered());
+            // The search passes over what cannot reach the level, and it looks
+            // at the same stretch however late it runs.
+            const uint64_t searchCost = m.CodesComputed();
+            EXPECT_LT(searchCost, 2000u);
+
+            // Polling, serial lines and front-end writes compute nothing more.
+            for (int k = 0; k < 200; ++k) {
+                clock.Wait(5);
+                m.ReadRegister(2);
+                m.ReadRegister(3);
+                m.ReadRegister(4);
+                m.WriteRegister(33, static_cast<uint8_t>(k & 0x30));
+                m.WriteRegister(32, static_cast<uint8_t>(k & 1 ? 0x76 : 0x72));
+                m.WriteRegister(34, 1);
+                m.WriteRegister(45, static_cast<uint8_t>(k));
+            }
+            EXPECT_EQ(m.CodesComputed(), searchCost);
+            // The driver's time-out forces the record; it ends without more work.
+            m.WriteRegister(41, 3);
+            clock.Wait(1);
+            EXPECT_EQ(m.ReadRegister(2) & 0x80, 0);
+            EXPECT_EQ(m.CodesComputed(), searchCost);
         }
-        EXPECT_EQ(m.CodesComputed(), searchCost);
-        // The driver's time-out forces the record; it ends without more work.
-        m.WriteRegister(41, 3);
-        clock.Wait(1);
-        EXPECT_EQ(m.ReadRegister(2) & 0x80, 0);
-        EXPECT_EQ(m.CodesComputed(), searchCost);
-    }
 }
 
 TEST_F(SimFixture, ChannelTriggeredRecordsEndTheTriggerDelayAfterTheCounter) {
