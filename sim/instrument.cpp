@@ -210,19 +210,16 @@ bool TSimInstrument::DoubleRateConverter(int i) const {
     return FFrontEnd->DoubleRate(i + 1);
 }
 
-// At the doubled rate a converter takes the other channel's input through
-// that channel's front end, half a sample after the other's (compact
-// generation) or before them (second generation).
-TSimInstrument::TConverterInput TSimInstrument::InputOf(int i, double period) const {
-    if (!DoubleRateConverter(i)) return {i, 0};
-    return {1 - i, FParams.Compact ? period / 2 : -period / 2};
-}
-
 uint8_t TSimInstrument::CodeOf(const TAcquisition& acq, int channel, uint64_t n) const {
     ++FCodesComputed;
     const int i = channel == 1 ? 0 : 1;
-    const auto [input, shift] = InputOf(i, acq.Period);
-    const double t = acq.T0 + static_cast<double>(n) * acq.Period + shift;
+    double t = acq.T0 + static_cast<double>(n) * acq.Period;
+    // At the doubled rate this converter takes the other channel's input
+    // through that channel's front end, half a sample after the other's
+    // (compact generation) or before them (second generation).
+    const bool other = DoubleRateConverter(i);
+    const int input = other ? 1 - i : i;
+    if (other) t += FParams.Compact ? acq.Period / 2 : -acq.Period / 2;
     const double volts = LoopedBack(input) ? FGenerator.Volts(t) : SignalVolts(SignalOf(input), t);
     return CodeOfVolts(volts, t, acq.Scale[input], FSeedMix[i], FParams.Noise);
 }
@@ -244,7 +241,10 @@ uint8_t TSimInstrument::Code(int channel, uint64_t n) const {
 // included, with room for rounding: every code lies in [lo, hi].
 void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, int& hi) const {
     const int i = channel == 1 ? 0 : 1;
-    const auto [input, shift] = InputOf(i, FCur.Period);
+    // The input this converter samples, and when (as CodeOf has them).
+    const bool other = DoubleRateConverter(i);
+    const int input = other ? 1 - i : i;
+    const double shift = !other ? 0 : FParams.Compact ? FCur.Period / 2 : -FCur.Period / 2;
     lo = 0;
     hi = 255;
     double v1, v2;

@@ -268,13 +268,6 @@ private:
     // The converter of channel index i samples the other channel's input
     // between the other converter's samples (the doubled sample rate).
     bool DoubleRateConverter(int i) const;
-    // The input index the converter of channel index i samples, and the
-    // time its samples lie from the running acquisition's sample times.
-    struct TConverterInput {
-        int Input;
-        double Shift;
-    };
-    TConverterInput InputOf(int i, double period) const;
     // The codes of channel index i from address start on, as MemoryCode gives
     // them, computed in runs where the running acquisition wrote them.
     void CodesAt(int i, uint16_t start, int32_t count, uint8_t* codes);
