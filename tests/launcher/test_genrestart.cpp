@@ -1,16 +1,19 @@
 // The function generator's whole setting over Exit and a new start, on the
 // program's own forms and the simulated instrument: what its window showed
 // at Exit comes back with the output, and the output that comes on at the
-// start gives no more than was set.
+// start gives no more than was set, and the offset with it however it was
+// entered.
 #include "program_fixture.h"
 
 #include "components/digfloat.h"
 #include "components/twostate.h"
+#include "components/voltdisp.h"
 #include "instruments/files/fileio.h"
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,25 @@ protected:
                (s.Output ? "on" : "off") + ", " + s.Waveform;
     }
     TKX520& Hw() { return *MainWindow->Hardware; }
+
+    // The voltmeter's mean of channel 1 (its third read-out as it opens) in
+    // volts; -100 for no number.
+    static double ShownMean() {
+        TVoltDisplay* display = VoltMeter->DisplayGroups[1][3].Display;
+        const std::string text = ReadOutText(*display);
+        if (text.find_first_of("0123456789") == std::string::npos) return -100;
+        const double v = std::stod(text);
+        return display->UnitsCaption().rfind("m", 0) == 0 ? v / 1000 : v;
+    }
+    // Records until the mean has read near the value for two seconds (the
+    // voltmeter's ranges settle first); at most 30 s.
+    void MeasureMean(double volts) {
+        for (int i = 0, steady = 0; i < 300 && steady < 20; ++i) {
+            Clock.Advance(100);
+            Application.ProcessMessages();
+            steady = std::fabs(ShownMean() - volts) <= 0.01 ? steady + 1 : 0;
+        }
+    }
 };
 
 TEST_F(GeneratorRestart, TheWholeSettingAtMinus20dBComesBackAsLeft) {
@@ -171,6 +193,89 @@ TEST_F(GeneratorRestart, AWaveformFileComesBackWithItsSetting) {
     EXPECT_NE(FunctionGenerator->Settings->SignalKind(), kKindArbitrary);
     EXPECT_FALSE(FunctionGenerator->Settings->Output());
     EXPECT_FALSE(Hw().bGenOutput);
+}
+
+// The offset over Exit and start, however it was entered: the output comes
+// back with it, the voltmeter's mean reads it and the window's offset
+// read-out and slider show it. A negative DC level, which the offset holds in
+// the DC kind, keeps its polarity the same way.
+TEST_F(GeneratorRestart, TheOffsetComesBackHoweverItWasEntered) {
+    struct TCase {
+        uint8_t Kind, Attenuator;
+        double Offset;
+        bool Keypad;
+    };
+    const TCase cases[] = {
+        {kKindSine, 0, 1.0, true},   {kKindSine, 0, 1.0, false},  {kKindSine, 0, -0.2, true},
+        {kKindSine, 0, -0.2, false}, {kKindSine, 1, 1.0, true},   {kKindSine, 1, 1.0, false},
+        {kKindSine, 1, -0.2, true},  {kKindSine, 1, -0.2, false}, {kKindDC, 0, -2.0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind == kKindDC ? "DC level" : "offset") + " " +
+                     std::to_string(c.Offset) + (c.Attenuator ? " at -20 dB" : " at 0 dB") +
+                     (c.Keypad ? " by keypad" : " by slider"));
+        MainWindow->ExitButton->Click();
+        Application.ResetForTesting();
+        ForgetForms();
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+                 "[VoltmeterWindow]\nStartup=On\n");
+        StartProgram();
+        ASSERT_TRUE(VoltMeter->Visible());
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        if (c.Kind == kKindDC) {
+            // The level typed: A - 2 Enter.
+            g->SignalTypeClick(g->rbDC);
+            Type({'A', 109, '2', 13});
+        } else {
+            g->SignalTypeClick(g->rbSine);
+            // 2 V at 0 dB, 0.2 V at -20 dB, typed: A 2 Enter, A 0 . 2 Enter.
+            if (c.Attenuator == 0)
+                Type({'A', '2', 13});
+            else
+                Type({'A', '0', 110, '2', 13});
+            const double factor = c.Attenuator == 0 ? 1 : 10;
+            if (c.Keypad) {
+                // The keypad's buttons; they take the volts of the 0 dB step:
+                // at -20 dB ten times the offset wanted.
+                g->SelectOffsetBtn->Click();
+                for (char ch : FloatToStr(c.Offset * factor))
+                    (ch == '-'   ? g->Button_minus
+                     : ch == '.' ? g->Button_dot
+                                 : g->KeypadButtons[static_cast<size_t>(ch - '0')])
+                        ->Click();
+                g->Button_Enter->Click();
+            } else {
+                g->DCOffsetSlider->SetPosition(static_cast<int>(
+                    std::lround(c.Offset * factor / 12 * g->DCOffsetSlider->Max())));
+            }
+        }
+        ASSERT_EQ(g->Settings->Attenuator(), c.Attenuator);
+        g->TwoStateSwitch1->SetpOn(true);
+        const TShown left = Shown();
+        ASSERT_NEAR(static_cast<double>(left.Offset), c.Offset, 0.005);
+        const std::string readout = g->OffsetReadout->Caption();
+        const int position = g->DCOffsetSlider->Position();
+        MeasureMean(c.Offset);
+        ASSERT_NEAR(ShownMean(), c.Offset, 0.01);
+
+        ExitAndStartAgain();
+
+        // The output on again with the whole setting, the offset among it.
+        EXPECT_EQ(Shown(), left) << Describe(Shown()) << "\n" << Describe(left);
+        EXPECT_TRUE(Hw().bGenOutput);
+        EXPECT_EQ(Hw().rGenOffset, left.Offset);
+        ASSERT_TRUE(VoltMeter->Visible());
+        MeasureMean(c.Offset);
+        EXPECT_NEAR(ShownMean(), c.Offset, 0.01);
+        // The window shows it, and opening it changes nothing.
+        OpenGenerator();
+        g = FunctionGenerator;
+        EXPECT_EQ(Shown(), left) << Describe(Shown());
+        EXPECT_EQ(g->OffsetReadout->Caption(), readout);
+        EXPECT_EQ(g->DCOffsetSlider->Position(), position);
+        EXPECT_EQ(Hw().rGenOffset, left.Offset);
+    }
 }
 
 } // namespace

@@ -231,6 +231,10 @@ void RestoreGeneratorSetting(TFuncGenSettings& s, const TApplicationSettings& as
             s.SetAttenuator(k.Attenuator);
             s.SetAmplitude(k.Amplitude);
             s.SetDCOffset(k.Offset);
+            // The offset as stated, also when it equals the one of before:
+            // its slider stands for it only with the attenuator it was
+            // placed with.
+            s.bChanged[TFuncGenSettings::AreaOffset] = true;
             s.SetDutyCycle(k.DutyCycle);
             static constexpr Extended kFactors[3] = {1, 10, 100};
             const Extended factor = kFactors[std::min<uint8_t>(k.Attenuator, 2)];
