@@ -2,18 +2,21 @@
 // program's own forms and the simulated instrument: what its window showed
 // at Exit comes back with the output, and the output that comes on at the
 // start gives no more than was set, and the offset with it however it was
-// entered.
+// entered. A file opened in any window leaves an output that is on as it is.
+#include "platform/support_later.h"
 #include "program_fixture.h"
 
 #include "components/digfloat.h"
 #include "components/twostate.h"
 #include "components/voltdisp.h"
+#include "dialogs/message.h"
 #include "instruments/files/fileio.h"
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -276,6 +279,180 @@ TEST_F(GeneratorRestart, TheOffsetComesBackHoweverItWasEntered) {
         EXPECT_EQ(g->DCOffsetSlider->Position(), position);
         EXPECT_EQ(Hw().rGenOffset, left.Offset);
     }
+}
+
+// What the generator puts out while its output is on, as the driver holds it.
+struct TOutput {
+    uint8_t Kind;
+    Extended Frequency, Amplitude, Offset, Symmetry;
+    bool On;
+    friend bool operator==(const TOutput&, const TOutput&) = default;
+};
+TOutput OutputOf(const TKX520& hw) {
+    return {hw.byGenSignalType, hw.rGenFrequency, hw.rGenAmplitude,
+            hw.rGenOffset,      hw.rGenSymmetry,  hw.bGenOutput};
+}
+
+// Every kind of file opened in every window that opens it, and the file the
+// launcher is handed, while the generator's output is on at 5 V: the output
+// stays as it was, and so does the generator's window. With the output off a
+// file with a generator section still brings its setting, and one without
+// leaves the generator as it is.
+TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
+    MainWindow->ExitButton->Click();
+    Application.ResetForTesting();
+    ForgetForms();
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[VoltmeterWindow]\nStartup=On\n");
+    StartProgram();
+    ASSERT_TRUE(VoltMeter->Visible());
+    // A launcher button pressed or released.
+    auto press = [](TSpeedButton* b, bool down) {
+        b->SetDown(down);
+        b->OnClick(b);
+        Application.ProcessMessages();
+    };
+    auto file = [](TMainMenu* menu, int item) { return menu->Items()->Items(0)->Items(item); };
+    const std::string dir = TempDir + "/";
+    auto save = [&](TMainMenu* menu, int item, const std::string& name) {
+        Dialogs.AnswerFile(dir + name);
+        file(menu, item)->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(std::filesystem::exists(dir + name)) << name;
+    };
+
+    // The files hold another setting: a triangle of 2.5 kHz, 1 V at -20 dB,
+    // offset 0.1 V, output on.
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->SignalTypeClick(g->rbTriangle);
+    Type({'A', '1', 13});
+    Type({'F', '2', '5', '0', '0', 13});
+    g->DCOffsetSlider->SetPosition(171);
+    g->TwoStateSwitch1->SetpOn(true);
+    ASSERT_EQ(g->Settings->Attenuator(), 1);
+    const TShown inFiles = Shown();
+    // A voltmeter log of three seconds, the voltmeter measuring alone; its
+    // settings file holds no generator section.
+    Dialogs.AnswerFile(dir + "log.dat");
+    Later([this] {
+        Clock.Advance(3000);
+        ASSERT_NE(VoltMeter->LogDialog, nullptr);
+        VoltMeter->LogDialog->CancelButton->Click();
+    });
+    VoltMeter->SaveAquisitionBtn->Click();
+    ASSERT_TRUE(std::filesystem::exists(dir + "log.geg"));
+    ASSERT_FALSE(TMemIniFile(dir + "log.geg").SectionExists("Function generator"));
+    // The recorder's file; the recorder hides the other instruments while
+    // it is open.
+    press(MainWindow->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    save(Trans->MainMenu, 5, "recorder.dat");
+    press(MainWindow->TransButton, false);
+    for (TSpeedButton* b :
+         {MainWindow->VoltButton, MainWindow->ScopeButton, MainWindow->SpectrumButton})
+        press(b, true);
+    ASSERT_TRUE(Scope->Visible() && Spectrum->Visible() && VoltMeter->Visible());
+    save(Scope->MainMenu, 5, "scopetext.dat");
+    file(Scope->MainMenu, 3)->Items(0)->Click(); // binary
+    save(Scope->MainMenu, 5, "scopebin.dat");
+    file(Scope->MainMenu, 3)->Items(1)->Click(); // text again
+    save(Spectrum->MainMenu, 5, "spectrum.dat");
+    save(Scope->MainMenu, 0, "settings.set");
+
+    // The output on at 5 V.
+    g->SignalTypeClick(g->rbSine);
+    Type({'A', '5', 13});
+    Type({'F', '1', '0', '0', '0', 13});
+    ASSERT_TRUE(g->Settings->Output());
+    const TShown live = Shown();
+    const TOutput output = OutputOf(Hw());
+    ASSERT_NEAR(static_cast<double>(output.Amplitude), 5, 0.01);
+    ASSERT_NE(live, inFiles);
+
+    enum class TWay { Waveform, Settings, Launcher };
+    struct TCase {
+        const char* File;
+        const char* Window;
+        TWay Way;
+    };
+    // Each file in each window that opens it: a measurement by File > Open
+    // waveform, a settings file by File > Open settings; the launcher as
+    // another start hands it its command line.
+    auto run = [&](const TCase& c) {
+        SCOPED_TRACE(std::string(c.File) + " in the " + c.Window);
+        if (c.Way == TWay::Launcher) {
+            MainWindow->OpenStartupFile(dir + c.File);
+        } else {
+            const std::string w = c.Window;
+            TMainMenu* menu = w == "scope"      ? Scope->MainMenu
+                              : w == "recorder" ? Trans->MainMenu
+                              : w == "spectrum" ? Spectrum->MainMenu
+                                                : VoltMeter->MainMenu;
+            Dialogs.AnswerFile(dir + c.File);
+            file(menu, c.Way == TWay::Waveform ? 6 : 1)->Click();
+        }
+        Application.ProcessMessages();
+        Clock.Advance(500);
+        Application.ProcessMessages();
+        // Opened without a word.
+        if (c.Way == TWay::Waveform) {
+            EXPECT_EQ(MainWindow->sShownDataFileName, dir + c.File);
+        }
+        EXPECT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text;
+        Dialogs.Boxes.clear();
+        EXPECT_EQ(OutputOf(Hw()), output);
+        EXPECT_EQ(Shown(), live) << Describe(Shown());
+        EXPECT_TRUE(FunctionGenerator->TwoStateSwitch1->pOn());
+        EXPECT_EQ(FunctionGenerator->AmplitudeDisplay->Value(), live.Amplitude);
+    };
+    for (const TCase& c : std::initializer_list<TCase>{
+             {"scopetext.dat", "scope", TWay::Waveform},
+             {"scopetext.dat", "spectrum", TWay::Waveform},
+             {"scopebin.dat", "scope", TWay::Waveform},
+             {"scopebin.dat", "spectrum", TWay::Waveform},
+             {"recorder.dat", "scope", TWay::Waveform},
+             {"spectrum.dat", "spectrum", TWay::Waveform},
+             {"log.dat", "scope", TWay::Waveform},
+             {"log.dat", "spectrum", TWay::Waveform},
+             {"settings.set", "scope", TWay::Settings},
+             {"settings.set", "voltmeter", TWay::Settings},
+             {"settings.set", "spectrum", TWay::Settings},
+             {"scopetext.geg", "scope", TWay::Settings},
+             {"scopetext.ref", "spectrum", TWay::Settings},
+             {"log.geg", "voltmeter", TWay::Settings},
+             {"log.geg", "scope", TWay::Settings},
+             {"settings.set", "launcher", TWay::Launcher},
+         })
+        run(c);
+    press(MainWindow->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    for (const TCase& c : std::initializer_list<TCase>{
+             {"recorder.dat", "recorder", TWay::Waveform},
+             {"scopetext.dat", "recorder", TWay::Waveform},
+             {"scopebin.dat", "recorder", TWay::Waveform},
+             {"log.dat", "recorder", TWay::Waveform},
+             {"settings.set", "recorder", TWay::Settings},
+             {"log.geg", "recorder", TWay::Settings},
+         })
+        run(c);
+
+    // The output off: a file with the section brings its setting, the output
+    // staying off; one without leaves the generator as it is.
+    g = FunctionGenerator;
+    g->TwoStateSwitch1->SetpOn(false);
+    const TShown off = Shown();
+    Dialogs.AnswerFile(dir + "log.geg");
+    file(Trans->MainMenu, 1)->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(Shown(), off) << Describe(Shown());
+    Dialogs.AnswerFile(dir + "settings.set");
+    file(Trans->MainMenu, 1)->Click();
+    Application.ProcessMessages();
+    TShown taken = inFiles;
+    taken.Output = false;
+    EXPECT_EQ(Shown(), taken) << Describe(Shown()) << "\n" << Describe(taken);
+    EXPECT_FALSE(Hw().bGenOutput);
 }
 
 } // namespace
