@@ -111,22 +111,23 @@ TEST_F(RecorderRanges, RangeWaitsForTheNextRecordAndMenusStayLocked) {
 
 // While a record runs, printing waits for its end (the print button stays
 // off when the window is activated, File > Print is off, Ctrl+P does
-// nothing) and the comment memos are hidden; nothing holds the record up,
-// and no gap warning shows for a record without a gap. Afterwards both are
-// back.
+// nothing) and the comment memos are hidden; afterwards both are back. The
+// polls of this record fall behind its samples at times (every 5 ms, the
+// clock moving 2 ms a turn), but the record's end reads them back from the
+// instrument: no gap warning, during the record or after it.
 TEST_F(RecorderRanges, PrintAndMemosWaitForTheEndOfARecord) {
     StartProgram();
     Main->bPrinterAvailable = true;
     TSettings& live = *Main->Setting;
     Press(Main->TransButton, true);
     live.SetmMeasureMode(mCh1);
-    live.SetrTransSampleTime(0.01);
-    live.SetlRecordLength(50);
+    live.SetrTransSampleTime(0.005);
+    live.SetlRecordLength(100);
     Application.ProcessMessages();
     Trans->CommentButton->Click();
     ASSERT_TRUE(Trans->Display->MemoPaintBox->Visible());
     TMenuItem* file = Bar(0);
-    int turns = 0, printable = 0, prints = 0, memos = 0, warnings = 0;
+    int turns = 0, printable = 0, prints = 0, memos = 0, warnings = 0, behind = 0;
     const auto watchPrint = [&] {
         Later([&] {
             if (!HardcopyDlg->Visible()) return;
@@ -154,16 +155,20 @@ TEST_F(RecorderRanges, PrintAndMemosWaitForTheEndOfARecord) {
         uint16_t key = 'P';
         Trans->FormKeyDown(Trans, key, TShiftState{ssCtrl});
         if (Trans->Display->MemoPaintBox->Visible()) ++memos;
+        if (Main->Hardware->bSamplesSkipped) ++behind;
         if (Trans->ReadoutBar->TriggerLed->bLedOn() || !Trans->HintBar->Caption().empty())
             ++warnings;
     };
     Record();
     EachRecordTurn = nullptr;
     ASSERT_GT(turns, 10);
+    ASSERT_GT(behind, 0) << "the polls kept up: no skipped sample to read back";
     EXPECT_EQ(printable, 0) << "print offered while recording";
     EXPECT_EQ(prints, 0);
     EXPECT_EQ(memos, 0) << "memos shown while recording";
     EXPECT_EQ(warnings, 0) << "a gap warning without a gap";
+    EXPECT_FALSE(Trans->ReadoutBar->TriggerLed->bLedOn());
+    EXPECT_EQ(Trans->HintBar->Caption(), "");
     EXPECT_TRUE(Trans->PrintButton->Enabled());
     EXPECT_TRUE(Trans->Display->MemoPaintBox->Visible());
     EXPECT_EQ(Trans->Display->MemoComponent->MemoCount(), 1u);

@@ -530,6 +530,7 @@ void TTrans::StartButtonClick(TObject*) {
             if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, kNoSample);
     }
     hw->lRecordedSamples = 0; // nothing recorded yet
+    ShowGapWarning(false);
     // The record starts at this moment, at the full time base, and the name
     // of an opened or saved record leaves the caption.
     UpdateCaption(true, "");
@@ -602,17 +603,9 @@ void TTrans::TransientUpdate() {
     int32_t newest = hw->lTransientIndex;
     s->SetlHorOffset(
         TransViewOffset(s->tmTransScrollMode(), newest, lIndexOffset, n, s->lRecordLength()));
-    // The gap lamp, and its hint once per record.
-    if (TLed* led = ReadoutBar->TriggerLed) {
-        led->SetbLedOn(hw->bSamplesSkipped);
-        if (hw->bSamplesSkipped && !bGapHintShown) {
-            std::string text = AppTextOrEmpty(26707);
-            led->SetHint(text);
-            size_t bar = text.find('|');
-            HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
-            bGapHintShown = true;
-        }
-    }
+    // Samples the polls skip are not lost: the instrument keeps them and the
+    // record's end reads them back. The gap warning waits for the end, where
+    // the driver tells what the record lacks.
     ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, Now()));
     DrawSignals();
 }
@@ -668,12 +661,9 @@ void TTrans::RecordStopped(TMessage&) {
     }
     LockControls(false);
     StartButton->SetDown(false);
-    if (TLed* led = ReadoutBar->TriggerLed) {
-        led->SetbLedOn(false);
-        led->SetHint("");
-    }
-    bGapHintShown = false;
-    HintBar->SetCaption("");
+    // The gap warning only for samples the record lacks once read back.
+    const TKX520* hw = Driver();
+    ShowGapWarning(hw && hw->bSamplesSkipped);
     if (L()) L()->bTransientRecording = false;
     Display->RefreshDisplay();
     // The generator comes back even when the window was closed meanwhile.
@@ -681,6 +671,27 @@ void TTrans::RecordStopped(TMessage&) {
     if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
     UpdateControls();
     MeasurementReady();
+}
+
+void TTrans::ShowGapWarning(bool lost) {
+    TLed* led = ReadoutBar->TriggerLed;
+    if (!lost) {
+        if (led) {
+            led->SetbLedOn(false);
+            led->SetHint("");
+        }
+        HintBar->SetCaption("");
+        bGapHintShown = false;
+        return;
+    }
+    const std::string text = AppTextOrEmpty(26707);
+    if (led) {
+        led->SetbLedOn(true);
+        led->SetHint(text);
+    }
+    const size_t bar = text.find('|');
+    HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
+    bGapHintShown = true;
 }
 
 void TTrans::NoteRecordedLength() {

@@ -333,6 +333,9 @@ private:
     // lRecordedLength from the driver's account of the record's end, and
     // the measurement settings cut to it.
     void NoteRecordedLength();
+    // The read-out's lamp and the hint bar tell that the record lacks
+    // samples (lost) or nothing.
+    void ShowGapWarning(bool lost);
     void CutMeasurementToRecordedLength();
     bool FbFirstActivationDone = false;
     // A channel change of the values window is being handled.
