@@ -369,6 +369,20 @@ TEST_F(KeptRecord, RecorderRecordStaysAsMeasuredWhateverIsSetForTheNextRecord) {
             EXPECT_EQ(RecordKeys(settingsFile), RecordKeys(SaveRecordSettingsName(saved)));
         }
     }
+    // The next record runs on the settings made for it, and the read-out
+    // tells them from its start.
+    live.SetlRecordLength(100);
+    live.SetrTransSampleTime(0.002);
+    std::string whileRecording;
+    EachRecordTurn = [&] {
+        if (Main->bTransientRecording && whileRecording.empty())
+            whileRecording = Trans->ReadoutBar->GetText(1) + " " + Trans->ReadoutBar->GetText(0);
+    };
+    Record();
+    EachRecordTurn = nullptr;
+    EXPECT_EQ(whileRecording, Trans->ReadoutBar->GetText(1) + " " + Trans->ReadoutBar->GetText(0));
+    EXPECT_EQ(Trans->ShownRecordLength(), 100);
+    EXPECT_NE(whileRecording.find("100"), std::string::npos) << whileRecording;
 }
 
 // A record whose settings ask for the generator's output on, opened in the

@@ -545,6 +545,9 @@ void TTrans::StartButtonClick(TObject*) {
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
     TakeRecordTimeBase(*s);
+    // The read-out tells the record that starts (the controls refresh
+    // leaves it alone while the record runs).
+    ShowRecordReadout();
     // Vertical factors of the recorded channels, and the samples per pixel.
     for (int n = 1; n <= std::min(channels, 4); ++n)
         if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
@@ -671,6 +674,14 @@ void TTrans::RecordStopped(TMessage&) {
     if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
     UpdateControls();
     MeasurementReady();
+}
+
+void TTrans::ShowRecordReadout() {
+    const TKX520* hw = Driver();
+    ReadoutBar->SetText(0, TransSampleTimeText(ShownSampleTime(), AppTextOrEmpty(7044),
+                                               hw ? hw->byInstrumentType : 0,
+                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
+    ReadoutBar->SetText(1, TransRecordLengthText(ShownRecordLength(), AppTextOrEmpty(7013)));
 }
 
 void TTrans::ShowGapWarning(bool lost) {
@@ -1106,7 +1117,6 @@ void TTrans::UpdateControls() {
     TAtExit clear{[this] { SetActiveControl(nullptr); }};
     TSettings* s = Live();
     if (!bMenusBuilt || StopButton->Enabled() || !s) return;
-    TKX520* hw = Driver();
     TApplicationSettings* as = AppSet();
     const int channels = std::min(ChannelCount(), 4);
     TMenuItem* bar = MainMenu->Items();
@@ -1146,11 +1156,7 @@ void TTrans::UpdateControls() {
     const bool recording = L()->bTransientRecording;
     SetEnabledAt(ItemAt(measure, 9), !recording);
     SetEnabledAt(ItemAt(measure, 10), recording);
-    // Read-outs: the record shown, as it was measured.
-    ReadoutBar->SetText(0, TransSampleTimeText(ShownSampleTime(), AppTextOrEmpty(7044),
-                                               hw ? hw->byInstrumentType : 0,
-                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
-    ReadoutBar->SetText(1, TransRecordLengthText(ShownRecordLength(), AppTextOrEmpty(7013)));
+    ShowRecordReadout();
     if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
         ReadoutBar->SetText(2, MenuTextOrEmpty(slot));
     // Reference buttons.

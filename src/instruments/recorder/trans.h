@@ -336,6 +336,8 @@ private:
     // The read-out's lamp and the hint bar tell that the record lacks
     // samples (lost) or nothing.
     void ShowGapWarning(bool lost);
+    // The read-out's sample interval and length: the record shown.
+    void ShowRecordReadout();
     void CutMeasurementToRecordedLength();
     bool FbFirstActivationDone = false;
     // A channel change of the values window is being handled.
