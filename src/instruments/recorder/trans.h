@@ -119,7 +119,7 @@ public:
     virtual void StartButtonClick(TObject* Sender);
     // Asks the driver to end the record; nothing else.
     virtual void StopButtonClick(TObject* Sender);
-    // One stored sample: places the view, LED and time read-out, redraws.
+    // One stored sample: places the view and the time read-out, redraws.
     virtual void TransientUpdate();
     // Shows the record whole and sets the window's size limits.
     virtual void MeasurementReady();
