@@ -93,6 +93,9 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     Main->Setting->SetlRecordLength(100);
     const std::string title = Title(15052);
     ASSERT_EQ(Trans->Caption(), title);
+    // A record to save (an empty recorder has none).
+    RecordFromStart();
+    ASSERT_EQ(Trans->Caption(), title);
     const std::string saved = TempDir + "/Record.dat";
     FileCommand(Trans->MainMenu, 5, saved);
     ASSERT_TRUE(FileExists(saved));

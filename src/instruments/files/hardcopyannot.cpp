@@ -933,7 +933,9 @@ void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX) {
         measured->CopyTimeBaseTo(record);
     }
     const TSettings* view = code == HardCopyScope ? &record : live;
-    const long double length = spectrum ? SpectrumBins : view->lRecordLength();
+    const long double length = spectrum                ? SpectrumBins
+                               : code == HardCopyTrans ? PageRecordLength(*live)
+                                                       : view->lRecordLength();
     const TRecordBarGeometry g = RecordBarGeometry(
         leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : view->lHorOffset(), length,
         spectrum ? live->rSpectrumHorGain() : view->rHorGain());
