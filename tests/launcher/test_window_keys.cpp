@@ -31,9 +31,11 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -418,6 +420,58 @@ TEST_F(WindowKeys, SpectrumAnalyzerTableFromTheWindowAndItsValuesWindow) {
         {MenuLeftByEscape(1), MenuLeftByClick(1),
          DialogClosed([] { Spectrum->MainMenu->Items()->Items(10)->Items(2)->Click(); }),
          ControlClicked([] { return Spectrum; }, Middle(Spectrum))});
+}
+
+// F12 from 256 lines steps up through every length of the spectrum's own
+// list to its top, F11 then down through every one to its bottom; a step
+// beyond either end changes nothing. The list marks each length stepped to.
+TEST_F(WindowKeys, SpectrumRecordLengthKeysStepThroughItsOwnLengths) {
+    Open(&TLauncherServices::SpectrumButton);
+    S().SetamAcquisitionMode(amHold);
+    Application.ProcessMessages();
+    TMenuItem* list = MenuItemAt(Spectrum->MainMenu->Items(), {6, 1});
+    ASSERT_NE(list, nullptr);
+    const auto& table = Main->MenuTables.FFTLengthMenuValues;
+    std::vector<int32_t> lengths; // longest first, as the list shows them
+    for (int i = 0; i < list->Count() && i <= table.HighIndex && table[i].Value > 0; ++i)
+        lengths.push_back(static_cast<int32_t>(table[i].Value));
+    ASSERT_GE(lengths.size(), 4u);
+    const auto at = std::find(lengths.begin(), lengths.end(), 512);
+    ASSERT_NE(at, lengths.end());
+    list->Items(static_cast<int>(at - lengths.begin()))->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(SpectrumBins, 256);
+    // The lines shown and the one length the list marks.
+    const auto shown = [&] {
+        std::vector<int> marked;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->Checked()) marked.push_back(i);
+        const size_t i = marked.size() == 1 ? static_cast<size_t>(marked[0]) : lengths.size();
+        return std::make_pair(SpectrumBins, i < lengths.size() ? lengths[i] / 2 : -1);
+    };
+    std::vector<int32_t> up, down, expectedUp, expectedDown;
+    for (auto it = std::make_reverse_iterator(at); it != lengths.rend(); ++it)
+        expectedUp.push_back(*it / 2);
+    for (size_t i = 1; i < lengths.size(); ++i)
+        expectedDown.push_back(lengths[i] / 2);
+    for (size_t i = 0; i <= expectedUp.size(); ++i) {
+        Type(Spectrum, Qt::Key_F12, kNone);
+        const auto [bins, marked] = shown();
+        if (i < expectedUp.size()) {
+            EXPECT_EQ(bins, marked);
+        }
+        if (i < expectedUp.size() || bins != up.back()) up.push_back(bins);
+    }
+    EXPECT_EQ(up, expectedUp);
+    for (size_t i = 0; i <= expectedDown.size(); ++i) {
+        Type(Spectrum, Qt::Key_F11, kNone);
+        const auto [bins, marked] = shown();
+        if (i < expectedDown.size()) {
+            EXPECT_EQ(bins, marked);
+        }
+        if (i < expectedDown.size() || bins != down.back()) down.push_back(bins);
+    }
+    EXPECT_EQ(down, expectedDown);
 }
 
 // ------------------------------------------------------------ oscilloscope

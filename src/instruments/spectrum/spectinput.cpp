@@ -736,8 +736,9 @@ void TSpectrum::StepRecordLength(bool next) {
     TMenuItem* list = MenuItemAt(MainMenu->Items(), {6, 1});
     if (!list) return;
     UncheckAll(list);
+    // The spectrum's own lengths, as its list shows them.
     std::vector<Extended> table;
-    for (const TMenuItemContent& e : svc->MenuTables.RecLenMenuValues)
+    for (const TMenuItemContent& e : svc->MenuTables.FFTLengthMenuValues)
         table.push_back(e.Value);
     const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
     const auto index = SpectrumRecordLengthStep(table, n, s->lPostSamples(), next);
