@@ -312,8 +312,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     }
     if (!destroying && Spectrum && Spectrum->ValuesWindow->Visible()) {
         TSpectrumValuesWindow* w = Spectrum->ValuesWindow;
-        w->rHighestFrequency = Setting->rSampleFrequency() / 2;
-        w->bLogAxis = Setting->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
+        Spectrum->GiveValuesWindowScale();
         w->ApplyLanguageTexts();
         for (int ch = 1; ch <= 4; ++ch)
             w->UnitsGain[ch] = Setting->GetSpectrumUnitsGain(ch);

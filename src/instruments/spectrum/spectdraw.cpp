@@ -392,8 +392,14 @@ void TSpectrum::ApplySettingsToDisplay() {
         }
     // The values window follows the cursor type and the measuring mode.
     if (s->ctSpectrumCursorType() != ctNoCursors) {
-        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized) {
+            // It shows the cursors' frequencies and levels from its first
+            // fill, however the window came to show it.
+            GiveValuesWindowScale();
+            for (int c = 1; c <= 4; ++c)
+                ValuesWindow->UnitsGain[c] = s->GetSpectrumUnitsGain(c);
             ValuesWindow->Show();
+        }
     } else if (ValuesWindow->Visible()) {
         ValuesWindow->Hide();
     }

@@ -215,6 +215,14 @@ void TSpectrum::ValuesWindowClosed(TObject*) {
     Display->Cursors->SetVisible(false);
 }
 
+void TSpectrum::GiveValuesWindowScale() {
+    const TSettings* s = Live();
+    if (!s) return;
+    TSpectrumValuesWindow* w = ValuesWindow;
+    w->rHighestFrequency = s->rSampleFrequency() / 2;
+    w->bLogAxis = s->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
+}
+
 void TSpectrum::DisplayCursorsChange(TObject*) {
     if (bDFTRunning) return;
     SetScrollBarMarkers();
