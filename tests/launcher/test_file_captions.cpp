@@ -2,9 +2,11 @@
 // LPT1: a window names the measurement it shows in its caption after File >
 // Save measurement and File > Open measurement (the oscilloscope, the
 // spectrum analyzer and the transient recorder), the next live record takes
-// the name away; and a comment memo holding "|" comes back as typed from
-// the saved measurement.
+// the name away; the ticked item of File > Read mode says what Open then
+// reads of a two-channel file; and a comment memo holding "|" comes back as
+// typed from the saved measurement.
 #include "components/speedbtn.h"
+#include "core/global.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "dialogs/memodlg.h"
@@ -118,6 +120,46 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     DeallocateHWnd(pump);
     EXPECT_EQ(whileRecording, title);
     EXPECT_EQ(Trans->Caption(), title);
+}
+
+// A two-channel file opened while only channel 1 is measured: the ticked
+// item of File > Read mode says what the open reads, the file's signals or
+// the current ones.
+TEST_F(FileCaptions, TheTickedReadModeSaysWhatOpenReadsOfATwoChannelFile) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    Main->Setting->SetmMeasureMode(mCh12);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string two = TempDir + "/two.dat";
+    FileCommand(Scope->MainMenu, 5, two);
+    TMenuItem* readMode = MenuItemAt(Scope->MainMenu->Items(), {0, 4});
+    ASSERT_NE(readMode, nullptr);
+    ASSERT_EQ(readMode->Count(), 2);
+    struct TCase {
+        const char* Says;   // the ticked item's text
+        TMeasureMode Reads; // what the open then shows
+    };
+    for (const TCase& c :
+         {TCase{"Read all signals", mCh12}, TCase{"Read current signals only", mCh1}}) {
+        SCOPED_TRACE(c.Says);
+        // The item of that text chosen, as the user chooses it by its text.
+        int chosen = -1;
+        for (int i = 0; i < readMode->Count(); ++i)
+            if (StripAmpersands(readMode->Items(i)->Caption()) == c.Says) chosen = i;
+        ASSERT_GE(chosen, 0);
+        readMode->Items(chosen)->Click();
+        Application.ProcessMessages();
+        // The submenu opening sets its marks: the chosen item is ticked.
+        Scope->Perform(WM_INITMENUPOPUP, static_cast<WPARAM>(readMode->Handle()), 4);
+        EXPECT_TRUE(readMode->Items(chosen)->Checked());
+        EXPECT_FALSE(readMode->Items(1 - chosen)->Checked());
+        Main->Setting->SetmMeasureMode(mCh1);
+        Application.ProcessMessages();
+        FileCommand(Scope->MainMenu, 6, two);
+        EXPECT_EQ(Main->Setting->mMeasureMode(), c.Reads);
+    }
 }
 
 // The memo's text dialog takes "a|b" and "C:\x\" as two lines; saved with
