@@ -74,6 +74,10 @@ void TSpectrum::ProcessNewMeasurement() {
     TKX520* d = Driver();
     TLauncherServices* svc = Svc();
     if (!s) return;
+    // A record read from a data file: the caption names the file whose
+    // spectra are computed.
+    if (svc && svc->TakeShownDataFile(dtSpectrum))
+        UpdateSpectrumCaption(true, LowerCase(svc->sShownDataFileName));
     // A new record releases the single-shot buttons.
     try {
         if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(false);
