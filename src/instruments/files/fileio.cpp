@@ -1373,7 +1373,9 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (s->asApplicationSetting)
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
-        // The caption, and the selection the instrument has.
+        // The caption: the window names the file it opened (the windows
+        // sharing the record take the name as they show it).
+        s->ShownDataFiles[instrument] = s->sShownDataFileName;
         windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();

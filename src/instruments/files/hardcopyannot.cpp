@@ -1032,9 +1032,9 @@ void DrawHardCopy(TCanvas* canvas) {
         const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
-    // The data file the shown record came from.
-    if (Services().bRecordFromFile) {
-        const std::string& name = Services().sShownDataFileName;
+    // The data file the record this window shows came from.
+    if (code >= 1 && code <= 4 && !Services().ShownDataFiles[code].empty()) {
+        const std::string& name = Services().ShownDataFiles[code];
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
     // Averaging.

@@ -534,6 +534,7 @@ void TTrans::StartButtonClick(TObject*) {
     // The record starts at this moment, at the full time base, and the name
     // of an opened or saved record leaves the caption.
     UpdateCaption(true, "");
+    L()->ShownDataFiles[dtTrans].clear();
     s->SetlHorOffset(0);
     s->SetrHorGain(1.0);
     SetStartMoment(Now());
