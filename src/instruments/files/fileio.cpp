@@ -805,7 +805,7 @@ public:
     // exists keeps its permission bits.
     bool Stage(const std::string& target, std::string_view bytes) {
         const std::string temp = TemporaryNameOf(target);
-        RemoveStaleTemporaryFiles(ExtractFilePath(target), ExtractFileName(target));
+        RemoveStaleTemporaryFilesOnce(ExtractFilePath(target));
         ::unlink(temp.c_str());
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
