@@ -87,6 +87,15 @@ protected:
         g->Button_Enter->Click();
         Application.ProcessMessages();
     }
+    // A frequency typed on the keypad.
+    void TypeFrequency(const std::string& digits) {
+        TFunctionGenerator* g = FunctionGenerator;
+        g->SelectFreqBtn->Click();
+        for (char c : digits)
+            (c == '.' ? g->Button_dot : g->KeypadButtons[static_cast<size_t>(c - '0')])->Click();
+        g->Button_Enter->Click();
+        Application.ProcessMessages();
+    }
     struct TKeptSine {
         const char* Frequency;
         const char* Attenuator;
@@ -144,6 +153,7 @@ protected:
         const double v = std::stod(text);
         const std::string unit = display->UnitsCaption();
         if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("M", 0) == 0) return v * 1e6;
         if (unit.rfind("m", 0) == 0) return v / 1000;
         return v;
     }
@@ -431,6 +441,93 @@ TEST_F(GeneratorLoopback, TheDutyCycleReadOutFollowsTheSymmetry) {
         EXPECT_NEAR(Shown(3), 100 - c.Duty, 1.5);
         VoltMeter->bNormalDutyCycle = true;
     }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The generator's keypad jumps between frequencies far apart, up and down,
+// with the voltmeter's frequency read-out beside it on Auto: each jump reads
+// the generator's frequency within a bounded number of records, never an
+// alias that a faster sample frequency would show as another frequency, and
+// stays there.
+TEST_F(GeneratorLoopback, KeypadJumpsReadTheTrueFrequency) {
+    StartProgram(false);
+    MeasureUntil(1000);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    int records = 0;
+    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+    MainWindow->Hardware->OnMeasurementReady = [&](TObject* s) {
+        ++records;
+        ready(s);
+    };
+    struct TKind {
+        const char* Name;
+        TOwnSpeedButton* Button;
+    };
+    const TKind kinds[] = {
+        {"sine", g->rbSine}, {"triangle", g->rbTriangle}, {"square", g->rbSquare}};
+    struct TLevel {
+        const char* Name;
+        TOwnSpeedButton* Button;
+    };
+    const TLevel levels[] = {{"0 dB", g->Att0Button}, {"-20 dB", g->AttMin20Button}};
+    const char* const jumps[] = {"1000", "999990", "2000000", "10", "100000", "1000"};
+    for (const TLevel& level : levels)
+        for (const TKind& kind : kinds) {
+            level.Button->Click();
+            kind.Button->Click();
+            Application.ProcessMessages();
+            for (const char* jump : jumps) {
+                SCOPED_TRACE(std::string(kind.Name) + " at " + level.Name + " to " + jump + " Hz");
+                TypeFrequency(jump);
+                const double hz = std::stod(jump);
+                records = 0;
+                int ms = 0;
+                const auto right = [&] { return std::fabs(Shown(2) - hz) <= hz * 0.005; };
+                for (; ms < 20000 && !right(); ms += 20) {
+                    Clock.Advance(20);
+                    Application.ProcessMessages();
+                }
+                EXPECT_TRUE(right())
+                    << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
+                // A slow signal comes from the top, a rate a record, while
+                // the input range follows the slices of it up and down.
+                EXPECT_LE(records, 45);
+                EXPECT_LE(ms, 4000);
+                // And it stays there, checked for aliases on the way.
+                Clock.Advance(3000);
+                Application.ProcessMessages();
+                EXPECT_TRUE(right())
+                    << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
+            }
+        }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// A jump to the held sample frequency plus the frequency read there shows
+// at that rate the same reading as before: the periodic look from the top
+// finds the new frequency all the same.
+TEST_F(GeneratorLoopback, AnAliasOfTheSameReadingIsFoundWithinSeconds) {
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    MeasureUntil(1000);
+    ASSERT_NEAR(Shown(2), 1000, 5);
+    const Extended held = MainWindow->Setting->rSampleFrequency();
+    ASSERT_LT(held, 2000000) << "a rate the sine's alias can show at";
+    const double hz = static_cast<double>(held) + 1000;
+    TypeFrequency(std::to_string(static_cast<int64_t>(hz)));
+    int ms = 0;
+    for (; ms < 10000 && std::fabs(Shown(2) - hz) > hz * 0.005; ms += 20) {
+        Clock.Advance(20);
+        Application.ProcessMessages();
+    }
+    EXPECT_NEAR(Shown(2), hz, hz * 0.005) << "at " << MainWindow->Setting->rSampleFrequency();
+    EXPECT_LE(ms, 3000);
     MainWindow->ExitButtonClick(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "instruments/voltmeter/voltanalysis.h"
 
 #include "instruments/voltmeter/measuremath.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr Extended kZeroCode = 32767;
 constexpr Extended kTiny = 1e-6L;
+// How long a frequency the automatic range holds goes unchecked for aliases.
+constexpr uint64_t kAliasCheckMs = 2000;
 
 // A channel's record; reads outside the buffer give 0 (the loops that run
 // up to a limit may look one or two samples past it).
@@ -210,6 +213,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                                       bool wholePeriods, bool updateState, bool meanOf4,
                                       Extended range, int& startIndex, int& endIndex,
                                       TResultArray& results) {
+    FLastEdges = {};
     if (ch < 1 || ch > 4 || !Driver || !Settings || !Driver->ChannelData[ch])
         return kNoLevelCrossing;
     const TRecord s{std::span<const uint16_t>(Driver->ChannelData[ch], kChannelBufferWords)};
@@ -375,6 +379,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 results[ch].DutyCycle = 0;
             }
         }
+        FLastEdges = edges;
         if (updateState && !bFastMeasuring) AdjustFrequencyRange(ch, edges);
     }
 
@@ -391,13 +396,11 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     return wholePeriods ? result : kAnalysisDone;
 }
 
-void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
-    if (!bAutoFrequencyRange || !Settings) return;
-    // A record the automatic ranging takes again on another input range
-    // (clipped, or lost in a range far too large) tells nothing of the
-    // signal's frequency: the sample frequency waits for the range.
-    if (Driver && ch >= 1 && ch <= 2 && Driver->GetAutoRanging(ch) && Driver->lRangeStep[ch] != 0)
-        return;
+Extended TVoltAnalysis::TopSampleFrequency() const {
+    return SampleFrequencyAt(Settings && Settings->mMeasureMode() == mCh1 ? 0 : 1);
+}
+
+TVoltAnalysis::TRangeStep TVoltAnalysis::StepRule(const TEdgeCount& edges) const {
     const Extended f = Settings->rSampleFrequency();
     const bool ch1Only = Settings->mMeasureMode() == mCh1;
     const int usable = UsableFrequencyCount;
@@ -411,34 +414,189 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
                 break;
             }
     }
-    const Extended top = SampleFrequencyAt(ch1Only ? 0 : 1);
+    const Extended top = TopSampleFrequency();
     // Below the lowest usable entry a signal without countable periods is
     // looked for again from the top (at the lowest, a signal of a multiple
     // of the sample frequency reads as a flat line and would keep it there).
-    auto stepDown = [&] { PendingSampleFrequency = i < usable ? SampleFrequencyAt(i + 1) : top; };
-    if (edges.bTooSmall) {
-        stepDown();
-    } else if (edges.First != edges.Last && edges.Count > 0) {
-        const int64_t counted = edges.Last - edges.First + 1;
-        const auto stepUp = [&] {
-            PendingSampleFrequency = i >= 2 ? SampleFrequencyAt(i - 1) : top;
-        };
-        if (edges.Period <= 2) {
-            // Edges every other sample measure no frequency. At the top they
-            // only tell that the samples alternate (the two converters of
-            // the doubled rate, or noise): a lower range shows the signal.
-            if (i <= (ch1Only ? 0 : 1))
-                stepDown();
-            else
-                stepUp();
-        } else if (counted / 2 < edges.Period) {
-            stepDown();
-        } else if (counted / 30 > edges.Period) {
-            stepUp();
+    const TRangeStep down{i < usable ? SampleFrequencyAt(i + 1) : top};
+    const TRangeStep up{i >= 2 ? SampleFrequencyAt(i - 1) : top};
+    if (edges.bTooSmall || edges.First == edges.Last || edges.Count <= 0) return down;
+    const int64_t counted = edges.Last - edges.First + 1;
+    // Edges every other sample measure no frequency. At the top they only
+    // tell that the samples alternate (the two converters of the doubled
+    // rate, or noise): a lower range shows the signal.
+    if (edges.Period <= 2) return i <= (ch1Only ? 0 : 1) ? down : up;
+    if (counted / 2 < edges.Period) return down;
+    if (counted / 30 > edges.Period) return up;
+    return {f, true};
+}
+
+bool TVoltAnalysis::AliasChecksAllowed() const {
+    return Settings && bAutoFrequencyRange && !bFastMeasuring && !bHoldMode && LogTarget == 0 &&
+           Settings->amAcquisitionMode() == amContinuous;
+}
+
+// The step rule keeps any sample frequency at which the record holds two to
+// thirty periods. A signal above half the sample frequency shows there as
+// its alias, a slower signal that may well hold two to thirty periods: after
+// a change of the signal the rule would keep reading it (a sine of
+// 999.99 kHz reads 12.89 Hz at 2.5 kHz and every lower rate that divides
+// 1 MHz). Coming down from the top no alias arises: a rate is left only
+// while the record holds fewer than two periods, so the signal lies far
+// below half of the next one. So what the range holds after a descent from
+// the top is taken as it is; what it comes to hold otherwise (after a
+// move from a frequency it held, or as a new reading at the same rate), and
+// every two seconds what it goes on holding, is checked by a quick look
+// from the top: one record at the top and at a few rates down to the
+// fastest at most 400 times the held one, each rate at most 250 times the
+// next, shown nowhere. The
+// held signal shows less than a fifth of a period at each of them; any
+// signal at half the held rate or above shows two periods or more at one
+// of them, truthfully, since the faster ones counted nothing. A look that
+// counts a frequency goes on from there by the step rule, as a descent
+// from the top would; a look that counts nothing leaves the range where the
+// rule had it. Records at the top are short, and a look is a few of them.
+void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
+    if (!bAutoFrequencyRange || !Settings) return;
+    // A record too small to count edges in (lost in a range far too large,
+    // or clipped flat) tells nothing of the signal's frequency while the
+    // automatic ranging takes it again on another input range: the sample
+    // frequency waits for the range. Edges counted in a clipped record, or
+    // in one a smaller range would show larger, are the signal's (a slice
+    // of a slow signal, sampled far too fast, moves the input range up and
+    // down from record to record).
+    if (edges.bTooSmall && Driver && ch >= 1 && ch <= 2 && Driver->GetAutoRanging(ch) &&
+        Driver->lRangeStep[ch] != 0)
+        return;
+    const TRangeStep step = StepRule(edges);
+    PendingSampleFrequency = step.Next;
+
+    const Extended f = Settings->rSampleFrequency();
+    const Extended frequency =
+        step.bHolds ? f * edges.Count / static_cast<Extended>(edges.Last - edges.First) : 0;
+    const bool wasHeld = FbHeld;
+    FbHeld = step.bHolds;
+    if (f >= TopSampleFrequency() - kTiny) {
+        // Nothing is faster: the top shows the truth.
+        FbFromTop = !step.bHolds;
+        if (step.bHolds) {
+            FConfirmedRate = f;
+            FConfirmedFrequency = frequency;
+            FConfirmedTick = GetTickCount64();
         }
-    } else {
-        stepDown();
+        return;
     }
+    if (step.bHolds) {
+        const bool confirmed =
+            FConfirmedRate == f && std::fabs(frequency - FConfirmedFrequency) <= frequency * 0.02L;
+        if (FbFromTop || (confirmed && GetTickCount64() - FConfirmedTick < kAliasCheckMs)) {
+            if (!confirmed || FbFromTop) {
+                FConfirmedRate = f;
+                FConfirmedFrequency = frequency;
+                FConfirmedTick = GetTickCount64();
+            }
+            FbFromTop = false;
+            return;
+        }
+        if (AliasChecksAllowed()) StartAliasCheck(frequency, f);
+    } else if (wasHeld && AliasChecksAllowed()) {
+        // The signal changed: a slower one, or a faster one whose alias has
+        // too few or too many periods here.
+        StartAliasCheck(0, step.Next);
+    }
+}
+
+void TVoltAnalysis::StartAliasCheck(Extended heldFrequency, Extended returnRate) {
+    const Extended held = Settings->rSampleFrequency();
+    const Extended top = TopSampleFrequency();
+    // The entries of the table from the top down to the lowest usable one.
+    std::array<Extended, 26> table{};
+    int n = 0;
+    for (int i = top == SampleFrequencyAt(0) ? 0 : 1; i <= UsableFrequencyCount && i <= 25; ++i)
+        if (const Extended r = SampleFrequencyAt(i); r > 0) table[static_cast<size_t>(n++)] = r;
+    if (n == 0) return;
+    // The fastest entry at most rate x factor (the top at least).
+    auto atMost = [&](Extended rate) {
+        for (int i = 0; i < n; ++i)
+            if (table[static_cast<size_t>(i)] <= rate * (1 + kTiny))
+                return table[static_cast<size_t>(i)];
+        return table[static_cast<size_t>(n - 1)];
+    };
+    TAliasCheck c;
+    c.bActive = true;
+    c.HeldRate = held;
+    c.HeldFrequency = heldFrequency;
+    c.Return = returnRate;
+    // From the slowest rate up, each at most 250 times the one before.
+    std::array<Extended, 4> up{};
+    int count = 0;
+    Extended r = atMost(400 * held);
+    up[static_cast<size_t>(count++)] = r;
+    while (r < top - kTiny && count < 4) {
+        r = atMost(250 * r);
+        if (r <= up[static_cast<size_t>(count - 1)]) break;
+        up[static_cast<size_t>(count++)] = r;
+    }
+    if (up[static_cast<size_t>(count - 1)] < top - kTiny && count < 4)
+        up[static_cast<size_t>(count++)] = top;
+    for (int k = 0; k < count; ++k)
+        c.Rates[static_cast<size_t>(k)] = up[static_cast<size_t>(count - 1 - k)];
+    c.Count = count;
+    FAliasCheck = c;
+    PendingSampleFrequency = c.Rate();
+}
+
+void TVoltAnalysis::TakeAliasCheckRecord() {
+    FbCheckRecordInHand = true;
+    const int ch = EdgeCountingChannel();
+    TEdgeCount edges;
+    if (ch > 0) {
+        const int32_t length = Settings->lRecordLength();
+        const int32_t post = Settings->lPostSamples();
+        const int later = ch == 1 ? 0 : 1;
+        int start = length - post + later;
+        int end = length - 1 + later;
+        TResultArray scratch = Results;
+        AnalyseChannel(false, ch, true, true, false, false, Settings->GetSensitivity(ch), start,
+                       end, scratch);
+        edges = FLastEdges;
+    }
+    // A slice of a slow signal fits a smaller input range than the signal.
+    if (Driver)
+        for (int c = 1; c <= 2; ++c)
+            if (Driver->lRangeStep[c] < 0) Driver->lRangeStep[c] = 0;
+    TAliasCheck& c = FAliasCheck;
+    Extended next = c.Return;
+    if (!AliasChecksAllowed()) {
+        c = {};
+        Settings->SetrSampleFrequency(next);
+        // A single record (a burst of the mean of four) was asked for: it
+        // is taken again where it was meant to be.
+        if (Settings->amAcquisitionMode() == amHold && !bHoldMode)
+            Settings->SetamAcquisitionMode(amOneShot);
+        return;
+    }
+    if (edges.Counted()) {
+        // What the faster rates left uncounted lies below half of this one:
+        // the frequency counted here is the signal's, and the step rule
+        // goes on from here as from the top.
+        next = StepRule(edges).Next;
+        FbFromTop = true;
+        FbHeld = false;
+        c = {};
+    } else if (c.Index + 1 < c.Count) {
+        ++c.Index;
+        next = c.Rate();
+    } else {
+        if (c.HeldFrequency > 0) {
+            FConfirmedRate = c.HeldRate;
+            FConfirmedFrequency = c.HeldFrequency;
+            FConfirmedTick = GetTickCount64();
+        }
+        FbHeld = c.HeldFrequency > 0 && next == c.HeldRate;
+        c = {};
+    }
+    Settings->SetrSampleFrequency(next);
 }
 
 void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
@@ -535,6 +693,15 @@ void TVoltAnalysis::ResetDisplayResults() {
 
 void TVoltAnalysis::MeasurementReady() {
     if (!View || !View->WindowVisible()) return;
+    if (FAliasCheck.bActive) {
+        const Extended rate = FAliasCheck.Rate();
+        if (std::fabs(Settings->rSampleFrequency() - rate) <= rate * kTiny) {
+            TakeAliasCheckRecord();
+            return;
+        }
+        FAliasCheck = {}; // the sample frequency was set elsewhere
+    }
+    FbCheckRecordInHand = false;
     const Extended f = Settings->rSampleFrequency();
     const Extended r1 = Settings->GetSensitivity(1), r2 = Settings->GetSensitivity(2);
     if ((MeanCount >= 4 && Settings->amAcquisitionMode() == amHold) || f != LastSampleFrequency ||
@@ -840,7 +1007,9 @@ void TVoltAnalysis::RefreshDisplays() {
                 DisplayResult[c][d].bNoValue = true;
     } else if (bEnoughSamples) {
         // The record in hand once more: the automatic ranges have had it.
-        AnalyseChannels(false, false);
+        // One the alias check took is a look at another rate, not a
+        // reading: the readings stay those of the record before.
+        if (!FbCheckRecordInHand) AnalyseChannels(false, false);
         UpdateDisplayValues();
     }
     if (View)

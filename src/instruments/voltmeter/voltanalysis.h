@@ -244,6 +244,25 @@ private:
         bool bTooSmall = false;
         int First = 0, Last = 0, Count = 0;
         int64_t Period = 0;
+        // Whole periods counted, more than two samples each: a frequency.
+        bool Counted() const { return !bTooSmall && First != Last && Count > 0 && Period > 2; }
+    };
+    // What the step rule makes of a record's edges at the present sample
+    // frequency: the next one, and whether it keeps the present one for a
+    // frequency it counted (two to thirty periods in the record).
+    struct TRangeStep {
+        Extended Next = 0;
+        bool bHolds = false;
+    };
+    // The look from faster sample frequencies that tells a frequency read at
+    // the present one from an alias (see AdjustFrequencyRange).
+    struct TAliasCheck {
+        bool bActive = false;
+        std::array<Extended, 4> Rates{}; // fastest first
+        int Count = 0, Index = 0;
+        Extended HeldRate = 0, HeldFrequency = 0;
+        Extended Return = 0; // where the step rule goes when nothing is found
+        Extended Rate() const { return Rates[static_cast<size_t>(Index)]; }
     };
     int ChannelCount() const;
     // The measured channel that counts edges (frequency and duty cycle): the
@@ -255,6 +274,14 @@ private:
     int MinimumEdgeSwing() const;
     // The next record's sample frequency from the edges channel ch counted.
     void AdjustFrequencyRange(int ch, const TEdgeCount& edges);
+    TRangeStep StepRule(const TEdgeCount& edges) const;
+    // The highest sample frequency of the measure mode.
+    Extended TopSampleFrequency() const;
+    // The alias check may take records of its own now.
+    bool AliasChecksAllowed() const;
+    void StartAliasCheck(Extended heldFrequency, Extended returnRate);
+    // A record the alias check took: looked at, never shown.
+    void TakeAliasCheckRecord();
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
                              TResultArray& results);
     // Every display's status: the no-value text without enough samples,
@@ -262,6 +289,21 @@ private:
     void ResetDisplayResults();
     void Comparator(int ch, int d, Extended value);
     std::string RelativeCaption(int ch, int d) const;
+
+    // The edges the last AnalyseChannel counted.
+    TEdgeCount FLastEdges;
+    TAliasCheck FAliasCheck;
+    // The record in hand is one the alias check took.
+    bool FbCheckRecordInHand = false;
+    // The range has come down from the top (or from what the alias check
+    // found) without holding a frequency since: what it holds is no alias.
+    bool FbFromTop = false;
+    // The last record held a frequency at the present sample frequency.
+    bool FbHeld = false;
+    // The frequency and sample frequency the last check (or descent from
+    // the top) found to be no alias, and when.
+    Extended FConfirmedRate = 0, FConfirmedFrequency = 0;
+    uint64_t FConfirmedTick = 0;
 };
 
 } // namespace kardeno
