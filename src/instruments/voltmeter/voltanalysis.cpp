@@ -61,13 +61,11 @@ std::string SmallPrefix(int step) {
     return step == 1 ? MicroPrefix : kSmallPrefixes[step];
 }
 
-// The value's integer digits fit the read-out once rounded to decimals.
-bool FitsDigits(Extended value, int decimals, int totalDigits) {
-    if (!std::isfinite(value)) return false;
-    const int places = std::max(totalDigits - decimals, 1);
+// The integer digits of the value once rounded to decimals (at least one).
+int IntegerDigits(Extended value, int decimals) {
     const std::string text = FloatToFixed(static_cast<uint8_t>(decimals), std::fabs(value));
     const size_t point = text.find('.');
-    return static_cast<int>(point == std::string::npos ? text.size() : point) <= places;
+    return static_cast<int>(point == std::string::npos ? text.size() : point);
 }
 
 Extended Overflow(Extended value) {
@@ -75,47 +73,84 @@ Extended Overflow(Extended value) {
                                : std::numeric_limits<Extended>::infinity();
 }
 
+// The value in the unit 10^exponent of the base unit, with the decimals that
+// show its digits down to the resolution's decade (finest), as many of them
+// as the read-out holds; fits is false when not even its integer digits fit.
+struct TPlaced {
+    Extended Digits = 0;
+    int Decimals = 0;
+    bool Fits = false;
+};
+TPlaced Place(Extended value, int exponent, int finest, int totalDigits) {
+    TPlaced p;
+    p.Digits = value / std::pow(10.0L, exponent);
+    p.Decimals = std::min(std::max(exponent - finest, 0), 18);
+    while (p.Decimals > 0 && IntegerDigits(p.Digits, p.Decimals) + p.Decimals > totalDigits)
+        --p.Decimals;
+    p.Fits = IntegerDigits(p.Digits, p.Decimals) + p.Decimals <= totalDigits;
+    return p;
+}
+
 } // namespace
 
 TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
                          const std::string& frequencyUnit, const std::string& prefixUnit,
-                         int decimals, int totalDigits) {
+                         int decimals, int totalDigits, Extended resolution) {
     decimals = std::clamp(decimals, 0, 18);
     totalDigits = std::clamp(totalDigits, 1, 18);
     const std::string kiloUnit = "k" + frequencyUnit, megaUnit = "M" + frequencyUnit;
-    TVoltReadout r{value, shownUnit};
+    TVoltReadout r{value, shownUnit, decimals};
+    if (!std::isfinite(value)) return r;
+    // The decade of the finest step the reading resolves, in the base unit.
+    const int finest = resolution > 0 && std::isfinite(resolution)
+                           ? static_cast<int>(std::floor(std::log10(resolution) + 1e-9L))
+                           : -decimals;
+    auto put = [&](int exponent, const std::string& unit) {
+        const TPlaced p = Place(value, exponent, finest, totalDigits);
+        r = {p.Digits, unit, p.Decimals};
+        return p.Fits;
+    };
     if (shownUnit == frequencyUnit || shownUnit == kiloUnit || shownUnit == megaUnit) {
-        if (value <= 1000)
-            r = {value, frequencyUnit};
-        else if (value <= 1e6L)
-            r = {value / 1000, kiloUnit};
-        else
-            r = {value / 1e6L, megaUnit};
-        // Digits the read-out cannot hold take the next prefix.
-        if (r.Unit == frequencyUnit && !FitsDigits(r.Digits, decimals, totalDigits))
-            r = {value / 1000, kiloUnit};
-        if (r.Unit == kiloUnit && !FitsDigits(r.Digits, decimals, totalDigits))
-            r = {value / 1e6L, megaUnit};
-    } else if (!prefixUnit.empty()) {
-        // Plain: the unit itself, or back from a prefixed form of it.
-        r = {value,
-             VoltUnitScale(shownUnit, "", prefixUnit).Exponent != 0 ? prefixUnit : shownUnit};
-        const Extended smallest = 0.5L * std::pow(10.0L, -decimals);
-        Extended v = std::fabs(value);
-        if (std::isfinite(value) && v != 0 && v < smallest) {
-            for (int step = 0; step < 6; ++step) {
-                v *= 1000;
-                if (v >= 1 || step == 5)
-                    return {value < 0 ? -v : v, SmallPrefix(step) + prefixUnit};
-            }
-        }
-        for (int step = 0;
-             step < 4 && std::isfinite(value) && !FitsDigits(r.Digits, decimals, totalDigits);
-             ++step)
-            r = {value / std::pow(1000.0L, step + 1), kLargePrefixes[step] + prefixUnit};
+        // Hertz up to 1000, kilohertz up to a million, megahertz above, each
+        // with the decimals that keep the resolution of the hertz; digits
+        // the read-out cannot hold take the next prefix.
+        const int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
+        const std::string units[3] = {frequencyUnit, kiloUnit, megaUnit};
+        bool fits = false;
+        for (int k = first; k < 3 && !fits; ++k)
+            fits = put(3 * k, units[k]);
+        if (!fits) r = {Overflow(value), megaUnit, decimals};
+        return r;
     }
-    if (std::isfinite(r.Digits) && !FitsDigits(r.Digits, decimals, totalDigits))
-        r.Digits = Overflow(r.Digits);
+    if (prefixUnit.empty()) {
+        if (IntegerDigits(value, decimals) + decimals > totalDigits) r.Digits = Overflow(value);
+        return r;
+    }
+    // A unit that takes an SI prefix: the plain unit from a tenth of it up
+    // while it holds the digits down to the resolution the range gives; a
+    // smaller prefix below a tenth (leading zeros would take the read-out's
+    // digits and leave too few for the reading), the prefix that brings the
+    // value into 1..1000 when the plain unit cannot hold the digits. The
+    // plain unit is the one shown, or the unit a prefixed one stands for.
+    const std::string plainUnit =
+        VoltUnitScale(shownUnit, "", prefixUnit).Exponent != 0 ? prefixUnit : shownUnit;
+    const Extended magnitude = std::fabs(value);
+    if (magnitude != 0 && magnitude < 0.1L) {
+        int step = 0;
+        Extended v = magnitude * 1000;
+        while (v < 1 && step < 5) {
+            v *= 1000;
+            ++step;
+        }
+        put(-3 * (step + 1), SmallPrefix(step) + prefixUnit);
+        return r;
+    }
+    if (put(0, plainUnit) && r.Decimals >= -finest) return r;
+    const TVoltReadout plain = r;
+    const int step = std::min(static_cast<int>(std::floor(std::log10(magnitude) / 3)), 4);
+    if (step >= 1 && put(3 * step, kLargePrefixes[step - 1] + prefixUnit)) return r;
+    r = plain;
+    if (IntegerDigits(r.Digits, r.Decimals) + r.Decimals > totalDigits) r.Digits = Overflow(value);
     return r;
 }
 
@@ -951,7 +986,7 @@ void TVoltAnalysis::WriteDisplays() {
                         s.sUnitsOfMeasure = Cut20(shown.Unit);
                     }
                 }
-                View->SetReading(c, d, shown.Digits, shown.Unit);
+                View->SetReading(c, d, shown.Digits, shown.Unit, shown.Decimals);
             } else {
                 const std::string text = r.StatusText.empty() ? Cut20(Texts.NoValue) : r.StatusText;
                 if (text != View->DigitText(c, d)) {
@@ -984,8 +1019,22 @@ std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
 TVoltReadout TVoltAnalysis::ReadoutFor(int c, int d, const std::string& unit) const {
     const int decimals = View ? std::clamp(View->Decimals(c, d), 0, 18) : 2;
     const int total = View ? View->TotalDigits(c, d) : 18;
-    return VoltReadout(DisplayResult[c][d].Value, unit, Texts.FrequencyUnit, PrefixUnit(c, d),
-                       decimals, total);
+    const Extended value = DisplayResult[c][d].Value;
+    const std::string prefixUnit = PrefixUnit(c, d);
+    // The decimals are those of the volts (or amperes) the channel's range
+    // gives; a power, their square over the impedance, resolves what a step
+    // of the last of them makes of it.
+    Extended resolution = 0;
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    const int shown = s.byDisplayValue <= dvCh4 ? s.byDisplayValue + 1 : c;
+    const Extended impedance = DisplaySettings[shown][d].rImpedance;
+    if (!prefixUnit.empty() && DisplaySettings[shown][d].byMeasurement == mkPower &&
+        impedance > 0 && std::isfinite(value)) {
+        const Extended step = std::pow(10.0L, -decimals);
+        const Extended volts = std::sqrt(std::fabs(value) * impedance);
+        resolution = (2 * volts * step + step * step) / impedance;
+    }
+    return VoltReadout(value, unit, Texts.FrequencyUnit, prefixUnit, decimals, total, resolution);
 }
 
 std::string TVoltAnalysis::RelativeCaption(int c, int d) const {
