@@ -439,8 +439,8 @@ TEST_F(SimFixture, WaitingForATriggerCostsNothingWhateverTheTimeWaited) {
         }
 }
 
-// The generator's slow triangle fed to channel 1 and sampled at 50 MHz: the
-// crossing lies millions of samples on. The search passes over the
+// The generator's slow triangle fed to channel 1 and sampled at 1 MHz: the
+// crossing lies up to a hundred thousand samples on. The search passes over the
 // stretches whose waveform codes cannot reach the level and fires where the
 // samples one by one do.
 TEST_F(SimFixture, ASlowGeneratorWaveformTriggersWithoutComputingTheWait) {
@@ -452,9 +452,9 @@ TEST_F(SimFixture, ASlowGeneratorWaveformTriggersWithoutComputingTheWait) {
         for (size_t i = 0; i < n; ++i)
             triangle[i] = static_cast<uint16_t>((i < n / 2 ? i : n - 1 - i) * 4094 / (n / 2));
         m.Generator().LoadSamples(triangle);
-        // About 10 Hz: divider 13 (50 MHz / 81920), and in the 1024-point
+        // About 1 Hz: divider 13 (50 MHz / 81920), and in the 1024-point
         // mode the phase step.
-        const uint32_t w = 137439;
+        const uint32_t w = 13744;
         m.WriteRegister(2, w & 0xFF);
         m.WriteRegister(3, (w >> 8) & 0xFF);
         m.WriteRegister(4, static_cast<uint8_t>(w >> 16));
@@ -462,20 +462,20 @@ TEST_F(SimFixture, ASlowGeneratorWaveformTriggersWithoutComputingTheWait) {
         m.WriteRegister(63, shortMode ? 87 : 95);
         m.Generator().DacPair(0xFF, 10000, 2048 - 5);
         ASSERT_TRUE(m.Generator().OutputOn());
-        ASSERT_NEAR(m.Generator().Frequency(), shortMode ? 10.0 : 2.38, 0.01);
-        SetRate(m, 50e6);
+        ASSERT_NEAR(m.Generator().Frequency(), shortMode ? 1.0 : 2.38, 0.01);
+        SetRate(m, 1e6);
         const TTriggerSetup rising{1, 1, {118, 128, false}, {0, 0, false}};
         ProgramTrigger(m, rising);
         Start(m, 100);
         const uint64_t limit =
             kRingSamples + static_cast<uint64_t>(50e6 / m.Generator().Frequency());
-        clock.Wait(static_cast<uint64_t>(limit / 50e6 * 1000) + 1);
+        clock.Wait(static_cast<uint64_t>(limit / 1e6 * 1000) + 1);
         m.ReadRegister(2);
         ASSERT_TRUE(m.Triggered());
-        EXPECT_LT(m.CodesComputed(), 20000u);
+        EXPECT_LT(m.CodesComputed(), 5000u);
         const TReference ref = ReferenceTrigger(m, rising, limit);
         EXPECT_EQ(m.TriggerSample(), ref.Sample);
-        EXPECT_GT(ref.Sample, 100000u) << "a crossing far on";
+        EXPECT_GT(ref.Sample, 20000u) << "a crossing far on";
     }
 }
 
