@@ -280,7 +280,9 @@ private:
 // (a slow record's rest after its stop) or empty. It is no measurement and
 // never stands for 0 V.
 inline constexpr uint16_t kNoSample = 0x8000;
-inline constexpr bool IsNoSample(uint16_t code) { return code == kNoSample; }
+inline constexpr bool IsNoSample(uint16_t code) {
+    return code == kNoSample;
+}
 
 // The averaging counts selectable for records and spectra. There is no 2, and
 // entry 15 is 65535.
@@ -438,6 +440,13 @@ TRect CenterRectOverControl(TSize form, const std::optional<TRect>& control, con
 // Places form centred over control (absent: in the screen centre), inside
 // ScreenClipRect; the form's position mode becomes designed.
 void CenterFormOverControl(TControl* control, TForm* form);
+// Where a form of the given size goes beside a window (screen rectangle
+// near) so that it covers none of the rectangles keepClear, inside clip:
+// centred below the window, else above, right or left of it, else the clear
+// place inside clip nearest to the window's centre (looked for on a grid of
+// eight pixels); nothing when no place is clear.
+std::optional<TRect> RectClearOf(TSize form, const TRect& near, const std::vector<TRect>& keepClear,
+                                 const TRect& clip);
 
 // ------------------------------------------------------------ maths
 
