@@ -4,6 +4,8 @@
 // on another time base, so its frequency and cursor times read as before;
 // the next record is measured on the file's time base.
 #include "components/horaxis.h"
+#include "components/trigpos.h"
+#include "components/vscursor.h"
 #include "core/settings.h"
 #include "dialogs/memodlg.h"
 #include "dialogs/numinput.h"
@@ -73,6 +75,32 @@ protected:
         for (const std::string& line : PageTexts())
             if (line.find("\"" + label + text + "\"") != std::string::npos) return true;
         return false;
+    }
+    // Exit by the launcher's button, the forms freed as at the end of the
+    // run, and the program started again on the program ini file left.
+    void ExitAndStartAgain() {
+        Main->ExitButton->Click();
+        ASSERT_TRUE(Application.Terminated());
+        Application.ResetForTesting();
+        Main = nullptr;
+        Scope = nullptr;
+        VoltMeter = nullptr;
+        Spectrum = nullptr;
+        FunctionGenerator = nullptr;
+        Trans = nullptr;
+        TextInfoDlg = nullptr;
+        PreviewForm = nullptr;
+        HardcopyDlg = nullptr;
+        AutoDiskDlg = nullptr;
+        StringInputDlg = nullptr;
+        NumberInputDlg = nullptr;
+        MemoColorDlg = nullptr;
+        MemoTextDlg = nullptr;
+        ChannelSettingsDialog = nullptr;
+        DisplaySettingsDialog = nullptr;
+        CalibrationDialog = nullptr;
+        SweepSetDlg = nullptr;
+        StartProgram();
     }
     std::string RateText(Extended rate) {
         return SampleFrequencyReadout(rate, Main->Texts->AppTextAt(6982));
@@ -233,6 +261,84 @@ TEST_F(HeldRecord, OpenedMeasurementShowsItsOwnTimesAtTheFirstDraw) {
     Scope->DrawMeasurement();
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(Shown(items[i]), first[i]) << "item " << items[i];
+}
+
+// A record measured at 100 % pre-trigger, saved in either layout; the
+// program ended and started again (its pre-trigger 50 % once more) and the
+// measurement opened: the axis runs up to the trigger moment, the menu ticks
+// the record's pre-trigger, the bars and the cursor times are the record's.
+TEST_F(HeldRecord, OpenedMeasurementBringsItsTimeAxisIntoALaterRun) {
+    struct {
+        TFileType layout;
+        TPreTrigKind kind;
+        Extended whole; // the whole record before the trigger
+        const char* ticked;
+    } const cases[] = {{ftASCII, ptPercentage, 100, "100%"}, {ftBinary, ptTime, 0.005L, "5.00ms"}};
+    for (const auto& c : cases) {
+        const TFileType layout = c.layout;
+        SCOPED_TRACE(layout == ftASCII ? "text" : "binary");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TSettings& live = *Main->Setting;
+        ASSERT_EQ(live.rPreTrigValue(), 50);
+        OpenScope();
+        Main->asApplicationSetting->SetftDataFileType(layout);
+        live.SetrSampleFrequency(100000);
+        live.SetlRecordLength(500);
+        live.SetptPreTrigKind(c.kind);
+        live.SetrPreTrigValue(c.whole);
+        live.SetrHorGain(1);
+        live.SetlHorOffset(0);
+        live.SetctScopeCursorType(ctLargeCursors);
+        Application.ProcessMessages();
+        Measure(600);
+        Scope->HoldRunButton->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(live.lPostSamples(), 0);
+        TVoltSampleCursors* cursors = Scope->Display->Cursors;
+        cursors->SetLeftCursorSampleNr(100);
+        cursors->SetRightCursorSampleNr(400);
+        Scope->DrawMeasurement();
+        const int items[] = {viSampleTimeLeft, viSampleTimeRight, viSampleTimeDifference};
+        std::vector<std::string> saved;
+        for (int item : items)
+            saved.push_back(Shown(item));
+        ASSERT_EQ(saved[0], "-4.000 ms");
+        const std::string file = TempDir + "/full.dat";
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Scope->MainMenu->Items(), {smFile, 5})->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(FileExists(file));
+
+        ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
+        TSettings& later = *Main->Setting;
+        OpenScope();
+        Measure(300);
+        ASSERT_EQ(later.rPreTrigValue(), 50);
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Scope->MainMenu->Items(), {smFile, 6})->Click();
+        Application.ProcessMessages();
+        EXPECT_EQ(later.ptPreTrigKind(), c.kind);
+        EXPECT_NEAR(later.rPreTrigValue(), c.whole, 1e-12);
+        EXPECT_EQ(later.lPostSamples(), 0);
+        EXPECT_EQ(later.lRecordLength(), 500);
+        EXPECT_EQ(later.rSampleFrequency(), 100000);
+        THorizontalAxis* axis = Scope->Display->HorAxis;
+        EXPECT_EQ(axis->Labels(0)->Caption(), "-5.00ms");
+        EXPECT_EQ(axis->Labels(10)->Caption(), "0s");
+        // Horizontal > Pre-trigger ticks the record's.
+        TMenuItem* pre = MenuItemAt(Scope->MainMenu->Items(), {smTimebase, 2});
+        Scope->Perform(WM_INITMENUPOPUP, static_cast<WPARAM>(pre->Handle()));
+        std::string ticked;
+        for (int i = 0; i < pre->Count(); ++i)
+            if (pre->Items(i)->Checked()) ticked += pre->Items(i)->Caption();
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_NEAR(Scope->TriggerPosBar1->rPreTrigValue(), c.whole, 1e-12);
+        EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100000));
+        Application.ProcessMessages();
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(Shown(items[i]), saved[i]) << "item " << items[i];
+        ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
+    }
 }
 
 } // namespace

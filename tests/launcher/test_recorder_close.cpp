@@ -10,6 +10,7 @@
 #include "components/voltdisp.h"
 #include "core/settings.h"
 #include "instruments/recorder/trans.h"
+#include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
@@ -223,6 +224,38 @@ TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
         EXPECT_EQ(live.lHorOffset(), 2500);
         EXPECT_EQ(labels(), zoomed);
     }
+}
+
+// A recorder's record (90 samples of 100 ms) opened in the oscilloscope:
+// its axis runs from 0 to the record's length, whatever pre-trigger part the
+// oscilloscope measured with.
+TEST_F(RecorderClose, ARecorderFileOpensInTheOscilloscopeOnItsOwnTimeAxis) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->ScopeButton, true);
+    Measure(500);
+    ASSERT_EQ(live.rPreTrigValue(), 50);
+    Press(Main->TransButton, true);
+    live.SetrTransSampleTime(0.1);
+    live.SetlRecordLength(90);
+    RecordFromStart();
+    const std::string file = TempDir + "/rec1.dat";
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(FileExists(file));
+    Press(Main->TransButton, false);
+    ASSERT_TRUE(Scope->Visible());
+    Measure(500);
+    ASSERT_EQ(live.rPreTrigValue(), 50);
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Scope->MainMenu->Items(), {smFile, 6})->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(live.lPostSamples(), 90);
+    EXPECT_EQ(live.rPreTrigValue(), 0);
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    EXPECT_EQ(axis->Labels(0)->Caption(), "0s");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "9.00s");
 }
 
 } // namespace
