@@ -753,15 +753,15 @@ void ComputeTraceColumns(int kind) {
     };
     // The record's positions 0..L that hold samples (the driver knows how
     // many leading ones its instrument had not filled) and, past a record
-    // that ends with a sample, the buffer that the last columns reach.
+    // that ends with a sample, the samples the read-out took after it: the
+    // trace ends at its last sample, never in the buffer's empty rest.
     const int32_t recordLast = std::clamp<int32_t>(measured->lRecordLength(), 0, LastSampleIndex);
     auto span = [&](std::span<const uint16_t> samples, int32_t unfilled) {
         if (samples.empty()) return TSampleSpan{};
         const int32_t top = static_cast<int32_t>(samples.size()) - 1;
         const int32_t last = std::min(recordLast, top);
-        TSampleSpan s = RecordSampleSpan(samples.data(), last, unfilled);
-        if (!s.Empty() && s.Last == last) s.Last = top;
-        return s;
+        return SpanPastRecord(RecordSampleSpan(samples.data(), last, unfilled), samples.data(),
+                              last, top);
     };
     const int32_t unfilled =
         sv.Hardware && l.WindowCode != HardCopyTrans ? sv.Hardware->lUnfilledSamples : 0;

@@ -453,4 +453,56 @@ TEST_F(HardCopyPageTest, RecorderTracesEndAtTheLastSample) {
     Services.Hardware = nullptr;
 }
 
+// The oscilloscope's page ends each trace at the last sample: the read-out
+// takes a sample or two past the record, which the last column shows, but
+// nothing of the empty rest after them (read as 0 V it would end the trace in
+// a line down to the centre row); a record without them (one opened from a
+// file) ends in its last sample's column.
+TEST_F(HardCopyPageTest, ScopeTracesEndAtTheLastSample) {
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    auto driver = std::make_unique<TKX520>();
+    Services.Hardware = driver.get();
+    Services.asApplicationSetting->SetbSymbolsHardcopy(false);
+    Services.MeasurementSetting->SetlRecordLength(1000);
+    HardCopyLayout.WindowCode = HardCopyScope;
+    HardCopyLayout.GraticuleLeft = 10;
+    HardCopyLayout.GraticuleTop = 10;
+    HardCopyLayout.GraticuleWidth = 502; // two samples a column
+    HardCopyLayout.GraticuleHeight = 400;
+    const std::vector<int32_t>& col = HardCopyColumns();
+    const uint16_t level = 32768 + 16384; // a quarter above the middle: -100
+    for (int extra : {2, 0}) {
+        SCOPED_TRACE(extra);
+        std::fill_n(driver->ChannelData[1], kChannelBufferWords, uint16_t{0}); // an older record
+        std::fill_n(driver->ChannelData[1], 1010, kNoSample); // the read-out's empty rest
+        std::fill_n(driver->ChannelData[1], 1000 + extra, level);
+        ComputeTraceColumns(1);
+        for (int x = 1; x <= 500; ++x) {
+            ASSERT_EQ(col[size_t(2 * x - 1)], -100) << x;
+            ASSERT_EQ(col[size_t(2 * x)], -100) << x;
+        }
+        // The last column begins with the sample after the record.
+        EXPECT_EQ(col[2 * 501 - 1], extra > 0 ? -100 : NoTraceColumn);
+        if (extra > 0) {
+            EXPECT_EQ(col[2 * 501], -100);
+        }
+        // Drawn: no line to the centre row.
+        TRecordingCanvas canvas(800, 600);
+        DrawTraceColumns(&canvas, 1);
+        const std::regex to(R"(^(?:MoveTo|LineTo)\((\d+),(\d+)\))");
+        int traced = 0, centre = 0, rightmost = 0;
+        for (const std::string& line : canvas.Lines()) {
+            std::smatch m;
+            if (!std::regex_search(line, m, to)) continue;
+            ++traced;
+            if (std::stoi(m[2]) == 10 + 200) ++centre;
+            rightmost = std::max(rightmost, std::stoi(m[1]));
+        }
+        EXPECT_GT(traced, 500);
+        EXPECT_EQ(centre, 0);
+        EXPECT_EQ(rightmost, 10 + (extra > 0 ? 501 : 500) + 1);
+    }
+    Services.Hardware = nullptr;
+}
+
 } // namespace
