@@ -144,7 +144,7 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
         const auto [first, last] = PageColumns(kind);
         EXPECT_GE(first, pageFirst - 1);
         EXPECT_LE(first, pageFirst + 2);
-        EXPECT_EQ(last, gw - 1);
+        EXPECT_EQ(last, gw - 2) << "the record's last sample's column";
     }
     // No line of channel 1's colour starts left of its first sample.
     const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";

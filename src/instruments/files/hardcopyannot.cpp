@@ -493,9 +493,10 @@ struct TXYSource {
     TSampleSpan Span; // the positions where both X and Y hold samples
 };
 
-// Where both records of an XY figure hold samples: within 0..length, and
-// past a record that ends with a sample the samples the read-out took after
-// it.
+// Where both records of an XY figure hold samples: within 0..length (the
+// screen's figure takes position length too), and past a record that ends
+// with a sample the samples the read-out took after it, never the buffer's
+// empty rest.
 TSampleSpan XYSampleSpan(const uint16_t* x, const uint16_t* y, size_t count, long double length,
                          int32_t unfilled) {
     if (!x || !y || count == 0) return {};
