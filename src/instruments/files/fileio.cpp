@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kardeno {
 
@@ -184,10 +185,11 @@ void CommitRecord(int32_t length, int32_t unfilled, TMeasureMode measureMode,
     // none is no measurement).
     for (int n = 1; n <= count && driver; ++n)
         if (ChannelWanted(measureMode, n) && driver->ChannelData[n]) {
-            driver->TakeRecordStatistics(n, unfilled, length - 1);
+            const TSampleSpan held = RecordSampleSpan(driver->ChannelData[n], length - 1, unfilled);
+            driver->TakeRecordStatistics(n, held.First, held.Last);
             bool over = false;
             if (n <= 2)
-                for (int32_t i = unfilled; i < length && !over; ++i) {
+                for (int32_t i = held.First; i <= held.Last && !over; ++i) {
                     const uint16_t w = driver->ChannelData[n][i];
                     over = w > driver->OverRangeHigh[n] || w < driver->OverRangeLow[n];
                 }
@@ -355,6 +357,11 @@ std::string FormatTextDataFile(const TDataFileContent& c) {
                 out += "0.0,";
                 continue;
             }
+            // A position without a sample has nothing to tell: no number.
+            if (!c.Held[s].Holds(i)) {
+                out += ',';
+                continue;
+            }
             const uint16_t w = c.Sources[s] ? c.Sources[s][i] : kAbsentWord;
             AppendFixed(out, WordToVolts(w, c.Scales[s]), 6);
             out += ',';
@@ -384,12 +391,25 @@ std::string ComposeDataFile(int kind, TFileType layout) {
     c.SampleFrequency = m.rSampleFrequency();
     c.TransSampleTime = m.rTransSampleTime();
     c.MeasureMoment = m.MeasureMoment();
+    // The positions that hold samples: without the runs of kNoSample at the
+    // record's ends, the oscilloscope's record without the leading part the
+    // instrument had not filled, the recorder's without the rest of a
+    // stopped record.
+    const int32_t last = c.RecordLength - 1;
+    int32_t unfilled = 0, recorded = -1;
+    if (s->Hardware && kind != dtTrans) unfilled = std::max(s->Hardware->lUnfilledSamples, 0);
+    if (s->Hardware && kind == dtTrans) recorded = s->Hardware->lRecordedSamples;
     for (int n = 1; n <= 4; ++n) {
         if (s->Hardware) c.Sources[n] = s->Hardware->ChannelData[n];
         const TSampleBuffer* ref = ReferenceBuffer(*s, n);
         if (ref->size() >= size_t(c.RecordLength)) c.Sources[4 + n] = ref->data();
         c.Scales[n] = ScaleOf(m, n);
         c.Scales[4 + n] = ScaleOf(*s->ReferenceSetting, n);
+        if (c.Sources[n]) {
+            c.Held[n] = RecordSampleSpan(c.Sources[n], last, unfilled);
+            if (recorded >= 0) c.Held[n] = c.Held[n].Within(0, int64_t{recorded} - 1);
+        }
+        if (c.Sources[4 + n]) c.Held[4 + n] = RecordSampleSpan(c.Sources[4 + n], last);
     }
     if (s->Texts)
         c.HeaderLines = {s->Texts->AppText<5889>(), s->Texts->AppText<6040>(),
@@ -491,7 +511,10 @@ TFileResult ParseTextDataFile(std::string_view bytes, int32_t recordLength,
                 rest.remove_prefix(comma + 1);
             }
             Extended v = 0;
-            if (!TextToFloat(text, v))
+            // An empty field: no sample was measured there.
+            if (text.find_first_not_of(" \t") == std::string_view::npos)
+                v = std::numeric_limits<Extended>::quiet_NaN();
+            else if (!TextToFloat(text, v))
                 return TFileResult::Fail(where + ": value " + IntToStr(k) + " is not a number");
             const int source = current ? k : kOlderSources[k - 1];
             r.Volts[size_t(i) * 8 + size_t(source) - 1] = v;
@@ -535,9 +558,11 @@ void CommitBinaryRecord(const TBinaryRecord& record, TMeasureMode measureMode,
 
 void CommitTextRecord(const TTextRecord& record, TMeasureMode measureMode,
                       TReferenceMode referenceMode, const std::string& fileName) {
-    CommitRecord(
-        record.Length, record.Unfilled, measureMode, referenceMode, fileName,
-        [&](int32_t i, int source) { return VoltsToSample(source, record.Value(i, source)); });
+    CommitRecord(record.Length, record.Unfilled, measureMode, referenceMode, fileName,
+                 [&](int32_t i, int source) {
+                     const Extended v = record.Value(i, source);
+                     return std::isnan(v) ? kNoSample : VoltsToSample(source, v);
+                 });
 }
 
 int FileProgressPercent(int32_t index, int32_t length) {

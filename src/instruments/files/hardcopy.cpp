@@ -751,17 +751,17 @@ void ComputeTraceColumns(int kind) {
             std::clamp<int32_t>(sv.Hardware->lMaxRecordLength + 1, 0, kChannelBufferWords);
         return {data, static_cast<size_t>(count)};
     };
-    // The record's positions 0..L that hold samples (the driver knows how
-    // many leading ones its instrument had not filled) and, past a record
-    // that ends with a sample, the buffer that the last columns reach.
-    const int32_t recordLast = std::clamp<int32_t>(measured->lRecordLength(), 0, LastSampleIndex);
+    // The record's positions 0..L - 1 that hold samples (the driver knows
+    // how many leading ones its instrument had not filled): the trace ends
+    // at the record's last sample. The last columns reach past the record,
+    // where the buffer holds what the read-out took after it and then no
+    // sample at all; the screen shows none of it.
+    const int32_t recordLast =
+        std::clamp<int32_t>(measured->lRecordLength() - 1, -1, LastSampleIndex);
     auto span = [&](std::span<const uint16_t> samples, int32_t unfilled) {
         if (samples.empty()) return TSampleSpan{};
         const int32_t top = static_cast<int32_t>(samples.size()) - 1;
-        const int32_t last = std::min(recordLast, top);
-        TSampleSpan s = RecordSampleSpan(samples.data(), last, unfilled);
-        if (!s.Empty() && s.Last == last) s.Last = top;
-        return s;
+        return RecordSampleSpan(samples.data(), std::min(recordLast, top), unfilled);
     };
     const int32_t unfilled =
         sv.Hardware && l.WindowCode != HardCopyTrans ? sv.Hardware->lUnfilledSamples : 0;

@@ -1,5 +1,6 @@
 #include "instruments/voltmeter/voltanalysis.h"
 
+#include "instruments/shared/samplespan.h"
 #include "instruments/voltmeter/measuremath.h"
 #include "platform/sysutils.h"
 
@@ -193,6 +194,7 @@ Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended imped
         return r.Min * gain;
     case mkDbm: {
         const Extended v = r.RMS * gain;
+        if (std::isnan(v)) return v;
         return std::fabs(v) > kTiny ? 10 * std::log10(v * 1000 * v / impedance) : v;
     }
     case mkPower: {
@@ -200,6 +202,7 @@ Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended imped
         return v * v / impedance;
     }
     case mkCrest:
+        if (std::isnan(r.RMS)) return r.RMS;
         return std::fabs(r.RMS) > kTiny ? std::max(std::fabs(r.Max), std::fabs(r.Min)) / r.RMS : 0;
     case mkFrequency:
         return r.Frequency * gain;
@@ -254,6 +257,31 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     const TRecord s{std::span<const uint16_t>(Driver->ChannelData[ch], kChannelBufferWords)};
     const int32_t recordLength = Settings->lRecordLength();
 
+    // Only positions that hold a sample are analysed: not the leading part
+    // the instrument had not filled, not a slow record's rest after its
+    // stop, not a buffer that holds no record at all.
+    TSampleSpan held = RecordSampleSpan(
+        Driver->ChannelData[ch], std::clamp<int32_t>(recordLength, 0, kChannelBufferWords - 1),
+        fromVoltmeter ? Driver->lUnfilledSamples : 0);
+    if (Driver->lRecordedSamples >= 0) held = held.Within(0, int64_t{Driver->lRecordedSamples} - 1);
+    const TSampleSpan asked = held.Within(startIndex, endIndex);
+    const bool rangeInRecord = std::max(startIndex, 0) <= std::min(endIndex, recordLength);
+    if (asked.Empty() && rangeInRecord) {
+        // Nothing measured: no value of any kind, and the running mean
+        // starts afresh with the next record that holds samples.
+        if (!fromVoltmeter) return kNoLevelCrossing;
+        constexpr Extended none = std::numeric_limits<Extended>::quiet_NaN();
+        TChannelResults& r = results[ch];
+        r = {none, none, none, none, none, none, none, none};
+        bRestartMean = true;
+        if (View) View->SetChannelLed(ch, false, std::string());
+        return wholePeriods ? kNoLevelCrossing : kAnalysisDone;
+    }
+    if (!asked.Empty()) {
+        startIndex = asked.First;
+        endIndex = asked.Last;
+    }
+
     // DC level in sample units; the record's extremes, level and band.
     const Extended dcExact = range != 0 ? Settings->GetDCLevel(ch) / (2 * range) * 65535 : 0;
     const int64_t dc = std::isfinite(dcExact) ? Round(dcExact) : 0;
@@ -268,12 +296,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     int crossing = -1;
     int first = startIndex, last = endIndex;
     if (wholePeriods) {
-        crossing = FindLevelCrossing(s.S, startIndex, endIndex, mx0, mn0, rising);
+        // Searched among the samples only: the no-sample code before them
+        // would read as a crossing of the middle.
+        crossing = FindLevelCrossing(s.S.subspan(size_t(held.First)), startIndex - held.First,
+                                     endIndex - held.First, mx0, mn0, rising);
+        if (crossing >= 0) crossing += held.First;
         if (crossing < 0) {
             result = kNoLevelCrossing;
         } else {
             const int hi = level + band, lo = level - band;
-            const int limit = recordLength - 2;
+            const int limit = std::min<int>(recordLength - 2, held.Last);
             int lastCrossing = -1, prev = -1;
             int64_t e = crossing + 1;
             do {
@@ -323,9 +355,11 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     last = std::min<int>(last, std::min<int32_t>(recordLength, kChannelBufferWords - 1));
     auto volts = [&](int64_t code) { return (code + dc - kZeroCode) / kZeroCode * range; };
 
-    // Moment.
+    // Moment (none where the trigger point holds no sample).
     TChannelResults fresh = results[ch];
-    fresh.Moment = volts(s[fromVoltmeter ? Driver->lPreSamples() : first]);
+    const int64_t momentAt = fromVoltmeter ? Driver->lPreSamples() : first;
+    fresh.Moment =
+        held.Holds(momentAt) ? volts(s[momentAt]) : std::numeric_limits<Extended>::quiet_NaN();
 
     // Extremes and sums.
     int mx = 0, mn = 0xFFFF;
@@ -350,7 +384,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         } else {
             const int64_t middle = ((mx - dc) + (mn - dc)) / 2;
             const int64_t low = middle - band5, high = middle + band5;
-            const int end = endIndex;
+            const int end = std::min<int>(endIndex, held.Last);
             int64_t i;
             bool up = true;
             if (wholePeriods && crossing >= 0) {

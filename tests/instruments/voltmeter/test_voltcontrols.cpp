@@ -736,7 +736,9 @@ TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUntilTheNextRecord) {
     TVoltDisplay* display = w.DisplayGroups[1][1].Display;
     S(1, 1).byMeasurement = mkTrueRms;
     S(1, 1).nNumbersPrecision = 3;
+    // A value in hand (the window shown before any record shows none).
     w.Analysis.Results[1].RMS = 0.354L;
+    w.Analysis.DisplayResult[1][1].bNoValue = false;
     w.Analysis.UpdateDisplayValues();
     w.Analysis.WriteDisplays();
     ASSERT_EQ(ReadOutText(*display), "0.354");
