@@ -354,6 +354,8 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
         p.nNumbersPrecision = c.Decimals;
         w.ApplyDisplaySettingsFor(&w);
         w.Analysis.Results[1].RMS = std::sqrt(c.Watts * 600);
+        // A value in hand (the window shown before any record shows none).
+        w.Analysis.DisplayResult[1][2].bNoValue = false;
         w.Analysis.UpdateDisplayValues();
         w.Analysis.WriteDisplays();
         EXPECT_EQ(ReadingDigits(*Display(1, 2)) + " " + Display(1, 2)->UnitsCaption(), c.Want)
@@ -370,6 +372,7 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     };
     for (const auto& c : frequencies) {
         w.Analysis.Results[1].Frequency = c.Hertz;
+        w.Analysis.DisplayResult[1][1].bNoValue = false;
         w.Analysis.UpdateDisplayValues();
         w.Analysis.WriteDisplays();
         EXPECT_EQ(ReadingDigits(*Display(1, 1)) + " " + Display(1, 1)->UnitsCaption(), c.Want);
