@@ -1,18 +1,24 @@
 // The program as its main block makes it, on the simulated instrument at
 // LPT1: a window names the measurement it shows in its caption after File >
 // Save measurement and File > Open measurement (the oscilloscope, the
-// spectrum analyzer and the transient recorder), the next live record takes
-// the name away; and a comment memo holding "|" comes back as typed from
-// the saved measurement.
+// spectrum analyzer and the transient recorder), as the file is named on
+// disk, capitals and blanks kept; the next live record takes the name away.
+// The voltmeter saves and reads its settings, and the generator plays a
+// stored measurement, under such names. A comment memo holding "|" comes
+// back as typed from the saved measurement.
 #include "components/speedbtn.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "dialogs/memodlg.h"
+#include "instruments/generator/funcgensettings.h"
+#include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "platform/application.h"
+#include "platform/filelisting.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
 #include "platform/support_later.h"
@@ -21,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -39,6 +47,7 @@ protected:
 };
 
 TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
+    ASSERT_TRUE(ForceDirectories(TempDir + "/Messungen"));
     StartProgram();
     Press(Main->ScopeButton, true);
     Measure(300);
@@ -48,21 +57,21 @@ TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
     Application.ProcessMessages();
     ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
 
-    const std::string saved = TempDir + "/Run One.DAT";
+    const std::string saved = TempDir + "/Messungen/Run One.DAT";
     FileCommand(Scope->MainMenu, 5, saved);
     ASSERT_TRUE(FileExists(saved));
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")");
     // A refresh of the caption (a language change, the next activation)
     // keeps the name.
     Scope->UpdateCaption(false, "");
-    EXPECT_EQ(Scope->Caption(), scopeTitle + " (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + " (" + saved + ")");
 
     const std::string other = TempDir + "/other.dat";
     FileCommand(Scope->MainMenu, 5, other);
     FileCommand(Scope->MainMenu, 6, saved);
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")");
     Measure(300);
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")")
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")")
         << "held: the opened record is still shown";
     // Run: the live record replaces the opened one, and its name goes.
     Scope->HoldRunButton->Click();
@@ -75,11 +84,11 @@ TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
     Measure(300);
     const std::string spectrumTitle = Title(16273);
     ASSERT_EQ(Spectrum->Caption(), spectrumTitle);
-    const std::string spectrum = TempDir + "/Spectrum.dat";
+    const std::string spectrum = TempDir + "/Messungen/Spek1 Test.dat";
     FileCommand(Spectrum->MainMenu, 5, spectrum);
-    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(spectrum) + ")");
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + spectrum + ")");
     FileCommand(Spectrum->MainMenu, 6, saved);
-    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + saved + ")");
     Main->Setting->SetamAcquisitionMode(amContinuous);
     Measure(300);
     EXPECT_EQ(Spectrum->Caption(), spectrumTitle);
@@ -93,12 +102,13 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     Main->Setting->SetlRecordLength(100);
     const std::string title = Title(15052);
     ASSERT_EQ(Trans->Caption(), title);
-    const std::string saved = TempDir + "/Record.dat";
+    ASSERT_TRUE(ForceDirectories(TempDir + "/Documents"));
+    const std::string saved = TempDir + "/Documents/RecText Two.dat";
     FileCommand(Trans->MainMenu, 5, saved);
     ASSERT_TRUE(FileExists(saved));
-    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Trans->Caption(), title + "  (" + saved + ")");
     FileCommand(Trans->MainMenu, 6, saved);
-    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Trans->Caption(), title + "  (" + saved + ")");
 
     // A new record: each turn of its loop moves the clock on.
     std::string whileRecording;
@@ -118,6 +128,44 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     DeallocateHWnd(pump);
     EXPECT_EQ(whileRecording, title);
     EXPECT_EQ(Trans->Caption(), title);
+}
+
+// The voltmeter's settings saved and read under a name with capitals and a
+// blank: that very file, no lower-case twin beside it; the generator plays
+// a measurement stored under such a name and shows the name as chosen.
+TEST_F(FileCaptions, VoltmeterAndGeneratorUseTheNameAsOnDisk) {
+    const std::string dir = TempDir + "/Messungen/";
+    ASSERT_TRUE(ForceDirectories(dir));
+    StartProgram();
+    Press(Main->VoltButton, true);
+    ASSERT_TRUE(VoltMeter->Visible());
+    const std::string settings = dir + "Volt Setup.SET";
+    FileCommand(VoltMeter->MainMenu, 0, settings);
+    const Extended time = VoltMeter->rMeasuringTime;
+    VoltMeter->rMeasuringTime = time * 2;
+    FileCommand(VoltMeter->MainMenu, 1, settings);
+    EXPECT_EQ(VoltMeter->rMeasuringTime, time);
+    Press(Main->VoltButton, false);
+
+    Press(Main->ScopeButton, true);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string wave = dir + "Wave One.DAT";
+    FileCommand(Scope->MainMenu, 5, wave);
+    std::vector<std::string> names = ListFiles(dir, "");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Volt Setup.SET", "Wave One.DAT", "Wave One.geg",
+                                               "Wave One.ref"}));
+    Press(Main->GeneratorButton, true);
+    ASSERT_TRUE(FunctionGenerator->Visible());
+    Dialogs.AnswerFile(wave);
+    FunctionGenerator->SignalTypeClick(FunctionGenerator->rbFile);
+    EXPECT_EQ(FunctionGenerator->Settings->SignalKind(), kKindArbitrary);
+    EXPECT_EQ(FunctionGenerator->FileName(), wave);
+    EXPECT_EQ(FunctionGenerator->Settings->WaveformName(), wave);
+    for (const auto& b : Dialogs.Boxes)
+        ADD_FAILURE() << b.Text;
 }
 
 // The memo's text dialog takes "a|b" and "C:\x\" as two lines; saved with

@@ -779,12 +779,6 @@ void ShowError(const std::string& text) {
     MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string AppTextOr(int32_t offset, const char* fallback) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Texts) return fallback;
@@ -1129,7 +1123,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
-    windows.UpdateCaption(instrument, Lower(fileName));
+    windows.UpdateCaption(instrument, fileName);
     return true;
 }
 
@@ -1139,7 +1133,12 @@ void SaveSettingsFile(const std::string& fileName) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Setting) return;
     TFileWindows& windows = FileWindows();
-    const std::string name = ChangeFileExt(fileName, "." + AppTextOr(5432, "set"));
+    // The settings extension in place of another; one the user typed in
+    // capitals is that extension already, and the file keeps its name.
+    const std::string extension = "." + AppTextOr(5432, "set");
+    const std::string name = SameText(ExtractFileExt(fileName), extension)
+                                 ? fileName
+                                 : ChangeFileExt(fileName, extension);
     if (IsReadOnlyFile(name)) {
         ShowWriteFailure(name, TFailReason::ReadOnlyFile);
         return;
@@ -1374,7 +1373,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
         // The caption, and the selection the instrument has.
-        windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
+        windows.UpdateCaption(instrument, s->sShownDataFileName);
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();
         ReduceSelection(channels, m, rm);
