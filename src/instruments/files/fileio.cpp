@@ -1342,7 +1342,10 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         // What the dialog tells.
         AddDialogLine(AppTextOr(8614, "") + IntToStr(live.lRecordLength()) + AppTextOr(7013, ""));
         AddDialogLine("");
-        AddDialogLine(FormatDateTime(AppTextOr(4688, "dd-mm-yyyy hh:nn:ss"), live.MeasureMoment()));
+        AddDialogLine(MomentText(
+            AppTextOr(4688, "\"Measured:\""),
+            s->asApplicationSetting ? s->asApplicationSetting->wDateTimeFormatIndex() : uint16_t{0},
+            live.MeasureMoment()));
         AddDialogLine("");
         const TCommentLines& comments = instrument == dtTrans      ? live.sTransComment()
                                         : instrument == dtSpectrum ? live.sSpectrumComment()

@@ -288,11 +288,13 @@ TEST_F(Measurement, OpenReadsTheTrioAndShowsItsProgress) {
     EXPECT_TRUE(Dialogs.Boxes.empty());
 
     const TLanguageTexts& t = *Fake->Texts;
-    EXPECT_EQ(MemoLines(), (std::vector<std::string>{
-                               t.AppText<8503>() + "  " + Path("m.dat"), t.AppText<41413>(),
-                               t.AppText<41479>(), t.AppText<8614>() + "1000" + t.AppText<7013>(),
-                               "", FormatDateTime(t.AppText<4688>(), live.MeasureMoment()), "",
-                               "first", "third", ""}));
+    EXPECT_EQ(MemoLines(),
+              (std::vector<std::string>{
+                  t.AppText<8503>() + "  " + Path("m.dat"), t.AppText<41413>(), t.AppText<41479>(),
+                  t.AppText<8614>() + "1000" + t.AppText<7013>(), "",
+                  MomentText(t.AppText<4688>(), Fake->asApplicationSetting->wDateTimeFormatIndex(),
+                             live.MeasureMoment()),
+                  "", "first", "third", ""}));
     EXPECT_FALSE(TextInfoDlg->Visible());
     EXPECT_TRUE(TextInfoDlg->OKBtn->Visible());
     EXPECT_EQ(Windows.Calls,
