@@ -220,6 +220,44 @@ TEST_F(SpectrumProgram, LargeCursorsInAFreshHomeStandInsideTheGraph) {
     ExpectFirstCursors(1);
 }
 
+// At 256 and at 1024 lines (more lines than pixel columns), the first
+// cursors stand at bins lines div 4 and 3 x (lines div 4), and the values
+// window reads them there.
+class SpectrumFirstCursors : public SpectrumProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpectrumFirstCursors, StandAtAQuarterAndThreeQuartersOfTheLines) {
+    const int32_t lines = GetParam();
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    // A fixed range: the levels stay where they were put.
+    live.SetAutoRanging(1, false);
+    live.SetSensitivity(1, 0.8L);
+    live.SetlRecordLength(2 * lines);
+    Measure(300);
+    ASSERT_EQ(SpectrumBins, lines);
+    // A window whose columns do not fall on every fourth line: the quarter
+    // lies between two columns.
+    for (int width = 1000; width < 1004; ++width) {
+        Spectrum->SetBounds(0, 100, width, 650);
+        Application.ProcessMessages();
+        if ((Spectrum->Display->Cursors->Width() - 2) % 4 != 0) break;
+    }
+    ASSERT_NE((Spectrum->Display->Cursors->Width() - 2) % 4, 0);
+    MenuItemAt(Spectrum->MainMenu->Items(), {7, 2})->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.ctSpectrumCursorType(), ctLargeCursors);
+    if (lines == 1024) {
+        ASSERT_LT(Spectrum->Display->Cursors->Width(), 1024);
+    }
+    ExpectFirstCursors(1);
+    Measure(300);
+    ExpectFirstCursors(1);
+    EXPECT_EQ(Spectrum->ValuesWindow->lLeftCursorBin, lines / 4);
+    EXPECT_EQ(Spectrum->ValuesWindow->lRightCursorBin, 3 * (lines / 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SpectrumFirstCursors, ::testing::Values(256, 1024));
+
 TEST_F(SpectrumProgram, RightClickAnywhereOverAReadOutBoxOpensItsMenu) {
     StartWithSpectrum();
     Measure(200);
