@@ -480,7 +480,13 @@ public:
     // were measured (the rest holds 0x8000); -1 while a record runs, when
     // indices 0 to lTransientIndex hold what was polled.
     int32_t lTransientMeasured = -1;
+    // Samples the record lacks: set while a poll finds samples skipped (the
+    // loop fills them with the last one stored); cleared at the record's end
+    // when the read-back brought the record from the instrument's memory,
+    // which holds the samples the polls skipped.
     bool bSamplesSkipped = false;
+    // The end's read-back brought the whole record from the instrument.
+    bool bTransientReadBack = false;
     // Hardware codes of the trigger sources (by TTrigSource) and modes (1..4).
     TBoundedArray<int32_t, 0, 11> TriggerSourceCodes{{1, 2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}};
     TBoundedArray<int32_t, 1, 4> TriggerModeCodes{{0, 1, 2, 3}};

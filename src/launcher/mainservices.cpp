@@ -148,6 +148,13 @@ void TMainWindow::OpenDataFileDialog(int instrument, TMeasureMode channels,
 }
 
 void TMainWindow::SaveDataFileDialog(int instrument) {
+    // An empty recorder (nothing recorded yet, or erased) has no record to
+    // save: a file of positions without samples is not written.
+    if (instrument == dtTrans && Trans && !Trans->HoldsRecord()) {
+        Application.MessageBox(Texts->AppText<39975>(), Application.Title(),
+                               MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     SaveDialog1->DefaultExt = Texts->AppText<5420>();
     if (instrument == dtScope || instrument == dtVolt || instrument == dtTrans ||
         instrument == dtSpectrum)

@@ -2,14 +2,19 @@
 // LPT1: a window names the measurement it shows in its caption after File >
 // Save measurement and File > Open measurement (the oscilloscope, the
 // spectrum analyzer and the transient recorder), as the file is named on
-// disk, capitals and blanks kept; the next live record takes the name away.
-// The voltmeter saves and reads its settings, and the generator plays a
-// stored measurement, under such names. A comment memo holding "|" comes
-// back as typed from the saved measurement.
+// disk, capitals and blanks kept; the next live record takes the name away;
+// its printed page names the data file of the record it shows, whatever
+// another window opened meanwhile; the ticked item of File > Read mode says
+// what Open then reads of a two-channel file. The voltmeter saves and reads
+// its settings, and the generator plays a stored measurement, under names
+// with capitals and blanks. A comment memo holding "|" comes back as typed
+// from the saved measurement.
 #include "components/speedbtn.h"
+#include "core/global.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "dialogs/memodlg.h"
+#include "instruments/files/hardcopy.h"
 #include "instruments/generator/funcgensettings.h"
 #include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
@@ -21,6 +26,7 @@
 #include "platform/filelisting.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
 #include "support_launcher.h"
@@ -44,6 +50,24 @@ protected:
         Application.ProcessMessages();
     }
     std::string Title(int offset) const { return Main->Texts->AppTextAt(offset); }
+    // The texts of the page printed from the window of code, drawn on a
+    // recording canvas as the print draws it.
+    static std::vector<std::string> PageTexts(uint8_t code) {
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, 1000, 500);
+        HardCopyPage.LegendOffset = 0;
+        TRecordingCanvas canvas(1000, 500);
+        DrawHardCopy(&canvas);
+        std::vector<std::string> texts;
+        for (const std::string& line : canvas.Lines())
+            if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
+        return texts;
+    }
+    // Whether the page names the file (its whole name, as opened).
+    static bool PageNames(uint8_t code, const std::string& file) {
+        for (const std::string& line : PageTexts(code))
+            if (line.find(",\"" + file + "\")") != std::string::npos) return true;
+        return false;
+    }
 };
 
 TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
@@ -101,6 +125,9 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     Main->Setting->SetrTransSampleTime(0.01);
     Main->Setting->SetlRecordLength(100);
     const std::string title = Title(15052);
+    ASSERT_EQ(Trans->Caption(), title);
+    // A record to save (an empty recorder has none).
+    RecordFromStart();
     ASSERT_EQ(Trans->Caption(), title);
     ASSERT_TRUE(ForceDirectories(TempDir + "/Documents"));
     const std::string saved = TempDir + "/Documents/RecText Two.dat";
@@ -166,6 +193,96 @@ TEST_F(FileCaptions, VoltmeterAndGeneratorUseTheNameAsOnDisk) {
     EXPECT_EQ(FunctionGenerator->Settings->WaveformName(), wave);
     for (const auto& b : Dialogs.Boxes)
         ADD_FAILURE() << b.Text;
+}
+
+// The spectrum analyzer saves and opens its measurement, then the
+// oscilloscope, which draws that record, saves and opens its own. A spectrum
+// closed meanwhile keeps showing the spectra it computed: its caption and its
+// page name its file. A spectrum open meanwhile computes the oscilloscope's
+// record: each window's caption and page name the file of the record it
+// shows.
+TEST_F(FileCaptions, APageNamesTheFileOfTheRecordItsWindowShows) {
+    StartProgram();
+    const std::string spectrumTitle = Title(16273), scopeTitle = Title(627);
+    for (const bool spectrumOpen : {false, true}) {
+        SCOPED_TRACE(spectrumOpen ? "spectrum open" : "spectrum closed");
+        Press(Main->SpectrumButton, true);
+        Measure(300);
+        Spectrum->HoldRunButton->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
+        const std::string spectrum = TempDir + "/Spek1 Test.dat";
+        FileCommand(Spectrum->MainMenu, 5, spectrum);
+        FileCommand(Spectrum->MainMenu, 6, spectrum);
+        ASSERT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + spectrum + ")");
+        EXPECT_TRUE(PageNames(HardCopySpectrum, spectrum));
+        if (!spectrumOpen) Press(Main->SpectrumButton, false);
+
+        Press(Main->ScopeButton, true);
+        // It draws the record the spectrum opened, and names its file.
+        EXPECT_TRUE(Scope->Caption().ends_with("(" + spectrum + ")")) << Scope->Caption();
+        EXPECT_TRUE(PageNames(HardCopyScope, spectrum));
+        const std::string scope = TempDir + "/ScopeRec.dat";
+        FileCommand(Scope->MainMenu, 5, scope);
+        FileCommand(Scope->MainMenu, 6, scope);
+        EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + scope + ")");
+        EXPECT_TRUE(PageNames(HardCopyScope, scope));
+        if (!spectrumOpen) Press(Main->SpectrumButton, true);
+        const std::string& shown = spectrumOpen ? scope : spectrum;
+        // (Reopened, its caption was refreshed: one blank before the name.)
+        EXPECT_TRUE(Spectrum->Caption().ends_with(" (" + shown + ")")) << Spectrum->Caption();
+        EXPECT_TRUE(PageNames(HardCopySpectrum, shown));
+        EXPECT_FALSE(PageNames(HardCopySpectrum, spectrumOpen ? spectrum : scope));
+
+        // Measuring again: the live record replaces the opened ones, and no
+        // page names a file.
+        Main->Setting->SetamAcquisitionMode(amContinuous);
+        Measure(300);
+        EXPECT_FALSE(PageNames(HardCopySpectrum, shown));
+        EXPECT_FALSE(PageNames(HardCopyScope, scope));
+        Press(Main->ScopeButton, false);
+        Press(Main->SpectrumButton, false);
+    }
+}
+
+// A two-channel file opened while only channel 1 is measured: the ticked
+// item of File > Read mode says what the open reads, the file's signals or
+// the current ones.
+TEST_F(FileCaptions, TheTickedReadModeSaysWhatOpenReadsOfATwoChannelFile) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    Main->Setting->SetmMeasureMode(mCh12);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string two = TempDir + "/two.dat";
+    FileCommand(Scope->MainMenu, 5, two);
+    TMenuItem* readMode = MenuItemAt(Scope->MainMenu->Items(), {0, 4});
+    ASSERT_NE(readMode, nullptr);
+    ASSERT_EQ(readMode->Count(), 2);
+    struct TCase {
+        const char* Says;   // the ticked item's text
+        TMeasureMode Reads; // what the open then shows
+    };
+    for (const TCase& c :
+         {TCase{"Read all signals", mCh12}, TCase{"Read current signals only", mCh1}}) {
+        SCOPED_TRACE(c.Says);
+        // The item of that text chosen, as the user chooses it by its text.
+        int chosen = -1;
+        for (int i = 0; i < readMode->Count(); ++i)
+            if (StripAmpersands(readMode->Items(i)->Caption()) == c.Says) chosen = i;
+        ASSERT_GE(chosen, 0);
+        readMode->Items(chosen)->Click();
+        Application.ProcessMessages();
+        // The submenu opening sets its marks: the chosen item is ticked.
+        Scope->Perform(WM_INITMENUPOPUP, static_cast<WPARAM>(readMode->Handle()), 4);
+        EXPECT_TRUE(readMode->Items(chosen)->Checked());
+        EXPECT_FALSE(readMode->Items(1 - chosen)->Checked());
+        Main->Setting->SetmMeasureMode(mCh1);
+        Application.ProcessMessages();
+        FileCommand(Scope->MainMenu, 6, two);
+        EXPECT_EQ(Main->Setting->mMeasureMode(), c.Reads);
+    }
 }
 
 // The memo's text dialog takes "a|b" and "C:\x\" as two lines; saved with

@@ -799,7 +799,7 @@ public:
     // exists keeps its permission bits.
     bool Stage(const std::string& target, std::string_view bytes) {
         const std::string temp = TemporaryNameOf(target);
-        RemoveStaleTemporaryFiles(ExtractFilePath(target), ExtractFileName(target));
+        RemoveStaleTemporaryFilesOnce(ExtractFilePath(target));
         ::unlink(temp.c_str());
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -1375,7 +1375,10 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (s->asApplicationSetting)
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
-        // The caption, and the selection the instrument has.
+        // The caption: the window names the file it opened (the windows
+        // sharing the record take the name as they show it), as it is named
+        // on disk.
+        s->ShownDataFiles[instrument] = s->sShownDataFileName;
         windows.UpdateCaption(instrument, s->sShownDataFileName);
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();

@@ -740,11 +740,11 @@ void ComputeTraceColumns(int kind) {
     in.gl = l.GraticuleLeft;
     in.gw = l.GraticuleWidth;
     in.gh = l.GraticuleHeight;
-    // The recorder's time base is the window's: a stopped record's
+    // The recorder's time base is the window's record: a stopped record's
     // measurement settings keep only its recorded samples, which the page
     // draws where the screen and the axis have them.
     in.RecordLength =
-        l.WindowCode == HardCopyTrans ? live->lRecordLength() : measured->lRecordLength();
+        l.WindowCode == HardCopyTrans ? PageRecordLength(*live) : measured->lRecordLength();
     in.HorGain = live->rHorGain();
     in.HorOffset = live->lHorOffset();
     in.Interpolation =

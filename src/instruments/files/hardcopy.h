@@ -46,6 +46,9 @@ struct THardCopyWindow {
     TStringGrid* ValuesGrid = nullptr;
     bool bValuesWindow = false;
     int ValuesChannel = 1;
+    // The recorder: the length of the record it shows (which a length set
+    // for the next record leaves as it is); 0 for the live settings'.
+    int32_t RecordLength = 0;
     // The spectrum analyzer's unit labels and the alignment of its dB traces.
     TBoundedArray<TLabel*, 1, 4> UnitLabels{};
     TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};

@@ -933,7 +933,9 @@ void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX) {
         measured->CopyTimeBaseTo(record);
     }
     const TSettings* view = code == HardCopyScope ? &record : live;
-    const long double length = spectrum ? SpectrumBins : view->lRecordLength();
+    const long double length = spectrum                ? SpectrumBins
+                               : code == HardCopyTrans ? PageRecordLength(*live)
+                                                       : view->lRecordLength();
     const TRecordBarGeometry g = RecordBarGeometry(
         leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : view->lHorOffset(), length,
         spectrum ? live->rSpectrumHorGain() : view->rHorGain());
@@ -1033,9 +1035,9 @@ void DrawHardCopy(TCanvas* canvas) {
                        measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
-    // The data file the shown record came from.
-    if (Services().bRecordFromFile) {
-        const std::string& name = Services().sShownDataFileName;
+    // The data file the record this window shows came from.
+    if (code >= 1 && code <= 4 && !Services().ShownDataFiles[code].empty()) {
+        const std::string& name = Services().ShownDataFiles[code];
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
     // Averaging.

@@ -15,6 +15,7 @@
 #include "instruments/shared/peers.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -765,6 +766,8 @@ void TScope::DrawMeasurement() {
     TLauncherServices* l = MenuContext.Services();
     TKX520* d = MenuContext.Driver();
     if (!l || !d) return;
+    // A record read from a data file: the caption names the file drawn.
+    if (l->TakeShownDataFile(dtScope)) UpdateCaption(true, l->sShownDataFileName);
     TScopeDrawingSources& src = Drawing().Sources;
     src.Settings = l->Setting;
     const TSettings& record = RecordSettings();

@@ -214,6 +214,14 @@ void TSpectrum::ValuesWindowClosed(TObject*) {
     Display->Cursors->SetVisible(false);
 }
 
+void TSpectrum::GiveValuesWindowScale() {
+    const TSettings* s = Live();
+    if (!s) return;
+    TSpectrumValuesWindow* w = ValuesWindow;
+    w->rHighestFrequency = s->rSampleFrequency() / 2;
+    w->bLogAxis = s->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
+}
+
 void TSpectrum::DisplayCursorsChange(TObject*) {
     if (bDFTRunning) return;
     SetScrollBarMarkers();
@@ -735,8 +743,9 @@ void TSpectrum::StepRecordLength(bool next) {
     TMenuItem* list = MenuItemAt(MainMenu->Items(), {6, 1});
     if (!list) return;
     UncheckAll(list);
+    // The spectrum's own lengths, as its list shows them.
     std::vector<Extended> table;
-    for (const TMenuItemContent& e : svc->MenuTables.RecLenMenuValues)
+    for (const TMenuItemContent& e : svc->MenuTables.FFTLengthMenuValues)
         table.push_back(e.Value);
     const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
     const auto index = SpectrumRecordLengthStep(table, n, s->lPostSamples(), next);

@@ -295,8 +295,7 @@ TEST_F(HardCopyScopeTest, HeaderTexts) {
     EXPECT_FALSE(Contains(canvas, "wave.dat"));
 
     // A record read from a data file names it under the measuring moment.
-    Services.bRecordFromFile = true;
-    Services.sShownDataFileName = "/data/wave.dat";
+    Services.ShownDataFiles[dtScope] = "/data/wave.dat";
     TRecordingCanvas fromFile(1000, 500);
     DrawHardCopy(&fromFile);
     const int yB = PageRound((0.86L + 0.003L) * 450 + 50);
