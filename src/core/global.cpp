@@ -384,6 +384,41 @@ void CenterFormOverControl(TControl* control, TForm* form) {
     form->SetBounds(r.Left, r.Top, form->Width(), form->Height());
 }
 
+std::optional<TRect> RectClearOf(TSize form, const TRect& near, const std::vector<TRect>& keepClear,
+                                 const TRect& clip) {
+    if (form.cx > clip.Width() || form.cy > clip.Height()) return std::nullopt;
+    auto clear = [&](const TRect& r) {
+        for (const TRect& k : keepClear)
+            if (r.Left < k.Right && k.Left < r.Right && r.Top < k.Bottom && k.Top < r.Bottom)
+                return false;
+        return true;
+    };
+    auto inside = [&](int x, int y) {
+        x = std::clamp(x, clip.Left, clip.Right - form.cx);
+        y = std::clamp(y, clip.Top, clip.Bottom - form.cy);
+        return Bounds(x, y, form.cx, form.cy);
+    };
+    const int cx = near.Left + (near.Width() - form.cx) / 2;
+    const int cy = near.Top + (near.Height() - form.cy) / 2;
+    const TRect beside[] = {inside(cx, near.Bottom), inside(cx, near.Top - form.cy),
+                            inside(near.Right, cy), inside(near.Left - form.cx, cy)};
+    for (const TRect& r : beside)
+        if (clear(r)) return r;
+    std::optional<TRect> best;
+    int64_t bestDistance = 0;
+    for (int y = clip.Top; y + form.cy <= clip.Bottom; y += 8)
+        for (int x = clip.Left; x + form.cx <= clip.Right; x += 8) {
+            const TRect r = Bounds(x, y, form.cx, form.cy);
+            if (!clear(r)) continue;
+            const int64_t dx = x - cx, dy = y - cy, distance = dx * dx + dy * dy;
+            if (!best || distance < bestDistance) {
+                best = r;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
 TGlobalScreen PlatformScreen() {
     return TGlobalScreen{Screen.PixelsPerInch(), Screen.ColorDepth(), GetClipCursor()};
 }

@@ -448,6 +448,13 @@ TRect CenterRectOverControl(TSize form, const std::optional<TRect>& control, con
 // Places form centred over control (absent: in the screen centre), inside
 // ScreenClipRect; the form's position mode becomes designed.
 void CenterFormOverControl(TControl* control, TForm* form);
+// Where a form of the given size goes beside a window (screen rectangle
+// near) so that it covers none of the rectangles keepClear, inside clip:
+// centred below the window, else above, right or left of it, else the clear
+// place inside clip nearest to the window's centre (looked for on a grid of
+// eight pixels); nothing when no place is clear.
+std::optional<TRect> RectClearOf(TSize form, const TRect& near, const std::vector<TRect>& keepClear,
+                                 const TRect& clip);
 
 // ------------------------------------------------------------ maths
 

@@ -347,6 +347,9 @@ TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
     // it is open.
     press(MainWindow->TransButton, true);
     ASSERT_TRUE(Trans->Visible());
+    // A short record to save (an empty recorder has none).
+    MainWindow->Setting->SetlRecordLength(100);
+    RecordFromStart();
     save(Trans->MainMenu, 5, "recorder.dat");
     press(MainWindow->TransButton, false);
     for (TSpeedButton* b :

@@ -701,7 +701,7 @@ TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
     } cases[] = {
         {mkMean, 600, 0, 0.35L, "0.00"},      {mkMean, 600, 1e-5L, 0.35L, "0.00"},
         {mkMean, 600, -1e-5L, 0.35L, "0.00"}, {mkMean, 600, 0.0031L, 0.35L, "0.00"},
-        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "0.06"},
+        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "60.0"}, // mW
         {mkPower, 0, 0, 0.35L, "a28816"}, // the not-computable text
         {mkPower, 0, 0, 0, "a28816"},         {mkDbm, 0, 0, 0.35L, "a28816"},
     };
