@@ -282,6 +282,19 @@ std::string FormatDateTimeStyled(uint16_t style, TDateTime moment) {
     return FormatDateTime(DateStyles[dateStyle], moment, fs) + " " + time;
 }
 
+std::string MomentLabel(std::string_view text) {
+    if (text.empty()) return std::string();
+    std::string label(text.substr(1));
+    const size_t quote = label.find('"');
+    if (quote != std::string::npos) label.resize(quote);
+    return label;
+}
+
+std::string MomentText(std::string_view text, uint16_t style, TDateTime moment) {
+    const std::string label = MomentLabel(text);
+    return (label.empty() ? label : label + " ") + FormatDateTimeStyled(style, moment);
+}
+
 std::string DateTimeToFixedStr(TDateTime moment) {
     int year, month, day, hour, minute, second, msec;
     DecodeDate(moment, year, month, day);

@@ -407,6 +407,14 @@ std::string ReplaceRefMark(std::string_view text, int number);
 // FormatSettings()'; the decimal separator is ".".
 std::string FormatDateTimeStyled(uint16_t style, TDateTime moment);
 
+// The label of the measuring moment's text ("\"Measured:\" dd-mm-yyyy
+// hh:nn:ss" gives "Measured:"): the text without its first character, up to
+// the next double quote.
+std::string MomentLabel(std::string_view text);
+// The measuring moment as every page and dialog writes it: the label of
+// text, a blank, and the moment in the user's date and time style.
+std::string MomentText(std::string_view text, uint16_t style, TDateTime moment);
+
 // "dd-mm-yyyy hh:nn:ss", independent of any settings: the form of files. The
 // year has four digits, so every moment of the years 1 to 9999 reads back to
 // its whole second.

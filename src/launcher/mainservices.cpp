@@ -53,9 +53,8 @@ void TMainWindow::RefreshTitle() {
                       Hardware->wSerialNumber, Texts->AppText<7726>(), Texts->AppText<31>());
     Application.SetTitle(title);
     if (asApplicationSetting->bCalFileRead()) {
-        std::string file = asApplicationSetting->sCalibrationFileName();
-        std::transform(file.begin(), file.end(), file.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        // The calibration file as it is named on disk.
+        const std::string file = asApplicationSetting->sCalibrationFileName();
         title += "  (" + Texts->AppText<8281>() + " " + file + ")";
     }
     SetCaption(title);

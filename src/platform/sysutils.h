@@ -248,6 +248,10 @@ uint32_t GetTickCount();
 
 bool FileExists(const std::string& fileName); // regular files only
 bool DirectoryExists(const std::string& dir);
+// True when the two names name one file as the file system resolves them:
+// equal names, or two names of one existing file (names that differ only in
+// case on a file system that ignores case, a link, "a/../b").
+bool SameFileName(const std::string& a, const std::string& b);
 bool DeleteFile(const std::string& fileName);
 bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
 std::string ExtractFilePath(const std::string& fileName); // with trailing "/"

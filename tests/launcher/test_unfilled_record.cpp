@@ -165,8 +165,13 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     ASSERT_TRUE(PreviewForm->Visible());
     TCanvas* preview = PreviewForm->PaintBox1->Canvas();
     const TColor ch1 = ColorToRGB(app.GetclChColor(1));
-    const int32_t previewFirst = FirstColumnOf(
-        ch1, [preview](int32_t x, int32_t y) { return ColorToRGB(preview->Pixels(x, y)); });
+    // The page lies in the sheet's printable area.
+    const TRect area =
+        PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), PreviewForm->PaintBox1->Width(),
+                        PreviewForm->PaintBox1->Height());
+    const int32_t previewFirst = FirstColumnOf(ch1, [preview, area](int32_t x, int32_t y) {
+        return ColorToRGB(preview->Pixels(x + area.Left, y + area.Top));
+    });
     const int32_t previewExpected = unfilled * (HardCopyLayout.GraticuleWidth - 2) / L;
     EXPECT_GE(previewFirst, previewExpected - 2);
     EXPECT_LE(previewFirst, previewExpected + 3);

@@ -174,6 +174,19 @@ TEST_F(Files, FindFileNoCase) {
     EXPECT_EQ(FindFileNoCase(Path("nodir"), "velmor.ini"), "");
 }
 
+// Names compare as the file system resolves them: on a file system that
+// tells case, names that differ in case are two files.
+TEST_F(Files, SameFileName) {
+    Put(Path("Run.GEG"), "");
+    ASSERT_TRUE(ForceDirectories(Path("sub")));
+    EXPECT_TRUE(SameFileName(Path("Run.GEG"), Path("Run.GEG")));
+    EXPECT_TRUE(SameFileName(Path("Run.GEG"), Path("sub/../Run.GEG")));
+    EXPECT_FALSE(SameFileName(Path("Run.GEG"), Path("Run.geg")));
+    EXPECT_FALSE(SameFileName(Path("Run.GEG"), Path("other")));
+    EXPECT_TRUE(SameFileName(Path("none"), Path("none")));
+    EXPECT_FALSE(SameFileName(Path("none"), Path("sub/../none")));
+}
+
 TEST_F(Files, DiskFree) {
     EXPECT_GT(DiskFree(dir), 0);
     EXPECT_EQ(DiskFree(Path("none/x")), -1);

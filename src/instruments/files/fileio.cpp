@@ -804,12 +804,6 @@ void ShowError(const std::string& text) {
     MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string AppTextOr(int32_t offset, const char* fallback) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Texts) return fallback;
@@ -1154,7 +1148,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
-    windows.UpdateCaption(instrument, Lower(fileName));
+    windows.UpdateCaption(instrument, fileName);
     return true;
 }
 
@@ -1164,7 +1158,12 @@ void SaveSettingsFile(const std::string& fileName) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Setting) return;
     TFileWindows& windows = FileWindows();
-    const std::string name = ChangeFileExt(fileName, "." + AppTextOr(5432, "set"));
+    // The settings extension in place of another; one the user typed in
+    // capitals is that extension already, and the file keeps its name.
+    const std::string extension = "." + AppTextOr(5432, "set");
+    const std::string name = SameText(ExtractFileExt(fileName), extension)
+                                 ? fileName
+                                 : ChangeFileExt(fileName, extension);
     if (IsReadOnlyFile(name)) {
         ShowWriteFailure(name, TFailReason::ReadOnlyFile);
         return;
@@ -1368,7 +1367,10 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         // What the dialog tells.
         AddDialogLine(AppTextOr(8614, "") + IntToStr(live.lRecordLength()) + AppTextOr(7013, ""));
         AddDialogLine("");
-        AddDialogLine(FormatDateTime(AppTextOr(4688, "dd-mm-yyyy hh:nn:ss"), live.MeasureMoment()));
+        AddDialogLine(MomentText(
+            AppTextOr(4688, "\"Measured:\""),
+            s->asApplicationSetting ? s->asApplicationSetting->wDateTimeFormatIndex() : uint16_t{0},
+            live.MeasureMoment()));
         AddDialogLine("");
         const TCommentLines& comments = instrument == dtTrans      ? live.sTransComment()
                                         : instrument == dtSpectrum ? live.sSpectrumComment()
@@ -1399,9 +1401,10 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
         // The caption: the window names the file it opened (the windows
-        // sharing the record take the name as they show it).
+        // sharing the record take the name as they show it), as it is named
+        // on disk.
         s->ShownDataFiles[instrument] = s->sShownDataFileName;
-        windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
+        windows.UpdateCaption(instrument, s->sShownDataFileName);
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();
         ReduceSelection(channels, m, rm);

@@ -352,8 +352,8 @@ bool SaveMeasurement(int instrument, const std::string& fileName);
 void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
                      TReferenceMode references);
 // Writes the plain settings file beside fileName (extension "." + app text
-// 5432): settings, voltmeter, the three values windows, generator, composed
-// in memory and written once.
+// 5432; a name with that extension in other capitals keeps it): settings, voltmeter, the three
+// values windows, generator, composed in memory and written once.
 void SaveSettingsFile(const std::string& fileName);
 
 // ------------------------------------------------------------ spectrum export

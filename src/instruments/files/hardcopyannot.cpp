@@ -1033,9 +1033,12 @@ void DrawHardCopy(TCanvas* canvas) {
     const int32_t yT = PlotY(0.14L);
     const int32_t yB = PageRound(((0.86L + 0.003L) * l.PlotHeight + l.PlotTop) * p);
     canvas->Font->SetColor(clBlack);
-    // Measuring moment.
+    // Measuring moment, in the date and time style of every page.
     {
-        const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
+        const TApplicationSettings* app = Services().asApplicationSetting;
+        const std::string text =
+            MomentText(texts->AppText<4688>(), app ? app->wDateTimeFormatIndex() : uint16_t{0},
+                       measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
     // The data file the record this window shows came from.

@@ -779,7 +779,7 @@ void TScope::DrawMeasurement() {
     TKX520* d = MenuContext.Driver();
     if (!l || !d) return;
     // A record read from a data file: the caption names the file drawn.
-    if (l->TakeShownDataFile(dtScope)) UpdateCaption(true, LowerCase(l->sShownDataFileName));
+    if (l->TakeShownDataFile(dtScope)) UpdateCaption(true, l->sShownDataFileName);
     TScopeDrawingSources& src = Drawing().Sources;
     src.Settings = l->Setting;
     const TSettings& record = RecordSettings();

@@ -77,7 +77,7 @@ public:
     void ApplyAverageMenuCaptions();
     void ApplyDisplayMenuCaptions();
     // Caption: title, for USB instruments the serial number, and with name
-    // the lower-cased file name in parentheses.
+    // the file name as it is on disk in parentheses.
     // Without a name the part of the caption from its first "(" stays.
     virtual void UpdateCaption(bool withName, const std::string& fileName);
 

@@ -77,7 +77,7 @@ void TSpectrum::ProcessNewMeasurement() {
     // A record read from a data file: the caption names the file whose
     // spectra are computed.
     if (svc && svc->TakeShownDataFile(dtSpectrum))
-        UpdateSpectrumCaption(true, LowerCase(svc->sShownDataFileName));
+        UpdateSpectrumCaption(true, svc->sShownDataFileName);
     // A new record releases the single-shot buttons.
     try {
         if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(false);

@@ -181,9 +181,8 @@ void TSpectrum::PlaceChannelCursors(int c) {
         {t.LeftCursorSampleNr, t.RightCursorSampleNr, t.LeftCursorVoltValue,
          t.RightCursorVoltValue},
         1.5L * TopRangeFullScale(), SpectrumBins, s->lRecordLength(), k->Sensitivity());
-    k->SetRightCursorSampleNr(p.RightBin);
-    k->SetLeftCursorSampleNr(p.LeftBin);
-    k->SetRightCursorSampleNr(p.RightBin);
+    // At the bins themselves, also where several share a pixel column.
+    k->PlaceAtSamples(p.LeftBin, p.RightBin);
     k->SetLeftCursorVoltValue(p.LeftValue);
     k->SetRightCursorVoltValue(p.RightValue);
     nCursorChannel = c;

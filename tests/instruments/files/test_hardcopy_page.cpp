@@ -316,10 +316,15 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.FormStyle(), fsStayOnTop);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyTrans);
-    // The page leaves the printer's band free at the right, as on paper.
+    // The page lies in the printable area of the sheet and leaves the
+    // printer's band free at its right, as on paper.
     const THardCopySheet sheet = PrintedHardCopySheet();
+    const TRect area = PreviewPageArea(PreviewSheetOf(sheet), 690, 460);
     EXPECT_EQ(HardCopyPage.DeviceWidth,
-              690 - std::max(PageRound(sheet.BandX * 690.0L / (sheet.Width + sheet.BandX)), 1));
+              area.Width() -
+                  std::max(PageRound(sheet.BandX * static_cast<long double>(area.Width()) /
+                                     (sheet.Width + sheet.BandX)),
+                           1));
     form.Free();
     // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyTrans, 690, 460);

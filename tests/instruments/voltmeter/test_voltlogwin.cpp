@@ -363,15 +363,27 @@ TEST_F(VoltLog, SettingsFilesAreWrittenBesideTheLogAfterItClosed) {
 }
 
 TEST_F(VoltLog, ALogUnderASettingsExtensionIsNeverReplaced) {
-    const std::string name = TempDir + "run.GEG";
+    const std::string name = TempDir + "run.geg";
     RunDiskLog(name, nullptr);
     const std::string log = ReadAll(name);
     EXPECT_EQ(log.rfind("Time ", 0), 0u);
     EXPECT_FALSE(fs::exists(TempDir + "run.ref"));
-    EXPECT_FALSE(fs::exists(TempDir + "run.geg"));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_NE(Dialogs.Boxes[0].Text.find(name), std::string::npos);
     EXPECT_EQ(ReadAll(name), log); // byte for byte as the log left it
+    ExpectRestored();
+}
+
+// Where names tell case, "run.GEG" and "run.geg" are two files: the log
+// keeps its own, the settings files go beside it.
+TEST_F(VoltLog, ALogInOtherCapitalsKeepsItsSettingsFiles) {
+    const std::string name = TempDir + "run.GEG";
+    RunDiskLog(name, nullptr);
+    const std::string log = ReadAll(name);
+    EXPECT_EQ(log.rfind("Time ", 0), 0u);
+    EXPECT_NE(ReadAll(TempDir + "run.geg").find("[Mode]"), std::string::npos);
+    EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     ExpectRestored();
 }
 
