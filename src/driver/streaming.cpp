@@ -117,6 +117,14 @@ public:
                 for (int32_t i = std::max(0, D.lTransientIndex + 1); i < count; ++i)
                     buffer[i] = kNoSample;
         }
+        // Out of the read-out mode, as a record's read-out ends: left in it,
+        // the instrument answers its identification memory with samples, and
+        // a search (the settings dialog's, the next program start's) would
+        // not find it.
+        if (channels != 0) {
+            P.FWriteRegister(61, 7);
+            P.FWriteRegister(61, 1);
+        }
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::min(D.lTransientIndex + 1, count) : count;
         D.lRecordedSamples = D.lTransientMeasured;

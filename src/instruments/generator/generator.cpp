@@ -461,8 +461,7 @@ void TFunctionGenerator::FormActivate(TObject*) {
 }
 
 void TFunctionGenerator::FormClose(TObject*, TCloseAction&) {
-    const TLauncherServices* s = LauncherServices();
-    if (s && s->GeneratorButton) s->GeneratorButton->SetDown(false);
+    if (TLauncherServices* s = LauncherServices()) s->InstrumentWindowClosed(dtGenerator);
 }
 
 void TFunctionGenerator::FormDestroy(TObject*) {

@@ -547,8 +547,10 @@ void TSpectrum::FormClose(TObject*, TCloseAction& Action) {
         return;
     }
     Action = caHide;
+    // Closed by its close box (or any way but the launcher's button): the
+    // instruments go back as after the button.
     if (TLauncherServices* s = Svc()) {
-        if (s->SpectrumButton) s->SpectrumButton->SetDown(false);
+        s->InstrumentWindowClosed(dtSpectrum);
         s->ShowWhenNoInstrumentOpen();
     }
 }
