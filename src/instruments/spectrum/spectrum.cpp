@@ -1051,7 +1051,8 @@ void TSpectrum::ReadWavButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     TSettings* s = Live();
     if (!svc || !s) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     if (svc->asApplicationSetting && svc->asApplicationSetting->bReadCurrentSignals()) {
         svc->OpenDataFileDialog(dtSpectrum, s->mMeasureMode(), s->rmReferenceMode());
         return;
@@ -1074,14 +1075,16 @@ void TSpectrum::ReadWavButtonClick(TObject*) {
 void TSpectrum::SaveWavButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     if (!svc) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     svc->SaveDataFileDialog(dtSpectrum);
 }
 
 void TSpectrum::PrintButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     if (!svc) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     svc->PrintHardcopy(dtSpectrum);
 }
 
