@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace kardeno {
@@ -75,6 +76,33 @@ bool CalibrationTextAccepted(std::string_view text, const TCalValueRange* range)
     int32_t v;
     if (!ParseDecimalInt32(text, v)) return false;
     return !range || (v >= range->Min && v <= range->Max);
+}
+
+bool CalibrationTextMayBecome(std::string_view text, const TCalValueRange* range) {
+    if (text.empty()) return true;
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '+' || text[0] == '-') ++i;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    constexpr int64_t kLowest = INT32_MIN, kHighest = INT32_MAX;
+    const int64_t lo = range ? range->Min : kLowest, hi = range ? range->Max : kHighest;
+    if (i == text.size()) return negative ? lo < 0 : hi >= 0; // a sign alone
+    // The digits' value; past 32 bits no more digits bring it back.
+    int64_t v = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        v = v * 10 + (text[k] - '0');
+        if (v > kHighest + 1) return false;
+    }
+    // With d more digits the text reads v·10^d to v·10^d + 10^d - 1 (negated
+    // after "-").
+    for (int64_t scale = 1; v * scale <= kHighest + 1; scale *= 10) {
+        const int64_t a = v * scale, b = a + scale - 1;
+        const int64_t from = negative ? -b : a, to = negative ? -a : b;
+        if (from <= hi && to >= lo) return true;
+        if (v == 0 && scale > kHighest) break;
+    }
+    return false;
 }
 
 int GroupCaptionLeft(int group, int groupColumns, int colWidth, int textWidth, int leftCol) {
@@ -353,8 +381,36 @@ void TCalibrationGrid::GridKeyPress(char& Key) {
     BeginCellEdit();
     if (Key == 27) {
         SetCell(Col(), Row(), SelectedText);
+        LastGoodText = SelectedText;
         FEditing = false;
+        if (WasRefused(Col(), Row()) &&
+            CalibrationTextAccepted(SelectedText, RangeOf(Column(Col()))))
+            ReportCheck(Col(), Row(), false);
     }
+}
+
+void TCalibrationGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
+    GridSetEditText(ACol, ARow, Value);
+}
+
+void TCalibrationGrid::GridSetEditText(int ACol, int ARow, const std::string& Value) {
+    if (ACol < CalLabelColumns || ARow < CalHeadingRows) {
+        TStringGrid::SetEditText(ACol, ARow, Value);
+        return;
+    }
+    BeginCellEdit();
+    if (CalibrationTextMayBecome(Value, RangeOf(Column(ACol)))) {
+        TStringGrid::SetEditText(ACol, ARow, Value);
+        LastGoodText = Value;
+        if (WasRefused(ACol, ARow) && CalibrationTextAccepted(Value, RangeOf(Column(ACol))))
+            ReportCheck(ACol, ARow, false);
+        return;
+    }
+    // The keystroke is taken back; what was typed before it stays, in the
+    // cell and in the editor.
+    MessageBeep(MB_ICONEXCLAMATION);
+    SetCell(ACol, ARow, LastGoodText);
+    ReportCheck(ACol, ARow, true);
 }
 
 void TCalibrationGrid::CellEditDone(int ACol, int ARow) {
@@ -367,11 +423,34 @@ void TCalibrationGrid::GridEditDone(int ACol, int ARow) {
     if (CalibrationTextAccepted(text, RangeOf(Column(ACol)))) {
         SelectedText = text;
         LastGoodText = text;
+        if (WasRefused(ACol, ARow)) ReportCheck(ACol, ARow, false);
         return;
     }
-    // Not a number of the column's range: the text from before the edit.
+    // No value of the column's range yet: it stays for the user to finish,
+    // and the owner says why.
     MessageBeep(MB_ICONEXCLAMATION);
-    SetCell(ACol, ARow, SelectedText);
+    ReportCheck(ACol, ARow, true);
+}
+
+bool TCalibrationGrid::WasRefused(int ACol, int ARow) const {
+    return std::find(FRefusedCells.begin(), FRefusedCells.end(), TGridCoord{ACol, ARow}) !=
+           FRefusedCells.end();
+}
+
+void TCalibrationGrid::ReportCheck(int ACol, int ARow, bool refused) {
+    const TGridCoord cell{ACol, ARow};
+    std::erase(FRefusedCells, cell);
+    if (refused) FRefusedCells.push_back(cell);
+    if (OnValueChecked) OnValueChecked(this, ACol, ARow, RangeOf(Column(ACol)), refused);
+}
+
+std::vector<TGridCoord> TCalibrationGrid::RefusedCells() const {
+    std::vector<TGridCoord> cells;
+    for (const TGridCoord& c : FRefusedCells)
+        if (c.X < ColCount() && c.Y < RowCount() &&
+            !CalibrationTextAccepted(Cells(c.X, c.Y), RangeOf(Column(c.X))))
+            cells.push_back(c);
+    return cells;
 }
 
 } // namespace kardeno

@@ -5,11 +5,15 @@
 // group's caption spread over the group's columns, row 1 a caption per
 // column, row 2 the column's allowed value range. Column 0 holds the row
 // labels. The grid draws every cell itself (raised-button look for the
-// heading) and checks a cell against its column's range when the user is
-// done with it (Enter, another cell, the focus elsewhere, EndEdit): any text
-// can be typed, a bad one beeps and the cell gets its text from before the
-// edit back, so a cell always holds a valid integer. Escape while typing puts
-// the text back at once.
+// heading) and checks what the user types against the column's range: a
+// keystroke after which the text can no longer become a value of the range
+// (a letter, a digit too many) beeps and is taken back, the rest of the edit
+// stays; a text that is no value of the range yet when the user is done with
+// the cell (Enter, another cell, the focus elsewhere, EndEdit; an empty
+// cell, "-", a value below the range) beeps and stays in the cell for the
+// user to finish. Either way OnValueChecked tells the owner, which says why;
+// it is told again once the edit is good. Escape while typing puts the text
+// from before the edit back.
 //
 // Shape: ColCount = (G + O) x (C, plus one group in mixed measure mode) + 1,
 // RowCount = 3 + S, with G gains, O offsets per group, C channel groups and
@@ -28,9 +32,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kardeno {
 
@@ -84,6 +90,12 @@ bool ParseDecimalInt32(std::string_view text, int32_t& value);
 // decimal integer within range (both ends included); without a range any
 // 32-bit one. The empty text may not.
 bool CalibrationTextAccepted(std::string_view text, const TCalValueRange* range);
+
+// Whether a text being typed can still become such a value by more digits
+// typed after it: the empty text, a sign where the range has values of it,
+// digits whose value or a longer one lies in the range ("2" for 5..255, not
+// "256" for 0..255).
+bool CalibrationTextMayBecome(std::string_view text, const TCalValueRange* range);
 
 // The left of group g's caption, centred over the group's columns of width
 // colWidth as if every column were that wide, with the table scrolled to
@@ -147,10 +159,23 @@ public:
     const TCalValueRange& ValueRanges(int entry) const;
     void SetValueRanges(int entry, const TCalValueRange& value);
 
-    // The edited cell's text when editing in it began (a bad edit and Escape
-    // put it back), and the last text known to be good.
+    // The edited cell's text when editing in it began (Escape puts it back),
+    // and the last text known to be good (a refused keystroke puts it back).
     std::string SelectedText;
     std::string LastGoodText;
+
+    // The cells whose edit was refused and that still hold no value of their
+    // column's range (neither the user nor the owner has put one in since),
+    // in the order of their refusals.
+    std::vector<TGridCoord> RefusedCells() const;
+
+    // A check of what the user typed into cell (Col, Row): refused (the
+    // keystroke taken back, or the text left no value of the range when the
+    // edit ended) or good again after a refusal; Range is the column's (null
+    // where it has none: any 32-bit integer).
+    std::function<void(TObject* Sender, int Col, int Row, const TCalValueRange* Range,
+                       bool Refused)>
+        OnValueChecked;
 
     TCalColumn Column(int col) const { return CalibrationColumn(col, FGains, FOffsets); }
 
@@ -161,15 +186,18 @@ protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     bool SelectCell(int ACol, int ARow) override;
     void KeyPress(char& Key) override;
+    void SetEditText(int ACol, int ARow, const std::string& Value) override;
     void CellEditDone(int ACol, int ARow) override;
 
     // The handlers the grid's events go to.
     void GridDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State);
     void GridSelectCell(int ACol, int ARow, bool& CanSelect);
     void GridKeyPress(char& Key);
+    // Every change of the edited text: one that can no longer become a
+    // value of the column's range beeps and the cell gets LastGoodText back.
+    void GridSetEditText(int ACol, int ARow, const std::string& Value);
     // The user is done with a cell: a text that is not a decimal integer
-    // within the column's range (an empty one too) beeps and the cell gets
-    // the text it had before the edit back.
+    // within the column's range (an empty one too) beeps and stays.
     void GridEditDone(int ACol, int ARow);
 
 private:
@@ -197,8 +225,15 @@ private:
     std::array<std::array<std::string, CalMaxGainCaptions>, CalMaxGroups> FGainCaptions;
     std::array<std::array<std::string, CalMaxOffsetCaptions>, CalMaxGroups> FOffsetCaptions;
     std::array<TCalValueRange, CalValueRangeCount> FValueRanges;
+    // Tells the owner; a refusal is told every time, the good edit of a
+    // refused cell once.
+    void ReportCheck(int ACol, int ARow, bool refused);
+    bool WasRefused(int ACol, int ARow) const;
+
     // Whether an edit began in the current cell since it was selected.
     bool FEditing = false;
+    // The cells refused and not good again since, oldest first.
+    std::vector<TGridCoord> FRefusedCells;
 };
 
 } // namespace kardeno

@@ -172,6 +172,13 @@ public:
     virtual void TransButtonClick(TObject* Sender) = 0;
     virtual void SpectrumButtonClick(TObject* Sender) = 0;
     virtual void GeneratorButtonClick(TObject* Sender) = 0;
+    // An instrument window (instrument code) closed another way than by its
+    // launcher button: its close box, the window system's close keys, a key
+    // of its own. The button goes up and gives the instruments back as its
+    // release does, so that however a window closes, polling, the shared
+    // acquisition settings and the voltmeter's own acquisition follow.
+    // Nothing when the button is already up.
+    virtual void InstrumentWindowClosed(int instrument) = 0;
 };
 
 // The registered launcher, or null while none is (before the launcher window

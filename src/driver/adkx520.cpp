@@ -458,7 +458,10 @@ void TKX520::AcquisitionStep() {
 
     if (!bArmed) {
         PollTimer->SetEnabled(false);
-        Application.ProcessMessages();
+        // What waits is painted and timed; a click waits for the message
+        // loop, so that a dialog or menu it opens does not run inside this
+        // step, with the polling stopped until it closes.
+        Application.ProcessMessagesExceptInput();
         bArmed = true;
         try {
             AutoRange();

@@ -5,6 +5,7 @@
 #include "driver/usbaccess.h"
 #include "platform/application.h"
 #include "platform/messages.h"
+#include "platform/timer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,14 @@ public:
             if (D.bStopTransientRecord)
                 for (int32_t i = std::max(0, D.lTransientIndex + 1); i < count; ++i)
                     buffer[i] = kNoSample;
+        }
+        // Out of the read-out mode, as a record's read-out ends: left in it,
+        // the instrument answers its identification memory with samples, and
+        // a search (the settings dialog's, the next program start's) would
+        // not find it.
+        if (channels != 0) {
+            P.FWriteRegister(61, 7);
+            P.FWriteRegister(61, 1);
         }
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::min(D.lTransientIndex + 1, count) : count;
@@ -273,6 +282,142 @@ bool TKX520::PollTransientSample(uint16_t& index, uint8_t& check, uint16_t& ch1,
     return true;
 }
 
+// The passes of a record's loop: each polls the newest sample, stores it and
+// calls back. Slow samples are awaited in the message loop: the wait for
+// sample n + 1 ends a little before its place as the schedule tells it (a
+// quarter period, at most 2 ms, so that a late wake-up never costs a
+// sample); from then on polls follow each other at kPollStepMs until it
+// comes.
+class TTransientTurns {
+public:
+    // A pass this late (past its due moment and past the last pass) is taken
+    // by whatever message loop runs.
+    static constexpr unsigned kGraceMs = 1;
+
+    TTransientTurns(TKX520& d, TTransientLink& link)
+        : D(d), Link(link), FChannels(MeasuredChannels(d.mMeasureMode())),
+          FDivisor(link.CallbackDivisor(d.rActualSampleFreq)), FSchedule(PeriodNs(d)) {
+        const Extended periodNs = PeriodNs(d);
+        FPaced = periodNs >= kPacedPeriodNs && periodNs <= 86400e9L;
+        FLeadNs = std::min<Extended>(periodNs / 4, 2e6L);
+        FLastTurnNs = TimeSource().TickNs();
+    }
+
+    uint8_t Channels() const { return FChannels; }
+
+    bool GoesOn() const {
+        return !FFinished && D.lTransientIndex <= D.lRecordLength() + TKX520::lTransientExtra &&
+               !D.bStopTransientRecord;
+    }
+
+    // Paced records: the message loop runs until the next pass is due.
+    void WaitUntilDue() {
+        if (!FPaced) return;
+        for (uint64_t now = TimeSource().TickNs(); now < FDueNs && !D.bStopTransientRecord;
+             now = TimeSource().TickNs())
+            Application.HandleMessageWithin(
+                static_cast<unsigned>((FDueNs - now + 999999) / 1000000));
+    }
+
+    // One pass, unless one is running (a callback that lets messages through).
+    void TakeTurn() {
+        if (FInTurn || !GoesOn()) return;
+        FInTurn = true;
+        struct TDone {
+            bool& Flag;
+            ~TDone() { Flag = false; }
+        } done{FInTurn};
+        Turn();
+    }
+
+    // A pass the record's own loop cannot take in time; the end of the record
+    // when it came with it.
+    void TakeOverdueTurn() {
+        if (FInTurn || FFinished) return;
+        const uint64_t now = TimeSource().TickNs();
+        if (now < OverdueNs()) return;
+        if (GoesOn()) TakeTurn();
+        if (!GoesOn() && !FInTurn) Finish();
+    }
+
+    // Milliseconds until a pass is overdue, at least the grace.
+    unsigned MsUntilOverdue() const {
+        const uint64_t now = TimeSource().TickNs(), overdue = OverdueNs();
+        const uint64_t ms = overdue > now ? (overdue - now + 999999) / 1000000 : 0;
+        return static_cast<unsigned>(std::clamp<uint64_t>(ms, kGraceMs, 1000));
+    }
+
+    // The record read back from the instrument's memory, with what the
+    // polls skipped, and reported, once.
+    void Finish() {
+        if (FFinished) return;
+        FFinished = true;
+        Link.ReadBack(FChannels);
+        if (D.bTransientReadBack) D.bSamplesSkipped = false;
+        if (D.OnMeasurementReady) D.OnMeasurementReady(&D);
+        if (D.hOwnerWindow) PostMessage(D.hOwnerWindow, WM_TRANSIENTFINISHED, 0, 0);
+    }
+
+private:
+    static Extended PeriodNs(const TKX520& d) {
+        const Extended rate = d.rActualSampleFreq;
+        return std::isfinite(rate) && rate > 0 ? 1e9L / rate : 0;
+    }
+
+    uint64_t OverdueNs() const {
+        constexpr uint64_t grace = uint64_t{kGraceMs} * 1000000;
+        return std::max(FDueNs, FLastTurnNs) + grace;
+    }
+
+    void Turn() {
+        const uint64_t polled = TimeSource().TickNs();
+        FLastTurnNs = polled;
+        if (FPaced) FDueNs = polled + kPollStepMs * uint64_t{1000000};
+        const TTransientPoll poll = Link.Poll(FChannels);
+        if (poll.Index < 0) return; // readings never agreed
+        const int32_t bound =
+            std::min(D.lRecordLength() + TKX520::lTransientExtra + 1, kLastBufferIndex);
+        const int32_t index = std::min(poll.Index, bound);
+        if (FPaced && index == FLastSeen) {
+            // The next sample had not come when the poll began.
+            FSchedule.Missing(index + 1, static_cast<Extended>(polled));
+        } else if (FPaced) {
+            FLastSeen = index;
+            const Extended seen = static_cast<Extended>(TimeSource().TickNs());
+            FSchedule.Seen(index, seen);
+            const Extended next = FSchedule.Place(index + 1) - FLeadNs;
+            if (next > seen) FDueNs = static_cast<uint64_t>(next);
+        }
+        for (int ch = 1; ch <= 2; ++ch)
+            if (FChannels & (1 << (ch - 1))) D.ChannelData[ch][index] = poll.Sample[ch - 1];
+        if (index <= D.lTransientIndex && index != 0 && !D.bStopTransientRecord) return;
+        if (index - D.lTransientIndex > 1) {
+            D.bSamplesSkipped = true;
+            for (int ch = 1; ch <= 2; ++ch) {
+                if (!(FChannels & (1 << (ch - 1)))) continue;
+                uint16_t* b = D.ChannelData[ch];
+                std::fill(b + D.lTransientIndex, b + index, b[D.lTransientIndex]);
+            }
+        }
+        D.lTransientIndex = index;
+        D.lRecordedSamples = index + 1;
+        if (D.OnTransientUpdate && D.lTransientIndex % FDivisor == 0) D.OnTransientUpdate(&D);
+    }
+
+    TKX520& D;
+    TTransientLink& Link;
+    const uint8_t FChannels;
+    const int32_t FDivisor;
+    bool FPaced = false;
+    Extended FLeadNs = 0;
+    TSampleSchedule FSchedule;
+    int32_t FLastSeen = -1;
+    uint64_t FDueNs = 0;      // the next poll
+    uint64_t FLastTurnNs = 0; // the last pass began
+    bool FInTurn = false;
+    bool FFinished = false;
+};
+
 void RunTransientRecord(TKX520& d, TTransientLink& link) {
     if (!d.bInstrumentFound) return;
     // Set-up.
@@ -296,71 +441,30 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     d.PrepareStreaming();
     link.Start();
     FitTimeBase(d);
-    const int32_t divisor = link.CallbackDivisor(d.rActualSampleFreq);
 
-    // The loop. Slow samples are awaited in the message loop: the wait for
-    // sample n + 1 ends a little before its place as the schedule tells it
-    // (a quarter period, at most 2 ms, so that a late wake-up never costs a
-    // sample); from then on polls follow each other at kPollStepMs until it
-    // comes.
-    const uint8_t channels = MeasuredChannels(d.mMeasureMode());
-    const Extended rate = d.rActualSampleFreq;
-    const Extended periodNs = std::isfinite(rate) && rate > 0 ? 1e9L / rate : 0;
-    const bool paced = periodNs >= kPacedPeriodNs && periodNs <= 86400e9L;
-    const Extended leadNs = std::min<Extended>(periodNs / 4, 2e6L);
-    TSampleSchedule schedule(periodNs);
-    int32_t lastSeen = -1;
-    uint64_t dueNs = 0; // the next poll
-    if (channels != 0) {
-        do {
-            if (paced) {
-                for (uint64_t now = TimeSource().TickNs(); now < dueNs && !d.bStopTransientRecord;
-                     now = TimeSource().TickNs())
-                    Application.HandleMessageWithin(
-                        static_cast<unsigned>((dueNs - now + 999999) / 1000000));
-            }
+    TTransientTurns turns(d, link);
+    if (turns.Channels() != 0) {
+        // A window the user opens during the record whose own message loop
+        // runs inside this one's (a modal dialog, a message box, a popup
+        // menu) keeps the loop below from its next pass until it closes:
+        // meanwhile this timer, which fires in any message loop, takes the
+        // passes that are overdue, so that the record goes on being polled
+        // and drawn. Where the loop below keeps up, it finds none overdue.
+        TTimer keeper(nullptr);
+        keeper.SetInterval(TTransientTurns::kGraceMs);
+        keeper.OnTimer = [&turns, &keeper](TObject*) {
+            turns.TakeOverdueTurn();
+            keeper.SetInterval(turns.MsUntilOverdue());
+        };
+        keeper.SetEnabled(true);
+        while (turns.GoesOn()) {
+            turns.WaitUntilDue();
             Application.ProcessMessages();
-            const uint64_t polled = TimeSource().TickNs();
-            if (paced) dueNs = polled + kPollStepMs * uint64_t{1000000};
-            const TTransientPoll poll = link.Poll(channels);
-            if (poll.Index < 0) continue; // readings never agreed
-            const int32_t bound =
-                std::min(d.lRecordLength() + TKX520::lTransientExtra + 1, kLastBufferIndex);
-            const int32_t index = std::min(poll.Index, bound);
-            if (paced && index == lastSeen) {
-                // The next sample had not come when the poll began.
-                schedule.Missing(index + 1, static_cast<Extended>(polled));
-            } else if (paced) {
-                lastSeen = index;
-                const Extended seen = static_cast<Extended>(TimeSource().TickNs());
-                schedule.Seen(index, seen);
-                const Extended next = schedule.Place(index + 1) - leadNs;
-                if (next > seen) dueNs = static_cast<uint64_t>(next);
-            }
-            for (int ch = 1; ch <= 2; ++ch)
-                if (channels & (1 << (ch - 1))) d.ChannelData[ch][index] = poll.Sample[ch - 1];
-            if (index <= d.lTransientIndex && index != 0 && !d.bStopTransientRecord) continue;
-            if (index - d.lTransientIndex > 1) {
-                d.bSamplesSkipped = true;
-                for (int ch = 1; ch <= 2; ++ch) {
-                    if (!(channels & (1 << (ch - 1)))) continue;
-                    uint16_t* b = d.ChannelData[ch];
-                    std::fill(b + d.lTransientIndex, b + index, b[d.lTransientIndex]);
-                }
-            }
-            d.lTransientIndex = index;
-            d.lRecordedSamples = index + 1;
-            if (d.OnTransientUpdate && d.lTransientIndex % divisor == 0) d.OnTransientUpdate(&d);
-        } while (d.lTransientIndex <= d.lRecordLength() + TKX520::lTransientExtra &&
-                 !d.bStopTransientRecord);
+            if (!turns.GoesOn()) break; // ended meanwhile, by the timer's passes
+            turns.TakeTurn();
+        }
     }
-
-    // The end: the record from the instrument's memory, with what the
-    // polls skipped.
-    link.ReadBack(channels);
-    if (d.bTransientReadBack) d.bSamplesSkipped = false;
-    if (d.OnMeasurementReady) d.OnMeasurementReady(&d);
-    if (d.hOwnerWindow) PostMessage(d.hOwnerWindow, WM_TRANSIENTFINISHED, 0, 0);
+    turns.Finish();
 }
 
 void TParallelAccessPath::RecordTransient() {

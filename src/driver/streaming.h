@@ -6,7 +6,10 @@
 // WM_TRANSIENTFINISHED (both parameters 0) to the owner window.
 //
 // The loop processes window messages at every pass; its caller keeps the
-// polling timer stopped for the whole record. The connection's part (how a
+// polling timer stopped for the whole record. A window whose own message
+// loop runs inside the record's (a modal dialog or a message box the user
+// opens meanwhile) does not hold the record up: a timer takes the passes the
+// loop cannot take, and the end when it comes meanwhile. The connection's part (how a
 // sample is polled, the start of continuous sampling, the callback divisor
 // and the read-back) is a TTransientLink; RunTransientRecord holds what both
 // connections share.

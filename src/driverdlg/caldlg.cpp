@@ -5,6 +5,7 @@
 #include "core/langdef.h"
 #include "core/services.h"
 #include "dialogs/message.h"
+#include "dialogs/numinput.h"
 #include "driver/adkx520.h"
 #include "driver/eeprom.h"
 #include "driverdlg/calreport.h"
@@ -65,6 +66,11 @@ TCalibrationDialog::TCalibrationDialog(TComponent* AOwner, TKX520* hardware)
     SaveButton = button("SaveButton", 0);
     ApplyButton = button("ApplyButton", 0);
     CheckCalButton = button("CheckCalButton", 0);
+    ValueWarning = NewChild<TLabel>(this, this, "ValueWarning");
+    ValueWarning->Font()->SetColor(clRed);
+    ValueWarning->SetCaption("");
+    CalibrationGrid->OnValueChecked = [this](TObject*, int, int, const TCalValueRange* range,
+                                             bool refused) { ShowValueWarning(range, refused); };
     OpenDialog = new TOpenDialog(this);
     OpenDialog->DefaultExt = "cal";
     OpenDialog->Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist};
@@ -246,12 +252,41 @@ void TCalibrationDialog::FormResize(TObject*) {
         top += b->Height() + gap;
     }
     SetClientWidth(OKButton->Left() + OKButton->Width() + grid->Left());
-    SetClientHeight(2 * grid->Top() + grid->Height());
+    // The warning's line under the grid is kept, so that the dialog does not
+    // change its size when a warning comes.
+    const int line = std::max(ValueWarning->Height(), Canvas()->TextHeight("0") + 2);
+    ValueWarning->SetBounds(grid->Left(), grid->Top() + grid->Height() + 4, grid->Width(), line);
+    SetClientHeight(2 * grid->Top() + grid->Height() + 4 + line);
+}
+
+void TCalibrationDialog::ShowValueWarning(const TCalValueRange* range, bool refused) {
+    if (!refused) {
+        // Another cell may still wait for its value.
+        if (CalibrationGrid->RefusedCells().empty()) ValueWarning->SetCaption("");
+        return;
+    }
+    const TLanguageTexts& t = DialogTexts();
+    const TCalValueRange any{INT32_MIN, INT32_MAX};
+    const TCalValueRange& r = range ? *range : any;
+    ValueWarning->SetCaption(
+        InputRangeText(t.AppTextOrEnglish<8725>(), t.AppTextOrEnglish<7354>(), r.Min, r.Max, true));
 }
 
 bool TCalibrationDialog::ReadGridBack() {
     // A cell still being typed into is checked first, as leaving it would.
     CalibrationGrid->EndEdit();
+    TCalibrationGrid* grid = CalibrationGrid;
+    // A value the grid refused and the user has not finished: the dialog
+    // stays, the cell is selected and the line under the grid says why.
+    const std::vector<TGridCoord> refused = grid->RefusedCells();
+    if (!refused.empty()) {
+        const TCalColumn column = grid->Column(refused.front().X);
+        grid->SetCol(refused.front().X);
+        grid->SetRow(refused.front().Y);
+        ShowValueWarning(column.RangeEntry > 0 ? &grid->ValueRanges(column.RangeEntry) : nullptr,
+                         true);
+        return false;
+    }
     // All cells or none: a cell without a number leaves the table as it was.
     const TCalibrationShape s = Shape();
     auto read = std::make_unique<TCalibrationRows>(CalibrationTable);
@@ -262,14 +297,14 @@ bool TCalibrationDialog::ReadGridBack() {
                 const bool gain = pass == 0;
                 for (int i = 1; i <= (gain ? s.Gains : s.Offsets); ++i) {
                     int32_t value = 0;
-                    if (!ParseDecimalInt32(CalibrationGrid->Cells(GridCol(r, gain, i), GridRow(k)),
-                                           value))
+                    if (!ParseDecimalInt32(grid->Cells(GridCol(r, gain, i), GridRow(k)), value))
                         return false;
                     (gain ? e.Gains[i] : e.Offsets[i]) = value;
                 }
             }
         }
     }
+    ShowValueWarning(nullptr, false);
     CalibrationTable = *read;
     return true;
 }

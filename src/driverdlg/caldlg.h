@@ -102,6 +102,9 @@ public:
     TButton* SaveButton;
     TButton* ApplyButton;
     TButton* CheckCalButton;
+    // Under the grid: why a value typed was refused (the column's range);
+    // empty while nothing is refused.
+    TLabel* ValueWarning;
     TOpenDialog* OpenDialog;
     TSaveDialog* SaveDialog;
 
@@ -127,6 +130,9 @@ public:
     // The grid cell of a gain (isGain) or offset number index of row, range.
     int GridCol(int row, bool isGain, int index) const;
     int GridRow(int range) const;
+    // The warning under the grid: the range a refused value had to be in,
+    // or none.
+    void ShowValueWarning(const TCalValueRange* range, bool refused);
     // The counts of the driver as they stand now.
     TCalibrationShape Shape() const;
     int ShownRows() const;

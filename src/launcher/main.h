@@ -120,6 +120,7 @@ public:
     void TransButtonClick(TObject* Sender) override;
     void SpectrumButtonClick(TObject* Sender) override;
     void GeneratorButtonClick(TObject* Sender) override;
+    void InstrumentWindowClosed(int instrument) override;
     void SettingsButtonClick(TObject* Sender);
     void InfoButtonClick(TObject* Sender);
     // A right press opens the window (or brings a showing one forward); any
@@ -275,6 +276,14 @@ private:
     void StopPrinting(int instrument) noexcept;
     void RightPress(TSpeedButton* button, TForm* window, TMouseButton mouse,
                     void (TMainWindow::*click)(TObject*));
+    // The oscilloscope's or the spectrum analyzer's window goes: the record
+    // is kept as the oscilloscope's, polling stops when nothing is left to
+    // measure, the window hides and the voltmeter gets its own acquisition
+    // when it is the one left.
+    void CloseRecordWindow(TForm* window);
+    // The voltmeter open without the oscilloscope and the spectrum analyzer
+    // measures with its own acquisition and finds its frequency range.
+    void GiveVoltmeterItsAcquisition();
 
     // What the windows had when the recorder took the instrument, given
     // back when it closes: the oscilloscope's horizontal view, which the

@@ -64,18 +64,49 @@ void TMainWindow::ScopeButtonClick(TObject*) {
             bScopeFirstShow = false;
         }
     } else {
-        // The record is still the oscilloscope's: kept for its next opening.
-        KeepAcquisition(*Setting, ScopeAcquisition);
-        if (!VoltButton->Down() && !SpectrumButton->Down()) Hardware->StopMeasuring();
-        Quietly([this] {
-            Scope->Hide();
-            SwitchInstrumentSettings(0, true);
-        });
-        if (!SpectrumButton->Down() && VoltButton->Down() && VoltMeter) {
-            VoltMeter->SetAcquisitionDefaults();
-            VoltMeter->SetAutoFrequencyRange(true);
-        }
+        CloseRecordWindow(Scope);
     }
+}
+
+// The oscilloscope and the spectrum analyzer leave the same way, whichever
+// closes and however (InstrumentWindowClosed brings the other ways here).
+void TMainWindow::CloseRecordWindow(TForm* window) {
+    // The record is still the oscilloscope's (the spectrum's is kept there
+    // too): kept for its next opening.
+    KeepAcquisition(*Setting, ScopeAcquisition);
+    if (!ScopeButton->Down() && !VoltButton->Down() && !SpectrumButton->Down())
+        Hardware->StopMeasuring();
+    Quietly([this, window] {
+        window->Hide();
+        SwitchInstrumentSettings(0, true);
+    });
+    GiveVoltmeterItsAcquisition();
+}
+
+void TMainWindow::GiveVoltmeterItsAcquisition() {
+    if (!VoltMeter || !VoltButton->Down() || ScopeButton->Down() || SpectrumButton->Down()) return;
+    VoltMeter->SetAcquisitionDefaults();
+    // The range is switched off first: a measurement opened meanwhile read
+    // the voltmeter's sections, which clear the range menu's marks and leave
+    // an automatic range on unmarked, and the marks are what the window
+    // reads back.
+    VoltMeter->SetAutoFrequencyRange(false);
+    VoltMeter->SetAutoFrequencyRange(true);
+}
+
+void TMainWindow::InstrumentWindowClosed(int instrument) {
+    const std::array<std::pair<TSpeedButton*, void (TMainWindow::*)(TObject*)>, 5> buttons{{
+        {ScopeButton, &TMainWindow::ScopeButtonClick},
+        {VoltButton, &TMainWindow::VoltButtonClick},
+        {TransButton, &TMainWindow::TransButtonClick},
+        {SpectrumButton, &TMainWindow::SpectrumButtonClick},
+        {GeneratorButton, &TMainWindow::GeneratorButtonClick},
+    }};
+    if (instrument < dtScope || instrument > dtGenerator) return;
+    const auto& [button, click] = buttons[static_cast<size_t>(instrument - dtScope)];
+    if (!button || !button->Down()) return;
+    button->SetDown(false);
+    (this->*click)(button);
 }
 
 void TMainWindow::VoltButtonClick(TObject*) {
@@ -107,16 +138,7 @@ void TMainWindow::SpectrumButtonClick(TObject*) {
             bSpectrumFirstShow = false;
         }
     } else {
-        KeepAcquisition(*Setting, ScopeAcquisition);
-        if (!ScopeButton->Down() && !VoltButton->Down()) Hardware->StopMeasuring();
-        Quietly([this] {
-            Spectrum->Hide();
-            SwitchInstrumentSettings(0, true);
-        });
-        if (!ScopeButton->Down() && VoltButton->Down() && VoltMeter) {
-            VoltMeter->SetAcquisitionDefaults();
-            VoltMeter->SetAutoFrequencyRange(true);
-        }
+        CloseRecordWindow(Spectrum);
     }
 }
 
@@ -181,16 +203,8 @@ void TMainWindow::TransButtonClick(TObject*) {
             if (windows[i].second) windows[i].second->Show();
         }
         // The voltmeter alone measures with its own acquisition and finds
-        // its frequency range, as when it is opened from its button. The
-        // range is switched off first: a measurement opened meanwhile read
-        // the voltmeter's sections, which clear the range menu's marks and
-        // leave an automatic range on unmarked, and the marks are what the
-        // window reads back.
-        if (VoltButton->Down() && !ScopeButton->Down() && !SpectrumButton->Down() && VoltMeter) {
-            VoltMeter->SetAcquisitionDefaults();
-            VoltMeter->SetAutoFrequencyRange(false);
-            VoltMeter->SetAutoFrequencyRange(true);
-        }
+        // its frequency range, as when it is opened from its button.
+        GiveVoltmeterItsAcquisition();
         if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
             Hardware->StartMeasuring();
     }

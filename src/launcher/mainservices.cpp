@@ -143,8 +143,11 @@ void TMainWindow::OpenDataFileDialog(int instrument, TMeasureMode channels,
     OpenDialog1->Filter = Texts->AppText<5298>();
     OpenDialog1->Title = Texts->AppText<11056>();
     OpenDialog1->FileName.clear();
-    if (OpenDialog1->Execute())
-        OpenMeasurement(instrument, OpenDialog1->FileName, channels, references);
+    // The instruments measure while the dialog is open; the file is read
+    // with the polling stopped (the caller starts it again).
+    if (!OpenDialog1->Execute()) return;
+    Hardware->StopMeasuring();
+    OpenMeasurement(instrument, OpenDialog1->FileName, channels, references);
 }
 
 void TMainWindow::SaveDataFileDialog(int instrument) {
@@ -165,7 +168,11 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
                                : Texts->MenuText<1448>();
     SaveDialog1->Title = Texts->AppText<10945>() + ": " + StripAmpersands(typeName);
     SaveDialog1->FileName.clear();
+    // The instruments measure while the dialog is open: the record saved is
+    // the last one shown. It is written with the polling stopped (the caller
+    // starts it again).
     if (!SaveDialog1->Execute()) return;
+    Hardware->StopMeasuring();
     Setting->CopyViewTo(*MeasurementSetting);
     // A save that failed was told; the export beside it is left out then.
     if (SaveMeasurement(instrument, SaveDialog1->FileName) && instrument == dtSpectrum)

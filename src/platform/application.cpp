@@ -142,6 +142,14 @@ void TApplication::ProcessMessages() {
     DispatchPostedMessages();
 }
 
+void TApplication::ProcessMessagesExceptInput() {
+    if (FEnding) return;
+    detail::EnsureMessagePump();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DispatchPostedMessages();
+}
+
 void TApplication::HandleMessage() {
     if (FEnding) return;
     detail::EnsureMessagePump();

@@ -73,6 +73,11 @@ public:
     // Delivers everything pending (events, posted messages, timers that are
     // due, paints) and returns; handlers may call it again inside.
     void ProcessMessages();
+    // As ProcessMessages, but the user's keys and mouse clicks wait for the
+    // next message loop: for work
+    // that lets the windows paint and the timers run, but must not find a
+    // dialog or menu the user opens running inside it.
+    void ProcessMessagesExceptInput();
     // Waits for at least one event, delivers what is pending and returns: one
     // turn of a message loop (Run, modal loops).
     void HandleMessage();

@@ -167,6 +167,10 @@ uint64_t ScreenFlushRounds() {
     return TFlushClock::Get().Rounds;
 }
 
+bool ScreenFlushPending() {
+    return !TFlushClock::Get().Pending.empty();
+}
+
 namespace detail {
 bool RouteWidgetEvent(TWinControl* control, QEvent* e) {
     return control->DispatchWidgetEvent(e);

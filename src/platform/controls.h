@@ -242,6 +242,8 @@ extern TPopupMenuHook PopupMenuHook;
 // per frame within 300 ms of the user's mouse or keyboard, however often the
 // stores change.
 uint64_t ScreenFlushRounds();
+// Whether drawing in a store still waits for its round to the screen.
+bool ScreenFlushPending();
 
 // A hint is "short|long": the tooltip shows the short part, Application.Hint
 // gets the long one. Without "|" both are the whole text.

@@ -289,6 +289,10 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
         }
         if (!swallowed)
             if (QWidget* t = nativeTarget()) Deliver(t, ke);
+        // Handled whole (the native widget's parents had it in Deliver):
+        // Qt does not hand it on to the parents, where it would be routed
+        // again.
+        ke->accept();
         return true;
     }
 
@@ -363,6 +367,10 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
             }
         }
     }
+    // Handled whole, also when the native widget ignored it: Qt does not
+    // hand it on to the parents, where it would be routed a second time (a
+    // form's key handler would see the key twice).
+    ke->accept();
     return true;
 }
 

@@ -81,6 +81,54 @@ TEST(CalibrationArithmetic, EditedTextsAreDecimalIntegersWithinTheRange) {
         EXPECT_EQ(CalibrationTextAccepted(c.Text, c.Range), c.Want) << '"' << c.Text << '"';
 }
 
+TEST(CalibrationArithmetic, TypedTextsThatCanStillBecomeAValueOfTheRange) {
+    const TCalValueRange gain{0, 255}, above{5, 255}, signedRange{-10, 10}, below{-300, -20};
+    struct Case {
+        const char* Text;
+        const TCalValueRange* Range;
+        bool Want;
+    } cases[] = {
+        {"", &gain, true},
+        {"2", &gain, true},
+        {"25", &gain, true},
+        {"255", &gain, true},
+        {"256", &gain, false},
+        {"2550", &gain, false},
+        {"0", &gain, true},
+        {"007", &gain, true},
+        {"12a", &gain, false},
+        {"-", &gain, false},
+        {"+", &gain, true},
+        {"-1", &gain, false},
+        {"2", &above, true},
+        {"1", &above, true},
+        {"0", &above, true},
+        {"3", &above, true},
+        {"256", &above, false},
+        {"-", &signedRange, true},
+        {"-1", &signedRange, true},
+        {"-11", &signedRange, false},
+        {"1", &signedRange, true},
+        {"-2", &below, true},
+        {"-3", &below, true},
+        {"-3000", &below, false},
+        {"-301", &below, false},
+        {"4", &below, false},
+        {"+", &below, false},
+        {"", nullptr, true},
+        {"-", nullptr, true},
+        {"214748364", nullptr, true},
+        {"2147483647", nullptr, true},
+        {"2147483648", nullptr, false},
+        {"-2147483648", nullptr, true},
+        {"-2147483649", nullptr, false},
+        {"99999999999", nullptr, false},
+        {"1.", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalibrationTextMayBecome(c.Text, c.Range), c.Want) << '"' << c.Text << '"';
+}
+
 TEST(CalibrationArithmetic, GroupCaptionsAreCentredOverTheGroup) {
     // Group 2 of 2-column groups, 70 wide: columns 3 and 4 start at 210.
     EXPECT_EQ(GroupCaptionLeft(2, 2, 70, 40, 1), 70 + 140 + 50);
@@ -327,19 +375,36 @@ TEST_F(CalibrationGrid, ADataCellShowsItsTextInsideAFrameOfTheFirstRowAndColumn)
 
 // ------------------------------------------------------------ editing
 
-TEST_F(CalibrationGrid, AnyTextCanBeTypedAndIsCheckedWhenTheEditEnds) {
-    // Gain column 1 (0..255), offset column 2 (0..4095).
+// What the user types into a cell and how the edit ends: a keystroke after
+// which the text can no longer become a value of the column's range beeps
+// and is taken back, the rest stays; a text left that is no value of the
+// range when the edit ends beeps and stays. The owner hears of each refusal,
+// with the column's range, and of the good edit after it.
+TEST_F(CalibrationGrid, ARefusedValueIsTakenBackKeyByKeyAndTheRestOfTheEditStays) {
+    grid->SetValueRanges(1, {5, 255}); // the gain columns take no value below 5
+    struct Check {
+        int Col;
+        bool Refused;
+        TCalValueRange Range;
+    };
+    std::vector<Check> checks;
+    grid->OnValueChecked = [&](TObject*, int col, int, const TCalValueRange* range, bool refused) {
+        checks.push_back({col, refused, *range});
+    };
+    // Gain column 1 (5..255), offset column 2 (0..4095).
     struct Case {
         int Col;
         std::string Before, Keys;
         std::string WhileTyping, After;
-        bool Beep;
+        size_t KeyRefusals;
+        bool EndRefused;
     } cases[] = {
-        {2, "2160", "-5", "-5", "2160", true},       // below the range: not 21605
-        {2, "2160", "-", "-", "2160", true},         // not a number
-        {2, "2160", "99999", "99999", "2160", true}, // past 4095: nothing cut off
-        {2, "2160", "12a", "12a", "2160", true},     {2, "2160", "4095", "4095", "4095", false},
-        {1, "100", "256", "256", "100", true},       {1, "100", "25", "25", "25", false},
+        {1, "100", "256", "25", "25", 1, false},      // 256 is too large: 25 stays
+        {1, "100", "12a", "12", "12", 1, false},      // not a digit
+        {2, "2160", "99999", "999", "999", 2, false}, // past 4095, twice
+        {2, "2160", "4095", "4095", "4095", 0, false},
+        {2, "2160", "-", "2160", "2160", 1, false}, // no value of 0..4095 starts so
+        {1, "100", "2", "2", "2", 0, true},         // below 5: kept to be finished
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -349,9 +414,18 @@ TEST_F(CalibrationGrid, AnyTextCanBeTypedAndIsCheckedWhenTheEditEnds) {
             SCOPED_TRACE(way);
             grid->SetCell(c.Col, 4, c.Before);
             Edit(c.Col, 4);
+            checks.clear();
             Type(c.Keys);
             EXPECT_EQ(grid->Cells(c.Col, 4), c.WhileTyping);
-            EXPECT_EQ(BeepCount(), 0u);
+            EXPECT_EQ(grid->InplaceEditor()->Text(), c.WhileTyping);
+            EXPECT_EQ(BeepCount(), c.KeyRefusals);
+            size_t refusals = 0;
+            for (const Check& k : checks) {
+                EXPECT_EQ(k.Col, c.Col);
+                EXPECT_EQ(k.Range, grid->ValueRanges(grid->Column(c.Col).RangeEntry));
+                refusals += k.Refused;
+            }
+            EXPECT_EQ(refusals, c.KeyRefusals);
             if (way == 0)
                 PressKey(Host->Widget(), Qt::Key_Return, {}, QString(QChar(13)));
             else if (way == 1)
@@ -359,13 +433,17 @@ TEST_F(CalibrationGrid, AnyTextCanBeTypedAndIsCheckedWhenTheEditEnds) {
             else
                 grid->EndEdit();
             EXPECT_EQ(grid->Cells(c.Col, 4), c.After);
-            EXPECT_EQ(BeepCount(), c.Beep ? 1u : 0u);
+            EXPECT_EQ(BeepCount(), c.KeyRefusals + (c.EndRefused ? 1 : 0));
+            // The owner heard last whether the edit stands refused.
+            const bool told = c.KeyRefusals > 0 || c.EndRefused;
+            EXPECT_EQ(!checks.empty(), told);
+            EXPECT_EQ(!checks.empty() && checks.back().Refused, c.EndRefused);
             grid->SetRow(7); // away, so the next edit selects afresh
         }
     }
 }
 
-TEST_F(CalibrationGrid, EscapeRestoresTheTextAndAnEmptiedCellGetsItBack) {
+TEST_F(CalibrationGrid, EscapeRestoresTheTextAndAnEmptiedCellStaysRefused) {
     grid->SetCell(1, 4, "100");
     Edit(1, 4);
     Type("5");
@@ -375,12 +453,14 @@ TEST_F(CalibrationGrid, EscapeRestoresTheTextAndAnEmptiedCellGetsItBack) {
     grid->SetRow(5);
     EXPECT_EQ(BeepCount(), 0u);
 
+    // Emptying a cell is no refusal while typing; left empty, it is.
     Edit(1, 4);
     for (int i = 0; i < 3; ++i)
         Backspace();
     EXPECT_EQ(grid->Cells(1, 4), "");
+    EXPECT_EQ(BeepCount(), 0u);
     grid->SetRow(5);
-    EXPECT_EQ(grid->Cells(1, 4), "100");
+    EXPECT_EQ(grid->Cells(1, 4), "");
     EXPECT_EQ(BeepCount(), 1u);
 }
 
@@ -410,7 +490,7 @@ TEST_F(CalibrationGrid, ColumnsPastTheRangesAcceptAny32BitInteger) {
         Type("999999999");
         grid->EndEdit();
         EXPECT_EQ(grid->Cells(col, 3), "999999999");
-        Type("9999999999"); // past 32 bits
+        Type("9"); // past 32 bits: taken back
         grid->EndEdit();
         EXPECT_EQ(grid->Cells(col, 3), "999999999");
         EXPECT_EQ(BeepCount(), 1u);

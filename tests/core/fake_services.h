@@ -65,6 +65,9 @@ public:
     void TransButtonClick(TObject*) override { Log("TransButtonClick"); }
     void SpectrumButtonClick(TObject*) override { Log("SpectrumButtonClick"); }
     void GeneratorButtonClick(TObject*) override { Log("GeneratorButtonClick"); }
+    void InstrumentWindowClosed(int instrument) override {
+        Log("InstrumentWindowClosed", instrument);
+    }
 
 private:
     template <class... A> void Log(const std::string& name, A... args) {

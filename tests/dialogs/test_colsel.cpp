@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/keys.h"
 #include "platform/recordingcanvas.h"
+#include "platform/support_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,33 @@ TEST_F(ColorDialog, CtrlTabWrapsAroundTheTabs) {
     Dlg->FormKeyDown(Dlg, key, TShiftState{});
     EXPECT_EQ(Dlg->TabSet1->TabIndex(), 0);
     EXPECT_EQ(key, VK_TAB);
+}
+
+// The keys as the keyboard sends them: Ctrl+Tab one page on, Ctrl+Shift+Tab
+// one back, both wrapping.
+TEST_F(ColorDialog, CtrlTabFromTheKeyboardMovesOnePage) {
+    ShowDlg(2);
+    // The keys go where the window system sends them: to the control with
+    // the focus, a button.
+    Dlg->SetActiveControl(Dlg->OKBtn);
+    ASSERT_EQ(Dlg->ActiveControl(), Dlg->OKBtn);
+    QWidget* w = Dlg->OKBtn->WidgetIfMade();
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Page;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 9},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+    };
+    for (const auto& k : keys) {
+        PressKey(w, k.Key, k.Modifiers, k.Key == Qt::Key_Tab ? "\t" : "");
+        EXPECT_EQ(Dlg->TabSet1->TabIndex(), k.Page);
+    }
 }
 
 } // namespace

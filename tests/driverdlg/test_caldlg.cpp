@@ -122,7 +122,12 @@ TEST_F(CalibrationDialogTest, GridAndButtonsLayout) {
     }
     EXPECT_EQ(Dlg->OKButton->Left(), left);
     EXPECT_EQ(Dlg->ClientWidth(), left + Dlg->OKButton->Width() + g->Left());
-    EXPECT_EQ(Dlg->ClientHeight(), 2 * g->Top() + g->Height());
+    // Under the grid one line for the warning about a refused value.
+    const TLabel* line = Dlg->ValueWarning;
+    EXPECT_EQ(line->Left(), g->Left());
+    EXPECT_EQ(line->Top(), g->Top() + g->Height() + 4);
+    EXPECT_GT(line->Height(), 0);
+    EXPECT_EQ(Dlg->ClientHeight(), 2 * g->Top() + g->Height() + 4 + line->Height());
     EXPECT_FALSE(Dlg->CheckCalButton->Visible());
     EXPECT_FALSE(Dlg->HelpButton->Visible());
     EXPECT_EQ(CalibrationRowTitles[3], "DC Level Offset");
@@ -168,45 +173,77 @@ TEST_F(CalibrationDialogTest, OkTakesEveryRowFromTheGrid) {
     EXPECT_EQ(Hw->OffsetTable[2][3][2], 5232);
 }
 
-// What the user types into a cell over 2160 (the limits -32768..32767), the
-// cell after the edit ends (by the click on OK) and what OK stores: a bad
-// text beeps and is never turned into another value.
-TEST_F(CalibrationDialogTest, TypedCellsAreCheckedWhenTheEditEndsAndOkStoresThem) {
+// What the user types into a cell over 2160 (limits 0..4095 here), the cell
+// and the line under the grid while typing, and what OK stores: a refused
+// keystroke is taken back and the line says which values the column takes,
+// the rest of the edit stays; a cell left with no value of the range keeps
+// OK from closing the dialog, which says why, until the user finishes it.
+TEST_F(CalibrationDialogTest, ARefusedValueSaysWhyAndKeepsTheRestOfTheEdit) {
+    Hw->lGainMinimum = 0;
+    Hw->lGainMaximum = 4095;
+    const std::string why = "Enter a value between 0 and 4095";
     struct Case {
         const char* Keys;
-        const char* Cell;
+        const char* Typed; // the cell and the line after the keys
+        const char* Line;
+        const char* Finish; // typed after a first OK that the dialog refused
         int32_t Stored;
         size_t Beeps;
     } cases[] = {
-        {"-5", "-5", -5, 0},
-        {"-", "2160", 2160, 1},
-        {"99999", "2160", 2160, 1},
-        {"12a", "2160", 2160, 1},
+        {"12a", "12", "why", "", 12, 1},     // the letter taken back
+        {"99999", "999", "why", "", 999, 2}, // past 4095 twice: the 4th and 5th 9
+        {"40", "40", "", "", 40, 0},
+        {"", "", "", "7", 7, 1}, // emptied: OK refused, then finished
     };
     auto* dlg = kardeno::Create<TTestCalDialog>(nullptr, Hw.get());
     TCalibrationGrid* g = dlg->CalibrationGrid;
     const int col = dlg->GridCol(1, true, 1), row = dlg->GridRow(2);
+    auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            const char ch = *k;
+            const int key = ch >= 'a' && ch <= 'z' ? Qt::Key_A + (ch - 'a') : ch;
+            PressKey(dlg->Widget(), key, {}, QString(QChar(ch)));
+        }
+    };
+    auto clickOk = [&] {
+        const TButton* ok = dlg->OKButton;
+        ClickAt(dlg, TPoint(ok->Left() + ok->Width() / 2, ok->Top() + ok->Height() / 2));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Keys);
         dlg->CalibrationTable[1][2].Gains[1] = 2160;
         Dialogs.Clear();
-        std::string whileTyping;
+        std::string typed, line, lineAfterOk;
+        bool stayedOpen = false;
         Later([&] {
             g->SetFocus();
             g->SetCol(col);
             g->SetRow(row);
-            for (const char* k = c.Keys; *k; ++k) {
-                const char ch = *k;
-                const int key = ch >= 'a' && ch <= 'z' ? Qt::Key_A + (ch - 'a') : ch;
-                PressKey(dlg->Widget(), key, {}, QString(QChar(ch)));
-            }
-            whileTyping = g->Cells(col, row);
-            const TButton* ok = dlg->OKButton;
-            ClickAt(dlg, TPoint(ok->Left() + ok->Width() / 2, ok->Top() + ok->Height() / 2));
+            type(c.Keys);
+            if (*c.Keys == 0) // an emptied cell
+                for (int i = 0; i < 4; ++i)
+                    PressKey(dlg->Widget(), Qt::Key_Backspace, {}, QString(QChar(8)));
+            typed = g->Cells(col, row);
+            line = dlg->ValueWarning->Caption();
+            clickOk();
+            if (*c.Finish == 0) return;
+            // Still open: the cell is selected again and the line says why.
+            stayedOpen = dlg->Visible();
+            lineAfterOk = dlg->ValueWarning->Caption();
+            EXPECT_EQ(g->Col(), col);
+            EXPECT_EQ(g->Row(), row);
+            g->SetFocus();
+            type(c.Finish);
+            clickOk();
         });
         EXPECT_EQ(dlg->ShowModal(), mrOk);
-        EXPECT_EQ(whileTyping, c.Keys);
-        EXPECT_EQ(g->Cells(col, row), c.Cell);
+        EXPECT_EQ(typed, c.Typed);
+        EXPECT_EQ(line, std::string(c.Line) == "why" ? why : "");
+        if (*c.Finish != 0) {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(lineAfterOk, why);
+        }
+        EXPECT_EQ(dlg->ValueWarning->Caption(), "") << "a good value clears the line";
         EXPECT_EQ(dlg->CalibrationTable[1][2].Gains[1], c.Stored);
         EXPECT_EQ(Dialogs.Beeps.size(), c.Beeps);
     }

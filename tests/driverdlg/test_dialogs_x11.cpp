@@ -92,17 +92,20 @@ TEST_F(DialogsOnScreen, CalibrationCellsAreTypedOverAndEnterMovesOn) {
         EXPECT_EQ(grid->Cells(col, row), "2000");
         EXPECT_TRUE(dlg->CalibrationTable == *before) << "nothing taken before OK";
 
-        // Digits past the column's range: typed as they are, refused with a
-        // beep when the edit ends, and the cell's text from before comes
-        // back whole.
+        // Digits past the column's range: each beeps and is dropped, the
+        // line under the grid says which values the column takes, and the
+        // digits before stay.
         clickCell(col, row);
         const size_t beeps = Dialogs.Beeps.size();
         type("999999");
-        EXPECT_EQ(grid->Cells(col, row), "999999");
-        EXPECT_EQ(Dialogs.Beeps.size(), beeps);
+        const std::string kept = grid->Cells(col, row);
+        EXPECT_LT(kept.size(), 6u);
+        EXPECT_EQ(std::string("999999").rfind(kept, 0), 0u) << kept;
+        EXPECT_EQ(Dialogs.Beeps.size(), beeps + (6 - kept.size()));
+        EXPECT_EQ(dlg->ValueWarning->Caption().rfind("Enter a value between ", 0), 0u);
         enter();
-        EXPECT_EQ(Dialogs.Beeps.size(), beeps + 1);
-        EXPECT_EQ(grid->Cells(col, row), "2000");
+        EXPECT_EQ(grid->Cells(col, row), kept);
+        EXPECT_EQ(dlg->ValueWarning->Caption(), "");
         dlg->CancelButton->Click();
     });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);

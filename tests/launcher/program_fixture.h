@@ -29,6 +29,29 @@
 
 namespace kardeno::test {
 
+// The program's forms are gone with the application's components: their
+// globals point nowhere.
+inline void ForgetProgramForms() {
+    MainWindow = nullptr;
+    Scope = nullptr;
+    VoltMeter = nullptr;
+    Spectrum = nullptr;
+    FunctionGenerator = nullptr;
+    Trans = nullptr;
+    StringInputDlg = nullptr;
+    NumberInputDlg = nullptr;
+    MemoColorDlg = nullptr;
+    TextInfoDlg = nullptr;
+    MemoTextDlg = nullptr;
+    ChannelSettingsDialog = nullptr;
+    DisplaySettingsDialog = nullptr;
+    PreviewForm = nullptr;
+    HardcopyDlg = nullptr;
+    AutoDiskDlg = nullptr;
+    CalibrationDialog = nullptr;
+    SweepSetDlg = nullptr;
+}
+
 class ProgramFixture : public LauncherFixture {
 protected:
     void SetUp() override {
@@ -47,26 +70,7 @@ protected:
         PortBaseAddresses() = kDefaultPortBases;
     }
     // The forms are gone with the application's components.
-    static void ForgetForms() {
-        MainWindow = nullptr;
-        Scope = nullptr;
-        VoltMeter = nullptr;
-        Spectrum = nullptr;
-        FunctionGenerator = nullptr;
-        Trans = nullptr;
-        StringInputDlg = nullptr;
-        NumberInputDlg = nullptr;
-        MemoColorDlg = nullptr;
-        TextInfoDlg = nullptr;
-        MemoTextDlg = nullptr;
-        ChannelSettingsDialog = nullptr;
-        DisplaySettingsDialog = nullptr;
-        PreviewForm = nullptr;
-        HardcopyDlg = nullptr;
-        AutoDiskDlg = nullptr;
-        CalibrationDialog = nullptr;
-        SweepSetDlg = nullptr;
-    }
+    static void ForgetForms() { ForgetProgramForms(); }
 
     // The main block's forms, the launcher shown and its start-up tick.
     void StartProgram() {

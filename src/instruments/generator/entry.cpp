@@ -28,6 +28,8 @@ TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift) {
         break;
     case 45:  // Insert
     case 109: // numeric-pad minus
+    case 189: // the keyboard's minus (Shift gives another character)
+        if (key == 189 && shift) break;
         if (!t.empty() && t[0] == '-')
             t.erase(0, 1);
         else

@@ -48,7 +48,8 @@ struct TEntryKey {
 };
 
 // One key on the typed text: Backspace deletes the last character ("" becomes
-// "0"); Insert and numeric-pad minus toggle a leading "-"; Delete, the
+// "0"); Insert, the numeric-pad minus and the keyboard's minus (without
+// Shift) toggle a leading "-"; Delete, the
 // numeric-pad point and the period key append "." once; a digit (main row or
 // numeric pad) replaces the text "0" or is appended, 0 is not appended to
 // "0". The other keys leave the text and name what they do.

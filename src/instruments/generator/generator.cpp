@@ -295,6 +295,17 @@ void TFunctionGenerator::CreateControls() {
         b->OnClick = [this](TObject* s) { VoltageAttButtonClick(s); };
     for (TOwnSpeedButton* b : {rbSine, rbTriangle, rbSquare, rbDC, rbNoise, rbFile})
         b->OnClick = [this](TObject* s) { SignalTypeClick(s); };
+    // A kind's name (and the sweep's) does what a click on its icon does.
+    const std::pair<TLabel*, TOwnSpeedButton*> names[] = {
+        {rbSineLabel, rbSine},    {rbTriangleLabel, rbTriangle}, {rbSquareLabel, rbSquare},
+        {rbDCLabel, rbDC},        {rbNoiseLabel, rbNoise},       {rbFileLabel, rbFile},
+        {SweepLabel, SweepButton}};
+    for (const auto& [label, icon] : names)
+        label->OnClick = [icon](TObject*) {
+            if (!icon->Visible() || !icon->Enabled()) return;
+            icon->SetDown(!icon->Down());
+            icon->Click();
+        };
     ResetOffset->OnClick = [this](TObject* s) { ResetOffsetClick(s); };
     ResetDutyCycle->OnClick = [this](TObject* s) { ResetDutyCycleClick(s); };
     StoreButton->OnClick = [this](TObject* s) { StoreButtonClick(s); };
@@ -461,8 +472,7 @@ void TFunctionGenerator::FormActivate(TObject*) {
 }
 
 void TFunctionGenerator::FormClose(TObject*, TCloseAction&) {
-    const TLauncherServices* s = LauncherServices();
-    if (s && s->GeneratorButton) s->GeneratorButton->SetDown(false);
+    if (TLauncherServices* s = LauncherServices()) s->InstrumentWindowClosed(dtGenerator);
 }
 
 void TFunctionGenerator::FormDestroy(TObject*) {

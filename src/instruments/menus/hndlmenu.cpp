@@ -672,8 +672,10 @@ void SetUpSettingsDialog(TOpenDialog* dialog, int32_t title) {
 void SaveSettingsFileCommand(TWin w) {
     TSaveDialog* dialog = MenuContext.Launcher().SaveDialog1;
     if (dialog) SetUpSettingsDialog(dialog, 11167);
-    StopPolling();
+    // The instruments measure while the dialog is open; the file is written
+    // with the polling stopped.
     if (dialog && dialog->Execute()) {
+        StopPolling();
         if (MenuContext.Scope) MenuContext.Scope->StoreCursorState();
         if (MenuContext.Trans) MenuContext.Trans->StoreCursorState();
         if (MenuContext.Spectrum) MenuContext.Spectrum->StoreCursorValues();
@@ -713,8 +715,10 @@ void ReadSettingsFileCommand(TWin w) {
     if (dialog && w == TWin::Volt)
         dialog->Filter = SettingsFilterWithLogSettings(dialog->Filter, AppTextN(39919),
                                                        AppTextN(5432), AppTextN(5424));
-    StopPolling();
+    // The instruments measure while the dialog is open; the file is read
+    // with the polling stopped.
     if (dialog && dialog->Execute()) {
+        StopPolling();
         TSettings& settings = MenuContext.Settings();
         settings.DisableNotification();
         {
@@ -747,7 +751,7 @@ void ReadWaveformCommand(TWin w) {
         if (MenuContext.Trans) MenuContext.Trans->SetStartMoment(settings.MeasureMoment());
         return;
     }
-    StopPolling();
+    // The launcher stops the polling once a file is chosen.
     launcher.OpenDataFileDialog(WindowCode(w), signals.Channels, signals.References);
     StartPolling();
 }
@@ -758,7 +762,7 @@ void WriteWaveformCommand(TWin w) {
         launcher.SaveDataFileDialog(dtTrans);
         return;
     }
-    StopPolling();
+    // The launcher stops the polling once a name is chosen.
     launcher.SaveDataFileDialog(WindowCode(w));
     StartPolling();
 }

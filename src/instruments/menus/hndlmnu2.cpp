@@ -278,8 +278,6 @@ TControl* OwnerWindow(TObject* sender) {
 
 void ShowAboutBox(TObject* sender) {
     TLauncherServices& launcher = MenuContext.Launcher();
-    TKX520* driver = MenuContext.Driver();
-    if (driver) driver->StopMeasuring();
     TForm* main = launcher.LauncherForm();
     const TFormStyle style = main ? main->FormStyle() : fsNormal;
     if (main) main->SetFormStyle(fsNormal);
@@ -289,9 +287,8 @@ void ShowAboutBox(TObject* sender) {
     TMenuDialogRequest request;
     request.Kind = TMenuDialogKind::AboutBox;
     request.CenteredOver = OwnerWindow(sender);
+    // The instruments go on measuring behind it.
     RunMenuDialog(request);
-    const bool recorderOpen = launcher.TransButton && launcher.TransButton->Down();
-    if (driver && !recorderOpen) driver->StartMeasuring();
 }
 
 TCommentLines& CommentsOf(TSettings& settings, TDeviceType device) {

@@ -1427,10 +1427,7 @@ void TTrans::FormShow(TObject*) {
 }
 
 void TTrans::ReleaseLauncherButton() {
-    TLauncherServices* l = L();
-    if (!l) return;
-    if (l->TransButton) l->TransButton->SetDown(false);
-    l->TransButtonClick(this);
+    if (TLauncherServices* l = L()) l->InstrumentWindowClosed(dtTrans);
 }
 
 void TTrans::FormClose(TObject*, TCloseAction&) {

@@ -230,13 +230,9 @@ public:
     bool ValuesWindowVisible() override { return W.ValuesWindow->Visible(); }
     void HideValuesWindow() override { W.ValuesWindow->Hide(); }
     // Closed by its close box (or any way but the launcher's button): the
-    // button goes up and runs what it runs then, so that polling, the shared
-    // acquisition settings and the voltmeter's own acquisition follow.
+    // instruments go back as after the button.
     void ReleaseScopeButton() override {
-        TLauncherServices* l = MenuContext.Services();
-        if (!l || !l->ScopeButton || !l->ScopeButton->Down()) return;
-        l->ScopeButton->SetDown(false);
-        l->ScopeButtonClick(l->ScopeButton);
+        if (TLauncherServices* l = MenuContext.Services()) l->InstrumentWindowClosed(dtScope);
     }
     void ShowWhenNoInstrumentOpen() override {
         if (TLauncherServices* l = MenuContext.Services()) l->ShowWhenNoInstrumentOpen();

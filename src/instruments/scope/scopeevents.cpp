@@ -26,11 +26,11 @@ TSettings* Live() {
     return l ? l->Setting : nullptr;
 }
 
-// The polling is off while a modal dialog runs and on again afterwards, also
-// when the dialog throws.
-template <class F> void WithPollingStopped(F&& run) {
+// A file or print command: the instruments measure while its dialog is
+// open, what it does then stops the polling, and the polling is on again
+// afterwards, also when the command throws.
+template <class F> void ThenRestartPolling(F&& run) {
     TKX520* d = MenuContext.Driver();
-    if (d) d->StopMeasuring();
     struct TRestart {
         TKX520* driver;
         ~TRestart() {
@@ -277,7 +277,7 @@ void TScope::RefButtonClick(TObject*) {
 void TScope::ReadWavButtonClick(TObject*) {
     TLauncherServices* l = MenuContext.Services();
     if (!l) return;
-    WithPollingStopped([&] {
+    ThenRestartPolling([&] {
         if (l->asApplicationSetting->bReadCurrentSignals()) {
             l->OpenDataFileDialog(1, l->Setting->mMeasureMode(), l->Setting->rmReferenceMode());
             return;
@@ -291,13 +291,13 @@ void TScope::ReadWavButtonClick(TObject*) {
 void TScope::SaveWavButtonClick(TObject*) {
     TLauncherServices* l = MenuContext.Services();
     if (!l) return;
-    WithPollingStopped([&] { l->SaveDataFileDialog(1); });
+    ThenRestartPolling([&] { l->SaveDataFileDialog(1); });
 }
 
 void TScope::PrintButtonClick(TObject*) {
     TLauncherServices* l = MenuContext.Services();
     if (!l) return;
-    WithPollingStopped([&] { l->PrintHardcopy(1); });
+    ThenRestartPolling([&] { l->PrintHardcopy(1); });
 }
 
 void TScope::ZoomButtonClick(TObject*) {

@@ -726,8 +726,9 @@ TThdPrintTexts TTHDDlg::PrintTexts() const {
 }
 
 void TTHDDlg::PrintBtnClick(TObject*) {
+    // The polling runs while the print dialog is open, stops for the print
+    // and starts again at the end.
     TKX520* driver = Src().Driver;
-    if (driver) driver->StopMeasuring();
     TAtExit restart{[driver] {
         Quietly([driver] {
             if (driver) driver->StartMeasuring();
@@ -756,9 +757,10 @@ void TTHDDlg::PrintThdTable() {
     TAtExit preview{[dialog] { Quietly([dialog] { dialog->PreviewBtn->SetVisible(true); }); }};
     CenterFormOverControl(this, dialog);
     if (dialog->ShowModal() != mrOk) return;
+    TKX520* driver = Src().Driver;
+    if (driver) driver->StopMeasuring();
     // The device to wait for comes from the fixed address table.
     const int port = dialog->DeterminePrinterPort();
-    TKX520* driver = Src().Driver;
     if (LptNameOfAddress(port) && driver && port == driver->nHardwareAddress())
         PrintOnInstrumentPort();
     else

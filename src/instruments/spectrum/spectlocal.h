@@ -38,12 +38,16 @@ inline std::string M(int32_t offset) {
 
 // Polling stops for the life of the pause and starts again at its end, also
 // when the work in between throws; with restart false (start-up not done)
-// it stays stopped.
+// it stays stopped. A pause for a dialog leaves the polling running while the
+// dialog is open (what the dialog's command then does stops it) and only
+// starts it again at the end.
 class TPollingPause {
 public:
+    enum TAfterDialog { AfterDialog };
     explicit TPollingPause(bool restart = true) : FRestart(restart) {
         if (TKX520* d = Driver()) d->StopMeasuring();
     }
+    explicit TPollingPause(TAfterDialog) : FRestart(true) {}
     ~TPollingPause() {
         if (!FRestart) return;
         if (TKX520* d = Driver()) d->StartMeasuring();

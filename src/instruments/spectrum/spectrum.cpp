@@ -547,8 +547,10 @@ void TSpectrum::FormClose(TObject*, TCloseAction& Action) {
         return;
     }
     Action = caHide;
+    // Closed by its close box (or any way but the launcher's button): the
+    // instruments go back as after the button.
     if (TLauncherServices* s = Svc()) {
-        if (s->SpectrumButton) s->SpectrumButton->SetDown(false);
+        s->InstrumentWindowClosed(dtSpectrum);
         s->ShowWhenNoInstrumentOpen();
     }
 }
@@ -1049,7 +1051,8 @@ void TSpectrum::ReadWavButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     TSettings* s = Live();
     if (!svc || !s) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     if (svc->asApplicationSetting && svc->asApplicationSetting->bReadCurrentSignals()) {
         svc->OpenDataFileDialog(dtSpectrum, s->mMeasureMode(), s->rmReferenceMode());
         return;
@@ -1072,14 +1075,16 @@ void TSpectrum::ReadWavButtonClick(TObject*) {
 void TSpectrum::SaveWavButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     if (!svc) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     svc->SaveDataFileDialog(dtSpectrum);
 }
 
 void TSpectrum::PrintButtonClick(TObject*) {
     TLauncherServices* svc = Svc();
     if (!svc) return;
-    TPollingPause pause;
+    // The polling runs while the dialog is open and starts again after it.
+    TPollingPause pause(TPollingPause::AfterDialog);
     svc->PrintHardcopy(dtSpectrum);
 }
 

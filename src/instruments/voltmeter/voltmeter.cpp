@@ -607,7 +607,7 @@ void TVoltMeter::FormDeactivate(TObject*) {
 
 void TVoltMeter::FormClose(TObject*, TCloseAction& Action) {
     if (TLauncherServices* services = LauncherServices()) {
-        if (services->VoltButton) services->VoltButton->SetDown(false);
+        services->InstrumentWindowClosed(dtVolt);
         services->ShowWhenNoInstrumentOpen();
     }
     Action = caHide;

@@ -34,6 +34,9 @@ TEST(EntryKey, KeyTable) {
         {"5", {190}, false, "5.", A::None},           // period key alone
         {"12", {45}, false, "-12", A::None},          // Insert
         {"-12", {109}, false, "12", A::None},         // numeric-pad minus
+        {"12", {189}, false, "-12", A::None},         // the keyboard's minus
+        {"-12", {189}, false, "12", A::None},         //
+        {"12", {189}, true, "12", A::None},           // Shift: not a minus
         {"0", {103}, false, "7", A::None},            // numeric-pad 7
         {"0", {55}, false, "7", A::None},             // main-row 7
         {"1", {105, 57, 97}, false, "1991", A::None}, //

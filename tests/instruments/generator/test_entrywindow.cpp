@@ -8,6 +8,7 @@
 #include "instruments/generator/entry.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
+#include "platform/support_controls.h"
 #include "platform/timer.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,37 @@ TEST_F(GeneratorEntry, KeyboardAndWhenKeysAreIgnored) {
     W->Button_Esc->Click();
     EXPECT_EQ(W->EntryState(), kEntryIdle);
     EXPECT_FALSE(W->KeypadButtons[5]->Enabled());
+}
+
+// The keyboard types a value as the keypad does, its minus key included:
+// real key events through the window.
+TEST_F(GeneratorEntry, TheKeyboardTypesAValueWithItsMinus) {
+    W->Show();
+    Application.ProcessMessages();
+    W->SelectOffsetBtn->SetDown(true);
+    W->SelectOffsetBtn->Click();
+    ASSERT_EQ(W->EntryState(), kEntryOffset);
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Typed;
+        const char* Text;
+    } keys[] = {
+        {Qt::Key_1, {}, "1", "1"},
+        {Qt::Key_Period, {}, ".", "1."},
+        {Qt::Key_5, {}, "5", "1.5"},
+        {Qt::Key_Minus, {}, "-", "-1.5"},                // the keyboard's minus
+        {Qt::Key_Minus, Qt::KeypadModifier, "-", "1.5"}, // the numeric pad's
+        {Qt::Key_Minus, {}, "-", "-1.5"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Text);
+        PressKey(W->WidgetIfMade(), k.Key, k.Modifiers, QString::fromLatin1(k.Typed));
+        EXPECT_EQ(W->EntryText(), k.Text);
+    }
+    PressKey(W->WidgetIfMade(), Qt::Key_Return, {}, "\r");
+    EXPECT_EQ(W->EntryState(), kEntryIdle);
+    EXPECT_NEAR(D(W->Settings->DCOffset()), -1.5, 0.01);
 }
 
 TEST_F(GeneratorEntry, SquareOnlyLayoutIgnoresEveryKey) {

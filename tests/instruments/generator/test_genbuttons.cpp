@@ -14,6 +14,7 @@
 #include "platform/extctrls.h"
 #include "platform/recordingcanvas.h"
 #include "platform/stdctrls.h"
+#include "platform/support_controls.h"
 #include "platform/support_later.h"
 #include "platform/timer.h"
 
@@ -510,6 +511,36 @@ TEST_F(GeneratorButtons, BurstFields) {
     W->TriggeredBox->SetChecked(true);
     EXPECT_TRUE(Kx->bTriggeredGeneratorStart);
     EXPECT_EQ(Kx->Calls.size(), calls) << "the output is not touched";
+}
+
+// A click on a kind's name selects the kind as a click on its icon does;
+// while a value is typed the names are locked with their icons.
+TEST_F(GeneratorButtons, AKindsNameSelectsTheKind) {
+    W->Show();
+    Application.ProcessMessages();
+    auto clickName = [this](TLabel* name) {
+        ClickAt(W, TPoint(name->Left() + name->Width() / 2, name->Top() + name->Height() / 2));
+        Application.ProcessMessages();
+    };
+    const struct {
+        TLabel* Name;
+        TSpeedButton* Icon;
+        uint8_t Kind;
+    } cases[] = {{W->rbTriangleLabel, W->rbTriangle, kKindTriangle},
+                 {W->rbSquareLabel, W->rbSquare, kKindSquare},
+                 {W->rbNoiseLabel, W->rbNoise, kKindNoise},
+                 {W->rbDCLabel, W->rbDC, kKindDC},
+                 {W->rbSineLabel, W->rbSine, kKindSine}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name->Caption());
+        clickName(c.Name);
+        EXPECT_EQ(W->Settings->SignalKind(), c.Kind);
+        EXPECT_TRUE(c.Icon->Down());
+    }
+    W->HandleEntryKey(kEntryKeyAmplitude, 0);
+    clickName(W->rbTriangleLabel);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
+    EXPECT_FALSE(W->rbTriangle->Down());
 }
 
 } // namespace

@@ -265,8 +265,11 @@ TEST_F(MenuCommands, ReadWaveformAsksForAllSignalsOfTheInstrument) {
         MenuLog.clear();
         FileMenuItemClickHandler(ScopeWindow->FileMenu->Items()->Items(6));
         EXPECT_EQ(Services->Calls, std::vector<std::string>{c.Call});
-        EXPECT_EQ(MenuLog, (std::vector<std::string>{"Driver.StopMeasuring", "OpenDataFileDialog",
-                                                     "Driver.StartMeasuring"}));
+        // The instruments measure while the dialog is open (the launcher
+        // stops the polling once a file is chosen); the polling starts
+        // again after it.
+        EXPECT_EQ(MenuLog,
+                  (std::vector<std::string>{"OpenDataFileDialog", "Driver.StartMeasuring"}));
     }
 }
 
@@ -279,8 +282,7 @@ TEST_F(MenuCommands, WaveformCommandsOfEachWindow) {
 
     FileMenuItemClickHandler(SpectrumBar({0, 6}));
     EXPECT_EQ(Services->Calls, std::vector<std::string>{"OpenDataFileDialog(4,2,1)"});
-    EXPECT_EQ(Polling(),
-              (std::vector<std::string>{"Driver.StopMeasuring", "Driver.StartMeasuring"}));
+    EXPECT_EQ(Polling(), std::vector<std::string>{"Driver.StartMeasuring"});
 
     // The recorder leaves polling alone and takes the record's moment.
     Services->Calls.clear();
@@ -307,7 +309,7 @@ TEST_F(MenuCommands, WaveformCommandsOfEachWindow) {
         MenuLog.clear();
         FileMenuItemClickHandler(c.Item);
         EXPECT_EQ(Services->Calls, std::vector<std::string>{c.Call});
-        EXPECT_EQ(Polling().size(), c.Polls ? 2u : 0u) << c.Call;
+        EXPECT_EQ(Polling().size(), c.Polls ? 1u : 0u) << c.Call;
     }
 
     // Items of other menus, and the voltmeter's own File items, do nothing.
@@ -433,14 +435,14 @@ TEST_F(ReadSettingsCommand, CancelStillSynchronisesTheTracesAndRestartsPolling) 
         EXPECT_TRUE(g->TraceVisible[6]);
         EXPECT_FALSE(g->TraceVisible[5]);
     }
-    EXPECT_EQ(Polling(),
-              (std::vector<std::string>{"Driver.StopMeasuring", "Driver.StartMeasuring"}));
+    // The polling ran while the dialog was open and starts again after it.
+    EXPECT_EQ(Polling(), std::vector<std::string>{"Driver.StartMeasuring"});
 
     // From the recorder polling stays off.
     MenuLog.clear();
     Choose(false);
     FileMenuItemClickHandler(TransBar({0, 1}));
-    EXPECT_EQ(Polling(), std::vector<std::string>{"Driver.StopMeasuring"});
+    EXPECT_TRUE(Polling().empty());
 }
 
 TEST_F(MenuCommands, SaveSettingsStoresCursorsAndWritesTheFile) {

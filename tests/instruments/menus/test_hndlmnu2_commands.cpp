@@ -78,7 +78,7 @@ TEST_F(HelpSettingsCommands, HelpTopicOfEachWindow) {
     EXPECT_TRUE(DialogRequests.empty());
 }
 
-TEST_F(HelpSettingsCommands, AboutBoxHoldsPollingAndTheLaunchersStyle) {
+TEST_F(HelpSettingsCommands, AboutBoxLeavesPollingAndHoldsTheLaunchersStyle) {
     StartUp();
     Services->Form = Create<TForm>(nullptr);
     Services->Form->SetFormStyle(fsStayOnTop);
@@ -91,18 +91,12 @@ TEST_F(HelpSettingsCommands, AboutBoxHoldsPollingAndTheLaunchersStyle) {
     EXPECT_EQ(DialogRequests[0].CenteredOver, TransWindow);
     EXPECT_EQ(during, fsNormal);
     EXPECT_EQ(Services->Form->FormStyle(), fsStayOnTop);
-    EXPECT_EQ(MenuLog, (std::vector<std::string>{"Driver.StopMeasuring", "Driver.StartMeasuring"}));
-
-    // With the recorder open polling stays off.
-    Services->TransButton = new TSpeedButton(nullptr);
-    Services->TransButton->SetGroupIndex(1);
-    Services->TransButton->SetAllowAllUp(true);
-    Services->TransButton->SetDown(true);
-    ASSERT_TRUE(Services->TransButton->Down());
+    // The instruments go on measuring behind the box.
+    EXPECT_TRUE(MenuLog.empty());
     MenuLog.clear();
     HelpMenuItemClickHandler(SpectrumBar({10, 2}));
     EXPECT_EQ(DialogRequests.back().CenteredOver, SpectrumWindow);
-    EXPECT_EQ(Polling(), std::vector<std::string>{"Driver.StopMeasuring"});
+    EXPECT_TRUE(Polling().empty());
 }
 
 TEST_F(HelpSettingsCommands, TitleCommentGoesToTheLiveHeldAndFileSettings) {

@@ -119,16 +119,17 @@ TEST_F(ScopeMenus, ClicksOnBarAndPopupReachOneHandlerWithTheirOwnSender) {
     MenuLogSenders.clear();
     barSave->Click();
     popupSave->Click();
-    // Each click also runs the write-waveform command, polling off and on.
-    ASSERT_EQ(MenuLog, (std::vector<std::string>{"Scope.FileMenuItemClick", "Driver.StopMeasuring",
-                                                 "Driver.StartMeasuring", "Scope.FileMenuItemClick",
-                                                 "Driver.StopMeasuring", "Driver.StartMeasuring"}));
+    // Each click also runs the write-waveform command, which starts the
+    // polling again after its dialog.
+    ASSERT_EQ(MenuLog,
+              (std::vector<std::string>{"Scope.FileMenuItemClick", "Driver.StartMeasuring",
+                                        "Scope.FileMenuItemClick", "Driver.StartMeasuring"}));
     EXPECT_EQ(Services->Calls,
               (std::vector<std::string>{"SaveDataFileDialog(1)", "SaveDataFileDialog(1)"}));
     EXPECT_EQ(MenuLogSenders[0], barSave);
-    EXPECT_EQ(MenuLogSenders[3], popupSave);
+    EXPECT_EQ(MenuLogSenders[2], popupSave);
     EXPECT_TRUE(IsItemAt(MenuLogSenders[0], s.MainMenu, {0, 5}));
-    EXPECT_FALSE(IsItemAt(MenuLogSenders[3], s.MainMenu, {0, 5}));
+    EXPECT_FALSE(IsItemAt(MenuLogSenders[2], s.MainMenu, {0, 5}));
 
     const std::vector<TClickCase> cases = {
         {Bar({0}), "MainMenuItemClick"},

@@ -557,10 +557,10 @@ TEST_F(TransControls, ShowSavesAndCloseRestoresTheSampleFrequency) {
     Services.Calls.clear();
     W->Close();
     EXPECT_DOUBLE_EQ(S().rSampleFrequency(), 1000);
-    EXPECT_FALSE(button->Down());
     EXPECT_FALSE(W->bRecording);
     ASSERT_GE(Services.Calls.size(), 2u);
-    EXPECT_EQ(Services.Calls[0], "TransButtonClick");
+    // The launcher releases the button and gives the instruments back.
+    EXPECT_EQ(Services.Calls[0], "InstrumentWindowClosed(3)");
     EXPECT_EQ(Services.Calls.back(), "ShowWhenNoInstrumentOpen");
     Services.TransButton = nullptr;
     button->Free();

@@ -217,22 +217,12 @@ TEST_F(ScopeFormTest, DeactivateHideAndCloseGoToValuesWindowAndLauncher) {
     EXPECT_EQ(w.HintBar->Caption(), "");
 
     Services->Calls.clear();
-    Services->ScopeButton = new TSpeedButton(nullptr);
-    Services->ScopeButton->SetGroupIndex(1);
-    Services->ScopeButton->SetAllowAllUp(true);
-    Services->ScopeButton->SetDown(true);
     TCloseAction action = caHide;
     w.FormClose(&w, action);
-    EXPECT_FALSE(Services->ScopeButton->Down());
-    // The close box runs what the launcher's button runs when it goes up.
+    // The close box hands the closing to the launcher, which runs what its
+    // button runs when it goes up.
     EXPECT_EQ(Services->Calls,
-              (std::vector<std::string>{"ScopeButtonClick", "ShowWhenNoInstrumentOpen"}));
-    // With the button already up (the launcher hid the window) nothing more.
-    Services->Calls.clear();
-    w.FormClose(&w, action);
-    EXPECT_EQ(Services->Calls, std::vector<std::string>{"ShowWhenNoInstrumentOpen"});
-    Services->ScopeButton->Free();
-    Services->ScopeButton = nullptr;
+              (std::vector<std::string>{"InstrumentWindowClosed(1)", "ShowWhenNoInstrumentOpen"}));
 }
 
 // ------------------------------------------------------------ layout

@@ -484,7 +484,9 @@ TEST_F(ScopeRefreshTest, ReadButtonByChannelCountWithPollingAround) {
         const char* want[] = {"", "OpenDataFileDialog(1,1,1)", "OpenDataFileDialog(1,3,3)", "",
                               "OpenDataFileDialog(1,15,15)"};
         EXPECT_EQ(Services->Calls[0], want[channels]);
-        EXPECT_EQ(Driver->Stops - stops, 1);
+        // The polling runs while the dialog is open (the launcher stops it
+        // once a file is chosen) and starts again after it.
+        EXPECT_EQ(Driver->Stops - stops, 0);
         EXPECT_EQ(Driver->Starts - starts, 1);
         Setting().OnSettingChanged = nullptr;
         Window->Free();
