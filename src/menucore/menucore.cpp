@@ -104,6 +104,14 @@ std::string DialogCaption(int32_t offset, size_t n) {
     return JoinCut(MenuTextN(offset), MenuTextN(5), n);
 }
 
+std::string DialogItemCaption(std::string_view text, size_t n) {
+    return JoinCut(text, MenuTextN(5), n);
+}
+
+std::string UserDefinedItemCaption() {
+    return DialogItemCaption(AppTextN(11389));
+}
+
 void SetCaptionAt(TMenuItem* item, const std::string& caption) {
     if (item) item->SetCaption(caption);
 }
