@@ -312,6 +312,10 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
                         static_cast<unsigned>((dueNs - now + 999999) / 1000000));
             }
             Application.ProcessMessages();
+            // A close request from the desktop ends the record at once, as
+            // Exit does: the loops waiting on it return and the program
+            // ends.
+            if (Application.CloseRequested()) d.bStopTransientRecord = true;
             const uint64_t polled = TimeSource().TickNs();
             if (paced) dueNs = polled + kPollStepMs * uint64_t{1000000};
             const TTransientPoll poll = link.Poll(channels);

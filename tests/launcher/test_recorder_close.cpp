@@ -5,7 +5,8 @@
 // read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records;
 // the oscilloscope comes back with its horizontal zoom. So too after the
 // recorder opened a stored measurement, which holds the live settings and
-// puts the recorder's acquisition into the oscilloscope's record.
+// puts the recorder's acquisition into the oscilloscope's record. And the
+// program's end while a record runs asks before it ends the record.
 #include "components/horaxis.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
@@ -223,6 +224,89 @@ TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
         EXPECT_EQ(live.lHorOffset(), 2500);
         EXPECT_EQ(labels(), zoomed);
     }
+}
+
+// ------------------------------------------------------------ exit during a record
+
+// The program ended by the launcher (Exit or its close box) while the
+// recorder records a record of 1000 samples (10 s): the way out is taken
+// once, 100 ms into the record.
+class ExitDuringRecord : public SimProgramFixture {
+protected:
+    void RecordAndExit(const std::function<void()>& exit, int times = 1) {
+        StartProgram();
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        Main->Setting->SetlRecordLength(1000);
+        Main->Setting->SetrTransSampleTime(0.01);
+        int turn = 0;
+        EachRecordTurn = [&] {
+            if (++turn % 50 != 0 || turn > 50 * times) return;
+            ASSERT_TRUE(Main->bTransientRecording);
+            exit();
+        };
+        RecordFromStart();
+        EachRecordTurn = nullptr;
+    }
+    // The question boxes shown.
+    size_t Questions() const {
+        size_t n = 0;
+        for (const auto& box : Dialogs.Boxes)
+            n += box.Text == Main->Texts->AppTextOrEnglish<1728>();
+        return n;
+    }
+};
+
+// No keeps the record running to its end and the program with it: by the
+// Exit button and by the launcher's close box alike.
+TEST_F(ExitDuringRecord, NoKeepsRecording) {
+    Dialogs.Answers = {IDNO, IDNO};
+    bool closeBox = false;
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit(
+        [&] {
+            if (closeBox)
+                Main->Close();
+            else
+                Main->ExitButton->Click();
+            closeBox = true;
+        },
+        2));
+    EXPECT_EQ(Questions(), 2u);
+    ASSERT_FALSE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, Application.Title());
+    EXPECT_EQ(Dialogs.Boxes[0].Flags & 0x0F, static_cast<unsigned>(MB_YESNO));
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_FALSE(Main->bExiting);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_GE(Main->Hardware->lTransientMeasured, 1000) << "the whole record";
+    EXPECT_TRUE(Main->Visible());
+}
+
+// Yes ends the record and the program as Exit did before it asked: the
+// record stops where it is and the program ini file is written.
+TEST_F(ExitDuringRecord, YesEndsTheRecordAndTheProgram) {
+    Dialogs.Answers = {IDYES};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] { Main->ExitButton->Click(); }));
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_TRUE(Main->bExiting);
+    EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
+    EXPECT_NE(IniText().find("BackgroundColor"), std::string::npos);
+}
+
+// A close request from the desktop (SIGTERM: the platform closes the
+// launcher with the request noted) ends the record and the program without
+// a question.
+TEST_F(ExitDuringRecord, ACloseRequestEndsWithoutAQuestion) {
+    Dialogs.Answers = {IDNO};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] {
+        Application.RequestClose();
+        Main->Close();
+    }));
+    EXPECT_EQ(Questions(), 0u);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
+    EXPECT_NE(IniText().find("BackgroundColor"), std::string::npos);
 }
 
 } // namespace

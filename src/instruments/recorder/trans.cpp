@@ -557,6 +557,7 @@ void TTrans::StartButtonClick(TObject*) {
     if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
     EnableGeneratorControls(ProgramFunctionGenerator(), false);
     L()->bTransientRecording = true;
+    if (AutoDiskDlg) AutoDiskDlg->RecordStarted();
     // The record runs here; should the driver fail, the window is
     // brought back to idle before the failure goes on.
     try {
