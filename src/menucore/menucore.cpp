@@ -112,6 +112,12 @@ std::string UserDefinedItemCaption() {
     return DialogItemCaption(AppTextN(11389));
 }
 
+std::string MeasuringHint(bool cursorsShown) {
+    const TLauncherServices* s = MenuContext.Services();
+    if (!s || !s->Texts) return "";
+    return cursorsShown ? s->Texts->AppText<23599>() : s->Texts->AppTextOrEnglish<7664>();
+}
+
 void SetCaptionAt(TMenuItem* item, const std::string& caption) {
     if (item) item->SetCaption(caption);
 }

@@ -82,6 +82,9 @@ std::string DialogItemCaption(std::string_view text, size_t n = 114);
 // The user-defined item of a value menu (app text 11389), which asks for its
 // value in a dialog and so carries the mark.
 std::string UserDefinedItemCaption();
+// The hint of a display's graph: drag the cursors to measure while they
+// show, else where to choose them ("" without texts).
+std::string MeasuringHint(bool cursorsShown);
 
 // ------------------------------------------------------------ captions
 

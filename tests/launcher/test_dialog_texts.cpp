@@ -470,6 +470,37 @@ TEST_F(MenuItems, EachItemsTextSaysWhatItDoes) {
     }
 }
 
+// The hint of the graph (what the hint bar shows under the pointer) fits
+// what is shown: dragging cursors only while cursors show, in the
+// oscilloscope and the spectrum analyzer, from the start and after each
+// choice of the Cursors menu.
+TEST_F(MenuItems, TheGraphsHintFitsTheCursorsShown) {
+    const std::string drag = "Drag the cursors to measure";
+    const std::string choose = "Choose cursors in the Cursors menu to measure";
+    struct TWindow {
+        TSpeedButton* Button;
+        TForm* Form;
+        TCompleteDisplay* Display;
+        TMenuItem* Cursors;
+    } windows[] = {
+        {MainWindow->ScopeButton, Scope, Scope->Display, Scope->MainMenu->Items()->Items(8)},
+        {MainWindow->SpectrumButton, Spectrum, Spectrum->Display,
+         Spectrum->MainMenu->Items()->Items(7)},
+    };
+    for (const TWindow& w : windows) {
+        SCOPED_TRACE(w.Form->Name());
+        Open(w.Button);
+        EXPECT_EQ(w.Display->GraphDisplay->Hint(), w.Display->Cursors->Visible() ? drag : choose);
+        for (const auto& [item, hint] : {std::pair{2, drag}, {0, choose}, {3, drag}, {0, choose}}) {
+            DropDown(w.Form, w.Cursors);
+            w.Cursors->Items(item)->Click();
+            Application.ProcessMessages();
+            EXPECT_EQ(w.Display->Cursors->Visible(), hint == drag);
+            EXPECT_EQ(w.Display->GraphDisplay->Hint(), hint) << item;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EnglishAndLonger, DialogTexts, ::testing::Values(0.0, 0.3),
                          [](const ::testing::TestParamInfo<double>& info) {
                              return info.param > 0 ? std::string("ThirtyPercentLonger")
