@@ -249,7 +249,10 @@ uint32_t GetTickCount();
 bool FileExists(const std::string& fileName); // regular files only
 bool DirectoryExists(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
-bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
+// Makes dir and the directories leading to it; mode is given to mkdir, so the
+// user's umask applies (0777: the folders a user's programs make; 0700 only
+// where a folder must stay private).
+bool ForceDirectories(const std::string& dir, unsigned mode = 0777);
 std::string ExtractFilePath(const std::string& fileName); // with trailing "/"
 std::string ExtractFileName(const std::string& fileName);
 std::string ExtractFileExt(const std::string& fileName); // with the "."
