@@ -226,6 +226,35 @@ TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
     }
 }
 
+// The recorder's channel buttons take input as their channel is on, from
+// the first layout and after each record (whose end unlocks the controls):
+// with channel 2 off its buttons stay grey, with it on they work.
+TEST_F(RecorderClose, ChannelButtonsFollowTheChannelsAfterARecord) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Main->Setting->SetlRecordLength(100);
+    for (TMeasureMode mode : {mCh1, mCh12, mCh1}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Main->Setting->SetmMeasureMode(mode);
+        Application.ProcessMessages();
+        const bool second = mode == mCh12;
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE(turn == 0 ? "before the record" : "after the record");
+            for (TSpeedButton* b :
+                 {Trans->CouplingBtns[1], Trans->InvertBtns[1], Trans->FullViewBtns[1]})
+                EXPECT_TRUE(b->Enabled()) << b->Name();
+            for (TSpeedButton* b :
+                 {Trans->CouplingBtns[2], Trans->InvertBtns[2], Trans->FullViewBtns[2]})
+                EXPECT_EQ(b->Enabled(), second) << b->Name();
+            EXPECT_EQ(Trans->Display->VerticalAxis(2)->Visible(), second);
+            if (turn == 0) {
+                ASSERT_NO_FATAL_FAILURE(Record());
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------ exit during a record
 
 // The program ended by the launcher (Exit or its close box) while the
