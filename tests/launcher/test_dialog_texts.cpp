@@ -414,6 +414,7 @@ TEST_F(MenuItems, EachItemsTextSaysWhatItDoes) {
         std::vector<int> Path;
         const char* Caption;
         std::function<bool()> Done;
+        std::function<bool()> Checked = {}; // a switch: its state before the click
     };
     size_t memos = 0;
     const std::vector<TActionCase> cases{
@@ -436,11 +437,16 @@ TEST_F(MenuItems, EachItemsTextSaysWhatItDoes) {
         {"scope", {11, 2}, "Show rise time", [&] { return s->bScopeShowRiseTime(); }},
         {"spectrum", {8, 7}, "Scale references", [&] { return !s->bScaleReferences(); }},
         {"trans", {1, 15}, "Start auto save on opening", [&] { return s->bTransAutoStart(); }},
-        {"trans", {10, 7}, "Scale references", [&] { return s->bScaleReferences(); }},
+        {"trans",
+         {10, 7},
+         "Scale references",
+         [&] { return s->bScaleReferences(); },
+         [&] { return s->bScaleReferences(); }},
         {"trans",
          {10, 8},
          "Show references while recording",
-         [&] { return !s->bTransShowReferences(); }},
+         [&] { return !s->bTransShowReferences(); },
+         [&] { return s->bTransShowReferences(); }},
     };
     ASSERT_TRUE(s->bTransShowReferences());
     for (const TActionCase& c : cases) {
@@ -462,6 +468,10 @@ TEST_F(MenuItems, EachItemsTextSaysWhatItDoes) {
             if (item->Count() > 0) DropDown(form, item);
         }
         EXPECT_EQ(StripAmpersands(item->Caption()), c.Caption);
+        // A switch shows its state before it is clicked.
+        if (c.Checked) {
+            EXPECT_EQ(item->Checked(), c.Checked()) << "the check mark";
+        }
         memos = Scope->Display->MemoComponent->MemoCount();
         ASSERT_TRUE(item->Enabled());
         item->Click();

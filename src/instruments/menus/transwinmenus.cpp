@@ -154,6 +154,9 @@ void UpdateTopMenu(TScope* scope, TMenuItem* menu, int top) {
             SetCheckedAt(MenuItemAt(menu, {n + 1}), MenuContext.ReferenceInReferenceMode(n));
         SetEnabledAt(MenuItemAt(menu, {6}), MenuContext.ReferencesFromFile());
         SetCheckedAt(MenuItemAt(menu, {7}), settings.bScaleReferences());
+        // The recorder's own item says whether the references show while it
+        // records, from the start (a settings file may have changed it).
+        SetCheckedAt(MenuItemAt(menu, {8}), settings.bTransShowReferences());
         break;
     case kSettings:
         SetCheckedAt(MenuItemAt(menu, {2}), settings.bScopeShowRiseTime());
