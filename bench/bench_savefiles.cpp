@@ -4,6 +4,10 @@
 // and the three values windows written as the program's windows write them.
 // The files go to a directory on the build's disk (TMPDIR when set), so
 // fsync costs what it costs there. Each save should stay under 100 ms.
+//
+// BM_SaveBesideFiles saves a new measurement at every iteration, as automatic
+// saving does, into a folder that held 0 or 30,000 files before: the two
+// should stay within 20 % of each other (a save lists no folder).
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -18,6 +22,7 @@
 #include "platform/portaccess.h"
 #include "platform/sysutils.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -106,6 +111,30 @@ void BM_SaveMeasurementBinary(benchmark::State& state) {
     SaveMeasurementOf(state, ftBinary);
 }
 
+// A folder of n files (and n times the trio's other two), the size of a
+// ten-minute automatic saving run.
+void FillFolder(const std::string& dir, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = dir + "/OLD_" + std::to_string(i);
+        for (const char* ext : {".dat", ".geg", ".ref"})
+            if (FILE* f = std::fopen((name + ext).c_str(), "w")) std::fclose(f);
+    }
+}
+
+void BM_SaveBesideFiles(benchmark::State& state) {
+    TBenchInstrument b;
+    b.services.asApplicationSetting->SetftDataFileType(ftBinary);
+    for (TSettings* s : {b.services.Setting, b.services.MeasurementSetting}) {
+        s->SetlRecordLength(1000);
+        s->SetlPostSamples(500);
+    }
+    FillFolder(b.dir, state.range(0) / 3);
+    int64_t n = 0;
+    for (auto _ : state)
+        if (!SaveMeasurement(dtScope, b.dir + "/NEW_" + std::to_string(n++) + ".dat"))
+            state.SkipWithError("save failed");
+}
+
 void BM_SaveSettingsFile(benchmark::State& state) {
     TBenchInstrument b;
     const std::string name = b.dir + "/s.set";
@@ -118,4 +147,5 @@ void BM_SaveSettingsFile(benchmark::State& state) {
 
 BENCHMARK(BM_SaveMeasurementText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveMeasurementBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveBesideFiles)->Arg(0)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveSettingsFile)->Unit(benchmark::kMillisecond)->UseRealTime();

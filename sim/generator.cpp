@@ -13,6 +13,7 @@ constexpr int32_t kDividers[16] = {1,   2,   5,    10,   20,    40,    80,      
                                    320, 640, 1280, 5120, 20480, 81920, 1310720, 1};
 constexpr size_t kMemoryWords = 65536;
 constexpr double kBandClock[3] = {1e7, 1e8, 2e8};
+constexpr uint32_t kBlockWords = 64;
 
 } // namespace
 
@@ -28,6 +29,7 @@ void TSimGenerator::Register(uint8_t reg, uint8_t value, const std::array<uint8_
     case 81: // one sample from registers 0 and 1
         if (FAddress < kMemoryWords)
             FMemory[FAddress] = static_cast<uint16_t>(regs[0] | regs[1] << 8);
+        FBlocksValid = false;
         ++FAddress;
         break;
     case 117: // memory load ends
@@ -46,6 +48,7 @@ void TSimGenerator::Register(uint8_t reg, uint8_t value, const std::array<uint8_
 void TSimGenerator::LoadSamples(const std::vector<uint16_t>& samples) {
     const size_t n = std::min(samples.size(), kMemoryWords);
     std::copy_n(samples.begin(), n, FMemory.begin());
+    FBlocksValid = false;
     if (n > 0) FLength = static_cast<uint32_t>(n);
 }
 
@@ -138,6 +141,72 @@ double TSimGenerator::Volts(double t) const {
     double code = FMemory[index];
     if (!FCompact) code = 2 * h - code; // inverted output
     return FAmplitude * (code - h) / h + FOffset;
+}
+
+void TSimGenerator::CodeRange(uint32_t first, uint64_t count, uint32_t length, int& lo,
+                              int& hi) const {
+    if (!FBlocksValid) {
+        const size_t blocks = kMemoryWords / kBlockWords;
+        FBlockLow.assign(blocks, 0xFFFF);
+        FBlockHigh.assign(blocks, 0);
+        for (size_t a = 0; a < kMemoryWords; ++a) {
+            const size_t b = a / kBlockWords;
+            FBlockLow[b] = std::min(FBlockLow[b], FMemory[a]);
+            FBlockHigh[b] = std::max(FBlockHigh[b], FMemory[a]);
+        }
+        FBlocksValid = true;
+    }
+    lo = 0xFFFF;
+    hi = 0;
+    if (count >= length) {
+        first = 0;
+        count = length;
+    }
+    uint32_t a = first % length;
+    for (uint64_t left = count; left > 0;) {
+        // Whole blocks inside the waveform at once, else a word.
+        if (a % kBlockWords == 0 && left >= kBlockWords && a + kBlockWords <= length) {
+            lo = std::min<int>(lo, FBlockLow[a / kBlockWords]);
+            hi = std::max<int>(hi, FBlockHigh[a / kBlockWords]);
+            a += kBlockWords;
+            left -= kBlockWords;
+        } else {
+            lo = std::min<int>(lo, FMemory[a]);
+            hi = std::max<int>(hi, FMemory[a]);
+            ++a;
+            --left;
+        }
+        if (a >= length) a = 0;
+    }
+}
+
+void TSimGenerator::VoltsBounds(double ta, double tb, double& lo, double& hi) const {
+    // The addresses the moments run through, one more on either side for
+    // the rounding of the moments.
+    uint32_t length, first;
+    uint64_t count;
+    if (FShortMode) {
+        length = 1024;
+        const double f = Frequency(), pa = ta * f, pb = tb * f;
+        const double from = std::floor(pa * 1024), to = std::floor(pb * 1024);
+        count = to - from < 1e15 ? static_cast<uint64_t>(to - from) + 3 : uint64_t{1} << 62;
+        first = static_cast<uint32_t>(std::fmod(from + 1023, 1024.0));
+    } else {
+        length = std::max<uint32_t>(FLength, 1);
+        const double clock = kBaseClock / FDivider;
+        const double from = std::floor(ta * clock), to = std::floor(tb * clock);
+        count = to - from < 1e15 ? static_cast<uint64_t>(to - from) + 3 : uint64_t{1} << 62;
+        first = static_cast<uint32_t>(std::fmod(from + length - 1, static_cast<double>(length)));
+    }
+    int cLo = 0, cHi = 0;
+    CodeRange(first, count, length, cLo, cHi);
+    auto volts = [this](double code) {
+        const double h = FCompact ? 2047 : 8192;
+        if (!FCompact) code = 2 * h - code;
+        return FAmplitude * (code - h) / h + FOffset;
+    };
+    lo = std::min(volts(cLo), volts(cHi));
+    hi = std::max(volts(cLo), volts(cHi));
 }
 
 } // namespace kardeno::sim

@@ -65,11 +65,16 @@ public:
     bool OutputOn() const { return FAmplitude != 0 || FOffset != 0; }
     double Frequency() const; // periods per second of the loaded waveform
     double Volts(double t) const;
+    // The lowest and highest volts Volts gives for the moments ta..tb.
+    void VoltsBounds(double ta, double tb, double& lo, double& hi) const;
     const std::vector<uint16_t>& Memory() const { return FMemory; }
     uint32_t Length() const { return FLength; }
 
 private:
     void SteppedLevels();
+    // The smallest and largest code of the memory addresses first ..
+    // first + count - 1, counted around the waveform's length.
+    void CodeRange(uint32_t first, uint64_t count, uint32_t length, int& lo, int& hi) const;
 
     bool FCompact = true;
     std::array<TSimGeneratorBand, 3> FBands{};
@@ -88,6 +93,10 @@ private:
     std::vector<uint16_t> FWords;
     // Stepped level words: amplitude coarse/fine, offset coarse/fine.
     int FLevel[6] = {};
+    // The smallest and largest code of each block of the memory, for the
+    // bounds; built again after the memory changed.
+    mutable std::vector<uint16_t> FBlockLow, FBlockHigh;
+    mutable bool FBlocksValid = false;
     // Register 5 serial state.
     uint8_t FPrev5 = 0;
     uint32_t FShift5 = 0;

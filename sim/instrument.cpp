@@ -249,11 +249,9 @@ void TSimInstrument::CodeBounds(int channel, uint64_t a, uint64_t b, int& lo, in
     hi = 255;
     double v1, v2;
     if (LoopedBack(input)) {
-        // The generator's output stays within its amplitude around its
-        // offset (its highest code lies a hair past full scale).
-        const double reach = std::fabs(FGenerator.Amplitude()) * 1.001;
-        v1 = FGenerator.Offset() - reach;
-        v2 = FGenerator.Offset() + reach;
+        // The generator's output over the waveform codes it plays then.
+        FGenerator.VoltsBounds(FCur.T0 + static_cast<double>(a) * FCur.Period + shift,
+                               FCur.T0 + static_cast<double>(b) * FCur.Period + shift, v1, v2);
     } else {
         const TSignal s = SignalOf(input);
         const double ta = FCur.T0 + static_cast<double>(a) * FCur.Period + shift;

@@ -65,6 +65,19 @@ void TSampleRangeModel::SetRightCursorSampleNr(int32_t n) {
     PlaceBySample(RightCursorSampleNr, RightCursorPos, &TRangeModel::SetRightCursorPos, n);
 }
 
+void TSampleRangeModel::PlaceAtSamples(int32_t left, int32_t right) {
+    if (left < 0 || right > SamplesTotal || left >= right) {
+        SetRightCursorSampleNr(right);
+        SetLeftCursorSampleNr(left);
+        SetRightCursorSampleNr(right);
+        return;
+    }
+    LeftCursorSampleNr = left;
+    RightCursorSampleNr = right;
+    RederivePositions();
+    DoChanged();
+}
+
 void TSampleRangeModel::SetGainFactor(Extended value) {
     if (value < 1 || value == GainFactor) return;
     GainFactor = value;

@@ -56,6 +56,13 @@ public:
     // number of the column it lands on, then Changed.
     void SetLeftCursorSampleNr(int32_t n);
     void SetRightCursorSampleNr(int32_t n);
+    // Both cursors to the places a window gives them (its first places, or
+    // those it kept): each moves to its number's column and keeps the number
+    // itself, also where several samples share that column, so that the
+    // numbers read back as given. Numbers outside 0 .. SamplesTotal, or a
+    // left one not below the right one, go through the setters above
+    // (right, left, right). Changed.
+    void PlaceAtSamples(int32_t left, int32_t right);
     // Values below 1 are ignored; a change moves both cursors.
     void SetGainFactor(Extended value);
     void SetSamplesOffset(int32_t value);
@@ -90,6 +97,7 @@ public:
     void SetLeftCursorSampleNr(int32_t value) { SampleModel().SetLeftCursorSampleNr(value); }
     int32_t RightCursorSampleNr() const { return SampleModel().RightCursorSampleNr; }
     void SetRightCursorSampleNr(int32_t value) { SampleModel().SetRightCursorSampleNr(value); }
+    void PlaceAtSamples(int32_t left, int32_t right) { SampleModel().PlaceAtSamples(left, right); }
     int32_t SamplesOffset() const { return SampleModel().SamplesOffset; }
     void SetSamplesOffset(int32_t value) { SampleModel().SetSamplesOffset(value); }
     int32_t SamplesTotal() const { return SampleModel().SamplesTotal; }

@@ -135,9 +135,13 @@ void TVoltDisplay::SetDigitValue(Extended x) {
     if (x != FReadOut->Value()) FReadOut->SetValue(x);
 }
 
-void TVoltDisplay::SetReading(Extended digits, const std::string& unit) {
+void TVoltDisplay::SetReading(Extended digits, const std::string& unit, int decimals) {
     const bool newUnit = unit != UnitsCaption();
     SetUnitsCaption(unit);
+    // The read-out directly: the settings would lay the panel out again.
+    if (decimals >= 0 && decimals < FReadOut->TotalNumberOfDigits() &&
+        decimals != FReadOut->NumberOfDigitsAfterSeparator())
+        FReadOut->SetNumberOfDigitsAfterSeparator(decimals);
     SetDigitValue(digits);
     if (!newUnit) return;
     Repaint();

@@ -69,7 +69,9 @@ public:
     // The digits and the unit of one reading together: a new unit is laid
     // out, painted and copied to the screen with the digits it belongs to,
     // so that the screen never shows the one with the other's reading.
-    void SetReading(Extended digits, const std::string& unit);
+    // decimals, when not negative, are the reading's digits after the
+    // separator (fewer than the read-out's digits).
+    void SetReading(Extended digits, const std::string& unit, int decimals = -1);
     const std::string& DigitText() const { return FReadOut->Text(); }
     void SetDigitText(const std::string& s) { FReadOut->SetText(s); }
 

@@ -282,6 +282,19 @@ std::string FormatDateTimeStyled(uint16_t style, TDateTime moment) {
     return FormatDateTime(DateStyles[dateStyle], moment, fs) + " " + time;
 }
 
+std::string MomentLabel(std::string_view text) {
+    if (text.empty()) return std::string();
+    std::string label(text.substr(1));
+    const size_t quote = label.find('"');
+    if (quote != std::string::npos) label.resize(quote);
+    return label;
+}
+
+std::string MomentText(std::string_view text, uint16_t style, TDateTime moment) {
+    const std::string label = MomentLabel(text);
+    return (label.empty() ? label : label + " ") + FormatDateTimeStyled(style, moment);
+}
+
 std::string DateTimeToFixedStr(TDateTime moment) {
     int year, month, day, hour, minute, second, msec;
     DecodeDate(moment, year, month, day);
@@ -369,6 +382,41 @@ void CenterFormOverControl(TControl* control, TForm* form) {
     form->SetPosition(poDesigned);
     TRect r = CenterRectOverControl(TSize{form->Width(), form->Height()}, area, clip);
     form->SetBounds(r.Left, r.Top, form->Width(), form->Height());
+}
+
+std::optional<TRect> RectClearOf(TSize form, const TRect& near, const std::vector<TRect>& keepClear,
+                                 const TRect& clip) {
+    if (form.cx > clip.Width() || form.cy > clip.Height()) return std::nullopt;
+    auto clear = [&](const TRect& r) {
+        for (const TRect& k : keepClear)
+            if (r.Left < k.Right && k.Left < r.Right && r.Top < k.Bottom && k.Top < r.Bottom)
+                return false;
+        return true;
+    };
+    auto inside = [&](int x, int y) {
+        x = std::clamp(x, clip.Left, clip.Right - form.cx);
+        y = std::clamp(y, clip.Top, clip.Bottom - form.cy);
+        return Bounds(x, y, form.cx, form.cy);
+    };
+    const int cx = near.Left + (near.Width() - form.cx) / 2;
+    const int cy = near.Top + (near.Height() - form.cy) / 2;
+    const TRect beside[] = {inside(cx, near.Bottom), inside(cx, near.Top - form.cy),
+                            inside(near.Right, cy), inside(near.Left - form.cx, cy)};
+    for (const TRect& r : beside)
+        if (clear(r)) return r;
+    std::optional<TRect> best;
+    int64_t bestDistance = 0;
+    for (int y = clip.Top; y + form.cy <= clip.Bottom; y += 8)
+        for (int x = clip.Left; x + form.cx <= clip.Right; x += 8) {
+            const TRect r = Bounds(x, y, form.cx, form.cy);
+            if (!clear(r)) continue;
+            const int64_t dx = x - cx, dy = y - cy, distance = dx * dx + dy * dy;
+            if (!best || distance < bestDistance) {
+                best = r;
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 TGlobalScreen PlatformScreen() {

@@ -280,7 +280,9 @@ private:
 // (a slow record's rest after its stop) or empty. It is no measurement and
 // never stands for 0 V.
 inline constexpr uint16_t kNoSample = 0x8000;
-inline constexpr bool IsNoSample(uint16_t code) { return code == kNoSample; }
+inline constexpr bool IsNoSample(uint16_t code) {
+    return code == kNoSample;
+}
 
 // The averaging counts selectable for records and spectra. There is no 2, and
 // entry 15 is 65535.
@@ -405,6 +407,14 @@ std::string ReplaceRefMark(std::string_view text, int number);
 // FormatSettings()'; the decimal separator is ".".
 std::string FormatDateTimeStyled(uint16_t style, TDateTime moment);
 
+// The label of the measuring moment's text ("\"Measured:\" dd-mm-yyyy
+// hh:nn:ss" gives "Measured:"): the text without its first character, up to
+// the next double quote.
+std::string MomentLabel(std::string_view text);
+// The measuring moment as every page and dialog writes it: the label of
+// text, a blank, and the moment in the user's date and time style.
+std::string MomentText(std::string_view text, uint16_t style, TDateTime moment);
+
 // "dd-mm-yyyy hh:nn:ss", independent of any settings: the form of files. The
 // year has four digits, so every moment of the years 1 to 9999 reads back to
 // its whole second.
@@ -438,6 +448,13 @@ TRect CenterRectOverControl(TSize form, const std::optional<TRect>& control, con
 // Places form centred over control (absent: in the screen centre), inside
 // ScreenClipRect; the form's position mode becomes designed.
 void CenterFormOverControl(TControl* control, TForm* form);
+// Where a form of the given size goes beside a window (screen rectangle
+// near) so that it covers none of the rectangles keepClear, inside clip:
+// centred below the window, else above, right or left of it, else the clear
+// place inside clip nearest to the window's centre (looked for on a grid of
+// eight pixels); nothing when no place is clear.
+std::optional<TRect> RectClearOf(TSize form, const TRect& near, const std::vector<TRect>& keepClear,
+                                 const TRect& clip);
 
 // ------------------------------------------------------------ maths
 

@@ -95,9 +95,23 @@ public:
     bool bMeasurementBusy = false;
     bool bMeasurementAvailable = false;
     bool bRecordFromFile = false;
-    // The data file whose record is shown, and the reference settings file
-    // last read or written.
+    // The data file the shared record was last read from, and the reference
+    // settings file last read or written.
     std::string sShownDataFileName;
+    // By window (its TDeviceType, 1 to 4): the data file of the record the
+    // window shows, as its caption names it; empty while it shows a live
+    // record. Its page and its comment lines name this file.
+    TBoundedArray<std::string, 1, 4> ShownDataFiles;
+    // The window of kind shows the shared record (the oscilloscope draws
+    // it, the spectrum analyzer computes its spectra): read from a data
+    // file, the window's file becomes that file; true when it changed, and
+    // the window's caption is to name it.
+    bool TakeShownDataFile(int kind) {
+        if (!bRecordFromFile || kind < 1 || kind > 4 || ShownDataFiles[kind] == sShownDataFileName)
+            return false;
+        ShownDataFiles[kind] = sShownDataFileName;
+        return true;
+    }
     std::string ReferenceSettingsFileName;
     bool bReferencesFromFile = false;
     // A transient record runs; set by the recorder only.

@@ -74,6 +74,8 @@ TKX520::TKX520(TComponent* AOwner) : TComponent(AOwner) {
     TransferBuffer.assign(kTransferBufferBytes, 0);
     for (auto& acc : Accumulator)
         acc = EmptyAccumulator();
+    for (auto& misses : AverageMisses)
+        misses.assign(kAccumulatorEntries, 0);
     WaveBuffer = EmptyGeneratorBuffer();
     ArbitraryBuffer = EmptyGeneratorBuffer();
     GeneratorBuffer = EmptyGeneratorBuffer();
@@ -793,16 +795,45 @@ void TKX520::MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b
     }
 }
 
-void TKX520::AverageRecord(int ch) {
+int32_t TKX520::AverageRecord(int ch) {
     uint16_t* sample = ChannelData[ch];
     std::vector<float>& acc = Accumulator[ch];
+    std::vector<uint32_t>& misses = AverageMisses[ch];
     const int64_t count =
         std::min<int64_t>(static_cast<int64_t>(FlPreSamples) + FlPostSamples, kAveragedSamples);
-    const Extended n = FnCalculations;
+    const uint32_t n = static_cast<uint32_t>(std::max(FnCalculations, 1));
+    if (n == 1) std::fill(misses.begin(), misses.end(), 0u);
+    // The positions this record measured: past the leading part the
+    // instrument had not filled, without the runs of kNoSample at either end
+    // (inside the record that code is a measured mid-scale sample).
+    int64_t first = std::max<int64_t>(lUnfilledSamples, 1), last = count;
+    while (first <= last && sample[first] == kNoSample)
+        ++first;
+    while (last >= first && sample[last] == kNoSample)
+        --last;
     for (int64_t i = 1; i <= count; ++i) {
-        acc[i] = static_cast<float>(sample[i] / n + (n - 1) * acc[i] / n);
+        const bool measured = i >= first && i <= last;
+        if (!measured) ++misses[i];
+        const uint32_t m = n > misses[i] ? n - misses[i] : 0; // records that measured it
+        if (m == 0) {
+            sample[i] = kNoSample;
+            continue;
+        }
+        if (measured) {
+            const Extended k = m;
+            acc[i] = static_cast<float>(sample[i] / k + (k - 1) * acc[i] / k);
+        }
         sample[i] = RoundTo<uint16_t>(acc[i]);
     }
+    // The leading positions that no record of the run measured.
+    int64_t unfilled = std::max<int32_t>(lUnfilledSamples, 0);
+    if (unfilled > 0) {
+        int64_t i = 1;
+        while (i < unfilled && (i > count || misses[i] >= n))
+            ++i;
+        unfilled = i;
+    }
+    return static_cast<int32_t>(unfilled);
 }
 
 void TKX520::ApplyRangeIndications(uint8_t channelSet) {
@@ -863,8 +894,12 @@ void TKX520::ProcessRecord(int32_t start, int32_t third) {
         for (int ch = 1; ch <= 2; ++ch)
             if (stored & (1 << (ch - 1))) EndRangeIndications(ch);
     if (FnAverageNumber != 1) {
-        if (stored & 1) AverageRecord(1);
-        if (stored & 2) AverageRecord(2);
+        // Both channels of a record share its unfilled part; the averaged
+        // record holds no sample where no record of the run measured one.
+        int32_t unfilled = lUnfilledSamples;
+        if (stored & 1) unfilled = std::min(unfilled, AverageRecord(1));
+        if (stored & 2) unfilled = std::min(unfilled, AverageRecord(2));
+        lUnfilledSamples = unfilled;
     }
     ApplyRangeIndications(channelSet);
 }

@@ -294,6 +294,10 @@ public:
     std::vector<uint16_t> SpareBufferB;
     std::vector<uint8_t> TransferBuffer;
     TLimitWords<std::vector<float>> Accumulator; // kAccumulatorEntries each
+    // Per channel and position: how many records of the running average did
+    // not measure it (the pre-trigger part the instrument had not filled).
+    // A position enters the average only from the records that measured it.
+    TLimitWords<std::vector<uint32_t>> AverageMisses; // kAccumulatorEntries each
     std::vector<uint16_t> WaveBuffer;
     std::vector<uint16_t> ArbitraryBuffer;
     std::vector<uint16_t> GeneratorBuffer;
@@ -420,7 +424,11 @@ public:
     void ProcessRecord(int32_t start, int32_t third);
     // The parts of ProcessRecord, on what is already in the buffers.
     void MergeDoubleRate(uint16_t* out, const uint16_t* a, const uint16_t* b) const;
-    void AverageRecord(int ch);
+    // Adds the record in ChannelData[ch] to the running average: a position
+    // takes the mean of the records of the run that measured it, and one
+    // that none of them measured holds kNoSample. Returns how many leading
+    // positions of the averaged record hold no sample.
+    int32_t AverageRecord(int ch);
     void ApplyRangeIndications(uint8_t channelSet);
     // The channel bits a record read covers (1 channel 1, 2 channel 2).
     uint8_t RecordChannelSet() const;
@@ -480,7 +488,13 @@ public:
     // were measured (the rest holds 0x8000); -1 while a record runs, when
     // indices 0 to lTransientIndex hold what was polled.
     int32_t lTransientMeasured = -1;
+    // Samples the record lacks: set while a poll finds samples skipped (the
+    // loop fills them with the last one stored); cleared at the record's end
+    // when the read-back brought the record from the instrument's memory,
+    // which holds the samples the polls skipped.
     bool bSamplesSkipped = false;
+    // The end's read-back brought the whole record from the instrument.
+    bool bTransientReadBack = false;
     // Hardware codes of the trigger sources (by TTrigSource) and modes (1..4).
     TBoundedArray<int32_t, 0, 11> TriggerSourceCodes{{1, 2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}};
     TBoundedArray<int32_t, 1, 4> TriggerModeCodes{{0, 1, 2, 3}};

@@ -120,6 +120,7 @@ public:
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::min(D.lTransientIndex + 1, count) : count;
         D.lRecordedSamples = D.lTransientMeasured;
+        D.bTransientReadBack = true;
     }
 
 private:
@@ -172,13 +173,18 @@ public:
     void ReadBack(uint8_t channels) override {
         const int32_t count = std::clamp(D.lTransientIndex, 0, kChannelBufferWords);
         std::vector<uint16_t> block(static_cast<size_t>(kChannelBufferWords + 64), kNoSample);
+        bool whole = true;
         for (int ch = 1; ch <= 2; ++ch) {
             if (!(channels & (1 << (ch - 1)))) continue;
             P.FWriteRegister(60, ChannelSelect(ch));
             P.FStartReadout(0);
             uint16_t* buffer = D.ChannelData[ch];
             // Whole blocks come back; only the record's samples are kept.
-            if (P.ReadSampleMemory(count, block.data())) std::copy_n(block.begin(), count, buffer);
+            // Without them the polled samples stay.
+            if (P.ReadSampleMemory(count, block.data()))
+                std::copy_n(block.begin(), count, buffer);
+            else
+                whole = false;
             if (D.bStopTransientRecord) {
                 const int32_t from = std::max(0, D.lTransientIndex - 2);
                 const int32_t to = std::min(D.lRecordLength(), kLastBufferIndex);
@@ -189,6 +195,7 @@ public:
         D.lTransientMeasured =
             D.bStopTransientRecord ? std::clamp(D.lTransientIndex - 2, 0, count) : count;
         D.lRecordedSamples = D.lTransientMeasured;
+        D.bTransientReadBack = whole;
     }
 
 private:
@@ -276,6 +283,7 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
     d.lUnfilledSamples = 0;
     d.lRecordedSamples = 0;
     d.bSamplesSkipped = false;
+    d.bTransientReadBack = false;
     d.bStopTransientRecord = false;
     d.ApplyFrontEnd();
     // The buffers fill with this record from now on, on these ranges.
@@ -351,8 +359,10 @@ void RunTransientRecord(TKX520& d, TTransientLink& link) {
                  !d.bStopTransientRecord);
     }
 
-    // The end.
+    // The end: the record from the instrument's memory, with what the
+    // polls skipped.
     link.ReadBack(channels);
+    if (d.bTransientReadBack) d.bSamplesSkipped = false;
     if (d.OnMeasurementReady) d.OnMeasurementReady(&d);
     if (d.hOwnerWindow) PostMessage(d.hOwnerWindow, WM_TRANSIENTFINISHED, 0, 0);
 }

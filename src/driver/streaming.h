@@ -41,7 +41,9 @@ public:
     // One poll of the measured channels (bit 0 channel 1, bit 1 channel 2),
     // repeated until its readings agree or the stop flag is set.
     virtual TTransientPoll Poll(uint8_t channels) = 0;
-    // The end of the record: the record read back into the channel buffers.
+    // The end of the record: the record read back into the channel buffers;
+    // the driver's bTransientReadBack set when the whole record came back
+    // (the samples the polls skipped with it).
     virtual void ReadBack(uint8_t channels) = 0;
 };
 

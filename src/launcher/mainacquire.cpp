@@ -195,9 +195,12 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
         // However the handling ends, the next record is taken again.
         TAtExit done{[this] { bMeasurementBusy = false; }};
         if (bRecordFromFile) {
-            // A live record replaces the opened one, and its name leaves the captions.
+            // A live record replaces the opened one, and its name leaves the
+            // captions and the pages.
             if (Scope) Scope->UpdateCaption(true, "");
             if (Spectrum) Spectrum->UpdateSpectrumCaption(true, "");
+            ShownDataFiles[dtScope].clear();
+            ShownDataFiles[dtSpectrum].clear();
         }
         bRecordFromFile = false;
         if (!Setting->bFFTMaxValues()) bOverwriteSpectrum = true;
@@ -312,8 +315,7 @@ void TMainWindow::SettingSettingChanged(TObject*) {
     }
     if (!destroying && Spectrum && Spectrum->ValuesWindow->Visible()) {
         TSpectrumValuesWindow* w = Spectrum->ValuesWindow;
-        w->rHighestFrequency = Setting->rSampleFrequency() / 2;
-        w->bLogAxis = Setting->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
+        Spectrum->GiveValuesWindowScale();
         w->ApplyLanguageTexts();
         for (int ch = 1; ch <= 4; ++ch)
             w->UnitsGain[ch] = Setting->GetSpectrumUnitsGain(ch);

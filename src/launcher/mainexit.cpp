@@ -140,7 +140,7 @@ void TMainWindow::ReadIniFile() {
     for (const std::string& dir :
          {ExtractFilePath(ProgramIniFileName()), as.strScopeDataDir(), as.strVoltDataDir(),
           as.strTransDataDir(), as.strSpectrumDataDir(), as.strSettingsDir()})
-        if (!dir.empty()) RemoveStaleTemporaryFiles(dir);
+        if (!dir.empty()) RemoveStaleTemporaryFilesOnce(dir);
 }
 
 bool TMainWindow::WriteIniFile() {

@@ -53,9 +53,8 @@ void TMainWindow::RefreshTitle() {
                       Hardware->wSerialNumber, Texts->AppText<7726>(), Texts->AppText<31>());
     Application.SetTitle(title);
     if (asApplicationSetting->bCalFileRead()) {
-        std::string file = asApplicationSetting->sCalibrationFileName();
-        std::transform(file.begin(), file.end(), file.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        // The calibration file as it is named on disk.
+        const std::string file = asApplicationSetting->sCalibrationFileName();
         title += "  (" + Texts->AppText<8281>() + " " + file + ")";
     }
     SetCaption(title);
@@ -149,6 +148,13 @@ void TMainWindow::OpenDataFileDialog(int instrument, TMeasureMode channels,
 }
 
 void TMainWindow::SaveDataFileDialog(int instrument) {
+    // An empty recorder (nothing recorded yet, or erased) has no record to
+    // save: a file of positions without samples is not written.
+    if (instrument == dtTrans && Trans && !Trans->HoldsRecord()) {
+        Application.MessageBox(Texts->AppText<39975>(), Application.Title(),
+                               MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     SaveDialog1->DefaultExt = Texts->AppText<5420>();
     if (instrument == dtScope || instrument == dtVolt || instrument == dtTrans ||
         instrument == dtSpectrum)

@@ -246,15 +246,29 @@ void TDirectoryListBox::ReadLines() {
 }
 
 void TDirectoryListBox::Watch() {
-    // The widget's watcher (made with it) follows the directory shown.
+    // The widget's watcher (made with it) follows the directory shown, while
+    // the list is enabled.
     QWidget* list = WidgetIfMade();
     auto* watcher = list ? list->findChild<QFileSystemWatcher*>() : nullptr;
     if (!watcher) return;
     const QStringList watched = watcher->directories();
+    if (!Enabled()) {
+        if (!watched.isEmpty()) watcher->removePaths(watched);
+        return;
+    }
     const QString dir = QtText(FDirectory);
     if (watched.size() == 1 && watched.front() == dir) return;
     if (!watched.isEmpty()) watcher->removePaths(watched);
     watcher->addPath(dir);
+}
+
+// A disabled list follows no folder: one written into all the time (automatic
+// saving) would read its lines again at every file. Enabled again, it reads
+// them once and follows the folder again.
+void TDirectoryListBox::EnabledChanged() {
+    TWinControl::EnabledChanged();
+    if (Enabled()) RescanFolders();
+    Watch();
 }
 
 void TDirectoryListBox::RescanFolders() {

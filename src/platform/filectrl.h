@@ -137,6 +137,7 @@ protected:
     void DblClick() override;
     void KeyPress(char& Key) override;
     void DoEnter() override;
+    void EnabledChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

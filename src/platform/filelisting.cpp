@@ -3,6 +3,7 @@
 #include "platform/filefilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 namespace kardeno {
@@ -35,6 +36,7 @@ template <class Keep> std::vector<std::string> List(const std::string& dir, Keep
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;
+    if (!ec) CountDirectoryListing();
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
@@ -47,7 +49,17 @@ template <class Keep> std::vector<std::string> List(const std::string& dir, Keep
     return names;
 }
 
+std::atomic<uint64_t> g_listings{0};
+
 } // namespace
+
+uint64_t DirectoryListings() {
+    return g_listings;
+}
+
+void CountDirectoryListing() {
+    ++g_listings;
+}
 
 std::vector<std::string> SplitFileMasks(std::string_view masks) {
     std::vector<std::string> list;

@@ -8,6 +8,7 @@
 // sorted without regard to ASCII case.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view mask
 // The subdirectories of dir (links to directories too); empty when dir
 // cannot be read.
 std::vector<std::string> ListSubdirectories(const std::string& dir);
+
+// How many times the file routines (these lists, the sweep of temporary
+// files, the search of a name's spelling) have listed a directory in this
+// run, and the count's step.
+uint64_t DirectoryListings();
+void CountDirectoryListing();
 
 // An absolute directory path in its plain form: "." and ".." resolved by
 // the text alone (no links followed), no doubled or trailing "/" ("/" stays).

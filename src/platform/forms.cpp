@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -986,6 +987,19 @@ void TForm::SetMenuBarWidget(QWidget* bar) {
 
 void TForm::MenuBarChanged() {
     LayoutMenuBar();
+}
+
+void TForm::TakeKeyboardFromMenuBar() {
+    QWidget* window = WidgetIfMade();
+    if (!window || !FMenuBar || window->focusWidget() != FMenuBar) return;
+    QWidget* to = FActiveControl ? FActiveControl->WidgetIfMade() : nullptr;
+    detail::GiveQtFocus(to ? to : window);
+    // In an inactive window the focus moves without events: the bar is told
+    // that it lost it, which ends its keyboard mode as a click away does.
+    if (!window->isActiveWindow()) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(FMenuBar, &out);
+    }
 }
 
 void TForm::LayoutMenuBar() {

@@ -194,6 +194,10 @@ public:
     QWidget* MenuBarWidget() const { return FMenuBar; }
     // The bar's height may have changed (items wrapped, shown, hidden).
     void MenuBarChanged();
+    // The bar took the keyboard as its menu closed (Escape leaves the bar
+    // in its keyboard mode): the form's focused control (or the form) has it
+    // back and the bar leaves that mode, so that the next key is the form's.
+    void TakeKeyboardFromMenuBar();
 
     void WndProc(TMessage& Message) override;
 

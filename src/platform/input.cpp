@@ -12,6 +12,7 @@
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -383,6 +384,14 @@ bool RouteToolTip(TWinControl* host, QWidget* hostWidget, QWidget* receiver, QHe
     return true;
 }
 
+// The form whose menu bar w is; nullptr for any other widget. No menu of
+// the bar is open when a key reaches it: an open menu takes the keys.
+TForm* FormOfMenuBar(QWidget* w) {
+    if (!qobject_cast<QMenuBar*>(w)) return nullptr;
+    auto* form = dynamic_cast<TForm*>(ControlOfWidget(w->parentWidget()));
+    return form && form->MenuBarWidget() == w ? form : nullptr;
+}
+
 class TInputRouter : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* e) override {
@@ -406,6 +415,17 @@ public:
         }
         auto* receiver = qobject_cast<QWidget*>(object);
         if (!receiver) return false;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+            if (TForm* form = FormOfMenuBar(receiver)) {
+                // The bar still holds the keyboard its menu left it: it
+                // lets go, and the key is the form's.
+                Guarded(form, "input", [&] { form->TakeKeyboardFromMenuBar(); });
+                QWidget* window = form->WidgetIfMade();
+                if (!window || form->Destroying()) return true;
+                bool taken = false;
+                Guarded(form, "input", [&] { taken = Route(window, form, window, e); });
+                return taken;
+            }
         auto& in = Input();
         if (in.DeliveringTo && e->type() == in.DeliveringType &&
             IsAncestorOrSelf(object, in.DeliveringTo))

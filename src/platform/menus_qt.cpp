@@ -188,6 +188,17 @@ QMenu* TMenuView::EnsureSubmenu(TMenuItem* item) {
     auto* menu = new QMenu(parent);
     menu->setSeparatorsCollapsible(false);
     connect(menu, &QMenu::aboutToShow, this, [this, handle] { SubmenuShowing(handle); });
+    // A bar's menu left by Escape leaves the bar holding the keyboard; once
+    // no menu of it is open any more, the form takes the keyboard back.
+    if (FKind == vkBar)
+        connect(
+            menu, &QMenu::aboutToHide, this,
+            [this] {
+                if (QApplication::activePopupWidget() || !FBar) return;
+                TForm* form = static_cast<TMainMenu*>(FMenu)->Form();
+                if (form && form->MenuBarWidget() == FBar) form->TakeKeyboardFromMenuBar();
+            },
+            Qt::QueuedConnection);
     FSubmenus.insert(handle, menu);
     return menu;
 }

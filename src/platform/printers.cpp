@@ -74,6 +74,12 @@ std::string PdfJobFileName(const std::string& title, TDateTime stamp, int serial
     return name + ".pdf";
 }
 
+TPrinterPaper PdfPrinterPaper() {
+    TPrinterPaper paper;
+    paper.LeftMm = paper.TopMm = paper.RightMm = paper.BottomMm = PdfPrinterMarginMm;
+    return paper;
+}
+
 // ------------------------------------------------------------- the job
 
 namespace {
@@ -245,9 +251,10 @@ TPrinterPaper TPrinter::SelectedPaper() {
     if (!FPaperValid) {
         FPaper = index < static_cast<int>(FDestinations.size())
                      ? FSpooler->Paper(FDestinations[index].Name)
-                     : TPrinterPaper{}; // the PDF printer: A4, 600 dpi, the whole sheet
+                     : PdfPrinterPaper();
         if (FPaper.Dpi < 72 || FPaper.Dpi > 9600) FPaper.Dpi = 600;
-        if (!(FPaper.WidthMm > 0 && FPaper.HeightMm > 0)) FPaper = TPrinterPaper{};
+        // A queue that tells no usable sheet prints on the PDF printer's.
+        if (!(FPaper.WidthMm > 0 && FPaper.HeightMm > 0)) FPaper = PdfPrinterPaper();
         FPaperValid = true;
     }
     return FPaper;

@@ -4,7 +4,9 @@
 // The printers are the CUPS queues of the system, each shown as
 // "<name> on <PORT>:" (PORT is LPT1 … LPT3 for a queue on the parallel ports
 // /dev/lp0 … /dev/lp2, else CUPS), followed by the PDF printer
-// "PDF file", which always exists: A4, 600 dpi, one new PDF file per
+// "PDF file", which always exists: A4, 600 dpi, with the margins of a usual
+// paper printer (a quarter inch on every side), so that a PDF page looks
+// like a printed sheet; one new PDF file per
 // job in its directory, or the file the program chose for the next job. Every job is drawn into a
 // PDF document; a job on a CUPS queue is handed to the spooler at EndDoc, and JobsLeft() follows it
 // there.
@@ -76,6 +78,11 @@ struct TPrinterPaper {
     double BottomMm = 0;
     int Dpi = 600;
 };
+
+// The PDF printer's sheet: A4 upright, 600 dpi, a printable area a quarter
+// inch inside every edge.
+inline constexpr double PdfPrinterMarginMm = 6.35;
+TPrinterPaper PdfPrinterPaper();
 
 enum TPrintJobState {
     jsPending,

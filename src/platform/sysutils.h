@@ -248,6 +248,10 @@ uint32_t GetTickCount();
 
 bool FileExists(const std::string& fileName); // regular files only
 bool DirectoryExists(const std::string& dir);
+// True when the two names name one file as the file system resolves them:
+// equal names, or two names of one existing file (names that differ only in
+// case on a file system that ignores case, a link, "a/../b").
+bool SameFileName(const std::string& a, const std::string& b);
 bool DeleteFile(const std::string& fileName);
 // Makes dir and the directories leading to it; mode is given to mkdir, so the
 // user's umask applies (0777: the folders a user's programs make; 0700 only
@@ -268,8 +272,8 @@ int64_t DiskFree(const std::string& path);
 // Reads or writes a whole file; RaiseInOutError on failure.
 std::string ReadFileBytes(const std::string& fileName);
 // Writes through a temporary file in the same directory, fsync and rename, so
-// that a failure keeps the old file. Temporary files of the same file that an
-// interrupted write left behind are removed first.
+// that a failure keeps the old file. The first write into a directory in a run
+// removes what interrupted writes left there (RemoveStaleTemporaryFilesOnce).
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 // The name under which a write of target takes shape beside it until it is
 // complete: ".<name>.<process id>.<n>.tmp" in target's directory.
@@ -278,9 +282,14 @@ std::string TemporaryNameFor(const std::string& target, unsigned n);
 // interrupted (the program was killed): those named as TemporaryNameFor
 // names them, and ".<name>.kardeno-tmp" of earlier versions, whose process
 // no longer runs (a process of that number that is not this program is no
-// writer either). Only those of target (a name in dir) when target is not
-// empty; the files of this process stay. Never throws.
-void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& target = "");
+// writer either); the files of this process stay. Lists the whole directory.
+// Never throws; false when the directory cannot be listed.
+bool RemoveStaleTemporaryFiles(const std::string& dir);
+// RemoveStaleTemporaryFiles at the first write into dir in a run, nothing at
+// the later ones: a write then costs the same whatever the directory holds
+// (an automatic save beside ten thousand files lists none of them). What a
+// write killed later leaves is removed at the next start.
+void RemoveStaleTemporaryFilesOnce(const std::string& dir);
 
 // The executable's directory, with a trailing "/".
 std::string ProgramDir();

@@ -1,6 +1,8 @@
 // Files, paths, the program's directories and 8-bit text conversion.
 #include "platform/sysutils.h"
 
+#include "platform/filelisting.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -81,6 +84,13 @@ bool FileExists(const std::string& fileName) {
 bool DirectoryExists(const std::string& dir) {
     struct stat st;
     return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool DeleteFile(const std::string& fileName) {
@@ -176,6 +186,7 @@ std::string FindFileNoCase(const std::string& dir, const std::string& name) {
     if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return std::string();
+    CountDirectoryListing();
     std::string best;
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
@@ -290,16 +301,16 @@ bool WriterGone(pid_t pid) {
 
 } // namespace
 
-void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& target) {
+bool RemoveStaleTemporaryFiles(const std::string& dir) {
     const std::string folder = dir.empty() ? std::string(".") : dir;
     DIR* d = opendir(folder.c_str());
-    if (!d) return;
+    if (!d) return false;
+    CountDirectoryListing();
     const pid_t self = getpid();
     std::vector<std::string> stale;
     while (dirent* e = readdir(d)) {
         const auto found = TemporaryFileOf(e->d_name);
-        if (!found || (!target.empty() && found->first != target) || found->second == self)
-            continue;
+        if (!found || found->second == self) continue;
         if (WriterGone(found->second)) stale.emplace_back(e->d_name);
     }
     closedir(d);
@@ -309,6 +320,20 @@ void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& target
         // Only files: a directory of such a name is nobody's temporary file.
         if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
     }
+    return true;
+}
+
+void RemoveStaleTemporaryFilesOnce(const std::string& dir) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    const std::string folder = IncludeTrailingPathDelimiter(dir.empty() ? std::string(".") : dir);
+    {
+        std::lock_guard lock(mutex);
+        if (swept.count(folder)) return;
+    }
+    if (!RemoveStaleTemporaryFiles(folder)) return;
+    std::lock_guard lock(mutex);
+    swept.insert(folder);
 }
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
@@ -331,7 +356,7 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
     }
 
     std::string dir = ExtractFilePath(target);
-    RemoveStaleTemporaryFiles(dir, ExtractFileName(target));
+    RemoveStaleTemporaryFilesOnce(dir);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;

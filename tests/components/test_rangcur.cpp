@@ -136,6 +136,34 @@ TEST(SamplePositions, NumbersLandOnTheirPixels) {
     EXPECT_EQ(m.RightCursorPos, 500);
 }
 
+// Placed by a window, the numbers stay as given where two samples share a
+// column, and stay through a change of gain; out-of-order or outside numbers
+// go through the setters.
+TEST(SamplePositions, PlacedNumbersStayAsGiven) {
+    SampleModel m; // 1000 samples on 500 columns
+    const int changes = m.Changes;
+    m.PlaceAtSamples(251, 751);
+    EXPECT_EQ(m.LeftCursorSampleNr, 251);
+    EXPECT_EQ(m.RightCursorSampleNr, 751);
+    EXPECT_EQ(m.LeftCursorPos, 126); // 125.5 to the even neighbour
+    EXPECT_EQ(m.RightCursorPos, 376);
+    EXPECT_GT(m.Changes, changes);
+    // The setter would keep the column's number.
+    SampleModel set;
+    set.SetRightCursorSampleNr(751);
+    set.SetLeftCursorSampleNr(251);
+    EXPECT_EQ(set.LeftCursorSampleNr, 252);
+    EXPECT_EQ(set.RightCursorSampleNr, 752);
+    m.SetGainFactor(2);
+    EXPECT_EQ(m.LeftCursorSampleNr, 251);
+    EXPECT_EQ(m.RightCursorSampleNr, 751);
+    // A number beyond the total: as the setters take it (ignored).
+    m.SetGainFactor(1);
+    m.PlaceAtSamples(100, 1001);
+    EXPECT_EQ(m.LeftCursorSampleNr, 100);
+    EXPECT_EQ(m.RightCursorSampleNr, 751);
+}
+
 TEST(SamplePositions, AShorterRecordBringsTheNumbersInside) {
     SampleModel m;
     m.SetRightCursorSampleNr(200);

@@ -419,6 +419,48 @@ TEST(CenterRectOverControl, KeepsTheFormInsideTheClip) {
         -1280);
 }
 
+// A box beside a window with read-outs: below it, else above, right or left,
+// else the clear place nearest the window's centre, never over a read-out.
+TEST(RectClearOf, BesideTheWindowAndClearOfTheReadOuts) {
+    const TRect clip(0, 0, 1600, 1200);
+    const TSize box{300, 120};
+    const TRect readOuts = Bounds(10, 40, 500, 600);
+    struct Case {
+        const char* Name;
+        TRect Window;
+        std::vector<TRect> Clear;
+        std::optional<TPoint> At;
+    } const cases[] = {
+        {"below", Bounds(0, 0, 520, 700), {readOuts}, TPoint(110, 700)},
+        {"above: no room below",
+         Bounds(0, 500, 520, 700),
+         {Bounds(10, 540, 500, 600)},
+         TPoint(110, 380)},
+        {"right: the window as high as the screen",
+         Bounds(0, 0, 520, 1200),
+         {Bounds(10, 40, 500, 1100)},
+         TPoint(520, 540)},
+        {"left: the window at the right edge",
+         Bounds(1080, 0, 520, 1200),
+         {Bounds(1090, 40, 500, 1100)},
+         TPoint(780, 540)},
+        {"a gap between read-outs when the window fills the screen",
+         Bounds(0, 0, 1600, 1200),
+         {Bounds(0, 0, 1600, 500), Bounds(0, 640, 1600, 560)},
+         TPoint(648, 520)},
+        {"nowhere", Bounds(0, 0, 1600, 1200), {clip}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<TRect> r = RectClearOf(box, c.Window, c.Clear, clip);
+        ASSERT_EQ(r.has_value(), c.At.has_value());
+        if (!r) continue;
+        EXPECT_EQ(TPoint(r->Left, r->Top), *c.At);
+        EXPECT_EQ(r->Width(), 300);
+        EXPECT_EQ(r->Height(), 120);
+    }
+}
+
 // ------------------------------------------------------------ maths
 
 TEST(GlobalMaths, Powers) {

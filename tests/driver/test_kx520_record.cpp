@@ -53,6 +53,36 @@ TEST_F(RecordTest, AveragingStopsAtTheAccumulatorsEnd) {
     EXPECT_EQ(d.Accumulator[2].size(), 65521u);
 }
 
+// Records whose leading part the instrument had not filled: a position takes
+// the mean of the records that measured it, one that none measured holds no
+// sample, and a new run starts afresh.
+TEST_F(RecordTest, AveragingTakesEachPositionFromTheRecordsThatMeasuredIt) {
+    constexpr uint16_t N = kNoSample;
+    struct {
+        int32_t unfilled;
+        uint16_t value;
+        std::vector<uint16_t> stored; // positions 1..8
+        int32_t unfilledAfter;
+    } const cases[] = {
+        {5, 1000, {N, N, N, N, 1000, 1000, 1000, 1000}, 5},
+        {2, 2000, {N, 2000, 2000, 2000, 1500, 1500, 1500, 1500}, 2},
+        {4, 3000, {N, 2000, 2000, 2500, 2000, 2000, 2000, 2000}, 2},
+        {6, 500, {N, N, N, N, N, 500, 500, 500}, 6}, // the next run
+    };
+    TKX520& d = *Driver;
+    d.SetlRecordLength(8);
+    d.SetnAverageNumber(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        d.lUnfilledSamples = c.unfilled;
+        for (int32_t i = 0; i <= 8; ++i)
+            d.ChannelData[1][i] = i < c.unfilled ? N : c.value;
+        EXPECT_EQ(d.AverageRecord(1), c.unfilledAfter);
+        EXPECT_EQ(std::vector<uint16_t>(d.ChannelData[1] + 1, d.ChannelData[1] + 9), c.stored);
+        d.UpdateAveraging();
+    }
+}
+
 struct MergeFixture : RecordTest {
     void Fill() {
         Driver->SetlRecordLength(8);

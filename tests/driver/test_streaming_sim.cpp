@@ -83,6 +83,31 @@ TEST_F(SimStreaming, CompleteRecordsAreReadBackOnBothPaths) {
     }
 }
 
+// Polls that fall behind skip samples, which the loop fills for the moment;
+// the read-back at the end brings them from the instrument's memory, so the
+// record lacks none and the driver reports no skipped samples.
+TEST_F(SimStreaming, SkippedPollsComeBackWithTheRecord) {
+    for (bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "USB" : "parallel");
+        Connect(usb);
+        StepMs = 35; // each pass of the loop waits 35 ms: samples every 10 ms are skipped
+        bool skipped = false;
+        Driver->OnTransientUpdate = nullptr;
+        Driver->SetrSampleFreq(100);
+        Driver->SetlRecordLength(50);
+        Driver->OnTransientUpdate = [&](TObject*) { skipped = skipped || Driver->bSamplesSkipped; };
+        PostMessage(Pump, WM_USER);
+        Driver->RecordTransient();
+        EXPECT_TRUE(skipped) << "the polls skipped samples";
+        EXPECT_TRUE(Driver->bTransientReadBack);
+        EXPECT_FALSE(Driver->bSamplesSkipped);
+        for (int32_t i = 0; i < Driver->lTransientMeasured; ++i)
+            ASSERT_EQ(Driver->ChannelData[1][i], Stored(i)) << i;
+        Driver.reset();
+        StepMs = 1;
+    }
+}
+
 TEST_F(SimStreaming, UsbStopBlanksTheRestOfTheRecord) {
     Connect(true);
     StopAt = 100;

@@ -299,7 +299,7 @@ void SimProgramFixture::Press(TSpeedButton* button, bool down) {
     Application.ProcessMessages();
 }
 
-void SimProgramFixture::RecordFromStart() {
+void LauncherFixture::RecordFromStart() {
     bool pumping = true;
     HWND pump = 0;
     pump = AllocateHWnd([&](TMessage&) {

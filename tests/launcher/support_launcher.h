@@ -150,6 +150,11 @@ protected:
     void Activate();
     // Create, Activate and the start-up tick 1000 ms later.
     void Start(const TInstrumentConfig& config);
+    // The recorder's Start pressed as the user presses it; each message
+    // turn of the record's loop moves the clock on by 2 ms and runs
+    // EachRecordTurn. Returns when the record has ended.
+    void RecordFromStart();
+    std::function<void()> EachRecordTurn;
 
     TTestMainWindow* Main = nullptr;
     TTestKX520* Hw = nullptr;
@@ -168,11 +173,6 @@ protected:
     void Press(TSpeedButton* button, bool down);
     // Records for ms milliseconds of the clock, 10 ms a step.
     void Measure(int ms);
-    // The recorder's Start pressed as the user presses it; each message
-    // turn of the record's loop moves the clock on by 2 ms and runs
-    // EachRecordTurn. Returns when the record has ended.
-    void RecordFromStart();
-    std::function<void()> EachRecordTurn;
 };
 
 } // namespace kardeno::test

@@ -1,27 +1,41 @@
 // The program as its main block makes it, on the simulated instrument at
 // LPT1: a window names the measurement it shows in its caption after File >
 // Save measurement and File > Open measurement (the oscilloscope, the
-// spectrum analyzer and the transient recorder), the next live record takes
-// the name away; and a comment memo holding "|" comes back as typed from
-// the saved measurement.
+// spectrum analyzer and the transient recorder), as the file is named on
+// disk, capitals and blanks kept; the next live record takes the name away;
+// its printed page names the data file of the record it shows, whatever
+// another window opened meanwhile; the ticked item of File > Read mode says
+// what Open then reads of a two-channel file. The voltmeter saves and reads
+// its settings, and the generator plays a stored measurement, under names
+// with capitals and blanks. A comment memo holding "|" comes back as typed
+// from the saved measurement.
 #include "components/speedbtn.h"
+#include "core/global.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "dialogs/memodlg.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/generator/funcgensettings.h"
+#include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "platform/application.h"
+#include "platform/filelisting.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
 #include "support_launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -36,9 +50,28 @@ protected:
         Application.ProcessMessages();
     }
     std::string Title(int offset) const { return Main->Texts->AppTextAt(offset); }
+    // The texts of the page printed from the window of code, drawn on a
+    // recording canvas as the print draws it.
+    static std::vector<std::string> PageTexts(uint8_t code) {
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, 1000, 500);
+        HardCopyPage.LegendOffset = 0;
+        TRecordingCanvas canvas(1000, 500);
+        DrawHardCopy(&canvas);
+        std::vector<std::string> texts;
+        for (const std::string& line : canvas.Lines())
+            if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
+        return texts;
+    }
+    // Whether the page names the file (its whole name, as opened).
+    static bool PageNames(uint8_t code, const std::string& file) {
+        for (const std::string& line : PageTexts(code))
+            if (line.find(",\"" + file + "\")") != std::string::npos) return true;
+        return false;
+    }
 };
 
 TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
+    ASSERT_TRUE(ForceDirectories(TempDir + "/Messungen"));
     StartProgram();
     Press(Main->ScopeButton, true);
     Measure(300);
@@ -48,21 +81,21 @@ TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
     Application.ProcessMessages();
     ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
 
-    const std::string saved = TempDir + "/Run One.DAT";
+    const std::string saved = TempDir + "/Messungen/Run One.DAT";
     FileCommand(Scope->MainMenu, 5, saved);
     ASSERT_TRUE(FileExists(saved));
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")");
     // A refresh of the caption (a language change, the next activation)
     // keeps the name.
     Scope->UpdateCaption(false, "");
-    EXPECT_EQ(Scope->Caption(), scopeTitle + " (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + " (" + saved + ")");
 
     const std::string other = TempDir + "/other.dat";
     FileCommand(Scope->MainMenu, 5, other);
     FileCommand(Scope->MainMenu, 6, saved);
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")");
     Measure(300);
-    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + LowerCase(saved) + ")")
+    EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + saved + ")")
         << "held: the opened record is still shown";
     // Run: the live record replaces the opened one, and its name goes.
     Scope->HoldRunButton->Click();
@@ -75,11 +108,11 @@ TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
     Measure(300);
     const std::string spectrumTitle = Title(16273);
     ASSERT_EQ(Spectrum->Caption(), spectrumTitle);
-    const std::string spectrum = TempDir + "/Spectrum.dat";
+    const std::string spectrum = TempDir + "/Messungen/Spek1 Test.dat";
     FileCommand(Spectrum->MainMenu, 5, spectrum);
-    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(spectrum) + ")");
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + spectrum + ")");
     FileCommand(Spectrum->MainMenu, 6, saved);
-    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + saved + ")");
     Main->Setting->SetamAcquisitionMode(amContinuous);
     Measure(300);
     EXPECT_EQ(Spectrum->Caption(), spectrumTitle);
@@ -93,12 +126,16 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     Main->Setting->SetlRecordLength(100);
     const std::string title = Title(15052);
     ASSERT_EQ(Trans->Caption(), title);
-    const std::string saved = TempDir + "/Record.dat";
+    // A record to save (an empty recorder has none).
+    RecordFromStart();
+    ASSERT_EQ(Trans->Caption(), title);
+    ASSERT_TRUE(ForceDirectories(TempDir + "/Documents"));
+    const std::string saved = TempDir + "/Documents/RecText Two.dat";
     FileCommand(Trans->MainMenu, 5, saved);
     ASSERT_TRUE(FileExists(saved));
-    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Trans->Caption(), title + "  (" + saved + ")");
     FileCommand(Trans->MainMenu, 6, saved);
-    EXPECT_EQ(Trans->Caption(), title + "  (" + LowerCase(saved) + ")");
+    EXPECT_EQ(Trans->Caption(), title + "  (" + saved + ")");
 
     // A new record: each turn of its loop moves the clock on.
     std::string whileRecording;
@@ -118,6 +155,134 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     DeallocateHWnd(pump);
     EXPECT_EQ(whileRecording, title);
     EXPECT_EQ(Trans->Caption(), title);
+}
+
+// The voltmeter's settings saved and read under a name with capitals and a
+// blank: that very file, no lower-case twin beside it; the generator plays
+// a measurement stored under such a name and shows the name as chosen.
+TEST_F(FileCaptions, VoltmeterAndGeneratorUseTheNameAsOnDisk) {
+    const std::string dir = TempDir + "/Messungen/";
+    ASSERT_TRUE(ForceDirectories(dir));
+    StartProgram();
+    Press(Main->VoltButton, true);
+    ASSERT_TRUE(VoltMeter->Visible());
+    const std::string settings = dir + "Volt Setup.SET";
+    FileCommand(VoltMeter->MainMenu, 0, settings);
+    const Extended time = VoltMeter->rMeasuringTime;
+    VoltMeter->rMeasuringTime = time * 2;
+    FileCommand(VoltMeter->MainMenu, 1, settings);
+    EXPECT_EQ(VoltMeter->rMeasuringTime, time);
+    Press(Main->VoltButton, false);
+
+    Press(Main->ScopeButton, true);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string wave = dir + "Wave One.DAT";
+    FileCommand(Scope->MainMenu, 5, wave);
+    std::vector<std::string> names = ListFiles(dir, "");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Volt Setup.SET", "Wave One.DAT", "Wave One.geg",
+                                               "Wave One.ref"}));
+    Press(Main->GeneratorButton, true);
+    ASSERT_TRUE(FunctionGenerator->Visible());
+    Dialogs.AnswerFile(wave);
+    FunctionGenerator->SignalTypeClick(FunctionGenerator->rbFile);
+    EXPECT_EQ(FunctionGenerator->Settings->SignalKind(), kKindArbitrary);
+    EXPECT_EQ(FunctionGenerator->FileName(), wave);
+    EXPECT_EQ(FunctionGenerator->Settings->WaveformName(), wave);
+    for (const auto& b : Dialogs.Boxes)
+        ADD_FAILURE() << b.Text;
+}
+
+// The spectrum analyzer saves and opens its measurement, then the
+// oscilloscope, which draws that record, saves and opens its own. A spectrum
+// closed meanwhile keeps showing the spectra it computed: its caption and its
+// page name its file. A spectrum open meanwhile computes the oscilloscope's
+// record: each window's caption and page name the file of the record it
+// shows.
+TEST_F(FileCaptions, APageNamesTheFileOfTheRecordItsWindowShows) {
+    StartProgram();
+    const std::string spectrumTitle = Title(16273), scopeTitle = Title(627);
+    for (const bool spectrumOpen : {false, true}) {
+        SCOPED_TRACE(spectrumOpen ? "spectrum open" : "spectrum closed");
+        Press(Main->SpectrumButton, true);
+        Measure(300);
+        Spectrum->HoldRunButton->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
+        const std::string spectrum = TempDir + "/Spek1 Test.dat";
+        FileCommand(Spectrum->MainMenu, 5, spectrum);
+        FileCommand(Spectrum->MainMenu, 6, spectrum);
+        ASSERT_EQ(Spectrum->Caption(), spectrumTitle + "  (" + spectrum + ")");
+        EXPECT_TRUE(PageNames(HardCopySpectrum, spectrum));
+        if (!spectrumOpen) Press(Main->SpectrumButton, false);
+
+        Press(Main->ScopeButton, true);
+        // It draws the record the spectrum opened, and names its file.
+        EXPECT_TRUE(Scope->Caption().ends_with("(" + spectrum + ")")) << Scope->Caption();
+        EXPECT_TRUE(PageNames(HardCopyScope, spectrum));
+        const std::string scope = TempDir + "/ScopeRec.dat";
+        FileCommand(Scope->MainMenu, 5, scope);
+        FileCommand(Scope->MainMenu, 6, scope);
+        EXPECT_EQ(Scope->Caption(), scopeTitle + "  (" + scope + ")");
+        EXPECT_TRUE(PageNames(HardCopyScope, scope));
+        if (!spectrumOpen) Press(Main->SpectrumButton, true);
+        const std::string& shown = spectrumOpen ? scope : spectrum;
+        // (Reopened, its caption was refreshed: one blank before the name.)
+        EXPECT_TRUE(Spectrum->Caption().ends_with(" (" + shown + ")")) << Spectrum->Caption();
+        EXPECT_TRUE(PageNames(HardCopySpectrum, shown));
+        EXPECT_FALSE(PageNames(HardCopySpectrum, spectrumOpen ? spectrum : scope));
+
+        // Measuring again: the live record replaces the opened ones, and no
+        // page names a file.
+        Main->Setting->SetamAcquisitionMode(amContinuous);
+        Measure(300);
+        EXPECT_FALSE(PageNames(HardCopySpectrum, shown));
+        EXPECT_FALSE(PageNames(HardCopyScope, scope));
+        Press(Main->ScopeButton, false);
+        Press(Main->SpectrumButton, false);
+    }
+}
+
+// A two-channel file opened while only channel 1 is measured: the ticked
+// item of File > Read mode says what the open reads, the file's signals or
+// the current ones.
+TEST_F(FileCaptions, TheTickedReadModeSaysWhatOpenReadsOfATwoChannelFile) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    Main->Setting->SetmMeasureMode(mCh12);
+    Measure(300);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string two = TempDir + "/two.dat";
+    FileCommand(Scope->MainMenu, 5, two);
+    TMenuItem* readMode = MenuItemAt(Scope->MainMenu->Items(), {0, 4});
+    ASSERT_NE(readMode, nullptr);
+    ASSERT_EQ(readMode->Count(), 2);
+    struct TCase {
+        const char* Says;   // the ticked item's text
+        TMeasureMode Reads; // what the open then shows
+    };
+    for (const TCase& c :
+         {TCase{"Read all signals", mCh12}, TCase{"Read current signals only", mCh1}}) {
+        SCOPED_TRACE(c.Says);
+        // The item of that text chosen, as the user chooses it by its text.
+        int chosen = -1;
+        for (int i = 0; i < readMode->Count(); ++i)
+            if (StripAmpersands(readMode->Items(i)->Caption()) == c.Says) chosen = i;
+        ASSERT_GE(chosen, 0);
+        readMode->Items(chosen)->Click();
+        Application.ProcessMessages();
+        // The submenu opening sets its marks: the chosen item is ticked.
+        Scope->Perform(WM_INITMENUPOPUP, static_cast<WPARAM>(readMode->Handle()), 4);
+        EXPECT_TRUE(readMode->Items(chosen)->Checked());
+        EXPECT_FALSE(readMode->Items(1 - chosen)->Checked());
+        Main->Setting->SetmMeasureMode(mCh1);
+        Application.ProcessMessages();
+        FileCommand(Scope->MainMenu, 6, two);
+        EXPECT_EQ(Main->Setting->mMeasureMode(), c.Reads);
+    }
 }
 
 // The memo's text dialog takes "a|b" and "C:\x\" as two lines; saved with

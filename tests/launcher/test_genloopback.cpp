@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/checkpp.h"
+#include "instruments/files/fileio.h"
 #include "instruments/scope/scope.h"
 #include "instruments/shared/valueswin.h"
 #include "launcher/launchbackend.h"
@@ -27,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -82,6 +85,15 @@ protected:
     void TypeAmplitude(const std::string& digits) {
         TFunctionGenerator* g = FunctionGenerator;
         g->SelectAmpBtn->Click();
+        for (char c : digits)
+            (c == '.' ? g->Button_dot : g->KeypadButtons[static_cast<size_t>(c - '0')])->Click();
+        g->Button_Enter->Click();
+        Application.ProcessMessages();
+    }
+    // A frequency typed on the keypad.
+    void TypeFrequency(const std::string& digits) {
+        TFunctionGenerator* g = FunctionGenerator;
+        g->SelectFreqBtn->Click();
         for (char c : digits)
             (c == '.' ? g->Button_dot : g->KeypadButtons[static_cast<size_t>(c - '0')])->Click();
         g->Button_Enter->Click();
@@ -144,6 +156,7 @@ protected:
         const double v = std::stod(text);
         const std::string unit = display->UnitsCaption();
         if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("M", 0) == 0) return v * 1e6;
         if (unit.rfind("m", 0) == 0) return v / 1000;
         return v;
     }
@@ -431,6 +444,183 @@ TEST_F(GeneratorLoopback, TheDutyCycleReadOutFollowsTheSymmetry) {
         EXPECT_NEAR(Shown(3), 100 - c.Duty, 1.5);
         VoltMeter->bNormalDutyCycle = true;
     }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The generator's keypad jumps between frequencies far apart, up and down,
+// with the voltmeter's frequency read-out beside it on Auto: each jump reads
+// the generator's frequency within a bounded number of records, never an
+// alias that a faster sample frequency would show as another frequency, and
+// stays there.
+TEST_F(GeneratorLoopback, KeypadJumpsReadTheTrueFrequency) {
+    StartProgram(false);
+    MeasureUntil(1000);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    int records = 0;
+    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+    MainWindow->Hardware->OnMeasurementReady = [&](TObject* s) {
+        ++records;
+        ready(s);
+    };
+    struct TKind {
+        const char* Name;
+        TOwnSpeedButton* Button;
+    };
+    const TKind kinds[] = {
+        {"sine", g->rbSine}, {"triangle", g->rbTriangle}, {"square", g->rbSquare}};
+    struct TLevel {
+        const char* Name;
+        TOwnSpeedButton* Button;
+    };
+    const TLevel levels[] = {{"0 dB", g->Att0Button}, {"-20 dB", g->AttMin20Button}};
+    const char* const jumps[] = {"1000", "999990", "2000000", "10", "100000", "1000"};
+    for (const TLevel& level : levels)
+        for (const TKind& kind : kinds) {
+            level.Button->Click();
+            kind.Button->Click();
+            Application.ProcessMessages();
+            for (const char* jump : jumps) {
+                SCOPED_TRACE(std::string(kind.Name) + " at " + level.Name + " to " + jump + " Hz");
+                TypeFrequency(jump);
+                const double hz = std::stod(jump);
+                records = 0;
+                int ms = 0;
+                const auto right = [&] { return std::fabs(Shown(2) - hz) <= hz * 0.005; };
+                for (; ms < 20000 && !right(); ms += 20) {
+                    Clock.Advance(20);
+                    Application.ProcessMessages();
+                }
+                EXPECT_TRUE(right())
+                    << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
+                // A slow signal comes from the top, a rate a record, while
+                // the input range follows the slices of it up and down.
+                EXPECT_LE(records, 45);
+                EXPECT_LE(ms, 4000);
+                // And it stays there, checked for aliases on the way.
+                Clock.Advance(3000);
+                Application.ProcessMessages();
+                EXPECT_TRUE(right())
+                    << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
+            }
+        }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// A jump to the held sample frequency plus the frequency read there shows
+// at that rate the same reading as before: the periodic look from the top
+// finds the new frequency all the same.
+TEST_F(GeneratorLoopback, AnAliasOfTheSameReadingIsFoundWithinSeconds) {
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    MeasureUntil(1000);
+    ASSERT_NEAR(Shown(2), 1000, 5);
+    const Extended held = MainWindow->Setting->rSampleFrequency();
+    ASSERT_LT(held, 2000000) << "a rate the sine's alias can show at";
+    const double hz = static_cast<double>(held) + 1000;
+    TypeFrequency(std::to_string(static_cast<int64_t>(hz)));
+    int ms = 0;
+    for (; ms < 10000 && std::fabs(Shown(2) - hz) > hz * 0.005; ms += 20) {
+        Clock.Advance(20);
+        Application.ProcessMessages();
+    }
+    EXPECT_NEAR(Shown(2), hz, hz * 0.005) << "at " << MainWindow->Setting->rSampleFrequency();
+    EXPECT_LE(ms, 3000);
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// A stored measurement chosen as the generator's waveform while the
+// voltmeter reads its 1 kHz sine: one period of a sine in 1000 samples at
+// 1 MHz on the 0.8 V range, 0.5 V peak, which the generator plays over its
+// 1024 codes at 1 MHz. Every sample frequency of the table up to 1 MHz
+// samples that at a few fixed phases, a flat line or a slow alias whose
+// RMS depends on the phases; the voltmeter's own acquisition reads the
+// waveform's RMS and frequency within a few seconds, and the oscilloscope's
+// record reads the same.
+TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
+    const std::string base = TempDir + "/sine";
+    std::vector<uint16_t> ch1(1000), ch2(1000, 32767);
+    for (size_t i = 0; i < ch1.size(); ++i)
+        ch1[i] = static_cast<uint16_t>(
+            std::lround(32767 + 0.5 / 0.8 * 32767 * std::sin(2 * std::numbers::pi * i / 1000.0)));
+    TDataFileContent c;
+    c.RecordLength = 1000;
+    c.Sources[1] = ch1.data();
+    c.Sources[2] = ch2.data();
+    WriteFileAtomic(base + ".DAT", FormatBinaryDataFile(c));
+    WriteFileAtomic(base + ".REF", "");
+    TSettings geg;
+    geg.SetlRecordLength(1000);
+    geg.SetSensitivity(1, 0.8);
+    geg.SetrSampleFrequency(1e6);
+    geg.SetftDataFileType(ftBinary);
+    ASSERT_TRUE(geg.WriteSettingsFile(base + ".GEG"));
+    // 1000 codes of the sine and 24 of 0 V a period.
+    const double rms = 0.5 / std::sqrt(2.0) * std::sqrt(1000 / 1024.0), hz = 1e6;
+
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    MeasureUntil(1000);
+    ASSERT_NEAR(Shown(2), 1000, 5);
+    Dialogs.AnswerFile(base + ".DAT");
+    g->SignalTypeClick(g->rbFile);
+    ASSERT_EQ(g->Settings->SignalKind(), kKindArbitrary);
+    ASSERT_TRUE(g->Settings->Output());
+    const auto right = [&] {
+        return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - hz) <= hz * 0.02;
+    };
+    int ms = 0;
+    for (; ms < 10000 && !right(); ms += 20) {
+        Clock.Advance(20);
+        Application.ProcessMessages();
+    }
+    EXPECT_TRUE(right()) << Shown(1) << " V, " << Shown(2) << " Hz at "
+                         << MainWindow->Setting->rSampleFrequency() << " Hz";
+    EXPECT_LE(ms, 3000);
+    Clock.Advance(3000);
+    Application.ProcessMessages();
+    const double voltRms = Shown(1), voltHz = Shown(2);
+    EXPECT_TRUE(right()) << voltRms << " V, " << voltHz << " Hz";
+
+    // The oscilloscope from the launcher: 1000 samples at 50 MHz, twenty
+    // periods, its values window between the large cursors.
+    MainWindow->ScopeButton->SetDown(true);
+    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Scope->Visible());
+    TSettings& live = *MainWindow->Setting;
+    live.SetrSampleFrequency(50e6);
+    live.SetlRecordLength(1000);
+    live.SetctScopeCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    TVoltmeterValuesWindow* w = Scope->ValuesWindow;
+    ASSERT_TRUE(w->Visible());
+    w->ItemOf(0)->Click(); // true RMS
+    w->ItemOf(8)->Click(); // frequency
+    Clock.Advance(1000);
+    Application.ProcessMessages();
+    auto scopeShown = [&](int item) {
+        const int row = w->Rows.Row[static_cast<size_t>(item)];
+        if (row <= 0) return -1.0;
+        const std::string text = w->StringGrid->Cells(1, row);
+        const std::string unit = w->StringGrid->Cells(2, row);
+        if (text.find_first_of("0123456789") == std::string::npos) return -1.0;
+        const double v = std::stod(text);
+        if (unit.rfind("M", 0) == 0) return v * 1e6;
+        if (unit.rfind("k", 0) == 0) return v * 1000;
+        if (unit.rfind("m", 0) == 0) return v / 1000;
+        return v;
+    };
+    EXPECT_NEAR(scopeShown(0), voltRms, voltRms * 0.02);
+    EXPECT_NEAR(scopeShown(8), voltHz, voltHz * 0.02);
     MainWindow->ExitButtonClick(nullptr);
 }
 

@@ -4,6 +4,8 @@
 // on another time base, so its frequency and cursor times read as before;
 // the next record is measured on the file's time base.
 #include "components/horaxis.h"
+#include "components/trigpos.h"
+#include "components/vscursor.h"
 #include "core/settings.h"
 #include "dialogs/memodlg.h"
 #include "dialogs/numinput.h"
@@ -41,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 
 namespace kardeno::test {
@@ -73,6 +77,32 @@ protected:
         for (const std::string& line : PageTexts())
             if (line.find("\"" + label + text + "\"") != std::string::npos) return true;
         return false;
+    }
+    // Exit by the launcher's button, the forms freed as at the end of the
+    // run, and the program started again on the program ini file left.
+    void ExitAndStartAgain() {
+        Main->ExitButton->Click();
+        ASSERT_TRUE(Application.Terminated());
+        Application.ResetForTesting();
+        Main = nullptr;
+        Scope = nullptr;
+        VoltMeter = nullptr;
+        Spectrum = nullptr;
+        FunctionGenerator = nullptr;
+        Trans = nullptr;
+        TextInfoDlg = nullptr;
+        PreviewForm = nullptr;
+        HardcopyDlg = nullptr;
+        AutoDiskDlg = nullptr;
+        StringInputDlg = nullptr;
+        NumberInputDlg = nullptr;
+        MemoColorDlg = nullptr;
+        MemoTextDlg = nullptr;
+        ChannelSettingsDialog = nullptr;
+        DisplaySettingsDialog = nullptr;
+        CalibrationDialog = nullptr;
+        SweepSetDlg = nullptr;
+        StartProgram();
     }
     std::string RateText(Extended rate) {
         return SampleFrequencyReadout(rate, Main->Texts->AppTextAt(6982));
@@ -233,6 +263,177 @@ TEST_F(HeldRecord, OpenedMeasurementShowsItsOwnTimesAtTheFirstDraw) {
     Scope->DrawMeasurement();
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(Shown(items[i]), first[i]) << "item " << items[i];
+}
+
+// A record measured at 100 % pre-trigger, saved in either layout; the
+// program ended and started again (its pre-trigger 50 % once more) and the
+// measurement opened: the axis runs up to the trigger moment, the menu ticks
+// the record's pre-trigger, the bars and the cursor times are the record's.
+TEST_F(HeldRecord, OpenedMeasurementBringsItsTimeAxisIntoALaterRun) {
+    struct {
+        TFileType layout;
+        TPreTrigKind kind;
+        Extended whole; // the whole record before the trigger
+        const char* ticked;
+    } const cases[] = {{ftASCII, ptPercentage, 100, "100%"}, {ftBinary, ptTime, 0.005L, "5.00ms"}};
+    for (const auto& c : cases) {
+        const TFileType layout = c.layout;
+        SCOPED_TRACE(layout == ftASCII ? "text" : "binary");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TSettings& live = *Main->Setting;
+        ASSERT_EQ(live.rPreTrigValue(), 50);
+        OpenScope();
+        Main->asApplicationSetting->SetftDataFileType(layout);
+        live.SetrSampleFrequency(100000);
+        live.SetlRecordLength(500);
+        live.SetptPreTrigKind(c.kind);
+        live.SetrPreTrigValue(c.whole);
+        live.SetrHorGain(1);
+        live.SetlHorOffset(0);
+        live.SetctScopeCursorType(ctLargeCursors);
+        Application.ProcessMessages();
+        Measure(600);
+        Scope->HoldRunButton->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(live.lPostSamples(), 0);
+        TVoltSampleCursors* cursors = Scope->Display->Cursors;
+        cursors->SetLeftCursorSampleNr(100);
+        cursors->SetRightCursorSampleNr(400);
+        Scope->DrawMeasurement();
+        const int items[] = {viSampleTimeLeft, viSampleTimeRight, viSampleTimeDifference};
+        std::vector<std::string> saved;
+        for (int item : items)
+            saved.push_back(Shown(item));
+        ASSERT_EQ(saved[0], "-4.000 ms");
+        const std::string file = TempDir + "/full.dat";
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Scope->MainMenu->Items(), {smFile, 5})->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(FileExists(file));
+
+        ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
+        TSettings& later = *Main->Setting;
+        OpenScope();
+        Measure(300);
+        ASSERT_EQ(later.rPreTrigValue(), 50);
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Scope->MainMenu->Items(), {smFile, 6})->Click();
+        Application.ProcessMessages();
+        EXPECT_EQ(later.ptPreTrigKind(), c.kind);
+        EXPECT_NEAR(later.rPreTrigValue(), c.whole, 1e-12);
+        EXPECT_EQ(later.lPostSamples(), 0);
+        EXPECT_EQ(later.lRecordLength(), 500);
+        EXPECT_EQ(later.rSampleFrequency(), 100000);
+        THorizontalAxis* axis = Scope->Display->HorAxis;
+        EXPECT_EQ(axis->Labels(0)->Caption(), "-5.00ms");
+        EXPECT_EQ(axis->Labels(10)->Caption(), "0s");
+        // Horizontal > Pre-trigger ticks the record's.
+        TMenuItem* pre = MenuItemAt(Scope->MainMenu->Items(), {smTimebase, 2});
+        Scope->Perform(WM_INITMENUPOPUP, static_cast<WPARAM>(pre->Handle()));
+        std::string ticked;
+        for (int i = 0; i < pre->Count(); ++i)
+            if (pre->Items(i)->Checked()) ticked += pre->Items(i)->Caption();
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_NEAR(Scope->TriggerPosBar1->rPreTrigValue(), c.whole, 1e-12);
+        EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100000));
+        Application.ProcessMessages();
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(Shown(items[i]), saved[i]) << "item " << items[i];
+        ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
+    }
+}
+
+// XY mode with large cursors, the page drawn as the print draws it: each
+// vertical cursor line stands where the page's XY trace has the X voltage
+// the page prints for that cursor.
+TEST_F(HeldRecord, XYPageCursorLinesStandAtThePrintedXVoltages) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    MenuItemAt(Scope->MainMenu->Items(), {smMeasure, 5})->Click();
+    ASSERT_EQ(live.mMeasureMode(), mXY);
+    live.SetrSampleFrequency(100000);
+    for (int ch = 1; ch <= 2; ++ch) {
+        live.SetAutoRanging(ch, false);
+        live.SetSensitivity(ch, 2); // the 1 V sine over most of the width
+    }
+    live.SetctScopeCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    Measure(600);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(Main->MeasurementSetting->GetSensitivity(1), 2);
+    TVoltSampleCursors* cursors = Scope->Display->Cursors;
+    const int w = cursors->Width();
+    cursors->SetLeftCursorPosHor(w * 3 / 10);
+    cursors->SetRightCursorPosHor(w * 7 / 10);
+    cursors->SetLeftCursorPosVert(cursors->Height() / 3);
+    cursors->SetRightCursorPosVert(cursors->Height() * 2 / 3);
+    Scope->DrawMeasurement();
+    Application.ProcessMessages();
+
+    Main->asApplicationSetting->SetbColorHardcopy(true);
+    live.CopyViewTo(*Main->MeasurementSetting);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
+    HardCopyPage.LegendOffset = 0;
+    TRecordingCanvas page(1400, 1000);
+    DrawHardCopy(&page);
+    const std::vector<std::string>& lines = page.Lines();
+    const std::regex text(R"re(^TextOut\((\d+),(\d+),"([^"]*)"\))re");
+    const std::regex move(R"(^MoveTo\((-?\d+),(-?\d+)\))");
+    const std::regex line(R"(^LineTo\((-?\d+),(-?\d+)\) pen=([^/]+)/\d+/(\w+))");
+    // The printed X voltages, by the label's row.
+    auto printed = [&](const std::string& label) {
+        int row = -1;
+        for (const std::string& l : lines) {
+            std::smatch m;
+            if (std::regex_search(l, m, text) && m[3].str().rfind(label, 0) == 0)
+                row = std::stoi(m[2]);
+        }
+        for (const std::string& l : lines) {
+            std::smatch m;
+            if (std::regex_search(l, m, text) && std::stoi(m[2]) == row &&
+                m[3].str().find_first_of("0123456789") != std::string::npos &&
+                m[3].str().find(label) == std::string::npos)
+                return std::stod(m[3]);
+        }
+        ADD_FAILURE() << "no value for " << label;
+        return 0.0;
+    };
+    const double xLeft = printed(Main->Texts->MenuText<11293>());
+    const double xRight = printed(Main->Texts->MenuText<11344>());
+    // The vertical cursor lines: dotted the left, dashed the right.
+    std::map<std::string, int> at;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::smatch a, b;
+        if (std::regex_search(lines[i - 1], a, move) && std::regex_search(lines[i], b, line) &&
+            a[1] == b[1] && a[2] != b[2] && b[3] == "clBlack")
+            at[b[4]] = std::stoi(b[1]);
+    }
+    ASSERT_TRUE(at.count("psDot") && at.count("psDash"));
+    // The XY trace's x against channel 1's volts: x grows with the code, so
+    // the smallest and largest x of the trace belong to the smallest and
+    // largest code it drew.
+    const std::string pen = "pen=" + ColorToString(Main->asApplicationSetting->GetclChColor(1));
+    int xMin = INT32_MAX, xMax = INT32_MIN;
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (!std::regex_search(l, m, line) || l.find(pen + "/") == std::string::npos) continue;
+        xMin = std::min(xMin, std::stoi(m[1]));
+        xMax = std::max(xMax, std::stoi(m[1]));
+    }
+    ASSERT_LT(xMin, xMax);
+    const TKX520& hw = *Main->Hardware;
+    const int32_t L = Main->MeasurementSetting->lRecordLength();
+    const uint16_t* ch1 = hw.ChannelData[1];
+    const auto [lo, hi] = std::minmax_element(ch1 + std::max(hw.lUnfilledSamples, 0), ch1 + L);
+    const double range = static_cast<double>(Main->MeasurementSetting->GetSensitivity(1));
+    auto volts = [&](uint16_t code) { return (code - 32767.0) / 32767 * range; };
+    auto pageX = [&](double v) {
+        return xMin + (v - volts(*lo)) / (volts(*hi) - volts(*lo)) * (xMax - xMin);
+    };
+    EXPECT_NEAR(at["psDot"], pageX(xLeft), 3) << xLeft << " V";
+    EXPECT_NEAR(at["psDash"], pageX(xRight), 3) << xRight << " V";
 }
 
 } // namespace

@@ -6,13 +6,17 @@
 // file's spectrum cursors come back as stored when the spectrum opens after
 // the file was loaded; an opened record's refused generator output is told
 // after the opening.
+#include "components/graph.h"
 #include "components/horaxis.h"
 #include "components/readout.h"
+#include "components/scrolbar.h"
+#include "components/vertaxis.h"
 #include "components/vscursor.h"
 #include "core/global.h"
 #include "core/settings.h"
 #include "dialogs/textdlg.h"
 #include "instruments/files/fileio.h"
+#include "instruments/files/hardcopy.h"
 #include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
@@ -22,14 +26,18 @@
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/inifiles.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/recordingcanvas.h"
 #include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "support_launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +76,9 @@ protected:
         Dialogs.AnswerFile(file);
         MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
         Application.ProcessMessages();
+        return ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
+    }
+    std::string SaveRecordSettingsName(const std::string& file) const {
         return ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
     }
     // The recorder's File > Open measurement of file.
@@ -188,6 +199,196 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
               FormatDateTime(FormatSettings().LongTimeFormat, opened + 3.0 / 86400));
     EXPECT_NEAR(static_cast<double>(Trans->Display->HorAxis->SampleFrequency()), 1000, 1e-6)
         << "the opened record's";
+}
+
+// What the recorder shows of its record, and the page it prints.
+struct TRecorderView {
+    std::vector<int32_t> Trace; // channel 1's columns
+    std::vector<std::string> TimeAxis, VoltAxis;
+    int32_t ScrollRange = 0;
+    std::string Interval, Length; // the read-out
+    std::vector<std::string> Page;
+};
+
+TRecorderView RecorderView() {
+    TRecorderView v;
+    const TGraphDisplay* graph = Trans->Display->GraphDisplay;
+    for (int c = 1; c < graph->Width(); ++c) {
+        v.Trace.push_back(graph->TraceData[1][2 * c - 1]);
+        v.Trace.push_back(graph->TraceData[1][2 * c]);
+    }
+    for (int i = 0; i <= 10; ++i)
+        v.TimeAxis.push_back(Trans->Display->HorAxis->Labels(i)->Caption());
+    for (int i = -4; i <= 4; ++i)
+        v.VoltAxis.push_back(Trans->Display->VerticalAxis(1)->Labels(i)->Caption());
+    v.ScrollRange = Trans->ScrollBar->nMax();
+    v.Interval = Trans->ReadoutBar->GetText(0);
+    v.Length = Trans->ReadoutBar->GetText(1);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyTrans, 1400, 1000);
+    HardCopyPage.LegendOffset = 0;
+    TRecordingCanvas page(1400, 1000);
+    DrawHardCopy(&page);
+    v.Page = page.Lines();
+    return v;
+}
+
+std::string FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a measurement settings file tells of the recorder's record.
+std::vector<std::string> RecordKeys(const std::string& name) {
+    TIniFile ini(name);
+    std::vector<std::string> keys;
+    for (const auto& [section, key] :
+         {std::pair<const char*, const char*>{"Horizontal", "RecordLength"},
+          {"Horizontal", "PostSamples"},
+          {"Transient Recorder", "Sampling time"},
+          {"Ch1", "Sensitivity"},
+          {"Ch1", "Offset"},
+          {"Ch1", "Invert"}})
+        keys.push_back(std::string(key) + "=" + ini.ReadString(section, key, "(none)"));
+    return keys;
+}
+
+// A finished and an opened record, then a setting for the next record in
+// each way the user has (the record-length list of the bar and of the
+// horizontal popup, F11, the measuring-time dialog's points and interval,
+// the input range's menu and F6): the screen, the read-out, the page and the
+// saved file stay those of the record as it was measured.
+TEST_F(KeptRecord, RecorderRecordStaysAsMeasuredWhateverIsSetForTheNextRecord) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    // 200 samples 1.1 ms apart: the 1 kHz sine drawn as a slow wave.
+    const auto forNextRecord = [&] {
+        live.DisableNotification();
+        live.SetmMeasureMode(mCh1);
+        live.SetAutoRanging(1, false);
+        live.SetSensitivity(1, 2.0);
+        live.SetrTransSampleTime(0.0011);
+        live.SetlRecordLength(200);
+        live.SetlPostSamples(200);
+        live.EnableNotification();
+        Application.ProcessMessages();
+    };
+    forNextRecord();
+    Record();
+    const std::string opened = TempDir + "/opened.dat";
+    SaveRecord(opened);
+    // The measuring-time dialog answers as the row says.
+    Extended interval = 0;
+    int32_t points = 0;
+    MenuContext.ShowDialog = [&](TMenuDialogRequest& r) {
+        if (r.Kind != TMenuDialogKind::MeasuringTime) return false;
+        r.Values = {interval, interval * points, static_cast<Extended>(points)};
+        return true;
+    };
+    TMenuItem* bar = Trans->MainMenu->Items();
+    TMenuItem* popup = Trans->HorizontalMenu->Items();
+    const auto lengthItem = [&](TMenuItem* list, int32_t length) -> TMenuItem* {
+        const auto& table = Main->MenuTables.TransRecLenMenuValues;
+        for (int i = 0; i <= table.HighIndex && i < list->Count(); ++i)
+            if (table[i].Value == length) return list->Items(i);
+        return nullptr;
+    };
+    const auto choose = [](TMenuItem* item) {
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        Application.ProcessMessages();
+    };
+    const auto key = [](uint16_t k) {
+        Trans->FormKeyDown(Trans, k, TShiftState{});
+        Application.ProcessMessages();
+    };
+    const auto rangeItem = [&](const std::string& caption) -> TMenuItem* {
+        TMenuItem* ranges = MenuItemAt(bar, {2, 0});
+        for (int i = 0; ranges && i < ranges->Count(); ++i)
+            if (ranges->Items(i)->Caption().rfind(caption, 0) == 0) return ranges->Items(i);
+        return nullptr;
+    };
+    struct TWay {
+        const char* What;
+        std::function<void()> Do;
+    };
+    const TWay ways[] = {
+        {"Timebase > Record length 100",
+         [&] {
+             choose(lengthItem(MenuItemAt(bar, {6, 1}), 100));
+         }},
+        {"the time axis's Record length 100, then 500",
+         [&] {
+             choose(lengthItem(MenuItemAt(popup, {1}), 100));
+             choose(lengthItem(MenuItemAt(popup, {1}), 500));
+         }},
+        {"F11", [&] { key(VK_F11); }},
+        {"300 points in the measuring-time dialog",
+         [&] {
+             interval = live.rTransSampleTime();
+             points = 300;
+             choose(MenuItemAt(bar, {6, 0}));
+         }},
+        {"a 5 ms interval in the measuring-time dialog of the time axis",
+         [&] {
+             interval = 0.005;
+             points = live.lRecordLength();
+             choose(MenuItemAt(popup, {0}));
+         }},
+        {"Ch1 > 8 V range", [&] { choose(rangeItem("8.00")); }},
+        {"F6", [&] { key(VK_F6); }},
+    };
+    for (const bool open : {false, true}) {
+        for (const TWay& way : ways) {
+            SCOPED_TRACE(std::string(open ? "opened record, " : "finished record, ") + way.What);
+            if (open) {
+                OpenRecord(opened);
+            } else {
+                forNextRecord();
+                Record();
+            }
+            ASSERT_EQ(Trans->ShownRecordLength(), 200);
+            const TRecorderView before = RecorderView();
+            const std::string saved = TempDir + "/before.dat";
+            SaveRecord(saved);
+            const Extended range = live.GetSensitivity(1);
+            const int32_t length = live.lRecordLength();
+            const Extended sampleTime = live.rTransSampleTime();
+            way.Do();
+            ASSERT_TRUE(live.GetSensitivity(1) != range || live.lRecordLength() != length ||
+                        live.rTransSampleTime() != sampleTime)
+                << "the way set nothing for the next record";
+            Trans->DrawSignals();
+            const TRecorderView after = RecorderView();
+            EXPECT_EQ(after.Trace, before.Trace) << "the screen's trace";
+            EXPECT_EQ(after.TimeAxis, before.TimeAxis);
+            EXPECT_EQ(after.VoltAxis, before.VoltAxis);
+            EXPECT_EQ(after.ScrollRange, 200);
+            EXPECT_EQ(after.Interval, before.Interval);
+            EXPECT_EQ(after.Length, before.Length);
+            EXPECT_EQ(after.Page, before.Page) << "the page";
+            // The record saved again: the same files.
+            const std::string again = TempDir + "/after.dat";
+            const std::string settingsFile = SaveRecord(again);
+            EXPECT_TRUE(FileBytes(again) == FileBytes(saved)) << "the data file";
+            EXPECT_EQ(RecordKeys(settingsFile), RecordKeys(SaveRecordSettingsName(saved)));
+        }
+    }
+    // The next record runs on the settings made for it, and the read-out
+    // tells them from its start.
+    live.SetlRecordLength(100);
+    live.SetrTransSampleTime(0.002);
+    std::string whileRecording;
+    EachRecordTurn = [&] {
+        if (Main->bTransientRecording && whileRecording.empty())
+            whileRecording = Trans->ReadoutBar->GetText(1) + " " + Trans->ReadoutBar->GetText(0);
+    };
+    Record();
+    EachRecordTurn = nullptr;
+    EXPECT_EQ(whileRecording, Trans->ReadoutBar->GetText(1) + " " + Trans->ReadoutBar->GetText(0));
+    EXPECT_EQ(Trans->ShownRecordLength(), 100);
+    EXPECT_NE(whileRecording.find("100"), std::string::npos) << whileRecording;
 }
 
 // A record whose settings ask for the generator's output on, opened in the

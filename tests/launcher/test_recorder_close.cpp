@@ -11,12 +11,15 @@
 #include "components/voltdisp.h"
 #include "core/settings.h"
 #include "instruments/recorder/trans.h"
+#include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
+#include "instruments/shared/valueswin.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/grids.h"
 #include "platform/messages.h"
 #include "platform/sysutils.h"
 #include "program_fixture.h"
@@ -253,6 +256,83 @@ TEST_F(RecorderClose, ChannelButtonsFollowTheChannelsAfterARecord) {
             }
         }
     }
+}
+
+// A recorder's record (90 samples of 100 ms) opened in the oscilloscope:
+// its axis runs from 0 to the record's length, whatever pre-trigger part the
+// oscilloscope measured with.
+TEST_F(RecorderClose, ARecorderFileOpensInTheOscilloscopeOnItsOwnTimeAxis) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->ScopeButton, true);
+    Measure(500);
+    ASSERT_EQ(live.rPreTrigValue(), 50);
+    Press(Main->TransButton, true);
+    live.SetrTransSampleTime(0.1);
+    live.SetlRecordLength(90);
+    RecordFromStart();
+    const std::string file = TempDir + "/rec1.dat";
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(FileExists(file));
+    Press(Main->TransButton, false);
+    ASSERT_TRUE(Scope->Visible());
+    Measure(500);
+    ASSERT_EQ(live.rPreTrigValue(), 50);
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Scope->MainMenu->Items(), {smFile, 6})->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(live.lPostSamples(), 90);
+    EXPECT_EQ(live.rPreTrigValue(), 0);
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    EXPECT_EQ(axis->Labels(0)->Caption(), "0s");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "9.00s");
+}
+
+// The oscilloscope at 100 Hz with its values window and the voltmeter open,
+// the recorder opened and closed: its buffers hold no sample, and until the
+// first record of 10 s has come every read-out shows no value, not the
+// no-sample code as 0 V; then the record's values.
+TEST_F(RecorderClose, NoReadOutTakesTheRecordersEmptyBuffersForValues) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Press(Main->ScopeButton, true);
+    Measure(500);
+    Press(Main->VoltButton, true);
+    ASSERT_TRUE(VoltMeter->Visible());
+    live.SetrSampleFrequency(100);
+    live.SetctScopeCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    TVoltmeterValuesWindow* values = Scope->ValuesWindow;
+    values->ItemOf(0)->Click(); // true RMS
+    values->ItemOf(2)->Click(); // mean
+    Application.ProcessMessages();
+    // What the voltmeter's channel 1 and the values window show: one text.
+    auto shown = [&] {
+        std::string text;
+        for (int d = 1; d <= 3; ++d)
+            text += ReadOutText(*VoltMeter->DisplayGroups[1][d].Display) + "|";
+        for (int item : {0, 2})
+            text += values->StringGrid->Cells(1, values->Rows.Row[size_t(item)]) + "|";
+        return text;
+    };
+    const std::string none = "---|---|---|---|---|";
+    Measure(12000);
+    ASSERT_EQ(shown().find("---"), std::string::npos) << shown();
+
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Measure(200);
+    Press(Main->TransButton, false);
+    ASSERT_TRUE(VoltMeter->Visible());
+    ASSERT_EQ(live.rSampleFrequency(), 100);
+    EXPECT_EQ(shown(), none);
+    int waited = 0;
+    for (; waited < 15 && shown() == none; ++waited)
+        Measure(1000);
+    EXPECT_GE(waited, 3) << "no value for several seconds";
+    EXPECT_EQ(shown().find("---"), std::string::npos) << "the first record's values: " << shown();
 }
 
 // ------------------------------------------------------------ exit during a record

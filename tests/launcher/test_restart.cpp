@@ -58,9 +58,9 @@ protected:
         StartProgram();
         ASSERT_NE(MainWindow, nullptr);
     }
-    // Opens an instrument window by its launcher button.
-    static void Open(TSpeedButton* button) {
-        button->SetDown(true);
+    // Opens (or closes) an instrument window by its launcher button.
+    static void Open(TSpeedButton* button, bool down = true) {
+        button->SetDown(down);
         button->OnClick(button);
         Application.ProcessMessages();
     }
@@ -325,3 +325,74 @@ TEST_F(Restart, ADocumentsFolderAddedAfterTheFirstExitIsUsed) {
 }
 
 } // namespace
+
+// A spectrum settings file at 128 lines with large cursors, saved from the
+// spectrum's File menu and named as the start-up settings file: after a
+// restart, the spectrum opened from the launcher measures 128 lines, and its
+// values window shows the cursors' frequencies as stored, as File > Open
+// settings of the same file gives them.
+TEST_F(Restart, AStartUpSettingsFileGivesTheSpectrumItsLinesAndCursorFrequencies) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+    StartProgram();
+    Open(MainWindow->SpectrumButton);
+    ASSERT_TRUE(Spectrum->Visible());
+    const auto& lengths = MainWindow->MenuTables.FFTLengthMenuValues;
+    int index = -1;
+    for (int i = lengths.LowIndex; i <= lengths.HighIndex && index < 0; ++i)
+        if (lengths[i].Value == 256) index = i;
+    ASSERT_GE(index, 0);
+    // Fixed input ranges (nothing changes by itself once the file is read),
+    // Timebase > 128 lines, Cursors > Large cursors.
+    for (int ch = 1; ch <= 2; ++ch)
+        MainWindow->Setting->SetAutoRanging(ch, false);
+    MenuItemAt(Spectrum->MainMenu->Items(), {6, 1, index})->Click();
+    MenuItemAt(Spectrum->MainMenu->Items(), {7, 2})->Click();
+    Application.ProcessMessages();
+    for (int i = 0; i < 30; ++i) {
+        Clock.Advance(10);
+        Application.ProcessMessages();
+    }
+    ASSERT_EQ(SpectrumBins, 128);
+    ASSERT_TRUE(Spectrum->ValuesWindow->Visible());
+    // The frequency rows: left, right, difference (value and unit).
+    const auto frequencies = [] {
+        const TStringGrid* g = Spectrum->ValuesWindow->StringGrid;
+        std::vector<std::string> rows;
+        for (int row = 1; row <= 3; ++row)
+            rows.push_back(g->Cells(1, row) + " " + g->Cells(2, row));
+        return rows;
+    };
+    const std::vector<std::string> stored = frequencies();
+    ASSERT_NE(stored[0], "0.000 nHz");
+    ASSERT_NE(stored[2], "0.000 nHz");
+    // File > Save settings.
+    const std::string file = TempDir + "/spectrum128." + LauncherServices()->Texts->AppText<5432>();
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Spectrum->MainMenu->Items(), {0, 0})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // Closed before the exit: it is not a start-up window.
+    Open(MainWindow->SpectrumButton, false);
+    ASSERT_FALSE(Spectrum->Visible());
+    MainWindow->ExitButton->Click();
+    ASSERT_TRUE(Application.Terminated());
+    TIniFile(IniPath()).WriteString("Common", "Startup settings file", file);
+    Application.ResetForTesting();
+    ForgetForms();
+    StartProgram();
+
+    Open(MainWindow->SpectrumButton);
+    for (int i = 0; i < 30; ++i) {
+        Clock.Advance(10);
+        Application.ProcessMessages();
+    }
+    EXPECT_EQ(SpectrumBins, 128);
+    ASSERT_TRUE(Spectrum->ValuesWindow->Visible());
+    EXPECT_EQ(frequencies(), stored);
+    // File > Open settings of the same file gives the same.
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Spectrum->MainMenu->Items(), {0, 1})->Click();
+    Application.ProcessMessages();
+    EXPECT_EQ(SpectrumBins, 128);
+    EXPECT_EQ(frequencies(), stored);
+}

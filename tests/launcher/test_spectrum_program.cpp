@@ -24,9 +24,11 @@
 #include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/bitmap.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
 #include "platform/portaccess.h"
+#include "platform/stdctrls.h"
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
 #include "platform/usbdevice.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,7 +47,35 @@ namespace {
 
 struct TThdShown {
     std::string Distortion, Reason;
+    // The reason's lines as shown, and whether each shows whole: inside the
+    // label's width, the label inside the dialog's frame.
+    std::vector<std::string> ReasonLines;
+    bool ReasonWhole = false;
+    // The line of harmonics included, and the table's cells by row.
+    std::string Included;
+    std::vector<std::vector<std::string>> Rows;
 };
+
+void ReadThdTexts(TTHDDlg* d, TThdShown& shown) {
+    shown.Distortion = d->DistLabels[1]->Caption();
+    shown.Reason = d->ReasonLbl->Visible() ? d->ReasonLbl->Caption() : "";
+    shown.Included = d->NrHarmonicsLabel->Visible() ? d->NrHarmonicsLabel->Caption() : "";
+    shown.Rows = d->TableTexts();
+    TLabel* r = d->ReasonLbl;
+    TBitmap measure;
+    measure.Canvas->Font->Assign(*r->Font());
+    shown.ReasonWhole = r->Visible() && r->Left() >= d->Bevel1->Left() &&
+                        r->Left() + r->Width() <= d->Bevel1->Left() + d->Bevel1->Width() &&
+                        r->Top() + r->Height() <= d->NrHarmonicsLabel->Top() + 1 &&
+                        d->StringGrid1->Top() + d->StringGrid1->Height() <= r->Top();
+    for (const TTextLine& line : r->ShownLines()) {
+        shown.ReasonLines.push_back(LineText(line));
+        if (TextLineWidth(measure.Canvas, line) > r->Width()) shown.ReasonWhole = false;
+    }
+    const int lineHeight = measure.Canvas->TextHeight("W");
+    if (r->Height() < lineHeight * static_cast<int>(shown.ReasonLines.size()))
+        shown.ReasonWhole = false;
+}
 
 // Reads the distortion dialog once its values show, then closes it; after
 // many turns without its values, closes it (the test then fails on empty
@@ -54,8 +85,7 @@ void ReadThdDialog(TThdShown& shown, int turn = 0) {
         for (TForm* f : detail::AllForms())
             if (auto* d = dynamic_cast<TTHDDlg*>(f);
                 d && d->Visible() && !d->DistLabels[1]->Caption().empty()) {
-                shown.Distortion = d->DistLabels[1]->Caption();
-                shown.Reason = d->ReasonLbl->Visible() ? d->ReasonLbl->Caption() : "";
+                ReadThdTexts(d, shown);
                 d->SetModalResult(mrOk);
                 return;
             }
@@ -190,6 +220,44 @@ TEST_F(SpectrumProgram, LargeCursorsInAFreshHomeStandInsideTheGraph) {
     ExpectFirstCursors(1);
 }
 
+// At 256 and at 1024 lines (more lines than pixel columns), the first
+// cursors stand at bins lines div 4 and 3 x (lines div 4), and the values
+// window reads them there.
+class SpectrumFirstCursors : public SpectrumProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpectrumFirstCursors, StandAtAQuarterAndThreeQuartersOfTheLines) {
+    const int32_t lines = GetParam();
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    // A fixed range: the levels stay where they were put.
+    live.SetAutoRanging(1, false);
+    live.SetSensitivity(1, 0.8L);
+    live.SetlRecordLength(2 * lines);
+    Measure(300);
+    ASSERT_EQ(SpectrumBins, lines);
+    // A window whose columns do not fall on every fourth line: the quarter
+    // lies between two columns.
+    for (int width = 1000; width < 1004; ++width) {
+        Spectrum->SetBounds(0, 100, width, 650);
+        Application.ProcessMessages();
+        if ((Spectrum->Display->Cursors->Width() - 2) % 4 != 0) break;
+    }
+    ASSERT_NE((Spectrum->Display->Cursors->Width() - 2) % 4, 0);
+    MenuItemAt(Spectrum->MainMenu->Items(), {7, 2})->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.ctSpectrumCursorType(), ctLargeCursors);
+    if (lines == 1024) {
+        ASSERT_LT(Spectrum->Display->Cursors->Width(), 1024);
+    }
+    ExpectFirstCursors(1);
+    Measure(300);
+    ExpectFirstCursors(1);
+    EXPECT_EQ(Spectrum->ValuesWindow->lLeftCursorBin, lines / 4);
+    EXPECT_EQ(Spectrum->ValuesWindow->lRightCursorBin, 3 * (lines / 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SpectrumFirstCursors, ::testing::Values(256, 1024));
+
 TEST_F(SpectrumProgram, RightClickAnywhereOverAReadOutBoxOpensItsMenu) {
     StartWithSpectrum();
     Measure(200);
@@ -313,6 +381,22 @@ TEST_F(SpectrumProgram, DistortionDialogSaysWhyThereIsNoValue) {
     TThdShown shown = ThdDialog();
     EXPECT_EQ(shown.Distortion, A(28816));
     EXPECT_EQ(shown.Reason, ch1 + A(5463));
+    EXPECT_TRUE(shown.ReasonWhole);
+    // Both channels: the longer reasons wrap and show whole, word for word.
+    live.SetmMeasureMode(mCh12);
+    Measure(300);
+    shown = ThdDialog();
+    EXPECT_EQ(shown.Reason.rfind(ReplaceChannelMark(A(7540), 1), 0), 0u) << shown.Reason;
+    EXPECT_TRUE(shown.ReasonWhole);
+    EXPECT_GE(shown.ReasonLines.size(), 2u);
+    std::string joined, words = shown.Reason;
+    for (const std::string& line : shown.ReasonLines)
+        joined += (joined.empty() ? "" : " ") + line;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    EXPECT_EQ(joined, words);
+    // No harmonic below half the sample frequency: no line of harmonics.
+    EXPECT_EQ(shown.Included, "");
+    live.SetmMeasureMode(mCh1);
     // 128 lines at 100 kHz: the fundamental is not told from the DC level.
     live.SetrSampleFrequency(100000);
     live.SetlRecordLength(256);
@@ -327,6 +411,33 @@ TEST_F(SpectrumProgram, DistortionDialogSaysWhyThereIsNoValue) {
     shown = ThdDialog();
     EXPECT_NE(shown.Distortion, A(28816));
     EXPECT_EQ(shown.Reason, "");
+}
+
+// At 10 kHz the harmonics below half the sample frequency of the 1 kHz
+// signals are 2 to 4 (the fifth stands at 5 kHz itself): the table lists
+// rows 1 to 4 for channel 1's sine and channel 2's square alike, every cell
+// filled, and says so.
+TEST_F(SpectrumProgram, DistortionTableListsTheHarmonicsBelowHalfTheSampleFrequency) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    live.SetmMeasureMode(mCh12);
+    live.SetrSampleFrequency(10000);
+    live.SetnNrHarmonics(100);
+    for (int32_t length : {2048, 8192}) {
+        SCOPED_TRACE(std::to_string(length / 2) + " lines");
+        live.SetlRecordLength(length);
+        Measure(1500);
+        ASSERT_EQ(SpectrumBins, length / 2);
+        const TThdShown shown = ThdDialog();
+        ASSERT_EQ(shown.Rows.size(), 5u);
+        for (size_t r = 1; r < shown.Rows.size(); ++r) {
+            ASSERT_EQ(shown.Rows[r].size(), 3u);
+            EXPECT_EQ(shown.Rows[r][0], std::to_string(r));
+            EXPECT_NE(shown.Rows[r][1], "") << r;
+            EXPECT_NE(shown.Rows[r][2], "") << r;
+        }
+        EXPECT_EQ(shown.Included, A(19159) + "4" + A(19270));
+    }
 }
 
 class SpectrumWithoutInstrument : public LauncherFixture {};

@@ -4,6 +4,7 @@
 // it had filled the pre-trigger part) shows no sample there on the screen, on
 // the printed page and its preview, in a window image, in a reference copied
 // from it and in XY mode, and the values window reads "---" over a span of
+// it; an average takes each position only from the records that measured
 // it; a start-up settings file saved on hold starts measuring.
 #include "components/graph.h"
 #include "components/vscursor.h"
@@ -143,7 +144,7 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
         const auto [first, last] = PageColumns(kind);
         EXPECT_GE(first, pageFirst - 1);
         EXPECT_LE(first, pageFirst + 2);
-        EXPECT_EQ(last, gw - 1);
+        EXPECT_EQ(last, gw - 2) << "the record's last sample's column";
     }
     // No line of channel 1's colour starts left of its first sample.
     const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
@@ -164,8 +165,13 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     ASSERT_TRUE(PreviewForm->Visible());
     TCanvas* preview = PreviewForm->PaintBox1->Canvas();
     const TColor ch1 = ColorToRGB(app.GetclChColor(1));
-    const int32_t previewFirst = FirstColumnOf(
-        ch1, [preview](int32_t x, int32_t y) { return ColorToRGB(preview->Pixels(x, y)); });
+    // The page lies in the sheet's printable area.
+    const TRect area =
+        PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), PreviewForm->PaintBox1->Width(),
+                        PreviewForm->PaintBox1->Height());
+    const int32_t previewFirst = FirstColumnOf(ch1, [preview, area](int32_t x, int32_t y) {
+        return ColorToRGB(preview->Pixels(x + area.Left, y + area.Top));
+    });
     const int32_t previewExpected = unfilled * (HardCopyLayout.GraticuleWidth - 2) / L;
     EXPECT_GE(previewFirst, previewExpected - 2);
     EXPECT_LE(previewFirst, previewExpected + 3);
@@ -241,6 +247,79 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     }
     EXPECT_GT(xyLines, 100);
     EXPECT_EQ(atCentre, 0);
+}
+
+// Ch1 and Ch2 at 100 kHz and 100 % pre-trigger, where the instrument takes
+// the trigger before it has filled the record: a one-shot average of 16
+// records equals a single record where any of them measured, and holds no
+// sample, and shows none, where none did.
+TEST_P(UnfilledRecord, AveragingTakesOnlyMeasuredPositions) {
+    StartProgram();
+    Press(Main->ScopeButton, true);
+    TSettings& live = *Main->Setting;
+    Click({smMeasure, 4});
+    Scope->AutoSetupButton->Click();
+    Measure(3000);
+    live.SetrSampleFrequency(100000);
+    live.SetptPreTrigKind(ptPercentage);
+    live.SetrPreTrigValue(100);
+    live.SetrHorGain(1);
+    live.SetlHorOffset(0);
+    Application.ProcessMessages();
+    Measure(500);
+    TKX520& hw = *Main->Hardware;
+    const int32_t L = live.lRecordLength();
+    ASSERT_EQ(live.lPostSamples(), 0);
+    // Single records, each with the positions it measured.
+    std::vector<std::vector<uint16_t>> single[3];
+    std::vector<int32_t> singleUnfilled;
+    for (int k = 0; k < 6; ++k) {
+        Scope->OneShotButton->Click();
+        for (int t = 0; t < 200 && live.amAcquisitionMode() != amHold; ++t)
+            Measure(10);
+        ASSERT_EQ(live.amAcquisitionMode(), amHold);
+        singleUnfilled.push_back(hw.lUnfilledSamples);
+        for (int ch = 1; ch <= 2; ++ch)
+            single[ch].emplace_back(hw.ChannelData[ch], hw.ChannelData[ch] + L);
+    }
+    ASSERT_GT(*std::max_element(singleUnfilled.begin(), singleUnfilled.end()), 0)
+        << "no record with an unfilled part";
+
+    // Measure > Averaging > 16, one shot.
+    Click({smMeasure, 13, 3});
+    ASSERT_EQ(AveragingNumbers[live.nAveragingNumber()], 16);
+    Scope->OneShotButton->Click();
+    for (int t = 0; t < 2000 && live.amAcquisitionMode() != amHold; ++t)
+        Measure(10);
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    Application.ProcessMessages();
+    const int32_t unfilled = hw.lUnfilledSamples;
+    ASSERT_GT(unfilled, 0);
+    ASSERT_LT(unfilled, L - 10);
+    for (int ch = 1; ch <= 2; ++ch) {
+        SCOPED_TRACE(ch);
+        const uint16_t* avg = hw.ChannelData[ch];
+        EXPECT_TRUE(std::all_of(avg + 1, avg + unfilled, IsNoSample));
+        // Where a single record measured, the average is its signal: no
+        // position strays further than the noise and the edges' jitter.
+        int32_t stray = 0, compared = 0;
+        for (size_t k = 0; k < singleUnfilled.size(); ++k)
+            for (int32_t i = std::max(singleUnfilled[k], 1); i < L; ++i, ++compared)
+                if (std::abs(int(avg[i]) - int(single[ch][k][size_t(i)])) > 1500) ++stray;
+        ASSERT_GT(compared, 100);
+        EXPECT_LE(stray, compared / 50) << stray << " of " << compared;
+    }
+    // The screen draws nothing where no record measured.
+    Scope->DrawMeasurement();
+    TGraphDisplay* graph = Scope->Display->GraphDisplay;
+    const int screenFirst = static_cast<int>(int64_t(unfilled) * (graph->Width() - 2) / L);
+    for (int ch = 1; ch <= 2; ++ch) {
+        if (screenFirst > 3) {
+            EXPECT_EQ(graph->TraceData[ch][1], NoTraceColumn);
+            EXPECT_EQ(graph->TraceData[ch][2 * (screenFirst - 2) - 1], NoTraceColumn);
+        }
+        EXPECT_NE(graph->TraceData[ch][2 * (screenFirst + 2) - 1], NoTraceColumn);
+    }
 }
 
 // A start-up settings file saved on hold: the oscilloscope starts measuring

@@ -1,7 +1,11 @@
 // The key tables of the instrument windows, on the program's own forms and
-// the simulated instrument: every key typed at the window as the user types
-// it (through the application's input router), and again at the window's
-// values window where it has one, each checked by what it changes.
+// the simulated instrument: every key typed at the window as the keyboard
+// sends it (to the widget that has the window's focus, through the
+// application's input router), and again at the window's values window
+// where it has one, each checked by what it changes. Each table runs after
+// each of the things a user does at the window between keys: a menu opened
+// and left by Escape or by a click elsewhere, a dialog opened and closed, a
+// control clicked.
 #include "components/speedbtn.h"
 #include "core/settings.h"
 #include "instruments/generator/generator.h"
@@ -17,15 +21,22 @@
 #include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/menus_qt.h"
 #include "platform/shell.h"
 #include "platform/support_controls.h"
+#include "platform/support_later.h"
 #include "support_launcher.h"
 
+#include <QApplication>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +68,7 @@ protected:
     }
     void TearDown() override {
         SetShellOpener(nullptr);
+        if (Pump) DeallocateHWnd(Pump);
         SimProgramFixture::TearDown();
     }
     // The program started and one instrument window opened from the
@@ -82,20 +94,124 @@ protected:
             else if (key == Qt::Key_Space)
                 text = " ";
         }
-        PressKey(form->Widget(), key, mods, text);
+        PressKey(KeyTarget(form), key, mods, text);
         Application.ProcessMessages();
     }
-    // Every row typed at each of the forms.
-    void Run(const std::vector<TKeyCase>& table, const std::vector<TForm*>& at) {
-        for (TForm* form : at)
-            for (const TKeyCase& c : table) {
-                SCOPED_TRACE(std::string(form->Name()) + ": " + c.Name);
-                if (c.Arrange) c.Arrange();
-                Application.ProcessMessages();
-                Opened.clear();
-                Type(form, c.Key, c.Mods);
-                c.Check();
-            }
+    // Where the keyboard sends a key typed at form's window: the widget that
+    // has the window's focus, else the window.
+    static QWidget* KeyTarget(TForm* form) {
+        QWidget* window = form->Widget()->window();
+        QWidget* focus = window->focusWidget();
+        return focus ? focus : window;
+    }
+
+    // ------------------------------------------------------------ before a key
+
+    // What the user did at a window before typing a key.
+    struct TBefore {
+        const char* Name;
+        std::function<void(TForm*)> Do;
+    };
+    // A menu of the window's bar opened by a click on its title, as the
+    // user opens it; its popup.
+    static QWidget* OpenMenu(TForm* form, int index) {
+        QMenuBar* bar = FormMenuBar(form);
+        EXPECT_NE(bar, nullptr);
+        if (!bar || index >= bar->actions().size()) return nullptr;
+        QAction* title = bar->actions()[index];
+        const QPointF at = bar->actionGeometry(title).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &release);
+        QWidget* open = QApplication::activePopupWidget();
+        EXPECT_NE(open, nullptr) << "menu " << index << " did not open";
+        return open;
+    }
+    static TBefore MenuLeftByEscape(int index) {
+        return {"a menu left by Escape", [index](TForm* form) {
+                    if (QWidget* open = OpenMenu(form, index)) PressKey(open, Qt::Key_Escape);
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                    Application.ProcessMessages();
+                }};
+    }
+    // The menu closed by a click on the window's client area below it.
+    static TBefore MenuLeftByClick(int index) {
+        return {"a menu left by a click elsewhere", [index](TForm* form) {
+                    QWidget* open = OpenMenu(form, index);
+                    if (!open) return;
+                    QWidget* client = form->Widget();
+                    const QPoint at(client->width() / 2, client->height() - 20);
+                    const QPoint global = client->mapToGlobal(at);
+                    SendMouse(open, QEvent::MouseButtonPress, open->mapFromGlobal(global),
+                              Qt::LeftButton, Qt::LeftButton);
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                    Application.ProcessMessages();
+                }};
+    }
+    // The next modal dialog, within a few turns of the message loop, closed
+    // by Escape typed into it; *shown becomes its window.
+    struct TEscaper {
+        QWidget** Shown;
+        int Turn = 0;
+    };
+    static void EscapeStep(const std::shared_ptr<TEscaper>& e) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            *e->Shown = modal;
+            QWidget* focus = modal->focusWidget();
+            PressKey(focus ? focus : modal, Qt::Key_Escape);
+            return;
+        }
+        if (++e->Turn < 50) Later([e] { EscapeStep(e); });
+    }
+    static void EscapeNextDialog(QWidget** shown) {
+        *shown = nullptr;
+        auto e = std::make_shared<TEscaper>(TEscaper{shown});
+        Later([e] { EscapeStep(e); });
+    }
+    // A modal dialog that open shows, closed by Escape typed into it.
+    static TBefore DialogClosed(std::function<void()> open) {
+        return {"a dialog opened and closed", [open](TForm*) {
+                    QWidget* shown = nullptr;
+                    EscapeNextDialog(&shown);
+                    open();
+                    Application.ProcessMessages();
+                    EXPECT_NE(shown, nullptr);
+                    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                }};
+    }
+    // The middle of a form's client area.
+    static TPoint Middle(TForm* form) {
+        return TPoint(form->ClientWidth() / 2, form->ClientHeight() / 2);
+    }
+    // A left click on a control of the window, at p of its client area.
+    static TBefore ControlClicked(std::function<TWinControl*()> control, TPoint p) {
+        return {"a control clicked", [control, p](TForm*) {
+                    ClickAt(control(), p);
+                    Application.ProcessMessages();
+                }};
+    }
+
+    // Every row typed at each of the forms, after each of the befores (each
+    // done at the first form, the window whose menus and dialogs they are).
+    void Run(const std::vector<TKeyCase>& table, const std::vector<TForm*>& at,
+             const std::vector<TBefore>& befores = {}) {
+        std::vector<TBefore> ways{{"nothing", {}}};
+        ways.insert(ways.end(), befores.begin(), befores.end());
+        for (const TBefore& before : ways)
+            for (TForm* form : at)
+                for (const TKeyCase& c : table) {
+                    SCOPED_TRACE(std::string(form->Name()) + " after " + before.Name + ": " +
+                                 c.Name);
+                    if (before.Do) before.Do(at.front());
+                    if (c.Arrange) c.Arrange();
+                    Application.ProcessMessages();
+                    Opened.clear();
+                    Type(form, c.Key, c.Mods);
+                    c.Check();
+                }
     }
     bool HelpShown(const std::string& topic) const {
         return Opened.size() == 1 && Opened[0].ends_with("#" + topic);
@@ -134,8 +250,53 @@ protected:
                         }};
     }
 
+    // Ctrl+P with a printer installed: the print dialog of the window's
+    // instrument shows (closed here by Escape).
+    TKeyCase PrintRow(int instrument) {
+        return {"Ctrl+P", Qt::Key_P, kCtrl,
+                [this] {
+                    Main->bPrinterAvailable = true;
+                    EscapeNextDialog(&ShownDialog);
+                },
+                [this, instrument] {
+                    ASSERT_NE(HardcopyDlg, nullptr);
+                    EXPECT_EQ(ShownDialog, HardcopyDlg->Widget()->window());
+                    EXPECT_EQ(HardcopyDlg->nWindowCode, instrument);
+                    EXPECT_FALSE(HardcopyDlg->Visible());
+                }};
+    }
+
+    // A key that starts a recorder record: a short one, the clock moved on
+    // by each turn of its loop; the record ran and ended.
+    TKeyCase RecordRow(const char* name, int key) {
+        return {name, key, kNone,
+                [this] {
+                    S().SetrTransSampleTime(0.01L);
+                    S().SetlRecordLength(20);
+                    Recorded = false;
+                    Pumping = true;
+                    if (!Pump)
+                        Pump = AllocateHWnd([this](TMessage&) {
+                            if (!Pumping) return;
+                            Clock.Wait(2);
+                            Recorded = Recorded || Main->bTransientRecording;
+                            PostMessage(Pump, WM_USER);
+                        });
+                    PostMessage(Pump, WM_USER);
+                },
+                [this] {
+                    Pumping = false;
+                    Application.ProcessMessages();
+                    EXPECT_TRUE(Recorded);
+                    EXPECT_FALSE(Main->bTransientRecording);
+                }};
+    }
+
     std::vector<std::string> Opened;
     int32_t ViewOffset = 0;
+    QWidget* ShownDialog = nullptr;
+    bool Pumping = false, Recorded = false;
+    HWND Pump = 0;
 };
 
 // ------------------------------------------------------------ spectrum analyzer
@@ -234,6 +395,7 @@ TEST_F(WindowKeys, SpectrumAnalyzerTableFromTheWindowAndItsValuesWindow) {
              EXPECT_EQ(S().amAcquisitionMode(), amContinuous);
              S().SetamAcquisitionMode(amHold);
          }},
+        PrintRow(dtSpectrum),
         {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("SpectrumAnalyzerTag")); }},
         {"F3", Qt::Key_F3, kNone, [&] { S().SetrSampleFrequency(sampleFrequency); },
          [&] { EXPECT_LT(S().rSampleFrequency(), sampleFrequency); }},
@@ -254,7 +416,62 @@ TEST_F(WindowKeys, SpectrumAnalyzerTableFromTheWindowAndItsValuesWindow) {
         {"F8", Qt::Key_F8, kNone, [&] { range2 = SetRange(2); },
          [&] { EXPECT_GT(S().GetSensitivity(2), range2); }},
     };
-    Run(table, {Spectrum, values});
+    Run(table, {Spectrum, values},
+        {MenuLeftByEscape(1), MenuLeftByClick(1),
+         DialogClosed([] { Spectrum->MainMenu->Items()->Items(10)->Items(2)->Click(); }),
+         ControlClicked([] { return Spectrum; }, Middle(Spectrum))});
+}
+
+// F12 from 256 lines steps up through every length of the spectrum's own
+// list to its top, F11 then down through every one to its bottom; a step
+// beyond either end changes nothing. The list marks each length stepped to.
+TEST_F(WindowKeys, SpectrumRecordLengthKeysStepThroughItsOwnLengths) {
+    Open(&TLauncherServices::SpectrumButton);
+    S().SetamAcquisitionMode(amHold);
+    Application.ProcessMessages();
+    TMenuItem* list = MenuItemAt(Spectrum->MainMenu->Items(), {6, 1});
+    ASSERT_NE(list, nullptr);
+    const auto& table = Main->MenuTables.FFTLengthMenuValues;
+    std::vector<int32_t> lengths; // longest first, as the list shows them
+    for (int i = 0; i < list->Count() && i <= table.HighIndex && table[i].Value > 0; ++i)
+        lengths.push_back(static_cast<int32_t>(table[i].Value));
+    ASSERT_GE(lengths.size(), 4u);
+    const auto at = std::find(lengths.begin(), lengths.end(), 512);
+    ASSERT_NE(at, lengths.end());
+    list->Items(static_cast<int>(at - lengths.begin()))->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(SpectrumBins, 256);
+    // The lines shown and the one length the list marks.
+    const auto shown = [&] {
+        std::vector<int> marked;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->Checked()) marked.push_back(i);
+        const size_t i = marked.size() == 1 ? static_cast<size_t>(marked[0]) : lengths.size();
+        return std::make_pair(SpectrumBins, i < lengths.size() ? lengths[i] / 2 : -1);
+    };
+    std::vector<int32_t> up, down, expectedUp, expectedDown;
+    for (auto it = std::make_reverse_iterator(at); it != lengths.rend(); ++it)
+        expectedUp.push_back(*it / 2);
+    for (size_t i = 1; i < lengths.size(); ++i)
+        expectedDown.push_back(lengths[i] / 2);
+    for (size_t i = 0; i <= expectedUp.size(); ++i) {
+        Type(Spectrum, Qt::Key_F12, kNone);
+        const auto [bins, marked] = shown();
+        if (i < expectedUp.size()) {
+            EXPECT_EQ(bins, marked);
+        }
+        if (i < expectedUp.size() || bins != up.back()) up.push_back(bins);
+    }
+    EXPECT_EQ(up, expectedUp);
+    for (size_t i = 0; i <= expectedDown.size(); ++i) {
+        Type(Spectrum, Qt::Key_F11, kNone);
+        const auto [bins, marked] = shown();
+        if (i < expectedDown.size()) {
+            EXPECT_EQ(bins, marked);
+        }
+        if (i < expectedDown.size() || bins != down.back()) down.push_back(bins);
+    }
+    EXPECT_EQ(down, expectedDown);
 }
 
 // ------------------------------------------------------------ oscilloscope
@@ -337,6 +554,7 @@ TEST_F(WindowKeys, OscilloscopeTableFromTheWindowAndItsValuesWindow) {
          [&] { EXPECT_EQ(S().mMeasureMode(), mXY); }},
         {"Y", Qt::Key_Y, kNone, [&] { S().SetmMeasureMode(mXY); },
          [&] { EXPECT_EQ(S().mMeasureMode(), mCh12); }},
+        PrintRow(dtScope),
         {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("OscilloscopeTag")); }},
         {"F3", Qt::Key_F3, kNone, [&] { S().SetrSampleFrequency(sampleFrequency); },
          [&] { EXPECT_LT(S().rSampleFrequency(), sampleFrequency); }},
@@ -355,7 +573,10 @@ TEST_F(WindowKeys, OscilloscopeTableFromTheWindowAndItsValuesWindow) {
         {"F8", Qt::Key_F8, kNone, [&] { range = SetRange(2); },
          [&] { EXPECT_GT(S().GetSensitivity(2), range); }},
     };
-    Run(table, {Scope, values});
+    Run(table, {Scope, values},
+        {MenuLeftByEscape(1), MenuLeftByClick(1),
+         DialogClosed([] { Scope->MainMenu->Items()->Items(12)->Items(2)->Click(); }),
+         ControlClicked([] { return Scope; }, Middle(Scope))});
 }
 
 // ------------------------------------------------------------ voltmeter
@@ -401,7 +622,10 @@ TEST_F(WindowKeys, VoltmeterTable) {
         {"F8", Qt::Key_F8, kNone, [&] { range = SetRange(2); },
          [&] { EXPECT_GT(S().GetSensitivity(2), range); }},
     };
-    Run(table, {VoltMeter});
+    Run(table, {VoltMeter},
+        {MenuLeftByEscape(1), MenuLeftByClick(1),
+         DialogClosed([] { VoltMeter->MainMenu->Items()->Items(8)->Items(2)->Click(); }),
+         ControlClicked([] { return VoltMeter; }, Middle(VoltMeter))});
 }
 
 // ------------------------------------------------------------ transient recorder
@@ -453,6 +677,7 @@ TEST_F(WindowKeys, TransientRecorderTableFromTheWindowAndItsValuesWindow) {
              EXPECT_EQ(S().rHorGain(), 1);
              EXPECT_EQ(S().lHorOffset(), 0);
          }},
+        PrintRow(dtTrans),
         {"F1", Qt::Key_F1, kNone, {}, [&] { EXPECT_TRUE(HelpShown("TransientRecorderTag")); }},
         {"F5", Qt::Key_F5, kNone, [&] { range = SetRange(1); },
          [&] { EXPECT_LT(S().GetSensitivity(1), range); }},
@@ -466,8 +691,13 @@ TEST_F(WindowKeys, TransientRecorderTableFromTheWindowAndItsValuesWindow) {
          [&] { EXPECT_LT(S().lRecordLength(), recordLength); }},
         {"F12", Qt::Key_F12, kNone, [&] { S().SetlRecordLength(recordLength); },
          [&] { EXPECT_GT(S().lRecordLength(), recordLength); }},
+        RecordRow("S", Qt::Key_S),
+        RecordRow("Space", Qt::Key_Space),
     };
-    Run(table, {Trans, values});
+    Run(table, {Trans, values},
+        {MenuLeftByEscape(1), MenuLeftByClick(1),
+         DialogClosed([] { Trans->MainMenu->Items()->Items(12)->Items(2)->Click(); }),
+         ControlClicked([] { return Trans; }, Middle(Trans))});
 }
 
 // ------------------------------------------------------------ function generator
@@ -572,7 +802,9 @@ TEST_F(WindowKeys, FunctionGeneratorEntryKeys) {
         {"Shift+comma", Qt::Key_Less, kShift, idle, [&] { EXPECT_EQ(g->Width(), 501); }},
         {"Shift+period", Qt::Key_Greater, kShift, idle, [&] { EXPECT_EQ(g->Width(), 684); }},
     };
-    Run(table, {g});
+    Run(table, {g},
+        {DialogClosed([g] { g->SweepButton->Click(); }),
+         ControlClicked([g] { return g; }, Middle(g))});
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -101,6 +103,109 @@ inline void ExpectTextsInsideAndApart(const std::vector<TTextBox>& boxes, int le
                 a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
             EXPECT_FALSE(over) << what << ": " << DescribeBox(a) << " over " << DescribeBox(b);
         }
+}
+
+// What one drawing call of a recorded page covers: its kind and box (right
+// and bottom exclusive, a line widened by its pen).
+struct TInkBox {
+    std::string Call;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+inline std::string DescribeInk(const TInkBox& b) {
+    std::ostringstream s;
+    s << b.Call << " (" << b.Left << "," << b.Top << ")-(" << b.Right << "," << b.Bottom << ")";
+    return s.str();
+}
+
+// The boxes of every call that puts ink (or a fill) on the page: lines from
+// the pen's position, shapes in their boxes (GDI's: right and bottom
+// outside), pixels, and the texts as RecordedTextBoxes finds them.
+inline std::vector<TInkBox> RecordedInkBoxes(const std::vector<std::string>& lines) {
+    std::vector<TInkBox> boxes;
+    int penX = 0, penY = 0;
+    auto numbers = [](const std::string& line) {
+        std::vector<int> v;
+        const size_t start = line.find('(') + 1;
+        const size_t end = line.rfind(')', line.find(' ') == std::string::npos ? std::string::npos
+                                                                               : line.find(' '));
+        std::string inner = line.substr(start, end - start);
+        for (char& c : inner)
+            if (c == '(' || c == ')') c = ',';
+        std::istringstream in(inner);
+        for (std::string n; std::getline(in, n, ',');)
+            if (!n.empty() && (n[0] == '-' || (n[0] >= '0' && n[0] <= '9')))
+                v.push_back(std::stoi(n));
+        return v;
+    };
+    // The pen's width from " pen=colour/width/style/mode".
+    auto penWidth = [](const std::string& line) {
+        const size_t at = line.find(" pen=");
+        if (at == std::string::npos) return 1;
+        const size_t slash = line.find('/', at);
+        return std::max(1, std::stoi(line.substr(slash + 1)));
+    };
+    for (const std::string& line : lines) {
+        const std::string call = line.substr(0, line.find('('));
+        if (call == "MoveTo") {
+            const std::vector<int> v = numbers(line);
+            penX = v[0];
+            penY = v[1];
+            continue;
+        }
+        TInkBox b;
+        b.Call = line.substr(0, 200);
+        if (call == "LineTo" || call == "Polyline" || call == "Polygon") {
+            std::vector<int> v = numbers(line);
+            if (call == "LineTo") v.insert(v.begin(), {penX, penY});
+            const int half = (penWidth(line) - 1) / 2;
+            b.Left = b.Top = INT32_MAX;
+            b.Right = b.Bottom = INT32_MIN;
+            for (size_t i = 0; i + 1 < v.size(); i += 2) {
+                b.Left = std::min(b.Left, v[i] - half);
+                b.Right = std::max(b.Right, v[i] + half + 1);
+                b.Top = std::min(b.Top, v[i + 1] - half);
+                b.Bottom = std::max(b.Bottom, v[i + 1] + half + 1);
+            }
+            if (call == "LineTo") {
+                penX = v[2];
+                penY = v[3];
+            }
+        } else if (call == "Rectangle" || call == "FillRect" || call == "FrameRect" ||
+                   call == "RoundRect" || call == "Ellipse" || call == "Arc" || call == "Pie" ||
+                   call == "Chord") {
+            const std::vector<int> v = numbers(line);
+            b.Left = std::min(v[0], v[2]);
+            b.Right = std::max(v[0], v[2]);
+            b.Top = std::min(v[1], v[3]);
+            b.Bottom = std::max(v[1], v[3]);
+            if (b.Right == b.Left || b.Bottom == b.Top) continue;
+        } else if (call == "SetPixels") {
+            const std::vector<int> v = numbers(line);
+            b.Left = v[0];
+            b.Top = v[1];
+            b.Right = v[0] + 1;
+            b.Bottom = v[1] + 1;
+        } else {
+            continue; // texts below; clip and copy calls put no ink here
+        }
+        boxes.push_back(b);
+    }
+    for (const TTextBox& t : RecordedTextBoxes(lines))
+        boxes.push_back({"text \"" + t.Text + "\"", t.Left, t.Top, t.Right, t.Bottom});
+    return boxes;
+}
+
+// Every box inside left..right x top..bottom (exclusive ends).
+inline void ExpectInkInside(const std::vector<TInkBox>& boxes, int left, int top, int right,
+                            int bottom, const std::string& what) {
+    int outside = 0;
+    for (const TInkBox& b : boxes)
+        if (!(b.Left >= left && b.Top >= top && b.Right <= right && b.Bottom <= bottom) &&
+            ++outside <= 5)
+            ADD_FAILURE() << what << ": " << DescribeInk(b) << " outside (" << left << "," << top
+                          << ")-(" << right << "," << bottom << ")";
+    EXPECT_EQ(outside, 0) << what;
 }
 
 } // namespace kardeno::test

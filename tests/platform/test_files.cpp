@@ -185,6 +185,19 @@ TEST_F(Files, FindFileNoCase) {
     EXPECT_EQ(FindFileNoCase(Path("nodir"), "velmor.ini"), "");
 }
 
+// Names compare as the file system resolves them: on a file system that
+// tells case, names that differ in case are two files.
+TEST_F(Files, SameFileName) {
+    Put(Path("Run.GEG"), "");
+    ASSERT_TRUE(ForceDirectories(Path("sub")));
+    EXPECT_TRUE(SameFileName(Path("Run.GEG"), Path("Run.GEG")));
+    EXPECT_TRUE(SameFileName(Path("Run.GEG"), Path("sub/../Run.GEG")));
+    EXPECT_FALSE(SameFileName(Path("Run.GEG"), Path("Run.geg")));
+    EXPECT_FALSE(SameFileName(Path("Run.GEG"), Path("other")));
+    EXPECT_TRUE(SameFileName(Path("none"), Path("none")));
+    EXPECT_FALSE(SameFileName(Path("none"), Path("sub/../none")));
+}
+
 TEST_F(Files, DiskFree) {
     EXPECT_GT(DiskFree(dir), 0);
     EXPECT_EQ(DiskFree(Path("none/x")), -1);
@@ -285,16 +298,26 @@ TEST_F(Files, TemporaryFilesOfWritersThatAreGoneAreRemoved) {
     };
     auto name = [](const std::string& path) { return ExtractFileName(path); };
 
-    // The next write of a file removes that file's leftovers only.
+    // The first write into the folder removes the leftovers of every writer
+    // that is gone.
     WriteFileAtomic(Path("a.dat"), "whole");
     EXPECT_EQ(Get(Path("a.dat")), "whole");
-    EXPECT_EQ(names().count(name(deadA)), 0u);
-    EXPECT_EQ(names().count(name(deadB)), 1u);
+    const std::set<std::string> kept{"a.dat",         ".x.tmp",        ".a.dat.tmp",
+                                     ".a.dat.12.tmp", "a.dat.1.2.tmp", ".d.dat.1.0.tmp",
+                                     name(mine),      name(running)};
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(names().count(name(deadA)) + names().count(name(deadB)), 0u);
 
+    // Later writes there list the folder no more, whatever it holds: what a
+    // writer killed since then left stays until the next sweep (the next
+    // start).
+    int releaseC = -1;
+    const std::string deadC = leftBy("c.dat", false, releaseC);
+    close(releaseC);
+    WriteFileAtomic(Path("c.dat"), "again");
+    EXPECT_EQ(names().count(name(deadC)), 1u);
     RemoveStaleTemporaryFiles(dir);
-    EXPECT_EQ(names(), (std::set<std::string>{"a.dat", ".x.tmp", ".a.dat.tmp", ".a.dat.12.tmp",
-                                              "a.dat.1.2.tmp", ".d.dat.1.0.tmp", name(mine),
-                                              name(running)}));
+    EXPECT_EQ(names().count(name(deadC)), 0u);
     close(release);
     while (waitpid(-1, nullptr, 0) > 0) {
     }

@@ -232,21 +232,28 @@ TEST_F(PrinterTest, WithoutQueuesOnlyThePdfPrinterExists) {
     }
 }
 
-TEST_F(PrinterTest, PdfPrinterIsA4At600Dpi) {
+// A4 at 600 dpi with the margins of a paper printer: a quarter inch (150
+// pixels) on every side, in both orientations.
+TEST_F(PrinterTest, PdfPrinterIsA4At600DpiWithAPrintersMargins) {
     auto printer = MakePrinter();
     EXPECT_EQ(printer->GetDeviceCaps(LOGPIXELSX), 600);
     EXPECT_EQ(printer->GetDeviceCaps(LOGPIXELSY), 600);
     EXPECT_EQ(printer->GetDeviceCaps(NUMCOLORS), -1);
     // A4 is 595 x 842 points.
-    EXPECT_EQ(printer->PageWidth(), 4958);
-    EXPECT_EQ(printer->PageHeight(), 7017);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALWIDTH), 4958);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALHEIGHT), 7017);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALOFFSETX), 150);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALOFFSETY), 150);
+    EXPECT_EQ(printer->PageWidth(), 4958 - 300);
+    EXPECT_EQ(printer->PageHeight(), 7017 - 300);
     EXPECT_EQ(printer->GetDeviceCaps(HORZRES), printer->PageWidth());
     EXPECT_EQ(printer->GetDeviceCaps(VERTRES), printer->PageHeight());
-    EXPECT_EQ(printer->GetDeviceCaps(HORZSIZE), 210);
+    EXPECT_EQ(printer->GetDeviceCaps(HORZSIZE), 210 - 13);
     printer->SetOrientation(poLandscape);
-    EXPECT_EQ(printer->PageWidth(), 7017);
-    EXPECT_EQ(printer->PageHeight(), 4958);
-    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALOFFSETX), 0);
+    EXPECT_EQ(printer->PageWidth(), 7017 - 300);
+    EXPECT_EQ(printer->PageHeight(), 4958 - 300);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALOFFSETX), 150);
+    EXPECT_EQ(printer->GetDeviceCaps(PHYSICALOFFSETY), 150);
 }
 
 TEST_F(PrinterTest, QueuePaperGivesPrintableAreaAndOffsets) {

@@ -4,9 +4,9 @@
 #include "platform/timer.h"
 
 #include <cmath>
-#include <string>
 #include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace kardeno;
@@ -437,6 +437,46 @@ TEST_F(SimFixture, WaitingForATriggerCostsNothingWhateverTheTimeWaited) {
             EXPECT_EQ(m.ReadRegister(2) & 0x80, 0);
             EXPECT_EQ(m.CodesComputed(), searchCost);
         }
+}
+
+// The generator's slow triangle fed to channel 1 and sampled at 1 MHz: the
+// crossing lies up to a hundred thousand samples on. The search passes over the
+// stretches whose waveform codes cannot reach the level and fires where the
+// samples one by one do.
+TEST_F(SimFixture, ASlowGeneratorWaveformTriggersWithoutComputingTheWait) {
+    for (bool shortMode : {true, false}) {
+        SCOPED_TRACE(shortMode ? "1024-point mode" : "long mode");
+        TSimInstrument m;
+        std::vector<uint16_t> triangle(shortMode ? 1024 : 4096);
+        const size_t n = triangle.size();
+        for (size_t i = 0; i < n; ++i)
+            triangle[i] = static_cast<uint16_t>((i < n / 2 ? i : n - 1 - i) * 4094 / (n / 2));
+        m.Generator().LoadSamples(triangle);
+        // About 1 Hz: divider 13 (50 MHz / 81920), and in the 1024-point
+        // mode the phase step.
+        const uint32_t w = 13744;
+        m.WriteRegister(2, w & 0xFF);
+        m.WriteRegister(3, (w >> 8) & 0xFF);
+        m.WriteRegister(4, static_cast<uint8_t>(w >> 16));
+        m.WriteRegister(62, shortMode ? 13 : 11); // long: 50 MHz / 5120 over 4096 codes
+        m.WriteRegister(63, shortMode ? 87 : 95);
+        m.Generator().DacPair(0xFF, 10000, 2048 - 5);
+        ASSERT_TRUE(m.Generator().OutputOn());
+        ASSERT_NEAR(m.Generator().Frequency(), shortMode ? 1.0 : 2.38, 0.01);
+        SetRate(m, 1e6);
+        const TTriggerSetup rising{1, 1, {118, 128, false}, {0, 0, false}};
+        ProgramTrigger(m, rising);
+        Start(m, 100);
+        const uint64_t limit =
+            kRingSamples + static_cast<uint64_t>(50e6 / m.Generator().Frequency());
+        clock.Wait(static_cast<uint64_t>(limit / 1e6 * 1000) + 1);
+        m.ReadRegister(2);
+        ASSERT_TRUE(m.Triggered());
+        EXPECT_LT(m.CodesComputed(), 5000u);
+        const TReference ref = ReferenceTrigger(m, rising, limit);
+        EXPECT_EQ(m.TriggerSample(), ref.Sample);
+        EXPECT_GT(ref.Sample, 20000u) << "a crossing far on";
+    }
 }
 
 TEST_F(SimFixture, ChannelTriggeredRecordsEndTheTriggerDelayAfterTheCounter) {

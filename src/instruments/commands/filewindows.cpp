@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "instruments/generator/generator.h"
+#include "instruments/menus/scopemenus.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/shared/fft.h"
@@ -169,6 +170,10 @@ void RefreshOpenedDisplay(TCompleteDisplay* d) {
 void TFileWindows::RedrawOpenWindows() {
     TLauncherServices* s = LauncherServices();
     if (!s) return;
+    // The menus' values and ticks follow the measurement's time base (its
+    // record length, sample frequency and kind of pre-trigger value).
+    s->FillMenuContents();
+    if (Scope && Scope->bMenusBuilt) SetScopeMenuTexts();
     auto open = [](TSpeedButton* b) { return b && b->Down(); };
     if (open(s->ScopeButton) && Scope) {
         RefreshOpenedDisplay(Scope->Display);

@@ -23,6 +23,7 @@ THardCopyWindow HardCopyWindowOf(int code) {
         w.Display = Trans->Display;
         w.ReadoutBar = Trans->ReadoutBar;
         w.HintBar = Trans->HintBar;
+        w.RecordLength = Trans->ShownRecordLength();
         if (Trans->ValuesWindow) {
             w.ValuesGrid = Trans->ValuesWindow->StringGrid;
             w.bValuesWindow = true;

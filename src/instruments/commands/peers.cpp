@@ -52,6 +52,7 @@ TScopePeer ScopePeerOf(TScope* scope) {
     p.UndoZoomMenu = scope->UndoZoomMenu;
     p.Undo1 = scope->Undo1;
     p.RemoveMemosMenu = scope->RemoveMemosMenu;
+    p.RemoveAllMemos = scope->RemoveAllMemos;
     p.OneShotButton = scope->OneShotButton;
     p.SizableScrollBar1 = scope->SizableScrollBar1;
     p.AutoBtns = scope->AutoBtns;

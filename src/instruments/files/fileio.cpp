@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kardeno {
 
@@ -184,10 +185,11 @@ void CommitRecord(int32_t length, int32_t unfilled, TMeasureMode measureMode,
     // none is no measurement).
     for (int n = 1; n <= count && driver; ++n)
         if (ChannelWanted(measureMode, n) && driver->ChannelData[n]) {
-            driver->TakeRecordStatistics(n, unfilled, length - 1);
+            const TSampleSpan held = RecordSampleSpan(driver->ChannelData[n], length - 1, unfilled);
+            driver->TakeRecordStatistics(n, held.First, held.Last);
             bool over = false;
             if (n <= 2)
-                for (int32_t i = unfilled; i < length && !over; ++i) {
+                for (int32_t i = held.First; i <= held.Last && !over; ++i) {
                     const uint16_t w = driver->ChannelData[n][i];
                     over = w > driver->OverRangeHigh[n] || w < driver->OverRangeLow[n];
                 }
@@ -355,6 +357,11 @@ std::string FormatTextDataFile(const TDataFileContent& c) {
                 out += "0.0,";
                 continue;
             }
+            // A position without a sample has nothing to tell: no number.
+            if (!c.Held[s].Holds(i)) {
+                out += ',';
+                continue;
+            }
             const uint16_t w = c.Sources[s] ? c.Sources[s][i] : kAbsentWord;
             AppendFixed(out, WordToVolts(w, c.Scales[s]), 6);
             out += ',';
@@ -384,12 +391,25 @@ std::string ComposeDataFile(int kind, TFileType layout) {
     c.SampleFrequency = m.rSampleFrequency();
     c.TransSampleTime = m.rTransSampleTime();
     c.MeasureMoment = m.MeasureMoment();
+    // The positions that hold samples: without the runs of kNoSample at the
+    // record's ends, the oscilloscope's record without the leading part the
+    // instrument had not filled, the recorder's without the rest of a
+    // stopped record.
+    const int32_t last = c.RecordLength - 1;
+    int32_t unfilled = 0, recorded = -1;
+    if (s->Hardware && kind != dtTrans) unfilled = std::max(s->Hardware->lUnfilledSamples, 0);
+    if (s->Hardware && kind == dtTrans) recorded = s->Hardware->lRecordedSamples;
     for (int n = 1; n <= 4; ++n) {
         if (s->Hardware) c.Sources[n] = s->Hardware->ChannelData[n];
         const TSampleBuffer* ref = ReferenceBuffer(*s, n);
         if (ref->size() >= size_t(c.RecordLength)) c.Sources[4 + n] = ref->data();
         c.Scales[n] = ScaleOf(m, n);
         c.Scales[4 + n] = ScaleOf(*s->ReferenceSetting, n);
+        if (c.Sources[n]) {
+            c.Held[n] = RecordSampleSpan(c.Sources[n], last, unfilled);
+            if (recorded >= 0) c.Held[n] = c.Held[n].Within(0, int64_t{recorded} - 1);
+        }
+        if (c.Sources[4 + n]) c.Held[4 + n] = RecordSampleSpan(c.Sources[4 + n], last);
     }
     if (s->Texts)
         c.HeaderLines = {s->Texts->AppText<5889>(), s->Texts->AppText<6040>(),
@@ -491,7 +511,10 @@ TFileResult ParseTextDataFile(std::string_view bytes, int32_t recordLength,
                 rest.remove_prefix(comma + 1);
             }
             Extended v = 0;
-            if (!TextToFloat(text, v))
+            // An empty field: no sample was measured there.
+            if (text.find_first_not_of(" \t") == std::string_view::npos)
+                v = std::numeric_limits<Extended>::quiet_NaN();
+            else if (!TextToFloat(text, v))
                 return TFileResult::Fail(where + ": value " + IntToStr(k) + " is not a number");
             const int source = current ? k : kOlderSources[k - 1];
             r.Volts[size_t(i) * 8 + size_t(source) - 1] = v;
@@ -535,9 +558,11 @@ void CommitBinaryRecord(const TBinaryRecord& record, TMeasureMode measureMode,
 
 void CommitTextRecord(const TTextRecord& record, TMeasureMode measureMode,
                       TReferenceMode referenceMode, const std::string& fileName) {
-    CommitRecord(
-        record.Length, record.Unfilled, measureMode, referenceMode, fileName,
-        [&](int32_t i, int source) { return VoltsToSample(source, record.Value(i, source)); });
+    CommitRecord(record.Length, record.Unfilled, measureMode, referenceMode, fileName,
+                 [&](int32_t i, int source) {
+                     const Extended v = record.Value(i, source);
+                     return std::isnan(v) ? kNoSample : VoltsToSample(source, v);
+                 });
 }
 
 int FileProgressPercent(int32_t index, int32_t length) {
@@ -779,12 +804,6 @@ void ShowError(const std::string& text) {
     MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string AppTextOr(int32_t offset, const char* fallback) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Texts) return fallback;
@@ -805,7 +824,7 @@ public:
     // exists keeps its permission bits.
     bool Stage(const std::string& target, std::string_view bytes) {
         const std::string temp = TemporaryNameOf(target);
-        RemoveStaleTemporaryFiles(ExtractFilePath(target), ExtractFileName(target));
+        RemoveStaleTemporaryFilesOnce(ExtractFilePath(target));
         ::unlink(temp.c_str());
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -1129,7 +1148,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
-    windows.UpdateCaption(instrument, Lower(fileName));
+    windows.UpdateCaption(instrument, fileName);
     return true;
 }
 
@@ -1139,7 +1158,12 @@ void SaveSettingsFile(const std::string& fileName) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Setting) return;
     TFileWindows& windows = FileWindows();
-    const std::string name = ChangeFileExt(fileName, "." + AppTextOr(5432, "set"));
+    // The settings extension in place of another; one the user typed in
+    // capitals is that extension already, and the file keeps its name.
+    const std::string extension = "." + AppTextOr(5432, "set");
+    const std::string name = SameText(ExtractFileExt(fileName), extension)
+                                 ? fileName
+                                 : ChangeFileExt(fileName, extension);
     if (IsReadOnlyFile(name)) {
         ShowWriteFailure(name, TFailReason::ReadOnlyFile);
         return;
@@ -1343,7 +1367,10 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         // What the dialog tells.
         AddDialogLine(AppTextOr(8614, "") + IntToStr(live.lRecordLength()) + AppTextOr(7013, ""));
         AddDialogLine("");
-        AddDialogLine(FormatDateTime(AppTextOr(4688, "dd-mm-yyyy hh:nn:ss"), live.MeasureMoment()));
+        AddDialogLine(MomentText(
+            AppTextOr(4688, "\"Measured:\""),
+            s->asApplicationSetting ? s->asApplicationSetting->wDateTimeFormatIndex() : uint16_t{0},
+            live.MeasureMoment()));
         AddDialogLine("");
         const TCommentLines& comments = instrument == dtTrans      ? live.sTransComment()
                                         : instrument == dtSpectrum ? live.sSpectrumComment()
@@ -1373,8 +1400,11 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (s->asApplicationSetting)
             live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
 
-        // The caption, and the selection the instrument has.
-        windows.UpdateCaption(instrument, Lower(s->sShownDataFileName));
+        // The caption: the window names the file it opened (the windows
+        // sharing the record take the name as they show it), as it is named
+        // on disk.
+        s->ShownDataFiles[instrument] = s->sShownDataFileName;
+        windows.UpdateCaption(instrument, s->sShownDataFileName);
         TMeasureMode m = live.mMeasureMode();
         TReferenceMode rm = live.rmReferenceMode();
         ReduceSelection(channels, m, rm);

@@ -20,6 +20,7 @@
 #include "core/failtext.h"
 #include "core/global.h"
 #include "core/settings.h"
+#include "instruments/shared/samplespan.h"
 
 #include <array>
 #include <cstdint>
@@ -82,7 +83,10 @@ inline constexpr char kDataMarker[] = "<V200>";
 inline constexpr size_t kMaxTextLine = 64 * 1024;
 
 // What a writer writes. A null source is written 0x7FFF (text: its volts);
-// sources above the channel count as 0x7FFF and "0.0".
+// sources above the channel count as 0x7FFF and "0.0". Held tells per
+// source which positions hold a sample: the text file leaves the others'
+// fields empty (nothing was measured there), the binary file keeps their
+// words as they are (kNoSample).
 struct TDataFileContent {
     int Kind = dtScope; // 1 oscilloscope, 3 transient recorder, 4 spectrum analyzer
     uint16_t ChannelCount = 2;
@@ -93,6 +97,7 @@ struct TDataFileContent {
     TDateTime MeasureMoment = 0;
     TBoundedArray<const uint16_t*, 1, 8> Sources{};
     TBoundedArray<TSourceScale, 1, 8> Scales{};
+    TBoundedArray<TSampleSpan, 1, 8> Held{};
     // The three comment lines and the instrument names of kinds 1, 3, 4.
     std::array<std::string, 3> HeaderLines;
     std::array<std::string, 3> InstrumentNames;
@@ -108,7 +113,9 @@ std::string FormatTextDataFile(const TDataFileContent& content);
 std::string TextTimeField(const TDataFileContent& content, int32_t index);
 
 // A parsed data file: recordLength samples of eight sources each, sample i
-// of source s at (i * 8 + s - 1). Words for binary files, volts for text.
+// of source s at (i * 8 + s - 1). Words for binary files, volts for text,
+// where an empty field (no sample was measured there) reads as NaN and is
+// stored as kNoSample.
 // Unfilled: how many leading samples of the channels held no sample when
 // the record was saved (kept beside the data, in the measurement settings
 // file); they are stored as kNoSample again.
@@ -131,7 +138,8 @@ struct TTextRecord {
 // many leading samples of the channels held no sample (the instrument had
 // not filled them); written only when there are such samples. The data
 // files themselves keep their layouts: the binary file holds the words as
-// they were, the text file their volts.
+// they were, the text file their volts and an empty field where a position
+// holds no sample.
 inline constexpr const char* kUnfilledSection = "Horizontal";
 inline constexpr const char* kUnfilledKey = "UnfilledSamples";
 
@@ -344,8 +352,8 @@ bool SaveMeasurement(int instrument, const std::string& fileName);
 void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
                      TReferenceMode references);
 // Writes the plain settings file beside fileName (extension "." + app text
-// 5432): settings, voltmeter, the three values windows, generator, composed
-// in memory and written once.
+// 5432; a name with that extension in other capitals keeps it): settings, voltmeter, the three
+// values windows, generator, composed in memory and written once.
 void SaveSettingsFile(const std::string& fileName);
 
 // ------------------------------------------------------------ spectrum export

@@ -665,12 +665,25 @@ void DrawHardCopyHorAxis(TCanvas* canvas) {
         xy || (l.WindowCode == HardCopySpectrum && live->atSpectrumHorAxisType() != atLinear);
     const long double left = l.LeftFraction, right = l.RightFraction;
     THorizontalAxis* axis = display->HorAxis;
+    // Evenly spaced texts too wide for their pitch (long ones on a narrow
+    // page) stand at every second division, as the recorder's real times do.
+    bool everySecond = l.WindowCode == HardCopyTrans && live->afTransTimebase() == afRealTime;
+    if (!positioned && !everySecond) {
+        const long double pitch = (right - left) / e * l.PageWidth * p;
+        const int32_t gap = canvas->TextWidth(" ");
+        int32_t before = -1;
+        for (int i = 0; i <= e; ++i) {
+            THorAxisLabel* label = axis->Labels(i);
+            const int32_t tw = label ? canvas->TextWidth(label->Caption()) : 0;
+            if (before >= 0 && (before + tw) / 2.0L + gap > pitch) everySecond = true;
+            before = tw;
+        }
+    }
     for (int i = 0; i <= e; ++i) {
         THorAxisLabel* label = axis->Labels(i);
         if (!label) continue;
         std::string text = label->Caption();
-        if (l.WindowCode == HardCopyTrans && live->afTransTimebase() == afRealTime && i % 2 == 1)
-            text.clear();
+        if (everySecond && i % 2 == 1) text.clear();
         const int32_t th = canvas->TextHeight(text);
         const int32_t y = PlotY(0.86L + 0.003L) + PageRound(0.5L * th);
         const int32_t tw = canvas->TextWidth(text);
@@ -727,11 +740,11 @@ void ComputeTraceColumns(int kind) {
     in.gl = l.GraticuleLeft;
     in.gw = l.GraticuleWidth;
     in.gh = l.GraticuleHeight;
-    // The recorder's time base is the window's: a stopped record's
+    // The recorder's time base is the window's record: a stopped record's
     // measurement settings keep only its recorded samples, which the page
     // draws where the screen and the axis have them.
     in.RecordLength =
-        l.WindowCode == HardCopyTrans ? live->lRecordLength() : measured->lRecordLength();
+        l.WindowCode == HardCopyTrans ? PageRecordLength(*live) : measured->lRecordLength();
     in.HorGain = live->rHorGain();
     in.HorOffset = live->lHorOffset();
     in.Interpolation =
@@ -751,17 +764,17 @@ void ComputeTraceColumns(int kind) {
             std::clamp<int32_t>(sv.Hardware->lMaxRecordLength + 1, 0, kChannelBufferWords);
         return {data, static_cast<size_t>(count)};
     };
-    // The record's positions 0..L that hold samples (the driver knows how
-    // many leading ones its instrument had not filled) and, past a record
-    // that ends with a sample, the buffer that the last columns reach.
-    const int32_t recordLast = std::clamp<int32_t>(measured->lRecordLength(), 0, LastSampleIndex);
+    // The record's positions 0..L - 1 that hold samples (the driver knows
+    // how many leading ones its instrument had not filled): the trace ends
+    // at the record's last sample. The last columns reach past the record,
+    // where the buffer holds what the read-out took after it and then no
+    // sample at all; the screen shows none of it.
+    const int32_t recordLast =
+        std::clamp<int32_t>(measured->lRecordLength() - 1, -1, LastSampleIndex);
     auto span = [&](std::span<const uint16_t> samples, int32_t unfilled) {
         if (samples.empty()) return TSampleSpan{};
         const int32_t top = static_cast<int32_t>(samples.size()) - 1;
-        const int32_t last = std::min(recordLast, top);
-        TSampleSpan s = RecordSampleSpan(samples.data(), last, unfilled);
-        if (!s.Empty() && s.Last == last) s.Last = top;
-        return s;
+        return RecordSampleSpan(samples.data(), std::min(recordLast, top), unfilled);
     };
     const int32_t unfilled =
         sv.Hardware && l.WindowCode != HardCopyTrans ? sv.Hardware->lUnfilledSamples : 0;
@@ -868,19 +881,25 @@ void PrintHardCopy(int code, bool preview) {
     PreviewForm->SetFormStyle(fsStayOnTop);
     // A repaint of the shown preview draws the page again without showing it.
     if (!PreviewForm->Visible()) PreviewForm->Show();
+    // The whole sheet, with the page in its printable area as it prints.
     const THardCopySheet sheet = PrintedHardCopySheet();
-    PreviewForm->LayOutPaintBox(sheet.Width + sheet.BandX, sheet.Height + sheet.BandY);
+    const TPreviewSheet whole = PreviewSheetOf(sheet);
+    PreviewForm->LayOutPaintBox(whole.Width, whole.Height);
     PreviewForm->ClearPaintBox();
     TPaintBox* box = PreviewForm->PaintBox1;
     TCanvas* canvas = box->Canvas();
     {
         const int size = canvas->Font->Size();
         const int dpi = canvas->Font->PixelsPerInch();
+        const TPoint origin = canvas->Origin();
         TAtExit restoreSize{[&] {
+            canvas->SetOrigin(origin);
             canvas->Font->SetPixelsPerInch(dpi);
             canvas->Font->SetSize(size);
         }};
-        SetUpPreviewHardCopyPage(canvas, static_cast<uint8_t>(code), box->Width(), box->Height(),
+        const TRect area = PreviewPageArea(whole, box->Width(), box->Height());
+        canvas->SetOrigin(TPoint(origin.X + area.Left, origin.Y + area.Top));
+        SetUpPreviewHardCopyPage(canvas, static_cast<uint8_t>(code), area.Width(), area.Height(),
                                  sheet);
         DrawHardCopy(canvas);
     }
@@ -918,6 +937,29 @@ THardCopySheet PrintedHardCopySheet() {
     sheet.Width = std::max(printer->PageWidth() - sheet.BandX, 1);
     sheet.Height = std::max(printer->PageHeight() - sheet.BandY, 1);
     return sheet;
+}
+
+TPreviewSheet PreviewSheetOf(const THardCopySheet& sheet) {
+    TPrinter* printer = Printer();
+    TPreviewSheet whole;
+    whole.OffsetX = std::max(printer->GetDeviceCaps(PHYSICALOFFSETX), 0);
+    whole.OffsetY = std::max(printer->GetDeviceCaps(PHYSICALOFFSETY), 0);
+    whole.AreaWidth = sheet.Width + sheet.BandX;
+    whole.AreaHeight = sheet.Height + sheet.BandY;
+    whole.Width = std::max(printer->GetDeviceCaps(PHYSICALWIDTH), whole.OffsetX + whole.AreaWidth);
+    whole.Height =
+        std::max(printer->GetDeviceCaps(PHYSICALHEIGHT), whole.OffsetY + whole.AreaHeight);
+    return whole;
+}
+
+TRect PreviewPageArea(const TPreviewSheet& whole, int32_t w, int32_t h) {
+    const long double sx = static_cast<long double>(w) / std::max(whole.Width, 1);
+    const long double sy = static_cast<long double>(h) / std::max(whole.Height, 1);
+    const int32_t left = PageRound(whole.OffsetX * sx);
+    const int32_t top = PageRound(whole.OffsetY * sy);
+    const int32_t right = std::min(PageRound((whole.OffsetX + whole.AreaWidth) * sx), w);
+    const int32_t bottom = std::min(PageRound((whole.OffsetY + whole.AreaHeight) * sy), h);
+    return TRect(left, top, std::max(right, left + 1), std::max(bottom, top + 1));
 }
 
 void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet) {

@@ -46,6 +46,9 @@ struct THardCopyWindow {
     TStringGrid* ValuesGrid = nullptr;
     bool bValuesWindow = false;
     int ValuesChannel = 1;
+    // The recorder: the length of the record it shows (which a length set
+    // for the next record leaves as it is); 0 for the live settings'.
+    int32_t RecordLength = 0;
     // The spectrum analyzer's unit labels and the alignment of its dB traces.
     TBoundedArray<TLabel*, 1, 4> UnitLabels{};
     TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};
@@ -218,13 +221,23 @@ struct THardCopySheet {
     int32_t DpiY = 600;
 };
 THardCopySheet PrintedHardCopySheet();
+// The whole sheet of the selected printer in device pixels, and where its
+// printable area (the sheet of the page with its band) lies on it.
+struct TPreviewSheet {
+    int32_t Width = 0, Height = 0;
+    int32_t OffsetX = 0, OffsetY = 0;
+    int32_t AreaWidth = 0, AreaHeight = 0;
+};
+TPreviewSheet PreviewSheetOf(const THardCopySheet& sheet);
+// The printable area on a preview of w x h pixels of the whole sheet.
+TRect PreviewPageArea(const TPreviewSheet& whole, int32_t w, int32_t h);
 // The page font's size on paper, in points.
 constexpr int HardCopyPrintFontSize = 8;
 // Lays the page of code out for the sheet and gives the canvas the page font
 // (its resolution the sheet's): the page as it prints.
 void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet);
-// Lays the same page out for a preview of w x h pixels of the whole
-// printable area (the sheet with its band): the band and the page font are
+// Lays the same page out for a preview of w x h pixels of the printable
+// area (the sheet with its band): the band and the page font are
 // scaled as the page is, so that every text and line lies where it prints.
 // The canvas font's resolution changes with it; the caller keeps the old one.
 void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,

@@ -22,6 +22,7 @@
 #include "instruments/files/printpreview.h"
 #include "instruments/shared/fft.h"
 #include "instruments/shared/saveimagedlg.h"
+#include "instruments/shared/scopeview.h"
 #include "instruments/shared/valueswin.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -492,16 +493,17 @@ struct TXYSource {
     TSampleSpan Span; // the positions where both X and Y hold samples
 };
 
-// Where both records of an XY figure hold samples: within 0..length, and
-// past a record that ends with a sample the buffers as far as they go.
+// Where both records of an XY figure hold samples: within 0..length (the
+// screen's figure takes position length too), and past a record that ends
+// with a sample the samples the read-out took after it, never the buffer's
+// empty rest.
 TSampleSpan XYSampleSpan(const uint16_t* x, const uint16_t* y, size_t count, long double length,
                          int32_t unfilled) {
     if (!x || !y || count == 0) return {};
     const int32_t top = static_cast<int32_t>(std::min<size_t>(LastSampleIndex, count - 1));
     const int32_t last = static_cast<int32_t>(std::clamp<long double>(length, 0, top));
-    TSampleSpan s = RecordSampleSpan(x, last, unfilled).And(RecordSampleSpan(y, last, unfilled));
-    if (!s.Empty() && s.Last == last) s.Last = top;
-    return s;
+    return SpanPastRecord(RecordSampleSpan(x, last, unfilled), x, last, top)
+        .And(SpanPastRecord(RecordSampleSpan(y, last, unfilled), y, last, top));
 }
 
 TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
@@ -752,10 +754,14 @@ void DrawHorizontalCursors(TCanvas* canvas) {
     const THardCopyLayout& l = L();
     const long double p = P();
     if (l.WindowCode == HardCopyScope && MeasuredIsXY()) {
-        const long double span = cursors->Width() - 2;
+        // Each vertical line stands at the X voltage the values show for its
+        // cursor: its divisions from the centre of the screen's eight, on
+        // the page's XY scale (that of its traces, w + 2 pixels across the
+        // eight divisions from the graticule's centre).
+        const int32_t w = l.GraticuleWidth;
         auto at = [&](int pos) {
-            return PageRound((pos / span * l.PlotWidth * 0.6L + l.PlotLeft + l.PlotWidth * 0.1L) *
-                             p);
+            const long double divisions = HorizontalDivisions(pos, cursors->Width() - 2);
+            return l.GraticuleLeft + w / 2 + PageRound((w + 2) * divisions / 8);
         };
         HardCopyPage.TimeCursor1 = at(cursors->LeftCursorPosHor());
         HardCopyPage.TimeCursor2 = at(cursors->RightCursorPosHor());
@@ -933,7 +939,9 @@ void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX) {
         measured->CopyTimeBaseTo(record);
     }
     const TSettings* view = code == HardCopyScope ? &record : live;
-    const long double length = spectrum ? SpectrumBins : view->lRecordLength();
+    const long double length = spectrum                ? SpectrumBins
+                               : code == HardCopyTrans ? PageRecordLength(*live)
+                                                       : view->lRecordLength();
     const TRecordBarGeometry g = RecordBarGeometry(
         leftX, y, rightX, th, spectrum ? live->lSpectrumHorOffset() : view->lHorOffset(), length,
         spectrum ? live->rSpectrumHorGain() : view->rHorGain());
@@ -1025,14 +1033,17 @@ void DrawHardCopy(TCanvas* canvas) {
     const int32_t yT = PlotY(0.14L);
     const int32_t yB = PageRound(((0.86L + 0.003L) * l.PlotHeight + l.PlotTop) * p);
     canvas->Font->SetColor(clBlack);
-    // Measuring moment.
+    // Measuring moment, in the date and time style of every page.
     {
-        const std::string text = FormatDateTime(texts->AppText<4688>(), measured->MeasureMoment());
+        const TApplicationSettings* app = Services().asApplicationSetting;
+        const std::string text =
+            MomentText(texts->AppText<4688>(), app ? app->wDateTimeFormatIndex() : uint16_t{0},
+                       measured->MeasureMoment());
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
-    // The data file the shown record came from.
-    if (Services().bRecordFromFile) {
-        const std::string& name = Services().sShownDataFileName;
+    // The data file the record this window shows came from.
+    if (code >= 1 && code <= 4 && !Services().ShownDataFiles[code].empty()) {
+        const std::string& name = Services().ShownDataFiles[code];
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
     // Averaging.

@@ -28,6 +28,12 @@ inline int32_t PlotY(long double fraction) {
     return PageRound((fraction * L().PlotHeight + L().PlotTop) * P());
 }
 
+// The recorder's record on the page: the one its window shows.
+inline int32_t PageRecordLength(const TSettings& live) {
+    const int32_t shown = HardCopyWindowOf(HardCopyTrans).RecordLength;
+    return shown > 0 ? shown : live.lRecordLength();
+}
+
 inline TCompleteDisplay* PageDisplay() {
     switch (L().WindowCode) {
     case HardCopyScope:

@@ -302,8 +302,10 @@ std::string THardcopyDlg::PdfDefaultDirectory() const {
 
 std::string THardcopyDlg::PdfDefaultName() const {
     TLauncherServices* sv = LauncherServices();
-    if (sv && sv->bRecordFromFile && !sv->sShownDataFileName.empty())
-        return ChangeFileExt(ExtractFileName(sv->sShownDataFileName), ".pdf");
+    // A page named by the data file its window shows.
+    if (sv && !bTextPrint && nWindowCode >= 1 && nWindowCode <= 4 &&
+        !sv->ShownDataFiles[nWindowCode].empty())
+        return ChangeFileExt(ExtractFileName(sv->ShownDataFiles[nWindowCode]), ".pdf");
     return PdfJobFileName(Text<4627>(DialogTextsOrNull()), Now(), 1);
 }
 

@@ -161,7 +161,21 @@ void TFuncGenSettings::LoadFromIni(const std::string& fileName) {
     LoadFromIni(ini);
 }
 
+bool TFuncGenSettings::HoldsSetting(const TCustomIniFile& ini) {
+    for (const char* key : {"Signal type", "Frequency", "Attenuator", "Amplitude", "DC offset",
+                            "Duty Cycle", "WaveformName", "Output"})
+        if (ini.ValueExists(Section, key)) return true;
+    return false;
+}
+
 void TFuncGenSettings::LoadFromIni(const TCustomIniFile& ini) {
+    // What reaches the connected circuit never changes because a file was
+    // opened: while the output is on, or when the file holds no setting of
+    // the generator, the generator stays as it is.
+    if (FOutput || !HoldsSetting(ini)) {
+        Changed();
+        return;
+    }
     {
         TNotifyPause pause(*this);
         SetSignalKind(
@@ -171,6 +185,10 @@ void TFuncGenSettings::LoadFromIni(const TCustomIniFile& ini) {
         SetAmplitude(ReadNumber(ini, "Amplitude", 1.0L));
         SetDCOffset(ReadNumber(ini, "DC offset", 0));
         SetDutyCycle(ReadNumber(ini, "Duty Cycle", 50));
+        // The offset as the file states it, also when it equals the one of
+        // before: its slider stands for it only with the attenuator it was
+        // placed with.
+        Mark(AreaOffset);
         const std::string stored = CutChars(ini.ReadString(Section, "WaveformName", ""), 255);
         const std::string waveform = WaveformBesideFile(ini.FileName(), stored);
         if (!waveform.empty()) SetWaveformName(waveform);
@@ -183,11 +201,8 @@ void TFuncGenSettings::LoadFromIni(const TCustomIniFile& ini) {
             SetAttenuator(AttenuatorOfWord(ini.ReadString(Section, "Attenuator", "Att1")));
             SetAmplitude(ReadNumber(ini, "Amplitude", 1.0L));
         }
-        // A file may switch the output off, never on.
-        if (!ini.ReadBool(Section, "Output", false))
-            SetOutput(false);
-        else if (!FOutput)
-            OutputOnRefused = true;
+        // The output is off here, and a file never switches it on.
+        if (ini.ReadBool(Section, "Output", false)) OutputOnRefused = true;
     }
     FNotify = true;
     Mark(AreaOutput);
@@ -231,6 +246,10 @@ void RestoreGeneratorSetting(TFuncGenSettings& s, const TApplicationSettings& as
             s.SetAttenuator(k.Attenuator);
             s.SetAmplitude(k.Amplitude);
             s.SetDCOffset(k.Offset);
+            // The offset as stated, also when it equals the one of before:
+            // its slider stands for it only with the attenuator it was
+            // placed with.
+            s.bChanged[TFuncGenSettings::AreaOffset] = true;
             s.SetDutyCycle(k.DutyCycle);
             static constexpr Extended kFactors[3] = {1, 10, 100};
             const Extended factor = kFactors[std::min<uint8_t>(k.Attenuator, 2)];

@@ -92,11 +92,16 @@ public:
     // Reads the section (defaults for what is missing or unreadable) and
     // reports once at the end. A waveform is looked for beside the file; the
     // output is never switched on by a file (OutputOnRefused is set instead).
+    // While the output is on, or when the file holds none of the section's
+    // keys, nothing is taken (still one report): opening a file never
+    // changes what the generator puts out.
     void LoadFromIni(const std::string& fileName);
     // The same on an ini object (LoadFromIni looks for the waveform beside
     // its FileName()); WriteSection leaves writing the file to the caller.
     void WriteSection(TCustomIniFile& ini) const;
     void LoadFromIni(const TCustomIniFile& ini);
+    // The file holds at least one key of the section.
+    static bool HoldsSetting(const TCustomIniFile& ini);
 
     // The change marks, one per area, all set at creation.
     TBoundedArray<bool, 1, 7> bChanged{};

@@ -974,6 +974,9 @@ void TFunctionGenerator::RunSettingsChanged() {
     if (changed[S::AreaKind]) ConfigureKind();
     // Frequency.
     if (changed[S::AreaFrequency]) PlaceFrequency();
+    // The offset slider before the amplitude: the amplitude slider's handler
+    // reads the offset back from it, and would take the one of before.
+    if (changed[S::AreaOffset]) PlaceOffsetSlider();
     // Amplitude and attenuator.
     if (changed[S::AreaAttenuator] || changed[S::AreaAmplitude]) ShowAmplitudeChange();
     // Offset.
@@ -1078,22 +1081,27 @@ void TFunctionGenerator::ShowAmplitudeChange() {
     ShowAmplitude();
 }
 
-void TFunctionGenerator::ShowOffsetChange() {
-    std::string text;
+void TFunctionGenerator::PlaceOffsetSlider() {
     if (Settings->SignalKind() == kKindDC) {
         const Extended o = Settings->DCOffset();
-        if (o != 0) {
-            // -1 negative, 0 positive (a position of +1 is held at 0).
-            DCOffsetSlider->SetPosition(o != Settings->Amplitude() ? -1 : 1);
-            ShowAmplitude();
-        }
+        // -1 negative, 0 positive (a position of +1 is held at 0).
+        if (o != 0) DCOffsetSlider->SetPosition(o != Settings->Amplitude() ? -1 : 1);
+        return;
+    }
+    const uint8_t att = std::min<uint8_t>(Settings->Attenuator(), 2);
+    DCOffsetSlider->SetPosition(SliderPosition(static_cast<Extended>(FAttenuationFactors[att]) *
+                                                   Settings->DCOffset() * DCOffsetSlider->Max() /
+                                                   FMaxAmplitude,
+                                               DCOffsetSlider->Min(), DCOffsetSlider->Max()));
+}
+
+void TFunctionGenerator::ShowOffsetChange() {
+    PlaceOffsetSlider();
+    std::string text;
+    if (Settings->SignalKind() == kKindDC) {
+        if (Settings->DCOffset() != 0) ShowAmplitude();
         text = FloatToFixed(4, 0);
     } else {
-        const uint8_t att = std::min<uint8_t>(Settings->Attenuator(), 2);
-        DCOffsetSlider->SetPosition(
-            SliderPosition(static_cast<Extended>(FAttenuationFactors[att]) * Settings->DCOffset() *
-                               DCOffsetSlider->Max() / FMaxAmplitude,
-                           DCOffsetSlider->Min(), DCOffsetSlider->Max()));
         text = FloatToFixed(4, Settings->DCOffset());
     }
     OffsetReadout->SetCaption(" " + text + " " + VoltText());

@@ -239,6 +239,8 @@ private:
     void ConfigureKind();
     void PlaceFrequency();
     void ShowAmplitudeChange();
+    // The offset slider at the stored offset (in the DC kind its polarity).
+    void PlaceOffsetSlider();
     void ShowOffsetChange();
     void SendToInstrument();
     void UpdatePresetButtons();

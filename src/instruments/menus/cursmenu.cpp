@@ -80,8 +80,11 @@ TCursorWindow CursorWindow(int code) {
         w.Start = settings.lSpectrumHorOffset();
         w.End = ViewEnd(w.Start, SpectrumBins, settings.rSpectrumHorGain());
     } else {
+        // The recorder's view lies on the record it shows.
+        const int32_t length =
+            code == dtTrans ? MenuContext.Trans->ShownRecordLength() : settings.lRecordLength();
         w.Start = settings.lHorOffset();
-        w.End = ViewEnd(w.Start, settings.lRecordLength(), settings.rHorGain());
+        w.End = ViewEnd(w.Start, length, settings.rHorGain());
     }
     return w;
 }

@@ -320,9 +320,12 @@ void EditTitleComment(TDeviceType device, TForm* window) {
                        : "";
     if (live.amAcquisitionMode() != amContinuous)
         CommentsOf(MenuContext.MeasuredSettings(), device) = lines;
+    // The lines go into the measurement settings file of the data file the
+    // window shows.
     TLauncherServices& launcher = MenuContext.Launcher();
-    if (!launcher.bRecordFromFile) return;
-    const std::string name = CommentFileName(launcher.sShownDataFileName, AppTextN(5424));
+    const int kind = static_cast<int>(device);
+    if (kind < 1 || kind > 4 || launcher.ShownDataFiles[kind].empty()) return;
+    const std::string name = CommentFileName(launcher.ShownDataFiles[kind], AppTextN(5424));
     if (!live.WriteComments(name, device)) ShowWriteFailure(name, TFailReason::Other);
 }
 

@@ -210,24 +210,29 @@ void MeasuringTimeCommand() {
     });
     if (!ok || request.Values.size() < 3) return;
     WithNotificationOff(settings, [&] {
+        const int32_t offset = settings.lHorOffset();
         settings.SetrTransSampleTime(request.Values[0]);
         settings.SetlRecordLength(ClampRecordLength(request.Values[2], MaxRecordLength()));
+        // The settings are the next record's: the view of the record shown
+        // stays.
+        if (t && t->HoldsRecord()) settings.SetlHorOffset(offset);
     });
 }
 
-// The offset of the oscilloscope (sampleTime 1 / fs) or the recorder.
-void TimeOffsetCommand(const TControl* over, Extended sampleTime) {
+// The offset of the oscilloscope (sampleTime 1 / fs) or the recorder, on
+// the record of timeBase (its length and post samples).
+void TimeOffsetCommand(const TControl* over, Extended sampleTime, const TSettings& timeBase) {
     TSettings& settings = MenuContext.Settings();
     TMenuDialogRequest request =
         MenuDialogRequest(TMenuDialogKind::NumberInput, AppTextN(9502), over);
-    TEntryLimits limits = HorOffsetLimits(settings.lRecordLength(), settings.lPostSamples(),
-                                          sampleTime, settings.rHorGain(), settings.lHorOffset());
+    const int32_t length = timeBase.lRecordLength(), post = timeBase.lPostSamples();
+    TEntryLimits limits =
+        HorOffsetLimits(length, post, sampleTime, settings.rHorGain(), settings.lHorOffset());
     request.MinValue = limits.Min;
     request.MaxValue = limits.Max;
     request.Value = limits.Initial;
     if (!RunNumberDialog(request)) return;
-    settings.SetlHorOffset(HorOffsetFromTime(settings.lRecordLength(), settings.lPostSamples(),
-                                             sampleTime, request.Value));
+    settings.SetlHorOffset(HorOffsetFromTime(length, post, sampleTime, request.Value));
 }
 
 void SpectrumOffsetCommand() {
@@ -460,9 +465,10 @@ void HorizontalMenuClickHandler(TObject* Sender) {
     if (trans.Holds(Sender, kSampleFrequency)) {
         MeasuringTimeCommand();
     } else if (scope.Holds(Sender, kOffset)) {
-        TimeOffsetCommand(s, 1 / settings.rSampleFrequency());
+        TimeOffsetCommand(s, 1 / settings.rSampleFrequency(), settings);
     } else if (trans.Holds(Sender, kOffset)) {
-        TimeOffsetCommand(t, settings.rTransSampleTime());
+        // On the record shown, whatever is set for the next one.
+        TimeOffsetCommand(t, t->ShownSampleTime(), t->RecordSettings());
     } else if (spectrum.Holds(Sender, kOffset)) {
         SpectrumOffsetCommand();
     } else if (scope.Holds(Sender, kGain)) {
@@ -592,6 +598,12 @@ void TransRecLenMenuItemClickHandler(TObject* Sender) {
     bool isTrans = IsSubItemOf(Sender, lists[0]) || IsSubItemOf(Sender, lists[1]);
     TSettings& settings = MenuContext.Settings();
     const int32_t oldLength = settings.lRecordLength();
+    const int32_t offset = settings.lHorOffset();
+    // The record shown keeps its samples and its view: the length is the
+    // next record's.
+    TTrans* t = MenuContext.Trans;
+    const bool shown = t && t->HoldsRecord();
+    const int32_t kept = shown ? std::max(oldLength, t->ShownRecordLength()) : oldLength;
     WithNotificationOff(settings, [&] {
         int index = CheckInLists(lists, Sender);
         if (index < 0) return;
@@ -605,7 +617,8 @@ void TransRecLenMenuItemClickHandler(TObject* Sender) {
         }
         RefreshValueTables();
         if (isTrans) settings.SetlPostSamples(settings.lRecordLength());
-        PadRecords(oldLength, 2);
+        if (shown) settings.SetlHorOffset(offset);
+        PadRecords(kept, 2);
     });
 }
 

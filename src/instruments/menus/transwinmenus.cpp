@@ -336,7 +336,10 @@ void TTrans::WndProc(TMessage& Message) {
 void TTrans::InitMenuPopup(HMENU handle) {
     if (!MainMenu || !MenuContext.Services()) return;
     TMenuItem* bar = MainMenu->Items();
-    SetEnabledAt(MenuItemAt(bar, {kFile, 9}), MenuContext.bPrinterPresent());
+    // Printing needs a printer and waits while a record runs.
+    const TLauncherServices* launcher = MenuContext.Services();
+    SetEnabledAt(MenuItemAt(bar, {kFile, 9}),
+                 MenuContext.bPrinterPresent() && !launcher->bTransientRecording);
 
     const std::vector<int> path = HandlePath(bar, handle);
     if (path.empty() || path.size() > 2) return;

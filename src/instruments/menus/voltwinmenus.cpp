@@ -303,7 +303,7 @@ void VoltSetPrecision(TVoltMeter* v, TObject* Sender) {
             if (display->DigitText().empty()) {
                 const TVoltReadout shown = v->Analysis.ReadoutFor(v->PopupChannel, v->PopupDisplay,
                                                                   display->UnitsCaption());
-                display->SetReading(shown.Digits, shown.Unit);
+                display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
             }
         }
     }

@@ -368,8 +368,9 @@ void TTrans::FormActivate(TObject*) {
         bRecalibrateColors = true;
         bRecalibrateRequest = false;
     }
-    // Printing needs a printer; the settings now serve the recorder.
-    PrintButton->SetEnabled(L() && L()->bPrinterAvailable);
+    // Printing needs a printer and waits while a record runs; the settings
+    // now serve the recorder.
+    PrintButton->SetEnabled(L() && L()->bPrinterAvailable && !L()->bTransientRecording);
     if (s) s->SetdtActiveDevice(dtTrans);
     bool first = bFirstActivation;
     // The first activation restores the saved placement, colours and view.
@@ -436,8 +437,7 @@ void TTrans::SetStartMoment(TDateTime moment) {
 void TTrans::TakeOpenedRecord() {
     const TSettings* s = Live();
     if (!s) return;
-    const Extended t = s->rTransSampleTime();
-    if (std::isfinite(t) && t > 0) rRecordSampleTime = t;
+    TakeRecordTimeBase(*s);
     SetStartMoment(s->MeasureMoment());
     ShowStartReadout();
     // The settings' refresh may have run before: the time base again.
@@ -462,6 +462,19 @@ Extended TTrans::ShownSampleTime() const {
     return s ? s->rTransSampleTime() : 0;
 }
 
+int32_t TTrans::ShownRecordLength() const {
+    if (HoldsRecord()) return lShownLength;
+    const TSettings* s = Live();
+    return s ? s->lRecordLength() : 0;
+}
+
+void TTrans::TakeRecordTimeBase(const TSettings& s) {
+    const Extended t = s.rTransSampleTime();
+    rRecordSampleTime = std::isfinite(t) && t > 0 ? t : 0;
+    lShownLength = std::max(s.lRecordLength(), 0);
+    lShownPostSamples = s.lPostSamples();
+}
+
 void TTrans::LockControls(bool locked) {
     bool on = !locked;
     int channels = ChannelCount();
@@ -481,8 +494,12 @@ void TTrans::LockControls(bool locked) {
              InterpolationButton, CommentButton, Display->GraphDisplay, ScrollBar, Display->HorAxis,
              ReadoutBar})
         c->SetEnabled(on);
-    // The comment memos.
-    Display->MemoPaintBox->SetVisible(on);
+    // The comment memos: hidden while the record runs, back afterwards
+    // when there are any.
+    if (locked)
+        Display->MemoPaintBox->SetVisible(false);
+    else
+        Display->UpdateMemoLayer();
     TMenuItem* bar = MainMenu->Items();
     TMenuItem* measure = ItemAt(bar, 1);
     for (int i = 0; i < bar->Count(); ++i)
@@ -520,9 +537,11 @@ void TTrans::StartButtonClick(TObject*) {
             if (uint16_t* b = hw->ChannelData[n]) std::fill(b, b + last + 1, kNoSample);
     }
     hw->lRecordedSamples = 0; // nothing recorded yet
+    ShowGapWarning(false);
     // The record starts at this moment, at the full time base, and the name
     // of an opened or saved record leaves the caption.
     UpdateCaption(true, "");
+    L()->ShownDataFiles[dtTrans].clear();
     s->SetlHorOffset(0);
     s->SetrHorGain(1.0);
     SetStartMoment(Now());
@@ -533,7 +552,10 @@ void TTrans::StartButtonClick(TObject*) {
     ValuesWindow->StartMoment = StartMoment;
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
     ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
-    if (const Extended t = s->rTransSampleTime(); std::isfinite(t) && t > 0) rRecordSampleTime = t;
+    TakeRecordTimeBase(*s);
+    // The read-out tells the record that starts (the controls refresh
+    // leaves it alone while the record runs).
+    ShowRecordReadout();
     // Vertical factors of the recorded channels, and the samples per pixel.
     for (int n = 1; n <= std::min(channels, 4); ++n)
         if (s->bSourceActive()[n]) ComputeVerticalFactors(n);
@@ -552,13 +574,15 @@ void TTrans::StartButtonClick(TObject*) {
         s->SetrmReferenceMode(rmNone);
         DrawReferences();
     }
-    // The controls refresh of the two settings above (cursors hidden, the
-    // references' buttons) enabled what the record keeps locked: locked
-    // again, for the whole record, as the refresh does nothing more while
-    // the stop button is on.
-    LockControls(true);
-    // The display cleared, the stop button on, the generator locked.
+    // The display cleared (its refresh shows comment memos).
     Display->RefreshDisplay();
+    // The controls refresh of the two settings above (cursors hidden, the
+    // references' buttons) enabled what the record keeps locked, and the
+    // display's refresh showed the memos: locked and hidden again, for the
+    // whole record, as the refresh does nothing more while the stop button
+    // is on.
+    LockControls(true);
+    // The stop button on, the generator locked.
     StopButton->SetEnabled(true);
     Extended t = s->rTransSampleTime();
     if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
@@ -591,17 +615,9 @@ void TTrans::TransientUpdate() {
     int32_t newest = hw->lTransientIndex;
     s->SetlHorOffset(
         TransViewOffset(s->tmTransScrollMode(), newest, lIndexOffset, n, s->lRecordLength()));
-    // The gap lamp, and its hint once per record.
-    if (TLed* led = ReadoutBar->TriggerLed) {
-        led->SetbLedOn(hw->bSamplesSkipped);
-        if (hw->bSamplesSkipped && !bGapHintShown) {
-            std::string text = AppTextOrEmpty(26707);
-            led->SetHint(text);
-            size_t bar = text.find('|');
-            HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
-            bGapHintShown = true;
-        }
-    }
+    // Samples the polls skip are not lost: the instrument keeps them and the
+    // record's end reads them back. The gap warning waits for the end, where
+    // the driver tells what the record lacks.
     ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, Now()));
     DrawSignals();
 }
@@ -659,12 +675,9 @@ void TTrans::RecordStopped(TMessage&) {
     StartButton->SetDown(false);
     // The clock of the newest sample gives way to the record's start.
     ShowStartReadout();
-    if (TLed* led = ReadoutBar->TriggerLed) {
-        led->SetbLedOn(false);
-        led->SetHint("");
-    }
-    bGapHintShown = false;
-    HintBar->SetCaption("");
+    // The gap warning only for samples the record lacks once read back.
+    const TKX520* hw = Driver();
+    ShowGapWarning(hw && hw->bSamplesSkipped);
     if (L()) L()->bTransientRecording = false;
     Display->RefreshDisplay();
     // The generator comes back even when the window was closed meanwhile.
@@ -672,6 +685,35 @@ void TTrans::RecordStopped(TMessage&) {
     if (AutoDiskDlg) AutoDiskDlg->SaveTransientRecord();
     UpdateControls();
     MeasurementReady();
+}
+
+void TTrans::ShowRecordReadout() {
+    const TKX520* hw = Driver();
+    ReadoutBar->SetText(0, TransSampleTimeText(ShownSampleTime(), AppTextOrEmpty(7044),
+                                               hw ? hw->byInstrumentType : 0,
+                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
+    ReadoutBar->SetText(1, TransRecordLengthText(ShownRecordLength(), AppTextOrEmpty(7013)));
+}
+
+void TTrans::ShowGapWarning(bool lost) {
+    TLed* led = ReadoutBar->TriggerLed;
+    if (!lost) {
+        if (led) {
+            led->SetbLedOn(false);
+            led->SetHint("");
+        }
+        HintBar->SetCaption("");
+        bGapHintShown = false;
+        return;
+    }
+    const std::string text = AppTextOrEmpty(26707);
+    if (led) {
+        led->SetbLedOn(true);
+        led->SetHint(text);
+    }
+    const size_t bar = text.find('|');
+    HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
+    bGapHintShown = true;
 }
 
 void TTrans::NoteRecordedLength() {
@@ -726,11 +768,24 @@ TSettings& TTrans::RecordSettings() {
     TLauncherServices* l = L();
     TSettings& live = *l->Setting;
     const TSettings* measured = l->MeasurementSetting;
-    if (!l->bMeasurementAvailable || !measured || live.SameInputRanges(*measured)) return live;
+    const bool ranges = l->bMeasurementAvailable && measured && !live.SameInputRanges(*measured);
+    const bool interval = rRecordSampleTime > 0 && live.rTransSampleTime() != rRecordSampleTime;
+    const bool timeBase = HoldsRecord() && (interval || live.lRecordLength() != lShownLength ||
+                                            live.lPostSamples() != lShownPostSamples);
+    if (!ranges && !timeBase) return live;
     if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
-    live.CopyTo(*FRecordSettings);
-    measured->CopyInputRangesTo(*FRecordSettings);
-    return *FRecordSettings;
+    TSettings& r = *FRecordSettings;
+    live.CopyTo(r);
+    if (ranges) measured->CopyInputRangesTo(r);
+    if (timeBase) {
+        // The view (gain and offset) is the live one, on the record's
+        // samples.
+        r.SetlRecordLength(lShownLength);
+        r.SetlPostSamples(lShownPostSamples);
+        r.SetlHorOffset(live.lHorOffset());
+        if (rRecordSampleTime > 0) r.SetrTransSampleTime(rRecordSampleTime);
+    }
+    return r;
 }
 
 void TTrans::ShowRecordRanges(const TSettings& r) {
@@ -754,13 +809,16 @@ void TTrans::DrawSignals() {
     if (!s) return;
     // A record on other ranges than the axes show (opened, or the first
     // after one) brings its own.
-    if (const TSettings& r = RecordSettings(); !AxesShowRanges(r)) ShowRecordRanges(r);
+    const TSettings& record = RecordSettings();
+    if (!AxesShowRanges(record)) ShowRecordRanges(record);
+    // The record's own length, whatever is set for the next one.
+    const int32_t length = record.lRecordLength();
     TTraceSink& g = Traces();
     if (Visible() && bRecalibrateColors) {
         g.RecalibrateColors();
         bRecalibrateColors = false;
     }
-    rSamplesPerPixel = TransSamplesPerPixel(s->lRecordLength(), g.Width(), s->rHorGain());
+    rSamplesPerPixel = TransSamplesPerPixel(length, g.Width(), s->rHorGain());
     int channels = std::min(ChannelCount(), 4);
     bool recording = StopButton->Enabled();
     TKX520* hw = Driver();
@@ -776,7 +834,7 @@ void TTrans::DrawSignals() {
     fill.MathMode = s->mmMathMode();
     // The trace ends at the record's last sample: neither the unrecorded
     // rest nor a position past the record's end is drawn.
-    const int64_t recordEnd = int64_t{s->lRecordLength()} + lIndexOffset;
+    const int64_t recordEnd = int64_t{length} + lIndexOffset;
     const int64_t measuredEnd = hw && hw->lRecordedSamples >= 0
                                     ? std::min<int64_t>(hw->lRecordedSamples, recordEnd)
                                     : recordEnd;
@@ -848,7 +906,13 @@ void TTrans::DrawReferences() {
 void TTrans::EraseButtonClick(TObject*) {
     TKX520* hw = Driver();
     TSettings* s = Live();
+    // No record from now on: nothing to save, no file named, and the
+    // settings for the next record frame the empty screen.
     lRecordedLength = -1;
+    lShownLength = 0;
+    lShownPostSamples = 0;
+    rRecordSampleTime = 0;
+    UpdateCaption(true, "");
     if (hw) {
         int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
         for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
@@ -856,6 +920,15 @@ void TTrans::EraseButtonClick(TObject*) {
         hw->lRecordedSamples = 0;
     }
     Display->HorAxis->SetLabelFormat(afSampleTime);
+    // The comment memos go once the user agrees (the oscilloscope's
+    // remove-memos command, on this window's comment button).
+    const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
+    if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick &&
+        Display->MemoComponent->MemoCount() > 0) {
+        scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
+        scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
+        Display->UpdateMemoLayer();
+    }
     DrawSignals();
     if (s) s->SetrmReferenceMode(rmNone);
     for (int t = 5; t <= 8; ++t)
@@ -863,6 +936,9 @@ void TTrans::EraseButtonClick(TObject*) {
     for (int r = 1; r <= 4; ++r)
         bReferenceShown[r] = false;
     DrawReferences();
+    // Axes, scroll bar and read-outs of the empty screen.
+    ApplySettings();
+    UpdateControls();
 }
 
 void TTrans::TimebaseFullViewButtonClick(TObject*) {
@@ -956,8 +1032,8 @@ void TTrans::ApplySettings() {
     hor->SetSampleFrequency(frequency);
     hor->SetHorOffset(s->lHorOffset());
     hor->SetHorGain(s->rHorGain());
-    hor->SetRecordLength(s->lRecordLength());
-    hor->SetPostSamples(s->lPostSamples());
+    hor->SetRecordLength(record.lRecordLength());
+    hor->SetPostSamples(record.lPostSamples());
     hor->SetLabelFormat(s->afTransTimebase());
     if (as) hor->DateTimeStyle = as->wDateTimeFormatIndex();
     // The zoom box.
@@ -974,13 +1050,13 @@ void TTrans::ApplySettings() {
     }
     zoom->SetHorOffset(s->lHorOffset());
     zoom->SetHorGain(s->rHorGain());
-    zoom->SetRecordLength(s->lRecordLength());
-    zoom->SetPostSamples(s->lPostSamples());
-    // The scroll bar, one change notification.
+    zoom->SetRecordLength(record.lRecordLength());
+    zoom->SetPostSamples(record.lPostSamples());
+    // The scroll bar over the record, one change notification.
     {
         ScrollBar->DisableOnChange();
         TAtExit enable{[this] { ScrollBar->EnableOnChange(); }};
-        ScrollBar->SetnMax(s->lRecordLength());
+        ScrollBar->SetnMax(record.lRecordLength());
         ScrollBar->SetrGain(s->rHorGain());
         ScrollBar->SetnPosition(s->lHorOffset());
         ScrollBar->SetrGain(s->rHorGain());
@@ -1033,7 +1109,7 @@ void TTrans::ApplySettings() {
     // The comment memos.
     TCommentMemoComponent* memos = Display->MemoComponent;
     memos->SetSensitivity(80.0);
-    memos->SetTotalSamples(s->lRecordLength());
+    memos->SetTotalSamples(RecordSettings().lRecordLength());
     memos->SetHorizontalOffset(s->lHorOffset());
     memos->SetHorizontalGain(s->rHorGain());
     Display->MemoPaintBox->Repaint();
@@ -1052,7 +1128,6 @@ void TTrans::UpdateControls() {
     TAtExit clear{[this] { SetActiveControl(nullptr); }};
     TSettings* s = Live();
     if (!bMenusBuilt || StopButton->Enabled() || !s) return;
-    TKX520* hw = Driver();
     TApplicationSettings* as = AppSet();
     const int channels = std::min(ChannelCount(), 4);
     TMenuItem* bar = MainMenu->Items();
@@ -1094,11 +1169,7 @@ void TTrans::UpdateControls() {
     const bool recording = L()->bTransientRecording;
     SetEnabledAt(ItemAt(measure, 9), !recording);
     SetEnabledAt(ItemAt(measure, 10), recording);
-    // Read-outs.
-    ReadoutBar->SetText(0, TransSampleTimeText(s->rTransSampleTime(), AppTextOrEmpty(7044),
-                                               hw ? hw->byInstrumentType : 0,
-                                               hw ? hw->nResolution : 0, AppTextOrEmpty(36697)));
-    ReadoutBar->SetText(1, TransRecordLengthText(s->lRecordLength(), AppTextOrEmpty(7013)));
+    ShowRecordReadout();
     if (int32_t slot = TransMathLabelSlot(s->mmMathMode()))
         ReadoutBar->SetText(2, MenuTextOrEmpty(slot));
     // Reference buttons.
@@ -1131,8 +1202,8 @@ void TTrans::UpdateControls() {
         cursors->SetDrawSmallCursors(s->ctTransCursorType() == ctSmallCursors);
         cursors->SetGainFactorHor(s->rHorGain());
         cursors->SetSamplesOffsetHor(s->lHorOffset());
-        cursors->SetSamplesTotalHor(s->lRecordLength());
         const TSettings& record = RecordSettings();
+        cursors->SetSamplesTotalHor(record.lRecordLength());
         cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
         cursors->SetVoltOffsetVert(record.GetOffset(c));
         cursors->SetSensitivity(record.GetSensitivity(c));

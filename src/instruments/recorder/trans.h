@@ -99,15 +99,29 @@ public:
     void ShowStartReadout();
     // The time between samples of the record shown (the running, finished
     // or opened one), which its time axis and values are labelled with; the
-    // measuring time set for the next record before there is any.
+    // measuring time set for the next record while the window holds none.
     Extended ShownSampleTime() const;
+    // The length of the record shown; the length set for the next record
+    // while the window holds none.
+    int32_t ShownRecordLength() const;
+    // A record is on screen (running, finished or opened); none before the
+    // first record and after Erase, when there is nothing to save.
+    bool HoldsRecord() const { return lShownLength > 0; }
+    // The settings of the record on screen: the live ones (its view, its
+    // channels' gains and offsets) with the input ranges and DC levels it
+    // was measured with (those of the measured settings) and its own length,
+    // post samples and sample interval, so that a range, length or interval
+    // chosen afterwards, which applies to the next record, neither rescales
+    // nor relabels the record: its screen, read-out, scroll range, cursors,
+    // values and page stay those of the record as measured.
+    TSettings& RecordSettings();
 
     // --- the recording cycle
     // Starts a record and returns when it has ended.
     virtual void StartButtonClick(TObject* Sender);
     // Asks the driver to end the record; nothing else.
     virtual void StopButtonClick(TObject* Sender);
-    // One stored sample: places the view, LED and time read-out, redraws.
+    // One stored sample: places the view and the time read-out, redraws.
     virtual void TransientUpdate();
     // Shows the record whole and sets the window's size limits.
     virtual void MeasurementReady();
@@ -203,8 +217,12 @@ public:
     // Which reference traces the window shows.
     TBoundedArray<bool, 1, 4> bReferenceShown{};
     TDateTime StartMoment = 0;
-    // The time between samples of the record shown; 0 for none yet.
+    // The time between samples of the record shown; 0 for none.
     Extended rRecordSampleTime = 0;
+    // The length of the record shown and the samples its time axis counts
+    // from its start; 0 for none.
+    int32_t lShownLength = 0;
+    int32_t lShownPostSamples = 0;
     // Buffer index of the record's first drawn sample.
     int32_t lIndexOffset = 0;
     // The samples a record stopped early holds (the measured ones, from
@@ -298,12 +316,10 @@ private:
     // bar's events to their handlers.
     void ConnectKeysAndButtons();
     void LockControls(bool locked);
-    // The settings of the record on screen: the live ones with the input
-    // ranges and DC levels the record was measured with (those of the
-    // measured settings), so that a range chosen afterwards, which applies
-    // to the next record, neither rescales the record nor its values.
-    TSettings& RecordSettings();
     std::unique_ptr<TSettings> FRecordSettings;
+    // The live length, post samples and interval become those of the
+    // record shown (a record starts or is opened).
+    void TakeRecordTimeBase(const TSettings& s);
     // The record's ranges into the vertical axes and the cursors.
     void ShowRecordRanges(const TSettings& r);
     bool AxesShowRanges(const TSettings& r) const;
@@ -319,6 +335,11 @@ private:
     // lRecordedLength from the driver's account of the record's end, and
     // the measurement settings cut to it.
     void NoteRecordedLength();
+    // The read-out's lamp and the hint bar tell that the record lacks
+    // samples (lost) or nothing.
+    void ShowGapWarning(bool lost);
+    // The read-out's sample interval and length: the record shown.
+    void ShowRecordReadout();
     void CutMeasurementToRecordedLength();
     bool FbFirstActivationDone = false;
     // A channel change of the values window is being handled.

@@ -145,19 +145,21 @@ void TTrans::ValuesWindowChannelChange(TObject*) {
         s->TransCursors()[previous] = {
             cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
             cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
-    // The cursors on the new channel's scales.
+    // The cursors on the new channel's scales, over the record shown.
+    const int32_t length = ShownRecordLength();
     cursors->SetGainFactorHor(s->rHorGain());
     cursors->SetSamplesOffsetHor(s->lHorOffset());
-    cursors->SetSamplesTotalHor(s->lRecordLength());
+    cursors->SetSamplesTotalHor(length);
     cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
-    cursors->SetVoltOffsetVert(s->GetOffset(c));
-    cursors->SetSensitivity(s->GetSensitivity(c));
+    const TSettings& record = RecordSettings();
+    cursors->SetVoltOffsetVert(record.GetOffset(c));
+    cursors->SetSensitivity(record.GetSensitivity(c));
     // Its stored cursors back, limited to the record and the largest range.
     TKX520* hw = Driver();
     const Extended largest =
         hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
-    ApplyCursorRestore(TransRestoreCursors(s->TransCursors()[c], s->lRecordLength(), largest,
-                                           cursors->Sensitivity()));
+    ApplyCursorRestore(
+        TransRestoreCursors(s->TransCursors()[c], length, largest, cursors->Sensitivity()));
     wValuesChannel = c;
     SetCursorMarkers();
     enabled = true;

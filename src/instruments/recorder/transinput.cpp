@@ -102,7 +102,9 @@ void TTrans::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     if (!l || !s) return;
     const TTransKey key =
         TransKeyCommand(Key, Shift, {ChannelCount(), l->bTransientRecording, l->bPrinterAvailable});
-    const int32_t length = s->lRecordLength();
+    // The view moves over the record shown; the record-length keys set the
+    // length of the next record.
+    const int32_t length = ShownRecordLength();
     const int32_t offset = s->lHorOffset();
     const Extended gain = s->rHorGain();
     using C = TTransKeyCommand;
@@ -145,7 +147,8 @@ void TTrans::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         s->SetCoupling(key.Channel, key.Command == C::CouplingAC ? 0 : 1);
         break;
     case C::Invert:
-        s->SetInvert(key.Channel, !s->GetInvert(key.Channel));
+        // As the channel's invert button: the traces drawn again.
+        if (key.Channel >= 1 && key.Channel <= 4) InvertButtonClick(InvertBtns[key.Channel]);
         break;
     case C::Print:
         PrintButtonClick(this);
@@ -178,8 +181,9 @@ void TTrans::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         for (int i = 0; i <= list->Count() - 2 && i <= values.HighIndex; ++i)
             table.push_back(values[i].Value);
         std::optional<int> p;
+        const int32_t next = s->lRecordLength();
         if (key.Command == C::RecordLengthDown) {
-            p = TransRecordLengthDown(table, length);
+            p = TransRecordLengthDown(table, next);
         } else {
             TMenuItem* shown = ItemAt(ItemAt(MainMenu->Items(), 6), 1);
             int first = 0;
@@ -188,10 +192,18 @@ void TTrans::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
                 for (int i = shown->Count() - 1; i >= 0; --i)
                     if (shown->Items(i)->Visible()) first = i;
             }
-            p = TransRecordLengthUp(table, first, length);
+            p = TransRecordLengthUp(table, first, next);
         }
         if (!p) break;
-        s->SetlRecordLength(RoundClamped(table[*p]));
+        // As the record-length list: the record starts at its first sample,
+        // and the view of the record shown stays.
+        {
+            s->DisableNotification();
+            TAtExit enable{[s] { s->EnableNotification(); }};
+            s->SetlRecordLength(RoundClamped(table[*p]));
+            s->SetlPostSamples(s->lRecordLength());
+            if (HoldsRecord()) s->SetlHorOffset(offset);
+        }
         list->Items(*p)->SetChecked(true);
         break;
     }
@@ -292,9 +304,11 @@ void TTrans::DisplayStopZoom(TObject*) {
     Display->ZoomBox->SetVisible(false);
     const TZoomResult zoom = ZoomBoxResult();
     const Extended horGain = zoom.rZoomHorGain;
-    const int64_t start = RoundClamped(zoom.rZoomStart * (1 / s->rTransSampleTime()));
+    // The zoom box's time is the record's.
+    const TSettings& record = RecordSettings();
+    const int64_t start = RoundClamped(zoom.rZoomStart * (1 / ShownSampleTime()));
     const int32_t horOffset = static_cast<int32_t>(std::clamp<int64_t>(
-        int64_t{s->lRecordLength()} - s->lPostSamples() + start,
+        int64_t{record.lRecordLength()} - record.lPostSamples() + start,
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     // The channels, one notification.
     {
@@ -376,7 +390,8 @@ void TTrans::SaveWavButtonClick(TObject*) {
 }
 
 void TTrans::PrintButtonClick(TObject*) {
-    if (TLauncherServices* l = L()) l->PrintHardcopy(3);
+    // Not while a record runs: the record would wait for the page.
+    if (TLauncherServices* l = L(); l && !l->bTransientRecording) l->PrintHardcopy(3);
 }
 
 void TTrans::CommentButtonClick(TObject*) {

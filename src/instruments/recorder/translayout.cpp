@@ -153,7 +153,7 @@ std::string TransCaption(const std::string& title, const std::string& current, b
     if (withFileName) {
         std::string caption = title;
         if (usb) caption += "  " + sn;
-        if (!fileName.empty()) caption += "  (" + LowerCase(fileName) + ")";
+        if (!fileName.empty()) caption += "  (" + fileName + ")";
         return caption;
     }
     const size_t paren = current.find('(');

@@ -84,7 +84,7 @@ int32_t TransViewHintSlot(int view);
 // The window caption from the recorder's title, the caption it has now, and
 // whether a file name is to be shown. With withFileName false the file part
 // of the current caption (from its first "(" on) is kept. The file name is
-// shown in lower case.
+// shown as it is on disk.
 std::string TransCaption(const std::string& title, const std::string& current, bool withFileName,
                          const std::string& fileName, bool usb, uint32_t serial);
 

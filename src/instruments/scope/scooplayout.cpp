@@ -398,7 +398,7 @@ std::string ScopeCaption(const TScopeCaptionInput& in) {
     const std::string serial = cut(spaced + "[SN# ", 47) + std::to_string(in.SerialNumber) + "]";
     if (in.bWithFile) {
         if (in.FileName.empty()) return in.bUsb ? serial : cut(in.Title, 42);
-        const std::string file = "(" + LowerCase(in.FileName) + ")";
+        const std::string file = "(" + in.FileName + ")";
         if (in.bUsb) return serial + "  " + file;
         return cut(spaced + "(", 43) + file.substr(1);
     }

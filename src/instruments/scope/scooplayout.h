@@ -279,7 +279,7 @@ struct TScopeCaptionInput {
 };
 
 // The window caption: title, the serial number for USB instruments and the
-// file name in lower case within parentheses. The file name is only shown.
+// file name as it is on disk within parentheses. The file name is only shown.
 std::string ScopeCaption(const TScopeCaptionInput& in);
 
 // ------------------------------------------------------------ hints

@@ -15,6 +15,7 @@
 #include "instruments/shared/peers.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -731,6 +732,11 @@ void TScope::ShowRecordTimeBase(const TSettings& r) {
     zoom.SetHorGain(r.rHorGain());
     zoom.SetRecordLength(r.lRecordLength());
     zoom.SetPostSamples(r.lPostSamples());
+    // A held record's time base is shown, not taken as the settings of the
+    // next record or as cursors the user placed: the bars' and the cursors'
+    // changes are not taken then.
+    const TLauncherServices* l = MenuContext.Services();
+    FShowingHeldTimeBase = l && &r != l->Setting;
     TSizableScrollBar& bar = *SizableScrollBar1;
     bar.DisableOnChange();
     bar.SetnMax(r.lRecordLength());
@@ -746,12 +752,19 @@ void TScope::ShowRecordTimeBase(const TSettings& r) {
     pos.SetrPreTrigValue(r.rPreTrigValue());
     pos.SetSampleFrequency(r.rSampleFrequency());
     pos.SetptPreTrigKind(r.ptPreTrigKind());
+    // The bar keeps its slider's place through a new sample frequency; a
+    // held record's value in seconds is the record's all the same.
+    if (FShowingHeldTimeBase) pos.SetrPreTrigValue(r.rPreTrigValue());
     pos.EnableOnChange();
-    if (xy) return;
+    if (xy) {
+        FShowingHeldTimeBase = false;
+        return;
+    }
     TVoltSampleCursors& cursors = *Display->Cursors;
     cursors.SetGainFactorHor(r.rHorGain());
     cursors.SetSamplesOffsetHor(r.lHorOffset());
     cursors.SetSamplesTotalHor(r.lRecordLength());
+    FShowingHeldTimeBase = false;
     if (TCommentMemoComponent* memos = Display->MemoComponent) {
         memos->SetSensitivity(80.0);
         memos->SetTotalSamples(r.lRecordLength());
@@ -765,6 +778,8 @@ void TScope::DrawMeasurement() {
     TLauncherServices* l = MenuContext.Services();
     TKX520* d = MenuContext.Driver();
     if (!l || !d) return;
+    // A record read from a data file: the caption names the file drawn.
+    if (l->TakeShownDataFile(dtScope)) UpdateCaption(true, l->sShownDataFileName);
     TScopeDrawingSources& src = Drawing().Sources;
     src.Settings = l->Setting;
     const TSettings& record = RecordSettings();

@@ -77,7 +77,7 @@ public:
     void ApplyAverageMenuCaptions();
     void ApplyDisplayMenuCaptions();
     // Caption: title, for USB instruments the serial number, and with name
-    // the lower-cased file name in parentheses.
+    // the file name as it is on disk in parentheses.
     // Without a name the part of the caption from its first "(" stays.
     virtual void UpdateCaption(bool withName, const std::string& fileName);
 
@@ -359,6 +359,10 @@ private:
         bool operator==(const TShownTimeBase&) const = default;
     };
     TShownTimeBase FShownTimeBase;
+    // The scroll and trigger-position bars and the cursors show a held
+    // record's time base, which is not a setting of the next record: their
+    // changes are not taken then.
+    bool FShowingHeldTimeBase = false;
     static TShownTimeBase TimeBaseOf(const TSettings& s);
     // The record's time base into the horizontal axis, zoom box, scroll and
     // trigger-position bars, cursors and memos.

@@ -396,7 +396,7 @@ void TScope::Timer1Timer(TObject*) {
 
 void TScope::SizableScrollBar1Change(TObject*) {
     TSettings* s = Live();
-    if (!s) return;
+    if (!s || FShowingHeldTimeBase) return;
     {
         TQuiet quiet(*s);
         s->SetrHorGain(SizableScrollBar1->rGain());
@@ -412,7 +412,7 @@ void TScope::SizableScrollBar1DblClick(TObject*) {
 
 void TScope::TriggerPosBar1Change(TObject*) {
     TSettings* s = Live();
-    if (!s) return;
+    if (!s || FShowingHeldTimeBase) return;
     TQuiet quiet(*s);
     s->SetptPreTrigKind(TriggerPosBar1->ptPreTrigKind());
     s->SetrPreTrigValue(TriggerPosBar1->rPreTrigValue());
@@ -466,7 +466,7 @@ void TScope::CursorsChange(TObject*) {
     TSettings* s = Live();
     // The cursors of a window not shown yet stand nowhere the user chose:
     // their change (a resize at creation) must not replace the stored state.
-    if (!s || !Visible()) return;
+    if (!s || !Visible() || FShowingHeldTimeBase) return;
     ScopeCursorMarkers(CursorContext());
     if (s->amAcquisitionMode() == amHold) {
         if (ComponentState() & csDestroying) return;

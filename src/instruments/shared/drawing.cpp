@@ -142,13 +142,14 @@ int32_t ClampInt32(int64_t x) {
 }
 
 // The positions a column walk takes samples from: those of the record that
-// hold samples and, when the record ends with a sample, the buffer past it
-// that the last columns and the interpolation reach (as far as the scan's
-// bound, and two samples).
-template <class Call> TSampleSpan ScannedSpan(const Call& call, TSampleSpan span) {
-    if (!span.Empty() && span.Last == call.View.L)
-        span.Last = std::min(MaxSampleIndex, std::max(call.LastIndex, call.View.L + 2));
-    return span;
+// hold samples and, when the record ends with a sample, the samples the
+// read-out took past it that the last columns and the interpolation reach
+// (as far as the scan's bound, and two samples), not the buffer's empty
+// rest.
+template <class Call>
+TSampleSpan ScannedSpan(const Call& call, TSampleSpan span, const uint16_t* codes) {
+    return SpanPastRecord(span, codes, call.View.L,
+                          std::min(MaxSampleIndex, std::max(call.LastIndex, call.View.L + 2)));
 }
 
 // Whether column i0..i1 of a trace shows anything of a record whose samples
@@ -249,8 +250,9 @@ void TScopeDrawing::WalkColumns(TCall& call, bool accumulate) const {
         if (s.bSourceActive()[k] && d.ChannelData[k] != nullptr)
             channels[count++] = {
                 k, d.ChannelData[k], Sources.Graph->TraceData(k).Items.data(), s.GetInvert(k),
-                ScannedSpan(call, RecordSampleSpan(d.ChannelData[k], call.View.L,
-                                                   d.lUnfilledSamples))};
+                ScannedSpan(call,
+                            RecordSampleSpan(d.ChannelData[k], call.View.L, d.lUnfilledSamples),
+                            d.ChannelData[k])};
     const TMathMode math = s.mmMathMode();
     const auto [mathX, mathY] = MathOperands(math);
     int32_t* mathTrace = Sources.Graph->TraceData(9).Items.data();
@@ -326,7 +328,7 @@ void TScopeDrawing::FillReferenceTrace(TCall& call, int r) const {
     int32_t* trace = Sources.Graph->TraceData(r).Items.data();
     const TTraceScale& t = call.Scale[r];
     // A reference keeps the channel's positions that held no sample.
-    const TSampleSpan span = ScannedSpan(call, RecordSampleSpan(data, call.View.L));
+    const TSampleSpan span = ScannedSpan(call, RecordSampleSpan(data, call.View.L), data);
     int64_t i0 = Round(-0.5L) + call.View.off;
     for (int c = 1; c <= call.Columns; ++c) {
         const int64_t i1 = Round(c * call.ppc - 0.5L) + call.View.off;

@@ -742,6 +742,18 @@ TPeak FirstLargest(const int32_t* a, int64_t lo, int64_t hi, int32_t B) {
     return peak;
 }
 
+// The highest harmonic of the fundamental at bin u whose five bins lie
+// inside the B bins: the fundamental's place between bins from the parabola
+// through its bin and the two beside it, k times that at most B - 3.
+int32_t BelowHalfSampleFrequency(const int32_t* lin, int32_t u, int32_t B) {
+    if (u < 1 || u + 1 > B) return 1;
+    const double a = lin[u - 1], b = lin[u], c = lin[u + 1];
+    const double bend = a - 2 * b + c;
+    const double shift = bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0;
+    const double place = u + shift;
+    return place > 0 ? static_cast<int32_t>(std::floor((B - 3) / place)) : 1;
+}
+
 } // namespace
 
 double ComputeTHD(int c, int32_t harmonics) {
@@ -752,6 +764,7 @@ double ComputeTHD(int c, int32_t harmonics) {
     auto& separable = HarmonicSeparable[c];
     table.Fill(0);
     separable.Fill(false);
+    HarmonicCount[c] = 2;
     auto noResult = [c](TThdFailure why) {
         THDValue[c] = 50;
         THDValid[c] = false;
@@ -779,18 +792,25 @@ double ComputeTHD(int c, int32_t harmonics) {
     if (u <= 1) return noResult(TThdFailure::NoFundamental);
 
     // Bin numbers of the fundamental (row 1) and the harmonics; the DC level
-    // stands before them at bin number 1.
+    // stands before them at bin number 1. Only harmonics below half the
+    // sample frequency count: those whose five bins lie inside the spectrum
+    // by the fundamental's place, found between bins. Neither the spacing
+    // (measured on noise where a harmonic is missing) nor the fundamental's
+    // bin (a half bin off) may decide it: channels with the same fundamental
+    // would list a harmonic at half the sample frequency itself (the fifth
+    // of 1 kHz at 10 kHz) or not by chance.
+    const int32_t last = BelowHalfSampleFrequency(lin, u, B);
     std::vector<int64_t> at{1, u + 1};
     double x = u + 1 + d;
     int64_t p = Round(x);
     int32_t k = 2;
-    do {
+    while (p + 1 <= B - 1 && k <= last && k <= std::max(harmonics, 2) && k <= kMaxHarmonicRows) {
         table[k] = FirstLargest(lin, p - 3, p + 1, B).Level * scale;
         at.push_back(p);
         ++k;
         x += d;
         p = Round(x);
-    } while (p <= B && k <= harmonics && k <= kMaxHarmonicRows);
+    }
     HarmonicCount[c] = table[2] == 0 ? 2 : k;
     // A row is measured apart from its neighbours when its five bins overlap
     // neither theirs nor the DC level's, and lie inside the spectrum; the

@@ -126,7 +126,10 @@ extern TPerChannel<double> THDValue;
 extern TPerChannel<bool> THDValid;
 extern TPerChannel<TBoundedArray<double, 1, kMaxHarmonicRows>> HarmonicTable;
 extern TPerChannel<double> FundamentalFrequency;
-// The exclusive upper bound of the table rows to list.
+// The exclusive upper bound of the table rows to list: the harmonics below
+// half the sample frequency (whose five bins lie inside the spectrum), at
+// most as many as asked for; 2 (the fundamental alone) until the harmonics
+// are placed.
 extern TPerChannel<int32_t> HarmonicCount;
 // Whether row k of HarmonicTable was measured apart from its neighbours:
 // false for rows whose five bins overlap the neighbours' (too few lines for

@@ -59,6 +59,9 @@ struct TScopePeer {
     TPopupMenu* UndoZoomMenu = nullptr;
     TMenuItem* Undo1 = nullptr;
     TPopupMenu* RemoveMemosMenu = nullptr;
+    // Its command asks before it removes the memos of the display whose
+    // comment button is the popup's component.
+    TMenuItem* RemoveAllMemos = nullptr;
     TSpeedButton* OneShotButton = nullptr;
     TSizableScrollBar* SizableScrollBar1 = nullptr;
     TBoundedArray<TSpeedButton*, 1, 4> AutoBtns{};

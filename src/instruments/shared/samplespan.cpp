@@ -16,4 +16,12 @@ TSampleSpan RecordSampleSpan(const uint16_t* codes, int32_t last, int32_t unfill
     return s;
 }
 
+TSampleSpan SpanPastRecord(TSampleSpan span, const uint16_t* codes, int32_t recordLast,
+                           int32_t top) {
+    if (codes == nullptr || span.Empty() || span.Last != recordLast) return span;
+    while (span.Last < top && !IsNoSample(codes[span.Last + 1]))
+        ++span.Last;
+    return span;
+}
+
 } // namespace kardeno

@@ -46,4 +46,13 @@ struct TSampleSpan {
 // positions. No codes, or a record of kNoSample alone, give an empty span.
 TSampleSpan RecordSampleSpan(const uint16_t* codes, int32_t last, int32_t unfilled = 0);
 
+// A span of a record whose positions run to recordLast, carried past the
+// record through the samples that follow it in the buffer (a read-out takes
+// a few more than the record), up to top: a span that ends with the
+// record's last position runs on while the next code is not kNoSample. The
+// buffer past those holds no sample of this record (the read-out's empty
+// rest, or what an earlier, longer record left).
+TSampleSpan SpanPastRecord(TSampleSpan span, const uint16_t* codes, int32_t recordLast,
+                           int32_t top);
+
 } // namespace kardeno

@@ -76,12 +76,28 @@ std::string ThdHarmonicText(int h, double amplitude, double fundamental,
     return FormatSIValue(2, amplitude) + "V";
 }
 
+std::string ThdIncludedText(const std::vector<TThdIncluded>& channels, const std::string& before,
+                            const std::string& after, const std::string& channelText) {
+    std::vector<TThdIncluded> shown;
+    for (const TThdIncluded& c : channels)
+        if (c.Highest >= 2) shown.push_back(c);
+    if (shown.empty()) return std::string();
+    const bool alike = std::all_of(shown.begin(), shown.end(), [&](const TThdIncluded& c) {
+        return c.Highest == shown.front().Highest;
+    });
+    if (alike && shown.size() == channels.size())
+        return before + std::to_string(shown.front().Highest) + after;
+    std::string ranges;
+    for (const TThdIncluded& c : shown) {
+        if (!ranges.empty()) ranges += ", ";
+        ranges +=
+            std::to_string(c.Highest) + " (" + ReplaceChannelMark(channelText, c.Channel) + ")";
+    }
+    return before + ranges + after;
+}
+
 std::string ThdMomentLabel(const std::string& text) {
-    if (text.empty()) return text;
-    std::string label = text.substr(1);
-    const size_t quote = label.find('"');
-    if (quote != std::string::npos) label.resize(quote);
-    return label;
+    return MomentLabel(text);
 }
 
 std::string ThdReasonText(const std::vector<TThdChannelFailure>& failed, bool instrument,
@@ -421,6 +437,9 @@ TTHDDlg::TTHDDlg(TComponent* AOwner) : TForm(AOwner) {
     RMSLbl = label("RMSLbl");
     ReasonLbl = label("ReasonLbl");
     ReasonLbl->SetVisible(false);
+    // Long texts break into lines of the frame's width.
+    for (TLabel* l : {NrHarmonicsLabel, RMSLbl, ReasonLbl})
+        l->SetWordWrap(true);
     PrintBtn = NewChild<TOwnSpeedButton>(this, this, "PrintBtn");
     PrintBtn->SetBounds(0, 0, 75, 25);
     PrintBtn->OnClick = [this](TObject* s) { PrintBtnClick(s); };
@@ -573,12 +592,14 @@ void TTHDDlg::FormActivate(TObject*) {
     }
     const bool engine = SpectrumInput.Setting && !LinSpectrum[1].empty();
     std::vector<TThdChannelFailure> failed; // the channels without a distortion
+    std::vector<TThdIncluded> included;     // each channel's highest harmonic row
     for (int c = 1; c <= ChannelCount(); ++c) {
         const int k = ChannelColumn[c];
         if (k == 0) continue;
         if (!bComputed && engine) ComputeTHD(c, harmonics);
         if (!THDValid[c]) failed.push_back({c, THDFailure[c]});
-        const int n = std::clamp<int>(HarmonicCount[c], 0, kMaxHarmonicRows);
+        const int n = std::clamp<int>(HarmonicCount[c], 0, kMaxHarmonicRows + 1);
+        included.push_back({c, n - 1});
         if (StringGrid1->RowCount() < n) StringGrid1->SetRowCount(n);
         // A fundamental that cannot be told from its neighbours has no
         // frequency worth showing either.
@@ -598,10 +619,13 @@ void TTHDDlg::FormActivate(TObject*) {
                                                      texts.NotComputable));
         }
     }
-    // The number of harmonics the values cover.
-    if (s.Texts)
-        NrHarmonicsLabel->SetCaption(s.Texts->AppTextAt(19159) + std::to_string(harmonics) +
-                                     s.Texts->AppTextAt(19270));
+    // The harmonics the table holds: those below half the sample frequency.
+    const std::string includedText =
+        s.Texts ? ThdIncludedText(included, s.Texts->AppTextAt(19159), s.Texts->AppTextAt(19270),
+                                  s.Texts->AppTextAt(7540))
+                : std::string();
+    NrHarmonicsLabel->SetCaption(includedText);
+    NrHarmonicsLabel->SetVisible(!includedText.empty());
     // Why a distortion reads as not computable.
     std::string reason;
     if (s.Texts) {
@@ -613,6 +637,15 @@ void TTHDDlg::FormActivate(TObject*) {
     }
     ReasonLbl->SetCaption(reason);
     ReasonLbl->SetVisible(!reason.empty());
+    // Every text whole: the two lines under the table wrap within the frame,
+    // and the dialog grows by the lines they take beyond one each.
+    FormResize(this);
+    int extra = 0;
+    for (TLabel* label : {ReasonLbl, NrHarmonicsLabel, RMSLbl}) {
+        const int lines = std::max<int>(1, static_cast<int>(label->ShownLines().size()));
+        if (label->Visible()) extra += label->Height() - label->Height() / lines;
+    }
+    if (ClientHeight() != 354 + extra && layout.Changed) SetClientHeight(354 + extra);
     FormResize(this);
     bComputed = true;
 }
@@ -630,10 +663,15 @@ void TTHDDlg::FormResize(TObject*) {
     Bevel1->SetHeight(ClientHeight() - OKBtn->Height() - 24);
     OKBtn->SetTop(ClientHeight() - OKBtn->Height() - 8);
     PrintBtn->SetTop(OKBtn->Top());
+    // The texts under the table wrap within the frame.
+    for (TLabel* label : {ReasonLbl, NrHarmonicsLabel, RMSLbl})
+        label->SetWidth(std::max(1, Bevel1->Left() + Bevel1->Width() - 8 - label->Left()));
     RMSLbl->SetTop(Bevel1->Top() + Bevel1->Height() - RMSLbl->Height() - 8);
-    NrHarmonicsLabel->SetTop(RMSLbl->Top() - NrHarmonicsLabel->Height());
-    ReasonLbl->SetTop(NrHarmonicsLabel->Top() - ReasonLbl->Height());
-    const int below = ReasonLbl->Visible() ? ReasonLbl->Top() : NrHarmonicsLabel->Top();
+    const int nrTop =
+        NrHarmonicsLabel->Visible() ? RMSLbl->Top() - NrHarmonicsLabel->Height() : RMSLbl->Top();
+    NrHarmonicsLabel->SetTop(nrTop);
+    ReasonLbl->SetTop(nrTop - ReasonLbl->Height());
+    const int below = ReasonLbl->Visible() ? ReasonLbl->Top() : nrTop;
     StringGrid1->SetHeight(((below - StringGrid1->Top() - 7) / 19) * 19 + 2);
 }
 

@@ -74,6 +74,19 @@ std::string ThdHarmonicText(int h, double amplitude, double fundamental,
                             const std::string& unit, bool separable = true,
                             const std::string& notComputable = "---");
 
+// The harmonics the table includes, below half the sample frequency: for
+// every channel alike one range ("Harmonics 2 to 4 included"), else each
+// channel's highest with its name ("Harmonics 2 to 4 (Ch1), 9 (Ch2)
+// included"). Channels without a harmonic below half the sample frequency
+// are left out; none at all gives "". before and after are texts 19159 and
+// 19270, channelText 7540 with "#" for the channel number.
+struct TThdIncluded {
+    int Channel = 1;
+    int Highest = 0; // the highest harmonic row
+};
+std::string ThdIncludedText(const std::vector<TThdIncluded>& channels, const std::string& before,
+                            const std::string& after, const std::string& channelText);
+
 // The moment label of the print: the text without its first character, up
 // to the next double quote.
 std::string ThdMomentLabel(const std::string& text);

@@ -97,6 +97,10 @@ void TSpectrum::ProcessNewMeasurement() {
     TKX520* d = Driver();
     TLauncherServices* svc = Svc();
     if (!s) return;
+    // A record read from a data file: the caption names the file whose
+    // spectra are computed.
+    if (svc && svc->TakeShownDataFile(dtSpectrum))
+        UpdateSpectrumCaption(true, svc->sShownDataFileName);
     // A new record releases the single-shot buttons.
     try {
         if (TSpeedButton* b = ScopePeerOf(ProgramScope()).OneShotButton) b->SetDown(false);
@@ -415,8 +419,14 @@ void TSpectrum::ApplySettingsToDisplay() {
         }
     // The values window follows the cursor type and the measuring mode.
     if (s->ctSpectrumCursorType() != ctNoCursors) {
-        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized)
+        if (!ValuesWindow->Visible() && Visible() && WindowState() != wsMinimized) {
+            // It shows the cursors' frequencies and levels from its first
+            // fill, however the window came to show it.
+            GiveValuesWindowScale();
+            for (int c = 1; c <= 4; ++c)
+                ValuesWindow->UnitsGain[c] = s->GetSpectrumUnitsGain(c);
             ValuesWindow->Show();
+        }
     } else if (ValuesWindow->Visible()) {
         ValuesWindow->Hide();
     }

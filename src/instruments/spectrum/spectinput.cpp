@@ -182,9 +182,8 @@ void TSpectrum::PlaceChannelCursors(int c) {
         {t.LeftCursorSampleNr, t.RightCursorSampleNr, t.LeftCursorVoltValue,
          t.RightCursorVoltValue},
         1.5L * TopRangeFullScale(), SpectrumBins, s->lRecordLength(), k->Sensitivity());
-    k->SetRightCursorSampleNr(p.RightBin);
-    k->SetLeftCursorSampleNr(p.LeftBin);
-    k->SetRightCursorSampleNr(p.RightBin);
+    // At the bins themselves, also where several share a pixel column.
+    k->PlaceAtSamples(p.LeftBin, p.RightBin);
     k->SetLeftCursorVoltValue(p.LeftValue);
     k->SetRightCursorVoltValue(p.RightValue);
     nCursorChannel = c;
@@ -214,6 +213,14 @@ void TSpectrum::ValuesWindowClosed(TObject*) {
     StoreCursorValues();
     if (TSettings* s = Live()) s->SetctSpectrumCursorType(ctNoCursors);
     Display->Cursors->SetVisible(false);
+}
+
+void TSpectrum::GiveValuesWindowScale() {
+    const TSettings* s = Live();
+    if (!s) return;
+    TSpectrumValuesWindow* w = ValuesWindow;
+    w->rHighestFrequency = s->rSampleFrequency() / 2;
+    w->bLogAxis = s->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
 }
 
 void TSpectrum::DisplayCursorsChange(TObject*) {
@@ -737,8 +744,9 @@ void TSpectrum::StepRecordLength(bool next) {
     TMenuItem* list = MenuItemAt(MainMenu->Items(), {6, 1});
     if (!list) return;
     UncheckAll(list);
+    // The spectrum's own lengths, as its list shows them.
     std::vector<Extended> table;
-    for (const TMenuItemContent& e : svc->MenuTables.RecLenMenuValues)
+    for (const TMenuItemContent& e : svc->MenuTables.FFTLengthMenuValues)
         table.push_back(e.Value);
     const int n = std::min<int>(list->Count(), static_cast<int>(table.size()));
     const auto index = SpectrumRecordLengthStep(table, n, s->lPostSamples(), next);

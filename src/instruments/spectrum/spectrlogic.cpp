@@ -34,12 +34,7 @@ std::string SpectrumCaption(const std::string& title, const std::string& current
     std::string caption = title;
     if (withFile) {
         if (usb) caption += "  " + sn;
-        if (!fileName.empty()) {
-            std::string lower = fileName;
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            caption += "  (" + lower + ")";
-        }
+        if (!fileName.empty()) caption += "  (" + fileName + ")";
         return caption;
     }
     const size_t paren = current.find('(');

@@ -23,7 +23,7 @@ namespace kardeno {
 
 // The window caption from the title, the caption shown now, and whether a
 // file name comes with this call. The serial part "[SN# n]" shows only on a
-// USB connection; a file name is shown in lower case in parentheses, and a
+// USB connection; a file name is shown as it is on disk in parentheses, and a
 // call without one keeps the parenthesised part of the current caption.
 std::string SpectrumCaption(const std::string& title, const std::string& current, bool withFile,
                             const std::string& fileName, bool usb, uint32_t serial);

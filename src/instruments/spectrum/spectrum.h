@@ -126,6 +126,9 @@ public:
     virtual void SwitchCursorChannel(TObject* Sender);
     virtual void AutoTrackingChanged(TObject* Sender);
     virtual void ValuesWindowClosed(TObject* Sender);
+    // The values window's frequency scale and level scale from the live
+    // settings: half the sample frequency and the shown channel's axis type.
+    void GiveValuesWindowScale();
 
     // ------------------------------------------------------------ menus
     virtual void BuildSpectrumPopupMenus();

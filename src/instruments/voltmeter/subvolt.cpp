@@ -746,7 +746,7 @@ void VoltApplyLanguage(TVoltMeter* v) {
             const std::string unit = VoltUnitsCaption(r, units);
             if (g.Display->DigitText().empty()) {
                 const TVoltReadout shown = v->Analysis.ReadoutFor(c, d, unit);
-                g.Display->SetReading(shown.Digits, shown.Unit);
+                g.Display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
             } else if (g.Display->UnitsCaption() != unit) {
                 g.Display->SetUnitsCaption(unit);
             }

@@ -1,6 +1,8 @@
 #include "instruments/voltmeter/voltanalysis.h"
 
+#include "instruments/shared/samplespan.h"
 #include "instruments/voltmeter/measuremath.h"
+#include "platform/sysutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr Extended kZeroCode = 32767;
 constexpr Extended kTiny = 1e-6L;
+// How long a frequency the automatic range holds goes unchecked for aliases.
+constexpr uint64_t kAliasCheckMs = 2000;
 
 // A channel's record; reads outside the buffer give 0 (the loops that run
 // up to a limit may look one or two samples past it).
@@ -58,13 +62,11 @@ std::string SmallPrefix(int step) {
     return step == 1 ? MicroPrefix : kSmallPrefixes[step];
 }
 
-// The value's integer digits fit the read-out once rounded to decimals.
-bool FitsDigits(Extended value, int decimals, int totalDigits) {
-    if (!std::isfinite(value)) return false;
-    const int places = std::max(totalDigits - decimals, 1);
+// The integer digits of the value once rounded to decimals (at least one).
+int IntegerDigits(Extended value, int decimals) {
     const std::string text = FloatToFixed(static_cast<uint8_t>(decimals), std::fabs(value));
     const size_t point = text.find('.');
-    return static_cast<int>(point == std::string::npos ? text.size() : point) <= places;
+    return static_cast<int>(point == std::string::npos ? text.size() : point);
 }
 
 Extended Overflow(Extended value) {
@@ -72,47 +74,84 @@ Extended Overflow(Extended value) {
                                : std::numeric_limits<Extended>::infinity();
 }
 
+// The value in the unit 10^exponent of the base unit, with the decimals that
+// show its digits down to the resolution's decade (finest), as many of them
+// as the read-out holds; fits is false when not even its integer digits fit.
+struct TPlaced {
+    Extended Digits = 0;
+    int Decimals = 0;
+    bool Fits = false;
+};
+TPlaced Place(Extended value, int exponent, int finest, int totalDigits) {
+    TPlaced p;
+    p.Digits = value / std::pow(10.0L, exponent);
+    p.Decimals = std::min(std::max(exponent - finest, 0), 18);
+    while (p.Decimals > 0 && IntegerDigits(p.Digits, p.Decimals) + p.Decimals > totalDigits)
+        --p.Decimals;
+    p.Fits = IntegerDigits(p.Digits, p.Decimals) + p.Decimals <= totalDigits;
+    return p;
+}
+
 } // namespace
 
 TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
                          const std::string& frequencyUnit, const std::string& prefixUnit,
-                         int decimals, int totalDigits) {
+                         int decimals, int totalDigits, Extended resolution) {
     decimals = std::clamp(decimals, 0, 18);
     totalDigits = std::clamp(totalDigits, 1, 18);
     const std::string kiloUnit = "k" + frequencyUnit, megaUnit = "M" + frequencyUnit;
-    TVoltReadout r{value, shownUnit};
+    TVoltReadout r{value, shownUnit, decimals};
+    if (!std::isfinite(value)) return r;
+    // The decade of the finest step the reading resolves, in the base unit.
+    const int finest = resolution > 0 && std::isfinite(resolution)
+                           ? static_cast<int>(std::floor(std::log10(resolution) + 1e-9L))
+                           : -decimals;
+    auto put = [&](int exponent, const std::string& unit) {
+        const TPlaced p = Place(value, exponent, finest, totalDigits);
+        r = {p.Digits, unit, p.Decimals};
+        return p.Fits;
+    };
     if (shownUnit == frequencyUnit || shownUnit == kiloUnit || shownUnit == megaUnit) {
-        if (value <= 1000)
-            r = {value, frequencyUnit};
-        else if (value <= 1e6L)
-            r = {value / 1000, kiloUnit};
-        else
-            r = {value / 1e6L, megaUnit};
-        // Digits the read-out cannot hold take the next prefix.
-        if (r.Unit == frequencyUnit && !FitsDigits(r.Digits, decimals, totalDigits))
-            r = {value / 1000, kiloUnit};
-        if (r.Unit == kiloUnit && !FitsDigits(r.Digits, decimals, totalDigits))
-            r = {value / 1e6L, megaUnit};
-    } else if (!prefixUnit.empty()) {
-        // Plain: the unit itself, or back from a prefixed form of it.
-        r = {value,
-             VoltUnitScale(shownUnit, "", prefixUnit).Exponent != 0 ? prefixUnit : shownUnit};
-        const Extended smallest = 0.5L * std::pow(10.0L, -decimals);
-        Extended v = std::fabs(value);
-        if (std::isfinite(value) && v != 0 && v < smallest) {
-            for (int step = 0; step < 6; ++step) {
-                v *= 1000;
-                if (v >= 1 || step == 5)
-                    return {value < 0 ? -v : v, SmallPrefix(step) + prefixUnit};
-            }
-        }
-        for (int step = 0;
-             step < 4 && std::isfinite(value) && !FitsDigits(r.Digits, decimals, totalDigits);
-             ++step)
-            r = {value / std::pow(1000.0L, step + 1), kLargePrefixes[step] + prefixUnit};
+        // Hertz up to 1000, kilohertz up to a million, megahertz above, each
+        // with the decimals that keep the resolution of the hertz; digits
+        // the read-out cannot hold take the next prefix.
+        const int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
+        const std::string units[3] = {frequencyUnit, kiloUnit, megaUnit};
+        bool fits = false;
+        for (int k = first; k < 3 && !fits; ++k)
+            fits = put(3 * k, units[k]);
+        if (!fits) r = {Overflow(value), megaUnit, decimals};
+        return r;
     }
-    if (std::isfinite(r.Digits) && !FitsDigits(r.Digits, decimals, totalDigits))
-        r.Digits = Overflow(r.Digits);
+    if (prefixUnit.empty()) {
+        if (IntegerDigits(value, decimals) + decimals > totalDigits) r.Digits = Overflow(value);
+        return r;
+    }
+    // A unit that takes an SI prefix: the plain unit from a tenth of it up
+    // while it holds the digits down to the resolution the range gives; a
+    // smaller prefix below a tenth (leading zeros would take the read-out's
+    // digits and leave too few for the reading), the prefix that brings the
+    // value into 1..1000 when the plain unit cannot hold the digits. The
+    // plain unit is the one shown, or the unit a prefixed one stands for.
+    const std::string plainUnit =
+        VoltUnitScale(shownUnit, "", prefixUnit).Exponent != 0 ? prefixUnit : shownUnit;
+    const Extended magnitude = std::fabs(value);
+    if (magnitude != 0 && magnitude < 0.1L) {
+        int step = 0;
+        Extended v = magnitude * 1000;
+        while (v < 1 && step < 5) {
+            v *= 1000;
+            ++step;
+        }
+        put(-3 * (step + 1), SmallPrefix(step) + prefixUnit);
+        return r;
+    }
+    if (put(0, plainUnit) && r.Decimals >= -finest) return r;
+    const TVoltReadout plain = r;
+    const int step = std::min(static_cast<int>(std::floor(std::log10(magnitude) / 3)), 4);
+    if (step >= 1 && put(3 * step, kLargePrefixes[step - 1] + prefixUnit)) return r;
+    r = plain;
+    if (IntegerDigits(r.Digits, r.Decimals) + r.Decimals > totalDigits) r.Digits = Overflow(value);
     return r;
 }
 
@@ -155,6 +194,7 @@ Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended imped
         return r.Min * gain;
     case mkDbm: {
         const Extended v = r.RMS * gain;
+        if (std::isnan(v)) return v;
         return std::fabs(v) > kTiny ? 10 * std::log10(v * 1000 * v / impedance) : v;
     }
     case mkPower: {
@@ -162,6 +202,7 @@ Extended GetMeasurementValue(int ch, uint8_t kind, Extended gain, Extended imped
         return v * v / impedance;
     }
     case mkCrest:
+        if (std::isnan(r.RMS)) return r.RMS;
         return std::fabs(r.RMS) > kTiny ? std::max(std::fabs(r.Max), std::fabs(r.Min)) / r.RMS : 0;
     case mkFrequency:
         return r.Frequency * gain;
@@ -210,10 +251,36 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                                       bool wholePeriods, bool updateState, bool meanOf4,
                                       Extended range, int& startIndex, int& endIndex,
                                       TResultArray& results) {
+    FLastEdges = {};
     if (ch < 1 || ch > 4 || !Driver || !Settings || !Driver->ChannelData[ch])
         return kNoLevelCrossing;
     const TRecord s{std::span<const uint16_t>(Driver->ChannelData[ch], kChannelBufferWords)};
     const int32_t recordLength = Settings->lRecordLength();
+
+    // Only positions that hold a sample are analysed: not the leading part
+    // the instrument had not filled, not a slow record's rest after its
+    // stop, not a buffer that holds no record at all.
+    TSampleSpan held = RecordSampleSpan(
+        Driver->ChannelData[ch], std::clamp<int32_t>(recordLength, 0, kChannelBufferWords - 1),
+        fromVoltmeter ? Driver->lUnfilledSamples : 0);
+    if (Driver->lRecordedSamples >= 0) held = held.Within(0, int64_t{Driver->lRecordedSamples} - 1);
+    const TSampleSpan asked = held.Within(startIndex, endIndex);
+    const bool rangeInRecord = std::max(startIndex, 0) <= std::min(endIndex, recordLength);
+    if (asked.Empty() && rangeInRecord) {
+        // Nothing measured: no value of any kind, and the running mean
+        // starts afresh with the next record that holds samples.
+        if (!fromVoltmeter) return kNoLevelCrossing;
+        constexpr Extended none = std::numeric_limits<Extended>::quiet_NaN();
+        TChannelResults& r = results[ch];
+        r = {none, none, none, none, none, none, none, none};
+        bRestartMean = true;
+        if (View) View->SetChannelLed(ch, false, std::string());
+        return wholePeriods ? kNoLevelCrossing : kAnalysisDone;
+    }
+    if (!asked.Empty()) {
+        startIndex = asked.First;
+        endIndex = asked.Last;
+    }
 
     // DC level in sample units; the record's extremes, level and band.
     const Extended dcExact = range != 0 ? Settings->GetDCLevel(ch) / (2 * range) * 65535 : 0;
@@ -229,12 +296,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     int crossing = -1;
     int first = startIndex, last = endIndex;
     if (wholePeriods) {
-        crossing = FindLevelCrossing(s.S, startIndex, endIndex, mx0, mn0, rising);
+        // Searched among the samples only: the no-sample code before them
+        // would read as a crossing of the middle.
+        crossing = FindLevelCrossing(s.S.subspan(size_t(held.First)), startIndex - held.First,
+                                     endIndex - held.First, mx0, mn0, rising);
+        if (crossing >= 0) crossing += held.First;
         if (crossing < 0) {
             result = kNoLevelCrossing;
         } else {
             const int hi = level + band, lo = level - band;
-            const int limit = recordLength - 2;
+            const int limit = std::min<int>(recordLength - 2, held.Last);
             int lastCrossing = -1, prev = -1;
             int64_t e = crossing + 1;
             do {
@@ -284,9 +355,11 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     last = std::min<int>(last, std::min<int32_t>(recordLength, kChannelBufferWords - 1));
     auto volts = [&](int64_t code) { return (code + dc - kZeroCode) / kZeroCode * range; };
 
-    // Moment.
+    // Moment (none where the trigger point holds no sample).
     TChannelResults fresh = results[ch];
-    fresh.Moment = volts(s[fromVoltmeter ? Driver->lPreSamples() : first]);
+    const int64_t momentAt = fromVoltmeter ? Driver->lPreSamples() : first;
+    fresh.Moment =
+        held.Holds(momentAt) ? volts(s[momentAt]) : std::numeric_limits<Extended>::quiet_NaN();
 
     // Extremes and sums.
     int mx = 0, mn = 0xFFFF;
@@ -311,7 +384,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         } else {
             const int64_t middle = ((mx - dc) + (mn - dc)) / 2;
             const int64_t low = middle - band5, high = middle + band5;
-            const int end = endIndex;
+            const int end = std::min<int>(endIndex, held.Last);
             int64_t i;
             bool up = true;
             if (wholePeriods && crossing >= 0) {
@@ -375,6 +448,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 results[ch].DutyCycle = 0;
             }
         }
+        FLastEdges = edges;
         if (updateState && !bFastMeasuring) AdjustFrequencyRange(ch, edges);
     }
 
@@ -391,13 +465,11 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     return wholePeriods ? result : kAnalysisDone;
 }
 
-void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
-    if (!bAutoFrequencyRange || !Settings) return;
-    // A record the automatic ranging takes again on another input range
-    // (clipped, or lost in a range far too large) tells nothing of the
-    // signal's frequency: the sample frequency waits for the range.
-    if (Driver && ch >= 1 && ch <= 2 && Driver->GetAutoRanging(ch) && Driver->lRangeStep[ch] != 0)
-        return;
+Extended TVoltAnalysis::TopSampleFrequency() const {
+    return SampleFrequencyAt(Settings && Settings->mMeasureMode() == mCh1 ? 0 : 1);
+}
+
+TVoltAnalysis::TRangeStep TVoltAnalysis::StepRule(const TEdgeCount& edges) const {
     const Extended f = Settings->rSampleFrequency();
     const bool ch1Only = Settings->mMeasureMode() == mCh1;
     const int usable = UsableFrequencyCount;
@@ -411,34 +483,189 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
                 break;
             }
     }
-    const Extended top = SampleFrequencyAt(ch1Only ? 0 : 1);
+    const Extended top = TopSampleFrequency();
     // Below the lowest usable entry a signal without countable periods is
     // looked for again from the top (at the lowest, a signal of a multiple
     // of the sample frequency reads as a flat line and would keep it there).
-    auto stepDown = [&] { PendingSampleFrequency = i < usable ? SampleFrequencyAt(i + 1) : top; };
-    if (edges.bTooSmall) {
-        stepDown();
-    } else if (edges.First != edges.Last && edges.Count > 0) {
-        const int64_t counted = edges.Last - edges.First + 1;
-        const auto stepUp = [&] {
-            PendingSampleFrequency = i >= 2 ? SampleFrequencyAt(i - 1) : top;
-        };
-        if (edges.Period <= 2) {
-            // Edges every other sample measure no frequency. At the top they
-            // only tell that the samples alternate (the two converters of
-            // the doubled rate, or noise): a lower range shows the signal.
-            if (i <= (ch1Only ? 0 : 1))
-                stepDown();
-            else
-                stepUp();
-        } else if (counted / 2 < edges.Period) {
-            stepDown();
-        } else if (counted / 30 > edges.Period) {
-            stepUp();
+    const TRangeStep down{i < usable ? SampleFrequencyAt(i + 1) : top};
+    const TRangeStep up{i >= 2 ? SampleFrequencyAt(i - 1) : top};
+    if (edges.bTooSmall || edges.First == edges.Last || edges.Count <= 0) return down;
+    const int64_t counted = edges.Last - edges.First + 1;
+    // Edges every other sample measure no frequency. At the top they only
+    // tell that the samples alternate (the two converters of the doubled
+    // rate, or noise): a lower range shows the signal.
+    if (edges.Period <= 2) return i <= (ch1Only ? 0 : 1) ? down : up;
+    if (counted / 2 < edges.Period) return down;
+    if (counted / 30 > edges.Period) return up;
+    return {f, true};
+}
+
+bool TVoltAnalysis::AliasChecksAllowed() const {
+    return Settings && bAutoFrequencyRange && !bFastMeasuring && !bHoldMode && LogTarget == 0 &&
+           Settings->amAcquisitionMode() == amContinuous;
+}
+
+// The step rule keeps any sample frequency at which the record holds two to
+// thirty periods. A signal above half the sample frequency shows there as
+// its alias, a slower signal that may well hold two to thirty periods: after
+// a change of the signal the rule would keep reading it (a sine of
+// 999.99 kHz reads 12.89 Hz at 2.5 kHz and every lower rate that divides
+// 1 MHz). Coming down from the top no alias arises: a rate is left only
+// while the record holds fewer than two periods, so the signal lies far
+// below half of the next one. So what the range holds after a descent from
+// the top is taken as it is; what it comes to hold otherwise (after a
+// move from a frequency it held, or as a new reading at the same rate), and
+// every two seconds what it goes on holding, is checked by a quick look
+// from the top: one record at the top and at a few rates down to the
+// fastest at most 400 times the held one, each rate at most 250 times the
+// next, shown nowhere. The
+// held signal shows less than a fifth of a period at each of them; any
+// signal at half the held rate or above shows two periods or more at one
+// of them, truthfully, since the faster ones counted nothing. A look that
+// counts a frequency goes on from there by the step rule, as a descent
+// from the top would; a look that counts nothing leaves the range where the
+// rule had it. Records at the top are short, and a look is a few of them.
+void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
+    if (!bAutoFrequencyRange || !Settings) return;
+    // A record too small to count edges in (lost in a range far too large,
+    // or clipped flat) tells nothing of the signal's frequency while the
+    // automatic ranging takes it again on another input range: the sample
+    // frequency waits for the range. Edges counted in a clipped record, or
+    // in one a smaller range would show larger, are the signal's (a slice
+    // of a slow signal, sampled far too fast, moves the input range up and
+    // down from record to record).
+    if (edges.bTooSmall && Driver && ch >= 1 && ch <= 2 && Driver->GetAutoRanging(ch) &&
+        Driver->lRangeStep[ch] != 0)
+        return;
+    const TRangeStep step = StepRule(edges);
+    PendingSampleFrequency = step.Next;
+
+    const Extended f = Settings->rSampleFrequency();
+    const Extended frequency =
+        step.bHolds ? f * edges.Count / static_cast<Extended>(edges.Last - edges.First) : 0;
+    const bool wasHeld = FbHeld;
+    FbHeld = step.bHolds;
+    if (f >= TopSampleFrequency() - kTiny) {
+        // Nothing is faster: the top shows the truth.
+        FbFromTop = !step.bHolds;
+        if (step.bHolds) {
+            FConfirmedRate = f;
+            FConfirmedFrequency = frequency;
+            FConfirmedTick = GetTickCount64();
         }
-    } else {
-        stepDown();
+        return;
     }
+    if (step.bHolds) {
+        const bool confirmed =
+            FConfirmedRate == f && std::fabs(frequency - FConfirmedFrequency) <= frequency * 0.02L;
+        if (FbFromTop || (confirmed && GetTickCount64() - FConfirmedTick < kAliasCheckMs)) {
+            if (!confirmed || FbFromTop) {
+                FConfirmedRate = f;
+                FConfirmedFrequency = frequency;
+                FConfirmedTick = GetTickCount64();
+            }
+            FbFromTop = false;
+            return;
+        }
+        if (AliasChecksAllowed()) StartAliasCheck(frequency, f);
+    } else if (wasHeld && AliasChecksAllowed()) {
+        // The signal changed: a slower one, or a faster one whose alias has
+        // too few or too many periods here.
+        StartAliasCheck(0, step.Next);
+    }
+}
+
+void TVoltAnalysis::StartAliasCheck(Extended heldFrequency, Extended returnRate) {
+    const Extended held = Settings->rSampleFrequency();
+    const Extended top = TopSampleFrequency();
+    // The entries of the table from the top down to the lowest usable one.
+    std::array<Extended, 26> table{};
+    int n = 0;
+    for (int i = top == SampleFrequencyAt(0) ? 0 : 1; i <= UsableFrequencyCount && i <= 25; ++i)
+        if (const Extended r = SampleFrequencyAt(i); r > 0) table[static_cast<size_t>(n++)] = r;
+    if (n == 0) return;
+    // The fastest entry at most rate x factor (the top at least).
+    auto atMost = [&](Extended rate) {
+        for (int i = 0; i < n; ++i)
+            if (table[static_cast<size_t>(i)] <= rate * (1 + kTiny))
+                return table[static_cast<size_t>(i)];
+        return table[static_cast<size_t>(n - 1)];
+    };
+    TAliasCheck c;
+    c.bActive = true;
+    c.HeldRate = held;
+    c.HeldFrequency = heldFrequency;
+    c.Return = returnRate;
+    // From the slowest rate up, each at most 250 times the one before.
+    std::array<Extended, 4> up{};
+    int count = 0;
+    Extended r = atMost(400 * held);
+    up[static_cast<size_t>(count++)] = r;
+    while (r < top - kTiny && count < 4) {
+        r = atMost(250 * r);
+        if (r <= up[static_cast<size_t>(count - 1)]) break;
+        up[static_cast<size_t>(count++)] = r;
+    }
+    if (up[static_cast<size_t>(count - 1)] < top - kTiny && count < 4)
+        up[static_cast<size_t>(count++)] = top;
+    for (int k = 0; k < count; ++k)
+        c.Rates[static_cast<size_t>(k)] = up[static_cast<size_t>(count - 1 - k)];
+    c.Count = count;
+    FAliasCheck = c;
+    PendingSampleFrequency = c.Rate();
+}
+
+void TVoltAnalysis::TakeAliasCheckRecord() {
+    FbCheckRecordInHand = true;
+    const int ch = EdgeCountingChannel();
+    TEdgeCount edges;
+    if (ch > 0) {
+        const int32_t length = Settings->lRecordLength();
+        const int32_t post = Settings->lPostSamples();
+        const int later = ch == 1 ? 0 : 1;
+        int start = length - post + later;
+        int end = length - 1 + later;
+        TResultArray scratch = Results;
+        AnalyseChannel(false, ch, true, true, false, false, Settings->GetSensitivity(ch), start,
+                       end, scratch);
+        edges = FLastEdges;
+    }
+    // A slice of a slow signal fits a smaller input range than the signal.
+    if (Driver)
+        for (int c = 1; c <= 2; ++c)
+            if (Driver->lRangeStep[c] < 0) Driver->lRangeStep[c] = 0;
+    TAliasCheck& c = FAliasCheck;
+    Extended next = c.Return;
+    if (!AliasChecksAllowed()) {
+        c = {};
+        Settings->SetrSampleFrequency(next);
+        // A single record (a burst of the mean of four) was asked for: it
+        // is taken again where it was meant to be.
+        if (Settings->amAcquisitionMode() == amHold && !bHoldMode)
+            Settings->SetamAcquisitionMode(amOneShot);
+        return;
+    }
+    if (edges.Counted()) {
+        // What the faster rates left uncounted lies below half of this one:
+        // the frequency counted here is the signal's, and the step rule
+        // goes on from here as from the top.
+        next = StepRule(edges).Next;
+        FbFromTop = true;
+        FbHeld = false;
+        c = {};
+    } else if (c.Index + 1 < c.Count) {
+        ++c.Index;
+        next = c.Rate();
+    } else {
+        if (c.HeldFrequency > 0) {
+            FConfirmedRate = c.HeldRate;
+            FConfirmedFrequency = c.HeldFrequency;
+            FConfirmedTick = GetTickCount64();
+        }
+        FbHeld = c.HeldFrequency > 0 && next == c.HeldRate;
+        c = {};
+    }
+    Settings->SetrSampleFrequency(next);
 }
 
 void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
@@ -535,6 +762,15 @@ void TVoltAnalysis::ResetDisplayResults() {
 
 void TVoltAnalysis::MeasurementReady() {
     if (!View || !View->WindowVisible()) return;
+    if (FAliasCheck.bActive) {
+        const Extended rate = FAliasCheck.Rate();
+        if (std::fabs(Settings->rSampleFrequency() - rate) <= rate * kTiny) {
+            TakeAliasCheckRecord();
+            return;
+        }
+        FAliasCheck = {}; // the sample frequency was set elsewhere
+    }
+    FbCheckRecordInHand = false;
     const Extended f = Settings->rSampleFrequency();
     const Extended r1 = Settings->GetSensitivity(1), r2 = Settings->GetSensitivity(2);
     if ((MeanCount >= 4 && Settings->amAcquisitionMode() == amHold) || f != LastSampleFrequency ||
@@ -784,7 +1020,7 @@ void TVoltAnalysis::WriteDisplays() {
                         s.sUnitsOfMeasure = Cut20(shown.Unit);
                     }
                 }
-                View->SetReading(c, d, shown.Digits, shown.Unit);
+                View->SetReading(c, d, shown.Digits, shown.Unit, shown.Decimals);
             } else {
                 const std::string text = r.StatusText.empty() ? Cut20(Texts.NoValue) : r.StatusText;
                 if (text != View->DigitText(c, d)) {
@@ -817,8 +1053,22 @@ std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
 TVoltReadout TVoltAnalysis::ReadoutFor(int c, int d, const std::string& unit) const {
     const int decimals = View ? std::clamp(View->Decimals(c, d), 0, 18) : 2;
     const int total = View ? View->TotalDigits(c, d) : 18;
-    return VoltReadout(DisplayResult[c][d].Value, unit, Texts.FrequencyUnit, PrefixUnit(c, d),
-                       decimals, total);
+    const Extended value = DisplayResult[c][d].Value;
+    const std::string prefixUnit = PrefixUnit(c, d);
+    // The decimals are those of the volts (or amperes) the channel's range
+    // gives; a power, their square over the impedance, resolves what a step
+    // of the last of them makes of it.
+    Extended resolution = 0;
+    const TVoltDisplaySettings& s = DisplaySettings[c][d];
+    const int shown = s.byDisplayValue <= dvCh4 ? s.byDisplayValue + 1 : c;
+    const Extended impedance = DisplaySettings[shown][d].rImpedance;
+    if (!prefixUnit.empty() && DisplaySettings[shown][d].byMeasurement == mkPower &&
+        impedance > 0 && std::isfinite(value)) {
+        const Extended step = std::pow(10.0L, -decimals);
+        const Extended volts = std::sqrt(std::fabs(value) * impedance);
+        resolution = (2 * volts * step + step * step) / impedance;
+    }
+    return VoltReadout(value, unit, Texts.FrequencyUnit, prefixUnit, decimals, total, resolution);
 }
 
 std::string TVoltAnalysis::RelativeCaption(int c, int d) const {
@@ -840,7 +1090,9 @@ void TVoltAnalysis::RefreshDisplays() {
                 DisplayResult[c][d].bNoValue = true;
     } else if (bEnoughSamples) {
         // The record in hand once more: the automatic ranges have had it.
-        AnalyseChannels(false, false);
+        // One the alias check took is a look at another rate, not a
+        // reading: the readings stay those of the record before.
+        if (!FbCheckRecordInHand) AnalyseChannels(false, false);
         UpdateDisplayValues();
     }
     if (View)

@@ -69,7 +69,8 @@ public:
     virtual std::string DigitText(int ch, int d) = 0;
     virtual void SetDigitText(int ch, int d, const std::string& text) = 0;
     virtual void SetDigitValue(int ch, int d, Extended value) = 0;
-    // Digits after the separator of the display's read-out.
+    // The read-out's own digits after the separator (those its range or
+    // its chosen precision gives); a reading may show others (SetReading).
     virtual int Decimals(int ch, int d) = 0;
     virtual void SetDecimals(int ch, int d, int decimals) = 0;
     // Digits of the display's read-out, decimals included.
@@ -80,8 +81,10 @@ public:
     }
     virtual std::string UnitsCaption(int ch, int d) = 0;
     virtual void SetUnitsCaption(int ch, int d, const std::string& text) = 0;
-    // The digits and the unit of one reading, put up together.
-    virtual void SetReading(int ch, int d, Extended digits, const std::string& unit) {
+    // The digits, their decimals and the unit of one reading, put up
+    // together; Decimals goes on naming the read-out's own decimals.
+    virtual void SetReading(int ch, int d, Extended digits, const std::string& unit, int decimals) {
+        (void)decimals;
         SetUnitsCaption(ch, d, unit);
         SetDigitValue(ch, d, digits);
     }
@@ -120,25 +123,30 @@ struct TVoltTexts {
 // The texts of the loaded language; the frequency unit stays as passed.
 TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequencyUnit);
 
-// What a read-out shows of one value: its digits and its unit, both from
-// that value, in totalDigits digits of which decimals are decimals.
+// What a read-out shows of one value: its digits, its unit and the decimals
+// of the digits, all from that value, in totalDigits digits. decimals are the
+// read-out's own decimals (those its range gives), resolution the finest step
+// of the reading in the base unit (0: a unit of the last of those decimals).
 // shownUnit is the unit the read-out shows now. A frequency unit U (shown as
 // U, "k" + U or "M" + U) is U up to 1000, "k" + U up to 1,000,000 and "M" + U
-// above. prefixUnit, when not empty, is the unit of a magnitude that takes
-// an SI prefix: m, µ, n, ... when the value is too small for the decimals (it
-// would read as zeros), k, M, G, T when it is too large for the integer
-// digits, scaled into 1..1000 as FormatSIValue does; it is shown plain
-// otherwise. A value that its unit cannot bring into the integer digits
-// reads as an infinity of its sign: the read-out's overflow mark over blank
-// digits, never digits cut from the front.
+// above, with the decimals that keep the resolution of U as far as the
+// read-out holds them (1000.3 reads 1.00030 kHz on two decimals, never
+// 1.00). prefixUnit, when not empty, is the unit of a magnitude that takes an
+// SI prefix: plain from a tenth of it up, m, µ, n, ... below (scaled into
+// 1..1000), k, M, G, T when the integer digits do not fit; in each the digits
+// down to the resolution (20.9 mW, not 0.02 W). A value that its unit cannot
+// bring into the integer digits reads as an infinity of its sign: the
+// read-out's overflow mark over blank digits, never digits cut from the
+// front.
 struct TVoltReadout {
     Extended Digits = 0;
     std::string Unit;
+    int Decimals = 0;
     bool operator==(const TVoltReadout&) const = default;
 };
 TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
                          const std::string& frequencyUnit, const std::string& prefixUnit,
-                         int decimals, int totalDigits = 18);
+                         int decimals, int totalDigits = 18, Extended resolution = 0);
 
 // How a shown unit relates to the unit the value is measured in: shown
 // digits x 10^Exponent are values in BaseUnit ("kHz" is "Hz" x 10^3, "µW"
@@ -244,6 +252,25 @@ private:
         bool bTooSmall = false;
         int First = 0, Last = 0, Count = 0;
         int64_t Period = 0;
+        // Whole periods counted, more than two samples each: a frequency.
+        bool Counted() const { return !bTooSmall && First != Last && Count > 0 && Period > 2; }
+    };
+    // What the step rule makes of a record's edges at the present sample
+    // frequency: the next one, and whether it keeps the present one for a
+    // frequency it counted (two to thirty periods in the record).
+    struct TRangeStep {
+        Extended Next = 0;
+        bool bHolds = false;
+    };
+    // The look from faster sample frequencies that tells a frequency read at
+    // the present one from an alias (see AdjustFrequencyRange).
+    struct TAliasCheck {
+        bool bActive = false;
+        std::array<Extended, 4> Rates{}; // fastest first
+        int Count = 0, Index = 0;
+        Extended HeldRate = 0, HeldFrequency = 0;
+        Extended Return = 0; // where the step rule goes when nothing is found
+        Extended Rate() const { return Rates[static_cast<size_t>(Index)]; }
     };
     int ChannelCount() const;
     // The measured channel that counts edges (frequency and duty cycle): the
@@ -255,6 +282,14 @@ private:
     int MinimumEdgeSwing() const;
     // The next record's sample frequency from the edges channel ch counted.
     void AdjustFrequencyRange(int ch, const TEdgeCount& edges);
+    TRangeStep StepRule(const TEdgeCount& edges) const;
+    // The highest sample frequency of the measure mode.
+    Extended TopSampleFrequency() const;
+    // The alias check may take records of its own now.
+    bool AliasChecksAllowed() const;
+    void StartAliasCheck(Extended heldFrequency, Extended returnRate);
+    // A record the alias check took: looked at, never shown.
+    void TakeAliasCheckRecord();
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
                              TResultArray& results);
     // Every display's status: the no-value text without enough samples,
@@ -262,6 +297,21 @@ private:
     void ResetDisplayResults();
     void Comparator(int ch, int d, Extended value);
     std::string RelativeCaption(int ch, int d) const;
+
+    // The edges the last AnalyseChannel counted.
+    TEdgeCount FLastEdges;
+    TAliasCheck FAliasCheck;
+    // The record in hand is one the alias check took.
+    bool FbCheckRecordInHand = false;
+    // The range has come down from the top (or from what the alias check
+    // found) without holding a frequency since: what it holds is no alias.
+    bool FbFromTop = false;
+    // The last record held a frequency at the present sample frequency.
+    bool FbHeld = false;
+    // The frequency and sample frequency the last check (or descent from
+    // the top) found to be no alias, and when.
+    Extended FConfirmedRate = 0, FConfirmedFrequency = 0;
+    uint64_t FConfirmedTick = 0;
 };
 
 } // namespace kardeno

@@ -246,7 +246,7 @@ TLogCompanions LogCompanionNames(const std::string& logName, std::string_view se
     TLogCompanions c;
     c.Settings = ChangeFileExt(logName, "." + CutChars(settingsExt, 3));
     c.References = ChangeFileExt(logName, "." + CutChars(referenceExt, 3));
-    c.Clash = SameText(c.Settings, logName) || SameText(c.References, logName);
+    c.Clash = SameFileName(c.Settings, logName) || SameFileName(c.References, logName);
     return c;
 }
 

@@ -159,8 +159,8 @@ TLogTickStep LogTickStep(bool meanValues, uint16_t tickCount, bool newValues,
 
 // The measurement and reference settings files of a log: its name with the
 // extension changed to "." + the first 3 characters of each extension. Clash
-// is set when either name equals the log's own, compared without case: then
-// neither may be written.
+// is set when either names the log's own file as the file system resolves
+// names: then neither may be written.
 struct TLogCompanions {
     std::string Settings;
     std::string References;

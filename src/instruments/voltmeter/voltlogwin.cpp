@@ -101,6 +101,37 @@ private:
     Extended Saved = 0;
 };
 
+// The log's boxes stand beside the voltmeter, clear of its read-outs, so
+// that the values being logged stay in sight (centred over the window, the
+// status box hid the middle read-out for as long as the log ran).
+void PlaceClearOfDisplays(TVoltMeter* w, TForm* box) {
+    std::vector<TRect> displays;
+    for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) {
+            const TVoltDisplayGroup& g = w->DisplayGroups[c][d];
+            const TControl* parts[] = {g.Display, g.Indicator, g.LowLabel, g.HighLabel};
+            for (const TControl* part : parts) {
+                if (!part || !part->Visible() || !part->Parent()) continue;
+                const TPoint p = part->Parent()->ClientToScreen(TPoint(part->Left(), part->Top()));
+                displays.push_back(Bounds(p.X, p.Y, part->Width(), part->Height()));
+            }
+        }
+    // The window system's frame: a border round the client area and a title
+    // bar above it.
+    constexpr int kFrameWidth = 8, kFrameHeight = 40;
+    const TRect window =
+        Bounds(w->Left(), w->Top(), w->Width() + kFrameWidth, w->Height() + kFrameHeight);
+    const TRect clip = ScreenClipRect.IsEmpty() ? Screen.WorkAreaRect() : ScreenClipRect;
+    const std::optional<TRect> place = RectClearOf(
+        TSize{box->Width() + kFrameWidth, box->Height() + kFrameHeight}, window, displays, clip);
+    if (!place) {
+        CenterFormOverControl(w, box);
+        return;
+    }
+    box->SetPosition(poDesigned);
+    box->SetBounds(place->Left, place->Top, box->Width(), box->Height());
+}
+
 // The status box: one line and the Stop button; the log runs while it shows.
 void ShowLogStatus(TVoltMeter* w, const std::string& line) {
     TMessageDialog* box = w->LogDialog;
@@ -111,7 +142,7 @@ void ShowLogStatus(TVoltMeter* w, const std::string& line) {
     box->OKButton->SetVisible(false);
     box->CancelButton->SetCaption(T(6951));
     box->HelpButton->SetVisible(false);
-    CenterFormOverControl(w, box);
+    PlaceClearOfDisplays(w, box);
     box->ShowModal();
 }
 
@@ -195,7 +226,7 @@ void TVoltMeter::ShowLogWriteError() {
     box->OKButton->SetCaption(T(6765));
     box->CancelButton->SetVisible(false);
     box->HelpButton->SetVisible(false);
-    CenterFormOverControl(this, box);
+    PlaceClearOfDisplays(this, box);
     box->ShowModal();
 }
 
@@ -407,7 +438,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
         box->HelpButton->SetVisible(false);
         box->OKButton->SetCaption(T(6765));
         box->CancelButton->SetCaption(T(6796));
-        CenterFormOverControl(this, box);
+        PlaceClearOfDisplays(this, box);
         if (box->ShowModal() != mrOk) return;
         printer->SetOrientation(poLandscape);
     }
@@ -417,7 +448,7 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
     StringInputDlg->InputEdit->SetText(PrintTitle);
     StringInputDlg->Label1->SetCaption(T(31369));
     StringInputDlg->SetCaption(T(750));
-    CenterFormOverControl(this, StringInputDlg);
+    PlaceClearOfDisplays(this, StringInputDlg);
     if (StringInputDlg->ShowModal() != mrOk) return;
     PrintTitle = CutChars(StringInputDlg->InputEdit->Text(), 40);
 

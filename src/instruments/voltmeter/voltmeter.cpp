@@ -44,13 +44,14 @@ public:
     void SetDigitValue(int c, int d, Extended value) override {
         if (D(c, d)) D(c, d)->SetDigitValue(value);
     }
-    int Decimals(int c, int d) override {
-        return D(c, d) ? D(c, d)->DigitSettings()->NumberOfDigitsAfterSeparator() : 2;
-    }
+    // The decimals the display's range or chosen precision gives; a reading
+    // may show others.
+    int Decimals(int c, int d) override { return V->Analysis.DisplayDecimals[c][d]; }
     int TotalDigits(int c, int d) override {
         return D(c, d) ? D(c, d)->DigitSettings()->TotalNumberOfDigits() : 18;
     }
     void SetDecimals(int c, int d, int decimals) override {
+        V->Analysis.DisplayDecimals[c][d] = static_cast<uint16_t>(std::clamp(decimals, 0, 18));
         if (D(c, d)) D(c, d)->DigitSettings()->SetNumberOfDigitsAfterSeparator(decimals);
     }
     std::string UnitsCaption(int c, int d) override {
@@ -59,8 +60,8 @@ public:
     void SetUnitsCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetUnitsCaption(text);
     }
-    void SetReading(int c, int d, Extended digits, const std::string& unit) override {
-        if (D(c, d)) D(c, d)->SetReading(digits, unit);
+    void SetReading(int c, int d, Extended digits, const std::string& unit, int decimals) override {
+        if (D(c, d)) D(c, d)->SetReading(digits, unit, decimals);
     }
     void SetRelativeCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetRelMeasCaption(text);

@@ -572,7 +572,7 @@ void VoltUpdateIndicators(TVoltMeter* v) {
                 // with them (digits that no longer fit take the next prefix).
                 if (display->DigitText().empty()) {
                     const TVoltReadout shown = a.ReadoutFor(c, d, display->UnitsCaption());
-                    display->SetReading(shown.Digits, shown.Unit);
+                    display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
                 }
             }
 }

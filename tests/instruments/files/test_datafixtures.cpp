@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,6 +52,14 @@ protected:
                              Fake->Texts->AppText<6460>()};
         return c;
     }
+    // The record with positions that hold no sample: channels 1 and 2 the
+    // first two (the instrument had not filled them), Ref1 its ends.
+    TDataFileContent Unfilled() {
+        TDataFileContent c = Content(dtScope);
+        c.Held[1] = c.Held[2] = {2, 4};
+        c.Held[5] = {1, 3};
+        return c;
+    }
     // name, bytes, the fuzz targets whose seed it is.
     struct File {
         std::string name, bytes;
@@ -72,6 +81,7 @@ protected:
                 {"current.txt", FormatTextDataFile(Content(dtScope)), {"fuzz_textdata"}},
                 {"recorder.txt", FormatTextDataFile(Content(dtTrans)), {"fuzz_textdata"}},
                 {"older.txt", olderText, {"fuzz_textdata"}},
+                {"unfilled.txt", FormatTextDataFile(Unfilled()), {"fuzz_textdata"}},
                 {"voltlog.dat", log, {"fuzz_textlog"}},
                 {"current-as-log.txt", FormatTextDataFile(Content(dtSpectrum)), {"fuzz_textlog"}}};
     }
@@ -109,6 +119,17 @@ TEST_F(DataFixtures, FilesAreTheWritersOutputAndReadBack) {
         ASSERT_TRUE(ParseTextDataFile(ReadFileBytes(kData + name), 5, names, t).Ok) << name;
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]) << name << " " << i;
+    }
+    // The empty fields read as no sample, the others as written.
+    ASSERT_TRUE(ParseTextDataFile(ReadFileBytes(kData + "unfilled.txt"), 5, names, t).Ok);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::isnan(t.Value(i, 1)), i < 2);
+        EXPECT_EQ(std::isnan(t.Value(i, 2)), i < 2);
+        EXPECT_EQ(std::isnan(t.Value(i, 5)), i == 0 || i == 4);
+        if (i >= 2) {
+            EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]);
+        }
     }
     EXPECT_EQ(SplitTextLines(ReadFileBytes(kData + "recorder.txt"))[5].substr(0, 34),
               "-2,March 9 2026 23:59:58.000,-1.00");

@@ -106,6 +106,37 @@ TEST_F(DataFiles, TextTwoChannelsLayoutAndRoundTrip) {
     EXPECT_EQ(Driver->ChannelMinimum[1], 0x0000);
 }
 
+// Positions that hold no sample (the part the instrument had not filled,
+// the runs of the no-sample code at a record's ends) are empty fields in the
+// text file, and read back as no sample.
+TEST_F(DataFiles, TextFieldsAreEmptyWhereNoSampleWasMeasured) {
+    constexpr uint16_t N = kNoSample;
+    Record(4, 1);
+    Fill(1, {N, 0x7000, 0xFFFE, 0x7FFF}); // the first two positions unfilled
+    Fill(2, {N, N, 0x9000, N});
+    Fill(5, {N, 0x1000, N, 0x2000}); // a no-sample code inside is a sample
+    Fill(6, {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF});
+    Driver->lUnfilledSamples = 2;
+    WriteDataFile(Path("gaps.txt"), dtScope, ftASCII);
+    const std::vector<std::string> lines = SplitTextLines(ReadFileBytes(Path("gaps.txt")));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[5], "-1,-0.000000020,,,0.0,0.0,,0.000000,0.0,0.0,");
+    EXPECT_EQ(lines[6], "0, 0.000000000,,,0.0,0.0,-0.874996,0.000000,0.0,0.0,");
+    EXPECT_EQ(lines[7], "1, 0.000000020,1.000000,0.125034,0.0,0.0,0.000031,0.000000,0.0,0.0,");
+    EXPECT_EQ(lines[8], "2, 0.000000040,0.000000,,0.0,0.0,-0.749992,0.000000,0.0,0.0,");
+
+    Fill(1, {1, 1, 1, 1});
+    Fill(2, {1, 1, 1, 1});
+    Fill(5, {1, 1, 1, 1});
+    Driver->lUnfilledSamples = 0;
+    ASSERT_TRUE(ReadTextDataFile(Path("gaps.txt"), mCh12, rmRef12).Ok);
+    EXPECT_EQ(Words(1, 4), (std::vector<uint16_t>{N, N, 0xFFFE, 0x7FFF}));
+    EXPECT_EQ(Words(2, 4), (std::vector<uint16_t>{N, N, 0x9000, N}));
+    EXPECT_EQ(Words(5, 4), (std::vector<uint16_t>{N, 0x1000, N, 0x2000}));
+    EXPECT_EQ(Driver->ChannelMinimum[2], 0x9000) << "the extremes of the samples";
+    EXPECT_EQ(Driver->ChannelMaximum[2], 0x9000);
+}
+
 TEST_F(DataFiles, RecorderTimeFieldNeverShowsSixtySeconds) {
     TDataFileContent c;
     c.Kind = dtTrans;

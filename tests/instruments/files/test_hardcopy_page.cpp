@@ -295,8 +295,7 @@ TEST_F(HardCopyScopeTest, HeaderTexts) {
     EXPECT_FALSE(Contains(canvas, "wave.dat"));
 
     // A record read from a data file names it under the measuring moment.
-    Services.bRecordFromFile = true;
-    Services.sShownDataFileName = "/data/wave.dat";
+    Services.ShownDataFiles[dtScope] = "/data/wave.dat";
     TRecordingCanvas fromFile(1000, 500);
     DrawHardCopy(&fromFile);
     const int yB = PageRound((0.86L + 0.003L) * 450 + 50);
@@ -317,10 +316,15 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.FormStyle(), fsStayOnTop);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyTrans);
-    // The page leaves the printer's band free at the right, as on paper.
+    // The page lies in the printable area of the sheet and leaves the
+    // printer's band free at its right, as on paper.
     const THardCopySheet sheet = PrintedHardCopySheet();
+    const TRect area = PreviewPageArea(PreviewSheetOf(sheet), 690, 460);
     EXPECT_EQ(HardCopyPage.DeviceWidth,
-              690 - std::max(PageRound(sheet.BandX * 690.0L / (sheet.Width + sheet.BandX)), 1));
+              area.Width() -
+                  std::max(PageRound(sheet.BandX * static_cast<long double>(area.Width()) /
+                                     (sheet.Width + sheet.BandX)),
+                           1));
     form.Free();
     // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyTrans, 690, 460);
@@ -341,7 +345,8 @@ TEST_F(HardCopyPageTest, TraceColumnsFromTheDriverAndTheReferences) {
     HardCopyLayout.GraticuleHeight = 400;
     ComputeTraceColumns(1);
     EXPECT_EQ(HardCopyColumns()[1], -100);
-    EXPECT_EQ(HardCopyColumns()[22], -100);
+    EXPECT_EQ(HardCopyColumns()[20], -100); // the record's last column
+    EXPECT_EQ(HardCopyColumns()[21], NoTraceColumn) << "past the record";
     // Math: channel 1 minus channel 2.
     Services.Setting->SetmmMathMode(mmCh1MinCh2);
     ComputeTraceColumns(9);
@@ -449,6 +454,54 @@ TEST_F(HardCopyPageTest, RecorderTracesEndAtTheLastSample) {
             if (std::regex_search(line, m, to)) rightmost = std::max(rightmost, std::stoi(m[1]));
         }
         EXPECT_EQ(rightmost, 10 + 200 + 1);
+    }
+    Services.Hardware = nullptr;
+}
+
+// The oscilloscope's page ends each trace at the record's last sample, as
+// the screen does: nothing of the sample or two the read-out took past the
+// record, nor of the empty rest after them (read as 0 V it ended the trace
+// in a line down to the centre row), nor of what an older record left.
+TEST_F(HardCopyPageTest, ScopeTracesEndAtTheLastSample) {
+    PortAccess().SetBackend(std::make_unique<TRecordingPortBackend>());
+    auto driver = std::make_unique<TKX520>();
+    Services.Hardware = driver.get();
+    Services.asApplicationSetting->SetbSymbolsHardcopy(false);
+    Services.MeasurementSetting->SetlRecordLength(1000);
+    HardCopyLayout.WindowCode = HardCopyScope;
+    HardCopyLayout.GraticuleLeft = 10;
+    HardCopyLayout.GraticuleTop = 10;
+    HardCopyLayout.GraticuleWidth = 502; // two samples a column
+    HardCopyLayout.GraticuleHeight = 400;
+    const std::vector<int32_t>& col = HardCopyColumns();
+    const uint16_t level = 32768 + 16384; // a quarter above the middle: -100
+    for (int extra : {2, 0}) {            // samples the read-out took past the record
+        SCOPED_TRACE(extra);
+        std::fill_n(driver->ChannelData[1], kChannelBufferWords, uint16_t{0}); // an older record
+        std::fill_n(driver->ChannelData[1], 1010, kNoSample); // the read-out's empty rest
+        std::fill_n(driver->ChannelData[1], 1000 + extra, level);
+        ComputeTraceColumns(1);
+        for (int x = 1; x <= 500; ++x) {
+            ASSERT_EQ(col[size_t(2 * x - 1)], -100) << x;
+            ASSERT_EQ(col[size_t(2 * x)], -100) << x;
+        }
+        // The last column begins with the sample after the record.
+        EXPECT_EQ(col[2 * 501 - 1], NoTraceColumn);
+        // Drawn: no line to the centre row.
+        TRecordingCanvas canvas(800, 600);
+        DrawTraceColumns(&canvas, 1);
+        const std::regex to(R"(^(?:MoveTo|LineTo)\((\d+),(\d+)\))");
+        int traced = 0, centre = 0, rightmost = 0;
+        for (const std::string& line : canvas.Lines()) {
+            std::smatch m;
+            if (!std::regex_search(line, m, to)) continue;
+            ++traced;
+            if (std::stoi(m[2]) == 10 + 200) ++centre;
+            rightmost = std::max(rightmost, std::stoi(m[1]));
+        }
+        EXPECT_GT(traced, 500);
+        EXPECT_EQ(centre, 0);
+        EXPECT_EQ(rightmost, 10 + 500 + 1);
     }
     Services.Hardware = nullptr;
 }

@@ -11,9 +11,11 @@
 #include "driver/adkx520.h"
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printpreview.h"
+#include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/valueswin.h"
+#include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectrum.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
@@ -119,11 +121,14 @@ protected:
             s->SetlRecordLength(1000);
             s->SetctScopeCursorType(ctLargeCursors);
             s->SetctSpectrumCursorType(ctLargeCursors);
+            s->SetctTransCursorType(ctLargeCursors);
         }
         ScopeWindow.reset(Create<TScope>(nullptr));
         ScopeWindow->Show();
         SpectrumWindow.reset(Create<TSpectrum>(nullptr));
         SpectrumWindow->Show();
+        TransWindow.reset(Create<TTrans>(nullptr));
+        TransWindow->Show();
         // A values panel with long names and values, as the user has it.
         TStringGrid* grid = ScopeWindow->ValuesWindow->StringGrid;
         grid->SetColCount(3);
@@ -135,6 +140,7 @@ protected:
         }
     }
     void TearDown() override {
+        TransWindow.reset();
         SpectrumWindow.reset();
         ScopeWindow.reset();
         Services.Hardware = nullptr;
@@ -145,6 +151,7 @@ protected:
     std::unique_ptr<TKX520> Kx;
     std::unique_ptr<TScope> ScopeWindow;
     std::unique_ptr<TSpectrum> SpectrumWindow;
+    std::unique_ptr<TTrans> TransWindow;
 };
 
 TEST_F(HardCopyWholePage, WindowImagesOfTheThreeSizes) {
@@ -163,28 +170,6 @@ TEST_F(HardCopyWholePage, WindowImagesOfTheThreeSizes) {
             ExpectWholePage(QImage(QString::fromStdString(file)),
                             "code " + std::to_string(code) + " size " + std::to_string(kind));
         }
-}
-
-TEST_F(HardCopyWholePage, PdfPagesInBothOrientations) {
-    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftoppm is not installed";
-    auto old = SetPrinter(std::make_unique<TPrinter>(nullptr));
-    for (TPrinterOrientation orientation : {poPortrait, poLandscape})
-        for (uint8_t code : {HardCopyScope, HardCopySpectrum}) {
-            const std::string name = TempDir + "/page" + std::to_string(code) +
-                                     (orientation == poPortrait ? "_portrait" : "_landscape");
-            Printer()->SetOrientation(orientation);
-            Printer()->SetPdfOutputFile(name + ".pdf");
-            PrintHardCopy(code, false);
-            ASSERT_EQ(Printer()->PdfFileName(), name + ".pdf");
-            const std::string command = "pdftoppm -r 72 -png -singlefile -aa no -aaVector no '" +
-                                        name + ".pdf' '" + name + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            const QImage page(QString::fromStdString(name + ".png"));
-            EXPECT_EQ(page.width() > page.height(), orientation == poLandscape) << name;
-            ExpectWholePage(page, name, 10);
-        }
-    SetPrinter(std::move(old));
 }
 
 // ------------------------------------------------------------ the sheets
@@ -331,8 +316,9 @@ TFrameFractions FrameFractions(const QImage& image) {
 }
 
 // The preview in the window and the page printed from it, side by side:
-// both upright for a portrait set-up and lying for a landscape one, with the
-// frame at the same places. KARDENO_PAGE_DIR keeps the pairs for a look.
+// both the whole sheet, upright for a portrait set-up and lying for a
+// landscape one, with the frame at the same places inside the margins. KARDENO_PAGE_DIR keeps the
+// pairs for a look.
 TEST_F(HardCopySheets, PreviewAndPrintedPdfSideBySide) {
     if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "pdftoppm is not installed";
@@ -399,6 +385,223 @@ TEST_F(HardCopySheets, TextsStayInsideThePageAndApart) {
             const int bottom = PageRound(HardCopyLayout.PageHeight * HardCopyPage.p);
             ExpectTextsInsideAndApart(RecordedTextBoxes(page), 0, 0, right, bottom,
                                       std::string(c.Name) + " code " + std::to_string(code));
+        }
+    }
+}
+
+// ------------------------------------------------------------ every page kind
+
+// The pages a user prints: the three windows' pages, the oscilloscope's in
+// XY and the distortion table.
+struct TPageKind {
+    const char* Name;
+    uint8_t Code;
+    bool XY;
+    bool Thd;
+};
+constexpr TPageKind PageKinds[] = {{"scope", HardCopyScope, false, false},
+                                   {"spectrum", HardCopySpectrum, false, false},
+                                   {"recorder", HardCopyTrans, false, false},
+                                   {"XY", HardCopyScope, true, false},
+                                   {"THD table", HardCopySpectrum, false, true}};
+
+// The distortion table's pages on a canvas of the printer's page size, or
+// on the printer itself (canvas null).
+class TThdSheet : public TThdPageSink {
+public:
+    explicit TThdSheet(TCanvas* canvas = nullptr) : FCanvas(canvas) {}
+    TCanvas* Canvas() override { return FCanvas ? FCanvas : Printer()->Canvas(); }
+    int PageWidth() override { return Printer()->PageWidth(); }
+    int PageHeight() override { return Printer()->PageHeight(); }
+    void BeginDoc() override {
+        if (!FCanvas) Printer()->BeginDoc();
+    }
+    void NewPage() override {
+        if (!FCanvas) Printer()->NewPage();
+    }
+    void EndDoc() override {
+        if (!FCanvas) Printer()->EndDoc();
+    }
+    void Abort() override {
+        if (!FCanvas && Printer()->Printing()) Printer()->Abort();
+    }
+
+private:
+    TCanvas* FCanvas;
+};
+
+// A two-channel table with long texts, as the dialog hands it to the print.
+void ThdPageOf(TThdPrintTexts& texts, std::vector<std::vector<std::string>>& table) {
+    texts.DefTexts = {
+        "Velmor Measurement Laboratories, Calibration and Test Department, Building 7",
+        "Second default line", ""};
+    texts.Comments = {"A comment line that is longer than half of the page is wide, surely", "",
+                      ""};
+    texts.Title = "Harmonic distortion";
+    texts.FreqItem = "Fundamental frequency";
+    texts.DistItem = "Total harmonic distortion";
+    texts.ChannelText = "Ch#";
+    texts.MomentText = "\"Measured:\" dd-mm-yyyy hh:nn:ss";
+    texts.Moment = "16-12-2026 20:41:05.00";
+    texts.Note = "The distortion is the RMS sum of the harmonics over the fundamental.";
+    texts.ChannelCount = 2;
+    for (int i = 1; i <= 2; ++i) {
+        texts.ColumnChannel[i] = i;
+        texts.FreqLabels[i] = "999.999999kHz";
+        texts.DistLabels[i] = "-123.456 dB";
+    }
+    table.assign(60, std::vector<std::string>(3));
+    for (size_t r = 0; r < table.size(); ++r) {
+        table[r][0] = r == 0 ? "Harmonic" : std::to_string(r);
+        for (size_t c = 1; c <= 2; ++c)
+            table[r][c] = r == 0 ? "Amplitude Ch" + std::to_string(c) : "-123.45 dB";
+    }
+}
+
+class HardCopyKinds : public HardCopySheets {
+protected:
+    void UseKind(const TPageKind& kind) {
+        for (TSettings* s : {Services.Setting, Services.MeasurementSetting})
+            s->SetmMeasureMode(kind.XY ? mXY : mCh12);
+    }
+    // The page of kind as it prints on the selected printer, recorded on a
+    // canvas of its printable area.
+    void RecordPage(const TPageKind& kind, TRecordingCanvas& page) {
+        UseKind(kind);
+        page.SetSize(Printer()->PageWidth(), Printer()->PageHeight());
+        if (kind.Thd) {
+            page.Font->SetPixelsPerInch(Printer()->GetDeviceCaps(LOGPIXELSY));
+            TThdPrintTexts texts;
+            std::vector<std::vector<std::string>> table;
+            ThdPageOf(texts, table);
+            TThdSheet sheet(&page);
+            DrawThdPage(sheet, texts, table);
+            return;
+        }
+        SetUpPrintedHardCopyPage(&page, kind.Code, PrintedHardCopySheet());
+        DrawHardCopy(&page);
+    }
+    // The page of kind printed on the PDF printer into file.
+    void PrintPage(const TPageKind& kind, const std::string& file) {
+        UseKind(kind);
+        Printer()->SetPdfOutputFile(file);
+        if (kind.Thd) {
+            TThdPrintTexts texts;
+            std::vector<std::vector<std::string>> table;
+            ThdPageOf(texts, table);
+            TThdSheet sheet;
+            DrawThdPage(sheet, texts, table);
+        } else {
+            PrintHardCopy(kind.Code, false);
+        }
+        ASSERT_EQ(Printer()->PdfFileName(), file);
+    }
+};
+
+// On the PDF printer (A4 with a paper printer's margins) and on a Letter
+// queue, upright and lying: whatever each page kind draws, lines, boxes,
+// fills and texts, lies inside the printer's printable area, so that
+// nothing of it is cut.
+TEST_F(HardCopyKinds, EveryPageKeepsInsideThePrintableArea) {
+    for (const TSheetCase& c : SheetCases) {
+        SetPrinter(PrinterOf(c));
+        for (const TPageKind& kind : PageKinds) {
+            TRecordingCanvas page;
+            RecordPage(kind, page);
+            ExpectInkInside(RecordedInkBoxes(page.Lines()), 0, 0, Printer()->PageWidth(),
+                            Printer()->PageHeight(), std::string(c.Name) + " " + kind.Name);
+        }
+    }
+}
+
+// Every page kind printed to PDF in both orientations and rendered at 72
+// dpi (a quarter inch is 18 pixels): nothing dark in the margins, and a hard
+// copy's frame closed on all four sides just inside them, nothing drawn
+// beyond it. KARDENO_PAGE_DIR keeps the pages for a look.
+TEST_F(HardCopyKinds, PdfPagesOfEveryKindLieInsideTheMargins) {
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const int margin = static_cast<int>(std::lround(PdfPrinterMarginMm / 25.4 * 72));
+    ASSERT_EQ(margin, 18);
+    for (TPrinterOrientation orientation : {poPortrait, poLandscape})
+        for (const TPageKind& kind : PageKinds) {
+            const std::string what = std::string(kind.Name) + " " +
+                                     (orientation == poPortrait ? "portrait" : "landscape");
+            std::string name = TempDir + "/" + what;
+            for (char& ch : name)
+                if (ch == ' ') ch = '_';
+            Printer()->SetOrientation(orientation);
+            PrintPage(kind, name + ".pdf");
+            const std::string command = "pdftoppm -r 72 -png -singlefile -aa no -aaVector no '" +
+                                        name + ".pdf' '" + name + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const QImage image(QString::fromStdString(name + ".png"));
+            ASSERT_FALSE(image.isNull()) << what;
+            if (const char* dir = std::getenv("KARDENO_PAGE_DIR"))
+                image.save(QString::fromStdString(std::string(dir) + "/" + ExtractFileName(name) +
+                                                  ".png"));
+            const int w = image.width(), h = image.height();
+            EXPECT_EQ(w > h, orientation == poLandscape) << what;
+            // The margins: one pixel of rounding.
+            int inMargin = 0, ink = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (qGray(image.pixel(x, y)) >= 160) continue;
+                    ++ink;
+                    if (x < margin - 1 || x > w - margin || y < margin - 1 || y > h - margin)
+                        ++inMargin;
+                }
+            EXPECT_GT(ink, 1000) << what;
+            EXPECT_EQ(inMargin, 0) << what;
+            if (kind.Thd) continue;
+            const TFrameFound f = FindFrame(image);
+            EXPECT_NEAR(f.Left, margin, 2) << what;
+            EXPECT_GE(f.Right, w - margin - 5) << what << ": the right edge at " << f.Right;
+            EXPECT_LE(f.Right, w - margin) << what;
+            EXPECT_GT(f.Top, margin) << what;
+            EXPECT_LT(f.Top, h / 4) << what;
+            EXPECT_GE(f.Bottom, h - margin - 5) << what << ": the bottom edge at " << f.Bottom;
+            EXPECT_LE(f.Bottom, h - margin) << what;
+            EXPECT_LE(f.DarkOutside, 10) << what;
+        }
+}
+
+// The measuring moment reads alike on every page: the oscilloscope's, the
+// spectrum analyzer's, the recorder's, XY and the distortion table, in the
+// user's date and time style, whichever that is.
+TEST_F(HardCopyKinds, EveryPagePrintsTheMomentAlike) {
+    const TDateTime moment = EncodeDate(2026, 12, 16) + EncodeTime(20, 41, 5, 250);
+    Services.MeasurementSetting->SetMeasureMoment(moment);
+    std::unique_ptr<TTHDDlg> thd(Create<TTHDDlg>(nullptr));
+    thd->MeasureMoment = moment;
+    for (uint16_t style : {uint16_t(0), uint16_t(3 << 8 | 1), uint16_t(12 << 8 | 3)}) {
+        Services.asApplicationSetting->SetwDateTimeFormatIndex(style);
+        const std::string date = FormatDateTimeStyled(style, moment);
+        for (const TPageKind& kind : PageKinds) {
+            TRecordingCanvas page;
+            std::vector<std::string> texts;
+            if (kind.Thd) {
+                UseKind(kind);
+                page.SetSize(Printer()->PageWidth(), Printer()->PageHeight());
+                TThdPrintTexts t = thd->PrintTexts();
+                std::vector<std::vector<std::string>> table;
+                TThdPrintTexts unused;
+                ThdPageOf(unused, table);
+                TThdSheet sheet(&page);
+                DrawThdPage(sheet, t, table);
+            } else {
+                RecordPage(kind, page);
+            }
+            for (const TTextBox& b : RecordedTextBoxes(page))
+                texts.push_back(b.Text);
+            const std::string what = std::string(kind.Name) + " style " + std::to_string(style);
+            // The hard copies write label and moment as one text, the
+            // table's print in two columns.
+            const bool whole =
+                std::find(texts.begin(), texts.end(), "Measured: " + date) != texts.end();
+            const bool apart = std::find(texts.begin(), texts.end(), "Measured:") != texts.end() &&
+                               std::find(texts.begin(), texts.end(), date) != texts.end();
+            EXPECT_TRUE(kind.Thd ? apart : whole) << what << ": " << date;
         }
     }
 }

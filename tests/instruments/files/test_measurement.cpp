@@ -52,11 +52,6 @@ protected:
             lines.push_back(l->Strings(i));
         return lines;
     }
-    static std::string Lower(std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
 
     TRecordingFileWindows Windows;
 };
@@ -81,7 +76,7 @@ TEST_F(Measurement, SaveWritesTheTrioThroughEveryWriterInOrder) {
                                                "Memos.Save ScopeMemo (.geg)",
                                                "Memos.Save SpectrumMemo (.geg)",
                                                "Memos.Save TransientMemo (.geg)",
-                                               "UpdateCaption(1," + Lower(Path("m.dat")) + ")"};
+                                               "UpdateCaption(1," + Path("m.dat") + ")"};
     EXPECT_EQ(Windows.Calls, expected);
     // The measured settings come first, with the layout and the instrument
     // the measurement was saved with.
@@ -293,11 +288,13 @@ TEST_F(Measurement, OpenReadsTheTrioAndShowsItsProgress) {
     EXPECT_TRUE(Dialogs.Boxes.empty());
 
     const TLanguageTexts& t = *Fake->Texts;
-    EXPECT_EQ(MemoLines(), (std::vector<std::string>{
-                               t.AppText<8503>() + "  " + Path("m.dat"), t.AppText<41413>(),
-                               t.AppText<41479>(), t.AppText<8614>() + "1000" + t.AppText<7013>(),
-                               "", FormatDateTime(t.AppText<4688>(), live.MeasureMoment()), "",
-                               "first", "third", ""}));
+    EXPECT_EQ(MemoLines(),
+              (std::vector<std::string>{
+                  t.AppText<8503>() + "  " + Path("m.dat"), t.AppText<41413>(), t.AppText<41479>(),
+                  t.AppText<8614>() + "1000" + t.AppText<7013>(), "",
+                  MomentText(t.AppText<4688>(), Fake->asApplicationSetting->wDateTimeFormatIndex(),
+                             live.MeasureMoment()),
+                  "", "first", "third", ""}));
     EXPECT_FALSE(TextInfoDlg->Visible());
     EXPECT_TRUE(TextInfoDlg->OKBtn->Visible());
     EXPECT_EQ(Windows.Calls,
@@ -305,7 +302,7 @@ TEST_F(Measurement, OpenReadsTheTrioAndShowsItsProgress) {
                   "Values1.Read(.geg)", "Values3.Read(.geg)", "Values4.Read(.geg)",
                   "Voltmeter.Load(.geg)", "Generator.Load(.geg)", "Memos.Load ScopeMemo (.geg)",
                   "Memos.Load SpectrumMemo (.geg)", "Memos.Load TransientMemo (.geg)",
-                  "UpdateCaption(1," + Lower(Path("m.dat")) + ")", "ReferenceButtons(1,1000)",
+                  "UpdateCaption(1," + Path("m.dat") + ")", "ReferenceButtons(1,1000)",
                   "ReferencePresent(1000)", "Redraw"}));
 }
 

@@ -91,17 +91,27 @@ TEST_F(PreviewTest, WithoutPrinterThePageStillShows) {
     PrintHardCopy(HardCopyScope, true);
     EXPECT_TRUE(Form->Visible());
     EXPECT_EQ(Form->FormStyle(), fsStayOnTop);
+    // The whole A4 sheet, lying.
     EXPECT_EQ(Form->PaintBox1->Width(), 481);
     EXPECT_EQ(Form->PaintBox1->Height(), 340);
-    // Less the printer's band at the right and the bottom.
-    EXPECT_EQ(HardCopyPage.DeviceWidth, 480);
-    EXPECT_EQ(HardCopyPage.DeviceHeight, 339);
+    // The page in the printable area, a quarter inch (about 10 pixels)
+    // inside the sheet's edges, less the printer's band at the right and the
+    // bottom.
+    const TRect area = PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), 481, 340);
+    EXPECT_EQ(area, TRect(10, 10, 471, 330));
+    EXPECT_EQ(HardCopyPage.DeviceWidth, area.Width() - 1);
+    EXPECT_EQ(HardCopyPage.DeviceHeight, area.Height() - 1);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
-    // The page lies on white inside a black edge, with the graticule's frame.
+    // The page lies on white inside a black edge, with the graticule's frame;
+    // the margins stay white.
     TCanvas* c = Form->PaintBox1->Canvas();
     EXPECT_EQ(c->Pixels(0, 0), clBlack);
-    EXPECT_EQ(c->Pixels(HardCopyLayout.GraticuleLeft, HardCopyLayout.GraticuleTop), clBlack);
-    EXPECT_EQ(c->Pixels(HardCopyLayout.GraticuleLeft + 3, HardCopyLayout.GraticuleTop + 3),
+    EXPECT_EQ(c->Pixels(3, 3), clWhite);
+    EXPECT_EQ(
+        c->Pixels(area.Left + HardCopyLayout.GraticuleLeft, area.Top + HardCopyLayout.GraticuleTop),
+        clBlack);
+    EXPECT_EQ(c->Pixels(area.Left + HardCopyLayout.GraticuleLeft + 3,
+                        area.Top + HardCopyLayout.GraticuleTop + 3),
               clWhite);
     // A repaint draws the page again without showing the form again.
     Form->FormPaint(Form);
@@ -156,14 +166,14 @@ TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
     dialog->nWindowCode = HardCopyScope;
     dialog->PreviewBtnClick(dialog->PreviewBtn);
     ASSERT_TRUE(Form->Visible());
-    const THardCopySheet sheet = PrintedHardCopySheet();
+    const TPreviewSheet whole = PreviewSheetOf(PrintedHardCopySheet());
     const TRect expected =
-        PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight(), sheet.Width + sheet.BandX,
-                            sheet.Height + sheet.BandY);
+        PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight(), whole.Width, whole.Height);
     EXPECT_EQ(Form->PaintBox1->Width(), expected.Width());
     EXPECT_EQ(Form->PaintBox1->Height(), expected.Height());
-    EXPECT_EQ(HardCopyPage.DeviceWidth, expected.Width() - 1);
-    EXPECT_EQ(HardCopyPage.DeviceHeight, expected.Height() - 1);
+    const TRect area = PreviewPageArea(whole, expected.Width(), expected.Height());
+    EXPECT_EQ(HardCopyPage.DeviceWidth, area.Width() - 1);
+    EXPECT_EQ(HardCopyPage.DeviceHeight, area.Height() - 1);
     EXPECT_GE(HardCopyPage.DeviceWidth, 500);
     EXPECT_GE(HardCopyPage.DeviceHeight, 350);
     dialog->Free();

@@ -132,12 +132,12 @@ TEST_F(PreviewOnScreen, OscilloscopePageFromTheSimulator) {
     const TRect box(form->PaintBox1->Left(), form->PaintBox1->Top(),
                     form->PaintBox1->Left() + form->PaintBox1->Width(),
                     form->PaintBox1->Top() + form->PaintBox1->Height());
-    // The lying A4 sheet in the client area of 1000 x 707.
-    const THardCopySheet sheet = PrintedHardCopySheet();
-    EXPECT_EQ(box, PreviewPaintBoxRect(form->ClientWidth(), form->ClientHeight(),
-                                       sheet.Width + sheet.BandX, sheet.Height + sheet.BandY))
-        << form->ClientWidth() << "x" << form->ClientHeight() << " sheet " << sheet.Width << "+"
-        << sheet.BandX << " x " << sheet.Height << "+" << sheet.BandY;
+    // The whole lying A4 sheet in the client area of 1000 x 707.
+    const TPreviewSheet whole = PreviewSheetOf(PrintedHardCopySheet());
+    EXPECT_EQ(box, PreviewPaintBoxRect(form->ClientWidth(), form->ClientHeight(), whole.Width,
+                                       whole.Height))
+        << form->ClientWidth() << "x" << form->ClientHeight() << " sheet " << whole.Width << " x "
+        << whole.Height;
     EXPECT_EQ(box.Height(), 647);
     EXPECT_NEAR(box.Width(), 915, 1);
     EXPECT_EQ(shot.Canvas->Pixels(box.Left, box.Top + 100), ColorToRGB(clBlack));

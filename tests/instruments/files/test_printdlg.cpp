@@ -126,8 +126,7 @@ TEST_F(PrintDlg, ThePdfPrinterAsksForTheFileAndTellsWhereItWrote) {
     Dlg->FormActivate(Dlg);
     Services.asApplicationSetting->SetstrScopeDataDir(TempDir + "/data");
     std::filesystem::create_directory(TempDir + "/data");
-    Services.bRecordFromFile = true;
-    Services.sShownDataFileName = "/somewhere/run 7.dat";
+    Services.ShownDataFiles[dtScope] = "/somewhere/run 7.dat";
     Services.Setting->SetmMeasureMode(mCh1);
     Services.MeasurementSetting->SetmMeasureMode(mCh1);
     Dlg->nWindowCode = 1;

@@ -2,7 +2,8 @@
 // instrument had filled only in part, saved as text and as binary and opened
 // again through the program's own commands: the reopened record holds,
 // shows and measures what the live one did, and the files keep the layouts
-// other programs read.
+// other programs read: the text file holds no number where nothing was
+// measured.
 #include "components/graph.h"
 #include "dialogs/compdisp.h"
 #include "driver/sim_setup.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,37 @@ struct TShown {
     bool Overflow[2] = {};
     std::vector<int32_t> Trace[2];
 };
+
+// The sample rows of a text data file as a plain CSV reader takes them: the
+// lines that begin with a number, split at every comma.
+std::vector<std::vector<std::string>> CsvSampleRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || !(std::isdigit(uint8_t(line[0])) || line[0] == '-')) continue;
+        std::vector<std::string> fields(1);
+        for (char c : line)
+            if (c == ',')
+                fields.emplace_back();
+            else
+                fields.back() += c;
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+// Whether a field is a number as a spreadsheet reads one.
+bool IsNumber(const std::string& field) {
+    if (field.empty()) return false;
+    char* end = nullptr;
+    std::strtod(field.c_str(), &end);
+    return end == field.c_str() + field.size();
+}
 
 class UnfilledRecordFiles : public MeasurementFileFixture {
 protected:
@@ -102,6 +136,30 @@ TEST_F(UnfilledRecordFiles, TheReopenedRecordShowsAndMeasuresWhatTheLiveOneDid) 
         // The settings file tells how many samples led unfilled.
         TMemIniFile ini(ChangeFileExt(name, ".geg"));
         EXPECT_EQ(ini.ReadInteger(kUnfilledSection, kUnfilledKey, -1), live.Unfilled);
+        if (layout == ftASCII) {
+            // Read as a plain CSV reader reads it: no number where nothing
+            // was measured, the measured values where it was; each row keeps
+            // its ten fields and its trailing comma.
+            const std::vector<std::vector<std::string>> rows = CsvSampleRows(ReadFileBytes(name));
+            ASSERT_EQ(rows.size(), 1000u);
+            int numbers[2] = {}, misplaced = 0;
+            for (int32_t i = 0; i < 1000; ++i) {
+                const std::vector<std::string>& row = rows[size_t(i)];
+                ASSERT_EQ(row.size(), 11u) << i;
+                EXPECT_EQ(row[10], "");
+                for (int k = 0; k < 2; ++k) {
+                    const bool number = IsNumber(row[size_t(2 + k)]);
+                    numbers[k] += number;
+                    if (number != (i >= live.Unfilled)) ++misplaced;
+                    if (!number) {
+                        EXPECT_EQ(row[size_t(2 + k)], "");
+                    }
+                }
+            }
+            EXPECT_EQ(numbers[0], 1000 - live.Unfilled);
+            EXPECT_EQ(numbers[1], 1000 - live.Unfilled);
+            EXPECT_EQ(misplaced, 0);
+        }
         if (layout == ftBinary) {
             // The binary file keeps the words as they were.
             const std::string bytes = ReadFileBytes(name);

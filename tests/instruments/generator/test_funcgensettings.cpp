@@ -207,27 +207,60 @@ TEST_F(GenSettings, SaveAndLoadGiveTheSameValues) {
     EXPECT_EQ(back.DutyCycle(), 33.3L);
 }
 
-TEST_F(GenSettings, LoadWithoutTheSectionGivesTheDefaultsAndOneReport) {
-    S.SetSignalKind(3);
-    S.SetAttenuator(2);
-    S.SetDutyCycle(20);
-    Clear();
-    S.LoadFromIni(File("[Common]\r\nX=1\r\n"));
-    EXPECT_EQ(S.SignalKind(), 0);
-    EXPECT_EQ(S.Frequency(), 1000);
-    EXPECT_EQ(S.Amplitude(), 1.0L);
-    EXPECT_EQ(S.Attenuator(), 0);
-    EXPECT_EQ(S.DCOffset(), 0);
-    EXPECT_EQ(S.DutyCycle(), 50);
-    EXPECT_FALSE(S.Output());
-    EXPECT_EQ(Reports, 1);
-    EXPECT_TRUE(S.Notify());
-    EXPECT_TRUE(S.bChanged[TFuncGenSettings::AreaOutput]);
-    // A missing file reads the same way.
-    Clear();
-    S.LoadFromIni(Path("none.set"));
-    EXPECT_EQ(Reports, 1);
-    EXPECT_EQ(S.Frequency(), 1000);
+// A section with any of its keys is taken while the output is off, missing
+// keys by their defaults; a file without them, or any file while the output
+// is on, changes nothing. One report each time.
+TEST_F(GenSettings, LoadTakesASectionOnlyWhileTheOutputIsOff) {
+    const std::string section = File("[Function generator]\r\nDuty Cycle=30\r\n", "d.set");
+    const std::string empty = File("[Common]\r\nX=1\r\n[Function generator]\r\n", "e.set");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool on, taken;
+    };
+    const Case cases[] = {
+        {"a section, output off", section, false, true},
+        {"a section, output on", section, true, false},
+        {"no key of the section, output off", empty, false, false},
+        {"no key of the section, output on", empty, true, false},
+        {"no file, output off", Path("none.set"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFuncGenSettings s;
+        int reports = 0;
+        s.OnSettingsChanged = [&](TObject*) { ++reports; };
+        s.SetSignalKind(3);
+        s.SetAttenuator(2);
+        s.SetAmplitude(0.05L);
+        s.SetDCOffset(-0.05L);
+        s.SetDutyCycle(20);
+        s.SetOutput(c.on);
+        s.bChanged.Fill(false);
+        reports = 0;
+        s.LoadFromIni(c.file);
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(s.Notify());
+        EXPECT_EQ(s.Output(), c.on);
+        if (c.taken) {
+            EXPECT_EQ(s.SignalKind(), 0);
+            EXPECT_EQ(s.Frequency(), 1000);
+            EXPECT_EQ(s.Amplitude(), 1.0L);
+            EXPECT_EQ(s.Attenuator(), 0);
+            EXPECT_EQ(s.DCOffset(), 0);
+            EXPECT_EQ(s.DutyCycle(), 30);
+            EXPECT_TRUE(s.bChanged[TFuncGenSettings::AreaOutput]);
+        } else {
+            EXPECT_EQ(s.SignalKind(), 3);
+            EXPECT_EQ(s.Frequency(), 10000);
+            EXPECT_EQ(s.Amplitude(), 0.05L);
+            EXPECT_EQ(s.Attenuator(), 2);
+            EXPECT_EQ(s.DCOffset(), -0.05L);
+            EXPECT_EQ(s.DutyCycle(), 20);
+            for (int area = 1; area <= 7; ++area)
+                EXPECT_FALSE(s.bChanged[area]) << area;
+        }
+    }
 }
 
 TEST_F(GenSettings, LoadReadsWordsWithoutCaseAndJunkAsTheDefault) {
@@ -303,7 +336,7 @@ TEST_F(GenSettings, LoadFindsTheWaveformBesideTheSettingsFile) {
     EXPECT_EQ(S.WaveformName(), before);
 }
 
-TEST_F(GenSettings, LoadNeverSwitchesTheOutputOn) {
+TEST_F(GenSettings, LoadNeverSwitchesTheOutputOnOrOff) {
     const std::string on = File("[Function generator]\r\nOutput=1\r\n", "on.set");
     const std::string off = File("[Function generator]\r\nOutput=0\r\n", "off.set");
     S.LoadFromIni(on);
@@ -316,7 +349,7 @@ TEST_F(GenSettings, LoadNeverSwitchesTheOutputOn) {
     EXPECT_TRUE(running.Output());
     EXPECT_FALSE(running.OutputOnRefused);
     running.LoadFromIni(off);
-    EXPECT_FALSE(running.Output());
+    EXPECT_TRUE(running.Output());
     EXPECT_FALSE(running.OutputOnRefused);
 }
 

@@ -364,6 +364,27 @@ TEST_F(Generator, SlidersHoldValuesFromFilesToTheirRange) {
     EXPECT_NEAR(static_cast<double>(g->Settings->Amplitude()), 12.0, 1e-12);
 }
 
+// A setting taken from a file or kept over a start states its offset: the
+// slider goes where that offset stands with the attenuator step that comes
+// with it, also when the offset is the one of before. Opening the window then
+// reads the same offset back from it.
+TEST_F(Generator, AnOffsetTakenWithAnotherAttenuatorMovesItsSlider) {
+    TFunctionGenerator* g = Make();
+    g->VoltageAttButtonClick(g->AttMin20Button);
+    g->DCOffsetSlider->SetPosition(171);
+    const Extended offset = g->Settings->DCOffset();
+    ASSERT_NEAR(static_cast<double>(offset), 0.1, 0.001);
+    WriteFileAtomic(TempDir + "/o.set", "[Function generator]\r\nAttenuator=Att1\r\n"
+                                        "Amplitude=2\r\nDC offset=" +
+                                            FloatToStr(offset) + "\r\n");
+    g->Settings->LoadFromIni(TempDir + "/o.set");
+    EXPECT_EQ(g->Settings->Attenuator(), 0);
+    EXPECT_EQ(g->DCOffsetSlider->Position(), 17);
+    g->FormActivate(g);
+    // Within a step of the 0 dB slider.
+    EXPECT_NEAR(static_cast<double>(g->Settings->DCOffset()), 0.1, 12.0 / 2048);
+}
+
 // ------------------------------------------------------------ presets
 
 TEST_F(Generator, PresetButtonStates) {

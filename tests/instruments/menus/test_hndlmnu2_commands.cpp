@@ -108,8 +108,8 @@ TEST_F(HelpSettingsCommands, AboutBoxHoldsPollingAndTheLaunchersStyle) {
 TEST_F(HelpSettingsCommands, TitleCommentGoesToTheLiveHeldAndFileSettings) {
     StartUp();
     S().sScopeComment()[1] = "old";
-    Services->bRecordFromFile = true;
-    Services->sShownDataFileName = TempDir + "/X.DAT";
+    // The oscilloscope shows a record read from X.DAT.
+    Services->ShownDataFiles[dtScope] = TempDir + "/X.DAT";
     auto lines = [](TMenuDialogRequest& r) { r.Lines = {"one", "two", "three"}; };
 
     // Continuous: the live settings and the companion file.
@@ -134,6 +134,9 @@ TEST_F(HelpSettingsCommands, TitleCommentGoesToTheLiveHeldAndFileSettings) {
     SettingsMenuItemClickHandler(SpectrumBar({9, 0}));
     EXPECT_EQ(S().sSpectrumComment()[2], "two");
     EXPECT_EQ(Services->MeasurementSetting->sSpectrumComment()[2], "two");
+    // The spectrum shows no record of a file: the oscilloscope's file keeps
+    // only its own lines.
+    EXPECT_EQ(Read(TempDir + "/X.a5424").find("[Spectrum Analyzer]"), std::string::npos);
 
     // Cancel changes nothing.
     SettingsMenuItemClickHandler(TransBar({11, 0}));
@@ -142,9 +145,8 @@ TEST_F(HelpSettingsCommands, TitleCommentGoesToTheLiveHeldAndFileSettings) {
 
 TEST_F(HelpSettingsCommands, AnUnwritableCommentFileIsReported) {
     StartUp();
-    Services->bRecordFromFile = true;
     std::ofstream(TempDir + "/plain") << "a file, no directory";
-    Services->sShownDataFileName = TempDir + "/plain/X.DAT";
+    Services->ShownDataFiles[dtTrans] = TempDir + "/plain/X.DAT";
     Answer(true, [](TMenuDialogRequest& r) { r.Lines = {"new", "", ""}; });
     SettingsMenuItemClickHandler(TransBar({11, 0}));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
@@ -154,7 +156,7 @@ TEST_F(HelpSettingsCommands, AnUnwritableCommentFileIsReported) {
     EXPECT_EQ(S().sTransComment()[1], "new");
 
     // Without a shown file nothing is written.
-    Services->bRecordFromFile = false;
+    Services->ShownDataFiles[dtTrans].clear();
     Answer(true, [](TMenuDialogRequest& r) { r.Lines = {"newer", "", ""}; });
     SettingsMenuItemClickHandler(TransBar({11, 0}));
     EXPECT_EQ(Dialogs.Boxes.size(), 1u);

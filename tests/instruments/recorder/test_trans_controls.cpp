@@ -401,14 +401,14 @@ TEST_F(TransControls, CaptionKeepsTheFilePartOverALanguageChange) {
     MakeWithMenus(2);
     Kx->sInterface = "USB";
     Kx->wSerialNumber = 12345;
-    W->UpdateCaption(true, "/d/REC1.DAT");
-    EXPECT_EQ(W->Caption(), "Trans  [SN# 12345]  (/d/rec1.dat)");
+    W->UpdateCaption(true, "/d/RecText 1.DAT");
+    EXPECT_EQ(W->Caption(), "Trans  [SN# 12345]  (/d/RecText 1.DAT)");
     PutText(*Services.Texts, true, 15052, "Rec");
     W->UpdateCaption(false, "");
-    EXPECT_EQ(W->Caption(), "Rec  [SN# 12345]  (/d/rec1.dat)");
+    EXPECT_EQ(W->Caption(), "Rec  [SN# 12345]  (/d/RecText 1.DAT)");
     Kx->sInterface = "LPT1";
     W->UpdateCaption(false, "");
-    EXPECT_EQ(W->Caption(), "Rec (/d/rec1.dat)");
+    EXPECT_EQ(W->Caption(), "Rec (/d/RecText 1.DAT)");
 }
 
 // ------------------------------------------------------------ cursors

@@ -126,34 +126,28 @@ TEST_F(TransCycle, ScanModeMovesTheViewInWholeWindows) {
     EXPECT_EQ(offsets[1199], 1000);
 }
 
-TEST_F(TransCycle, GapHintOncePerRecordAndGoneAtTheNextStart) {
+// Samples the polls skip come back from the instrument at the record's end:
+// no gap warning while the record runs, and one after it only when the
+// record still lacks samples; the next start takes it away.
+TEST_F(TransCycle, GapWarningOnlyForSamplesTheRecordLacks) {
     Make();
     S().SetlRecordLength(100);
-    Path->Script = [&] {
-        StreamSamples(10, [&](int i) {
-            Kx->bSamplesSkipped = i >= 3;
-            if (i == 5) {
-                EXPECT_EQ(W->HintBar->Caption(), "Samples were skipped");
-                W->HintBar->SetCaption("something else");
-            }
-        });
-        // Later gaps of the same record left the hint bar alone.
-        EXPECT_EQ(W->HintBar->Caption(), "something else");
-        EXPECT_TRUE(W->ReadoutBar->TriggerLed->bLedOn());
-    };
-    RunRecord();
-    EXPECT_EQ(W->HintBar->Caption(), "");
-    EXPECT_FALSE(W->ReadoutBar->TriggerLed->bLedOn());
-    Kx->bSamplesSkipped = false;
-    Path->Script = [&] {
-        StreamSamples(10, [&](int i) {
-            Kx->bSamplesSkipped = i == 4;
-            if (i == 6) {
-                EXPECT_EQ(W->HintBar->Caption(), "Samples were skipped");
-            }
-        });
-    };
-    RunRecord();
+    for (const bool lost : {false, true, false}) {
+        SCOPED_TRACE(lost ? "samples lost" : "skipped polls read back");
+        int warned = 0;
+        Path->Script = [&] {
+            StreamSamples(10, [&](int i) {
+                Kx->bSamplesSkipped = i >= 3;
+                if (W->ReadoutBar->TriggerLed->bLedOn() || !W->HintBar->Caption().empty()) ++warned;
+            });
+            // The driver's account after its read-back.
+            Kx->bSamplesSkipped = lost;
+        };
+        RunRecord();
+        EXPECT_EQ(warned, 0) << "a warning while the record ran";
+        EXPECT_EQ(W->ReadoutBar->TriggerLed->bLedOn(), lost);
+        EXPECT_EQ(W->HintBar->Caption(), lost ? "Samples were skipped" : "");
+    }
 }
 
 TEST_F(TransCycle, GeneratorComesBackAlsoWhenTheWindowClosedMidRecord) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -432,6 +433,41 @@ TEST_F(TransKeys, ChannelButtonsAndAxisDragWorkOnTheirChannel) {
     S().OnSettingChanged = nullptr;
     ASSERT_EQ(notified.size(), 1u);
     EXPECT_EQ(notified[0], (std::pair<Extended, Extended>{0.25, 2}));
+}
+
+// The invert key does what the channel's invert button does, the drawing
+// included: a record drawn above the centre is drawn below it at once (and
+// back), not only its axis relabelled.
+TEST_F(TransKeys, InvertKeyRedrawsAsTheInvertButtonDoes) {
+    MakeKeys(2);
+    S().SetmMeasureMode(mCh12);
+    S().SetlRecordLength(100);
+    for (int ch = 1; ch <= 2; ++ch) {
+        S().SetInvert(ch, false);
+        std::fill_n(Kx->ChannelData[ch], 101, uint16_t(32767 + 20000));
+    }
+    struct Case {
+        const char* What;
+        int Channel;
+        std::function<void()> Do;
+    } cases[] = {
+        {"I", 1, [&] { Press('I'); }},
+        {"Shift+I", 2, [&] { Press('I', {ssShift}); }},
+        {"I again", 1, [&] { Press('I'); }},
+        {"channel 2's invert button", 2, [&] { W->InvertBtns[2]->Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        W->DrawSignals();
+        const int32_t before = W->Sink.Slots[c.Channel][2];
+        ASSERT_NE(before, 0);
+        W->Sink.Calls.clear();
+        c.Do();
+        EXPECT_EQ(W->Sink.Slots[c.Channel][2], -before) << "the trace as drawn";
+        EXPECT_NE(std::find(W->Sink.Calls.begin(), W->Sink.Calls.end(),
+                            "DrawTrace " + std::to_string(c.Channel)),
+                  W->Sink.Calls.end());
+    }
 }
 
 TEST_F(TransKeys, ZoomButtonShowsTheBoxAndCommentButtonAddsANumberedMemo) {

@@ -169,13 +169,13 @@ TEST(TransCaptionRule, TableOfCaptions) {
         bool usb;
         const char* caption;
     } cases[] = {
-        {"Trans", "", true, "/d/REC1.DAT", true, "Trans  [SN# 12345]  (/d/rec1.dat)"},
-        {"Trans", "", true, "/d/REC1.DAT", false, "Trans  (/d/rec1.dat)"},
+        {"Trans", "", true, "/d/RecText 1.DAT", true, "Trans  [SN# 12345]  (/d/RecText 1.DAT)"},
+        {"Trans", "", true, "/d/RecText 1.DAT", false, "Trans  (/d/RecText 1.DAT)"},
         {"Trans", "x", true, "", true, "Trans  [SN# 12345]"},
         {"Trans", "x", true, "", false, "Trans"},
-        {"Rec", "Trans  [SN# 12345]  (/d/rec1.dat)", false, "", true,
-         "Rec  [SN# 12345]  (/d/rec1.dat)"},
-        {"Rec", "Trans  (/d/rec1.dat)", false, "", false, "Rec (/d/rec1.dat)"},
+        {"Rec", "Trans  [SN# 12345]  (/d/RecText 1.DAT)", false, "", true,
+         "Rec  [SN# 12345]  (/d/RecText 1.DAT)"},
+        {"Rec", "Trans  (/d/RecText 1.DAT)", false, "", false, "Rec (/d/RecText 1.DAT)"},
         {"Rec", "Trans", false, "", false, "Rec"},
         // The file part is kept as it stands, and a name given is ignored.
         {"Rec", "Trans (A(B))", false, "/X.DAT", false, "Rec (A(B))"},

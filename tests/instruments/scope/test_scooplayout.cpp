@@ -406,7 +406,7 @@ TEST(ScopeMenuRules, SimpleModeVisibility) {
 
 TEST(ScopeCaptionRules, Table) {
     const std::string T = "Oscilloscope";
-    const std::string file = "/tmp/Run1.DAT";
+    const std::string file = "/tmp/Documents/Run 1.DAT";
     struct {
         bool withFile;
         std::string name;
@@ -414,14 +414,15 @@ TEST(ScopeCaptionRules, Table) {
         std::string current;
         std::string want;
     } const cases[] = {
-        {true, file, true, "", T + "  [SN# 1234]  (/tmp/run1.dat)"},
-        {true, file, false, "", T + "  (/tmp/run1.dat)"},
+        {true, file, true, "", T + "  [SN# 1234]  (/tmp/Documents/Run 1.DAT)"},
+        {true, file, false, "", T + "  (/tmp/Documents/Run 1.DAT)"},
         {true, "", true, "x (y)", T + "  [SN# 1234]"},
         {true, "", false, "x (y)", T},
         // A refresh keeps the file part of the caption.
-        {false, "", false, T + "  (/tmp/run1.dat)", T + " (/tmp/run1.dat)"},
-        {false, "", false, T + " (/tmp/run1.dat)", T + " (/tmp/run1.dat)"},
-        {false, "", true, T + " (/tmp/run1.dat)", T + "  [SN# 1234]  (/tmp/run1.dat)"},
+        {false, "", false, T + "  (/tmp/Documents/Run 1.DAT)", T + " (/tmp/Documents/Run 1.DAT)"},
+        {false, "", false, T + " (/tmp/Documents/Run 1.DAT)", T + " (/tmp/Documents/Run 1.DAT)"},
+        {false, "", true, T + " (/tmp/Documents/Run 1.DAT)",
+         T + "  [SN# 1234]  (/tmp/Documents/Run 1.DAT)"},
         {false, "", false, T + "  [SN# 1234]", T},
         {false, "", true, T, T + "  [SN# 1234]  "},
         // The part from the first parenthesis on, whatever it holds.
@@ -446,11 +447,11 @@ TEST(ScopeCaptionRules, LongTitlesAreCutBeforeTheAddedParts) {
         bool withFile, usb;
         std::string name, current, want;
     } const cases[] = {
-        {t40, true, true, "F", "", t40 + "  [SN# 7]  (f)"},
-        {t41, true, true, "F", "", t41 + " [SN# 7]  (f)"},
-        {t45, true, true, "F", "", t45.substr(0, 42) + "[SN# 7]  (f)"},
-        {t45, true, false, "F", "", t45.substr(0, 42) + "(f)"},
-        {t41, true, false, "F", "", t41 + " (f)"},
+        {t40, true, true, "F", "", t40 + "  [SN# 7]  (F)"},
+        {t41, true, true, "F", "", t41 + " [SN# 7]  (F)"},
+        {t45, true, true, "F", "", t45.substr(0, 42) + "[SN# 7]  (F)"},
+        {t45, true, false, "F", "", t45.substr(0, 42) + "(F)"},
+        {t41, true, false, "F", "", t41 + " (F)"},
         {t45, false, false, "", "(x)", t45.substr(0, 41) + "(x)"},
         {t40, false, false, "", "(x)", t40 + " (x)"},
         {t45, true, false, "", "", t45.substr(0, 42)},
@@ -477,7 +478,7 @@ TEST(ScopeCaptionRules, CutsCountCharactersNotBytes) {
     in.Title = title;
     in.bWithFile = true;
     in.FileName = "A.DAT";
-    EXPECT_EQ(ScopeCaption(in), title + "  (a.dat)");
+    EXPECT_EQ(ScopeCaption(in), title + "  (A.DAT)");
 }
 
 // ------------------------------------------------------------ hints

@@ -58,11 +58,11 @@ TEST_F(ScopeWindowTest, CaptionFollowsFileAndInterface) {
         std::string fileName;
         std::string want;
     } const steps[] = {
-        {"USB", true, "/tmp/Run1.DAT", T + "  [SN# 1234]  (/tmp/run1.dat)"},
-        {"LPT1", true, "/tmp/Run1.DAT", T + "  (/tmp/run1.dat)"},
+        {"USB", true, "/tmp/Messungen/Run 1.DAT", T + "  [SN# 1234]  (/tmp/Messungen/Run 1.DAT)"},
+        {"LPT1", true, "/tmp/Messungen/Run 1.DAT", T + "  (/tmp/Messungen/Run 1.DAT)"},
         // A refresh keeps the file name the caption shows, and again.
-        {"LPT1", false, "", T + " (/tmp/run1.dat)"},
-        {"LPT1", false, "", T + " (/tmp/run1.dat)"},
+        {"LPT1", false, "", T + " (/tmp/Messungen/Run 1.DAT)"},
+        {"LPT1", false, "", T + " (/tmp/Messungen/Run 1.DAT)"},
         {"USB", true, "", T + "  [SN# 1234]"},
     };
     for (const auto& s : steps) {

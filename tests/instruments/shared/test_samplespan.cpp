@@ -45,6 +45,27 @@ TEST(SampleSpan, RunsAtTheEndsAndTheUnfilledCountHoldNoSample) {
     EXPECT_TRUE(RecordSampleSpan(nullptr, 10).Empty());
 }
 
+// Past a record (positions 0..3) a span runs on through the samples the
+// read-out took after it, never into the empty rest or what lies beyond.
+TEST(SampleSpan, PastTheRecordOnlyTheSamplesThatFollowIt) {
+    const std::vector<uint16_t> codes = {1, 2, 3, 4, 5, 6, N, 7, 8};
+    const int32_t top = 8;
+    struct {
+        const char* Name;
+        TSampleSpan Span;
+        int32_t Last;
+    } const cases[] = {
+        {"a record that ends with a sample", {0, 3}, 5},
+        {"a record whose rest held none", {0, 2}, 2},
+        {"no samples", {4, 3}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(SpanPastRecord(c.Span, codes.data(), 3, top).Last, c.Last);
+    }
+    EXPECT_EQ(SpanPastRecord({0, 3}, codes.data(), 3, 4).Last, 4) << "as far as the top";
+}
+
 TEST(SampleSpan, PartsOfASpan) {
     const TSampleSpan s{10, 20};
     EXPECT_TRUE(s.Within(0, 9).Empty());

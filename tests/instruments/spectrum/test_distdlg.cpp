@@ -66,6 +66,24 @@ TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
     EXPECT_EQ(ThdMomentLabel(""), "");
 }
 
+TEST(ThdTexts, HarmonicsIncludedForEveryChannelAlike) {
+    struct Case {
+        const char* Name;
+        std::vector<TThdIncluded> Channels;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"one channel", {{1, 4}}, "H 2 to 4 in"},
+        {"two alike", {{1, 4}, {2, 4}}, "H 2 to 4 in"},
+        {"two apart", {{1, 4}, {2, 9}}, "H 2 to 4 (Ch1), 9 (Ch2) in"},
+        {"one without harmonics", {{1, 1}, {3, 9}}, "H 2 to 9 (Ch3) in"},
+        {"none", {{1, 1}, {2, 0}}, ""},
+        {"no channel", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ThdIncludedText(c.Channels, "H 2 to ", " in", "Ch#"), c.Expected) << c.Name;
+}
+
 TEST(ThdPagePlan, MarginsAndColumnPlaces) {
     const TThdPagePlan p = PlanThdPage(1000, 1400);
     EXPECT_EQ(p.Margin, 95);

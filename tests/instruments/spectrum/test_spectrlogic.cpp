@@ -25,15 +25,18 @@ TEST(SpectrumCaption, SerialAndFileName) {
         std::string Expected;
     };
     const Case cases[] = {
-        {"", true, "C:\\DATA\\TEST.DAT", true, T + "  [SN# 1234]  (c:\\data\\test.dat)"},
-        {"", true, "C:\\DATA\\TEST.DAT", false, T + "  (c:\\data\\test.dat)"},
+        {"", true, "/home/u/Messungen/Spek1 Test.DAT", true,
+         T + "  [SN# 1234]  (/home/u/Messungen/Spek1 Test.DAT)"},
+        {"", true, "/home/u/Messungen/Spek1 Test.DAT", false,
+         T + "  (/home/u/Messungen/Spek1 Test.DAT)"},
         {"", true, "", true, T + "  [SN# 1234]"},
         {"x  (old)", true, "", false, T},
         // Refreshes keep the parenthesised part; the parallel port joins
         // it with one blank.
-        {"x  [SN# 1234]  (c:\\data\\test.dat)", false, "", true,
-         T + "  [SN# 1234]  (c:\\data\\test.dat)"},
-        {"x  (c:\\data\\test.dat)", false, "", false, T + " (c:\\data\\test.dat)"},
+        {"x  [SN# 1234]  (/home/u/Messungen/Spek1 Test.DAT)", false, "", true,
+         T + "  [SN# 1234]  (/home/u/Messungen/Spek1 Test.DAT)"},
+        {"x  (/home/u/Messungen/Spek1 Test.DAT)", false, "", false,
+         T + " (/home/u/Messungen/Spek1 Test.DAT)"},
         {"plain", false, "", true, T + "  [SN# 1234]"},
         {"plain", false, "", false, T},
     };
@@ -42,11 +45,13 @@ TEST(SpectrumCaption, SerialAndFileName) {
         EXPECT_EQ(SpectrumCaption(T, c.Current, c.WithFile, c.File, c.Usb, 1234), c.Expected);
     }
     // A USB refresh is stable; a parallel-port one settles after one step.
-    const std::string usb = SpectrumCaption(T, "", true, "C:\\DATA\\TEST.DAT", true, 1234);
+    const std::string usb =
+        SpectrumCaption(T, "", true, "/home/u/Messungen/Spek1 Test.DAT", true, 1234);
     EXPECT_EQ(SpectrumCaption(T, usb, false, "", true, 1234), usb);
-    const std::string lpt = SpectrumCaption(T, "", true, "C:\\DATA\\TEST.DAT", false, 1234);
+    const std::string lpt =
+        SpectrumCaption(T, "", true, "/home/u/Messungen/Spek1 Test.DAT", false, 1234);
     const std::string once = SpectrumCaption(T, lpt, false, "", false, 1234);
-    EXPECT_EQ(once, T + " (c:\\data\\test.dat)");
+    EXPECT_EQ(once, T + " (/home/u/Messungen/Spek1 Test.DAT)");
     EXPECT_EQ(SpectrumCaption(T, once, false, "", false, 1234), once);
 }
 

@@ -119,7 +119,8 @@ TEST_F(SpectrumCommands, RecordLengthKeysClickTheNeighbouringItems) {
     ASSERT_NE(list, nullptr);
     while (list->Count() < 9)
         list->Add(NewMenuItem(Window->MainMenu));
-    auto& table = Services->MenuTables.RecLenMenuValues;
+    // The spectrum's own lengths, longest first.
+    auto& table = Services->MenuTables.FFTLengthMenuValues;
     const int n = std::min(list->Count(), table.HighIndex + 1);
     ASSERT_GE(n, 3);
     std::vector<Extended> clicked;

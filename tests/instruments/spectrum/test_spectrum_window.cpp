@@ -178,16 +178,16 @@ TEST_F(SpectrumWindow, CaptionKeepsTheFileName) {
     // instrument on, whatever the program settings asked for.
     As().SetsHardwareAddress("LPT1");
     Driver->sInterface = "USB";
-    w->UpdateSpectrumCaption(true, "C:\\DATA\\TEST.DAT");
-    EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (c:\\data\\test.dat)");
+    w->UpdateSpectrumCaption(true, "/home/u/Data/Test Run.DAT");
+    EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (/home/u/Data/Test Run.DAT)");
     w->UpdateSpectrumCaption(false, "");
-    EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (c:\\data\\test.dat)");
+    EXPECT_EQ(w->Caption(), "Spectrum T  [SN# 1234]  (/home/u/Data/Test Run.DAT)");
     As().SetsHardwareAddress("USB");
     Driver->sInterface = "LPT1";
-    w->UpdateSpectrumCaption(true, "C:\\DATA\\TEST.DAT");
-    EXPECT_EQ(w->Caption(), "Spectrum T  (c:\\data\\test.dat)");
+    w->UpdateSpectrumCaption(true, "/home/u/Data/Test Run.DAT");
+    EXPECT_EQ(w->Caption(), "Spectrum T  (/home/u/Data/Test Run.DAT)");
     w->UpdateSpectrumCaption(false, "");
-    EXPECT_EQ(w->Caption(), "Spectrum T (c:\\data\\test.dat)");
+    EXPECT_EQ(w->Caption(), "Spectrum T (/home/u/Data/Test Run.DAT)");
 }
 
 // ------------------------------------------------------------ buttons and refresh

@@ -11,6 +11,7 @@
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/fft.h"
 #include "instruments/spectrum/distdlg.h"
+#include "platform/bitmap.h"
 #include "platform/buttons.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
@@ -281,8 +282,9 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(D->StringGrid1->Cells(0, 1), "1");
     EXPECT_EQ(D->StringGrid1->Cells(1, 1), "500.00mV");
     EXPECT_EQ(D->StringGrid1->Cells(1, 3), "10.00%");
+    // Rows 1 to 3 (HarmonicCount 4): harmonics 2 to 3, whatever was asked.
     EXPECT_EQ(D->NrHarmonicsLabel->Caption(),
-              Texts.AppTextAt(19159) + "5" + Texts.AppTextAt(19270));
+              Texts.AppTextAt(19159) + "3" + Texts.AppTextAt(19270));
     EXPECT_EQ(D->ClientWidth(), 364);
     EXPECT_EQ(D->StringGrid1->Width(), 220);
     EXPECT_FALSE(D->FreqLabels[2]->Visible());
@@ -315,6 +317,50 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(D->FreqLabels[1]->Caption(), Texts.AppTextAt(28816));
     EXPECT_EQ(D->StringGrid1->Cells(1, 1), Texts.AppTextAt(28816));
     EXPECT_EQ(D->StringGrid1->Cells(1, 3), Texts.AppTextAt(28816));
+}
+
+// Both channels at 50 MHz: the long reason breaks into lines within the
+// frame, each line whole, the dialog grows by the lines it takes beyond
+// one, and the table keeps its height.
+TEST_F(ThdDialogTest, ALongReasonWrapsAndTheDialogGrows) {
+    Live.SetmMeasureMode(mCh12);
+    for (int c : {1, 2})
+        THDValid[c] = true;
+    D->FormActivate(D);
+    ASSERT_FALSE(D->ReasonLbl->Visible());
+    const int height = D->ClientHeight();
+    const int tableHeight = D->StringGrid1->Height();
+    for (int c : {1, 2}) {
+        THDValid[c] = false;
+        THDFailure[c] = TThdFailure::NoFundamental;
+    }
+    D->FormActivate(D);
+    const std::string reason = ReplaceChannelMark(Texts.AppTextAt(7540), 1) + ", " +
+                               ReplaceChannelMark(Texts.AppTextAt(7540), 2) + ": " +
+                               Texts.AppTextAt(5463);
+    TLabel* r = D->ReasonLbl;
+    ASSERT_TRUE(r->Visible());
+    EXPECT_EQ(r->Caption(), reason);
+    const std::vector<TTextLine> lines = r->ShownLines();
+    ASSERT_GE(lines.size(), 2u);
+    TBitmap measure;
+    measure.Canvas->Font->Assign(*r->Font());
+    std::string joined;
+    for (const TTextLine& line : lines) {
+        EXPECT_LE(TextLineWidth(measure.Canvas, line), r->Width()) << LineText(line);
+        joined += (joined.empty() ? "" : " ") + LineText(line);
+    }
+    EXPECT_EQ(joined, reason);
+    // Inside the frame, above the lines under it, below the table.
+    const int line = measure.Canvas->TextHeight("W");
+    EXPECT_GE(r->Height(), line * static_cast<int>(lines.size()));
+    EXPECT_LE(r->Left() + r->Width(), D->Bevel1->Left() + D->Bevel1->Width());
+    EXPECT_LE(r->Top() + r->Height(), D->NrHarmonicsLabel->Top());
+    EXPECT_LE(D->StringGrid1->Top() + D->StringGrid1->Height(), r->Top());
+    EXPECT_EQ(D->ClientHeight(), height + line * static_cast<int>(lines.size() - 1));
+    EXPECT_LE(D->Bevel1->Top() + D->Bevel1->Height(), D->OKBtn->Top());
+    // One line of the reason as before, the others added.
+    EXPECT_GE(D->StringGrid1->Height(), tableHeight - 19);
 }
 
 TEST(ThdReason, OneLinePerReasonWithItsChannels) {

@@ -161,6 +161,50 @@ TEST_F(Analysis, RangesAreKeptInsideTheRecord) {
     }
 }
 
+// Positions that hold no sample are no values: a record measured in part is
+// analysed over its samples (the no-sample code would pull it toward 0 V), a
+// record without any leaves every read-out with no value.
+TEST_F(Analysis, PositionsWithoutSamplesAreNotAnalysed) {
+    Live.SetmMeasureMode(mCh1);
+    S(1, 3).byMeasurement = mkFrequency;
+    struct {
+        const char* what;
+        int32_t unfilled, recorded; // the driver's counts
+        int32_t from, to;           // the positions that hold samples
+    } const cases[] = {
+        {"the instrument had not filled the first 400", 400, -1, 400, 999},
+        {"a slow record stopped after 500", 0, 500, 0, 499},
+        {"a slow record cleared, nothing recorded", 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(1, Sine(0.5, 1000, 25));
+        for (int i = 0; i < 1001; ++i)
+            if (i < c.from || i > c.to) Driver->ChannelData[1][i] = kNoSample;
+        Driver->lUnfilledSamples = c.unfilled;
+        Driver->lRecordedSamples = c.recorded;
+        A.bRestartMean = true;
+        A.MeasurementReady();
+        if (c.to < 0) {
+            for (int d = 1; d <= 3; ++d) {
+                EXPECT_TRUE(R(1, d).bNoValue) << d;
+                EXPECT_EQ(View.Text(1, d), A.Texts.NoValue) << d;
+            }
+            EXPECT_TRUE(A.bRestartMean) << "the mean of four starts afresh";
+            continue;
+        }
+        EXPECT_NEAR(D(A.Results[1].RMS), 0.5 * kSqrtHalf, 0.01);
+        EXPECT_NEAR(D(A.Results[1].PeakPeak), 1.0, 0.02);
+        EXPECT_NEAR(D(A.Results[1].Frequency), 1000, 2);
+        // The trigger point (position 0) holds a sample or no moment value.
+        EXPECT_EQ(std::isnan(A.Results[1].Moment), c.from > 0);
+        for (int d = 1; d <= 3; ++d)
+            EXPECT_FALSE(R(1, d).bNoValue) << d;
+    }
+    Driver->lUnfilledSamples = 0;
+    Driver->lRecordedSamples = -1;
+}
+
 TEST_F(Analysis, MeanOfFourSeedsThenAverages) {
     Live.SetmMeasureMode(mCh1);
     const double levels[] = {0.1, 0.2, 0.3, 0.4, 0.5};

@@ -701,7 +701,7 @@ TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
     } cases[] = {
         {mkMean, 600, 0, 0.35L, "0.00"},      {mkMean, 600, 1e-5L, 0.35L, "0.00"},
         {mkMean, 600, -1e-5L, 0.35L, "0.00"}, {mkMean, 600, 0.0031L, 0.35L, "0.00"},
-        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "0.06"},
+        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "60.0"}, // mW
         {mkPower, 0, 0, 0.35L, "a28816"}, // the not-computable text
         {mkPower, 0, 0, 0, "a28816"},         {mkDbm, 0, 0, 0.35L, "a28816"},
     };
@@ -736,7 +736,9 @@ TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUntilTheNextRecord) {
     TVoltDisplay* display = w.DisplayGroups[1][1].Display;
     S(1, 1).byMeasurement = mkTrueRms;
     S(1, 1).nNumbersPrecision = 3;
+    // A value in hand (the window shown before any record shows none).
     w.Analysis.Results[1].RMS = 0.354L;
+    w.Analysis.DisplayResult[1][1].bNoValue = false;
     w.Analysis.UpdateDisplayValues();
     w.Analysis.WriteDisplays();
     ASSERT_EQ(ReadOutText(*display), "0.354");

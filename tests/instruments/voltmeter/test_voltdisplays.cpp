@@ -223,10 +223,12 @@ TEST_F(Writing, KiloSwitch) {
     EXPECT_EQ(D((View.Values[{1, 2}])), 1500);
 }
 
-// The digits and the unit of a read-out come from one value: across the
-// kilo boundary of the frequency unit from either unit, and for magnitudes
-// too small for the decimals (a power of 0.2 mW on three decimals), which
-// take an SI prefix instead of reading as zeros.
+// The digits, their decimals and the unit of a read-out come from one
+// value (six digits): across the kilo boundary of the frequency unit from
+// either unit, keeping the resolution of the hertz; for magnitudes below a
+// tenth of their unit, which take an SI prefix and show the digits down to
+// the resolution instead of leading zeros (a power of 20.9 mW resolved to
+// 0.1 mW, not 0.02 W).
 TEST(VoltReadoutTexts, DigitsAndUnitOfOneValue) {
     const std::string micro = MicroPrefix;
     struct Case {
@@ -234,28 +236,32 @@ TEST(VoltReadoutTexts, DigitsAndUnitOfOneValue) {
         const char* shown;
         const char* prefixUnit;
         int decimals;
+        Extended resolution;
         std::string text, unit;
     } const cases[] = {
-        {999.99L, "Hz", "", 2, "999.99", "Hz"},
-        {1000, "Hz", "", 2, "1000.00", "Hz"},
-        {1000.01L, "Hz", "", 2, "1.00", "kHz"},
-        {999.99L, "kHz", "", 2, "999.99", "Hz"},
-        {1000, "kHz", "", 2, "1000.00", "Hz"},
-        {1000.01L, "kHz", "", 2, "1.00", "kHz"},
-        {0.0002L, "W", "W", 3, "200.000", micro + "W"},
-        {0.00021L, "mW", "W", 3, "210.000", micro + "W"},
-        {0.0012L, "W", "W", 3, "0.001", "W"},
-        {0.2L, "mW", "W", 3, "0.200", "W"},
-        {0, "W", "W", 3, "0.000", "W"},
-        {0.0004L, "V", "V", 2, "400.00", micro + "V"},
-        {0.004L, "V", "V", 2, "4.00", "mV"},
-        {-0.004L, "V", "V", 2, "-4.00", "mV"},
-        {0.0004L, "V", "", 2, "0.00", "V"}, // a unit without prefixes
+        {999.99L, "Hz", "", 2, 0, "999.99", "Hz"},
+        {1000, "Hz", "", 2, 0, "1000.00", "Hz"},
+        {1000.01L, "Hz", "", 2, 0, "1.00001", "kHz"},
+        {999.99L, "kHz", "", 2, 0, "999.99", "Hz"},
+        {1000, "kHz", "", 2, 0, "1000.00", "Hz"},
+        {1000.01L, "kHz", "", 2, 0, "1.00001", "kHz"},
+        {999990, "Hz", "", 2, 0, "999.990", "kHz"},
+        {0.0002L, "W", "W", 3, 0, "200", micro + "W"},
+        {0.00021L, "mW", "W", 3, 0, "210", micro + "W"},
+        {0.0209L, "W", "W", 2, 1.18e-4L, "20.9", "mW"},
+        {0.2L, "mW", "W", 3, 0, "0.200", "W"},
+        {0, "W", "W", 3, 0, "0.000", "W"},
+        {0.0354L, "V", "V", 4, 0, "35.4", "mV"},
+        {0.0004L, "V", "V", 2, 0, "400", micro + "V"},
+        {0.004L, "V", "V", 2, 0, "4", "mV"},
+        {-0.004L, "V", "V", 2, 0, "-4", "mV"},
+        {0.0004L, "V", "", 2, 0, "0.00", "V"}, // a unit without prefixes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(double(c.value)) + " " + c.shown);
-        const TVoltReadout r = VoltReadout(c.value, c.shown, "Hz", c.prefixUnit, c.decimals);
-        EXPECT_EQ(FloatToFixed(c.decimals, r.Digits), c.text);
+        const TVoltReadout r =
+            VoltReadout(c.value, c.shown, "Hz", c.prefixUnit, c.decimals, 6, c.resolution);
+        EXPECT_EQ(FloatToFixed(static_cast<uint8_t>(r.Decimals), r.Digits), c.text);
         EXPECT_EQ(r.Unit, c.unit);
     }
 }

@@ -224,8 +224,11 @@ TEST(VoltLogFiles, CompanionNamesAndClashes) {
         bool clash;
     } const cases[] = {
         {"/d/run.dat", "/d/run.geg", "/d/run.ref", false},
-        {"/d/run.GEG", "/d/run.geg", "/d/run.ref", true},
-        {"/d/run.Ref", "/d/run.geg", "/d/run.ref", true},
+        {"/d/run.geg", "/d/run.geg", "/d/run.ref", true},
+        {"/d/run.ref", "/d/run.geg", "/d/run.ref", true},
+        // Other files where names tell case.
+        {"/d/run.GEG", "/d/run.geg", "/d/run.ref", false},
+        {"/d/run.Ref", "/d/run.geg", "/d/run.ref", false},
         {"/d/run", "/d/run.geg", "/d/run.ref", false},
         {"/d/a.b/run.x", "/d/a.b/run.geg", "/d/a.b/run.ref", false},
     };

@@ -8,6 +8,7 @@
 #include "instruments/voltmeter/voltlog.h"
 #include "platform/application.h"
 #include "platform/printers.h"
+#include "platform/scopeexit.h"
 #include "platform/support_later.h"
 #include "voltwindow_fixture.h"
 
@@ -200,6 +201,53 @@ protected:
 
 // ------------------------------------------------------------ the log file
 
+// The status box of a running log stands clear of every read-out the
+// voltmeter shows, wherever the window stands: below it, above it at the
+// screen's foot, under the read-outs of a window as high as the screen.
+TEST_F(VoltLog, TheStatusBoxCoversNoReadOut) {
+    ShowOnly({{1, 1}, {1, 2}, {1, 3}});
+    Window->Show();
+    // The screen, as the program keeps it for placing its boxes.
+    const TRect screen = Screen.WorkAreaRect();
+    const TRect keptClip = ScreenClipRect;
+    TAtExit restore{[keptClip] { ScreenClipRect = keptClip; }};
+    ScreenClipRect = screen;
+    const int w = Window->Width(), h = Window->Height();
+    ASSERT_GT(screen.Height(), h + 200);
+    const TRect places[] = {Bounds(screen.Left, screen.Top, w, h),
+                            Bounds(screen.Left + 100, screen.Bottom - h - 40, w, h),
+                            Bounds(screen.Left, screen.Top, w, screen.Height() - 40)};
+    for (const TRect& place : places) {
+        SCOPED_TRACE(std::to_string(place.Top) + " " + std::to_string(place.Height()));
+        Window->SetBounds(place.Left, place.Top, place.Width(), place.Height());
+        Window->ArrangeDisplays();
+        Application.ProcessMessages();
+        TRect box;
+        std::vector<TRect> readOuts;
+        RunDiskLog(Log, [&] {
+            TForm* f = ShownBox("Log");
+            // The box with the window system's title bar above it.
+            box = Bounds(f->Left(), f->Top(), f->Width(), f->Height() + 40);
+            for (int d = 1; d <= 3; ++d) {
+                const TVoltDisplayGroup& g = Window->DisplayGroups[1][d];
+                for (const TControl* part : {static_cast<const TControl*>(g.Display),
+                                             static_cast<const TControl*>(g.Indicator)}) {
+                    const TPoint p =
+                        part->Parent()->ClientToScreen(TPoint(part->Left(), part->Top()));
+                    readOuts.push_back(Bounds(p.X, p.Y, part->Width(), part->Height()));
+                }
+            }
+        });
+        ASSERT_EQ(readOuts.size(), 6u);
+        for (const TRect& r : readOuts)
+            EXPECT_FALSE(box.Left < r.Right && r.Left < box.Right && box.Top < r.Bottom &&
+                         r.Top < box.Bottom)
+                << "box " << box.Left << "," << box.Top << " " << box.Width() << "x" << box.Height()
+                << " over " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height();
+        ExpectRestored();
+    }
+}
+
 TEST_F(VoltLog, FileHeaderAndLinesAgainstGoldenLines) {
     // As shown: 1.5 kHz logs as 1500 Hz, a reading beyond 100000 keeps all
     // its digits.
@@ -315,15 +363,27 @@ TEST_F(VoltLog, SettingsFilesAreWrittenBesideTheLogAfterItClosed) {
 }
 
 TEST_F(VoltLog, ALogUnderASettingsExtensionIsNeverReplaced) {
-    const std::string name = TempDir + "run.GEG";
+    const std::string name = TempDir + "run.geg";
     RunDiskLog(name, nullptr);
     const std::string log = ReadAll(name);
     EXPECT_EQ(log.rfind("Time ", 0), 0u);
     EXPECT_FALSE(fs::exists(TempDir + "run.ref"));
-    EXPECT_FALSE(fs::exists(TempDir + "run.geg"));
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_NE(Dialogs.Boxes[0].Text.find(name), std::string::npos);
     EXPECT_EQ(ReadAll(name), log); // byte for byte as the log left it
+    ExpectRestored();
+}
+
+// Where names tell case, "run.GEG" and "run.geg" are two files: the log
+// keeps its own, the settings files go beside it.
+TEST_F(VoltLog, ALogInOtherCapitalsKeepsItsSettingsFiles) {
+    const std::string name = TempDir + "run.GEG";
+    RunDiskLog(name, nullptr);
+    const std::string log = ReadAll(name);
+    EXPECT_EQ(log.rfind("Time ", 0), 0u);
+    EXPECT_NE(ReadAll(TempDir + "run.geg").find("[Mode]"), std::string::npos);
+    EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     ExpectRestored();
 }
 

@@ -278,7 +278,8 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
 }
 
 // Frequencies too large for the read-out's integer digits take the next
-// prefix; a value that no prefix brings into the digits shows the overflow
+// prefix, with the decimals that keep the hertz' resolution as far as the
+// digits hold them; a value that no prefix brings into the digits shows the overflow
 // mark over blank digits, never digits cut from its front.
 TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
     TVoltMeter& w = *Window;
@@ -291,8 +292,8 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
         Extended value;
         const char* want;
     } frequencies[] = {
-        {999.99L, "999.99 Hz"}, {1000.01L, "1.00 kHz"}, {999990, "999.99 kHz"},
-        {1.5e6L, "1.50 MHz"},   {25e6L, "25.00 MHz"},   {2e5L, "200.00 kHz"},
+        {999.99L, "999.99 Hz"},  {1000.01L, "1.00001 kHz"}, {999990, "999.990 kHz"},
+        {1.5e6L, "1.50000 MHz"}, {25e6L, "25.0000 MHz"},    {2e5L, "200.000 kHz"},
         {1000, "1000.00 Hz"}, // and back down
     };
     for (const auto& c : frequencies)
@@ -306,8 +307,8 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
     w.ApplyDisplaySettingsFor(&w);
     w.ApplyLanguage();
     const std::string micro = MicroPrefix;
-    EXPECT_EQ(show(1, 2, 0.0002L), "200.00 " + micro + "W");
-    EXPECT_EQ(show(1, 2, 25e6L), "25.00 MW");
+    EXPECT_EQ(show(1, 2, 0.0002L), "200 " + micro + "W");
+    EXPECT_EQ(show(1, 2, 25e6L), "25.0000 MW");
     EXPECT_EQ(show(1, 2, 1234.5L), "1234.50 W");
     // A mean in volts takes no prefix: too large, it shows the overflow mark.
     TVoltDisplaySettings& m = S(1, 3);
@@ -325,6 +326,57 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
 std::string FileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Power and frequency read-outs as their digits show them: a power in the
+// prefix that holds the digits the volts' range resolves (each case on the
+// range its volts need, with that range's decimals), never a single
+// significant digit; a frequency past a prefix step with the resolution of
+// the hertz it showed below it.
+TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
+    TVoltMeter& w = *Window;
+    const std::string micro = MicroPrefix;
+    TVoltDisplaySettings& p = S(1, 2);
+    p.byMeasurement = mkPower;
+    p.nUnitsOfMeasure = 4;
+    p.rImpedance = 600;
+    const struct {
+        double Watts;
+        int Decimals; // of the volts range: 0.4 V, 2 V, 8 V, 20 V
+        std::string Want;
+    } powers[] = {
+        {0.0002, 3, "200 " + micro + "W"},
+        {0.002, 2, "2.00 mW"},
+        {0.0209, 2, "20.9 mW"},
+        {0.2, 1, "0.200 W"},
+    };
+    for (const auto& c : powers) {
+        p.nNumbersPrecision = c.Decimals;
+        w.ApplyDisplaySettingsFor(&w);
+        w.Analysis.Results[1].RMS = std::sqrt(c.Watts * 600);
+        // A value in hand (the window shown before any record shows none).
+        w.Analysis.DisplayResult[1][2].bNoValue = false;
+        w.Analysis.UpdateDisplayValues();
+        w.Analysis.WriteDisplays();
+        EXPECT_EQ(ReadingDigits(*Display(1, 2)) + " " + Display(1, 2)->UnitsCaption(), c.Want)
+            << c.Watts << " W";
+    }
+    const struct {
+        double Hertz;
+        const char* Want;
+    } frequencies[] = {
+        {999.7, "999.70 Hz"},     {1000.3, "1.00030 kHz"},
+        {999.98, "999.98 Hz"}, // back below the step, and up again
+        {1000.02, "1.00002 kHz"}, {999990, "999.990 kHz"},
+        {1000300, "1.00030 MHz"},
+    };
+    for (const auto& c : frequencies) {
+        w.Analysis.Results[1].Frequency = c.Hertz;
+        w.Analysis.DisplayResult[1][1].bNoValue = false;
+        w.Analysis.UpdateDisplayValues();
+        w.Analysis.WriteDisplays();
+        EXPECT_EQ(ReadingDigits(*Display(1, 1)) + " " + Display(1, 1)->UnitsCaption(), c.Want);
+    }
 }
 
 bool IsUtf8(const std::string& bytes) {
@@ -363,7 +415,8 @@ TEST_F(VoltReadings, LogHoldsWhatTheDisplaysShowInUtf8) {
     w.Analysis.WriteDisplays();
     ASSERT_EQ(Display(1, 1)->UnitsCaption(), "kHz");
     ASSERT_EQ(Display(1, 2)->UnitsCaption(), MicroPrefix + "W");
-    ASSERT_EQ(ReadingDigits(*Display(1, 2)), "207.9");
+    // Volts to a tenth resolve the power to about 0.1 mW: whole microwatts.
+    ASSERT_EQ(ReadingDigits(*Display(1, 2)), "208");
     const double frequencyShown = ReadingValue(*Display(1, 1), "Hz");
     const double powerShown = ReadingValue(*Display(1, 2), "W");
 
@@ -401,8 +454,8 @@ TEST_F(VoltReadings, LogHoldsWhatTheDisplaysShowInUtf8) {
     ASSERT_NE(caption + 1, lines.end());
     const std::string& data = *(caption + 1);
     const std::string first = data.substr(28, 12), second = data.substr(40, 12);
-    EXPECT_EQ(first, "1000        ");
-    EXPECT_EQ(second, "0.0002079   ");
+    EXPECT_EQ(first, "1000.40     ");
+    EXPECT_EQ(second, "0.000208    ");
     EXPECT_DOUBLE_EQ(std::stod(first), frequencyShown);
     EXPECT_NEAR(std::stod(second), powerShown, 1e-12);
 }
