@@ -221,8 +221,14 @@ TEST_F(TransWindowMenus, SubmenuMarksWhenTheyOpen) {
     EXPECT_EQ(Checked(TransBar({9})), Items{4});
     EXPECT_TRUE(TransBar({9, 4})->Enabled());
 
+    // Item 8, the recorder's own, is checked as the references show while
+    // it records.
     S().SetrmReferenceMode(rmRef13);
     S().SetbScaleReferences(true);
+    ASSERT_TRUE(S().bTransShowReferences());
+    Open({10});
+    EXPECT_EQ(Checked(TransBar({10})), (Items{2, 4, 7, 8}));
+    S().SetbTransShowReferences(false);
     Open({10});
     EXPECT_EQ(Checked(TransBar({10})), (Items{2, 4, 7}));
 
