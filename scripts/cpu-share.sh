@@ -180,7 +180,9 @@ measure_all() {
   # 10 ms per sample, a record longer than the measurement.
   local length=$(((SETTLE_S + 2 + MEASURE_S) * 100 + 1000))
   [ "$length" -le 65520 ] || length=65520
-  SETTINGS_FILE=$'[Transient Recorder]\nSampling time=0.01\n[Horizontal]\nRecordLength='"$length"$'\n' \
+  # A settings file needs the sections of the program's own (a bare one is
+  # refused with a box, and no record would run).
+  SETTINGS_FILE="$(settings_with $'Transient Recorder|Sampling time|0.01\nHorizontal|RecordLength|'"$length")" \
     run recording "$hw$recorder"$'[Common]\nStartup settings file=cpu-share.set\n' start_recording
   # Every instrument window that can be open together: the recorder's button
   # hides the oscilloscope, voltmeter and spectrum analyser.

@@ -148,7 +148,7 @@ int FillMenuContents(TMenuTables& t, const TDriverCapabilities& driver, const TS
         t.UnitsMenuTexts[u].Units = CutChars(texts.AppTextAt(6469 + 4 * u), 5);
         t.UnitsMenuTexts[u].Caption = texts.MenuTextAt(2915 + 36 * u);
     }
-    t.UnitsMenuTexts[12] = {"", texts.AppText<11389>()};
+    t.UnitsMenuTexts[12] = {"", texts.AppText<11389>() + texts.MenuText<5>()};
 
     // Mouse sensitivities.
     const std::string pixelWord = texts.MenuText<3470>();

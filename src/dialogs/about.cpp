@@ -261,13 +261,34 @@ void TAboutBox::NextImageTimerTimer(TObject*) {
 void TAboutBox::DissolveTimerTimer(TObject*) {
     if (!DissolveTimer->Enabled()) return;
     DissolveTimer->SetEnabled(false);
-    TCanvas* source = LogoImage->Picture()->Bitmap()->Canvas;
-    TCanvas* dest = ProgramIcon->Canvas();
-    int bottom = ProgramIcon->Height() - 1;
-    for (int x = FDissolvePass; x < ProgramIcon->Width() - 1; x += 10) {
-        TRect column(x, 0, x + 1, bottom);
-        dest->CopyRect(column, source, column);
+    TBitmap* to = LogoImage->Picture()->Bitmap();
+    ProgramIcon->Canvas(); // a picture to draw on
+    TBitmap* shown = ProgramIcon->Picture()->Bitmap();
+    const int width = std::min(to->Width(), shown->Width());
+    const int height = std::min(to->Height(), shown->Height());
+    if (FDissolvePass == 0) {
+        FDissolveFrom.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(shown->ScanLine(y), width, FDissolveFrom.begin() + ptrdiff_t(y) * width);
     }
+    // Pass p shows (p + 1) tenths of the new picture over the old one.
+    const int part = FDissolvePass + 1;
+    auto mix = [part](uint32_t a, uint32_t b, int shift) {
+        const int from = static_cast<int>((a >> shift) & 0xFF);
+        const int into = static_cast<int>((b >> shift) & 0xFF);
+        return static_cast<uint32_t>(from + (into - from) * part / 10) << shift;
+    };
+    if (FDissolveFrom.size() == static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* from = FDissolveFrom.data() + ptrdiff_t(y) * width;
+            const uint32_t* into = to->ScanLine(y);
+            uint32_t* row = shown->ScanLine(y);
+            for (int x = 0; x < width; ++x)
+                row[x] = 0xFF000000u | mix(from[x], into[x], 16) | mix(from[x], into[x], 8) |
+                         mix(from[x], into[x], 0);
+        }
+    }
+    ProgramIcon->Invalidate();
     ++FDissolvePass;
     if (FDissolvePass < 10) {
         DissolveTimer->SetEnabled(true);

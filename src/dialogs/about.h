@@ -1,15 +1,15 @@
 // TAboutBox: the program's information dialog.
 //
 // A picture area cycles through pictures of the instruments (2 s each) and
-// builds every new picture up in ten interleaved passes of every tenth column,
-// one pass each 50 ms. Beside it: the connected instrument's model name, the
-// version, copyright and comment lines, a clickable web-site line, the e-mail
-// line and the maker's contact details (from the contact file when there is a
-// safe one, else built-in lines). Six keys typed in order bring back the
-// maker's logo and the contact lines.
+// fades every new picture in over the one shown in ten passes, a tenth more
+// each, one pass each 50 ms (passes of every tenth column would show the two
+// pictures as stripes, the logo as grey bars over the picture before). Beside it: the connected
+// instrument's model name, the version, copyright and comment lines, a clickable web-site line, the
+// e-mail line and the maker's contact details (from the contact file when there is a safe one, else
+// built-in lines). Six keys typed in order bring back the maker's logo and the contact lines.
 //
 // The cycle never waits: NextImageTimer loads the next picture and starts the
-// dissolve; each DissolveTimer tick copies one pass, and the tenth switches
+// dissolve; each DissolveTimer tick blends one pass, and the tenth switches
 // NextImageTimer on again. OK and closing stop both timers at once.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kardeno {
 
@@ -103,6 +104,8 @@ private:
     int32_t FPictureCount = 5;
     bool FDissolveDone = true;
     uint8_t FDissolvePass = 0;
+    // The picture shown when the dissolve began (rows of 0xFFRRGGBB).
+    std::vector<uint32_t> FDissolveFrom;
     uint8_t FCurrentPicture = 1;
     TBoundedArray<std::string, 1, 10> FPictureNames{};
     uint8_t FKeyState = 1;

@@ -1,5 +1,6 @@
 #include "dialogs/numinput.h"
 
+#include "components/numedit.h"
 #include "dialogs/message.h"
 #include "platform/sysutils.h"
 
@@ -17,7 +18,7 @@ TRangeOrder InputRangeOrder(Extended point, Extended lower, Extended upper) {
 std::string InputRangeText(const std::string& before, const std::string& between, Extended min,
                            Extended max, bool wholeNumbers) {
     auto number = [wholeNumbers](Extended v) {
-        return wholeNumbers ? IntToStr(Round(v)) : FormatSIValue(2, v);
+        return wholeNumbers ? IntToStr(Round(v)) : NumberText(v, tnExtended, 0);
     };
     return before + number(min) + between + number(max);
 }

@@ -35,7 +35,8 @@ TRangeOrder InputRangeOrder(Extended point, Extended lower, Extended upper);
 
 // The allowed range as the dialog shows it: before + minimum + between +
 // maximum, the numbers rounded to whole numbers or, for floating-point
-// input, with an SI prefix and two decimals.
+// input, as the edit shows a number (a gain from "0.25", not "250.00m":
+// a prefix without its unit reads as a unit of its own).
 std::string InputRangeText(const std::string& before, const std::string& between, Extended min,
                            Extended max, bool wholeNumbers);
 

@@ -370,6 +370,9 @@ private:
     }
 
     void Turn() {
+        // A close request from the desktop ends the record at once, as Exit
+        // does: the loops waiting on it return and the program ends.
+        if (Application.CloseRequested()) D.bStopTransientRecord = true;
         const uint64_t polled = TimeSource().TickNs();
         FLastTurnNs = polled;
         if (FPaced) FDueNs = polled + kPollStepMs * uint64_t{1000000};

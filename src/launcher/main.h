@@ -144,6 +144,10 @@ public:
     bool WriteIniFile();
     // The one message of a failed WriteIniFile: the file and why.
     void ShowIniWriteFailure();
+    // Exit while the transient recorder records: whether the user ends the
+    // record (nothing of it is saved). A close request from the desktop
+    // (SIGTERM) or a lost display is not asked about.
+    bool EndRecordToExit();
     // The generator's output and frequency as they are now, kept for the
     // next start (and for the program settings dialog, which sets the
     // generator from them when it closes).

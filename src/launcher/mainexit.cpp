@@ -46,6 +46,7 @@ using namespace mainlocal;
 // ------------------------------------------------------------ exit
 
 void TMainWindow::ExitButtonClick(TObject*) {
+    if (!EndRecordToExit()) return;
     bExiting = true;
     if (bTransientRecording)
         Hardware->bStopTransientRecord = true;
@@ -60,6 +61,12 @@ void TMainWindow::ExitButtonClick(TObject*) {
         return;
     }
     FinishExit();
+}
+
+bool TMainWindow::EndRecordToExit() {
+    if (!bTransientRecording || Application.CloseRequested() || Application.Ending()) return true;
+    return Application.MessageBox(Texts->AppTextOrEnglish<1728>(), Application.Title(),
+                                  MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TMainWindow::FinishExit() {

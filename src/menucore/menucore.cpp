@@ -104,6 +104,20 @@ std::string DialogCaption(int32_t offset, size_t n) {
     return JoinCut(MenuTextN(offset), MenuTextN(5), n);
 }
 
+std::string DialogItemCaption(std::string_view text, size_t n) {
+    return JoinCut(text, MenuTextN(5), n);
+}
+
+std::string UserDefinedItemCaption() {
+    return DialogItemCaption(AppTextN(11389));
+}
+
+std::string MeasuringHint(bool cursorsShown) {
+    const TLauncherServices* s = MenuContext.Services();
+    if (!s || !s->Texts) return "";
+    return cursorsShown ? s->Texts->AppText<23599>() : s->Texts->AppTextOrEnglish<7664>();
+}
+
 void SetCaptionAt(TMenuItem* item, const std::string& caption) {
     if (item) item->SetCaption(caption);
 }

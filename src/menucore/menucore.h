@@ -77,6 +77,14 @@ std::string AppTextOrEmpty(int32_t offset);
 // Menu text offset followed by menu text 5 (the mark of an item that opens a
 // dialog), cut to n characters.
 std::string DialogCaption(int32_t offset, size_t n);
+// Any text followed by that mark, cut to n characters.
+std::string DialogItemCaption(std::string_view text, size_t n = 114);
+// The user-defined item of a value menu (app text 11389), which asks for its
+// value in a dialog and so carries the mark.
+std::string UserDefinedItemCaption();
+// The hint of a display's graph: drag the cursors to measure while they
+// show, else where to choose them ("" without texts).
+std::string MeasuringHint(bool cursorsShown);
 
 // ------------------------------------------------------------ captions
 

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
+#include "platform/qtstring.h"
 #include "platform/shell.h"
 #include "platform/sysutils.h"
 #include "platform/timer.h"
@@ -14,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -128,6 +130,16 @@ void TApplication::EndWithoutDisplay() {
     FTerminated = true;
     FRunning = false;
     if (!g_keepFormsAtEnd) Guarded(this, "end", [&] { FreeForms(); });
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    if (title == FTitle) return;
+    FTitle = title;
+    if (FEnding) return;
+    for (TForm* form : detail::AllForms())
+        if (QWidget* widget = form->WidgetIfMade();
+            widget && WindowTitleOf(form->Caption()).empty())
+            widget->setWindowTitle(ToQString(ShownWindowTitle(form->Caption())));
 }
 
 void TApplication::Terminate() {

@@ -32,7 +32,8 @@ public:
     const char* ClassName() const override { return "TApplication"; }
 
     const std::string& Title() const { return FTitle; }
-    void SetTitle(const std::string& title) { FTitle = title; }
+    // A new title is also the title of every window without a caption.
+    void SetTitle(const std::string& title);
     // The first form made by CreateForm; nullptr once it is freed (freeing it
     // while Run runs terminates).
     TForm* MainForm() const { return FMainForm; }

@@ -1214,7 +1214,7 @@ QWidget* TWinControl::CreateWidget() {
 void TWinControl::InitWidget() {
     if (!IsTopLevel() && FParent && FParent->FWidget) FWidget->setParent(FParent->FWidget);
     ApplyGeometry();
-    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(WindowTitleOf(FCaption)));
+    if (IsTopLevel()) FWidget->setWindowTitle(ToQString(ShownWindowTitle(FCaption)));
     FWidget->setEnabled(FEnabled);
     ApplyCursorToWidget();
     if (WidgetTakesInput()) FWidget->setFont(ToQFont(*FFont));
@@ -1516,7 +1516,7 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::CaptionChanged() {
-    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(WindowTitleOf(FCaption)));
+    if (FWidget && IsTopLevel()) FWidget->setWindowTitle(ToQString(ShownWindowTitle(FCaption)));
 }
 
 void TWinControl::CursorChanged() {
@@ -1567,6 +1567,11 @@ std::string WindowTitleOf(const std::string& caption) {
     }
     if (!title.empty() && title.back() == ' ') title.pop_back();
     return title;
+}
+
+std::string ShownWindowTitle(const std::string& caption) {
+    std::string title = WindowTitleOf(caption);
+    return title.empty() ? WindowTitleOf(Application.Title()) : title;
 }
 
 } // namespace kardeno

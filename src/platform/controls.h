@@ -779,5 +779,9 @@ template <class T> T* NewChild(TComponent* owner, TWinControl* parent, const cha
 // none at either end (captions are put together from parts that may be
 // empty). Caption() keeps the text as it was set.
 std::string WindowTitleOf(const std::string& caption);
+// The title a top-level window shows: WindowTitleOf its caption, or, for a
+// window without one, the application's title (as a message box without a
+// caption shows it), never the name of the program file.
+std::string ShownWindowTitle(const std::string& caption);
 
 } // namespace kardeno

@@ -375,6 +375,23 @@ void TDirectoryListBox::PushItems() {
     list->setCurrentRow(FItemIndex);
 }
 
+int TDirectoryListBox::LinesWidth() {
+    auto* list = static_cast<QListWidget*>(Widget());
+    if (!list) return Width();
+    list->ensurePolished();
+    int widest = 0, tall = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const QSize line = list->sizeHintForIndex(list->model()->index(row, 0));
+        widest = std::max(widest, line.width());
+        tall += line.height();
+    }
+    const int frame = 2 * list->frameWidth();
+    const bool scrolls = tall > Height() - frame;
+    const int bar =
+        scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+    return widest + frame + bar + 4;
+}
+
 LRESULT TDirectoryListBox::DefaultDialogCode() const {
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
 }

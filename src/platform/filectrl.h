@@ -120,6 +120,10 @@ public:
     // Reads the lines again when the folders changed; the chosen line stays
     // chosen while it is listed. Fires nothing.
     void RescanFolders();
+    // The width (frame included) that shows every line whole, indented, with
+    // its icon and name, beside a vertical scroll bar when the lines need
+    // one at the list's height.
+    int LinesWidth();
 
     bool WidgetTakesInput() const override { return true; }
 

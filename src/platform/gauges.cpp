@@ -59,6 +59,21 @@ void TGauge::SetShowText(bool value) {
     Changed();
 }
 
+void TGauge::SetTextFormat(const std::string& value) {
+    if (value == FTextFormat) return;
+    FTextFormat = value;
+    Changed();
+}
+
+std::string TGauge::Text() const {
+    std::string text = FTextFormat;
+    const std::string percent = std::to_string(PercentDone());
+    for (size_t at = text.find("%1"); at != std::string::npos;
+         at = text.find("%1", at + percent.size()))
+        text.replace(at, 2, percent);
+    return text;
+}
+
 void TGauge::SetBorderStyle(TBorderStyle value) {
     value = value == bsNone ? bsNone : bsSingle;
     if (value == FBorderStyle) return;
@@ -181,7 +196,7 @@ void TGauge::Paint() {
     if (!FShowText) return;
     // The percentage inverts what lies under it, so it shows on the bar and
     // beside it alike.
-    std::string text = std::to_string(pct) + "%";
+    std::string text = Text();
     TBitmap mask(r.Width(), r.Height());
     TCanvas* m = mask.Canvas;
     m->Brush->Style = bsSolid;

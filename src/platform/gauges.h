@@ -2,7 +2,8 @@
 //
 // TGauge is window-less: it shows Progress between MinValue and MaxValue as
 // a bar (ForeColor on BackColor), a pie, a needle or text only, with the
-// percentage ("37%") when ShowText is set, inverting what lies under it. Progress is held inside
+// percentage ("37%") when ShowText is set, inverting what lies under it;
+// TextFormat says what the percentage is of ("%1% free": "37% free"). Progress is held inside
 // MinValue..MaxValue; a MinValue above MaxValue (or the reverse) raises
 // EInvalidOperation. A change repaints at once, so that a long operation
 // shows its progress without returning to the message loop.
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kardeno {
 
@@ -37,6 +39,11 @@ public:
     void SetKind(TGaugeKind value);
     bool ShowText() const { return FShowText; }
     void SetShowText(bool value);
+    // The text shown: "%1" in it stands for the percentage; "%1%" at first.
+    const std::string& TextFormat() const { return FTextFormat; }
+    void SetTextFormat(const std::string& value);
+    // The text as it shows now.
+    std::string Text() const;
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     // bsNone or bsSingle (a one-pixel frame).
     void SetBorderStyle(TBorderStyle value);
@@ -66,6 +73,7 @@ private:
     void Changed();
     TGaugeKind FKind = gkHorizontalBar;
     bool FShowText = true;
+    std::string FTextFormat = "%1%";
     TBorderStyle FBorderStyle = bsSingle;
     TColor FForeColor = clBlack;
     TColor FBackColor = clWhite;

@@ -661,7 +661,7 @@ void TCustomIniFile::DeleteKey(std::string_view section, std::string_view key) {
 void TCustomIniFile::Save(const TIniDocument& document) const {
     if (fileName_.empty()) throw EIniFileException("Ini file without a name cannot be written");
     std::string dir = ExtractFilePath(fileName_);
-    if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir, 0700))
+    if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir))
         throw EIniFileException("Cannot create the directory of " + fileName_);
     try {
         WriteFileAtomic(fileName_, document.Serialize());

@@ -105,8 +105,8 @@ protected:
     };
     // Runs edit on the document.
     virtual void Change(TEdit edit) = 0;
-    // Writes document to the file, creating a missing directory (mode 0700);
-    // EIniFileException on failure.
+    // Writes document to the file, creating a missing directory (as the
+    // user's umask allows); EIniFileException on failure.
     void Save(const TIniDocument& document) const;
 
     std::string fileName_;

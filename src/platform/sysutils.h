@@ -253,7 +253,10 @@ bool DirectoryExists(const std::string& dir);
 // case on a file system that ignores case, a link, "a/../b").
 bool SameFileName(const std::string& a, const std::string& b);
 bool DeleteFile(const std::string& fileName);
-bool ForceDirectories(const std::string& dir, unsigned mode = 0700);
+// Makes dir and the directories leading to it; mode is given to mkdir, so the
+// user's umask applies (0777: the folders a user's programs make; 0700 only
+// where a folder must stay private).
+bool ForceDirectories(const std::string& dir, unsigned mode = 0777);
 std::string ExtractFilePath(const std::string& fileName); // with trailing "/"
 std::string ExtractFileName(const std::string& fileName);
 std::string ExtractFileExt(const std::string& fileName); // with the "."

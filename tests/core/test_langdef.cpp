@@ -201,7 +201,7 @@ TEST_F(LangDefTest, EnglishTextsDatesAndMicroPrefix) {
     EXPECT_EQ(texts.AppText<6469>(), "V");
     EXPECT_EQ(texts.AppText<6765>(), "OK");
     EXPECT_EQ(texts.MenuText<0>(), "-");
-    EXPECT_EQ(texts.MenuText<5>(), "...");
+    EXPECT_EQ(texts.MenuText<5>(), "\xE2\x80\xA6"); // the ellipsis
     EXPECT_EQ(FormatDateTime("d mmmm yyyy, dddd", EncodeDate(2024, 3, 5)), "5 March 2024, Tuesday");
     EXPECT_EQ(FormatDateTime("mmm ddd", EncodeDate(2024, 12, 1)), "Dec Sun");
 }

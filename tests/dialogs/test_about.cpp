@@ -159,10 +159,13 @@ TEST_F(About, TheCycleShowsFivePicturesWithoutAGeneratorAndSixWithOne) {
     }
 }
 
-TEST_F(About, EachPassCopiesEveryTenthColumnAndLeavesTheLastColumnAndRow) {
+// The next picture fades in over the shown one in ten passes of 50 ms, the
+// whole picture alike at every pass (no stripes of the one over the other),
+// and stands whole at the end, its last column and row too.
+TEST_F(About, EachPassFadesTheWholePictureATenthFurther) {
     UseSolidPictures();
     Box->Show();
-    const TColor first = Colors[1], next = Colors[2];
+    const TColor first = Colors[1], next = Colors[2]; // red 200, then green 200
     EXPECT_EQ(Shown(0, 0), first);
     Clock.Advance(2000);
     EXPECT_EQ(Box->CurrentPicture(), 2);
@@ -171,23 +174,18 @@ TEST_F(About, EachPassCopiesEveryTenthColumnAndLeavesTheLastColumnAndRow) {
         SCOPED_TRACE(p);
         Clock.Advance(50);
         EXPECT_EQ(Box->DissolvePass(), p + 1);
-        for (int x : {p, p + 10, 240 + p})
-            if (x < 248) {
-                EXPECT_EQ(Shown(x, 0), next) << x;
-                EXPECT_EQ(Shown(x, 181), next) << x;
-                EXPECT_EQ(Shown(x, 182), first) << x;
-            }
+        const TColor mixed = RGB(200 - 20 * (p + 1), 20 * (p + 1), 0);
+        for (int x : {0, p, p + 1, p + 10, 125, 247, 248, 249})
+            for (int y : {0, 91, 181, 182, 183})
+                EXPECT_EQ(Shown(x, y), mixed) << x << "," << y;
         if (p < 9) {
-            EXPECT_EQ(Shown(p + 1, 50), first);
             EXPECT_FALSE(Box->DissolveDone());
         }
     }
     EXPECT_TRUE(Box->DissolveDone());
     EXPECT_FALSE(Box->DissolveTimer->Enabled());
     EXPECT_TRUE(Box->NextImageTimer->Enabled());
-    EXPECT_EQ(Shown(247, 10), next);
-    EXPECT_EQ(Shown(248, 10), first);
-    EXPECT_EQ(Shown(249, 10), first);
+    EXPECT_EQ(Shown(249, 183), next);
     // The next picture waits 2 s after the end of the dissolve.
     Clock.Advance(1999);
     EXPECT_EQ(Box->CurrentPicture(), 2);

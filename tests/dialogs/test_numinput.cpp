@@ -84,8 +84,11 @@ TEST(NumberInputRange, OrderFollowsWhereTheOldMinimumLies) {
 TEST(NumberInputRange, RangeText) {
     EXPECT_EQ(InputRangeText("From ", " to ", -10, 10, true), "From -10 to 10");
     EXPECT_EQ(InputRangeText("From ", " to ", 0.5, 2.5, true), "From 0 to 2"); // half to even
-    EXPECT_EQ(InputRangeText("From ", " to ", 0.001, 2, false), "From 1.00m to 2.00");
-    EXPECT_EQ(InputRangeText("", "-", 1500, 2e6, false), "1.50k-2.00M");
+    // As the edit shows a number: no prefix without a unit ("250.00m").
+    EXPECT_EQ(InputRangeText("From ", " to ", 0.25, 4, false), "From 0.25 to 4");
+    EXPECT_EQ(InputRangeText("From ", " to ", 0.001, 2, false), "From 0.001 to 2");
+    EXPECT_EQ(InputRangeText("", "-", 1500, 2e6, false), "1500-2000000");
+    EXPECT_EQ(InputRangeText("", " .. ", -12, 12.5, false), "-12 .. 12.5");
 }
 
 class NumberInput : public DialogFixture {
@@ -141,7 +144,7 @@ TEST_F(NumberInput, ANewRangeBelowTheOldOneKeepsItsValue) {
     Dlg->Value = 1;
     Dlg->UpperBound = 2;
     Open();
-    EXPECT_EQ(Dlg->Label2->Caption(), "Between 1.00m and 2.00");
+    EXPECT_EQ(Dlg->Label2->Caption(), "Between 0.001 and 2");
     Dlg->Hide();
 }
 
@@ -257,7 +260,7 @@ TEST_F(NumberInput, RefusedInputIsSeenAndTheNearestLimitShownBeforeClosing) {
                 ++pressed;
                 EXPECT_TRUE(Dlg->Visible());
                 EXPECT_EQ(Dlg->InputEdit->Edit->Text(), "10000");
-                EXPECT_EQ(Dlg->Label2->Caption(), "Between 0 and 10.00k");
+                EXPECT_EQ(Dlg->Label2->Caption(), "Between 0 and 10000");
                 EXPECT_EQ(Dlg->Label2->Font()->Color(), clRed);
                 Dlg->OKBtn->Click();
             });

@@ -11,12 +11,14 @@
 #include "instruments/shared/autosetup.h"
 #include "instruments/shared/scopeview.h"
 #include "instruments/spectrum/distdlg.h"
+#include "instruments/voltmeter/voltlog.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/support_core.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kardeno::test {
@@ -150,6 +152,45 @@ TEST_F(EnglishTexts, ReadOutsCaptionsAndMenuItemsReadWithBlanks) {
     EXPECT_EQ(GetLongHint(A(27151) + A(20158)), "Averaging, right-click for a menu");
     for (int32_t offset : {21157, 21268, 21379, 21490, 21601, 22267, 22378, 22489, 22600, 22711})
         EXPECT_NE(A(offset).find(A(20158)), std::string::npos) << offset;
+}
+
+// The voltmeter log's header: the writer puts " : " after each label, so
+// the labels carry no colon of their own ("Measuring time:   : 1.00s").
+TEST_F(EnglishTexts, TheVoltmeterLogHeaderHasOneColonALine) {
+    TLogHeader h;
+    h.MeasuringTime = 1;
+    TLogDisplay d;
+    d.Channel = 1;
+    d.Display = 1;
+    d.MeasurementCaption = "True RMS";
+    d.CalculationCaption = "Ch1";
+    d.UnitsCaption = "V";
+    h.Displays = {d};
+    TLogTexts& t = h.Texts;
+    t.MeasuringTime = A(29038);
+    t.Hysteresis = A(31702);
+    t.Measurement = A(29149);
+    t.Calculation = A(29260);
+    t.RelativeTo = A(29371);
+    t.Impedance = A(29482);
+    t.LowValue = A(29593);
+    t.HighValue = A(29704);
+    t.DateColumn = A(29815);
+    t.TimeColumn = A(29926);
+    t.DisplayColumn = A(30037);
+    const std::vector<std::string> lines = LogFileHeader(h);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Measuring time                    : 1.00s\t");
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ':'), 1);
+    }
+    for (const TLogPrintEntry& e : LogPrintEntries(h)) {
+        SCOPED_TRACE(e.Label + e.Value);
+        EXPECT_EQ(std::count(e.Label.begin(), e.Label.end(), ':') +
+                      std::count(e.Value.begin(), e.Value.end(), ':'),
+                  1);
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // the generator opened from its button, on the simulated instrument; then
 // the X server is killed. The program must end by itself, with status 0 or
 // 1, without a crash-log entry, having written its program ini file, and
-// must do so every time.
+// must do so every time. SIGTERM ends it as Exit does, also while a box is
+// open or a record runs.
 #include "platform/support_process.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,56 @@ TEST_F(ProgramWithoutDisplay, SigtermWhileTheStartupBoxIsOpenEndsTheProgramAsExi
     EXPECT_EQ(text.str().find('\r'), std::string::npos);
     for (const fs::directory_entry& e : fs::directory_iterator(config / "kardeno"))
         EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+}
+
+// SIGTERM while the recorder records (started by automatic saving from the
+// start-up settings, its dialog saying that a record runs): the record ends
+// at once, automatic saving keeps what it holds, and the program ends
+// without asking about the record, writing its program ini file.
+TEST_F(ProgramWithoutDisplay, SigtermDuringARecordEndsTheProgramWithoutAQuestion) {
+    const fs::path config = Dir / "config", state = Dir / "state", data = Dir / "data";
+    fs::create_directories(config / "kardeno");
+    fs::create_directories(data);
+    {
+        std::ofstream set(Dir / "record.set");
+        set << "[Common]\n[Mode]\n[Trigger]\n[Horizontal]\nRecordLength=60000\n"
+            << "[Transient Recorder]\nSampling time=0.01\nAutoStart=1\nAutoDiskName=REC_\n"
+            << "AutoDiskDir=" << data.string() << "\n";
+        std::ofstream ini(config / "kardeno" / "Velmor.ini");
+        ini << "[Hardware]\nSimulator=On\n"
+            << "[MainWindow]\nLeft=0\nTop=0\nStayOnTop=Off\n"
+            << "[TransientRecorderWindow]\nStartup=On\nLeft=0\nTop=120\n"
+            << "[Common]\nStartup settings file=" << (Dir / "record.set").string() << "\n"
+            << "[Directories]\nTransDataDirectory=" << data.string() << "/\n";
+    }
+    StartXvfb();
+    Kardeno =
+        SpawnProcess({Program.string()},
+                     {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                      "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
+                     Dir / "kardeno.log");
+    // The automatic saving's dialog names the running record.
+    const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
+    std::string dialog;
+    while (dialog.empty() && std::chrono::steady_clock::now() < guardEnd) {
+        std::this_thread::sleep_for(100ms);
+        dialog = Windows("--all --pid " + std::to_string(Kardeno) + " --name 'recording'");
+    }
+    ASSERT_FALSE(dialog.empty()) << "no record ran (hang guard of 3 minutes)";
+
+    kill(Kardeno, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
+        << "the program did not end (hang guard of 3 minutes)";
+    Kardeno = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(config / "kardeno" / "Velmor.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("BackgroundColor"), std::string::npos);
+    int saved = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(data))
+        saved += e.path().filename().string().starts_with("REC_") && e.path().extension() == ".dat";
+    EXPECT_EQ(saved, 1) << "the stopped record, saved";
 }

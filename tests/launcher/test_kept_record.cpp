@@ -159,7 +159,7 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     Press(Main->TransButton, true);
     live.SetmMeasureMode(mCh1);
     live.SetrTransSampleTime(0.001);
-    live.SetlRecordLength(50);
+    live.SetlRecordLength(3000); // 3 s
     Application.ProcessMessages();
     Record();
     // File > Save measurement; the moment in the file put a week back.
@@ -176,7 +176,11 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     live.SetrTransSampleTime(0.002);
     Record();
     ASSERT_NE(Trans->StartMoment, weekAgo);
+    // A finished record's read-out names its start, date and time alike.
     const std::string liveTime = Trans->ReadoutBar->GetText(5);
+    EXPECT_EQ(liveTime, FormatDateTime(FormatSettings().LongTimeFormat, Trans->StartMoment));
+    EXPECT_EQ(Trans->ReadoutBar->GetText(4),
+              FormatDateTime(FormatSettings().ShortDateFormat, Trans->StartMoment));
     OpenRecord(file);
     ASSERT_EQ(DateTimeToFixedStr(live.MeasureMoment()), DateTimeToFixedStr(weekAgo))
         << "the file was read";
@@ -186,11 +190,13 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     EXPECT_EQ(Trans->ValuesWindow->StartMoment, opened);
     EXPECT_EQ(Trans->ReadoutBar->GetText(4),
               FormatDateTime(FormatSettings().ShortDateFormat, opened));
-    // The time read-out: when the opened record ended, 50 samples of 1 ms
-    // after its start, where its time axis ends; not the later record's.
-    const TDateTime ended = opened + 0.050 / 86400;
-    EXPECT_EQ(Trans->ReadoutBar->GetText(5), FormatDateTime(FormatSettings().LongTimeFormat, ended))
+    // The time read-out: when the opened record started, as its date and
+    // its page say; not its end 3 s later, and not the later record's.
+    EXPECT_EQ(Trans->ReadoutBar->GetText(5),
+              FormatDateTime(FormatSettings().LongTimeFormat, opened))
         << "the later record read " << liveTime;
+    EXPECT_NE(Trans->ReadoutBar->GetText(5),
+              FormatDateTime(FormatSettings().LongTimeFormat, opened + 3.0 / 86400));
     EXPECT_NEAR(static_cast<double>(Trans->Display->HorAxis->SampleFrequency()), 1000, 1e-6)
         << "the opened record's";
 }

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace kardeno;
 using namespace kardeno::test;
 
@@ -492,10 +494,19 @@ TEST_F(SettingsDialog, AMissingDataDirectoryIsOfferedToBeMadeOrRefused) {
     EXPECT_EQ(as.strScopeDataDir(), TempDir);
     EXPECT_FALSE(DirectoryExists(missing));
 
+    // Made as the user's umask allows, as the user's other programs make
+    // their folders (not private to the user).
     Dialogs.Answers = {IDYES};
+    const mode_t oldMask = umask(022);
     enter(missing);
+    umask(oldMask);
     EXPECT_TRUE(DirectoryExists(missing));
     EXPECT_EQ(as.strScopeDataDir(), missing);
+    for (const std::string& dir : {TempDir + "/new", missing}) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << dir;
+    }
 
     // Below a file no folder can be made.
     const std::string file = WriteFile("plain", "x");

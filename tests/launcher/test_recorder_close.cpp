@@ -5,7 +5,8 @@
 // read-outs of the simulator's sine (1 kHz, 1 Vpp) at its next records;
 // the oscilloscope comes back with its horizontal zoom. So too after the
 // recorder opened a stored measurement, which holds the live settings and
-// puts the recorder's acquisition into the oscilloscope's record.
+// puts the recorder's acquisition into the oscilloscope's record. And the
+// program's end while a record runs asks before it ends the record.
 #include "components/horaxis.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
@@ -228,6 +229,35 @@ TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
     }
 }
 
+// The recorder's channel buttons take input as their channel is on, from
+// the first layout and after each record (whose end unlocks the controls):
+// with channel 2 off its buttons stay grey, with it on they work.
+TEST_F(RecorderClose, ChannelButtonsFollowTheChannelsAfterARecord) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Main->Setting->SetlRecordLength(100);
+    for (TMeasureMode mode : {mCh1, mCh12, mCh1}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Main->Setting->SetmMeasureMode(mode);
+        Application.ProcessMessages();
+        const bool second = mode == mCh12;
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE(turn == 0 ? "before the record" : "after the record");
+            for (TSpeedButton* b :
+                 {Trans->CouplingBtns[1], Trans->InvertBtns[1], Trans->FullViewBtns[1]})
+                EXPECT_TRUE(b->Enabled()) << b->Name();
+            for (TSpeedButton* b :
+                 {Trans->CouplingBtns[2], Trans->InvertBtns[2], Trans->FullViewBtns[2]})
+                EXPECT_EQ(b->Enabled(), second) << b->Name();
+            EXPECT_EQ(Trans->Display->VerticalAxis(2)->Visible(), second);
+            if (turn == 0) {
+                ASSERT_NO_FATAL_FAILURE(Record());
+            }
+        }
+    }
+}
+
 // A recorder's record (90 samples of 100 ms) opened in the oscilloscope:
 // its axis runs from 0 to the record's length, whatever pre-trigger part the
 // oscilloscope measured with.
@@ -303,6 +333,89 @@ TEST_F(RecorderClose, NoReadOutTakesTheRecordersEmptyBuffersForValues) {
         Measure(1000);
     EXPECT_GE(waited, 3) << "no value for several seconds";
     EXPECT_EQ(shown().find("---"), std::string::npos) << "the first record's values: " << shown();
+}
+
+// ------------------------------------------------------------ exit during a record
+
+// The program ended by the launcher (Exit or its close box) while the
+// recorder records a record of 1000 samples (10 s): the way out is taken
+// once, 100 ms into the record.
+class ExitDuringRecord : public SimProgramFixture {
+protected:
+    void RecordAndExit(const std::function<void()>& exit, int times = 1) {
+        StartProgram();
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        Main->Setting->SetlRecordLength(1000);
+        Main->Setting->SetrTransSampleTime(0.01);
+        int turn = 0;
+        EachRecordTurn = [&] {
+            if (++turn % 50 != 0 || turn > 50 * times) return;
+            ASSERT_TRUE(Main->bTransientRecording);
+            exit();
+        };
+        RecordFromStart();
+        EachRecordTurn = nullptr;
+    }
+    // The question boxes shown.
+    size_t Questions() const {
+        size_t n = 0;
+        for (const auto& box : Dialogs.Boxes)
+            n += box.Text == Main->Texts->AppTextOrEnglish<1728>();
+        return n;
+    }
+};
+
+// No keeps the record running to its end and the program with it: by the
+// Exit button and by the launcher's close box alike.
+TEST_F(ExitDuringRecord, NoKeepsRecording) {
+    Dialogs.Answers = {IDNO, IDNO};
+    bool closeBox = false;
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit(
+        [&] {
+            if (closeBox)
+                Main->Close();
+            else
+                Main->ExitButton->Click();
+            closeBox = true;
+        },
+        2));
+    EXPECT_EQ(Questions(), 2u);
+    ASSERT_FALSE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, Application.Title());
+    EXPECT_EQ(Dialogs.Boxes[0].Flags & 0x0F, static_cast<unsigned>(MB_YESNO));
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_FALSE(Main->bExiting);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_GE(Main->Hardware->lTransientMeasured, 1000) << "the whole record";
+    EXPECT_TRUE(Main->Visible());
+}
+
+// Yes ends the record and the program as Exit did before it asked: the
+// record stops where it is and the program ini file is written.
+TEST_F(ExitDuringRecord, YesEndsTheRecordAndTheProgram) {
+    Dialogs.Answers = {IDYES};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] { Main->ExitButton->Click(); }));
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_TRUE(Main->bExiting);
+    EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
+    EXPECT_NE(IniText().find("BackgroundColor"), std::string::npos);
+}
+
+// A close request from the desktop (SIGTERM: the platform closes the
+// launcher with the request noted) ends the record and the program without
+// a question.
+TEST_F(ExitDuringRecord, ACloseRequestEndsWithoutAQuestion) {
+    Dialogs.Answers = {IDNO};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] {
+        Application.RequestClose();
+        Main->Close();
+    }));
+    EXPECT_EQ(Questions(), 0u);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
+    EXPECT_NE(IniText().find("BackgroundColor"), std::string::npos);
 }
 
 } // namespace

@@ -145,14 +145,25 @@ TEST_F(Files, ExistenceAndDeletion) {
     EXPECT_FALSE(FileExists(Path("f")));
 }
 
-TEST_F(Files, ForceDirectoriesCreatesThePathPrivately) {
+TEST_F(Files, ForceDirectoriesCreatesThePathAsTheUmaskAllows) {
+    for (const auto& [mask, mode] : {std::pair{mode_t(022), 0755u}, {mode_t(077), 0700u}}) {
+        SCOPED_TRACE(mode);
+        const std::string top = Path(std::to_string(mode));
+        mode_t old = umask(mask);
+        EXPECT_TRUE(ForceDirectories(top + "/b//c/"));
+        umask(old);
+        struct stat st;
+        ASSERT_EQ(stat((top + "/b/c").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        ASSERT_EQ(stat(top.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+    // A private folder where one is asked for.
     mode_t old = umask(022);
-    EXPECT_TRUE(ForceDirectories(Path("a/b//c/")));
+    EXPECT_TRUE(ForceDirectories(Path("a/b//c/"), 0700));
     umask(old);
     struct stat st;
     ASSERT_EQ(stat(Path("a/b/c").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ASSERT_EQ(stat(Path("a").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(ForceDirectories(Path("a/b")));
 

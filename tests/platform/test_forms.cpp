@@ -374,16 +374,21 @@ TEST_F(Forms, AFormMadeWithoutItsCreationCannotBeShown) {
 } // namespace
 
 // A caption put together from parts that may be empty shows no doubled and
-// no trailing blanks in the window's title; the caption itself stays.
+// no trailing blanks in the window's title; the caption itself stays. A
+// window without a caption shows the application's title, also when that
+// changes while it shows, and not the name of the program file.
 TEST_F(Forms, TheWindowTitleShowsTheCaptionWithoutRunsOfBlanks) {
+    Application.SetTitle("KX520 (LPT1) Kardeno");
     const struct {
         const char* Caption;
         const char* Title;
+        const char* Shown;
     } cases[] = {
-        {"Oscilloscope  [SN# 10200]  ", "Oscilloscope [SN# 10200]"},
-        {"  Spectrum analyzer   (a.dat)", "Spectrum analyzer (a.dat)"},
-        {"Voltmeter", "Voltmeter"},
-        {"   ", ""},
+        {"Oscilloscope  [SN# 10200]  ", "Oscilloscope [SN# 10200]", "Oscilloscope [SN# 10200]"},
+        {"  Spectrum analyzer   (a.dat)", "Spectrum analyzer (a.dat)", "Spectrum analyzer (a.dat)"},
+        {"Voltmeter", "Voltmeter", "Voltmeter"},
+        {"   ", "", "KX520 (LPT1) Kardeno"},
+        {"", "", "KX520 (LPT1) Kardeno"},
     };
     TForm* form = nullptr;
     Application.CreateForm(form);
@@ -391,7 +396,12 @@ TEST_F(Forms, TheWindowTitleShowsTheCaptionWithoutRunsOfBlanks) {
         EXPECT_EQ(WindowTitleOf(c.Caption), c.Title);
         form->SetCaption(c.Caption);
         form->Show();
-        EXPECT_EQ(form->Widget()->windowTitle().toStdString(), c.Title);
+        EXPECT_EQ(form->Widget()->windowTitle().toStdString(), c.Shown);
         EXPECT_EQ(form->Caption(), c.Caption);
     }
+    Application.SetTitle("KX520 (USB, SN# 10200) Kardeno");
+    EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "KX520 (USB, SN# 10200) Kardeno");
+    form->SetCaption("Voltmeter");
+    Application.SetTitle("Kardeno");
+    EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "Voltmeter");
 }

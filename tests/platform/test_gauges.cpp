@@ -86,6 +86,20 @@ TEST_F(Gauges, TheTextInvertsWhatLiesUnderIt) {
         for (int x = 11; x < 111; ++x)
             dark += qGray(FormPixel(x, y)) < 128;
     EXPECT_GT(dark, 10);
+    // A text that says what the percentage is of takes more room.
+    g->SetProgress(37);
+    EXPECT_EQ(g->Text(), "37%");
+    auto inked = [&] {
+        int n = 0;
+        for (int y = 11; y < 51; ++y)
+            for (int x = 48; x < 111; ++x)
+                n += qGray(FormPixel(x, y)) < 128 && x >= 11 + 37;
+        return n;
+    };
+    const int percentOnly = inked();
+    g->SetTextFormat("%1% free");
+    EXPECT_EQ(g->Text(), "37% free");
+    EXPECT_GT(inked(), percentOnly);
     g->SetProgress(100);
     g->SetShowText(false);
     light = 0;

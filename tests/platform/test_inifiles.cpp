@@ -384,14 +384,16 @@ TEST_F(IniFiles, MemIniFileWritesOnlyOnUpdate) {
     EXPECT_THROW(TMemIniFile("").UpdateFile(), EIniFileException);
 }
 
-TEST_F(IniFiles, WriteCreatesAMissingDirectoryPrivately) {
+TEST_F(IniFiles, WriteCreatesAMissingDirectoryAsTheUmaskAllows) {
     std::string name = Path("a/b/Velmor.ini");
     TIniFile ini(name);
+    mode_t old = umask(022);
     ini.WriteString("Common", "Interface", "USB");
+    umask(old);
     EXPECT_EQ(Get(name), "[Common]\r\nInterface=USB\r\n");
     struct stat st;
     ASSERT_EQ(stat(Path("a/b").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST_F(IniFiles, FailedWriteRaisesAndKeepsTheFile) {

@@ -1,6 +1,7 @@
 #include "instruments/files/autodsk.h"
 
 #include "core/global.h"
+#include "core/langdef.h"
 #include "core/services.h"
 #include "dialogs/confirm.h"
 #include "instruments/files/fileio.h"
@@ -195,6 +196,7 @@ TAutoDiskDlg::TAutoDiskDlg(TComponent* AOwner) : TForm(AOwner) {
     OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
+    DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };
     OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
 }
@@ -261,6 +263,16 @@ void TAutoDiskDlg::CaptionWaiting() {
 
 void TAutoDiskDlg::CaptionSaving() {
     SetCaption(Cut(AppTextOf(13831) + AppTextOf(14386), 220));
+}
+
+void TAutoDiskDlg::CaptionRecording() {
+    TLauncherServices* s = LauncherServices();
+    const std::string recording = s && s->Texts ? s->Texts->AppTextOrEnglish<578>() : "";
+    SetCaption(Cut(AppTextOf(13831) + recording, 220));
+}
+
+void TAutoDiskDlg::RecordStarted() {
+    if (bRunning && !bStopPending) CaptionRecording();
 }
 
 bool TAutoDiskDlg::SelectDirectory(const std::string& directory) {
@@ -351,6 +363,10 @@ void TAutoDiskDlg::DriveComboBox1Change(TObject*) {
     UpdateGauge();
 }
 
+void TAutoDiskDlg::DirectoryListBox1Change(TObject*) {
+    UpdateGauge();
+}
+
 void TAutoDiskDlg::UpdateGauge() {
     const std::string dir = DirectoryListBox1->Directory();
     int64_t total = 0, free = 0;
@@ -359,6 +375,10 @@ void TAutoDiskDlg::UpdateGauge() {
     const TSpaceGauge g = SpaceGaugeOf(known, total, free, texts);
     Gauge1->SetProgress(g.Percent);
     Gauge1->SetForeColor(g.Color);
+    Gauge1->SetShowText(g.Known);
+    // The bar says what its percentage is of.
+    TLauncherServices* s = LauncherServices();
+    if (s && s->Texts) Gauge1->SetTextFormat(s->Texts->AppTextOrEnglish<42740>());
     Label4->SetCaption(g.Text);
     if (!g.Known) OKBtn->SetEnabled(false);
 }

@@ -88,6 +88,8 @@ public:
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void DriveComboBox1Change(TObject* Sender);
+    // Another folder chosen: its disk's free space.
+    void DirectoryListBox1Change(TObject* Sender);
     void OKBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
     void UpdateGauge();
@@ -96,6 +98,9 @@ public:
     // saving runs.
     virtual void SaveScopeRecord();
     virtual void SaveTransientRecord();
+    // The recorder has started a record: while saving runs for it, the
+    // caption says that a record runs, until its save.
+    void RecordStarted();
     void StoreTransientTarget();
     void StoreScopeTarget();
     void ApplyAutoDiskTexts();
@@ -121,6 +126,7 @@ private:
     void StartFromSettings();
     void CaptionWaiting();
     void CaptionSaving();
+    void CaptionRecording();
     // Names and writes one measurement: false when saving stopped on a failure.
     bool SaveOne(int kind);
     std::string DataExtension() const;

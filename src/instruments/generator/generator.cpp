@@ -521,7 +521,9 @@ void TFunctionGenerator::ApplyLanguageTexts() {
         c->Font()->SetName(fontName);
     // Caption and unit labels.
     const TKX520* hw = Driver();
-    SetCaption(hw && hw->bGeneratorPresent ? AppT<40322>() : AppT<668>());
+    SetCaption(GeneratorCaption(hw && hw->bGeneratorPresent ? AppT<40322>() : AppT<668>(),
+                                hw && hw->sInterface.find("USB") != std::string::npos,
+                                hw ? hw->wSerialNumber : 0));
     SymmetryUnit->SetCaption(AppT<40530>());
     OffsetUnit->SetCaption(AppT<40556>());
     AmplitudeUnit->SetCaption(AmplitudeVoltText());
@@ -541,7 +543,10 @@ void TFunctionGenerator::ApplyLanguageTexts() {
     AttMin20Button->SetCaption("-20" + dB);
     AttMin40Button->SetCaption("-40" + dB);
     SymmetryGroup->SetCaption(AppT<40530>());
-    OffsetGroup->SetCaption(AppT<40556>());
+    // In the DC kind the group sets the DC level, whether or not the window
+    // takes input now (a record of the recorder disables it).
+    OffsetGroup->SetCaption(Settings && Settings->SignalKind() == kKindDC ? AppT<40582>()
+                                                                          : AppT<40556>());
     ResetDutyCycle->SetCaption(AppT<40660>());
     ResetOffset->SetCaption("0");
     TwoStateSwitch1->SetCaption(AppT<40686>());

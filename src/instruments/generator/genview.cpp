@@ -281,4 +281,9 @@ int32_t CentredLabelLeft(Extended centre, int32_t labelWidth) {
     return static_cast<int32_t>(Round(centre)) - labelWidth / 2;
 }
 
+std::string GeneratorCaption(const std::string& title, bool usb, uint32_t serial) {
+    if (!usb) return title;
+    return title + "  [SN# " + std::to_string(serial) + "]";
+}
+
 } // namespace kardeno

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace kardeno {
 
@@ -138,5 +139,10 @@ inline constexpr Extended FullFrequencySpan = 1.8L, FullFrequencyOrigin = 0.2L;
 inline constexpr std::array<Extended, 5> SquareFrequencyScale{0.1L, 0.25L, 0.5L, 0.75L, 1};
 inline constexpr Extended SquareFrequencySpan = 0.9L, SquareFrequencyOrigin = 0.1L;
 inline constexpr std::array<Extended, 4> AmplitudeScale{0, 5, 10, 12};
+
+// The window's caption: the title, and on a USB connection the serial
+// number of the instrument, as the other instrument windows show it
+// ("Function generator  [SN# 10200]").
+std::string GeneratorCaption(const std::string& title, bool usb, uint32_t serial);
 
 } // namespace kardeno

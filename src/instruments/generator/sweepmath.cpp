@@ -55,4 +55,11 @@ TSpectrumFit FitSpectrumToSweep(std::span<const Extended> table, int usableCount
     return fit;
 }
 
+int SweepFrequencyDecimals(Extended hz) {
+    const Extended a = std::fabs(hz);
+    if (!std::isfinite(a) || a >= 1 || a == 0) return 3;
+    const int first = static_cast<int>(std::floor(std::log10(a))); // -1 for 0.5
+    return std::clamp(3 - first, 3, 12);
+}
+
 } // namespace kardeno

@@ -37,4 +37,9 @@ struct TSpectrumFit {
 TSpectrumFit FitSpectrumToSweep(std::span<const Extended> table, int usableCount, Extended start,
                                 Extended stop, int32_t bins);
 
+// The decimals the sweep dialog shows a frequency in hertz with: three, as
+// the generator's read-out shows one, and below 1 Hz as many as four
+// significant digits take (0.0001526 Hz); at most 12.
+int SweepFrequencyDecimals(Extended hz);
+
 } // namespace kardeno

@@ -39,9 +39,9 @@ TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name, int l
     return l;
 }
 
-// The number edits show up to 15 significant digits (a step of the
-// spectrum's line spacing such as 38.14697265625 Hz, or 0.000152587890625
-// Hz): they are as wide as the longest of those texts with room to spare.
+// The number edits show a frequency with three decimals, more below 1 Hz
+// (SweepFrequencyDecimals); they are as wide as the longest of those texts
+// (2 MHz) with room to spare.
 constexpr int kEditLeft = 122;
 constexpr int kEditWidth = 150;
 constexpr int kUnitLeft = kEditLeft + kEditWidth + 6;
@@ -164,7 +164,11 @@ TSweepSettings* TSweepSetDlg::Sweep() const {
 
 void TSweepSetDlg::SetValue(TNumberEdit* edit, Extended value) {
     // A value that is not a number would stay in the edit as text.
-    edit->SetValue(std::isfinite(value) ? value : 0);
+    if (!std::isfinite(value)) value = 0;
+    // Shown as the generator shows a frequency, not with every digit of a
+    // division (22.1946022727273 Hz).
+    edit->SetNumberOfDigits(SweepFrequencyDecimals(value));
+    edit->SetValue(value);
 }
 
 void TSweepSetDlg::ApplyLanguageTexts() {

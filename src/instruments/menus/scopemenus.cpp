@@ -75,6 +75,13 @@ void Show(TMenuItem* item, bool visible) {
     SetVisibleAt(item, visible);
 }
 
+// An envelope count's item: the count and the measurements word; the last
+// item asks for the count in a dialog and carries the mark for it.
+std::string EnvelopeCountCaption(const TMenuTables& tables, int i, int count) {
+    const std::string caption = tables.EnvelopeMenuValues[i].Caption + M(770);
+    return i == count - 1 ? DialogItemCaption(caption) : caption;
+}
+
 // The first entry from start whose value is 0; the table's end when none.
 template <class Table> int FirstZero(const Table& table, int start) {
     for (int i = start; i <= Table::HighIndex; ++i)
@@ -94,7 +101,7 @@ void CaptionSampleFrequencies(TMenuItem* menu, const TMenuTables& tables) {
         ++i;
     }
     if (i < menu->Count()) {
-        menu->Items(i)->SetCaption(A(11389));
+        menu->Items(i)->SetCaption(UserDefinedItemCaption());
         menu->Items(i)->SetVisible(true);
         for (int k = i + 1; k < menu->Count(); ++k)
             menu->Items(k)->SetVisible(false);
@@ -110,7 +117,7 @@ void CaptionUnits(TMenuItem* menu, const TMenuTables& tables) {
         menu->Items(i)->SetCaption(table[i].Caption);
         ++i;
     }
-    menu->Items(i)->SetCaption(A(11389));
+    menu->Items(i)->SetCaption(UserDefinedItemCaption());
     while (menu->Count() > i + 1)
         menu->Items(menu->Count() - 1)->Free();
 }
@@ -138,7 +145,7 @@ void CaptionPopups(TScope& s, const TMenuTables& tables) {
     Caption(MenuItemAt(file, {4, 1}), M(1556));
     Caption(MenuItemAt(file, {5}), MDialog(1708, 54));
     Caption(MenuItemAt(file, {6}), MDialog(1759, 54));
-    Caption(MenuItemAt(file, {9}), M(1810));
+    Caption(MenuItemAt(file, {9}), MDialog(1810, 54));
     Caption(MenuItemAt(file, {10}), MDialog(1846, 39));
     Caption(MenuItemAt(file, {12}), M(1882));
 
@@ -210,7 +217,7 @@ void CaptionPopups(TScope& s, const TMenuTables& tables) {
     Caption(MenuItemAt(envelope, {1}), M(626));
     if (TMenuItem* counts = MenuItemAt(envelope, {1}))
         for (int i = 0; i < counts->Count() && i <= tables.EnvelopeMenuValues.HighIndex; ++i)
-            counts->Items(i)->SetCaption(tables.EnvelopeMenuValues[i].Caption + M(770));
+            counts->Items(i)->SetCaption(EnvelopeCountCaption(tables, i, counts->Count()));
 }
 
 void CaptionViewPopups(TScope& s) {
@@ -440,9 +447,9 @@ void SetScopeMenuTexts() {
     CaptionSampleFrequencies(MenuItemAt(horizontal, {0}), tables);
     // Steps 2, 3 and 5: everything after the first 0 entry taken out.
     TrimValueMenu(MenuItemAt(horizontal, {1}), tables.RecLenMenuValues,
-                  FirstZero(tables.RecLenMenuValues, 0), A(11389));
+                  FirstZero(tables.RecLenMenuValues, 0), UserDefinedItemCaption());
     TrimValueMenu(MenuItemAt(horizontal, {2}), tables.PreTrigMenuValues,
-                  FirstZero(tables.PreTrigMenuValues, 1), A(11389));
+                  FirstZero(tables.PreTrigMenuValues, 1), UserDefinedItemCaption());
     CaptionPopups(*s, tables);
     TrimValueMenu(MenuItemAt(channel, {0}), tables.SensitivityMenuValues,
                   FirstZero(tables.SensitivityMenuValues, 0), M(2519), true);
@@ -490,12 +497,12 @@ void SetScopeMainMenuCaptions() {
     TMenuItem* envelopeCounts = MenuItemAt(s->EnvelopeMenu, {1});
     int envelopeCount = envelopeCounts ? envelopeCounts->Count() : 0;
     for (int i = 0; i < envelopeCount && i <= tables.EnvelopeMenuValues.HighIndex; ++i)
-        Caption(MenuItemAt(measure, {12, i}), tables.EnvelopeMenuValues[i].Caption + M(770));
+        Caption(MenuItemAt(measure, {12, i}), EnvelopeCountCaption(tables, i, envelopeCount));
     Caption(MenuItemAt(measure, {13}), M(7291));
     for (int i = 0; i <= 19; ++i)
         Caption(MenuItemAt(measure, {13, i}),
                 std::to_string(AveragingNumbers[i]) + (AveragingNumbers[i] == 1 ? M(734) : M(770)));
-    Caption(MenuItemAt(measure, {15}), M(2252));
+    Caption(MenuItemAt(measure, {15}), MDialog(2252, 54));
     Caption(MenuItemAt(measure, {16}), M(2303));
 
     // 3. Channels, each with its suffixes.
@@ -543,7 +550,7 @@ void SetScopeMainMenuCaptions() {
     Caption(MenuItemAt(settings, {3, 2}), M(5906));
     Caption(MenuItemAt(bar, {12, 0}), M(5942));
     Caption(MenuItemAt(bar, {12, 1}), M(0));
-    Caption(MenuItemAt(bar, {12, 2}), M(5978));
+    Caption(MenuItemAt(bar, {12, 2}), MDialog(5978, 54));
 
     // 7. What the instrument lacks, on the bar and in the popups alike.
     if (!driver) return;

@@ -72,7 +72,7 @@ void CaptionChannel(TScope* s, TMenuItem* menu, int ch, const TMenuTables& table
             units->Items(i)->SetCaption(table[i].Caption);
             ++i;
         }
-        units->Items(i)->SetCaption(A(11389));
+        units->Items(i)->SetCaption(UserDefinedItemCaption());
     }
     SetVisibleAt(MenuItemAt(menu, {11}), false);
     SetVisibleAt(MenuItemAt(menu, {12}), false);
@@ -178,11 +178,11 @@ void SetSpectrumMenuCaptions() {
         SetCaptionAt(MenuItemAt(measure, {9, i}), std::to_string(AveragingNumbers[i]) +
                                                       (AveragingNumbers[i] == 1 ? M(734) : M(770)));
     SetCaptionAt(MenuItemAt(measure, {11}), M(878));
-    SetCaptionAt(MenuItemAt(measure, {13}), A(18382));
+    SetCaptionAt(MenuItemAt(measure, {13}), DialogItemCaption(A(18382)));
     SetCaptionAt(MenuItemAt(measure, {14}), M(7613));
     for (int i = 0; i <= f->HarmonicChoices.HighIndex; ++i)
         SetCaptionAt(MenuItemAt(measure, {14, i}), f->HarmonicChoices[i].Caption);
-    SetCaptionAt(MenuItemAt(measure, {14, 8}), A(11389));
+    SetCaptionAt(MenuItemAt(measure, {14, 8}), UserDefinedItemCaption());
     SetCaptionAt(MenuItemAt(measure, {15}), M(7659));
     SetCaptionAt(MenuItemAt(measure, {15, 0}), WithoutFirstCharacter(JoinCut(A(6610), "", 35)));
     SetCaptionAt(MenuItemAt(measure, {15, 1}), A(5237));
@@ -209,7 +209,7 @@ void SetSpectrumMenuCaptions() {
             frequencies->Items(i)->SetCaption(FormatSIValue(2, table[i].Value / 2) + A(6548));
         for (int i = 0; i <= table.HighIndex; ++i)
             if (table[i].Value == 0) {
-                SetCaptionAt(MenuItemAt(frequencies, {i}), A(11389));
+                SetCaptionAt(MenuItemAt(frequencies, {i}), UserDefinedItemCaption());
                 break;
             }
     }
@@ -239,7 +239,7 @@ void SetSpectrumMenuCaptions() {
     TMenuItem* help = MenuItemAt(bar, {10});
     SetCaptionAt(MenuItemAt(help, {0}), M(5942));
     SetCaptionAt(MenuItemAt(help, {1}), M(0));
-    SetCaptionAt(MenuItemAt(help, {2}), M(5978));
+    SetCaptionAt(MenuItemAt(help, {2}), DialogCaption(5978, kJoinedLength));
 
     // 8. No DC level.
     const TKX520* driver = MenuContext.Driver();

@@ -88,7 +88,7 @@ void TSpectrum::RefreshSpectrumPopupMenus() {
     SetCaptionAt(MenuItemAt(THDMenu, {0}), M(7613));
     for (int i = 0; i <= HarmonicChoices.HighIndex; ++i)
         SetCaptionAt(MenuItemAt(THDMenu, {0, i}), HarmonicChoices[i].Caption);
-    SetCaptionAt(MenuItemAt(THDMenu, {0, 8}), A(11389));
+    SetCaptionAt(MenuItemAt(THDMenu, {0, 8}), UserDefinedItemCaption());
     SetDisplayMenuCaptions(Display);
     // The window functions.
     for (int i = 0; i < 8; ++i)

@@ -136,7 +136,7 @@ void BuildTransHorizontalMenu() {
 
 void CaptionTransRecordLengths(TMenuItem* lengths) {
     const auto& table = MenuContext.Tables().TransRecLenMenuValues;
-    TrimValueMenu(lengths, table, UserItem(table, table.LowIndex), AppTextN(11389));
+    TrimValueMenu(lengths, table, UserItem(table, table.LowIndex), UserDefinedItemCaption());
 }
 
 void SetTransHorizontalMenuCaptions() {

@@ -154,6 +154,9 @@ void UpdateTopMenu(TScope* scope, TMenuItem* menu, int top) {
             SetCheckedAt(MenuItemAt(menu, {n + 1}), MenuContext.ReferenceInReferenceMode(n));
         SetEnabledAt(MenuItemAt(menu, {6}), MenuContext.ReferencesFromFile());
         SetCheckedAt(MenuItemAt(menu, {7}), settings.bScaleReferences());
+        // The recorder's own item says whether the references show while it
+        // records, from the start (a settings file may have changed it).
+        SetCheckedAt(MenuItemAt(menu, {8}), settings.bTransShowReferences());
         break;
     case kSettings:
         SetCheckedAt(MenuItemAt(menu, {2}), settings.bScopeShowRiseTime());
@@ -249,7 +252,7 @@ void TTrans::ApplyLanguageMenus() {
     CaptionItem(MenuItemAt(measure, {kScrollMode, 0}), M(2375));
     CaptionItem(MenuItemAt(measure, {kScrollMode, 1}), M(2411));
     CaptionItem(MenuItemAt(measure, {15}), M(2303));
-    CaptionItem(MenuItemAt(measure, {14}), M(2252));
+    CaptionItem(MenuItemAt(measure, {14}), DialogCaption(2252, 54));
 
     // Channels.
     CaptionChannelMenus(bar, scopeBar);
@@ -305,7 +308,7 @@ void TTrans::ApplyLanguageMenus() {
     TMenuItem* help = MenuItemAt(bar, {kHelp});
     CaptionItem(MenuItemAt(help, {0}), M(5942));
     CaptionItem(MenuItemAt(help, {1}), M(0));
-    CaptionItem(MenuItemAt(help, {2}), M(5978));
+    CaptionItem(MenuItemAt(help, {2}), DialogCaption(5978, 54));
 
     ApplyLanguageHorizontalMenu();
     ApplyLanguageDisplayMenu();

@@ -332,7 +332,7 @@ void SetVoltMeterMenuCaptions() {
     SetCaptionAt(MenuItemAt(file, {0}), DialogCaption(1310, kJoinedLength));
     SetCaptionAt(MenuItemAt(file, {1}), DialogCaption(1361, kJoinedLength));
     SetCaptionAt(MenuItemAt(file, {2}), M(0));
-    SetCaptionAt(MenuItemAt(file, {3}), M(1846));
+    SetCaptionAt(MenuItemAt(file, {3}), DialogCaption(1846, kJoinedLength));
     SetCaptionAt(MenuItemAt(file, {4}), M(0));
     SetCaptionAt(MenuItemAt(file, {5}), M(1882));
 
@@ -378,7 +378,7 @@ void SetVoltMeterMenuCaptions() {
     SetCaptionAt(help, M(1274));
     SetCaptionAt(MenuItemAt(help, {0}), M(5942));
     SetCaptionAt(MenuItemAt(help, {1}), M(0));
-    SetCaptionAt(MenuItemAt(help, {2}), M(5978));
+    SetCaptionAt(MenuItemAt(help, {2}), DialogCaption(5978, kJoinedLength));
 
     // What the instrument lacks.
     const TKX520* driver = MenuContext.Driver();

@@ -439,17 +439,21 @@ void TTrans::TakeOpenedRecord() {
     if (!s) return;
     TakeRecordTimeBase(*s);
     SetStartMoment(s->MeasureMoment());
-    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
-    // The time read-out tells when the record ended, as it did when the
-    // record ran: its start and its length, where its time axis ends.
-    const int32_t length = std::max(s->lRecordLength(), 0);
-    const TDateTime ended = StartMoment + double(length) * double(ShownSampleTime()) / 86400.0;
-    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, ended));
+    ShowStartReadout();
     // The settings' refresh may have run before: the time base again.
     const Extended frequency = 1 / ShownSampleTime();
     Display->HorAxis->SetSampleFrequency(frequency);
     Display->ZoomBox->SetSampleFrequency(frequency);
     ValuesWindow->rSampleFrequency = frequency;
+}
+
+void TTrans::ShowStartReadout() {
+    // Date and time name one moment, the record's start, as its page, its
+    // time axis and its automatically saved file's name do (an end time
+    // beside the start date would name another moment, and another day
+    // when the record ran past midnight).
+    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, StartMoment));
 }
 
 Extended TTrans::ShownSampleTime() const {
@@ -474,11 +478,14 @@ void TTrans::TakeRecordTimeBase(const TSettings& s) {
 void TTrans::LockControls(bool locked) {
     bool on = !locked;
     int channels = ChannelCount();
+    const TSettings* s = Live();
     for (int n = 1; n <= std::min(channels, 4); ++n) {
-        CouplingBtns[n]->SetEnabled(on);
-        InvertBtns[n]->SetEnabled(on);
-        FullViewBtns[n]->SetEnabled(on);
-        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetEnabled(on);
+        // Unlocked, a channel's controls take input as the channel is on.
+        const bool channelOn = on && (!s || s->bSourceActive()[n]);
+        CouplingBtns[n]->SetEnabled(channelOn);
+        InvertBtns[n]->SetEnabled(channelOn);
+        FullViewBtns[n]->SetEnabled(channelOn);
+        if (TVerticalAxis* axis = Display->VerticalAxis(n)) axis->SetEnabled(channelOn);
     }
     if (locked) TimebaseFullViewButton->SetEnabled(false);
     for (TControl* c : std::initializer_list<TControl*>{
@@ -581,6 +588,7 @@ void TTrans::StartButtonClick(TObject*) {
     if (std::isfinite(t) && t > 0) s->SetrSampleFrequency(1 / t);
     EnableGeneratorControls(ProgramFunctionGenerator(), false);
     L()->bTransientRecording = true;
+    if (AutoDiskDlg) AutoDiskDlg->RecordStarted();
     // The record runs here; should the driver fail, the window is
     // brought back to idle before the failure goes on.
     try {
@@ -665,6 +673,8 @@ void TTrans::RecordStopped(TMessage&) {
     }
     LockControls(false);
     StartButton->SetDown(false);
+    // The clock of the newest sample gives way to the record's start.
+    ShowStartReadout();
     // The gap warning only for samples the record lacks once read back.
     const TKX520* hw = Driver();
     ShowGapWarning(hw && hw->bSamplesSkipped);
@@ -1126,10 +1136,12 @@ void TTrans::UpdateControls() {
     for (int n = 1; n <= channels; ++n) {
         TVerticalAxis* axis = Display->VerticalAxis(n);
         const bool on = s->bSourceActive()[n];
-        if (axis->Visible() == on) continue;
-        axis->SetVisible(on);
+        // The buttons as the channel is, whatever enabled them last (the end
+        // of a record unlocks every control).
         for (TSpeedButton* b : {CouplingBtns[n], InvertBtns[n], FullViewBtns[n], ProbeGainBtns[n]})
             b->SetEnabled(on);
+        if (axis->Visible() == on) continue;
+        axis->SetVisible(on);
         UnitLabels[n]->SetVisible(on);
         if (as) UnitLabels[n]->Font()->SetColor(as->GetclChColor(n));
         relayout = true;

@@ -92,9 +92,11 @@ public:
     // an equal moment changes nothing.
     virtual void SetStartMoment(TDateTime moment);
     // A measurement just opened into the window: its start moment (the
-    // date read-out with it), the time read-out of its end and its time
-    // between samples are those of the record shown.
+    // date and time read-outs with it) and its time between samples are
+    // those of the record shown.
     void TakeOpenedRecord();
+    // The read-out's date and time: the record's start moment.
+    void ShowStartReadout();
     // The time between samples of the record shown (the running, finished
     // or opened one), which its time axis and values are labelled with; the
     // measuring time set for the next record while the window holds none.

@@ -1060,7 +1060,7 @@ void TScope::ApplyFontsAndHints() {
     }
     Display->HorAxis->SetHint(h.HorAxis);
     Display->Cursors->SetHint(h.Graph);
-    Display->GraphDisplay->SetHint(h.Graph);
+    Display->GraphDisplay->SetHint(Display->Cursors->Visible() ? h.Graph : MeasuringHint(false));
     Display->SethDblClickHint(h.DblClick);
     Display->hMemosHint = h.Memos;
     ReadoutBar->SlotLabel(0)->SetHint(h.ReadoutFrequency);

@@ -477,6 +477,7 @@ void TScope::UpdateControls() {
     TVoltSampleCursors& cursors = *Display->Cursors;
     const bool withCursors = s.ctScopeCursorType() != ctNoCursors;
     cursors.SetVisible(withCursors);
+    Display->GraphDisplay->SetHint(MeasuringHint(withCursors));
     cursors.SetDrawSmallCursors(s.ctScopeCursorType() == ctSmallCursors);
     if (s.mMeasureMode() == mXY) {
         cursors.SetGainFactorHor(1.0);

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace kardeno {
@@ -64,13 +65,18 @@ TSaveImageLayout LaySaveImageDialog(int clientWidth, int clientHeight, TSize tit
     l.Description1 = Bounds(textLeft, l.ImageType.Top + 12, textWidth, 94);
     l.Description2 = Bounds(textLeft, l.ColorBW.Top + 12, textWidth, 50);
     l.Description3 = Bounds(textLeft, l.ImageFileType.Top + 12, textWidth, 76);
-    l.Drive = Bounds(l.Bevel2.Right + 8, l.Bevel2.Top, 145, 20);
-    l.Directory = Bounds(l.Drive.Left, l.Drive.Bottom + 8, 145, 100);
-    l.Files = Bounds(l.Drive.Left, l.Directory.Bottom + 8, 145, 117);
-    l.Edit = Bounds(l.Drive.Left, l.Files.Bottom + 8, 145, 25);
+    const int column = std::max(l.Bevel1.Right - 8 - (l.Bevel2.Right + 8), 0);
+    l.Drive = Bounds(l.Bevel2.Right + 8, l.Bevel2.Top, column, 20);
+    l.Directory = Bounds(l.Drive.Left, l.Drive.Bottom + 8, column, 100);
+    l.Files = Bounds(l.Drive.Left, l.Directory.Bottom + 8, column, 117);
+    l.Edit = Bounds(l.Drive.Left, l.Files.Bottom + 8, column, 25);
     l.Cancel = Bounds(clientWidth - 118, clientHeight - 35, 110, 27);
     l.OK = Bounds(l.Cancel.Left - 118, l.Cancel.Top, 110, 27);
     return l;
+}
+
+int SaveImageClientWidth(int column) {
+    return 694 - 145 + std::clamp(column, 145, 420);
 }
 
 // ---------------------------------------------------------------- dialog
@@ -150,9 +156,12 @@ void TSaveImageDlg::FormCreate(TObject*) {
     lLanguage = lFirstLanguage;
     Font()->SetSize(ScaledFontSizes[8]);
     TitleLabel->Font()->SetSize(ScaledFontSizes[14]);
-    SetClientWidth(694);
+    SetClientWidth(SaveImageClientWidth(0));
     SetClientHeight(384);
+    LayOut();
+}
 
+void TSaveImageDlg::LayOut() {
     TCanvas* canvas = Canvas();
     canvas->Font->Assign(*TitleLabel->Font());
     const TSize title{TitleLabel->Width(), canvas->TextHeight("W")};
@@ -172,6 +181,14 @@ void TSaveImageDlg::FormCreate(TObject*) {
     Edit1->SetBoundsRect(l.Edit);
     CancelBtn->SetBoundsRect(l.Cancel);
     OKBtn->SetBoundsRect(l.OK);
+}
+
+void TSaveImageDlg::FitFolderColumn() {
+    const int width = SaveImageClientWidth(DirectoryListBox1->LinesWidth());
+    if (width == ClientWidth()) return;
+    SetClientWidth(width);
+    LayOut();
+    TitleLabel->SetLeft((ClientWidth() - TitleLabel->Width()) / 2);
 }
 
 void TSaveImageDlg::ApplyTexts() {
@@ -228,6 +245,7 @@ void TSaveImageDlg::FormShow(TObject*) {
         FillItems(ImageType,
                   {t.AppText<44678>(), t.AppText<44796>(), t.AppText<44754>(), t.AppText<44714>()});
     ImageType->SetItemIndex(0);
+    FitFolderColumn();
 }
 
 void TSaveImageDlg::ImageTypeClick(TObject*) {
@@ -256,6 +274,7 @@ void TSaveImageDlg::DriveComboBox1Change(TObject*) {
 }
 
 void TSaveImageDlg::DirectoryListBox1Change(TObject*) {
+    FitFolderColumn();
     ValidateFileName();
 }
 

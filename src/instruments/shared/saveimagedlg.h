@@ -64,8 +64,13 @@ struct TSaveImageLayout {
     TRect Cancel, OK;
 };
 
-// The bounds for a client area and the title's size.
+// The bounds for a client area and the title's size. The drive, folder and
+// file column takes what the client width gives beyond the designed 694
+// pixels (145 pixels at 694).
 TSaveImageLayout LaySaveImageDialog(int clientWidth, int clientHeight, TSize title);
+// The client width whose file column is column pixels wide: the designed
+// 694 for any column up to 145, wider for a wider one, at most 420.
+int SaveImageClientWidth(int column);
 
 // ---------------------------------------------------------------- dialog
 
@@ -109,6 +114,10 @@ public:
     // ApplyTexts, then the image types the window offers (the voltmeter
     // only the screen copy), the first selected.
     void FormShow(TObject* Sender);
+    // The drive, folder and file column as wide as the folder lines shown
+    // need (the dialog grows): every folder name whole.
+    void FitFolderColumn();
+    void LayOut();
     void ImageTypeClick(TObject* Sender);
     void ColorBWClick(TObject* Sender);
     void ImageFileTypeClick(TObject* Sender);

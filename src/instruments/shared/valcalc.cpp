@@ -116,38 +116,64 @@ void ResetValuesCursors(int32_t& left, int32_t& right, int32_t length) {
 
 // ------------------------------------------------------------ texts
 
-Extended FormatWithPrefix(std::string& unit, Extended x, Extended sampleFrequency,
+namespace {
+
+// The exponent of the sample period's first digit (-5 for 20 us).
+int SamplePeriodExponent(Extended sampleFrequency) {
+    if (sampleFrequency <= 1e-9) return 0;
+    std::string text = FloatToStrF(1 / sampleFrequency, ffExponent, 18, 0);
+    size_t pos = text.find('E');
+    return pos == std::string::npos ? 0 : std::atoi(text.c_str() + pos + 1);
+}
+
+struct TPrefixStep {
+    Extended Factor;
+    int Exponent; // the factor's power of ten
+};
+// p n micro m (none) k M, the smallest first.
+constexpr TPrefixStep kPrefixSteps[] = {{1e12L, 12}, {1e9L, 9},   {1e6L, 6},  {1e3L, 3},
+                                        {1, 0},      {1e-3L, -3}, {1e-6L, -6}};
+
+std::string_view PrefixOf(size_t step, std::string_view micro) {
+    static constexpr std::string_view names[] = {"p", "n", "", "m", "", "k", "M"};
+    return step == 2 ? micro : names[step];
+}
+
+} // namespace
+
+Extended FormatInPrefixOf(std::string& unit, Extended x, Extended of, Extended sampleFrequency,
                           uint16_t& decimals, std::string_view micro) {
-    int e = 0;
-    if (sampleFrequency > 1e-9) {
-        std::string text = FloatToStrF(1 / sampleFrequency, ffExponent, 18, 0);
-        size_t pos = text.find('E');
-        if (pos != std::string::npos) e = std::atoi(text.c_str() + pos + 1);
-    }
-    const Extended a = std::fabs(x);
-    if (a == 0) {
+    const int e = SamplePeriodExponent(sampleFrequency);
+    const Extended a = std::fabs(of);
+    if (a == 0 || !std::isfinite(a)) {
         // A zero is a zero in any unit: no prefix and no decimals ("0 s").
         decimals = 0;
-        return 0;
+        return x;
     }
-    std::string_view prefix;
-    if (a < 1e-9) {
-        x *= 1e12, prefix = "p", e += 12;
-    } else if (a < 1e-6) {
-        x *= 1e9, prefix = "n", e += 9;
-    } else if (a < 0.001) {
-        x *= 1e6, prefix = micro, e += 6;
-    } else if (a < 1) {
-        x *= 1000, prefix = "m", e += 3;
-    } else if (a < 1000) {
-    } else if (a < 1e6) {
-        x /= 1000, prefix = "k", e -= 3;
-    } else {
-        x /= 1e6, prefix = "M", e -= 6;
+    const Extended limits[] = {1e-9L, 1e-6L, 1e-3L, 1, 1e3L, 1e6L};
+    size_t step = 0;
+    while (step < std::size(limits) && a >= limits[step])
+        ++step;
+    auto decimalsAt = [&](size_t s) {
+        const int shown = e + kPrefixSteps[s].Exponent;
+        return static_cast<uint16_t>(shown > 0 ? 0 : std::min(1 - shown, 18));
+    };
+    // Shown at its decimals, the value may round up to 1000 of its prefix:
+    // then it is 1 of the next.
+    while (step + 1 < std::size(kPrefixSteps)) {
+        const Extended shown = a * kPrefixSteps[step].Factor;
+        const Extended scale = std::pow(10.0L, decimalsAt(step));
+        if (std::nearbyint(shown * scale) / scale < 1000) break;
+        ++step;
     }
-    unit.insert(0, prefix);
-    decimals = static_cast<uint16_t>(e > 0 ? 0 : std::min(1 - e, 18));
-    return x;
+    unit.insert(0, PrefixOf(step, micro));
+    decimals = decimalsAt(step);
+    return x * kPrefixSteps[step].Factor;
+}
+
+Extended FormatWithPrefix(std::string& unit, Extended x, Extended sampleFrequency,
+                          uint16_t& decimals, std::string_view micro) {
+    return FormatInPrefixOf(unit, x, x, sampleFrequency, decimals, micro);
 }
 
 std::string ScientificText(Extended value, int expDigits) {
@@ -498,9 +524,29 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
         }
     }
 
+    // The rows in seconds share one prefix, the largest value's: a column
+    // that reads -1.000 ms, 9.000 ms and 0.0020 ms, not -1000 us beside ms.
+    const bool edges =
+        rec.bRiseTimeLeft || rec.bRiseTimeRight || rec.bSlewRateLeft || rec.bSlewRateRight;
+    const TEdgeValues e =
+        edges ? CalcRiseTime(data, cursors.Left, cursors.Right, fs, scale.Sensitivity)
+              : TEdgeValues{};
+    const int32_t n = cursors.Right - cursors.Left;
+    const bool timed = std::fabs(fs) >= 1e-20 && !(in.StartMoment > 0);
+    Extended seconds = 0;
+    auto inSeconds = [&](bool shown, Extended value) {
+        if (shown && std::isfinite(value)) seconds = std::max(seconds, std::fabs(value));
+    };
+    inSeconds(rec.bRiseTimeLeft && e.RiseLeft >= 0 && !overflow, e.RiseLeft);
+    inSeconds(rec.bRiseTimeRight && e.RiseRight >= 0 && !overflow, e.RiseRight);
+    if (timed) {
+        inSeconds(rec.bSampleTimeDifference, n / fs);
+        inSeconds(rec.bSampleTimeLeft, (cursors.Left - data.PreSamples) / fs);
+        inSeconds(rec.bSampleTimeRight, (cursors.Right - data.PreSamples) / fs);
+    }
+
     // Rise times and slew rates, right cursor first.
-    if (rec.bRiseTimeLeft || rec.bRiseTimeRight || rec.bSlewRateLeft || rec.bSlewRateRight) {
-        TEdgeValues e = CalcRiseTime(data, cursors.Left, cursors.Right, fs, scale.Sensitivity);
+    if (edges) {
         auto edge = [&](int riseItem, int slewItem, Extended rise, Extended slew) {
             const bool failed = rise < 0 || overflow;
             if (rec.Ticked(slewItem))
@@ -508,7 +554,8 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
                       failed ? tx.Failure : SlewRateText(slew * ug, in.Sig), tx.SlewUnit);
             if (rec.Ticked(riseItem)) {
                 std::string u = tx.Seconds;
-                Extended x = FormatWithPrefix(u, rise, fs, decimals, tx.Micro);
+                Extended x =
+                    FormatInPrefixOf(u, rise, failed ? rise : seconds, fs, decimals, tx.Micro);
                 w.Put(riseItem, tx.Names[riseItem],
                       failed ? tx.Failure : FloatToFixed(static_cast<uint8_t>(decimals), x), u);
             }
@@ -518,7 +565,6 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
     }
 
     // Cursor frequency and cursor times.
-    const int32_t n = cursors.Right - cursors.Left;
     if (rec.bCursorFrequency) {
         std::string u = tx.Units[ch][8];
         Extended x = FormatWithPrefix(u, fs / n, fs, decimals, tx.Micro);
@@ -537,7 +583,7 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
                   "");
         } else {
             std::string u = tx.Seconds;
-            Extended x = FormatWithPrefix(u, n / fs, fs, decimals, tx.Micro);
+            Extended x = FormatInPrefixOf(u, n / fs, seconds, fs, decimals, tx.Micro);
             w.Put(viSampleTimeDifference, tx.Names[viSampleTimeDifference],
                   FloatToFixed(static_cast<uint8_t>(decimals), x), u);
         }
@@ -552,7 +598,7 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
             return;
         }
         std::string u = tx.Seconds;
-        Extended x = FormatWithPrefix(u, t, fs, decimals, tx.Micro);
+        Extended x = FormatInPrefixOf(u, t, seconds, fs, decimals, tx.Micro);
         w.Put(item, tx.Names[item], FloatToFixed(static_cast<uint8_t>(decimals), x), u);
     };
     cursorTime(viSampleTimeRight, cursors.Right);

@@ -139,8 +139,13 @@ void ResetValuesCursors(int32_t& left, int32_t& right, int32_t length);
 
 // Scales x to an SI prefix (p n micro m - k M) put in front of unit and
 // returns the scaled value; decimals become as many as the sample period
-// resolves (0 when it resolves none).
+// resolves (0 when it resolves none). A value that rounds to 1000 at those
+// decimals takes the next prefix ("1.000 ms", not "1000 us").
 Extended FormatWithPrefix(std::string& unit, Extended x, Extended sampleFrequency,
+                          uint16_t& decimals, std::string_view micro);
+// The same with the prefix (and the decimals) that the value of chooses:
+// the rows of one unit in a value column share the prefix of the largest.
+Extended FormatInPrefixOf(std::string& unit, Extended x, Extended of, Extended sampleFrequency,
                           uint16_t& decimals, std::string_view micro);
 
 // Rise time (seconds, positive) and slew rate (volts per microsecond,

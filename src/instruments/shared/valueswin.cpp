@@ -1030,6 +1030,8 @@ void TVoltmeterValuesWindow::ApplyLanguageTexts() {
                                                        {BackgroundColorMenuItem, 6232}};
         for (auto [item, offset] : captions)
             item->SetCaption(t->MenuTextAt(offset));
+        // The background colour is chosen in a dialog.
+        BackgroundColorMenuItem->SetCaption(t->MenuTextAt(6232) + t->MenuTextAt(5));
         CountPulsesMenuItem->SetCaption("Nr. pulses");
         ImpendanceMenuItem->SetCaption(t->AppTextAt(32035) + Utf8Left(t->MenuTextAt(5), 114));
         DisabledText = t->AppTextAt(35032);

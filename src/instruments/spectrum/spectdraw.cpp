@@ -34,6 +34,29 @@ namespace kardeno {
 
 using namespace spectlocal;
 
+namespace {
+
+// The overload hint of channel ch ("#" for its number): it advises a larger
+// range only where there is one to choose.
+std::string OverloadText(int ch) {
+    const TKX520* d = Driver();
+    const TSettings* s = Live();
+    const TLanguageTexts& t = MenuContext.Texts();
+    if (!d || !s) return t.AppText<17605>();
+    switch (SpectrumOverloadAdvice(s->GetAutoRanging(ch), s->GetSensitivity(ch),
+                                   d->GetRangeByIndex(d->NumberOfRanges))) {
+    case TOverloadAdvice::LargestRange:
+        return t.AppTextOrEnglish<5627>();
+    case TOverloadAdvice::AutomaticRange:
+        return t.AppTextOrEnglish<7416>();
+    case TOverloadAdvice::LargerRange:
+        break;
+    }
+    return t.AppText<17605>();
+}
+
+} // namespace
+
 // ------------------------------------------------------------ processing and drawing
 
 void TSpectrum::FillSpectrumInput() {
@@ -106,7 +129,7 @@ void TSpectrum::ProcessNewMeasurement() {
             const bool over = d && d->ChannelOverflow[ch];
             if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(over);
             if (over) {
-                HintBar->SetCaption(" " + ReplaceChannelMark(A(17605), ch));
+                HintBar->SetCaption(" " + ReplaceChannelMark(OverloadText(ch), ch));
             } else if (Active()) {
                 const TRect r = BoundsRect();
                 if (!pointer) pointer = GetCursorPos();

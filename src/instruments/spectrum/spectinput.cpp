@@ -63,6 +63,7 @@ void TSpectrum::UpdateCursorScaling() {
     // Cursors shown as the cursor type says.
     const bool on = s->ctSpectrumCursorType() != ctNoCursors;
     c->SetVisible(on);
+    Display->GraphDisplay->SetHint(MeasuringHint(on));
     c->SetDrawSmallCursors(s->ctSpectrumCursorType() == ctSmallCursors);
     // Cursors shown for the first time (a settings file or the start-up may
     // show them) take their channel's places first, once the window shows

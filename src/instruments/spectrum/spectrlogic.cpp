@@ -641,4 +641,11 @@ TDFTProgressView DFTProgress(int32_t k, int32_t doneWork, int32_t totalWork, int
     return v;
 }
 
+// ------------------------------------------------------------ overload
+
+TOverloadAdvice SpectrumOverloadAdvice(bool autoRanging, Extended range, Extended largestRange) {
+    if (range >= largestRange) return TOverloadAdvice::LargestRange;
+    return autoRanging ? TOverloadAdvice::AutomaticRange : TOverloadAdvice::LargerRange;
+}
+
 } // namespace kardeno

@@ -281,4 +281,12 @@ struct TDFTProgressView {
 TDFTProgressView DFTProgress(int32_t k, int32_t doneWork, int32_t totalWork, int32_t sources,
                              uint64_t elapsedMs);
 
+// ------------------------------------------------------------ overload
+
+// What the overload hint of a channel says: choose a larger input range;
+// with the automatic range on, that it is moving up; in the largest range,
+// that the signal exceeds it (no larger one to advise).
+enum class TOverloadAdvice : uint8_t { LargerRange, AutomaticRange, LargestRange };
+TOverloadAdvice SpectrumOverloadAdvice(bool autoRanging, Extended range, Extended largestRange);
+
 } // namespace kardeno

@@ -618,7 +618,7 @@ void TSpectrum::ApplySpectrumHints() {
     }
     Display->HorAxis->SetHint(A(27262));
     Display->Cursors->SetHint(A(23599));
-    Display->GraphDisplay->SetHint(A(23599));
+    Display->GraphDisplay->SetHint(MeasuringHint(Display->Cursors->Visible()));
     Display->SethDblClickHint(A(23710));
     ScrollBar->SetHintTotal(A(23044));
     ScrollBar->SetHintSldr(A(23155));

@@ -719,6 +719,8 @@ void TSpectrumValuesWindow::ApplyLanguageTexts() {
                                                        {BackgroundColorMenuItem, 6232}};
         for (auto [item, offset] : captions)
             item->SetCaption(t.MenuTextAt(offset));
+        // The background colour is chosen in a dialog.
+        BackgroundColorMenuItem->SetCaption(t.MenuTextAt(6232) + t.MenuTextAt(5));
         ConfigBtn->SetCaption(t.AppTextAt(35254));
         // Header titles of the shown columns.
         const TValuesChannelLayout& l = Grid.Layout();

@@ -708,7 +708,8 @@ void VoltApplyLanguage(TVoltMeter* v) {
         ItemAt(unitMenu, k, unitClick)->SetCaption(units[k].Caption);
         if (dd) PutLine(dd->cbUnitsOfMeasure->Items(), k, units[k].Caption);
     }
-    ItemAt(unitMenu, n, unitClick)->SetCaption(t.AppText<11389>());
+    // The user-defined unit asks for its text in a dialog.
+    ItemAt(unitMenu, n, unitClick)->SetCaption(t.AppText<11389>() + t.MenuText<5>());
 
     // 8. Precision.
     const TNotifyEvent precisionClick = [v](TObject* s) { v->NumbersPrecisionChangedClick(s); };

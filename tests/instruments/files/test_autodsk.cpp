@@ -289,6 +289,38 @@ TEST_F(AutoDisk, RecorderCycleSavesEachRecordAndAStopSavesThePartialOne) {
     EXPECT_EQ(Saved(Path("prog/scope")).size(), 2u);
 }
 
+// The recorder's saving: the caption says that a record runs while it runs
+// and that saving waits between records; the bar says what its percentage
+// is of, for the disk of the folder chosen in the list, at once.
+TEST_F(AutoDisk, TheCaptionFollowsTheRecordAndTheGaugeTheChosenFolder) {
+    std::filesystem::create_directories(Path("other"));
+    const std::string other = Path("other");
+    SetDiskSizeQuery([other](const std::string& path, int64_t& total, int64_t& free) {
+        total = 100'000'000'000;
+        free = path.starts_with(other) ? 12'000'000'000 : 50'000'000'000;
+        return true;
+    });
+    const TLanguageTexts& t = *Fake->Texts;
+    Dlg->bForRecorder = true;
+    Dlg->FormActivate(Dlg);
+    EXPECT_EQ(Dlg->Gauge1->Text(), "50% free");
+    EXPECT_EQ(Dlg->Label4->Caption(), t.AppText<14164>() + "46.57" + t.AppText<7323>());
+    Dlg->DirectoryListBox1->SetDirectory(other);
+    EXPECT_EQ(Dlg->Gauge1->Text(), "12% free");
+    EXPECT_EQ(Dlg->Label4->Caption(), t.AppText<14164>() + "11.18" + t.AppText<7323>());
+
+    const std::string title = t.AppText<13831>();
+    Dlg->OKBtn->Click();
+    EXPECT_EQ(Dlg->Caption(), title + " - waiting");
+    Dlg->RecordStarted(); // the recorder's record runs
+    EXPECT_EQ(Dlg->Caption(), title + " - recording");
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveTransientRecord();
+    EXPECT_EQ(Dlg->Caption(), title + " - waiting");
+    EXPECT_EQ(Saved(other), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+}
+
 TEST_F(AutoDisk, AFailedRecorderSaveStartsNoRecord) {
     Dlg->bForRecorder = true;
     Dlg->FormActivate(Dlg);

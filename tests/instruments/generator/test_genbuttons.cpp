@@ -9,6 +9,7 @@
 #include "instruments/files/fileio.h"
 #include "instruments/generator/entry.h"
 #include "instruments/generator/presets.h"
+#include "instruments/generator/sweepmath.h"
 #include "instruments/shared/fft.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
@@ -273,6 +274,36 @@ TEST_F(GeneratorButtons, SweepDialogEdits) {
     Dlg->cbStepRelation->SetChecked(false);
     EXPECT_TRUE(Dlg->FreqStepEdit->Enabled());
     EXPECT_EQ(W->SweepSetting->smStepSize, smManual);
+}
+
+// The dialog shows its frequencies as the generator's read-out does, with
+// three decimals (four significant digits below 1 Hz), not with every digit
+// of the bin spacing fs / (2 x lines): 45454.5 Hz and 1024 lines.
+TEST_F(GeneratorButtons, SweepDialogShowsFrequenciesWithThreeDecimals) {
+    FillSampleFrequencies();
+    SpectrumBins = 1024;
+    Services.Setting->SetrSampleFrequency(50e6 / 1100);
+    Dlg = Create<TFakeSpectrumSweepDlg>(nullptr);
+    TFakeSpectrumSweepDlg* fake = static_cast<TFakeSpectrumSweepDlg*>(Dlg);
+    fake->Lo = 50e6 / 1100 / 2048;
+    fake->Hi = 50e6 / 1100 / 2;
+    W->SweepSetting->smSweepMode = smSpectrum;
+    Later([&] {
+        Dlg->SetActive(true);
+        EXPECT_EQ(Dlg->StartFreqEdit->Text(), "22.195");
+        EXPECT_EQ(Dlg->StopFreqEdit->Text(), "22727.273");
+        EXPECT_EQ(Dlg->FreqStepEdit->Text(), "22.195");
+        // The values behind the texts stay whole.
+        EXPECT_NEAR(D(Dlg->DlgFrequencyStep), 50e6 / 1100 / 2048, 1e-9);
+        Dlg->CancelBtn->Click();
+    });
+    W->SweepButtonClick(W->SweepButton);
+    const std::pair<Extended, const char*> shown[] = {{0.000152587890625L, "0.0001526"},
+                                                      {0.5L, "0.5000"},
+                                                      {1, "1.000"},
+                                                      {1999999.5L, "1999999.500"}};
+    for (const auto& [hz, text] : shown)
+        EXPECT_EQ(NumberText(hz, tnExtended, SweepFrequencyDecimals(hz)), text);
 }
 
 TEST_F(GeneratorButtons, SweepButtonCopiesOnOkOnly) {

@@ -280,6 +280,13 @@ TEST_F(Generator, GroupsAndReadOutsPerKind) {
         EXPECT_EQ(g->DCOffsetSlider->Min(), c.OffsetMin);
         EXPECT_EQ(g->DCOffsetSlider->Max(), c.OffsetMax);
         EXPECT_EQ(g->OffsetGroup->Caption(), c.OffsetCaption);
+        // Disabled while the recorder records, and activated again (its
+        // language texts renewed): the group still says what it sets.
+        g->DisableControls();
+        g->ApplyLanguageTexts();
+        EXPECT_EQ(g->OffsetGroup->Caption(), c.OffsetCaption);
+        g->EnableControls();
+        EXPECT_EQ(g->OffsetGroup->Caption(), c.OffsetCaption);
         EXPECT_EQ(g->OffsetReadout->Font()->Color(), c.Offset ? PanelTextColor : PanelAltTextColor);
         EXPECT_EQ(g->DutyReadout->Font()->Color(), c.Symmetry ? PanelTextColor : PanelAltTextColor);
         EXPECT_EQ(g->FrequencyDisplay->EnabledColor(),
@@ -800,6 +807,15 @@ TEST_F(Generator, RefusedOutputIsReportedOnceAfterwards) {
 TEST_F(Generator, LanguageTexts) {
     PutText(*Services.Texts, true, 6765, "Ok");
     TFunctionGenerator* g = Make();
+    g->ApplyLanguageTexts();
+    EXPECT_EQ(g->Caption(), "Function generator");
+    // On USB the caption names the instrument's serial number, as the other
+    // instrument windows do.
+    Kx->sInterface = "USB";
+    Kx->wSerialNumber = 10200;
+    g->ApplyLanguageTexts();
+    EXPECT_EQ(g->Caption(), "Function generator  [SN# 10200]");
+    Kx->sInterface = "LPT1";
     g->ApplyLanguageTexts();
     EXPECT_EQ(g->Caption(), "Function generator");
     EXPECT_EQ(g->rbSineLabel->Caption(), "Sine");

@@ -219,7 +219,7 @@ TEST_F(ScopeMenus, SampleFrequenciesHideAndShowWithTheTable) {
                     EXPECT_EQ(item->Caption(), "f" + std::to_string(i));
                 }
             }
-            EXPECT_EQ(menu->Items(count)->Caption(), "a11389");
+            EXPECT_EQ(menu->Items(count)->Caption(), "a11389...");
         }
     }
 }
@@ -243,11 +243,11 @@ TEST_F(ScopeMenus, RemovedSubmenuItemsNeverReturn) {
         SetScopeMenuTexts();
         for (TMenuItem* menu : {lengths, Bar({6, 1})}) {
             EXPECT_EQ(menu->Count(), 10);
-            EXPECT_EQ(menu->Items(9)->Caption(), "a11389");
+            EXPECT_EQ(menu->Items(9)->Caption(), "a11389...");
         }
         for (TMenuItem* menu : {pretrigger, Bar({6, 2})}) {
             EXPECT_EQ(menu->Count(), 6);
-            EXPECT_EQ(menu->Items(5)->Caption(), "a11389");
+            EXPECT_EQ(menu->Items(5)->Caption(), "a11389...");
         }
         for (TMenuItem* menu : {ranges, Bar({3, 0})}) {
             EXPECT_EQ(menu->Count(), 9);
@@ -310,7 +310,7 @@ TEST_F(ScopeMenus, CaptionsFromTheMarkerTexts) {
         {4, {1, 0}, "m2591m430"},
         {5, {5}, "m2771m550"},
         {5, {0, 10}, "m2519"},
-        {5, {6, 12}, "a11389"},
+        {5, {6, 12}, "a11389..."},
         {-2, {2}, "m2663..."},
         {-2, {12}, "m3614"},
         {-3, {6}, "Set speed of sound..."},
@@ -335,9 +335,9 @@ TEST_F(ScopeMenus, CaptionsFromTheMarkerTexts) {
         {11, {4}, "m6014"},
         {12, {0}, "m5942"},
         {12, {1}, "-"},
-        {12, {2}, "m5978"},
+        {12, {2}, "m5978..."},
         {-8, {1}, "m626"},
-        {-8, {1, 9}, "User definedm770"},
+        {-8, {1, 9}, "User definedm770..."},
         {-9, {0}, "m7817..."},
         {-9, {1, 2}, "m7941"},
         {-9, {3, 1}, "-"},

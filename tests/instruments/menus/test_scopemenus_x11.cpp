@@ -63,7 +63,7 @@ TEST_F(ScopeMenusOnScreen, SampleFrequencySubmenuFromTheBar) {
     for (QAction* action : frequencies->actions())
         if (action->isVisible()) lastShown = action;
     ASSERT_NE(lastShown, nullptr);
-    EXPECT_EQ(lastShown->text().toStdString(), "User defined");
+    EXPECT_EQ(lastShown->text().toStdString(), "User defined\xE2\x80\xA6");
 
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("scope_sample_frequency_menu.png"))));

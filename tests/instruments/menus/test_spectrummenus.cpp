@@ -156,12 +156,12 @@ TEST_F(SpectrumMenus, CaptionsFromTheMarkerTexts) {
         {{1, 9, 0}, "1m734"},
         {{1, 9, 1}, std::to_string(AveragingNumbers[1]) + "m770"},
         {{1, 11}, "m878"},
-        {{1, 13}, "a18382"},
+        {{1, 13}, "a18382..."},
         {{1, 14}, "m7613"},
         {{1, 14, 0}, "  2"},
         {{1, 14, 4}, " 10"},
         {{1, 14, 7}, "100"},
-        {{1, 14, 8}, "a11389"},
+        {{1, 14, 8}, "a11389..."},
         {{1, 15}, "m7659"},
         {{1, 15, 0}, "6610"},
         {{1, 15, 1}, "a5237"},
@@ -175,7 +175,7 @@ TEST_F(SpectrumMenus, CaptionsFromTheMarkerTexts) {
         {{2, 6}, "m2879"},
         {{6, 0}, "m3686m70"},
         {{6, 0, 0}, "25.00Ma6548"},
-        {{6, 0, firstZero}, "a11389"},
+        {{6, 0, firstZero}, "a11389..."},
         {{6, 1}, "m3722"},
         {{6, 3}, "m3794..."},
         {{6, 4}, "m3845..."},
@@ -192,7 +192,7 @@ TEST_F(SpectrumMenus, CaptionsFromTheMarkerTexts) {
         {{9, 5}, "m6014"},
         {{10, 0}, "m5942"},
         {{10, 1}, "-"},
-        {{10, 2}, "m5978"},
+        {{10, 2}, "m5978..."},
     };
     for (const CaptionCase& c : cases) {
         TMenuItem* item = MenuItemAt(SpectrumWindow->MainMenu->Items(), c.Path);
@@ -235,7 +235,7 @@ TEST_F(SpectrumMenus, CaptionsFromTheMarkerTexts) {
         ++u;
     }
     EXPECT_GT(u, 0);
-    EXPECT_EQ(units->Items(u)->Caption(), "a11389");
+    EXPECT_EQ(units->Items(u)->Caption(), "a11389...");
 }
 
 TEST_F(SpectrumMenus, CaptionsFollowTheOscilloscopeAndCutTheirJoins) {

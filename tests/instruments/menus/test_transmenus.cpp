@@ -150,7 +150,7 @@ TEST_F(TransMenus, HorizontalPopupCaptionsAndTrimmingWithSevenLengths) {
     ASSERT_EQ(lengths->Count(), 8);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(lengths->Items(i)->Caption(), "L" + std::to_string(i));
-    EXPECT_EQ(lengths->Items(7)->Caption(), "a11389");
+    EXPECT_EQ(lengths->Items(7)->Caption(), "a11389...");
     EXPECT_EQ(TransWindow->ValuesWindow->Caption(), "a15052a34810");
     // The bar's time base follows the same table (the recorder's captions).
     EXPECT_EQ(TransBar({6, 1})->Count(), 8);

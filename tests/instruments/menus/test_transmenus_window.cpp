@@ -75,7 +75,7 @@ TEST_F(TransWindowMenus, CaptionsOfTheBarFromTheLanguageTexts) {
         {{1, 10}, "m5726"},
         {{1, 12}, "m2339"},
         {{1, 12, 1}, "m2411"},
-        {{1, 14}, "m2252"},
+        {{1, 14}, "m2252..."},
         {{1, 15}, "m2303"},
         {{6, 0}, "m5762..."},
         {{6, 1}, "m3722"},
@@ -97,7 +97,7 @@ TEST_F(TransWindowMenus, CaptionsOfTheBarFromTheLanguageTexts) {
         {{11, 5}, "m6014"},
         {{12, 0}, "m5942"},
         {{12, 1}, "-"},
-        {{12, 2}, "m5978"},
+        {{12, 2}, "m5978..."},
     };
     for (const Case& c : cases) {
         TMenuItem* item = MenuItemAt(TransWindow->MainMenu->Items(), c.Path);
@@ -142,14 +142,14 @@ TEST_F(TransWindowMenus, RecordLengthListFollowsTheRecordersTable) {
     ASSERT_EQ(lengths->Count(), 11) << "the items after the table's end are deleted";
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(lengths->Items(i)->Caption(), "L" + std::to_string(i));
-    EXPECT_EQ(lengths->Items(10)->Caption(), "a11389");
+    EXPECT_EQ(lengths->Items(10)->Caption(), "a11389...");
     // A shorter table later trims the list further; the clicks still reach
     // the window.
     Lengths(3)(Services->MenuTables);
     TransWindow->ApplyLanguageMenus();
     ASSERT_EQ(lengths->Count(), 4);
     EXPECT_EQ(lengths->Items(2)->Caption(), "L2");
-    EXPECT_EQ(lengths->Items(3)->Caption(), "a11389");
+    EXPECT_EQ(lengths->Items(3)->Caption(), "a11389...");
     MenuLog.clear();
     lengths->Items(3)->Click();
     ASSERT_FALSE(MenuLog.empty());
@@ -221,8 +221,14 @@ TEST_F(TransWindowMenus, SubmenuMarksWhenTheyOpen) {
     EXPECT_EQ(Checked(TransBar({9})), Items{4});
     EXPECT_TRUE(TransBar({9, 4})->Enabled());
 
+    // Item 8, the recorder's own, is checked as the references show while
+    // it records.
     S().SetrmReferenceMode(rmRef13);
     S().SetbScaleReferences(true);
+    ASSERT_TRUE(S().bTransShowReferences());
+    Open({10});
+    EXPECT_EQ(Checked(TransBar({10})), (Items{2, 4, 7, 8}));
+    S().SetbTransShowReferences(false);
     Open({10});
     EXPECT_EQ(Checked(TransBar({10})), (Items{2, 4, 7}));
 

@@ -334,7 +334,7 @@ TEST_F(VoltMenus, CaptionsFromTheMarkerTexts) {
         {{0, 0}, "m1310..."},
         {{0, 1}, "m1361..."},
         {{0, 2}, "-"},
-        {{0, 3}, "m1846"},
+        {{0, 3}, "m1846..."},
         {{0, 4}, "-"},
         {{0, 5}, "m1882"},
         {{1}, "m950"},
@@ -390,7 +390,7 @@ TEST_F(VoltMenus, CaptionsFromTheMarkerTexts) {
         {{8}, "m1274"},
         {{8, 0}, "m5942"},
         {{8, 1}, "-"},
-        {{8, 2}, "m5978"},
+        {{8, 2}, "m5978..."},
     };
     for (const CaptionCase& c : cases) {
         TMenuItem* item = MenuItemAt(VoltWindow->MainMenu->Items(), c.Path);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -99,13 +102,43 @@ protected:
     TSaveImageDlg* Dlg = nullptr;
 };
 
+// The folder column is as wide as its lines need: a short path keeps the
+// designed size, a deep one with long names widens the dialog (up to a
+// limit), every line whole and the column inside the frame; opening a
+// deeper folder widens it at once.
+TEST_F(SaveImageDialog, TheFolderColumnShowsEveryFolderNameWhole) {
+    Open(dtScope);
+    Dlg->DirectoryListBox1->SetDirectory("/");
+    EXPECT_EQ(Dlg->ClientWidth(), 694);
+    EXPECT_EQ(Dlg->DirectoryListBox1->Width(), 145);
+    const std::string deep =
+        TempDir + "/Measurements of the pump station/Spectra of the second motor";
+    std::filesystem::create_directories(deep);
+    Dlg->DirectoryListBox1->SetDirectory(deep);
+    const int needed = Dlg->DirectoryListBox1->LinesWidth();
+    ASSERT_GT(needed, 145);
+    EXPECT_EQ(Dlg->ClientWidth(), SaveImageClientWidth(needed));
+    EXPECT_GE(Dlg->DirectoryListBox1->Width(), std::min(needed, 420));
+    for (TControl* c : std::initializer_list<TControl*>{Dlg->DriveComboBox1, Dlg->DirectoryListBox1,
+                                                        Dlg->FileListBox1, Dlg->Edit1}) {
+        EXPECT_EQ(c->Width(), Dlg->DirectoryListBox1->Width()) << c->Name();
+        EXPECT_LE(c->Left() + c->Width(), Dlg->Bevel1->Left() + Dlg->Bevel1->Width() - 8)
+            << c->Name();
+    }
+    EXPECT_EQ(Dlg->CancelBtn->Left() + Dlg->CancelBtn->Width(), Dlg->ClientWidth() - 8);
+    EXPECT_EQ(SaveImageClientWidth(5000), 694 - 145 + 420);
+}
+
 TEST_F(SaveImageDialog, FirstShowMatchesTheSelectedItems) {
     Touch("a.gif");
     Touch("b.bmp");
     Open(dtScope);
     EXPECT_EQ(Dlg->Caption(), "Save image");
     EXPECT_EQ(Dlg->TitleLabel->Caption(), "Save image");
-    EXPECT_EQ(Dlg->TitleLabel->Left(), (694 - Dlg->TitleLabel->Width()) / 2);
+    // The designed width, or wider for the folder lines of the test's folder.
+    const int width = Dlg->ClientWidth();
+    EXPECT_EQ(width, SaveImageClientWidth(Dlg->DirectoryListBox1->LinesWidth()));
+    EXPECT_EQ(Dlg->TitleLabel->Left(), (width - Dlg->TitleLabel->Width()) / 2);
     EXPECT_EQ(Dlg->lLanguage, lEnglish);
     EXPECT_EQ(Dlg->Edit1->Text(), "*.gif");
     EXPECT_FALSE(Dlg->OKBtn->Enabled());
@@ -124,9 +157,9 @@ TEST_F(SaveImageDialog, FirstShowMatchesTheSelectedItems) {
     EXPECT_EQ(Dlg->OKBtn->Caption(), "OK");
     EXPECT_EQ(Dlg->Font()->Size(), ScaledFontSizes[8]);
     EXPECT_EQ(Dlg->TitleLabel->Font()->Size(), ScaledFontSizes[14]);
-    EXPECT_EQ(Dlg->ClientWidth(), 694);
+    EXPECT_GE(width, 694);
     EXPECT_EQ(Dlg->ClientHeight(), 384);
-    EXPECT_EQ(Dlg->CancelBtn->BoundsRect(), Bounds(576, 349, 110, 27));
+    EXPECT_EQ(Dlg->CancelBtn->BoundsRect(), Bounds(width - 118, 349, 110, 27));
     EXPECT_EQ(Dlg->DriveComboBox1->Left(), 533);
 
     // Every window but the voltmeter gets the four image types.

@@ -55,6 +55,11 @@ TEST(ValuesTexts, PrefixAndDecimals) {
         {0, 3e6, "Ms", "3.0000000", 7}, // no sample frequency: exponent 0
         {1e3, -0.0005, "us", "-500", 0},
         {50e6, 0, "s", "0", 0}, // a zero takes no prefix (not "0 ps")
+        // A value that shows as 1000 of its prefix is 1 of the next.
+        {50e3, -0.001L * (1 - 1e-15L), "ms", "-1.000", 3},
+        {50e3, 0.0009999L, "ms", "1.000", 3},
+        {50e3, 0.00099L, "us", "990", 0},
+        {1e3, 999.99999L, "ks", "1.0000000", 7},
     };
     for (const auto& c : cases) {
         std::string unit = "s";
@@ -284,7 +289,7 @@ public:
 class TFakeAnalyser : public TValuesAnalyser {
 public:
     int Analyses = 0;
-    bool NoFrequency = false; // no whole period between the cursors
+    bool NoFrequency = false;      // no whole period between the cursors
     int32_t Left = -1, Right = -1; // the span last analysed
     uint8_t AnalyseChannel(int, bool, bool, Extended, Extended, int32_t& left, int32_t& right,
                            TAnalysisResults&) override {
@@ -338,6 +343,42 @@ struct CellsFixture : ::testing::Test {
             Rec.bAnyVoltmeterMeasurement |= b;
     }
 };
+
+// The rows in seconds of a value column share the prefix of the largest
+// of them: the cursor times around the trigger and a rise time read in ms.
+TEST_F(CellsFixture, TheTimeRowsShareOnePrefix) {
+    Tick({viSampleTimeLeft, viSampleTimeRight, viSampleTimeDifference, viRiseTimeLeft});
+    for (int i : {viSampleTimeLeft, viSampleTimeRight, viSampleTimeDifference, viRiseTimeLeft})
+        Texts.Names[i] = "n" + std::to_string(i);
+    Texts.Seconds = "s";
+    Texts.Micro = "u";
+    Texts.Failure = "-";
+    TValuesRows rows = PlaceValuesRows(Rec);
+    TValuesInput in;
+    in.Record = &Rec;
+    in.Rows = &rows;
+    in.Texts = &Texts;
+    in.Records[1] = RecordOf(Ch1);
+    in.Records[1].PreSamples = 500;
+    in.SampleFrequency = 50e3; // 20 us a sample
+    in.Analyser = &Analyser;
+    in.Results = &Results;
+    Cursors.Left = 450;  // -1 ms
+    Cursors.Right = 950; // 9 ms
+    TVectorCells cells(3, rows.RowCount);
+    CalculateValueCells(in, Cursors, Decimals, cells);
+    auto row = [&](int item) {
+        for (int r = 0; r < cells.R; ++r)
+            if (cells.Cell(0, r) == "n" + std::to_string(item))
+                return cells.Cell(1, r) + " " + cells.Cell(2, r);
+        return std::string("none");
+    };
+    EXPECT_EQ(row(viSampleTimeLeft), "-1.000 ms");
+    EXPECT_EQ(row(viSampleTimeRight), "9.000 ms");
+    EXPECT_EQ(row(viSampleTimeDifference), "10.000 ms");
+    const std::string rise = row(viRiseTimeLeft);
+    EXPECT_TRUE(rise.ends_with(" ms") || rise == "- s") << rise;
+}
 
 TEST_F(CellsFixture, PhaseRowsAndEqualCursors) {
     Tick({viPhaseDegrees, viPhaseRadians, viPhaseCos, viSampleTimeDifference});

@@ -372,7 +372,28 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
     Driver->ChannelOverflow[2] = true;
     w->ProcessNewMeasurement();
     EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
-    EXPECT_EQ(w->HintBar->Caption(), " a17605");
+    EXPECT_EQ(w->HintBar->Caption(), " a5627"); // in the largest range, as started
+    // The hint advises a larger range only where one can be chosen: the
+    // automatic range moves up by itself, and above the largest there is
+    // none.
+    const Extended largest = Driver->GetRangeByIndex(Driver->NumberOfRanges);
+    const Extended smaller = Driver->GetRangeByIndex(Driver->NumberOfRanges - 1);
+    ASSERT_LT(smaller, largest);
+    const struct {
+        bool Auto;
+        Extended Range;
+        const char* Hint;
+    } advice[] = {{false, smaller, " a17605"},
+                  {true, smaller, " a7416"},
+                  {false, largest, " a5627"},
+                  {true, largest, " a5627"}};
+    for (const auto& a : advice) {
+        S().SetAutoRanging(2, a.Auto);
+        S().SetSensitivity(2, a.Range);
+        w->ProcessNewMeasurement();
+        EXPECT_EQ(w->HintBar->Caption(), a.Hint) << a.Auto << " " << static_cast<double>(a.Range);
+    }
+    S().SetAutoRanging(2, false);
     // Without averaging both numbers read 1.
     EXPECT_EQ(w->ReadoutBar->GetText(3), "a173831a174941");
     Services->nSpectrumAveragingIndex = 3;
