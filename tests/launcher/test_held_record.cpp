@@ -426,7 +426,9 @@ TEST_F(HeldRecord, XYPageCursorLinesStandAtThePrintedXVoltages) {
     const TKX520& hw = *Main->Hardware;
     const int32_t L = Main->MeasurementSetting->lRecordLength();
     const uint16_t* ch1 = hw.ChannelData[1];
-    const auto [lo, hi] = std::minmax_element(ch1 + std::max(hw.lUnfilledSamples, 0), ch1 + L);
+    const auto extremes = std::minmax_element(ch1 + std::max(hw.lUnfilledSamples, 0), ch1 + L);
+    const uint16_t* lo = extremes.first;
+    const uint16_t* hi = extremes.second;
     const double range = static_cast<double>(Main->MeasurementSetting->GetSensitivity(1));
     auto volts = [&](uint16_t code) { return (code - 32767.0) / 32767 * range; };
     auto pageX = [&](double v) {

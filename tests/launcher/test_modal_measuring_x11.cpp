@@ -325,7 +325,7 @@ TEST_F(MeasuringBehindDialogs, TheVoltmeterMeasuresBehindProgramSettingsAndFileD
             if (SettingsDialog()) return;
             phase.Step = 5;
             // The voltmeter's own File > Open settings.
-            AtLoop([this] { MenuItemAt(VoltMeter->MainMenu->Items(), {0, 1})->Click(); });
+            AtLoop([] { MenuItemAt(VoltMeter->MainMenu->Items(), {0, 1})->Click(); });
             return;
         case 5:
             if (FileDialog() && FileDialog()->isVisible()) {

@@ -301,7 +301,7 @@ void TFunctionGenerator::CreateControls() {
         {rbDCLabel, rbDC},        {rbNoiseLabel, rbNoise},       {rbFileLabel, rbFile},
         {SweepLabel, SweepButton}};
     for (const auto& [label, icon] : names)
-        label->OnClick = [icon](TObject*) {
+        label->OnClick = [icon = icon](TObject*) {
             if (!icon->Visible() || !icon->Enabled()) return;
             icon->SetDown(!icon->Down());
             icon->Click();
