@@ -8,12 +8,14 @@
 
 #include "components/digfloat.h"
 #include "components/voltdisp.h"
+#include "core/settings.h"
 #include "dialogs/memodlg.h"
 #include "dialogs/numinput.h"
 #include "dialogs/strinput.h"
 #include "dialogs/textdlg.h"
 #include "driver/checkpp.h"
 #include "driverdlg/caldlg.h"
+#include "instruments/files/fileio.h"
 #include "instruments/files/printpreview.h"
 #include "instruments/generator/sweepset.h"
 #include "instruments/voltmeter/chanset.h"
@@ -22,10 +24,13 @@
 #include "launcher/programforms.h"
 #include "menucore/menucore.h"
 #include "platform/portaccess.h"
+#include "platform/sysutils.h"
 #include "platform/usbdevice.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kardeno::test {
 
@@ -82,7 +87,38 @@ protected:
         Clock.Advance(1000);
         Application.ProcessMessages();
     }
+
+    // Lets the program's clock run in steps of stepMs until done() holds or
+    // limitMs have passed; the milliseconds that took.
+    int AdvanceUntil(const std::function<bool()>& done, int limitMs, int stepMs) {
+        int ms = 0;
+        for (; ms < limitMs && !done(); ms += stepMs) {
+            Clock.Advance(stepMs);
+            Application.ProcessMessages();
+        }
+        return ms;
+    }
 };
+
+// A stored measurement as the generator's file kind reads it: base.DAT with
+// ch1 (and channel 2 at 0 V), an empty base.REF and base.GEG with the record
+// length, the range of channel 1 and the sample frequency.
+inline void WriteWaveformFiles(const std::string& base, const std::vector<uint16_t>& ch1,
+                               double sensitivity, double sampleFrequency) {
+    const std::vector<uint16_t> ch2(ch1.size(), 32767);
+    TDataFileContent c;
+    c.RecordLength = static_cast<int32_t>(ch1.size());
+    c.Sources[1] = ch1.data();
+    c.Sources[2] = ch2.data();
+    WriteFileAtomic(base + ".DAT", FormatBinaryDataFile(c));
+    WriteFileAtomic(base + ".REF", "");
+    TSettings geg;
+    geg.SetlRecordLength(static_cast<int32_t>(ch1.size()));
+    geg.SetSensitivity(1, sensitivity);
+    geg.SetrSampleFrequency(sampleFrequency);
+    geg.SetftDataFileType(ftBinary);
+    ASSERT_TRUE(geg.WriteSettingsFile(base + ".GEG"));
+}
 
 // What a voltmeter read-out shows: its text, or its digits with sign and
 // point.

@@ -6,6 +6,7 @@
 
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
+#include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
@@ -15,6 +16,7 @@
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "platform/application.h"
+#include "platform/recordingcanvas.h"
 #include "platform/support_core.h"
 
 #include <functional>
@@ -174,5 +176,18 @@ protected:
     // Records for ms milliseconds of the clock, 10 ms a step.
     void Measure(int ms);
 };
+
+// The lines holding text of the page the window of code prints, drawn on a
+// 1000 x 500 recording canvas as the print draws it.
+inline std::vector<std::string> HardCopyPageTexts(uint8_t code) {
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, 1000, 500);
+    HardCopyPage.LegendOffset = 0;
+    TRecordingCanvas canvas(1000, 500);
+    DrawHardCopy(&canvas);
+    std::vector<std::string> texts;
+    for (const std::string& line : canvas.Lines())
+        if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
+    return texts;
+}
 
 } // namespace kardeno::test

@@ -50,21 +50,9 @@ protected:
         Application.ProcessMessages();
     }
     std::string Title(int offset) const { return Main->Texts->AppTextAt(offset); }
-    // The texts of the page printed from the window of code, drawn on a
-    // recording canvas as the print draws it.
-    static std::vector<std::string> PageTexts(uint8_t code) {
-        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, 1000, 500);
-        HardCopyPage.LegendOffset = 0;
-        TRecordingCanvas canvas(1000, 500);
-        DrawHardCopy(&canvas);
-        std::vector<std::string> texts;
-        for (const std::string& line : canvas.Lines())
-            if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
-        return texts;
-    }
     // Whether the page names the file (its whole name, as opened).
     static bool PageNames(uint8_t code, const std::string& file) {
-        for (const std::string& line : PageTexts(code))
+        for (const std::string& line : HardCopyPageTexts(code))
             if (line.find(",\"" + file + "\")") != std::string::npos) return true;
         return false;
     }

@@ -125,11 +125,7 @@ protected:
         const auto right = [&] {
             return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - pp) <= pp * 0.03;
         };
-        int ms = 0;
-        for (; ms < 20000 && !right(); ms += 50) {
-            Clock.Advance(50);
-            Application.ProcessMessages();
-        }
+        const int ms = AdvanceUntil(right, 20000, 50);
         EXPECT_TRUE(right()) << Shown(1) << " V RMS, " << Shown(2) << " Vpp at "
                              << MainWindow->Setting->rSampleFrequency() << " Hz";
         // The input range steps down first, a record a step, then the
@@ -487,12 +483,8 @@ TEST_F(GeneratorLoopback, KeypadJumpsReadTheTrueFrequency) {
                 TypeFrequency(jump);
                 const double hz = std::stod(jump);
                 records = 0;
-                int ms = 0;
                 const auto right = [&] { return std::fabs(Shown(2) - hz) <= hz * 0.005; };
-                for (; ms < 20000 && !right(); ms += 20) {
-                    Clock.Advance(20);
-                    Application.ProcessMessages();
-                }
+                const int ms = AdvanceUntil(right, 20000, 20);
                 EXPECT_TRUE(right())
                     << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
                 // A slow signal comes from the top, a rate a record, while
@@ -524,11 +516,7 @@ TEST_F(GeneratorLoopback, AnAliasOfTheSameReadingIsFoundWithinSeconds) {
     ASSERT_LT(held, 2000000) << "a rate the sine's alias can show at";
     const double hz = static_cast<double>(held) + 1000;
     TypeFrequency(std::to_string(static_cast<int64_t>(hz)));
-    int ms = 0;
-    for (; ms < 10000 && std::fabs(Shown(2) - hz) > hz * 0.005; ms += 20) {
-        Clock.Advance(20);
-        Application.ProcessMessages();
-    }
+    const int ms = AdvanceUntil([&] { return std::fabs(Shown(2) - hz) <= hz * 0.005; }, 10000, 20);
     EXPECT_NEAR(Shown(2), hz, hz * 0.005) << "at " << MainWindow->Setting->rSampleFrequency();
     EXPECT_LE(ms, 3000);
     MainWindow->ExitButtonClick(nullptr);
@@ -544,22 +532,12 @@ TEST_F(GeneratorLoopback, AnAliasOfTheSameReadingIsFoundWithinSeconds) {
 // record reads the same.
 TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
     const std::string base = TempDir + "/sine";
-    std::vector<uint16_t> ch1(1000), ch2(1000, 32767);
+    std::vector<uint16_t> ch1(1000);
     for (size_t i = 0; i < ch1.size(); ++i)
         ch1[i] = static_cast<uint16_t>(
             std::lround(32767 + 0.5 / 0.8 * 32767 * std::sin(2 * std::numbers::pi * i / 1000.0)));
-    TDataFileContent c;
-    c.RecordLength = 1000;
-    c.Sources[1] = ch1.data();
-    c.Sources[2] = ch2.data();
-    WriteFileAtomic(base + ".DAT", FormatBinaryDataFile(c));
-    WriteFileAtomic(base + ".REF", "");
-    TSettings geg;
-    geg.SetlRecordLength(1000);
-    geg.SetSensitivity(1, 0.8);
-    geg.SetrSampleFrequency(1e6);
-    geg.SetftDataFileType(ftBinary);
-    ASSERT_TRUE(geg.WriteSettingsFile(base + ".GEG"));
+    WriteWaveformFiles(base, ch1, 0.8, 1e6);
+    if (HasFatalFailure()) return;
     // 1000 codes of the sine and 24 of 0 V a period.
     const double rms = 0.5 / std::sqrt(2.0) * std::sqrt(1000 / 1024.0), hz = 1e6;
 
@@ -577,11 +555,7 @@ TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
     const auto right = [&] {
         return std::fabs(Shown(1) - rms) <= rms * 0.02 && std::fabs(Shown(2) - hz) <= hz * 0.02;
     };
-    int ms = 0;
-    for (; ms < 10000 && !right(); ms += 20) {
-        Clock.Advance(20);
-        Application.ProcessMessages();
-    }
+    const int ms = AdvanceUntil(right, 10000, 20);
     EXPECT_TRUE(right()) << Shown(1) << " V, " << Shown(2) << " Hz at "
                          << MainWindow->Setting->rSampleFrequency() << " Hz";
     EXPECT_LE(ms, 3000);

@@ -41,6 +41,16 @@ protected:
         StartProgram();
         ASSERT_NE(FunctionGenerator, nullptr);
     }
+    // A fresh start with an ini that opens the voltmeter at start-up.
+    void StartAgainWithTheVoltmeter() {
+        MainWindow->ExitButton->Click();
+        Application.ResetForTesting();
+        ForgetForms();
+        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+                 "[VoltmeterWindow]\nStartup=On\n");
+        StartProgram();
+        ASSERT_TRUE(VoltMeter->Visible());
+    }
     static void OpenGenerator() {
         TSpeedButton* b = MainWindow->GeneratorButton;
         b->SetDown(true);
@@ -148,21 +158,11 @@ TEST_F(GeneratorRestart, TheWholeSettingAtMinus20dBComesBackAsLeft) {
 TEST_F(GeneratorRestart, AWaveformFileComesBackWithItsSetting) {
     // A stored measurement of 1024 samples on the 2 V range at 50 kHz.
     const std::string base = TempDir + "/wave";
-    std::vector<uint16_t> ch1(1024), ch2(1024, 32767);
+    std::vector<uint16_t> ch1(1024);
     for (size_t i = 0; i < ch1.size(); ++i)
         ch1[i] = static_cast<uint16_t>(i * 64);
-    TDataFileContent c;
-    c.RecordLength = 1024;
-    c.Sources[1] = ch1.data();
-    c.Sources[2] = ch2.data();
-    WriteFileAtomic(base + ".DAT", FormatBinaryDataFile(c));
-    WriteFileAtomic(base + ".REF", "");
-    TSettings geg;
-    geg.SetlRecordLength(1024);
-    geg.SetSensitivity(1, 2);
-    geg.SetrSampleFrequency(50000);
-    geg.SetftDataFileType(ftBinary);
-    ASSERT_TRUE(geg.WriteSettingsFile(base + ".GEG"));
+    WriteWaveformFiles(base, ch1, 2, 50000);
+    if (HasFatalFailure()) return;
 
     OpenGenerator();
     TFunctionGenerator* g = FunctionGenerator;
@@ -217,13 +217,8 @@ TEST_F(GeneratorRestart, TheOffsetComesBackHoweverItWasEntered) {
         SCOPED_TRACE(std::string(c.Kind == kKindDC ? "DC level" : "offset") + " " +
                      std::to_string(c.Offset) + (c.Attenuator ? " at -20 dB" : " at 0 dB") +
                      (c.Keypad ? " by keypad" : " by slider"));
-        MainWindow->ExitButton->Click();
-        Application.ResetForTesting();
-        ForgetForms();
-        WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
-                 "[VoltmeterWindow]\nStartup=On\n");
-        StartProgram();
-        ASSERT_TRUE(VoltMeter->Visible());
+        StartAgainWithTheVoltmeter();
+        if (HasFatalFailure()) return;
         OpenGenerator();
         TFunctionGenerator* g = FunctionGenerator;
         if (c.Kind == kKindDC) {
@@ -299,13 +294,8 @@ TOutput OutputOf(const TKX520& hw) {
 // file with a generator section still brings its setting, and one without
 // leaves the generator as it is.
 TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
-    MainWindow->ExitButton->Click();
-    Application.ResetForTesting();
-    ForgetForms();
-    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
-             "[VoltmeterWindow]\nStartup=On\n");
-    StartProgram();
-    ASSERT_TRUE(VoltMeter->Visible());
+    StartAgainWithTheVoltmeter();
+    if (HasFatalFailure()) return;
     // A launcher button pressed or released.
     auto press = [](TSpeedButton* b, bool down) {
         b->SetDown(down);

@@ -63,14 +63,7 @@ protected:
     // recording canvas as the print does after its view copy.
     std::vector<std::string> PageTexts() {
         Main->Setting->CopyViewTo(*Main->MeasurementSetting);
-        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1000, 500);
-        HardCopyPage.LegendOffset = 0;
-        TRecordingCanvas canvas(1000, 500);
-        DrawHardCopy(&canvas);
-        std::vector<std::string> texts;
-        for (const std::string& line : canvas.Lines())
-            if (line.rfind("TextOut(", 0) == 0) texts.push_back(line);
-        return texts;
+        return HardCopyPageTexts(HardCopyScope);
     }
     // Whether the page prints the label followed by the text.
     bool PagePrints(const std::string& label, const std::string& text) {
