@@ -182,6 +182,23 @@ protected:
         EXPECT_NE(text.str().find("BackgroundColor"), std::string::npos);
     }
 
+    // SIGTERM to the program: it ends as its Exit does, with status 0 and
+    // its ini file written; ini is that file's text.
+    void TerminateAndReadIni(const fs::path& config, std::string& ini) {
+        kill(Kardeno, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
+            << "the program did not end (hang guard of 3 minutes)";
+        Kardeno = 0;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream in(config / "kardeno" / "Velmor.ini", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ini = text.str();
+        EXPECT_NE(ini.find("BackgroundColor"), std::string::npos);
+    }
+
     fs::path Program;
     fs::path Dir;
     std::string Display;
@@ -280,18 +297,10 @@ TEST_F(ProgramWithoutDisplay, SigtermWhileTheStartupBoxIsOpenEndsTheProgramAsExi
     EXPECT_EQ(name(box), name(launcher));
     EXPECT_NE(name(box).find("KX520"), std::string::npos) << name(box);
 
-    kill(Kardeno, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
-        << "the program did not end (hang guard of 3 minutes)";
-    Kardeno = 0;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(config / "kardeno" / "Velmor.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("BackgroundColor"), std::string::npos);
-    EXPECT_EQ(text.str().find('\r'), std::string::npos);
+    std::string ini;
+    TerminateAndReadIni(config, ini);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ini.find('\r'), std::string::npos);
     for (const fs::directory_entry& e : fs::directory_iterator(config / "kardeno"))
         EXPECT_EQ(e.path().extension(), ".ini") << e.path();
 }
@@ -331,17 +340,9 @@ TEST_F(ProgramWithoutDisplay, SigtermDuringARecordEndsTheProgramWithoutAQuestion
     }
     ASSERT_FALSE(dialog.empty()) << "no record ran (hang guard of 3 minutes)";
 
-    kill(Kardeno, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
-        << "the program did not end (hang guard of 3 minutes)";
-    Kardeno = 0;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(config / "kardeno" / "Velmor.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("BackgroundColor"), std::string::npos);
+    std::string ini;
+    TerminateAndReadIni(config, ini);
+    if (HasFatalFailure()) return;
     int saved = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(data))
         saved += e.path().filename().string().starts_with("REC_") && e.path().extension() == ".dat";
