@@ -105,11 +105,10 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove) {
-        // A component being freed can no longer be told anything.
-        FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), component),
-                            FFreeNotifies.end());
-    }
+    if (operation != opRemove) return;
+    // A component being freed can no longer be told anything.
+    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), component),
+                        FFreeNotifies.end());
     // Read from the live list: a handler may change it.
     for (size_t i = FComponents.size(); i-- > 0;) {
         if (i >= FComponents.size()) continue;

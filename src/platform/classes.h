@@ -10,7 +10,9 @@
 //
 // FreeNotification(other) asks to be told, through Notification(other,
 // opRemove), when other is freed; an owner is told of every component
-// inserted into or removed from it and passes the news on to its components.
+// inserted into or removed from it and passes a removal on to its components
+// (an insertion concerns the owner alone: passed on, it made a form of n
+// controls cost n * n calls to build).
 #pragma once
 
 #include "platform/object.h"
@@ -76,7 +78,7 @@ public:
 protected:
     // Told of components inserted into or removed from this one, and of the
     // destruction of components this one asked FreeNotification of. The
-    // default passes the news on to the owned components.
+    // default passes a removal on to the owned components.
     virtual void Notification(TComponent* component, TOperation operation);
     // Sets csDestroying (destructors that run without Free use it).
     void MarkDestroying() { FComponentState |= csDestroying; }

@@ -52,13 +52,18 @@ TEST(Components, FreeingOneTakesItOutOfItsOwner) {
     Logged owner(nullptr, "Owner");
     auto* a = new Logged(&owner, "A");
     auto* b = new Logged(&owner, "B");
+    auto* c = new Logged(&owner, "C");
     TComponent* freed = a;
     FreeAndNil(a);
     EXPECT_EQ(a, nullptr);
-    ASSERT_EQ(owner.ComponentCount(), 1);
+    ASSERT_EQ(owner.ComponentCount(), 2);
     EXPECT_EQ(owner.Components(0), b);
     using Told = std::vector<std::pair<TOperation, TComponent*>>;
-    EXPECT_EQ(owner.Told, (Told{{opInsert, freed}, {opInsert, b}, {opRemove, freed}}));
+    EXPECT_EQ(owner.Told,
+              (Told{{opInsert, freed}, {opInsert, b}, {opInsert, c}, {opRemove, freed}}));
+    // The owned components hear of a removal, not of an insertion.
+    EXPECT_EQ(b->Told, (Told{{opRemove, freed}}));
+    c->Free();
     owner.RemoveComponent(b); // no longer owned: not freed with the owner
     EXPECT_EQ(b->Owner(), nullptr);
     delete b;
