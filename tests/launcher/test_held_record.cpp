@@ -74,6 +74,12 @@ protected:
     // Exit by the launcher's button, the forms freed as at the end of the
     // run, and the program started again on the program ini file left.
     void ExitAndStartAgain() {
+        ASSERT_NO_FATAL_FAILURE(ExitAndFree());
+        StartProgram();
+    }
+    // Exit by the launcher's button and the forms freed as at the end of the
+    // run.
+    void ExitAndFree() {
         Main->ExitButton->Click();
         ASSERT_TRUE(Application.Terminated());
         Application.ResetForTesting();
@@ -95,7 +101,6 @@ protected:
         DisplaySettingsDialog = nullptr;
         CalibrationDialog = nullptr;
         SweepSetDlg = nullptr;
-        StartProgram();
     }
     std::string RateText(Extended rate) {
         return SampleFrequencyReadout(rate, Main->Texts->AppTextAt(6982));
@@ -332,7 +337,7 @@ TEST_F(HeldRecord, OpenedMeasurementBringsItsTimeAxisIntoALaterRun) {
         Application.ProcessMessages();
         for (size_t i = 0; i < saved.size(); ++i)
             EXPECT_EQ(Shown(items[i]), saved[i]) << "item " << items[i];
-        ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
+        ASSERT_NO_FATAL_FAILURE(ExitAndFree());
     }
 }
 

@@ -148,7 +148,8 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
     }
     if (put(0, plainUnit) && r.Decimals >= -finest) return r;
     const TVoltReadout plain = r;
-    const int step = std::min(static_cast<int>(std::floor(std::log10(magnitude) / 3)), 4);
+    const int step =
+        magnitude > 0 ? std::min(static_cast<int>(std::floor(std::log10(magnitude) / 3)), 4) : 0;
     if (step >= 1 && put(3 * step, kLargePrefixes[step - 1] + prefixUnit)) return r;
     r = plain;
     if (IntegerDigits(r.Digits, r.Decimals) + r.Decimals > totalDigits) r.Digits = Overflow(value);

@@ -251,6 +251,7 @@ TEST(VoltReadoutTexts, DigitsAndUnitOfOneValue) {
         {0.0209L, "W", "W", 2, 1.18e-4L, "20.9", "mW"},
         {0.2L, "mW", "W", 3, 0, "0.200", "W"},
         {0, "W", "W", 3, 0, "0.000", "W"},
+        {0, "V", "V", 2, 1e-4L, "0.0000", "V"}, // no magnitude to take a prefix from
         {0.0354L, "V", "V", 4, 0, "35.4", "mV"},
         {0.0004L, "V", "V", 2, 0, "400", micro + "V"},
         {0.004L, "V", "V", 2, 0, "4", "mV"},
