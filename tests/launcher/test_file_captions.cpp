@@ -145,6 +145,31 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
     EXPECT_EQ(Trans->Caption(), title);
 }
 
+// A saved and an opened record, then Erase: the recorder shows no record of
+// any file any more, so neither its caption nor its page (which names the
+// file a record was read from) names the file.
+TEST_F(FileCaptions, EraseTakesTheFileFromTheRecordersCaptionAndPage) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Main->Setting->SetrTransSampleTime(0.01);
+    Main->Setting->SetlRecordLength(100);
+    const std::string title = Title(15052);
+    RecordFromStart();
+    const std::string saved = TempDir + "/Erased Run.dat";
+    for (const int command : {5, 6}) { // Save measurement, Open measurement
+        SCOPED_TRACE(command == 5 ? "saved" : "opened");
+        if (command == 6) RecordFromStart();
+        FileCommand(Trans->MainMenu, command, saved);
+        ASSERT_EQ(Trans->Caption(), title + "  (" + saved + ")");
+        ASSERT_EQ(PageNames(HardCopyTrans, saved), command == 6);
+        Trans->EraseButton->Click();
+        Application.ProcessMessages();
+        EXPECT_EQ(Trans->Caption(), title);
+        EXPECT_FALSE(PageNames(HardCopyTrans, saved));
+    }
+}
+
 // The voltmeter's settings saved and read under a name with capitals and a
 // blank: that very file, no lower-case twin beside it; the generator plays
 // a measurement stored under such a name and shows the name as chosen.

@@ -906,13 +906,15 @@ void TTrans::DrawReferences() {
 void TTrans::EraseButtonClick(TObject*) {
     TKX520* hw = Driver();
     TSettings* s = Live();
-    // No record from now on: nothing to save, no file named, and the
+    // No record from now on: nothing to save, no file named (by the
+    // caption, the page, the PDF file's name or the comment lines), and the
     // settings for the next record frame the empty screen.
     lRecordedLength = -1;
     lShownLength = 0;
     lShownPostSamples = 0;
     rRecordSampleTime = 0;
     UpdateCaption(true, "");
+    if (L()) L()->ShownDataFiles[dtTrans].clear();
     if (hw) {
         int32_t last = std::clamp(hw->lMaxRecordLength, 0, kChannelBufferWords - 1);
         for (int n = 1; n <= std::min<int>(hw->nChannels, 4); ++n)
