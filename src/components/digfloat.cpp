@@ -435,7 +435,7 @@ void TDigitFloat::UpdateDigits() {
 }
 
 void TDigitFloat::ApplyText() {
-    FPoint->SetVisible(false);
+    FPoint->Place(FPoint->Left(), false);
     TEightSegment* sign = FDigits[SignCellPosition];
     sign->SetVisible(false);
     sign->SetLeft(0);
@@ -460,12 +460,12 @@ void TDigitFloat::ApplyNumber() {
     sign->SetValue(plan.SignValue);
     sign->SetVisible(plan.SignVisible);
     sign->SetArrow(plan.SignArrow);
-    if (plan.PointVisible) {
-        FPoint->SetLeft(FDigits[static_cast<size_t>(plan.PointBefore)]->Left() - FPoint->Width());
-        FPoint->SetVisible(true);
-    } else {
-        FPoint->SetVisible(false);
-    }
+    // The point moves at once with the digits drawn after this.
+    if (plan.PointVisible)
+        FPoint->Place(FDigits[static_cast<size_t>(plan.PointBefore)]->Left() - FPoint->Width(),
+                      true);
+    else
+        FPoint->Place(FPoint->Left(), false);
     FDrawnValue = FValue;
 }
 

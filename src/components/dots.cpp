@@ -76,6 +76,31 @@ void TDotsSegment::WndProc(TMessage& Message) {
                                    std::max(Height(), MinHeight));
 }
 
+void TDotsSegment::Place(int left, bool visible) {
+    const bool wasShown = Visible();
+    const int wasAt = Left();
+    if (visible) SetLeft(left);
+    SetVisible(visible); // drawn when it shows again
+    if (wasShown && (!visible || wasAt != Left())) Erase(wasAt);
+    if (visible && wasShown && wasAt != Left()) DrawDots();
+}
+
+void TDotsSegment::Erase(int left) {
+    if (!CanDraw()) return;
+    try {
+        TCanvas* c = DrawCanvas();
+        c->Pen->Mode = pmCopy;
+        c->Pen->Style = psSolid;
+        c->Pen->Width = 1;
+        c->Brush->Style = bsSolid;
+        c->Pen->Color = BackgroundColor();
+        c->Brush->Color = BackgroundColor();
+        c->Rectangle(left, Top(), left + Width(), Top() + Height());
+    } catch (const std::exception&) {
+        // The owner's next paint clears it.
+    }
+}
+
 void TDotsSegment::DrawDot(TCanvas* c, const TRect& box, bool lit) {
     if (!lit && DisabledColor() == BackgroundColor()) return;
     c->Pen->Color = lit ? EnabledColor() : DisabledColor();

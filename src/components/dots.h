@@ -52,6 +52,12 @@ public:
     void SetDotRadius(uint16_t r);
     // Draws the cell on DrawCanvas now (Redraw and Repaint do the same).
     void DrawDots();
+    // Shows the cell at left, or hides it (where it stands), drawing at once
+    // as the digit cells do: the place it leaves is cleared to the
+    // background and the new one drawn, so that the picture never holds the
+    // point where it stood with the digits of another reading until the
+    // owner's next paint.
+    void Place(int left, bool visible);
     void Redraw() override { DrawDots(); }
 
 protected:
@@ -61,6 +67,8 @@ protected:
 
 private:
     void DrawDot(TCanvas* c, const TRect& box, bool lit);
+    // Clears the cell's box at left to the background.
+    void Erase(int left);
 
     DotPosition FValue = dpBoth;
     uint16_t FOffSet = 0;

@@ -494,6 +494,37 @@ TEST_F(ReadOut, RendersOnlyTheLitSegmentsAndTheDot) {
     EXPECT_GT(limePixels, 100);
 }
 
+// A reading that changes its decimals with its value (a frequency passing
+// the kilo step: 998.67 Hz, 1.00134 kHz) moves the point at once with the
+// digits it draws: the picture never holds the new digits with the point
+// where the old decimals had it (1001.34 for 1.00134), not even before the
+// next paint.
+TEST_F(ReadOut, APointThatMovesWithTheDigitsDrawsAtOnce) {
+    auto* r = Make(6, 2);
+    r->SetEnabledColor(clLime);
+    r->SetDisabledColor(clBlack);
+    r->SetValue(998.67L);
+    Settle();
+    const struct {
+        int After;
+        Extended Value;
+    } steps[] = {{5, 1.00134L}, {2, 998.00L}, {5, 1.00200L}, {2, 1000.00L}, {5, 1.00134L},
+                 {0, 7.0L},     {3, 12.5L},   {3, NaN},      {2, 0.5L}};
+    for (const auto& s : steps) {
+        r->SetNumberOfDigitsAfterSeparator(s.After);
+        r->SetValue(s.Value);
+        const auto drawn = Snapshot(r);
+        r->Repaint();
+        const auto full = Snapshot(r);
+        EXPECT_EQ(drawn, full) << s.After << " decimals, " << static_cast<double>(s.Value) << ": "
+                               << ::testing::PrintToString(Differences(drawn, full));
+    }
+    r->SetText("Err");
+    const auto drawn = Snapshot(r);
+    r->Repaint();
+    EXPECT_EQ(drawn, Snapshot(r)) << "a text after a number";
+}
+
 TEST_F(ReadOut, APressOnACellArrivesInReadOutCoordinates) {
     auto* r = Make(6, 2);
     r->SetEraseLeadingZeros(false);
