@@ -179,6 +179,11 @@ public:
     // acquisition settings and the voltmeter's own acquisition follow.
     // Nothing when the button is already up.
     virtual void InstrumentWindowClosed(int instrument) = 0;
+    // The recorder's window is about to close while a record runs: whether
+    // the user ends the record, which is then asked to stop (true), or keeps
+    // it and the window (false). True without a question when no record
+    // runs, its end is already asked for, or the program is ending.
+    virtual bool EndRecordToClose() = 0;
 };
 
 // The registered launcher, or null while none is (before the launcher window

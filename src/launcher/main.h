@@ -148,6 +148,7 @@ public:
     // record (nothing of it is saved). A close request from the desktop
     // (SIGTERM) or a lost display is not asked about.
     bool EndRecordToExit();
+    bool EndRecordToClose() override;
     // The generator's output and frequency as they are now, kept for the
     // next start (and for the program settings dialog, which sets the
     // generator from them when it closes).

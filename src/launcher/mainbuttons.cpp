@@ -171,6 +171,12 @@ void TMainWindow::TransButtonClick(TObject*) {
         Hardware->StopMeasuring();
         Trans->Show();
     } else {
+        // The button raised while a record runs: the record is not ended
+        // unasked.
+        if (!EndRecordToClose()) {
+            TransButton->SetDown(true);
+            return;
+        }
         if (bTransientRecording) Hardware->bStopTransientRecord = true;
         Trans->Hide();
         for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton}) {

@@ -69,6 +69,19 @@ bool TMainWindow::EndRecordToExit() {
                                   MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+bool TMainWindow::EndRecordToClose() {
+    if (!bTransientRecording || bExiting || !Hardware || Hardware->bStopTransientRecord ||
+        Application.CloseRequested() || Application.Ending())
+        return true;
+    if (Application.MessageBox(Texts->AppTextOrEnglish<10293>(), Application.Title(),
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // Asked once: the ways the window closes after this find the end asked
+    // for. (The record may have ended by itself while the box was open.)
+    if (bTransientRecording) Hardware->bStopTransientRecord = true;
+    return true;
+}
+
 void TMainWindow::FinishExit() {
     if (!WriteIniFile()) ShowIniWriteFailure();
     Application.Terminate();

@@ -68,6 +68,11 @@ public:
     void InstrumentWindowClosed(int instrument) override {
         Log("InstrumentWindowClosed", instrument);
     }
+    bool EndRecordToClose() override {
+        Log("EndRecordToClose");
+        return EndRecordAnswer;
+    }
+    bool EndRecordAnswer = true;
 
 private:
     template <class... A> void Log(const std::string& name, A... args) {

@@ -6,7 +6,8 @@
 // the oscilloscope comes back with its horizontal zoom. So too after the
 // recorder opened a stored measurement, which holds the live settings and
 // puts the recorder's acquisition into the oscilloscope's record. And the
-// program's end while a record runs asks before it ends the record.
+// program's end, or the recorder's window closed, while a record runs asks
+// before it ends the record.
 #include "components/horaxis.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
@@ -364,6 +365,24 @@ protected:
             n += box.Text == Main->Texts->AppTextOrEnglish<1728>();
         return n;
     }
+    // The recorder closed after one question, its record ended early, the
+    // program still running.
+    void ExpectRecorderClosedAfterOneQuestion() {
+        EXPECT_EQ(CloseQuestions(), 1u);
+        EXPECT_FALSE(Trans->Visible());
+        EXPECT_FALSE(Main->TransButton->Down());
+        EXPECT_TRUE(Main->ScopeButton->Enabled());
+        EXPECT_FALSE(Main->bTransientRecording);
+        EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
+        EXPECT_FALSE(Application.Terminated());
+    }
+    // The questions before the recorder's window closes.
+    size_t CloseQuestions() const {
+        size_t n = 0;
+        for (const auto& box : Dialogs.Boxes)
+            n += box.Text == Main->Texts->AppTextOrEnglish<10293>();
+        return n;
+    }
 };
 
 // No keeps the record running to its end and the program with it: by the
@@ -401,6 +420,47 @@ TEST_F(ExitDuringRecord, YesEndsTheRecordAndTheProgram) {
     EXPECT_TRUE(Main->bExiting);
     EXPECT_LT(Main->Hardware->lTransientMeasured, 1000);
     EXPECT_NE(IniText().find("BackgroundColor"), std::string::npos);
+}
+
+// The recorder's window closed while it records, by its close box or by the
+// launcher's recorder button: the user is asked first. No keeps the window
+// and the record running to its end, whichever way was taken.
+TEST_F(ExitDuringRecord, ClosingTheRecorderAnsweredNoKeepsRecording) {
+    Dialogs.Answers = {IDNO, IDNO};
+    bool button = false;
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit(
+        [&] {
+            if (button)
+                Press(Main->TransButton, false);
+            else
+                Trans->Close();
+            button = true;
+            EXPECT_TRUE(Trans->Visible());
+            EXPECT_TRUE(Main->TransButton->Down());
+        },
+        2));
+    EXPECT_EQ(CloseQuestions(), 2u);
+    ASSERT_FALSE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, Application.Title());
+    EXPECT_EQ(Dialogs.Boxes[0].Flags & 0x0F, static_cast<unsigned>(MB_YESNO));
+    EXPECT_TRUE(Trans->Visible());
+    EXPECT_TRUE(Main->TransButton->Down());
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_GE(Main->Hardware->lTransientMeasured, 1000) << "the whole record";
+}
+
+// Yes ends the record and closes the window as before, after one question,
+// whichever way was taken; the launcher's other instruments come back.
+TEST_F(ExitDuringRecord, ClosingTheRecorderByItsCloseBoxAnsweredYesEndsTheRecord) {
+    Dialogs.Answers = {IDYES};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] { Trans->Close(); }));
+    ExpectRecorderClosedAfterOneQuestion();
+}
+
+TEST_F(ExitDuringRecord, ClosingTheRecorderByItsButtonAnsweredYesEndsTheRecord) {
+    Dialogs.Answers = {IDYES};
+    ASSERT_NO_FATAL_FAILURE(RecordAndExit([&] { Press(Main->TransButton, false); }));
+    ExpectRecorderClosedAfterOneQuestion();
 }
 
 // A close request from the desktop (SIGTERM: the platform closes the

@@ -165,6 +165,7 @@ TTrans::TTrans(TComponent* AOwner) : TForm(AOwner) {
     Display->SetAlign(alNone);
     OnResize = [this](TObject* s) { FormResize(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnHide = [this](TObject* s) { FormHide(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
@@ -1442,6 +1443,11 @@ void TTrans::FormShow(TObject*) {
 
 void TTrans::ReleaseLauncherButton() {
     if (TLauncherServices* l = L()) l->InstrumentWindowClosed(dtTrans);
+}
+
+void TTrans::FormCloseQuery(TObject*, bool& CanClose) {
+    // Closing the window ends a running record: the user is asked first.
+    if (TLauncherServices* l = L(); l && l->bTransientRecording) CanClose = l->EndRecordToClose();
 }
 
 void TTrans::FormClose(TObject*, TCloseAction&) {

@@ -49,6 +49,8 @@ public:
     // Saves the sample frequency, empties the record, pushes the settings.
     virtual void FormShow(TObject* Sender);
     // Puts the saved sample frequency back and releases the launcher button.
+    // While a record runs the user is asked before the window closes.
+    virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
     virtual void FormClose(TObject* Sender, TCloseAction& Action);
     virtual void FormHide(TObject* Sender);
     virtual void FormDestroy(TObject* Sender);
