@@ -446,10 +446,13 @@ bool TAutoDiskDlg::SaveOne(int kind) {
 
 void TAutoDiskDlg::SaveScopeRecord() {
     if (!bRunning) return;
-    SaveOne(dtScope);
+    const bool saved = SaveOne(dtScope);
     UpdateGauge();
     TSettings* live = Live();
-    if (live) live->SetamAcquisitionMode(amOneShot);
+    // The next measurement is armed while saving runs, and after a failed
+    // save; a stop clicked while this one was being saved has given back the
+    // mode from before, which stays.
+    if (live && (bRunning || !saved)) live->SetamAcquisitionMode(amOneShot);
     CaptionWaiting();
     if (bSpaceTimeOut) {
         bSpaceTimeOut = false;

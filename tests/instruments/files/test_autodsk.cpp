@@ -188,6 +188,26 @@ TEST_F(AutoDisk, ScopeCycleSavesEachMeasurementUnderItsMoment) {
     EXPECT_EQ(Saved(Path("prog/scope")).size(), 1u);
 }
 
+// Stop clicked while a measurement is being saved (the click is handled in the
+// messages the save lets run before it writes): that measurement is saved, and
+// the acquisition keeps the mode the stop gave back instead of being armed for
+// one more single measurement.
+TEST_F(AutoDisk, AStopDuringASaveKeepsTheModeItRestores) {
+    TSettings& live = *Fake->Setting;
+    live.SetamAcquisitionMode(amContinuous);
+    Dlg->FormActivate(Dlg);
+    Dlg->OKBtn->Click();
+    Record(4);
+    live.SetMeasureMoment(Moment(70));
+    live.SetamAcquisitionMode(amHold); // the driver holds after one shot
+    Later([&] { Dlg->CancelBtn->Click(); });
+    Dlg->SaveScopeRecord();
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
 TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
     struct Case {
         bool noRoom, throws;
