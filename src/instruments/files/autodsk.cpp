@@ -291,7 +291,7 @@ bool TAutoDiskDlg::SelectDirectory(const std::string& directory) {
 void TAutoDiskDlg::FormActivate(TObject*) {
     TLauncherServices* s = LauncherServices();
     TSettings* live = Live();
-    if (!bRunning) {
+    if (!bRunning && !bModeKept) {
         ApplyAutoDiskTexts();
         if (bFirstActivation && s && s->asApplicationSetting) {
             const std::string dir = bForRecorder ? s->asApplicationSetting->strTransDataDir()
@@ -306,6 +306,7 @@ void TAutoDiskDlg::FormActivate(TObject*) {
         if (live) {
             SavedAcquisitionMode = live->amAcquisitionMode();
             SavedTimeOut = live->rTrigTimeOut();
+            bModeKept = true;
             live->SetamAcquisitionMode(amHold);
             InfiniteTimeoutCheckBox->SetChecked(live->rTrigTimeOut() == -1);
         }
@@ -476,6 +477,7 @@ void TAutoDiskDlg::SaveTransientRecord() {
 void TAutoDiskDlg::CancelBtnClick(TObject*) {
     TSettings* live = Live();
     bRunning = false;
+    bModeKept = false;
     if (live) live->SetamAcquisitionMode(SavedAcquisitionMode);
     SetFormStyle(fsStayOnTop);
     Close();
@@ -519,6 +521,11 @@ void TAutoDiskDlg::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     live->SetrTrigTimeOut(0);
 }
 
-void TAutoDiskDlg::FormClose(TObject*, TCloseAction&) {}
+// Closed by its close box or Escape instead of its button: it stops as the
+// button does, so that the acquisition gets its mode back and no saving runs
+// on without the dialog that stops it.
+void TAutoDiskDlg::FormClose(TObject*, TCloseAction&) {
+    if (bModeKept) CancelBtnClick(CancelBtn);
+}
 
 } // namespace kardeno

@@ -208,6 +208,42 @@ TEST_F(AutoDisk, AStopDuringASaveKeepsTheModeItRestores) {
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
+// The dialog activated again in the same showing (the user clicked another
+// window and came back), then left by its button, its close box or Escape
+// (both close the form), idle or saving: the oscilloscope measures on as it
+// did before the dialog opened, and no saving runs on.
+TEST_F(AutoDisk, EveryWayOutGivesBackTheModeFromBeforeTheDialog) {
+    enum class Out { Button, Close };
+    for (bool saving : {false, true})
+        for (Out out : {Out::Button, Out::Close}) {
+            SCOPED_TRACE(std::string(saving ? "saving, " : "idle, ") +
+                         (out == Out::Button ? "button" : "close"));
+            MakeDialog();
+            TSettings& live = *Fake->Setting;
+            live.SetrTrigTimeOut(0.5);
+            live.SetamAcquisitionMode(amContinuous);
+            Dlg->FormActivate(Dlg);
+            Dlg->InfiniteTimeoutCheckBox->SetChecked(true);
+            Dlg->FormActivate(Dlg);
+            EXPECT_TRUE(Dlg->InfiniteTimeoutCheckBox->Checked());
+            if (saving) {
+                Dlg->OKBtn->Click();
+                Dlg->FormActivate(Dlg);
+            }
+            if (out == Out::Button)
+                Dlg->CancelBtn->Click();
+            else
+                Dlg->Close();
+            EXPECT_FALSE(Dlg->bRunning);
+            EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+            EXPECT_EQ(live.rTrigTimeOut(), 0.5);
+            Record(4);
+            live.SetMeasureMoment(Moment(70));
+            Dlg->SaveScopeRecord();
+            EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+        }
+}
+
 TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
     struct Case {
         bool noRoom, throws;
