@@ -291,7 +291,7 @@ bool TAutoDiskDlg::SelectDirectory(const std::string& directory) {
 void TAutoDiskDlg::FormActivate(TObject*) {
     TLauncherServices* s = LauncherServices();
     TSettings* live = Live();
-    if (!bRunning) {
+    if (!bRunning && !bModeKept) {
         ApplyAutoDiskTexts();
         if (bFirstActivation && s && s->asApplicationSetting) {
             const std::string dir = bForRecorder ? s->asApplicationSetting->strTransDataDir()
@@ -306,6 +306,7 @@ void TAutoDiskDlg::FormActivate(TObject*) {
         if (live) {
             SavedAcquisitionMode = live->amAcquisitionMode();
             SavedTimeOut = live->rTrigTimeOut();
+            bModeKept = true;
             live->SetamAcquisitionMode(amHold);
             InfiniteTimeoutCheckBox->SetChecked(live->rTrigTimeOut() == -1);
         }
@@ -446,10 +447,13 @@ bool TAutoDiskDlg::SaveOne(int kind) {
 
 void TAutoDiskDlg::SaveScopeRecord() {
     if (!bRunning) return;
-    SaveOne(dtScope);
+    const bool saved = SaveOne(dtScope);
     UpdateGauge();
     TSettings* live = Live();
-    if (live) live->SetamAcquisitionMode(amOneShot);
+    // The next measurement is armed while saving runs, and after a failed
+    // save; a stop clicked while this one was being saved has given back the
+    // mode from before, which stays.
+    if (live && (bRunning || !saved)) live->SetamAcquisitionMode(amOneShot);
     CaptionWaiting();
     if (bSpaceTimeOut) {
         bSpaceTimeOut = false;
@@ -473,6 +477,7 @@ void TAutoDiskDlg::SaveTransientRecord() {
 void TAutoDiskDlg::CancelBtnClick(TObject*) {
     TSettings* live = Live();
     bRunning = false;
+    bModeKept = false;
     if (live) live->SetamAcquisitionMode(SavedAcquisitionMode);
     SetFormStyle(fsStayOnTop);
     Close();
@@ -516,6 +521,11 @@ void TAutoDiskDlg::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     live->SetrTrigTimeOut(0);
 }
 
-void TAutoDiskDlg::FormClose(TObject*, TCloseAction&) {}
+// Closed by its close box or Escape instead of its button: it stops as the
+// button does, so that the acquisition gets its mode back and no saving runs
+// on without the dialog that stops it.
+void TAutoDiskDlg::FormClose(TObject*, TCloseAction&) {
+    if (bModeKept) CancelBtnClick(CancelBtn);
+}
 
 } // namespace kardeno

@@ -115,6 +115,10 @@ public:
     bool bStopPending = false;
     TAcquisitionMode SavedAcquisitionMode = amContinuous;
     Extended SavedTimeOut = 0;
+    // The dialog is open and has kept the acquisition mode and time-out it
+    // gives back at its stop: a later activation of the same showing (the
+    // user clicked another window and came back) keeps nothing again.
+    bool bModeKept = false;
     bool bSpaceTimeOut = false;
     Extended SpaceSavedTimeOut = 0;
 

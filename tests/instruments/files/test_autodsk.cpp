@@ -188,6 +188,62 @@ TEST_F(AutoDisk, ScopeCycleSavesEachMeasurementUnderItsMoment) {
     EXPECT_EQ(Saved(Path("prog/scope")).size(), 1u);
 }
 
+// Stop clicked while a measurement is being saved (the click is handled in the
+// messages the save lets run before it writes): that measurement is saved, and
+// the acquisition keeps the mode the stop gave back instead of being armed for
+// one more single measurement.
+TEST_F(AutoDisk, AStopDuringASaveKeepsTheModeItRestores) {
+    TSettings& live = *Fake->Setting;
+    live.SetamAcquisitionMode(amContinuous);
+    Dlg->FormActivate(Dlg);
+    Dlg->OKBtn->Click();
+    Record(4);
+    live.SetMeasureMoment(Moment(70));
+    live.SetamAcquisitionMode(amHold); // the driver holds after one shot
+    Later([&] { Dlg->CancelBtn->Click(); });
+    Dlg->SaveScopeRecord();
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// The dialog activated again in the same showing (the user clicked another
+// window and came back), then left by its button, its close box or Escape
+// (both close the form), idle or saving: the oscilloscope measures on as it
+// did before the dialog opened, and no saving runs on.
+TEST_F(AutoDisk, EveryWayOutGivesBackTheModeFromBeforeTheDialog) {
+    enum class Out { Button, Close };
+    for (bool saving : {false, true})
+        for (Out out : {Out::Button, Out::Close}) {
+            SCOPED_TRACE(std::string(saving ? "saving, " : "idle, ") +
+                         (out == Out::Button ? "button" : "close"));
+            MakeDialog();
+            TSettings& live = *Fake->Setting;
+            live.SetrTrigTimeOut(0.5);
+            live.SetamAcquisitionMode(amContinuous);
+            Dlg->FormActivate(Dlg);
+            Dlg->InfiniteTimeoutCheckBox->SetChecked(true);
+            Dlg->FormActivate(Dlg);
+            EXPECT_TRUE(Dlg->InfiniteTimeoutCheckBox->Checked());
+            if (saving) {
+                Dlg->OKBtn->Click();
+                Dlg->FormActivate(Dlg);
+            }
+            if (out == Out::Button)
+                Dlg->CancelBtn->Click();
+            else
+                Dlg->Close();
+            EXPECT_FALSE(Dlg->bRunning);
+            EXPECT_EQ(live.amAcquisitionMode(), amContinuous);
+            EXPECT_EQ(live.rTrigTimeOut(), 0.5);
+            Record(4);
+            live.SetMeasureMoment(Moment(70));
+            Dlg->SaveScopeRecord();
+            EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+        }
+}
+
 TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
     struct Case {
         bool noRoom, throws;
