@@ -13,7 +13,7 @@ using namespace kardeno;
 
 namespace {
 
-const Extended Sqrt2 = std::sqrt(Extended{2});
+const Extended kRootTwo = std::sqrt(Extended{2});
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 
@@ -24,15 +24,15 @@ const std::vector<Extended> Lengths{32768, 20000, 10000, 5000, 2000, 1000, 500, 
 // ------------------------------------------------------------ zoom and move
 
 TEST(TransKeyRules, ZoomStepsGoByHalfOctavesAndDownStopsAtTheRecordEnd) {
-    EXPECT_NEAR(TransZoomInStep(1), Sqrt2, 1e-12);
+    EXPECT_NEAR(TransZoomInStep(1), kRootTwo, 1e-12);
     EXPECT_NEAR(TransZoomInStep(TransZoomInStep(1)), 2, 1e-12);
     struct Case {
         int32_t L, O;
         Extended g, expected;
     } cases[] = {
         {1000, 0, 1.5, 1.0},    {1000, 600, 2, 2.5}, // the step (√2) would show past the end
-        {1000, 1000, 2, Sqrt2},                      // O = L: no division by zero, bound 1
-        {1000, 1200, 2, Sqrt2},                      // O past L (a cut record length)
+        {1000, 1000, 2, kRootTwo},                      // O = L: no division by zero, bound 1
+        {1000, 1200, 2, kRootTwo},                      // O past L (a cut record length)
         {1000, 0, 1, 1.0},                           // never wider than the record
     };
     for (const Case& c : cases)
@@ -64,7 +64,7 @@ TEST(TransKeyRules, CtrlZoomsKeepTheRightEdge) {
     // Span 5000 from 3000: right edge 8000 kept.
     TTransHorView out = TransZoomOutKeepRight(10000, {2, 3000});
     EXPECT_EQ(out.Offset, 929);
-    EXPECT_NEAR(out.Gain, Sqrt2, 1e-12);
+    EXPECT_NEAR(out.Gain, kRootTwo, 1e-12);
     EXPECT_EQ(out.Offset + std::lround(10000 / out.Gain), 8000);
     // Too near the start: from 0 to the old right edge 6000.
     out = TransZoomOutKeepRight(10000, {2, 1000});
@@ -77,7 +77,7 @@ TEST(TransKeyRules, CtrlZoomsKeepTheRightEdge) {
 
     auto in = TransZoomInKeepRight(10000, {2, 3000}, 100);
     ASSERT_TRUE(in);
-    EXPECT_NEAR(in->Gain, 2 * Sqrt2, 1e-12);
+    EXPECT_NEAR(in->Gain, 2 * kRootTwo, 1e-12);
     EXPECT_EQ(in->Offset, 4464);
     EXPECT_FALSE(TransZoomInKeepRight(10000, {2, 3000}, 2.5)); // beyond the scroll bar
 }

@@ -97,7 +97,7 @@ struct Window {
 TEST(VoltLayoutSlots, TableOfModes) {
     struct Row {
         TMeasureMode mode;
-        std::array<int, 4> slots;
+        std::array<int, 4> order;
         std::array<bool, 4> second;
     };
     const Row rows[] = {
@@ -120,7 +120,7 @@ TEST(VoltLayoutSlots, TableOfModes) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.mode));
-        EXPECT_EQ(VoltSlotChannels(r.mode), r.slots);
+        EXPECT_EQ(VoltSlotChannels(r.mode), r.order);
         EXPECT_EQ(VoltSecondRowChannels(r.mode), r.second);
     }
 }
