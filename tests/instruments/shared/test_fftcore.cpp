@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <numbers>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kardeno;
@@ -16,9 +19,14 @@ namespace {
 using TLongComplex = std::complex<long double>;
 
 // The plain transform, in long double: X[k] = sum x[j] exp(sign 2 pi i j k / n).
-// Only the bins listed are computed (all when none are).
+// Only the bins listed are computed (all when none are). Each kernel is
+// checked against the same signals: a transform is computed once.
 std::vector<TLongComplex> DirectDFT(const std::vector<double>& re, const std::vector<double>& im,
                                     int sign, std::vector<int64_t> bins = {}) {
+    using TKey = std::tuple<std::vector<double>, std::vector<double>, int, std::vector<int64_t>>;
+    static std::map<TKey, std::vector<TLongComplex>> done;
+    TKey key{re, im, sign, bins};
+    if (auto it = done.find(key); it != done.end()) return it->second;
     const int64_t n = static_cast<int64_t>(re.size());
     if (bins.empty())
         for (int64_t k = 0; k < n; ++k)
@@ -40,7 +48,7 @@ std::vector<TLongComplex> DirectDFT(const std::vector<double>& re, const std::ve
         }
         out.emplace_back(sr, si);
     }
-    return out;
+    return done.emplace(std::move(key), std::move(out)).first->second;
 }
 
 struct TSignal {
