@@ -109,6 +109,11 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     // A component being freed can no longer be told anything.
     FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), component),
                         FFreeNotifies.end());
+    // While this component goes as a whole, its own components go one after
+    // the other with it; what one must know of another's going it learns by
+    // their FreeNotification link. Passed round all of them, each removal
+    // made freeing a form quadratic in its controls and menu items.
+    if (Destroying() && component && component->FOwner == this) return;
     // Read from the live list: a handler may change it.
     for (size_t i = FComponents.size(); i-- > 0;) {
         if (i >= FComponents.size()) continue;

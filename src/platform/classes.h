@@ -10,9 +10,11 @@
 //
 // FreeNotification(other) asks to be told, through Notification(other,
 // opRemove), when other is freed; an owner is told of every component
-// inserted into or removed from it and passes a removal on to its components
-// (an insertion concerns the owner alone: passed on, it made a form of n
-// controls cost n * n calls to build).
+// inserted into or removed from it and passes a removal on to its components,
+// except while it is freed itself: then its components go with it and learn
+// of each other's going only through FreeNotification. (An insertion
+// concerns the owner alone. Passed round, the news made building and freeing
+// a form of n controls cost n * n calls.)
 #pragma once
 
 #include "platform/object.h"

@@ -69,6 +69,34 @@ TEST(Components, FreeingOneTakesItOutOfItsOwner) {
     delete b;
 }
 
+// An owner freed as a whole frees its components without passing each
+// one's going round the others; the one linked by FreeNotification is told.
+TEST(Components, AnOwnerFreedAsAWholeTellsTheLinkedOnesOnly) {
+    struct Noting : Logged {
+        using Logged::Logged;
+
+    protected:
+        void Notification(TComponent* c, TOperation op) override {
+            if (op == opRemove) g_notifications.push_back(Name() + " told of " + c->Name());
+            Logged::Notification(c, op);
+        }
+    };
+    auto* owner = new Logged(nullptr, "Owner");
+    auto* watcher = new Noting(owner, "Watcher");
+    new Noting(owner, "Bystander");
+    auto* watched = new Logged(owner, "Watched");
+    new Logged(owner, "Last");
+    watched->FreeNotification(watcher);
+    g_notifications.clear();
+    owner->Free();
+    EXPECT_EQ(g_notifications,
+              (std::vector<std::string>{"before Owner (destroying)", "before Last (destroying)",
+                                        "~Last", "before Watched (destroying)", "~Watched",
+                                        "Watcher told of Watched", "before Bystander (destroying)",
+                                        "~Bystander", "before Watcher (destroying)", "~Watcher",
+                                        "~Owner"}));
+}
+
 TEST(Components, AFreeNotificationClientIsTold) {
     auto* shared = new Logged(nullptr, "Popup");
     Logged user(nullptr, "Form");
