@@ -2,7 +2,9 @@
 // (channel 1 a 1 kHz sine): a record held in the oscilloscope keeps the time
 // base it was measured with when File > Read settings opens a settings file
 // on another time base, so its frequency and cursor times read as before;
-// the next record is measured on the file's time base.
+// the next record is measured on the file's time base. An opened record
+// held in the oscilloscope and the spectrum analyzer keeps its lines, its
+// spectrum and its printed trace when the spectrum's record length changes.
 #include "components/horaxis.h"
 #include "components/trigpos.h"
 #include "components/vscursor.h"
@@ -64,6 +66,27 @@ protected:
     std::vector<std::string> PageTexts() {
         Main->Setting->CopyViewTo(*Main->MeasurementSetting);
         return HardCopyPageTexts(HardCopyScope);
+    }
+    // The columns inside the graticule where the page draws channel 1's
+    // trace, as the print draws it.
+    int PageTraceColumns() {
+        TApplicationSettings& app = *Main->asApplicationSetting;
+        app.SetbColorHardcopy(true);
+        Main->Setting->CopyViewTo(*Main->MeasurementSetting);
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
+        HardCopyPage.LegendOffset = 0;
+        TRecordingCanvas page(1400, 1000);
+        DrawHardCopy(&page);
+        const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
+        const int32_t left = HardCopyLayout.GraticuleLeft;
+        const int32_t right = left + HardCopyLayout.GraticuleWidth;
+        int traced = 0;
+        for (const std::string& line : page.Lines()) {
+            if (line.rfind("LineTo(", 0) != 0 || line.find(pen) == std::string::npos) continue;
+            const int x = std::stoi(line.substr(7));
+            if (x > left && x < right) ++traced;
+        }
+        return traced;
     }
     // Whether the page prints the label followed by the text.
     bool PagePrints(const std::string& label, const std::string& text) {
@@ -434,6 +457,87 @@ TEST_F(HeldRecord, XYPageCursorLinesStandAtThePrintedXVoltages) {
     };
     EXPECT_NEAR(at["psDot"], pageX(xLeft), 3) << xLeft << " V";
     EXPECT_NEAR(at["psDash"], pageX(xRight), 3) << xRight << " V";
+}
+
+// A measurement of 1000 samples at 10 kHz opened in the oscilloscope and
+// the spectrum analyzer, then the spectrum's Timebase > record length list
+// used while the record is held: the record keeps its samples, the
+// spectrum its own lines with the 1 kHz sine at 1 kHz, and the
+// oscilloscope's page its trace.
+TEST_F(HeldRecord, SpectrumRecordLengthLeavesTheOpenedRecordAsItIs) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    live.SetrSampleFrequency(10000);
+    live.SetlRecordLength(1000);
+    Application.ProcessMessages();
+    Measure(600);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    const std::string file = TempDir + "/Spek1 Test.dat";
+    Dialogs.AnswerFile(file);
+    MenuItemAt(Scope->MainMenu->Items(), {smFile, 5})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(FileExists(file));
+    Main->SpectrumButton->SetDown(true);
+    Main->SpectrumButton->OnClick(Main->SpectrumButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Spectrum->Visible());
+    for (TForm* w : {static_cast<TForm*>(Scope), static_cast<TForm*>(Spectrum)}) {
+        Dialogs.AnswerFile(file);
+        TMenuItem* bar = w == Scope ? Scope->MainMenu->Items() : Spectrum->MainMenu->Items();
+        MenuItemAt(bar, {smFile, 6})->Click();
+        Application.ProcessMessages();
+    }
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    ASSERT_EQ(live.lRecordLength(), 1000);
+    ASSERT_EQ(live.lPostSamples(), 500);
+    // The frequency the spectrum's axis gives its highest line.
+    auto peak = [] {
+        int32_t best = 1;
+        for (int32_t i = 1; i < SpectrumBins; ++i)
+            if (LinSpectrum[1][i] > LinSpectrum[1][best]) best = i;
+        return static_cast<double>(best / Spectrum->Display->HorAxis->SampleFrequency());
+    };
+    const std::string lines = Spectrum->ReadoutBar->GetText(1);
+    const double line = 10000.0 / 2 / SpectrumBins;
+    ASSERT_NEAR(peak(), 1000, line);
+    const int traced = PageTraceColumns();
+    ASSERT_GT(traced, HardCopyLayout.GraticuleWidth / 2);
+    const std::string length = Main->Texts->AppTextAt(4810) + Scope->ReadoutBar->GetText(1);
+
+    // Timebase > record length > 1024 lines.
+    const auto& lengths = Main->MenuTables.FFTLengthMenuValues;
+    int index = -1;
+    for (int i = lengths.LowIndex; i <= lengths.HighIndex && index < 0; ++i)
+        if (lengths[i].Value == 2048) index = i;
+    ASSERT_GE(index, 0);
+    MenuItemAt(Spectrum->MainMenu->Items(), {smTimebase, 1, index})->Click();
+    Application.ProcessMessages();
+    // The next record's: 2048 samples after the trigger at its pre-trigger.
+    EXPECT_EQ(live.lRecordLength(), 4096);
+    EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), lines);
+    EXPECT_NEAR(peak(), 1000, line);
+    // A redraw of the held record, and its reprocessing.
+    Spectrum->ApplySettingsToDisplay();
+    Spectrum->DrawSpectra();
+    EXPECT_NEAR(peak(), 1000, line);
+    Spectrum->ProcessNewMeasurement();
+    EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), lines);
+    EXPECT_NEAR(peak(), 1000, line);
+    // The oscilloscope's page: the record's length and its trace.
+    Scope->DrawMeasurement();
+    EXPECT_TRUE(PagePrints("", length));
+    EXPECT_EQ(PageTraceColumns(), traced);
+
+    // Running again, the records have the lines chosen.
+    Spectrum->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_NE(live.amAcquisitionMode(), amHold);
+    Measure(600);
+    EXPECT_EQ(SpectrumBins, 1024);
+    EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), "1024" + Main->Texts->AppTextAt(7106));
+    EXPECT_NEAR(peak(), 1000, 10000.0 / 2 / 1024);
 }
 
 } // namespace

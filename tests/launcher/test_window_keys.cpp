@@ -425,6 +425,8 @@ TEST_F(WindowKeys, SpectrumAnalyzerTableFromTheWindowAndItsValuesWindow) {
 // F12 from 256 lines steps up through every length of the spectrum's own
 // list to its top, F11 then down through every one to its bottom; a step
 // beyond either end changes nothing. The list marks each length stepped to.
+// The acquisition holds: the lines stepped to are the next record's, the
+// held record keeps its own.
 TEST_F(WindowKeys, SpectrumRecordLengthKeysStepThroughItsOwnLengths) {
     Open(&TLauncherServices::SpectrumButton);
     S().SetamAcquisitionMode(amHold);
@@ -440,15 +442,18 @@ TEST_F(WindowKeys, SpectrumRecordLengthKeysStepThroughItsOwnLengths) {
     ASSERT_NE(at, lengths.end());
     list->Items(static_cast<int>(at - lengths.begin()))->Click();
     Application.ProcessMessages();
-    ASSERT_EQ(SpectrumBins, 256);
-    // The lines shown and the one length the list marks.
+    const int32_t held = SpectrumBins;
+    // The next record's lines (its samples after the trigger: the spectrum
+    // measures from the trigger on) and the one length the list marks.
     const auto shown = [&] {
+        EXPECT_EQ(SpectrumBins, held) << "the held record's";
         std::vector<int> marked;
         for (int i = 0; i < list->Count(); ++i)
             if (list->Items(i)->Checked()) marked.push_back(i);
         const size_t i = marked.size() == 1 ? static_cast<size_t>(marked[0]) : lengths.size();
-        return std::make_pair(SpectrumBins, i < lengths.size() ? lengths[i] / 2 : -1);
+        return std::make_pair(S().lPostSamples() / 2, i < lengths.size() ? lengths[i] / 2 : -1);
     };
+    ASSERT_EQ(shown().first, 256);
     std::vector<int32_t> up, down, expectedUp, expectedDown;
     for (auto it = std::make_reverse_iterator(at); it != lengths.rend(); ++it)
         expectedUp.push_back(*it / 2);

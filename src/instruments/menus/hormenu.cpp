@@ -548,6 +548,8 @@ void RecLenMenuItemClickHandler(TObject* Sender) {
                                      spectrumPopup};
     TSettings& settings = MenuContext.Settings();
     const int32_t oldLength = settings.lRecordLength();
+    const int32_t offset = settings.lHorOffset();
+    const bool held = settings.amAcquisitionMode() == amHold;
     WithNotificationOff(settings, [&] {
         int index = CheckInLists(lists, Sender);
         if (index < 0) return;
@@ -575,6 +577,12 @@ void RecLenMenuItemClickHandler(TObject* Sender) {
             int32_t length = 0;
             if (AskRecordLength(over, length)) settings.SetlRecordLength(length);
         }
+        RefreshValueTables();
+        if (isSpectrum) settings.SetlPostSamples(settings.lRecordLength());
+        // A held record keeps its samples and the window's view of them: the
+        // length is the next record's.
+        if (held) settings.SetlHorOffset(offset);
+        PadRecords(oldLength, PaddedChannelCount(DriverChannels()));
         // The FFT unit reads the live settings it was given; until the
         // spectrum window gave them, these.
         TSettings* given = SpectrumInput.Setting;
@@ -583,11 +591,7 @@ void RecLenMenuItemClickHandler(TObject* Sender) {
         SpectrumInput.Setting = given;
         SpectrumBins = FFTLength / 2;
         TSpectrum* sp = MenuContext.Spectrum;
-        if (sp && sp->Visible() && settings.amAcquisitionMode() == amHold)
-            sp->ProcessNewMeasurement();
-        RefreshValueTables();
-        if (isSpectrum) settings.SetlPostSamples(settings.lRecordLength());
-        PadRecords(oldLength, PaddedChannelCount(DriverChannels()));
+        if (sp && sp->Visible() && held) sp->ProcessNewMeasurement();
     });
 }
 

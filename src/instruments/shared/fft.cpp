@@ -251,7 +251,9 @@ void FreeSpectrumBuffers() {
 // ------------------------------------------------------------ FFT length
 
 int32_t GetFFTLength() {
-    const TSettings& s = Live();
+    // A held record is transformed over its own length, whatever is set
+    // for the next one.
+    const TSettings& s = RecordSettings();
     int64_t d = int64_t{s.lRecordLength()} - s.lPreSamples();
     if (d < 16) d = 16;
     const double log2d = LogBase2(static_cast<double>(d));

@@ -167,7 +167,8 @@ extern std::function<void(int32_t k)> DFTProgressHook;
 void AllocateSpectrumBuffers();
 void FreeSpectrumBuffers();
 
-// The FFT length for the live record: the post-trigger part d (at least 16)
+// The FFT length for the record on show (the held record's while the
+// acquisition holds, else the live one's): the post-trigger part d (at least 16)
 // rounded down to a power of two; d = lMaxRecordLength rounds to the nearest
 // one (65520 -> 65536) and 32760..65534 give 32768. At most 131072. Only
 // returns: callers store it in FFTLength and half of it in SpectrumBins.
