@@ -88,17 +88,20 @@ void TDotsSegment::Place(int left, bool visible) {
 void TDotsSegment::Erase(int left) {
     if (!CanDraw()) return;
     try {
-        TCanvas* c = DrawCanvas();
-        c->Pen->Mode = pmCopy;
-        c->Pen->Style = psSolid;
-        c->Pen->Width = 1;
-        c->Brush->Style = bsSolid;
-        c->Pen->Color = BackgroundColor();
-        c->Brush->Color = BackgroundColor();
-        c->Rectangle(left, Top(), left + Width(), Top() + Height());
+        ClearBox(DrawCanvas(), left);
     } catch (const std::exception&) {
         // The owner's next paint clears it.
     }
+}
+
+void TDotsSegment::ClearBox(TCanvas* c, int left) {
+    c->Pen->Mode = pmCopy;
+    c->Pen->Style = psSolid;
+    c->Pen->Width = 1;
+    c->Brush->Style = bsSolid;
+    c->Pen->Color = BackgroundColor();
+    c->Brush->Color = BackgroundColor();
+    c->Rectangle(left, Top(), left + Width(), Top() + Height());
 }
 
 void TDotsSegment::DrawDot(TCanvas* c, const TRect& box, bool lit) {
@@ -112,13 +115,7 @@ void TDotsSegment::DrawDots() {
     if (!Visible() || !CanDraw()) return;
     try {
         TCanvas* c = DrawCanvas();
-        c->Pen->Mode = pmCopy;
-        c->Pen->Style = psSolid;
-        c->Pen->Width = 1;
-        c->Brush->Style = bsSolid;
-        c->Pen->Color = BackgroundColor();
-        c->Brush->Color = BackgroundColor();
-        c->Rectangle(Left(), Top(), Left() + Width(), Top() + Height());
+        ClearBox(c, Left());
         const TDotBoxes boxes = DotBoxes(Left(), Top(), Width(), Height(), FOffSet, FDotRadius);
         DrawDot(c, boxes.Bottom, Enabled() && (FValue == dpBoth || FValue == dpBottom));
         DrawDot(c, boxes.Top, Enabled() && (FValue == dpBoth || FValue == dpTop));

@@ -69,6 +69,8 @@ private:
     void DrawDot(TCanvas* c, const TRect& box, bool lit);
     // Clears the cell's box at left to the background.
     void Erase(int left);
+    // Fills the cell's box at left with the background on c.
+    void ClearBox(TCanvas* c, int left);
 
     DotPosition FValue = dpBoth;
     uint16_t FOffSet = 0;

@@ -50,6 +50,15 @@ protected:
         Application.ProcessMessages();
     }
     std::string Title(int offset) const { return Main->Texts->AppTextAt(offset); }
+    // The program started and its recorder opened, set for 100 samples of
+    // 10 ms.
+    void StartRecorder() {
+        StartProgram();
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        Main->Setting->SetrTransSampleTime(0.01);
+        Main->Setting->SetlRecordLength(100);
+    }
     // Whether the page names the file (its whole name, as opened).
     static bool PageNames(uint8_t code, const std::string& file) {
         for (const std::string& line : HardCopyPageTexts(code))
@@ -107,11 +116,7 @@ TEST_F(FileCaptions, SaveAndOpenNameTheMeasurementUntilALiveRecord) {
 }
 
 TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
-    StartProgram();
-    Press(Main->TransButton, true);
-    ASSERT_TRUE(Trans->Visible());
-    Main->Setting->SetrTransSampleTime(0.01);
-    Main->Setting->SetlRecordLength(100);
+    ASSERT_NO_FATAL_FAILURE(StartRecorder());
     const std::string title = Title(15052);
     ASSERT_EQ(Trans->Caption(), title);
     // A record to save (an empty recorder has none).
@@ -149,11 +154,7 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
 // any file any more, so neither its caption nor its page (which names the
 // file a record was read from) names the file.
 TEST_F(FileCaptions, EraseTakesTheFileFromTheRecordersCaptionAndPage) {
-    StartProgram();
-    Press(Main->TransButton, true);
-    ASSERT_TRUE(Trans->Visible());
-    Main->Setting->SetrTransSampleTime(0.01);
-    Main->Setting->SetlRecordLength(100);
+    ASSERT_NO_FATAL_FAILURE(StartRecorder());
     const std::string title = Title(15052);
     RecordFromStart();
     const std::string saved = TempDir + "/Erased Run.dat";
