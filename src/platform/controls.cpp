@@ -8,6 +8,7 @@
 #include "platform/forms.h"
 #include "platform/raster.h"
 #include "platform/sysutils.h"
+#include "platform/wmframe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -1231,11 +1232,19 @@ void TWinControl::InitWidget() {
 void TWinControl::ApplyGeometry() {
     if (!FWidget) return;
     if (IsTopLevel()) {
-        // Qt puts a made window it knows no frame of by its client area: the
-        // frame read last puts the client area inside the frame at Left/Top.
+        // Qt puts a made window it knows no frame of by its client area (also
+        // when the window manager has framed it and Qt has not read that):
+        // the frame read last puts the client area inside the frame at
+        // Left/Top.
+        // Where the window manager tells frames, Qt's move() offsets the
+        // client area by the frame Qt has read, which may lag behind the one
+        // read last: the difference is made up.
         QPoint corner(FLeft, FTop);
-        if (FWidget->testAttribute(Qt::WA_WState_Created) &&
-            FWidget->frameGeometry() == FWidget->geometry())
+        if (FWidget->testAttribute(Qt::WA_WState_Created) && detail::WindowFrameTold(FWidget))
+            corner +=
+                QPoint(FFrameLeft, FFrameTop) - (FWidget->geometry().topLeft() - FWidget->pos());
+        else if (FWidget->testAttribute(Qt::WA_WState_Created) &&
+                 FWidget->frameGeometry() == FWidget->geometry())
             corner += QPoint(FFrameLeft, FFrameTop);
         FWidget->move(corner);
         FWidget->resize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1) + FClientOffsetY);
@@ -1261,7 +1270,7 @@ void TWinControl::SetClientOffsetY(int value) {
 
 void TWinControl::ReadFrameFromWidget() {
     if (!FWidget || !IsTopLevel() || !FWidget->isVisible()) return;
-    QRect frame = FWidget->frameGeometry();
+    QRect frame = detail::WindowFrameRect(FWidget);
     QRect client = FWidget->geometry();
     int fw = std::max(frame.width() - client.width(), 0);
     int fh = std::max(frame.height() - client.height(), 0) + FClientOffsetY;
@@ -1329,11 +1338,10 @@ bool TWinControl::WidgetEvent(QEvent* e) {
     case QEvent::Move: {
         if (!IsTopLevel()) return false;
         ReadFrameFromWidget();
-        const QPoint p = FWidget->pos();
+        const QPoint p = detail::WindowFrameCorner(FWidget);
         // Between two frames (shown again, not framed yet) Qt tells a corner
         // the window manager has yet to frame: the window's stays.
-        if (FWidget->frameGeometry() == FWidget->geometry() && (FFrameLeft || FFrameTop))
-            return false;
+        if (detail::WindowUnframed(FWidget) && (FFrameLeft || FFrameTop)) return false;
         if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/scopeexit.h"
 #include "platform/stdctrls.h"
 #include "platform/textfit.h"
+#include "platform/wmframe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -409,6 +410,11 @@ void TForm::WndProc(TMessage& Message) {
             KeepPlacement(BoundsRect(), FrameExtents());
         FPlacementKept = false;
         return;
+    case CM_FRAMEEXTENTS:
+        // The window manager framed the window (or changed its frame) after
+        // the events that tell it: it is read now.
+        CheckFrame();
+        return;
     case CM_DIALOGKEY:
         DialogKey(Message);
         if (Message.Result != 0) return;
@@ -589,13 +595,13 @@ bool TForm::FrameAwaited() const {
     // A window manager is there once any window was seen in a frame; it
     // frames every window that has a border.
     QWidget* w = WidgetIfMade();
-    return FramesSeen() && FBorderStyle != bsNone && w && w->frameGeometry() == w->geometry();
+    return FramesSeen() && FBorderStyle != bsNone && w && detail::WindowFrameMargins(w).isNull();
 }
 
 bool TForm::FrameDiffers() const {
     QWidget* w = WidgetIfMade();
     if (!w || !Exposed()) return false;
-    const QRect frame = w->frameGeometry(), client = w->geometry();
+    const QRect frame = detail::WindowFrameRect(w), client = w->geometry();
     return client.x() - frame.x() != FFrameLeft || client.y() - frame.y() != FFrameTop ||
            frame.width() - client.width() != FFrameWidth ||
            frame.height() - client.height() + ClientOffsetY() != FFrameHeight;
@@ -606,7 +612,7 @@ void TForm::TakeFrame() {
     if (!w || !Exposed()) return;
     ReadFrameFromWidget();
     // The client area stayed: the frame's corner is elsewhere now.
-    const QPoint p = w->pos();
+    const QPoint p = detail::WindowFrameCorner(w);
     if (p.x() != FLeft || p.y() != FTop) UpdateBounds(p.x(), p.y(), FWidth, FHeight, true);
     LearnFrame();
     // The placement is put back outside the event at hand (a paint).
@@ -614,6 +620,16 @@ void TForm::TakeFrame() {
         FPlacementPosted = true;
         PostMessage(Handle(), CM_FRAMECHANGED);
     }
+}
+
+void TForm::CheckFrame() {
+    if (!IsTopLevel() || !Exposed()) return;
+    // A frame still to come: nothing to read or to give up yet.
+    if (FrameAwaited()) return;
+    if (FrameDiffers())
+        TakeFrame();
+    else if (!FPlacementPosted)
+        FPlacementKept = false; // on the screen in the frame it was placed for
 }
 
 TRect TForm::FrameExtents() const {
@@ -691,6 +707,18 @@ void TForm::VisibleChanged() {
 
 void TForm::InitWidget() {
     TCustomControl::InitWidget();
+    // The window manager's frames come to the form whose window they frame.
+    static const bool watching = [] {
+        detail::WatchWindowFrames([](unsigned long window) {
+            for (TForm* f : FormList())
+                if (QWidget* w = f->WidgetIfMade(); w && w->internalWinId() == WId(window)) {
+                    PostMessage(f->Handle(), CM_FRAMEEXTENTS);
+                    return;
+                }
+        });
+        return true;
+    }();
+    (void)watching;
     ApplyWindowFlags(false);
     if (FMenuBar) {
         FMenuBar->setParent(WidgetIfMade());
@@ -1046,17 +1074,9 @@ bool TForm::WidgetEvent(QEvent* e) {
     }
     // The window manager frames a window without moving its client area,
     // which Qt reports with no event: the first paint on the screen and the
-    // activation tell that the frame may be there.
-    if ((e->type() == QEvent::Paint || e->type() == QEvent::WindowActivate) && IsTopLevel() &&
-        Exposed()) {
-        // A frame still to come: nothing to read or to give up yet.
-        if (FrameAwaited()) {
-        } else if (FrameDiffers()) {
-            TakeFrame();
-        } else if (!FPlacementPosted) {
-            FPlacementKept = false; // on the screen in the frame it was placed for
-        }
-    }
+    // activation tell that the frame may be there, and the window system's
+    // word on the frame (CM_FRAMEEXTENTS) when it comes after them.
+    if (e->type() == QEvent::Paint || e->type() == QEvent::WindowActivate) CheckFrame();
     const TRect boundsBefore = BoundsRect(), frameBefore = FrameExtents();
     bool taken = TCustomControl::WidgetEvent(e);
     switch (e->type()) {

@@ -269,6 +269,9 @@ private:
     // Reads the frame (and the place it puts the window's corner at); a
     // kept placement is applied again from a posted CM_FRAMECHANGED.
     void TakeFrame();
+    // On the screen: a frame that came is read (TakeFrame), and a placement
+    // the window stands in as placed is no longer kept.
+    void CheckFrame();
     // After the frame was read: the kept placement rectangle is applied again
     // when the frame changed, and given up when the window system moved or
     // sized the window itself.

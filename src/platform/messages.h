@@ -170,6 +170,7 @@ constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
 constexpr UINT CM_FRAMECHANGED = CM_BASE + 70;     // a form's window frame may have changed
 constexpr UINT CM_SHOWNUNACTIVATED = CM_BASE + 71; // a form shown has not been activated yet
+constexpr UINT CM_FRAMEEXTENTS = CM_BASE + 72;     // the window manager set a form's frame
 
 // The program's private messages.
 constexpr UINT WM_OPENFILEATOM = WM_USER + 1;         // 1025, from another process

@@ -56,6 +56,7 @@ void Stop(pid_t& pid, int sig = SIGKILL) {
 // window manager sets (none without one).
 struct TFrameRect {
     int X = 0, Y = 0, W = 0, H = 0;
+    bool Framed = false; // the window manager has told its frame
     friend bool operator==(const TFrameRect&, const TFrameRect&) = default;
 };
 std::ostream& operator<<(std::ostream& o, const TFrameRect& r) {
@@ -213,6 +214,7 @@ protected:
                 r.Y -= t;
                 r.W += l + right;
                 r.H += t + b;
+                r.Framed = true;
             }
         }
         return r;
@@ -282,10 +284,22 @@ protected:
         EXPECT_LE(last.X + last.W, kScreenWidth) << caption;
         EXPECT_LE(last.Y + last.H, kScreenHeight) << caption;
     }
+    // The window's frame once it is on the screen and, with a window
+    // manager, framed (a window just shown on a loaded machine may be
+    // neither yet).
+    TFrameRect ShownFrame(const std::string& id) {
+        TFrameRect r;
+        EXPECT_TRUE(WaitFor([&] {
+            r = Frame(id);
+            return r.W > 0 && r.H > 0 && (r.Framed || !WithWindowManager());
+        })) << id
+            << " is not on the screen in its frame";
+        return r;
+    }
     void Exit() {
         // The exit button ends the row 12 pixels before the launcher's outer
         // width; its middle 30 pixels before its right edge.
-        ClickLauncher(Frame(Launcher).W - 12 - 30);
+        ClickLauncher(ShownFrame(Launcher).W - 12 - 30);
         int status = 0;
         const pid_t pid = Kardeno;
         ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
@@ -332,11 +346,11 @@ TEST_P(ProgramPlacement, EveryWindowComesBackWhereAndAsLargeAsItWas) {
     Toggle("Transient recorder", false);
     // As they are when the program ends (a window's layout may still have
     // taken its own minimum after the move).
-    frames["Launcher"] = Frame(Launcher);
+    frames["Launcher"] = ShownFrame(Launcher);
     for (const char* name :
          {"Oscilloscope", "Voltmeter", "Spectrum analyzer", "Function generator"}) {
         ASSERT_TRUE(WaitFor([&] { return !Window(name).empty(); })) << name;
-        frames[name] = Frame(Window(name));
+        frames[name] = ShownFrame(Window(name));
     }
     Exit();
 
@@ -386,7 +400,8 @@ TEST_P(ProgramPlacement, UntouchedWindowsKeepTheirFramesWhicheverOpensFirst) {
                 int still = 0;
                 ASSERT_TRUE(WaitFor([&] {
                     const TFrameRect now = Frame(Window(name));
-                    still = now == last && now.W > 0 ? still + 1 : 0;
+                    const bool framed = now.Framed || !WithWindowManager();
+                    still = now == last && now.W > 0 && framed ? still + 1 : 0;
                     last = now;
                     return still >= 5;
                 }));
