@@ -30,10 +30,10 @@ TEST(TransKeyRules, ZoomStepsGoByHalfOctavesAndDownStopsAtTheRecordEnd) {
         int32_t L, O;
         Extended g, expected;
     } cases[] = {
-        {1000, 0, 1.5, 1.0},    {1000, 600, 2, 2.5}, // the step (√2) would show past the end
+        {1000, 0, 1.5, 1.0},       {1000, 600, 2, 2.5}, // the step (√2) would show past the end
         {1000, 1000, 2, kRootTwo},                      // O = L: no division by zero, bound 1
         {1000, 1200, 2, kRootTwo},                      // O past L (a cut record length)
-        {1000, 0, 1, 1.0},                           // never wider than the record
+        {1000, 0, 1, 1.0},                              // never wider than the record
     };
     for (const Case& c : cases)
         EXPECT_NEAR(TransZoomOutBounded(c.L, c.O, c.g), c.expected, 1e-12)
