@@ -18,6 +18,13 @@ need_setup() {
   return 1
 }
 
+# Jobs at once: KARDENO_JOBS (all cores by default); KARDENO_LOAD holds new
+# jobs back while the system's load is above it (several builds on one machine).
+JOBS="${KARDENO_JOBS:-$(nproc)}"
+build_args() {
+  if [ -n "${KARDENO_LOAD:-}" ]; then echo "-j $JOBS -- -l $KARDENO_LOAD"; else echo "-j $JOBS"; fi
+}
+
 # build [target...]: everything, or only the targets named.
 build() {
   if need_setup; then bash "$ROOT/scripts/setup.sh"; fi
@@ -26,7 +33,8 @@ build() {
   fi
   local targets=()
   if [ "$#" -gt 0 ]; then targets=(--target "$@"); fi
-  cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
+  # shellcheck disable=SC2046
+  cmake --build "$BUILD" "${targets[@]}" $(build_args)
 }
 
 # The sanitizer build: clang, every library with AddressSanitizer, UBSan and
@@ -50,7 +58,8 @@ build_fuzz() {
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
   fi
-  cmake --build "$FUZZ_BUILD" -j "$(nproc)"
+  # shellcheck disable=SC2046
+  cmake --build "$FUZZ_BUILD" $(build_args)
 }
 
 # A sanitizer report stops the program at once.
