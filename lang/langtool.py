@@ -17,7 +17,10 @@ are understood. For a moved slot the offset is the slot's own one.
 import argparse
 import sys
 
-RECORD_SIZES = {"app": 44973, "menu": 12519}
+# The records of the first modules held 44,973 and 12,519 bytes; texts added
+# since sit above those ends. A module made for the shorter records fills
+# only their first part, and the program takes English for the rest.
+RECORD_SIZES = {"app": 60000, "menu": 24000}
 
 
 class ToolError(Exception):
