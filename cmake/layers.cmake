@@ -135,7 +135,9 @@ function(kardeno_add_layer_libraries)
     _kardeno_layer_include_dir(${_name} _include)
     add_library(${_name} STATIC ${_src})
     target_include_directories(${_name} PUBLIC ${_include})
-    target_link_libraries(${_name} PUBLIC ${_uses} PRIVATE kardeno_warnings)
+    target_link_libraries(${_name} PUBLIC ${_uses} PRIVATE kardeno_warnings kardeno_coverage)
+    set_target_properties(${_name} PROPERTIES UNITY_BUILD ${KARDENO_LIB_UNITY}
+      UNITY_BUILD_BATCH_SIZE ${KARDENO_LIB_UNITY_BATCH})
     # Four fifths of what a source compiles are the standard library's
     # headers: one precompiled header of them, made with the lowest library,
     # serves every library (all are compiled with the same flags).
@@ -153,5 +155,5 @@ function(kardeno_add_layer_executable name)
   kardeno_layer_sources(${name} _src)
   kardeno_layer_uses(${name} _uses)
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${_uses} kardeno_warnings)
+  target_link_libraries(${name} PRIVATE ${_uses} kardeno_warnings kardeno_coverage)
 endfunction()
