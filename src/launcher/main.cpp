@@ -129,7 +129,9 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
     OpenDialog1->Options =
         TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist};
     SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist};
+    // The save commands ask before they replace files, naming the files
+    // they write (which the typed name only stands for).
+    SaveDialog1->Options = TOpenOptions{ofHideReadOnly, ofPathMustExist};
 
     // The stored values the live settings start from.
     Setting = new TSettings(this);

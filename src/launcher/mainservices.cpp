@@ -170,13 +170,21 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
     SaveDialog1->FileName.clear();
     // The instruments measure while the dialog is open: the record saved is
     // the last one shown. It is written with the polling stopped (the caller
-    // starts it again).
-    if (!SaveDialog1->Execute()) return;
+    // starts it again). Before files of the measurement are replaced the
+    // user is asked, each named; No goes back to the dialog.
+    TTrioNames names;
+    for (;;) {
+        if (!SaveDialog1->Execute()) return;
+        names = SavedTrioNames(SaveDialog1->FileName, ProgramFileExtensions());
+        std::vector<std::string> written{names.Data, names.Measured, names.Reference};
+        if (instrument == dtSpectrum) written.push_back(ChangeFileExt(names.Data, ".FFT"));
+        if (ConfirmReplacing(written)) break;
+    }
     Hardware->StopMeasuring();
     Setting->CopyViewTo(*MeasurementSetting);
     // A save that failed was told; the export beside it is left out then.
     if (SaveMeasurement(instrument, SaveDialog1->FileName) && instrument == dtSpectrum)
-        ExportSpectrumTextShown(SaveDialog1->FileName);
+        ExportSpectrumTextShown(names.Data);
 }
 
 // ------------------------------------------------------------ printing

@@ -1,15 +1,20 @@
 // Opens arbitrary bytes as a stored measurement (the measurement and the
 // reference settings file, then the data file): what opens lies within the
-// instrument's limits; a data file that cannot be used changes nothing; what
-// opened saves again and reopens with the same record, its leading samples
-// that held no sample included.
+// instrument's limits; a data file that cannot be used changes nothing; a
+// file that brings no references leaves the reference traces and their
+// settings as they were; what opened saves again and reopens with the same
+// record, its leading samples that held no sample included, and opens once
+// more without its reference settings file: references off, traces and
+// their settings untouched.
 
 // Before Qt's headers, whose "slots" macro the language tables would meet.
 #include "measurement_support.h"
 
 #include "fuzz_support.h"
+#include "platform/inifiles.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -38,12 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put("m.ref", settings);
     const std::string name = put("m.dat", record);
 
+    // The reference traces and their settings as they stand.
+    auto references = [&] {
+        TMemIniFile ini("", TMemIniFile::StartEmpty);
+        s.ReferenceSetting->WriteSettingsFile(ini);
+        std::string all = ini.ToBytes();
+        for (const TSampleBuffer* ref : {&s.Ref1, &s.Ref2})
+            all += "|" + std::string(reinterpret_cast<const char*>(ref->data()), ref->size() * 2);
+        return all;
+    };
     s.Setting->SetlRecordLength(512);
     s.Setting->SetrTrigTimeOut(0.125);
     s.sShownDataFileName.clear();
     s.bRecordFromFile = false;
+    std::string before = references();
     OpenMeasurement(dtScope, name, mCh12, rmRef12);
     const int32_t length = s.Setting->lRecordLength();
+    if (s.Setting->rmReferenceMode() == rmNone)
+        Check(references() == before, "a file without references changed the references");
     if (s.sShownDataFileName != name) {
         // Nothing of the measurement was taken.
         Check(length == 512 && s.Setting->rTrigTimeOut() == 0.125,
@@ -70,5 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ch1 && ChannelWanted(s.Setting->mMeasureMode(), 1))
         Check(std::equal(words.begin(), words.end(), w.Driver->ChannelData[1]),
               "channel 1 changed on its way through a file");
+
+    // Without its reference settings file it opens, references off.
+    std::remove((dir + "/n.ref").c_str());
+    s.sShownDataFileName.clear();
+    before = references();
+    OpenMeasurement(dtScope, again, mCh12, rmRef12);
+    Check(s.sShownDataFileName == again && s.Setting->lRecordLength() == length,
+          "a measurement without its reference settings file did not open");
+    Check(s.Setting->rmReferenceMode() == rmNone, "references shown without their settings");
+    Check(references() == before, "an open without references changed the references");
     return 0;
 }

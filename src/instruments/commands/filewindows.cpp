@@ -6,6 +6,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "dialogs/compdisp.h"
 #include "instruments/generator/generator.h"
 #include "instruments/menus/scopemenus.h"
 #include "instruments/recorder/trans.h"
@@ -144,6 +145,14 @@ void TFileWindows::ShowReferenceButtons(int kind, const TBoundedArray<bool, 1, 4
     if (!buttons) return;
     for (int n = 1; n <= 4; ++n)
         if ((*buttons)[n]) (*buttons)[n]->SetDown(present[n]);
+}
+
+void TFileWindows::ShowStatusNote(int kind, const std::string& text) {
+    TPanel* bar = nullptr;
+    if (kind == dtTrans && Trans) bar = Trans->HintBar;
+    if (kind == dtSpectrum && Spectrum) bar = Spectrum->HintBar;
+    if (!bar && Scope) bar = Scope->HintBar;
+    WriteHintBarNote(bar, " " + text);
 }
 
 void TFileWindows::GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present) {

@@ -298,7 +298,7 @@ std::string FormatBinaryDataFile(const TDataFileContent& c) {
     for (int32_t i = 0; i < c.RecordLength; ++i)
         for (int s = 1; s <= 8; ++s) {
             uint16_t w = kAbsentWord;
-            if (Provided(s, c.ChannelCount) && c.Sources[s]) w = c.Sources[s][i];
+            if (Provided(s, c.ChannelCount)) w = c.Sources[s] ? c.Sources[s][i] : kNoSample;
             out += LeWordBytes(w, b);
         }
     return out;
@@ -329,6 +329,9 @@ std::string FormatTextDataFile(const TDataFileContent& c) {
     std::string out;
     for (const std::string& line : c.HeaderLines)
         out += line + "\r\n";
+    // The columns' names, a comment line as the header lines are.
+    if (!c.ColumnLine.empty())
+        out += (c.ColumnLine[0] == ';' ? c.ColumnLine : "; " + c.ColumnLine) + "\r\n";
     out += std::string(kDataMarker) + "\r\n";
     const int nameIndex = c.Kind == dtScope      ? 0
                           : c.Kind == dtTrans    ? 1
@@ -353,17 +356,13 @@ std::string FormatTextDataFile(const TDataFileContent& c) {
         }
         out += ',';
         for (int s = 1; s <= 8; ++s) {
-            if (!Provided(s, c.ChannelCount)) {
-                out += "0.0,";
-                continue;
-            }
-            // A position without a sample has nothing to tell: no number.
-            if (!c.Held[s].Holds(i)) {
+            // A source the record does not hold, and a position without a
+            // sample, have nothing to tell: no number.
+            if (!Provided(s, c.ChannelCount) || !c.Sources[s] || !c.Held[s].Holds(i)) {
                 out += ',';
                 continue;
             }
-            const uint16_t w = c.Sources[s] ? c.Sources[s][i] : kAbsentWord;
-            AppendFixed(out, WordToVolts(w, c.Scales[s]), 6);
+            AppendFixed(out, WordToVolts(c.Sources[s][i], c.Scales[s]), 6);
             out += ',';
         }
         out += "\r\n";
@@ -399,10 +398,14 @@ std::string ComposeDataFile(int kind, TFileType layout) {
     int32_t unfilled = 0, recorded = -1;
     if (s->Hardware && kind != dtTrans) unfilled = std::max(s->Hardware->lUnfilledSamples, 0);
     if (s->Hardware && kind == dtTrans) recorded = s->Hardware->lRecordedSamples;
+    // The sources of the record: the channels it measured and the
+    // reference traces shown with it.
     for (int n = 1; n <= 4; ++n) {
-        if (s->Hardware) c.Sources[n] = s->Hardware->ChannelData[n];
+        if (s->Hardware && ChannelWanted(m.mMeasureMode(), n))
+            c.Sources[n] = s->Hardware->ChannelData[n];
         const TSampleBuffer* ref = ReferenceBuffer(*s, n);
-        if (ref->size() >= size_t(c.RecordLength)) c.Sources[4 + n] = ref->data();
+        if (ReferenceWanted(m.rmReferenceMode(), n) && ref->size() >= size_t(c.RecordLength))
+            c.Sources[4 + n] = ref->data();
         c.Scales[n] = ScaleOf(m, n);
         c.Scales[4 + n] = ScaleOf(*s->ReferenceSetting, n);
         if (c.Sources[n]) {
@@ -411,9 +414,11 @@ std::string ComposeDataFile(int kind, TFileType layout) {
         }
         if (c.Sources[4 + n]) c.Held[4 + n] = RecordSampleSpan(c.Sources[4 + n], last);
     }
-    if (s->Texts)
+    if (s->Texts) {
         c.HeaderLines = {s->Texts->AppText<5889>(), s->Texts->AppText<6040>(),
                          s->Texts->AppText<6191>()};
+        c.ColumnLine = s->Texts->AppTextOrEnglish<49204>();
+    }
     c.InstrumentNames = InstrumentNames(*s);
     return layout == ftBinary ? FormatBinaryDataFile(c) : FormatTextDataFile(c);
 }
@@ -1018,10 +1023,67 @@ bool IsReadOnlyFile(const std::string& fileName) {
            (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-TTrioNames TrioNames(const std::string& fileName, const std::string& measuredExt,
-                     const std::string& referenceExt) {
-    return {fileName, ChangeFileExt(fileName, "." + measuredExt),
-            ChangeFileExt(fileName, "." + referenceExt)};
+TFileExtensions ProgramFileExtensions() {
+    return {AppTextOr(5420, "dat"), AppTextOr(5424, "geg"), AppTextOr(5428, "ref"),
+            AppTextOr(5432, "set")};
+}
+
+namespace {
+// The name ends in "." and one of the program's extensions.
+bool HasProgramExtension(const std::string& name, const TFileExtensions& e) {
+    const std::string ext = ExtractFileExt(name);
+    if (ext.size() < 2) return false;
+    for (const std::string* known : {&e.Data, &e.Measured, &e.Reference, &e.Settings})
+        if (!known->empty() && SameText(ext, "." + *known)) return true;
+    return false;
+}
+
+// The name of the measurement a typed name stands for.
+std::string MeasurementNameOf(const std::string& typed, const TFileExtensions& e) {
+    return HasProgramExtension(typed, e) ? ChangeFileExt(typed, "") : typed;
+}
+} // namespace
+
+TTrioNames SavedTrioNames(const std::string& typed, const TFileExtensions& e) {
+    const std::string base = MeasurementNameOf(typed, e);
+    const std::string data =
+        SameText(ExtractFileExt(typed), "." + e.Data) ? typed : base + "." + e.Data;
+    return {data, base + "." + e.Measured, base + "." + e.Reference};
+}
+
+std::string SavedSettingsName(const std::string& typed, const TFileExtensions& e) {
+    if (SameText(ExtractFileExt(typed), "." + e.Settings)) return typed;
+    return MeasurementNameOf(typed, e) + "." + e.Settings;
+}
+
+TTrioNames OpenedTrioNames(const std::string& dataFile, const TFileExtensions& e) {
+    const std::string base = MeasurementNameOf(dataFile, e);
+    const TTrioNames own{dataFile, base + "." + e.Measured, base + "." + e.Reference};
+    if (FileExists(own.Measured)) return own;
+    const TTrioNames former{dataFile, ChangeFileExt(dataFile, "." + e.Measured),
+                            ChangeFileExt(dataFile, "." + e.Reference)};
+    return FileExists(former.Measured) ? former : own;
+}
+
+bool ConfirmReplacing(const std::vector<std::string>& names) {
+    std::vector<std::string> there;
+    for (const std::string& name : names)
+        if (FileExists(name) && std::find(there.begin(), there.end(), name) == there.end())
+            there.push_back(name);
+    if (there.empty()) return true;
+    std::string text;
+    if (there.size() == 1) {
+        text = FillPlaces(AppTextOr(48600, "%1 already exists.\nDo you want to replace it?"),
+                          {there[0]});
+    } else {
+        std::string list;
+        for (const std::string& name : there)
+            list += (list.empty() ? "" : "\n") + name;
+        text = FillPlaces(
+            AppTextOr(48721, "These files already exist:\n%1\nDo you want to replace them?"),
+            {list});
+    }
+    return Application.MessageBox(text, Application.Title(), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 std::string TemporaryNameOf(const std::string& fileName) {
@@ -1064,7 +1126,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Setting || !s->MeasurementSetting || !s->ReferenceSetting) return false;
     TFileWindows& windows = FileWindows();
-    const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
+    const TTrioNames names = SavedTrioNames(fileName, ProgramFileExtensions());
 
     for (const std::string* name : {&names.Data, &names.Reference, &names.Measured})
         if (IsReadOnlyFile(*name)) {
@@ -1148,7 +1210,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
-    windows.UpdateCaption(instrument, fileName);
+    windows.UpdateCaption(instrument, names.Data);
     return true;
 }
 
@@ -1158,12 +1220,7 @@ void SaveSettingsFile(const std::string& fileName) {
     TLauncherServices* s = LauncherServices();
     if (!s || !s->Setting) return;
     TFileWindows& windows = FileWindows();
-    // The settings extension in place of another; one the user typed in
-    // capitals is that extension already, and the file keeps its name.
-    const std::string extension = "." + AppTextOr(5432, "set");
-    const std::string name = SameText(ExtractFileExt(fileName), extension)
-                                 ? fileName
-                                 : ChangeFileExt(fileName, extension);
+    const std::string name = SavedSettingsName(fileName, ProgramFileExtensions());
     if (IsReadOnlyFile(name)) {
         ShowWriteFailure(name, TFailReason::ReadOnlyFile);
         return;
@@ -1281,18 +1338,24 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     AddDialogLine(CutTo(AppTextOr(8503, "") + "  ", 112) + fileName);
     if (TextInfoDlg) TextInfoDlg->Show();
 
-    // Hold the acquisition; the settings files must both be there.
+    // Hold the acquisition; the measurement settings file must be there. A
+    // measurement without its reference settings file opens without
+    // references.
     const TAcquisitionMode keptMode = live.amAcquisitionMode();
     live.SetamAcquisitionMode(amHold);
-    const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
+    const TTrioNames names = OpenedTrioNames(fileName, ProgramFileExtensions());
+    // The data file type the user chose stays chosen: the file's own type,
+    // which its settings name, only reads it.
+    const TFileType chosenType =
+        s->asApplicationSetting ? s->asApplicationSetting->ftDataFileType() : live.ftDataFileType();
     int code = 0;
     std::string codeName;
+    bool withoutReferences = false;
     if (!FileExists(names.Measured)) {
         code = 2;
         codeName = names.Measured;
-    } else if (!FileExists(names.Reference)) {
-        code = 1;
-        codeName = names.Reference;
+    } else {
+        withoutReferences = !FileExists(names.Reference);
     }
     std::vector<std::string> replaced;
     if (code != 0) {
@@ -1310,21 +1373,16 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         const int32_t maxLength =
             std::min(s->Hardware ? s->Hardware->lMaxRecordLength : 65520, SampleBufferWords - 1);
 
-        // The reference settings.
-        s->ReferenceSettingsFileName = names.Reference;
-        std::vector<std::string> faulty;
-        if (referenceMode != rmNone) {
-            s->ReferenceSetting->ReadSettingsFile(names.Reference,
-                                                  static_cast<TMeasureMode>(referenceMode), faulty);
-            replaced.insert(replaced.end(), faulty.begin(), faulty.end());
-        }
         // The values windows, the measurement settings and the sections.
+        std::vector<std::string> faulty;
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();
         for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
             windows.ReadValuesWindow(kind, names.Measured);
         live.ReadSettingsFile(names.Measured, measureMode, faulty);
         replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+        // The references the file holds.
+        const int fileReferences = static_cast<int>(live.rmReferenceMode());
         live.SetamAcquisitionMode(amHold);
         windows.LoadVoltmeterSettings(names.Measured);
         windows.LoadGeneratorSettings(names.Measured);
@@ -1341,7 +1399,6 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             s->Hardware->nResolution != live.wHardwareResolution())
             s->Hardware->SetResolution(live.wHardwareResolution());
         CutRecordLength(live, maxLength);
-        CutRecordLength(*s->ReferenceSetting, maxLength);
 
         // The signals.
         if (s->asApplicationSetting && s->asApplicationSetting->bReadCurrentSignals()) {
@@ -1351,6 +1408,22 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             measureMode = live.mMeasureMode();
             referenceMode = live.rmReferenceMode();
         }
+        if (withoutReferences) {
+            referenceMode = rmNone;
+            live.SetrmReferenceMode(rmNone);
+        }
+        // The reference traces and their settings go together: only the
+        // references shown that the file holds are read, with their settings;
+        // any other keeps its trace and its settings.
+        const auto readReferences =
+            static_cast<TReferenceMode>(static_cast<int>(referenceMode) & fileReferences & 15);
+        if (readReferences != rmNone) {
+            s->ReferenceSetting->ReadSettingsFile(
+                names.Reference, static_cast<TMeasureMode>(readReferences), faulty);
+            replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+            CutRecordLength(*s->ReferenceSetting, maxLength);
+            s->ReferenceSettingsFileName = names.Reference;
+        }
 
         // Empty the records that will be shown.
         const int32_t last = std::min(live.lRecordLength(), SampleBufferWords - 1);
@@ -1358,7 +1431,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             if (ChannelWanted(live.mMeasureMode(), n) && s->Hardware && s->Hardware->ChannelData[n])
                 std::fill_n(s->Hardware->ChannelData[n], size_t(last) + 1, uint16_t(0x8000));
         for (int n = 1; n <= 4; ++n)
-            if (ReferenceWanted(live.rmReferenceMode(), n)) {
+            if (ReferenceWanted(readReferences, n)) {
                 TSampleBuffer* ref = ReferenceBuffer(*s, n);
                 if (ref->size() < size_t(SampleBufferWords)) ref->resize(SampleBufferWords, 0);
                 std::fill_n(ref->begin(), size_t(last) + 1, uint16_t(0x8000));
@@ -1390,15 +1463,15 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
                 live.lRecordLength(), staged.bText ? staged.Text.Length : staged.Binary.Length);
             if (staged.bText) {
                 staged.Text.Length = length;
-                CommitTextRecord(staged.Text, measureMode, referenceMode, fileName);
+                CommitTextRecord(staged.Text, measureMode, readReferences, fileName);
             } else {
                 staged.Binary.Length = length;
-                CommitBinaryRecord(staged.Binary, measureMode, referenceMode, fileName);
+                CommitBinaryRecord(staged.Binary, measureMode, readReferences, fileName);
             }
         }
         s->bMeasurementAvailable = true;
-        if (s->asApplicationSetting)
-            live.SetftDataFileType(s->asApplicationSetting->ftDataFileType());
+        if (s->asApplicationSetting) s->asApplicationSetting->SetftDataFileType(chosenType);
+        live.SetftDataFileType(chosenType);
 
         // The caption: the window names the file it opened (the windows
         // sharing the record take the name as they show it), as it is named
@@ -1415,7 +1488,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         for (int n = 1; n <= 4; ++n)
             s->bReferenceShown[n] = ReferenceWanted(live.rmReferenceMode(), n);
         windows.ShowReferenceButtons(instrument, s->bReferenceShown);
-        s->bReferencesFromFile = true;
+        if (readReferences != rmNone) s->bReferencesFromFile = true;
         s->ScopeAcquisition.rTrigTimeOut = live.rTrigTimeOut();
         s->ScopeAcquisition.rPreTrigValue = live.rPreTrigValue();
         s->ScopeAcquisition.rSampleFrequency = live.rSampleFrequency();
@@ -1425,7 +1498,13 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
 
     // Close the dialog and tell.
     HideProgress();
-    if (code == 1 || code == 2 || code == 3) ShowError(app322 + codeName);
+    if (code == 2 || code == 3) ShowError(app322 + codeName);
+    if (withoutReferences)
+        windows.ShowStatusNote(
+            instrument,
+            FillPlaces(AppTextOr(48882, "Opened without references: the reference settings file %1 "
+                                        "was not found."),
+                       {names.Reference}));
     if (!replaced.empty()) ShowError(ReplacedKeysText(replaced));
     // The windows take the references and show the measurement.
     windows.GiveReferencePresent(s->bReferenceShown);

@@ -82,11 +82,14 @@ inline constexpr char kDataMarker[] = "<V200>";
 // The longest line a text reader accepts.
 inline constexpr size_t kMaxTextLine = 64 * 1024;
 
-// What a writer writes. A null source is written 0x7FFF (text: its volts);
-// sources above the channel count as 0x7FFF and "0.0". Held tells per
-// source which positions hold a sample: the text file leaves the others'
-// fields empty (nothing was measured there), the binary file keeps their
-// words as they are (kNoSample).
+// What a writer writes. Sources holds the sources of the record (the
+// channels measured, the references shown); the text file leaves the field
+// of any other source empty, the binary file writes kNoSample for it (read
+// back as no sample) and 0x7FFF for a source above the channel count. Held
+// tells per source which positions hold a sample: the text file leaves the
+// others' fields empty (nothing was measured there), the binary file keeps
+// their words as they are (kNoSample). ColumnLine names the columns in a
+// comment line after the header lines, which every reader passes over.
 struct TDataFileContent {
     int Kind = dtScope; // 1 oscilloscope, 3 transient recorder, 4 spectrum analyzer
     uint16_t ChannelCount = 2;
@@ -100,6 +103,7 @@ struct TDataFileContent {
     TBoundedArray<TSampleSpan, 1, 8> Held{};
     // The three comment lines and the instrument names of kinds 1, 3, 4.
     std::array<std::string, 3> HeaderLines;
+    std::string ColumnLine;
     std::array<std::string, 3> InstrumentNames;
 };
 
@@ -259,6 +263,9 @@ public:
     virtual TForm* WindowOf(int kind);
     // Reference button n of the kind's window shown pressed or released.
     virtual void ShowReferenceButtons(int kind, const TBoundedArray<bool, 1, 4>& present);
+    // A note in the status line of the kind's window (the oscilloscope's
+    // for a kind without a window of its own).
+    virtual void ShowStatusNote(int kind, const std::string& text);
     // The windows' own copies of the reference-present flags.
     virtual void GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present);
     // Redraws the open instrument windows after an open.
@@ -321,13 +328,36 @@ void SetDiskSizeQuery(TDiskSizeQuery query); // empty: statvfs again
 int64_t RoomNeeded(TFileType layout, int32_t n, int64_t headerBytes);
 // Exists and is not writable by us.
 bool IsReadOnlyFile(const std::string& fileName);
-// The names of the trio: the data file as given, the measurement settings
-// file with "." + ext 5424, the reference settings file with "." + ext 5428.
+// The program's extensions (without the dot): data file (app text 5420),
+// measurement settings file (5424), reference settings file (5428) and plain
+// settings file (5432).
+struct TFileExtensions {
+    std::string Data, Measured, Reference, Settings;
+};
+// Those of the language texts.
+TFileExtensions ProgramFileExtensions();
+// The names of the trio of one measurement.
 struct TTrioNames {
     std::string Data, Measured, Reference;
 };
-TTrioNames TrioNames(const std::string& fileName, const std::string& measuredExt,
-                     const std::string& referenceExt);
+// Every file a save writes has a name of its own, so that two names the
+// user typed never give one file: a typed name that ends in one of the
+// program's extensions (in any capitals) stands for the measurement of the
+// name before it, and the data file keeps a typed data extension as typed;
+// any other name is the measurement's whole name, a dot in it included
+// ("Run 2.5 kHz" gives "Run 2.5 kHz.dat", ".geg" and ".ref").
+TTrioNames SavedTrioNames(const std::string& typed, const TFileExtensions& ext);
+// The plain settings file of a typed name, by the same rule ("Probe 1.5V"
+// gives "Probe 1.5V.set", "x.dat" gives "x.set"; "x.SET" stays).
+std::string SavedSettingsName(const std::string& typed, const TFileExtensions& ext);
+// The settings files of an existing data file: those of the file's own
+// measurement name when its measurement settings file is there, else those
+// that saves made before names kept their dots (the data file's extension
+// replaced), when that one is there.
+TTrioNames OpenedTrioNames(const std::string& dataFile, const TFileExtensions& ext);
+// Before a save replaces files: true when none of names is there, or when
+// the user answers Yes to the question that names those that are.
+bool ConfirmReplacing(const std::vector<std::string>& names);
 // Where a file is written before it replaces the named one.
 std::string TemporaryNameOf(const std::string& fileName);
 
@@ -338,7 +368,8 @@ void ReduceSelection(int channels, TMeasureMode& measureMode, TReferenceMode& re
 // The record length cut to maxLength, lHorOffset brought into the record.
 void CutRecordLength(TSettings& s, int32_t maxLength);
 
-// Writes the trio of the instrument (kind 1, 3 or 4): the data file, the
+// Writes the trio of the instrument (kind 1, 3 or 4) under the names of the
+// typed fileName (SavedTrioNames): the data file, the
 // measurement settings file with every window's sections, the reference
 // settings file. Each file is composed in memory and written once under a
 // temporary name (fsync); the three are renamed into place when all are
@@ -351,9 +382,9 @@ bool SaveMeasurement(int instrument, const std::string& fileName);
 // that cannot be used is reported and changes nothing.
 void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode channels,
                      TReferenceMode references);
-// Writes the plain settings file beside fileName (extension "." + app text
-// 5432; a name with that extension in other capitals keeps it): settings, voltmeter, the three
-// values windows, generator, composed in memory and written once.
+// Writes the plain settings file of the typed fileName (SavedSettingsName):
+// settings, voltmeter, the three values windows, generator, composed in
+// memory and written once.
 void SaveSettingsFile(const std::string& fileName);
 
 // ------------------------------------------------------------ spectrum export

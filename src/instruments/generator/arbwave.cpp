@@ -4,6 +4,7 @@
 
 #include "driver/adkx520.h"
 #include "instruments/generator/entry.h"
+#include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -26,20 +27,6 @@ uint16_t ClipCode(Extended x) {
     if (x >= 65535) return 65535;
     if (x <= 0) return 0;
     return static_cast<uint16_t>(Round(x));
-}
-
-// Sample lines after the instrument line of a text data file (trailing empty
-// lines not counted).
-size_t TextSampleLines(std::string_view bytes) {
-    const std::vector<std::string> lines = SplitTextLines(bytes);
-    size_t at = 0;
-    while (at < lines.size() && !lines[at].empty() && lines[at][0] == ';')
-        ++at;
-    if (at < lines.size() && lines[at].find(kDataMarker) != std::string::npos) ++at;
-    size_t end = lines.size();
-    while (end > at + 1 && lines[end - 1].empty())
-        --end;
-    return end > at + 1 ? end - at - 1 : 0;
 }
 
 } // namespace
@@ -78,51 +65,51 @@ std::string FindTrioFile(const std::string& dir, const std::string& name) {
 }
 
 TFileResult ConvertArbitraryData(std::string_view bytes, bool binary, int32_t recordLength,
-                                 Extended range, Extended maxAmplitude, Extended unitsOffset,
-                                 Extended unitsGain,
+                                 int32_t unfilled, Extended range, Extended maxAmplitude,
+                                 Extended unitsOffset, Extended unitsGain,
                                  const std::array<std::string, 3>& instrumentNames,
-                                 std::vector<uint16_t>& codes) {
+                                 std::vector<uint16_t>& codes, int32_t& unmeasured) {
+    unmeasured = 0;
     if (recordLength < 1) return TFileResult::Fail("the record is empty");
     if (!std::isfinite(range) || range <= 0) return TFileResult::Fail("the range is not above 0");
-    const int32_t wanted = std::min(recordLength, kArbitraryMaxSamples);
+    if (!binary && (!std::isfinite(unitsGain) || unitsGain == 0 || !std::isfinite(unitsOffset)))
+        return TFileResult::Fail("the units gain is 0");
+    // The whole record, as the oscilloscope reads it: a file that holds
+    // fewer samples is refused.
+    TBinaryRecord words;
+    TTextRecord values;
+    TFileResult r = binary ? ParseBinaryDataFile(bytes, recordLength, words)
+                           : ParseTextDataFile(bytes, recordLength, instrumentNames, values);
+    if (!r.Ok) return r;
+    // Only measured samples are played: a position of channel 1 without a
+    // sample (the part the instrument had not filled, the no-sample runs at
+    // the record's ends, an empty text field) would play as a flat 0 V.
+    unfilled = std::clamp(unfilled, 0, recordLength);
     if (binary) {
-        // A file shorter than the header holds at most one older sample.
-        std::string padded;
-        if (bytes.size() < 12) {
-            padded.assign(bytes);
-            padded.resize(12, '\0');
-        }
-        std::string_view whole = padded.empty() ? bytes : std::string_view(padded);
-        TBinaryRecord layout;
-        TFileResult r = ParseBinaryDataFile(whole, 0, layout);
-        if (!r.Ok) return r;
-        const size_t start = layout.bOlderLayout ? 0 : 12;
-        const size_t perSample = layout.bOlderLayout ? 8 : 16;
-        const size_t available = bytes.size() >= start ? (bytes.size() - start) / perSample : 0;
-        const int32_t count = static_cast<int32_t>(std::min<size_t>(size_t(wanted), available));
-        TBinaryRecord record;
-        r = ParseBinaryDataFile(whole, count, record);
-        if (!r.Ok) return r;
-        codes.assign(size_t(count), kZeroCode);
-        for (int32_t i = 0; i < count; ++i) {
-            const uint16_t c = record.Word(i, 1);
+        std::vector<uint16_t> ch1(static_cast<size_t>(recordLength));
+        for (int32_t i = 0; i < recordLength; ++i)
+            ch1[size_t(i)] = words.Word(i, 1);
+        const TSampleSpan held = RecordSampleSpan(ch1.data(), recordLength - 1, unfilled);
+        unmeasured = held.Empty() ? recordLength : recordLength - (held.Last - held.First + 1);
+    } else {
+        for (int32_t i = 0; i < recordLength; ++i)
+            if (i < unfilled || std::isnan(values.Value(i, 1))) ++unmeasured;
+    }
+    if (unmeasured > 0)
+        return TFileResult::Fail(IntToStr(unmeasured) + " of " + IntToStr(recordLength) +
+                                 " positions hold no measured sample");
+    const int32_t count = std::min(recordLength, kArbitraryMaxSamples);
+    codes.assign(size_t(count), kZeroCode);
+    for (int32_t i = 0; i < count; ++i) {
+        if (binary) {
+            const uint16_t c = words.Word(i, 1);
             codes[size_t(i)] = range <= maxAmplitude
                                    ? c
                                    : ClipCode((Extended(c) - 32767) * range / maxAmplitude + 32767);
+        } else {
+            const Extended volts = (values.Value(i, 1) - unitsOffset) / unitsGain;
+            codes[size_t(i)] = ClipCode(volts / (range / 32768) + 32767);
         }
-        return {};
-    }
-    if (!std::isfinite(unitsGain) || unitsGain == 0 || !std::isfinite(unitsOffset))
-        return TFileResult::Fail("the units gain is 0");
-    const int32_t count =
-        static_cast<int32_t>(std::min<size_t>(size_t(wanted), TextSampleLines(bytes)));
-    TTextRecord record;
-    const TFileResult r = ParseTextDataFile(bytes, count, instrumentNames, record);
-    if (!r.Ok) return r;
-    codes.assign(size_t(count), kZeroCode);
-    for (int32_t i = 0; i < count; ++i) {
-        const Extended volts = (record.Value(i, 1) - unitsOffset) / unitsGain;
-        codes[size_t(i)] = ClipCode(volts / (range / 32768) + 32767);
     }
     return {};
 }
@@ -143,13 +130,14 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
                           {file, c.ReasonText ? c.ReasonText(why) : FailReasonText(english, why)}));
     };
 
-    // The trio, beside the chosen name, in the order data, reference
-    // settings, measurement settings.
+    // The data file and its measurement settings file, beside the chosen
+    // name. The reference settings file is not needed: a measurement
+    // without references plays all the same.
     const std::string dir = ExtractFilePath(name);
     const std::string base = ExtractFileName(ChangeFileExt(name, ""));
-    std::string files[3];
-    const char* exts[3] = {".DAT", ".REF", ".GEG"};
-    for (int k = 0; k < 3; ++k) {
+    std::string files[2];
+    const char* exts[2] = {".DAT", ".GEG"};
+    for (int k = 0; k < 2; ++k) {
         files[k] = FindTrioFile(dir, base + exts[k]);
         if (files[k].empty()) {
             // Named as the program writes it (any case is found).
@@ -158,7 +146,7 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
         }
     }
     const std::string& dataFile = files[0];
-    const std::string& settingsFile = files[2];
+    const std::string& settingsFile = files[1];
 
     const uint8_t type = c.Generator->InstrumentType();
     const int32_t longLength = type >= 18 && type <= 20 ? 131072 : 65536;
@@ -189,10 +177,22 @@ void LoadArbitraryWaveform(const TArbWaveContext& c, const std::string& name) {
             r = TFileResult::Fail(e.what());
             why = FailReasonOf(e);
         }
-        if (r.Ok)
-            r = ConvertArbitraryData(bytes, w.ftDataFileType() == ftBinary, n, range,
+        int32_t unmeasured = 0;
+        if (r.Ok) {
+            // Any number is taken; the conversion keeps it within the record.
+            const auto unfilled = static_cast<int32_t>(std::clamp<int64_t>(
+                TMemIniFile(settingsFile).ReadInteger(kUnfilledSection, kUnfilledKey, 0), 0, n));
+            r = ConvertArbitraryData(bytes, w.ftDataFileType() == ftBinary, n, unfilled, range,
                                      c.Generator->MaxAmplitude(), w.GetUnitsOffset(1),
-                                     w.GetUnitsGain(1), c.InstrumentNames, codes);
+                                     w.GetUnitsGain(1), c.InstrumentNames, codes, unmeasured);
+        }
+        if (!r.Ok && unmeasured > 0) {
+            const std::string text = c.UnmeasuredText.empty()
+                                         ? BuiltInEnglishTexts().AppText<49043>()
+                                         : c.UnmeasuredText;
+            refuse(FillPlaces(text, {dataFile, IntToStr(unmeasured), IntToStr(n)}));
+            return;
+        }
         if (!r.Ok) {
             unreadable(dataFile, why);
             return;

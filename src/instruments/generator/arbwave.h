@@ -1,12 +1,14 @@
-// Arbitrary waveforms: channel 1 of a stored measurement (the trio B.DAT,
-// B.GEG, B.REF) converted into 16-bit generator codes (32767 = 0 V, the
+// Arbitrary waveforms: channel 1 of a stored measurement (the data file B.DAT
+// with its measurement settings file B.GEG; the reference settings file is
+// not needed) converted into 16-bit generator codes (32767 = 0 V, the
 // record's full-scale range at +-32768 codes) and loaded into the
 // instrument's waveform memory.
 //
 // The loader reads and checks the settings file and the whole data file
-// before it changes anything: a missing or unusable file puts the previous
-// signal kind back and says which file, and leaves settings and instrument
-// as they were.
+// before it changes anything: a missing or unusable file, a file shorter
+// than its record and a record with positions that hold no measured sample
+// put the previous signal kind back and say which file, and leave settings
+// and instrument as they were.
 #pragma once
 
 #include "core/failtext.h"
@@ -76,6 +78,10 @@ struct TArbWaveContext {
     // program.
     std::string ReadFailureText;
     std::function<std::string(TFailReason)> ReasonText;
+    // The language's text of a record with positions without a measured
+    // sample ("%1" the file, "%2" how many, "%3" the record's positions);
+    // empty, the English built into the program.
+    std::string UnmeasuredText;
     std::function<void(const std::string&)> ShowMessage;
 };
 
@@ -83,16 +89,21 @@ struct TArbWaveContext {
 // regular file only, "" when there is none.
 std::string FindTrioFile(const std::string& dir, const std::string& name);
 
-// Channel 1 of a data file as generator codes: at most min(recordLength,
-// kArbitraryMaxSamples) samples, fewer when the file holds fewer. Binary
-// words keep their code unless range exceeds maxAmplitude (then rescaled and
+// Channel 1 of a data file as generator codes: the first min(recordLength,
+// kArbitraryMaxSamples) samples. The file must hold the whole record, as the
+// oscilloscope reads it (a shorter file fails with the parser's cause), and
+// every position of channel 1 must hold a measured sample: the first
+// `unfilled` positions (which the record's settings name), the runs of
+// kNoSample at a binary record's ends and the empty fields of a text record
+// hold none, and make it fail with their number in unmeasured. Binary words
+// keep their code unless range exceeds maxAmplitude (then rescaled and
 // clipped); text values in the record's units are converted with
-// unitsOffset, unitsGain and range. Fails with the parser's cause.
+// unitsOffset, unitsGain and range.
 TFileResult ConvertArbitraryData(std::string_view bytes, bool binary, int32_t recordLength,
-                                 Extended range, Extended maxAmplitude, Extended unitsOffset,
-                                 Extended unitsGain,
+                                 int32_t unfilled, Extended range, Extended maxAmplitude,
+                                 Extended unitsOffset, Extended unitsGain,
                                  const std::array<std::string, 3>& instrumentNames,
-                                 std::vector<uint16_t>& codes);
+                                 std::vector<uint16_t>& codes, int32_t& unmeasured);
 
 // Loads name's trio as the arbitrary waveform (name may carry any
 // extension). On success the settings hold kind 7, the record's channel-1

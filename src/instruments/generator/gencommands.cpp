@@ -107,6 +107,7 @@ void TFunctionGenerator::LoadWaveform(const std::string& name) {
     if (TLauncherServices* services = LauncherServices(); services && services->Texts) {
         const TLanguageTexts& t = *services->Texts;
         c.ReadFailureText = t.MenuTextOrEnglish<6412>();
+        c.UnmeasuredText = t.AppTextOrEnglish<49043>();
         c.ReasonText = [&t](TFailReason why) { return FailReasonText(t, why); };
     }
     c.ShowMessage = [](const std::string& text) {

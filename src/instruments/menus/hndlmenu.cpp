@@ -673,8 +673,12 @@ void SaveSettingsFileCommand(TWin w) {
     TSaveDialog* dialog = MenuContext.Launcher().SaveDialog1;
     if (dialog) SetUpSettingsDialog(dialog, 11167);
     // The instruments measure while the dialog is open; the file is written
-    // with the polling stopped.
-    if (dialog && dialog->Execute()) {
+    // with the polling stopped. Before a file is replaced the user is asked,
+    // the file named; No goes back to the dialog.
+    bool chosen = false;
+    while (dialog && !chosen && dialog->Execute())
+        chosen = ConfirmReplacing({SavedSettingsName(dialog->FileName, ProgramFileExtensions())});
+    if (chosen) {
         StopPolling();
         if (MenuContext.Scope) MenuContext.Scope->StoreCursorState();
         if (MenuContext.Trans) MenuContext.Trans->StoreCursorState();

@@ -78,6 +78,9 @@ public:
     void ShowReferenceButtons(int kind, const TBoundedArray<bool, 1, 4>& p) override {
         Log("ReferenceButtons(" + std::to_string(kind) + "," + Flags(p) + ")");
     }
+    void ShowStatusNote(int kind, const std::string& text) override {
+        Log("StatusNote(" + std::to_string(kind) + "," + text + ")");
+    }
     void GiveReferencePresent(const TBoundedArray<bool, 1, 4>& p) override {
         Log("ReferencePresent(" + Flags(p) + ")");
     }

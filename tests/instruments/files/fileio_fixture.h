@@ -35,6 +35,10 @@ protected:
             }
         for (auto& b : Extra)
             b.assign(kChannelBufferWords, 0);
+        // The shown measurement holds every channel and reference the
+        // instrument has, unless a test says otherwise.
+        Fake->MeasurementSetting->SetmMeasureMode(mCh1234);
+        Fake->MeasurementSetting->SetrmReferenceMode(rmRef1234);
     }
     void TearDown() override {
         Fake.reset();

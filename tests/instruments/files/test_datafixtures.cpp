@@ -1,6 +1,8 @@
 // The data files kept in tests/instruments/files/data (also the fuzz targets' seeds):
 // written by our writers from one known record, older layouts and a
-// voltmeter log by hand. Each still reads as it should; with
+// voltmeter log by hand, and former.txt as the writer wrote text files
+// before it named the columns and left the fields of sources the record
+// does not hold empty. Each still reads as it should; with
 // KARDENO_WRITE_FIXTURES set the test writes them afresh (and the seeds).
 #include "fileio_fixture.h"
 
@@ -48,6 +50,7 @@ protected:
             c.Scales[s] = {1, 1, 0};
         c.HeaderLines = {Fake->Texts->AppText<5889>(), Fake->Texts->AppText<6040>(),
                          Fake->Texts->AppText<6191>()};
+        c.ColumnLine = Fake->Texts->AppTextOrEnglish<49204>();
         c.InstrumentNames = {Fake->Texts->AppText<6442>(), Fake->Texts->AppText<6451>(),
                              Fake->Texts->AppText<6460>()};
         return c;
@@ -115,7 +118,7 @@ TEST_F(DataFixtures, FilesAreTheWritersOutputAndReadBack) {
     }
     const std::array<std::string, 3> names{"Scope", "Recorder", "Spectrum"};
     TTextRecord t;
-    for (const char* name : {"current.txt", "recorder.txt", "older.txt"}) {
+    for (const char* name : {"current.txt", "recorder.txt", "older.txt", "former.txt"}) {
         ASSERT_TRUE(ParseTextDataFile(ReadFileBytes(kData + name), 5, names, t).Ok) << name;
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]) << name << " " << i;
@@ -131,7 +134,7 @@ TEST_F(DataFixtures, FilesAreTheWritersOutputAndReadBack) {
             EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]);
         }
     }
-    EXPECT_EQ(SplitTextLines(ReadFileBytes(kData + "recorder.txt"))[5].substr(0, 34),
+    EXPECT_EQ(SplitTextLines(ReadFileBytes(kData + "recorder.txt"))[6].substr(0, 34),
               "-2,March 9 2026 23:59:58.000,-1.00");
     TImportParse p;
     ASSERT_TRUE(ParseImportText(ReadFileBytes(kData + "voltlog.dat"), 100, "Display", p).Ok);

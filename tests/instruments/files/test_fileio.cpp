@@ -1,5 +1,6 @@
 // Waveform data files: layouts, round trips, corrupt inputs, conversion.
 #include "core/write_blocker.h"
+#include "csv_rows.h"
 #include "dialogs/textdlg.h"
 #include "fileio_fixture.h"
 
@@ -87,13 +88,16 @@ TEST_F(DataFiles, TextTwoChannelsLayoutAndRoundTrip) {
         Fill(s, {0x7FFF, 0x7FFF, 0x7FFF});
     WriteDataFile(Path("t.txt"), dtScope, ftASCII);
     const std::vector<std::string> lines = SplitTextLines(ReadFileBytes(Path("t.txt")));
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "; Velmor text data file");
-    EXPECT_EQ(lines[3], "<V200>");
-    EXPECT_EQ(lines[4], "[" + Fake->Texts->AppText<6442>() + "]");
-    EXPECT_EQ(lines[5], "-1,-0.000001000,-1.000000,0.000000,0.0,0.0,0.000000,0.000000,0.0,0.0,");
-    EXPECT_EQ(lines[6], "0, 0.000000000,0.000000,0.000000,0.0,0.0,0.000000,0.000000,0.0,0.0,");
-    EXPECT_EQ(lines[7], "1, 0.000001000,1.000000,0.000000,0.0,0.0,0.000000,0.000000,0.0,0.0,");
+    // The columns named in a comment line, which the readers pass over.
+    EXPECT_EQ(lines[3], "; Index, Time, Ch1, Ch2, Ch3, Ch4, Ref1, Ref2, Ref3, Ref4");
+    EXPECT_EQ(lines[4], "<V200>");
+    EXPECT_EQ(lines[5], "[" + Fake->Texts->AppText<6442>() + "]");
+    // Channels 3 and 4 and their references the instrument has not: empty.
+    EXPECT_EQ(lines[6], "-1,-0.000001000,-1.000000,0.000000,,,0.000000,0.000000,,,");
+    EXPECT_EQ(lines[7], "0, 0.000000000,0.000000,0.000000,,,0.000000,0.000000,,,");
+    EXPECT_EQ(lines[8], "1, 0.000001000,1.000000,0.000000,,,0.000000,0.000000,,,");
     const std::string bytes = ReadFileBytes(Path("t.txt"));
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'),
@@ -119,11 +123,11 @@ TEST_F(DataFiles, TextFieldsAreEmptyWhereNoSampleWasMeasured) {
     Driver->lUnfilledSamples = 2;
     WriteDataFile(Path("gaps.txt"), dtScope, ftASCII);
     const std::vector<std::string> lines = SplitTextLines(ReadFileBytes(Path("gaps.txt")));
-    ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[5], "-1,-0.000000020,,,0.0,0.0,,0.000000,0.0,0.0,");
-    EXPECT_EQ(lines[6], "0, 0.000000000,,,0.0,0.0,-0.874996,0.000000,0.0,0.0,");
-    EXPECT_EQ(lines[7], "1, 0.000000020,1.000000,0.125034,0.0,0.0,0.000031,0.000000,0.0,0.0,");
-    EXPECT_EQ(lines[8], "2, 0.000000040,0.000000,,0.0,0.0,-0.749992,0.000000,0.0,0.0,");
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6], "-1,-0.000000020,,,,,,0.000000,,,");
+    EXPECT_EQ(lines[7], "0, 0.000000000,,,,,-0.874996,0.000000,,,");
+    EXPECT_EQ(lines[8], "1, 0.000000020,1.000000,0.125034,,,0.000031,0.000000,,,");
+    EXPECT_EQ(lines[9], "2, 0.000000040,0.000000,,,,-0.749992,0.000000,,,");
 
     Fill(1, {1, 1, 1, 1});
     Fill(2, {1, 1, 1, 1});
@@ -135,6 +139,52 @@ TEST_F(DataFiles, TextFieldsAreEmptyWhereNoSampleWasMeasured) {
     EXPECT_EQ(Words(5, 4), (std::vector<uint16_t>{N, 0x1000, N, 0x2000}));
     EXPECT_EQ(Driver->ChannelMinimum[2], 0x9000) << "the extremes of the samples";
     EXPECT_EQ(Driver->ChannelMaximum[2], 0x9000);
+}
+
+// A file holds the channels its record measured and the references shown
+// with it: a channel's buffer left from an earlier record and a reference
+// not shown are no numbers in the text file (empty fields) and no samples in
+// the binary one (no 0 V).
+TEST_F(DataFiles, OnlyTheSourcesOfTheRecordAreWritten) {
+    Record(3);
+    Fill(1, {0x1000, 0x2000, 0x3000});
+    Fill(2, {0x9000, 0x9100, 0x9200}); // an earlier record's
+    Fill(5, {0x7000, 0x7100, 0x7200});
+    Fill(6, {0x6000, 0x6100, 0x6200});
+    struct Case {
+        TMeasureMode mode;
+        TReferenceMode refs;
+        std::string held; // per source 1..8
+    };
+    const Case cases[] = {{mCh1, rmNone, "10000000"},
+                          {mCh2, rmRef2, "01000100"},
+                          {mXY, rmRef1, "11001000"},
+                          {mNone, rmRef12, "00001100"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        Fake->MeasurementSetting->SetmMeasureMode(c.mode);
+        Fake->MeasurementSetting->SetrmReferenceMode(c.refs);
+        WriteDataFile(Path("s.txt"), dtScope, ftASCII);
+        const auto rows = CsvSampleRows(ReadFileBytes(Path("s.txt")));
+        ASSERT_EQ(rows.size(), 3u);
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 11u);
+            for (int s = 1; s <= 8; ++s)
+                EXPECT_EQ(IsNumber(row[size_t(s) + 1]), c.held[size_t(s) - 1] == '1')
+                    << "source " << s << ": " << row[size_t(s) + 1];
+        }
+        WriteDataFile(Path("s.dat"), dtScope, ftBinary);
+        TBinaryRecord r;
+        ASSERT_TRUE(ParseBinaryDataFile(ReadFileBytes(Path("s.dat")), 3, r).Ok);
+        for (int32_t i = 0; i < 3; ++i)
+            for (int s = 1; s <= 8; ++s) {
+                const bool provided = (s - 1) % 4 < 2;
+                const uint16_t want = c.held[size_t(s) - 1] == '1' ? Source(s)[i]
+                                      : provided                   ? kNoSample
+                                                                   : uint16_t(0x7FFF);
+                EXPECT_EQ(r.Word(i, s), want) << "source " << s << " sample " << i;
+            }
+    }
 }
 
 TEST_F(DataFiles, RecorderTimeFieldNeverShowsSixtySeconds) {
@@ -224,11 +274,11 @@ TEST_F(DataFiles, CorruptFilesFailAndChangeNothing) {
         {"no instrument line", false,
          "\r\n; c\r\n<V200>\r\n[Scope]\r\n" + txt.substr(txt.find("0,")), "no instrument line"},
         {"bad number", false, replaced("0.000000,0.0", "0.0x0000,0.0"),
-         "line 6: value 5 is not a number"},
+         "line 7: value 5 is not a number"},
         {"missing comma", false, txt.substr(0, txt.size() - 3) + "\r\n",
-         "line 8: value 8 has no comma"},
-        {"too few lines", false, withoutLast, "line 8 is missing"},
-        {"index without comma", false, withoutLast + "x\r\n", "line 8: the index has no comma"},
+         "line 9: value 8 has no comma"},
+        {"too few lines", false, withoutLast, "line 9 is missing"},
+        {"index without comma", false, withoutLast + "x\r\n", "line 9: the index has no comma"},
         {"long line", false, std::string(70000, ';') + "\r\n" + txt,
          "line 1 is longer than 64 KiB"},
     };
@@ -426,12 +476,12 @@ TEST(TextNumbers, TextDataFileMatchesFormerComposition) {
             }
             out += IntToStr(i - c.PreSamples) + "," + time + ",";
             for (int s = 1; s <= 8; ++s) {
-                if ((s - 1) % 4 + 1 > c.ChannelCount) {
-                    out += "0.0,";
+                // A source the record does not hold: an empty field.
+                if ((s - 1) % 4 + 1 > c.ChannelCount || !c.Sources[s]) {
+                    out += ",";
                     continue;
                 }
-                const uint16_t w = c.Sources[s] ? c.Sources[s][i] : 0x7FFF;
-                out += fixed(WordToVolts(w, c.Scales[s]), 6) + ",";
+                out += fixed(WordToVolts(c.Sources[s][i], c.Scales[s]), 6) + ",";
             }
             out += "\r\n";
         }

@@ -1,6 +1,9 @@
 // Saving and opening the trio of a measurement, and the plain settings file:
-// order of the writers, read-only members, room, failures that keep an older
-// trio, missing settings files, unusable data files and the selection.
+// the names of the files a typed name gives, order of the writers, read-only
+// members, room, failures that keep an older trio, missing settings files,
+// references that go with their settings, unusable data files and the
+// selection.
+#include "csv_rows.h"
 #include "dialogs/textdlg.h"
 #include "file_windows_fixture.h"
 #include "fileio_fixture.h"
@@ -238,8 +241,7 @@ TEST_F(Measurement, MissingSettingsFilesAreNamedAndMeasuringGoesOn) {
         std::vector<std::string> removed;
         std::string named;
     };
-    const Case cases[] = {
-        {{"m.geg"}, "m.geg"}, {{"m.geg", "m.ref"}, "m.geg"}, {{"m.ref"}, "m.ref"}};
+    const Case cases[] = {{{"m.geg"}, "m.geg"}, {{"m.geg", "m.ref"}, "m.geg"}};
     for (const Case& c : cases) {
         SaveTrio("m.dat", 4, 100);
         for (const std::string& f : c.removed)
@@ -409,5 +411,182 @@ TEST_F(Measurement, AnUnusableDataFileChangesNothing) {
         EXPECT_EQ(Words(1, 20), std::vector<uint16_t>(20, 7));
         EXPECT_TRUE(Windows.Calls.empty()) << c.what; // no memos, no windows
         EXPECT_FALSE(TextInfoDlg->Visible());
+    }
+}
+
+// ------------------------------------------------------------ names
+
+// Typed names saved as a measurement and as settings: every name gives files
+// of its own (a dot inside a name is part of it, a data extension typed in
+// any capitals is kept), a second save is asked for, naming the files it
+// would replace, and every file reopens its own measurement.
+TEST_F(Measurement, EveryTypedNameGivesFilesOfItsOwn) {
+    struct Case {
+        std::string typed, data, measured, reference, settings;
+    };
+    auto named = [](const std::string& base) {
+        return Case{base, base + ".dat", base + ".geg", base + ".ref", base + ".set"};
+    };
+    const Case cases[] = {named("Run 2.5 kHz"),
+                          named("Run 2.7 kHz"),
+                          named("a.b.c"),
+                          named("Probe 1.5V"),
+                          {"x.dat", "x.dat", "x.geg", "x.ref", "x.set"},
+                          {"X.DAT", "X.DAT", "X.geg", "X.ref", "X.set"}};
+    const TFileExtensions ext = ProgramFileExtensions();
+    std::vector<std::string> all;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.typed);
+        const TTrioNames names = SavedTrioNames(Path(c.typed), ext);
+        EXPECT_EQ(names.Data, Path(c.data));
+        EXPECT_EQ(names.Measured, Path(c.measured));
+        EXPECT_EQ(names.Reference, Path(c.reference));
+        EXPECT_EQ(SavedSettingsName(Path(c.typed), ext), Path(c.settings));
+        // Nothing of the name is there yet: no question.
+        EXPECT_TRUE(ConfirmReplacing({names.Data, names.Measured, names.Reference}));
+        EXPECT_TRUE(Dialogs.Boxes.empty());
+
+        Fake->MeasurementSetting->SetrTrigTimeOut(0.125L * Extended(k + 1));
+        SaveTrio(c.typed, 4, uint16_t(100 * (k + 1)));
+        Fake->Setting->SetrTrigTimeOut(0.5L * Extended(k + 1));
+        SaveSettingsFile(Path(c.typed));
+        all.insert(all.end(), {c.data, c.measured, c.reference, c.settings});
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(Listing(), all);
+
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.typed);
+        // Saved again: the question names every file it would replace; No
+        // keeps them, Yes lets the save go on.
+        const TTrioNames names = SavedTrioNames(Path(c.typed), ext);
+        Dialogs.Clear();
+        Dialogs.Answers = {IDNO, IDYES};
+        EXPECT_FALSE(ConfirmReplacing({names.Data, names.Measured, names.Reference}));
+        EXPECT_TRUE(ConfirmReplacing({SavedSettingsName(Path(c.typed), ext)}));
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::string>{
+                      "These files already exist:\n" + Path(c.data) + "\n" + Path(c.measured) +
+                          "\n" + Path(c.reference) + "\nDo you want to replace them?",
+                      Path(c.settings) + " already exists.\nDo you want to replace it?"}));
+
+        // Each file opens its own measurement.
+        Fill(1, {7, 7, 7, 7});
+        OpenMeasurement(dtScope, Path(c.data), mCh1, rmNone);
+        const auto first = uint16_t(100 * (k + 1));
+        EXPECT_EQ(Words(1, 4), (std::vector<uint16_t>{first, uint16_t(first + 1),
+                                                      uint16_t(first + 2), uint16_t(first + 3)}));
+        EXPECT_EQ(Fake->Setting->rTrigTimeOut(), 0.125L * Extended(k + 1));
+        TSettings read;
+        std::vector<std::string> faulty;
+        read.ReadSettingsFile(Path(c.settings), mCh12, faulty);
+        EXPECT_EQ(read.rTrigTimeOut(), 0.5L * Extended(k + 1));
+    }
+    EXPECT_EQ(Listing(), all);
+}
+
+// A measurement saved before names kept their dots ("Run 2.5 kHz" with
+// "Run 2.geg" and "Run 2.ref" beside it) opens as it did.
+TEST_F(Measurement, AMeasurementSavedTheFormerWayStillOpens) {
+    Fake->MeasurementSetting->SetrTrigTimeOut(0.25);
+    SaveTrio("old.dat", 4, 300);
+    std::filesystem::rename(Path("old.dat"), Path("Run 2.5 kHz"));
+    std::filesystem::rename(Path("old.geg"), Path("Run 2.geg"));
+    std::filesystem::rename(Path("old.ref"), Path("Run 2.ref"));
+    Fill(1, {7, 7, 7, 7});
+    OpenMeasurement(dtScope, Path("Run 2.5 kHz"), mCh1, rmNone);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Words(1, 4), (std::vector<uint16_t>{300, 301, 302, 303}));
+    EXPECT_EQ(Fake->Setting->rTrigTimeOut(), 0.25);
+}
+
+// ------------------------------------------------------------ references
+
+// A measurement whose reference settings file is missing opens: references
+// off, the reference traces and their settings as they were, one note in
+// the window's status line and no message.
+TEST_F(Measurement, AMeasurementWithoutItsReferenceFileOpensWithReferencesOff) {
+    Fake->MeasurementSetting->SetmMeasureMode(mCh1);
+    Fake->MeasurementSetting->SetrmReferenceMode(rmRef1);
+    Fill(5, {1, 2, 3, 4});
+    SaveTrio("m.dat", 4, 100);
+    std::filesystem::remove(Path("m.ref"));
+
+    Fill(1, {7, 7, 7, 7});
+    Fill(5, {9, 9, 9, 9});
+    Fake->ReferenceSetting->SetSensitivity(1, 5);
+    Fake->ReferenceSettingsFileName = "earlier.ref";
+    Fake->bReferencesFromFile = false;
+    Fake->Setting->SetrmReferenceMode(rmRef1);
+    OpenMeasurement(dtScope, Path("m.dat"), mCh1, rmRef1);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Words(1, 4), (std::vector<uint16_t>{100, 101, 102, 103}));
+    EXPECT_EQ(Fake->Setting->amAcquisitionMode(), amHold);
+    EXPECT_EQ(Fake->Setting->rmReferenceMode(), rmNone);
+    EXPECT_FALSE(Fake->bReferenceShown[1]);
+    EXPECT_EQ(Words(5, 4), (std::vector<uint16_t>{9, 9, 9, 9}));
+    EXPECT_EQ(Fake->ReferenceSetting->GetSensitivity(1), 5);
+    EXPECT_EQ(Fake->ReferenceSettingsFileName, "earlier.ref");
+    EXPECT_FALSE(Fake->bReferencesFromFile);
+    EXPECT_EQ(Windows.CallsOf("StatusNote"),
+              std::vector<std::string>{"StatusNote(1,Opened without references: the reference "
+                                       "settings file " +
+                                       Path("m.ref") + " was not found.)"});
+}
+
+// The reference traces and the settings they are drawn with go together:
+// opening a file without references changes neither, and a reference column
+// saved afterwards is the trace on the screen (the references of the file
+// that brought them), whichever signals an open reads.
+TEST_F(Measurement, ReferenceColumnsAreTheTracesShown) {
+    Fake->asApplicationSetting->SetftDataFileType(ftASCII);
+    TSettings& refs = *Fake->ReferenceSetting;
+    // A measurement with Ref1 on 2 V and Ref2 on 0.4 V, and one without
+    // references, saved while other reference settings stood.
+    refs.SetSensitivity(1, 2);
+    refs.SetSensitivity(2, 0.4L);
+    Fill(5, {40000, 30000, 20000, 10000});
+    Fill(6, {1000, 2000, 3000, 4000});
+    Fake->MeasurementSetting->SetmMeasureMode(mCh1);
+    Fake->MeasurementSetting->SetrmReferenceMode(rmRef12);
+    SaveTrio("with.dat", 4, 100);
+    const auto withRows = CsvSampleRows(Bytes("with.dat"));
+    refs.SetSensitivity(1, 20);
+    refs.SetSensitivity(2, 20);
+    Fake->MeasurementSetting->SetrmReferenceMode(rmNone);
+    SaveTrio("without.dat", 4, 200);
+
+    for (const bool current : {false, true}) {
+        SCOPED_TRACE(current ? "current signals" : "the file's signals");
+        Fake->asApplicationSetting->SetbReadCurrentSignals(current);
+        refs.SetSensitivity(1, 5);
+        Fill(5, {0, 0, 0, 0});
+        Fake->Setting->SetrmReferenceMode(rmRef12);
+        OpenMeasurement(dtScope, Path("with.dat"), mCh1, rmRef12);
+        ASSERT_EQ(refs.GetSensitivity(1), 2);
+        ASSERT_EQ(Words(5, 4), (std::vector<uint16_t>{40000, 30000, 20000, 10000}));
+        OpenMeasurement(dtScope, Path("without.dat"), mCh1, Fake->Setting->rmReferenceMode());
+        EXPECT_EQ(Fake->Setting->rmReferenceMode(), current ? rmRef12 : rmNone);
+        EXPECT_EQ(refs.GetSensitivity(1), 2);
+        EXPECT_EQ(refs.GetSensitivity(2), 0.4L);
+        EXPECT_EQ(Words(5, 4), (std::vector<uint16_t>{40000, 30000, 20000, 10000}));
+        EXPECT_EQ(Words(6, 4), (std::vector<uint16_t>{1000, 2000, 3000, 4000}));
+
+        // The references shown (as their buttons show them) and saved.
+        Fake->Setting->SetrmReferenceMode(rmRef12);
+        Fake->Setting->CopyViewTo(*Fake->MeasurementSetting);
+        ASSERT_TRUE(SaveMeasurement(dtScope, Path("again.dat")));
+        const auto rows = CsvSampleRows(Bytes("again.dat"));
+        ASSERT_EQ(rows.size(), 4u);
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int n = 1; n <= 2; ++n) {
+                const size_t column = size_t(n) + 5;
+                EXPECT_EQ(rows[i][column], withRows[i][column]) << "Ref" << n << " row " << i;
+                std::string shown;
+                AppendFixed(shown, WordToVolts(Source(4 + n)[i], ScaleOf(refs, n)), 6);
+                EXPECT_EQ(rows[i][column], shown) << "Ref" << n << " row " << i;
+            }
     }
 }

@@ -5,6 +5,7 @@
 // other programs read: the text file holds no number where nothing was
 // measured.
 #include "components/graph.h"
+#include "csv_rows.h"
 #include "dialogs/compdisp.h"
 #include "driver/sim_setup.h"
 #include "fileio_fixture.h"
@@ -31,37 +32,6 @@ struct TShown {
     bool Overflow[2] = {};
     std::vector<int32_t> Trace[2];
 };
-
-// The sample rows of a text data file as a plain CSV reader takes them: the
-// lines that begin with a number, split at every comma.
-std::vector<std::vector<std::string>> CsvSampleRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || !(std::isdigit(uint8_t(line[0])) || line[0] == '-')) continue;
-        std::vector<std::string> fields(1);
-        for (char c : line)
-            if (c == ',')
-                fields.emplace_back();
-            else
-                fields.back() += c;
-        rows.push_back(std::move(fields));
-    }
-    return rows;
-}
-
-// Whether a field is a number as a spreadsheet reads one.
-bool IsNumber(const std::string& field) {
-    if (field.empty()) return false;
-    char* end = nullptr;
-    std::strtod(field.c_str(), &end);
-    return end == field.c_str() + field.size();
-}
 
 class UnfilledRecordFiles : public MeasurementFileFixture {
 protected:

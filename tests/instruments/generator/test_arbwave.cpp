@@ -251,14 +251,21 @@ TEST_F(ArbWave, AMissingFileRestoresTheKindAndNamesTheFile) {
     EXPECT_EQ(S.Frequency(), 777);
     EXPECT_TRUE(Gen.Calls.empty());
 
-    // The data file is looked for first, then the reference settings.
-    Messages.clear();
-    DeleteFile(Path("B.REF"));
-    Load(Path("B.xyz"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
+    // The data file is looked for first.
     Messages.clear();
     Load(Path("C.DAT"));
     EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("C.dat")}));
+
+    // The reference settings file is not needed: a measurement without it
+    // plays all the same.
+    Messages.clear();
+    BinaryTrio({1, 2, 3}, 3);
+    DeleteFile(Path("B.REF"));
+    Load(Path("B.xyz"));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(S.SignalKind(), 7);
+    ASSERT_FALSE(Gen.Loaded.empty());
+    EXPECT_EQ(Gen.Loaded[2], 3);
 }
 
 TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
@@ -272,37 +279,126 @@ TEST_F(ArbWave, TheTrioIsFoundWithoutRegardToCase) {
     EXPECT_EQ(Gen.Loaded[0], 11);
     EXPECT_EQ(Gen.Loaded[1], 22);
     // A directory of the name is no file.
-    std::filesystem::remove(Path("b.REF"));
-    std::filesystem::create_directory(Path("B.REF"));
+    std::filesystem::remove(Path("B.geg"));
+    std::filesystem::create_directory(Path("B.GEG"));
     Load(Path("B.DAT"));
-    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.ref")}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{kMissing + Path("B.geg")}));
 }
 
-TEST_F(ArbWave, FewerSamplesThanTheRecordAreNoError) {
-    std::vector<uint16_t> ten(10, 500);
-    BinaryTrio(ten, 100);
+// A file that holds fewer samples than its record is refused, as the
+// oscilloscope refuses it: binary cut in half or by part of its last sample,
+// empty, and text without its last lines.
+TEST_F(ArbWave, ATruncatedFileIsRefusedAsTheOscilloscopeRefusesIt) {
+    std::vector<uint16_t> whole(100);
+    for (size_t i = 0; i < whole.size(); ++i)
+        whole[i] = uint16_t(20000 + 100 * i);
+    BinaryTrio(whole, 100);
+    const std::string bytes = ReadFileBytes(Path("B.DAT"));
+    const std::string text = ";a\r\n<V200>\r\n[Scope]\r\n0,0,0.5,,,,,,,,\r\n1,0,0.25,,,,,,,,\r\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"binary cut in half",
+         [&] { WriteFileAtomic(Path("B.DAT"), bytes.substr(0, 12 + 50 * 16)); }},
+        {"binary without part of its last sample",
+         [&] { WriteFileAtomic(Path("B.DAT"), bytes.substr(0, bytes.size() - 3)); }},
+        {"an empty binary file", [&] { WriteFileAtomic(Path("B.DAT"), ""); }},
+        {"text of two lines for three", [&] { TextTrio(text, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryTrio(whole, 100);
+        c.make();
+        S.SetSignalKind(1);
+        Previous = 1;
+        Messages.clear();
+        Gen.Calls.clear();
+        Load(Path("B.DAT"));
+        EXPECT_EQ(Messages, (std::vector<std::string>{"The file " + Path("B.DAT") +
+                                                      " could not be read: the data are "
+                                                      "unusable."}));
+        EXPECT_EQ(S.SignalKind(), 1);
+        EXPECT_TRUE(Gen.Calls.empty());
+    }
+    // Whole, it plays: the record's codes, then 0 V to the memory's end.
+    BinaryTrio(whole, 100);
+    Messages.clear();
     Load(Path("B.DAT"));
     EXPECT_TRUE(Messages.empty());
     ASSERT_EQ(Gen.Loaded.size(), 1024u);
-    for (size_t i = 0; i < Gen.Loaded.size(); ++i)
-        ASSERT_EQ(Gen.Loaded[i], i < 10 ? 500 : 32767) << i;
-
-    // A part sample at the end is not read; an empty file gives only 0 V.
-    std::string bytes = ReadFileBytes(Path("B.DAT"));
-    WriteFileAtomic(Path("B.DAT"), bytes.substr(0, bytes.size() - 3));
-    Load(Path("B.DAT"));
-    EXPECT_EQ(Gen.Loaded[8], 500);
-    EXPECT_EQ(Gen.Loaded[9], 32767);
-    WriteFileAtomic(Path("B.DAT"), "");
-    Load(Path("B.DAT"));
-    EXPECT_TRUE(Messages.empty());
-    EXPECT_EQ(Gen.Loaded, std::vector<uint16_t>(1024, 32767));
-
-    TextTrio(";a\r\n<V200>\r\nScope\r\n0,0,0.5,0,0,0,0,0,0,0,\r\n\r\n", 100);
+    EXPECT_EQ(std::vector<uint16_t>(Gen.Loaded.begin(), Gen.Loaded.begin() + 100), whole);
+    TextTrio(text, 2);
     Load(Path("B.DAT"));
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Gen.Loaded[0], 49151);
-    EXPECT_EQ(Gen.Loaded[1], 32767);
+    EXPECT_EQ(Gen.Loaded[1], 40959);
+}
+
+// Only measured samples are played: a record with positions that hold no
+// sample (the part the instrument had not filled, which the settings file
+// names, the no-sample runs at a binary record's ends, the empty fields of
+// a text record) is refused with a message that says how many, and never
+// plays those positions as a flat 0 V.
+TEST_F(ArbWave, ARecordWithPositionsWithoutASampleIsRefused) {
+    constexpr uint16_t N = kNoSample;
+    std::vector<uint16_t> triangle(1000);
+    for (size_t i = 0; i < triangle.size(); ++i)
+        triangle[i] = uint16_t(10000 + 40 * (i < 500 ? i : 1000 - i));
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int count, positions;
+    };
+    auto unfilled = [&](int n) {
+        TMemIniFile ini(Path("B.GEG"));
+        ini.WriteInteger(kUnfilledSection, kUnfilledKey, n);
+        ini.UpdateFile();
+    };
+    const Case cases[] = {
+        {"437 unfilled positions of a record at half pre-trigger",
+         [&] {
+             std::vector<uint16_t> words = triangle;
+             std::fill_n(words.begin(), 437, N);
+             BinaryTrio(words, 1000);
+             unfilled(437);
+         },
+         437, 1000},
+        {"the rest of a stopped record",
+         [&] {
+             std::vector<uint16_t> words = triangle;
+             std::fill(words.begin() + 900, words.end(), N);
+             BinaryTrio(words, 1000);
+         },
+         100, 1000},
+        {"a record without a sample", [&] { BinaryTrio(std::vector<uint16_t>(1000, N), 1000); },
+         1000, 1000},
+        {"empty text fields",
+         [&] { TextTrio(";a\r\n<V200>\r\n[Scope]\r\n0,0,,,,,,,,,\r\n1,0,0.25,,,,,,,,\r\n", 2); }, 1,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        S.SetSignalKind(1);
+        Previous = 1;
+        Messages.clear();
+        Gen.Calls.clear();
+        Load(Path("B.DAT"));
+        EXPECT_EQ(Messages, (std::vector<std::string>{
+                                "The file " + Path("B.DAT") + " cannot be played as a waveform: " +
+                                IntToStr(c.count) + " of its " + IntToStr(c.positions) +
+                                " positions hold no measured sample."}));
+        EXPECT_EQ(S.SignalKind(), 1);
+        EXPECT_TRUE(Gen.Calls.empty()) << "nothing loaded, no flat 0 V";
+    }
+    // The same triangle whole: played as measured, no position at 0 V.
+    BinaryTrio(triangle, 1000);
+    Messages.clear();
+    Load(Path("B.DAT"));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(std::vector<uint16_t>(Gen.Loaded.begin(), Gen.Loaded.begin() + 1000), triangle);
 }
 
 TEST_F(ArbWave, AnUnusableFileIsReportedAndChangesNothing) {

@@ -57,6 +57,7 @@ protected:
         c.Scales[1] = {20, 1, 0};
         c.Scales[2] = {1, 2, 1};
         c.HeaderLines = {";Kardeno", ";waveform", ";"};
+        c.ColumnLine = "; Index, Time, Ch1, Ch2, Ch3, Ch4, Ref1, Ref2, Ref3, Ref4";
         c.InstrumentNames = {"Scope", "Recorder", "Spectrum"};
         out.push_back({"fuzz_arbwave", "current.dat", FormatBinaryDataFile(c)});
         out.push_back({"fuzz_arbwave", "current.txt", FormatTextDataFile(c)});

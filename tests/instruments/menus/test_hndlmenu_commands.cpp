@@ -449,7 +449,8 @@ TEST_F(MenuCommands, SaveSettingsStoresCursorsAndWritesTheFile) {
     StartUp({.Channels = 2});
     Services->SaveDialog1 = new TSaveDialog(nullptr);
     App().SetstrSettingsDir(TempDir);
-    Dialogs.FileAnswers.push_back(TFileDialogResult{{TempDir + "/mine.set"}, 1});
+    // A name without the settings extension gets it.
+    Dialogs.FileAnswers.push_back(TFileDialogResult{{TempDir + "/mine"}, 1});
     MenuLog.clear();
     FileMenuItemClickHandler(TransBar({0, 0}));
     EXPECT_EQ(MenuLog,
