@@ -211,6 +211,10 @@ protected:
         // File, Open settings…
         Keys(Window("Oscilloscope"), {"alt+f", "Down", "Return"});
         ExpectDialog("Open settings", "Open-settings");
+        // File, Print… (the seventh item)
+        Keys(Window("Oscilloscope"),
+             {"alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+        ExpectDialog("Print", "Print");
 
         // The recorder hides the other instruments while it is open.
         ASSERT_NO_FATAL_FAILURE(Toggle("Transient recorder", true));
