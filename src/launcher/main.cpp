@@ -378,12 +378,33 @@ void TMainWindow::FormCreate(TObject*) {
     for (int ch = 1; ch <= 4; ++ch)
         Setting->SetUnits(ch, Texts->AppText<6469>());
 
-    // The stored corner, kept on the screens there are now.
+    // The stored corner, kept on the screens there are now. (Numbers beyond
+    // any screen are taken as the farthest a screen reaches.)
+    const auto far = [](int32_t v) { return std::clamp(v, -(1 << 24), 1 << 24); };
     const TWindowPlacementRec& main = asApplicationSetting->MainPlacement();
-    const TRect placed =
-        PlaceInWorkArea(Bounds(main.Left, main.Top, Width(), Height()), Screen.WorkAreas());
+    const TRect placed = PlaceInWorkArea(Bounds(far(main.Left), far(main.Top), Width(), Height()),
+                                         Screen.WorkAreas());
     SetLeft(placed.Left);
     SetTop(placed.Top);
+    // The places kept for the other windows, on these screens too: a window
+    // not shown in this run is written back as read, and the program ini
+    // keeps no place off the screens.
+    for (TWindowPlacementRec* rec :
+         {&asApplicationSetting->ScopePlacement(), &asApplicationSetting->VoltmeterPlacement(),
+          &asApplicationSetting->TransPlacement(), &asApplicationSetting->SpectrumPlacement(),
+          &asApplicationSetting->GeneratorPlacement()}) {
+        const bool sized = rec->Width > 0 && rec->Height > 0;
+        const TRect on =
+            PlaceInWorkArea(Bounds(far(rec->Left), far(rec->Top), sized ? far(rec->Width) : 1,
+                                   sized ? far(rec->Height) : 1),
+                            Screen.WorkAreas());
+        rec->Left = on.Left;
+        rec->Top = on.Top;
+        if (sized) {
+            rec->Width = on.Width();
+            rec->Height = on.Height();
+        }
+    }
     Application.SetHelpFile(HelpFileFromText(sProgramDir, Texts->AppText<136>()));
     Application.OnActivate = [this](TObject* s) { AppActivate(s); };
     Application.OnDeactivate = [this](TObject* s) { AppDeactivate(s); };

@@ -75,12 +75,13 @@ inline void SetItemShown(TMenuItem* item, bool shown) {
     item->SetVisible(shown);
 }
 
-// The live placement of a window for the program ini file.
+// The live placement of a window for the program ini file, on the screens
+// there are (a window the user left partly off them is kept on them).
 template <class F> TLivePlacement LivePlacement(F form) {
     return [form]() {
         TWindowPlacementRec rec;
         if (TForm* f = form()) {
-            TRect r = f->NormalBounds();
+            const TRect r = PlaceInWorkArea(f->NormalBounds(), Screen.WorkAreas());
             rec.Left = r.Left;
             rec.Top = r.Top;
             rec.Width = r.Width();

@@ -423,8 +423,8 @@ protected:
     bool BoundsFromWindow() const { return FBoundsFromWindow; }
     // The parent lays out its aligned children again (this one first).
     void RequestAlign();
-    // Puts a size inside Constraints.
-    void ConstrainSize(int& width, int& height) const;
+    // Puts a size inside Constraints (a form also keeps its menu bar whole).
+    virtual void ConstrainSize(int& width, int& height) const;
     virtual void ConstraintsChanged() {}
     // A size asked for lay outside Constraints and nothing changed.
     virtual void BoundsRejected() {}

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -20,11 +21,15 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <array>
@@ -208,6 +213,7 @@ public:
             FileDialogStart(request.FileName, request.InitialDir, FromQtText(QDir::currentPath()));
         setDirectory(QtText(start.Dir));
         if (!start.Name.empty()) selectFile(QtText(start.Name));
+        ShowColumnsWhole();
     }
 
     std::vector<std::string> Chosen;
@@ -248,6 +254,32 @@ public:
     }
 
 private:
+    // The detail view's size, type and date columns as wide as what they
+    // show, the name taking the rest; the dialog wide enough for all of
+    // them on its screen.
+    void ShowColumnsWhole() {
+        auto* tree = findChild<QTreeView*>("treeView");
+        if (!tree) return;
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        // A date of two-digit day, month, hour and minute, and a size and a
+        // type of some length, set the width the other columns need.
+        const QFontMetrics metrics(tree->font());
+        const QString date = QLocale::system().toString(
+            QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        const int others = metrics.horizontalAdvance(date + "9999.99 KiB" + "Folder") +
+                           metrics.horizontalAdvance("MMMMMMMM") * 3;
+        const int name = metrics.horizontalAdvance("M") * 24;
+        const int wanted = width() - tree->viewport()->width() + name + others;
+        const QScreen* screen = this->screen();
+        const int room = screen ? screen->availableGeometry().width() - 40 : wanted;
+        const int chosen = std::min(std::max(width(), wanted), room);
+        if (chosen > width()) resize(chosen, height());
+    }
+
     void SelectEntry(int index) {
         if (index < 1 || index > static_cast<int>(FEntries.size())) return;
         FIndex = index;

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -531,6 +532,18 @@ void TForm::PlaceForShow() {
     SetBounds(x, y, FWidth, FHeight);
 }
 
+void TForm::KeepWholeOnScreen() {
+    if (Parent() || FWindowState != wsNormal || FDefaultPlacement) return;
+    // Only moved: its size is the program's (or its text's) choice.
+    const TRect r = BoundsRect();
+    const TRect on = PlaceInWorkArea(r, Screen.WorkAreas(), TSize{r.Width(), r.Height()});
+    if (on == r) return;
+    if (FPlacementKept)
+        SetPlacementBounds(on);
+    else
+        SetBoundsRect(on);
+}
+
 namespace {
 // The frame the window system gave each border style last: a form shown for
 // the first time takes it in advance, so that its outer size is right when
@@ -639,6 +652,9 @@ TRect TForm::FrameExtents() const {
 void TForm::SetPlacementBounds(const TRect& r) {
     // A window of fixed size keeps only the place; its layout gives the size.
     FPlacement = IsFixedBorder(FBorderStyle) ? Bounds(r.Left, r.Top, FWidth, FHeight) : r;
+    int w = FPlacement.Width(), h = FPlacement.Height();
+    ConstrainSize(w, h);
+    FPlacement = Bounds(FPlacement.Left, FPlacement.Top, w, h);
     FNormalBounds = FPlacement;
     FPlacementKept = true;
     if (FWindowState == wsNormal) ApplyPlacementBounds();
@@ -683,6 +699,7 @@ void TForm::VisibleChanged() {
         // A dialog's captions, as OnShow left them, stand whole.
         if (FBorderStyle == bsDialog) FitControlsToTexts(this);
         PlaceForShow();
+        KeepWholeOnScreen();
         QWidget* w = Widget();
         if (!Parent()) {
             ApplyTransientParent();
@@ -760,7 +777,8 @@ void TForm::ApplyWidgetSizeLimits() {
         return;
     }
     const TSizeConstraints& c = Constraints();
-    int minW = c.MinWidth > 0 ? std::max(c.MinWidth - frameW, 1) : 0;
+    const int least = std::max(c.MinWidth, MenuBarMinWidth());
+    int minW = least > 0 ? std::max(least - frameW, 1) : 0;
     int minH = c.MinHeight > 0 ? std::max(c.MinHeight - frameH, 1) : 0;
     int maxW = c.MaxWidth > 0 ? std::max(c.MaxWidth - frameW, 1) : QWIDGETSIZE_MAX;
     int maxH = c.MaxHeight > 0 ? std::max(c.MaxHeight - frameH, 1) : QWIDGETSIZE_MAX;
@@ -770,6 +788,31 @@ void TForm::ApplyWidgetSizeLimits() {
 
 void TForm::ConstraintsChanged() {
     ApplyWidgetSizeLimits();
+    KeepPlacementInLimits();
+}
+
+void TForm::KeepPlacementInLimits() {
+    // A placement waiting for the window's frame stays the window's place,
+    // at the size the limits now allow: the frame is then put around it as
+    // around any placement.
+    if (!FPlacementKept || FWindowState != wsNormal) return;
+    int w = FPlacement.Width(), h = FPlacement.Height();
+    ConstrainSize(w, h);
+    if (w == FPlacement.Width() && h == FPlacement.Height()) return;
+    FPlacement = Bounds(FPlacement.Left, FPlacement.Top, w, h);
+    FNormalBounds = FPlacement;
+    ApplyPlacementBounds();
+}
+
+int TForm::MenuBarMinWidth() const {
+    if (!FMenuBar || !IsTopLevel()) return 0;
+    const int row = FMenuBar->sizeHint().width();
+    return row > 0 ? row + FFrameWidth : 0;
+}
+
+void TForm::ConstrainSize(int& width, int& height) const {
+    TCustomControl::ConstrainSize(width, height);
+    if (!IsFixedBorder(FBorderStyle)) width = std::max(width, MenuBarMinWidth());
 }
 
 void TForm::ApplyTransientParent() {
@@ -963,29 +1006,135 @@ bool SetWindowPlacement(HWND window, const TWindowPlacement& placement) {
                          : placement.State == 2 ? wsMaximized
                                                 : wsNormal;
     if (state == wsNormal) form->SetWindowState(wsNormal);
-    form->SetPlacementBounds(PlaceInWorkArea(placement.NormalRect, Screen.WorkAreas()));
+    form->SetPlacementBounds(PlaceOnScreen(form, placement.NormalRect));
     form->SetWindowState(state);
     return true;
 }
 
-TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas) {
-    if (areas.empty()) return r;
+namespace {
+
+bool Overlaps(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A size of width × height (at least min) put inside room as near to
+// (left, top) as it goes; one larger than room stands at its left and top.
+TRect FitInto(int64_t left, int64_t top, int64_t width, int64_t height, const TRect& room,
+              TSize min) {
+    const int64_t w = std::max<int64_t>(std::min<int64_t>(width, room.Width()), min.cx);
+    const int64_t h = std::max<int64_t>(std::min<int64_t>(height, room.Height()), min.cy);
+    const int64_t x = std::max<int64_t>(room.Left, std::min<int64_t>(left, room.Right - w));
+    const int64_t y = std::max<int64_t>(room.Top, std::min<int64_t>(top, room.Bottom - h));
+    return Bounds(int(x), int(y), int(w), int(h));
+}
+
+// The area r overlaps most; the first when it overlaps none.
+const TRect& AreaOf(const TRect& r, const std::vector<TRect>& areas) {
     const TRect* best = &areas.front();
     int64_t bestOverlap = 0;
     for (const TRect& a : areas) {
-        const int64_t w = std::min(r.Right, a.Right) - std::max(r.Left, a.Left);
-        const int64_t h = std::min(r.Bottom, a.Bottom) - std::max(r.Top, a.Top);
+        const int64_t w = int64_t{std::min(r.Right, a.Right)} - std::max(r.Left, a.Left);
+        const int64_t h = int64_t{std::min(r.Bottom, a.Bottom)} - std::max(r.Top, a.Top);
         if (w > 0 && h > 0 && w * h > bestOverlap) {
             bestOverlap = w * h;
             best = &a;
         }
     }
-    const TRect& a = *best;
-    const int width = std::min(r.Width(), a.Width());
-    const int height = std::min(r.Height(), a.Height());
-    const int left = std::clamp(r.Left, a.Left, a.Right - width);
-    const int top = std::clamp(r.Top, a.Top, a.Bottom - height);
-    return Bounds(left, top, width, height);
+    return *best;
+}
+
+// The sides of keepClear within area a: below, above, right and left (empty
+// when keepClear lies outside a).
+std::vector<TRect> SidesOf(const TRect& keepClear, const TRect& a) {
+    if (keepClear.IsEmpty()) return {};
+    const TRect k(std::max(keepClear.Left, a.Left), std::max(keepClear.Top, a.Top),
+                  std::min(keepClear.Right, a.Right), std::min(keepClear.Bottom, a.Bottom));
+    if (k.IsEmpty()) return {};
+    return {TRect(a.Left, k.Bottom, a.Right, a.Bottom), TRect(a.Left, a.Top, a.Right, k.Top),
+            TRect(k.Right, a.Top, a.Right, a.Bottom), TRect(a.Left, a.Top, k.Left, a.Bottom)};
+}
+
+} // namespace
+
+TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas, TSize minSize,
+                      const TRect& keepClear) {
+    if (areas.empty()) return r;
+    const TRect& a = AreaOf(r, areas);
+    const int64_t width = int64_t{r.Right} - r.Left, height = int64_t{r.Bottom} - r.Top;
+    const TRect placed = FitInto(r.Left, r.Top, width, height, a, minSize);
+    if (keepClear.IsEmpty() || !Overlaps(placed, keepClear)) return placed;
+    // The sides of keepClear within the area, and the one that keeps the
+    // most of the window (then the nearest).
+    const int64_t area = int64_t{placed.Width()} * placed.Height();
+    std::optional<TRect> chosen;
+    int64_t chosenLost = 0, chosenMove = 0;
+    for (const TRect& side : SidesOf(keepClear, a)) {
+        if (side.Width() < minSize.cx || side.Height() < minSize.cy || side.IsEmpty()) continue;
+        const TRect f =
+            FitInto(placed.Left, placed.Top, placed.Width(), placed.Height(), side, minSize);
+        const int64_t lost = area - int64_t{f.Width()} * f.Height();
+        const int64_t move =
+            std::abs(int64_t{f.Left} - placed.Left) + std::abs(int64_t{f.Top} - placed.Top);
+        if (!chosen || lost < chosenLost || (lost == chosenLost && move < chosenMove)) {
+            chosen = f;
+            chosenLost = lost;
+            chosenMove = move;
+        }
+    }
+    return chosen ? *chosen : placed;
+}
+
+namespace {
+
+// The main form's frame while it is shown in its normal state, for the
+// windows the program places beside it (empty for the main form itself).
+TRect MainFormFrame(const TForm* form) {
+    TForm* main = Application.MainForm();
+    if (!main || main == form || !main->Visible() || main->WindowState() != wsNormal) return {};
+    return main->BoundsRect();
+}
+
+} // namespace
+
+TRect PlaceOnScreen(const TForm* form, const TRect& r) {
+    if (!form) return r;
+    const TSizeConstraints& c = form->Constraints();
+    TRect asked = r;
+    TSize least{std::max(c.MinWidth, form->MenuBarMinWidth()), c.MinHeight};
+    if (IsFixedBorder(form->BorderStyle())) {
+        asked = Bounds(r.Left, r.Top, form->Width(), form->Height());
+        least = TSize{form->Width(), form->Height()};
+    }
+    return PlaceInWorkArea(asked, Screen.WorkAreas(), least, MainFormFrame(form));
+}
+
+TRect FormWorkArea(const TForm* form) {
+    const std::vector<TRect> areas = Screen.WorkAreas();
+    if (areas.empty()) return Screen.WorkAreaRect();
+    return form ? AreaOf(form->BoundsRect(), areas) : areas.front();
+}
+
+int RoomHeight(const TForm* form, int width) {
+    const TRect a = FormWorkArea(form);
+    int room = -1;
+    for (const TRect& side : SidesOf(MainFormFrame(form), a))
+        if (side.Width() >= width) room = std::max(room, side.Height());
+    return room >= 0 ? room : a.Height();
+}
+
+bool KeepOnScreen(TForm* form) {
+    if (!form || !form->Visible() || form->Parent() || form->WindowState() != wsNormal)
+        return false;
+    const TRect now = form->BoundsRect();
+    const TRect placed = PlaceOnScreen(form, now);
+    if (placed == now) return false;
+    // A window still waiting for its frame keeps the new rectangle as its
+    // placement, the frame then put around it as around the first.
+    if (form->PlacementKept())
+        form->SetPlacementBounds(placed);
+    else
+        form->SetBoundsRect(placed);
+    return true;
 }
 
 // ----------------------------------------------------------------- menu bar
@@ -1015,6 +1164,10 @@ void TForm::SetMenuBarWidget(QWidget* bar) {
 
 void TForm::MenuBarChanged() {
     LayoutMenuBar();
+    // The bar's row may need more width than the form has.
+    ApplyWidgetSizeLimits();
+    KeepPlacementInLimits();
+    if (FWidth < MenuBarMinWidth()) SetBounds(FLeft, FTop, FWidth, FHeight);
 }
 
 void TForm::TakeKeyboardFromMenuBar() {

@@ -50,7 +50,10 @@
 // Placement. Left/Top/Width/Height are the outer frame also before the
 // window system has drawn one: a window not yet shown is placed with the
 // frame its border style had last (see SetWindowPlacement for the rectangle
-// the frame keeps once it is known).
+// the frame keeps once it is known). A window is shown wholly on the screen
+// it lies on most (moved there, its size kept); the program places its
+// windows clear of the main form (PlaceOnScreen). A form is never narrower
+// than its menu bar's items in one row.
 #pragma once
 
 #include "platform/controls.h"
@@ -182,6 +185,10 @@ public:
     void SetPlacementBounds(const TRect& r);
     // True while such a rectangle is kept.
     bool PlacementKept() const { return FPlacementKept; }
+    // The least outer width that shows every item of the menu bar in one
+    // row, so that none folds away (0 without a bar). A form is never
+    // narrower than this: it widens when its bar grows.
+    int MenuBarMinWidth() const;
 
     // Brings the window to the front (and activates it).
     void BringToFront() override;
@@ -227,6 +234,7 @@ protected:
     bool WidgetEvent(QEvent* e) override;
     void BoundsChanged(bool moved, bool sized) override;
     void ConstraintsChanged() override;
+    void ConstrainSize(int& width, int& height) const override;
     void ApplyGeometry() override;
     // Runs OnClose; Action comes in as caHide.
     virtual void DoClose(TCloseAction& Action);
@@ -252,6 +260,9 @@ private:
     void CloseModal();
     void DialogKey(TMessage& Message);
     void PlaceForShow();
+    // A window shown partly off the screen it lies on most (placed over a
+    // control near an edge, grown to its texts) moves onto it.
+    void KeepWholeOnScreen();
     void ApplyWindowFlags(bool keepShown);
     void ApplyWidgetSizeLimits();
     void ApplyTransientParent();
@@ -277,6 +288,9 @@ private:
     // sized the window itself.
     void KeepPlacement(const TRect& boundsBefore, const TRect& frameBefore);
     void ApplyPlacementBounds();
+    // A kept placement takes the size that Constraints and the menu bar now
+    // allow (it stays kept).
+    void KeepPlacementInLimits();
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr; // where OnEnter has reached
@@ -336,13 +350,38 @@ struct TWindowPlacement {
 bool GetWindowPlacement(HWND window, TWindowPlacement& placement);
 // Applies the rectangle and state to a form (a hidden one takes the state
 // when shown); false for a handle that is no form. The rectangle is first
-// brought into the work area of the screen it lies on most (PlaceInWorkArea)
-// and is then the window's outer frame, also when the window system adds
-// the frame only after the window is shown (SetPlacementBounds).
+// brought onto the screen it lies on most and clear of the main form
+// (PlaceOnScreen) and is then the window's outer frame, also when the window
+// system adds the frame only after the window is shown (SetPlacementBounds).
 bool SetWindowPlacement(HWND window, const TWindowPlacement& placement);
 // r moved into the work area of areas that it overlaps most (the first, the
-// primary screen's, when it overlaps none), made no larger than that area.
-TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas);
+// primary screen's, when it overlaps none), made no larger than that area
+// but not smaller than minSize (a window larger than the area then stands
+// at its left and top). When it then covers part of keepClear (a window
+// that stays in view, such as the launcher), it goes beside keepClear within
+// the area instead: below, above, right or left of it, made smaller down to
+// minSize where that side is too small, on the side that keeps the most of
+// its size and, among equals, the nearest; with no side large enough for
+// minSize it stays over keepClear.
+TRect PlaceInWorkArea(const TRect& r, const std::vector<TRect>& areas, TSize minSize = {},
+                      const TRect& keepClear = {});
+// Where the program puts form when it asks for r (an outer frame): on the
+// screens there are and clear of the main form while that is shown in its
+// normal state (PlaceInWorkArea), never smaller than the form's least size
+// (Constraints and its menu bar in one row); a form of fixed border keeps
+// its size, and the main form keeps clear of nothing.
+TRect PlaceOnScreen(const TForm* form, const TRect& r);
+// A shown form in the normal state that its program made larger or moved
+// comes back wholly onto its screen and clear of the main form, as
+// PlaceOnScreen puts it; true when it was moved or sized.
+bool KeepOnScreen(TForm* form);
+// The work area of the screen that form lies on most (the primary's when
+// it lies on none).
+TRect FormWorkArea(const TForm* form);
+// The tallest a window of outer width width can be on form's screen and
+// clear of the main form (beside it, as PlaceInWorkArea puts windows); the
+// work area's height where no side of the main form is that wide.
+int RoomHeight(const TForm* form, int width);
 
 namespace detail {
 // Every form alive, in creation order.

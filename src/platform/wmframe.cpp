@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -153,11 +154,23 @@ TKnownFrame ToldFrame(QWidget* w) {
     return it->second;
 }
 
+// The window manager's frame in the program's coordinates: it tells the
+// frame in the screen's pixels, which a scale factor makes fewer of the
+// program's. A part pixel counts whole, so that the frame lies inside the
+// rectangle the program takes for it.
+QMargins ScaledMargins(QWidget* w, const QMargins& pixels) {
+    const qreal ratio = w->devicePixelRatioF();
+    if (ratio <= 1) return pixels;
+    const auto scaled = [ratio](int v) { return int(std::ceil(v / ratio)); };
+    return QMargins(scaled(pixels.left()), scaled(pixels.top()), scaled(pixels.right()),
+                    scaled(pixels.bottom()));
+}
+
 } // namespace
 
 QMargins WindowFrameMargins(QWidget* w) {
     if (!w || !w->isWindow()) return {};
-    if (const TKnownFrame told = ToldFrame(w); told.Told) return told.Margins;
+    if (const TKnownFrame told = ToldFrame(w); told.Told) return ScaledMargins(w, told.Margins);
     const QRect frame = w->frameGeometry(), client = w->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(),
                     frame.right() - client.right(), frame.bottom() - client.bottom());
@@ -170,8 +183,10 @@ QRect WindowFrameRect(QWidget* w) {
 
 QPoint WindowFrameCorner(QWidget* w) {
     if (!w) return {};
-    if (const TKnownFrame told = ToldFrame(w); told.Told)
-        return w->geometry().topLeft() - QPoint(told.Margins.left(), told.Margins.top());
+    if (const TKnownFrame told = ToldFrame(w); told.Told) {
+        const QMargins m = ScaledMargins(w, told.Margins);
+        return w->geometry().topLeft() - QPoint(m.left(), m.top());
+    }
     return w->pos();
 }
 

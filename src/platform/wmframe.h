@@ -6,7 +6,9 @@
 //
 // On X11 with a window manager that tells frames (_NET_FRAME_EXTENTS), the
 // frame is that property: none until the window manager has framed the
-// window. Elsewhere (no window manager, another platform) it is Qt's.
+// window. Elsewhere (no window manager, another platform) it is Qt's. The
+// margins are in the program's coordinates: with a scale factor the window
+// manager's pixels are divided by it, a part pixel counted whole.
 #pragma once
 
 #include <QMargins>

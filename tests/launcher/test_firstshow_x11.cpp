@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kardeno;
 using namespace kardeno::test;
 
@@ -64,12 +66,14 @@ TEST_F(FirstShowWithoutWindowManager, TheScopeFitsItsMenusAndTakesItsPlacement) 
     Open(MainWindow->SpectrumButton);
     ASSERT_TRUE(Until([] { return OnScreen(Spectrum); }));
     EXPECT_FALSE(Spectrum->MainMenu->Items()->Items(4)->Visible()); // channel 3
-    EXPECT_EQ(Spectrum->BoundsRect(), Bounds(200, 150, 700, 500));
+    // As wide as the ini has it, or as its menu bar needs.
+    EXPECT_EQ(Spectrum->BoundsRect(),
+              Bounds(200, 150, std::max(700, Spectrum->MenuBarMinWidth()), 500));
 }
 
 // The voltmeter's tool bar takes the height of two channels on its first
-// showing; the read-outs and the window's minimum height follow it then,
-// though the placement leaves the window's size as it was.
+// showing; the read-outs and the window's height follow it then: the
+// placement keeps the window's width, its height is that of its read-outs.
 TEST_F(FirstShowWithoutWindowManager, TheVoltmeterLaysOutForItsToolBar) {
     WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
              "[MainWindow]\nStayOnTop=Off\n"
@@ -79,7 +83,8 @@ TEST_F(FirstShowWithoutWindowManager, TheVoltmeterLaysOutForItsToolBar) {
     ASSERT_TRUE(Until([] { return OnScreen(VoltMeter); }));
     EXPECT_FALSE(VoltMeter->Active());
     EXPECT_EQ(VoltMeter->SpeedButtonPanel->Height(), 25);
-    EXPECT_EQ(VoltMeter->BoundsRect(), Bounds(300, 200, 700, 620));
+    EXPECT_EQ(VoltMeter->Constraints().MaxHeight, VoltMeter->Constraints().MinHeight);
+    EXPECT_EQ(VoltMeter->BoundsRect(), Bounds(300, 200, 700, VoltMeter->Constraints().MinHeight));
     // Laid out again, nothing moves: the first layout was for this bar.
     const int minHeight = VoltMeter->Constraints().MinHeight;
     std::vector<TRect> places;

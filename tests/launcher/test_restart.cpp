@@ -101,15 +101,19 @@ TEST_F(Restart, WhatTheProgramIniKeepsComesBackAfterExit) {
     ASSERT_NEAR(static_cast<double>(frequency), 12345, 1);
     FunctionGenerator->SetBounds(250, 150, FunctionGenerator->Width(), FunctionGenerator->Height());
 
-    // Windows moved and sized, the oscilloscope and spectrum opening at start.
+    // Windows moved and sized (clear of the launcher), the oscilloscope and
+    // spectrum opening at start.
     Open(MainWindow->ScopeButton);
     Open(MainWindow->VoltButton);
     Open(MainWindow->SpectrumButton);
-    const TRect scope = Bounds(40, 60, 700, 480), volt = Bounds(120, 90, 640, 470),
-                spectrum = Bounds(10, 20, 650, 400);
-    Scope->SetBoundsRect(scope);
-    VoltMeter->SetBoundsRect(volt);
-    Spectrum->SetBoundsRect(spectrum);
+    ASSERT_LT(MainWindow->BoundsRect().Bottom, 100);
+    Scope->SetBoundsRect(Bounds(40, 110, 700, 480));
+    VoltMeter->SetBoundsRect(Bounds(20, 130, 640, 470));
+    Spectrum->SetBoundsRect(Bounds(10, 100, 650, 400));
+    // As they took them: none narrower than its menu bar, the voltmeter as
+    // high as its read-outs.
+    const TRect scope = Scope->BoundsRect(), volt = VoltMeter->BoundsRect(),
+                spectrum = Spectrum->BoundsRect();
     As().ScopePlacement().bStartup = true;
     As().SpectrumPlacement().bStartup = true;
 

@@ -274,6 +274,95 @@ TEST_F(ScreenTest, APlacementOffTheScreensComesIntoTheWorkArea) {
     form->Free();
 }
 
+// A window that stays in view (the launcher) at the top left of a screen
+// of 1024 × 768: what would lie under it goes beside it, on the side that
+// keeps the most of the window, made smaller there down to its least size.
+TEST_F(ScreenTest, APlacementGoesBesideAWindowToKeepClearOf) {
+    const std::vector<TRect> screen{Rect(0, 0, 1024, 768)};
+    const TRect launcher = Bounds(0, 0, 517, 89);
+    struct Case {
+        const char* What;
+        TRect Stored;
+        TSize Least;
+        TRect Placed;
+    };
+    const Case cases[] = {
+        {"clear of it stays", Bounds(0, 100, 640, 380), {}, Bounds(0, 100, 640, 380)},
+        {"right of it stays", Bounds(600, 0, 400, 300), {}, Bounds(600, 0, 400, 300)},
+        {"under it goes below", Bounds(0, 20, 640, 380), {}, Bounds(0, 89, 640, 380)},
+        {"as tall as the screen is made lower below it",
+         Bounds(0, 0, 1000, 768),
+         {300, 200},
+         Bounds(0, 89, 1000, 679)},
+        {"tall and narrow goes right of it whole",
+         Bounds(100, 0, 400, 768),
+         {300, 200},
+         Bounds(517, 0, 400, 768)},
+        {"off the screen, then under it",
+         Bounds(-900, -300, 640, 380),
+         {},
+         Bounds(0, 89, 640, 380)},
+        {"a least size too large for every side stays over it",
+         Bounds(0, 0, 1024, 768),
+         {1024, 700},
+         Bounds(0, 0, 1024, 768)},
+        {"a fixed size that fits below keeps its size",
+         Bounds(200, 50, 501, 355),
+         {501, 355},
+         Bounds(200, 89, 501, 355)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceInWorkArea(c.Stored, screen, c.Least, launcher), c.Placed) << c.What;
+    // Another screen's window keeps nothing clear here.
+    EXPECT_EQ(PlaceInWorkArea(Bounds(0, 0, 300, 200), screen, {}, Bounds(1100, 0, 500, 89)),
+              Bounds(0, 0, 300, 200));
+    // Numbers far beyond any screen do not overflow.
+    EXPECT_EQ(PlaceInWorkArea(TRect(-2000000000, -2000000000, 2000000000, 2000000000), screen, {},
+                              launcher),
+              Bounds(0, 89, 1024, 679));
+}
+
+// The program places its windows beside the main window while that is shown,
+// never narrower than their menu bar in one row; a window that grew past the
+// screen's edge is brought back.
+TEST_F(ScreenTest, FormsArePlacedOnTheScreenBesideTheMainForm) {
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    main->SetBounds(0, 0, 500, 90);
+    main->Show();
+    const int below = main->BoundsRect().Bottom;
+    TForm* form = Create<TForm>(nullptr);
+    ASSERT_TRUE(SetWindowPlacement(form->Handle(), {Bounds(0, 0, 400, 300), 0}));
+    EXPECT_EQ(form->BoundsRect(), Bounds(0, below, 400, 300));
+    form->Show();
+    form->SetBounds(800, 600, 400, 300); // grown past the right and bottom edges
+    EXPECT_TRUE(KeepOnScreen(form));
+    EXPECT_EQ(form->BoundsRect(), Bounds(600, 460, 400, 300));
+    EXPECT_FALSE(KeepOnScreen(form));
+    // The room a window has below the main window, or beside it when narrow.
+    EXPECT_EQ(RoomHeight(form, 900), 760 - below);
+    EXPECT_EQ(RoomHeight(form, 400), 760);
+    EXPECT_EQ(FormWorkArea(form), Rect(0, 0, 1000, 760));
+
+    TMainMenu* menu = new TMainMenu(form);
+    for (const char* caption : {"&File", "&Measure", "Channel &1", "Channel &2", "&Horizontal",
+                                "&Trigger", "C&ursors", "M&ath", "R&eference", "&Settings"}) {
+        TMenuItem* item = new TMenuItem(menu);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+    }
+    form->SetMenu(menu);
+    Application.ProcessMessages();
+    const int row = form->MenuBarMinWidth();
+    EXPECT_GT(row, 400);
+    EXPECT_EQ(form->Width(), row);
+    form->SetWidth(200);
+    EXPECT_EQ(form->Width(), row);
+    EXPECT_EQ(form->Widget()->minimumWidth(), form->ClientWidth());
+    form->Free();
+    main->Free();
+}
+
 TEST_F(ScreenTest, RoundedRegionsShapeTheWindow) {
     HRGN r = CreateRoundRectRgn(0, 0, 100, 60, 36, 36);
     EXPECT_TRUE(PtInRegion(r, 50, 30));

@@ -758,6 +758,8 @@ void TFunctionGenerator::ExpandButtonClick(TObject*) {
     // The state is kept apart from the width: a window manager's frame
     // changes what the window measures.
     SetExpanded(!FExpanded);
+    // Widened at the screen's right edge, it moves into the screen.
+    KeepOnScreen(this);
 }
 
 void TFunctionGenerator::SetExpanded(bool on) {

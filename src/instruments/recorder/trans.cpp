@@ -391,6 +391,8 @@ void TTrans::FormActivate(TObject*) {
                     InterpolationButton->SetTag(as.itTransInterpolation());
             }
             FormResize(this);
+            // Its layout's least size may have grown it past the screen's edge.
+            KeepOnScreen(this);
             ApplyColors();
             bFirstActivation = false;
             if (TScope* scope = MenuContext.Scope)

@@ -168,6 +168,8 @@ public:
             if (it != itStep) W.InterpolationButton->SetTag(it);
         }
         W.FormResize(&W);
+        // Its layout's least size may have grown it past the screen's edge.
+        KeepOnScreen(&W);
         W.ApplyColors();
         W.Display->GraphDisplay->RecalibrateColors();
     }

@@ -486,6 +486,8 @@ void TSpectrum::FormActivate(TObject*) {
         {
             TPollingPause pause;
             FormResize(this);
+            // Its layout's least size may have grown it past the screen's edge.
+            KeepOnScreen(this);
             ApplySpectrumColors();
             Display->GraphDisplay->Invalidate();
             bFirstActivation = false;

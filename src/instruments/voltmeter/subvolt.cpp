@@ -316,6 +316,27 @@ int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
     return minH;
 }
 
+int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& shows,
+                      const TVoltLayout& layout, int minCw, int maxCw, int nc, int nch,
+                      const std::function<int(int outerWidth)>& room) {
+    const auto fits = [&](int cw) {
+        TVoltLayout probe = layout;
+        return VoltPlaceControls(in, shows, cw, probe) + nch <= room(cw + nc);
+    };
+    // The height grows with the width and the room shrinks with it: the
+    // widths that fit come first.
+    int lo = minCw, hi = maxCw;
+    if (hi <= lo || !fits(lo)) return minCw;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 } // namespace kardeno
 
 namespace kardeno {
@@ -515,13 +536,14 @@ void VoltArrangeDisplays(TVoltMeter* v) {
     in.ReadoutMinHeight = kVoltDisplayMinHeight;
     const int nc = v->Width() - v->ClientWidth();
     const int nch = v->Height() - v->ClientHeight();
+    const TRect boundsBefore = v->BoundsRect();
+    const bool maximized = v->WindowState() == wsMaximized;
 
     TVoltLayout l = ReadLayout(v);
     std::array<bool, 4> shows = VoltLayoutVisibility(in, l);
     const int shown = static_cast<int>(std::count(shows.begin(), shows.end(), true));
     const TVoltWidthDecision w =
-        VoltDecideWidth(in, l, shown, v->LaidOutMeasureMode, v->LaidOutChannelCount,
-                        v->WindowState() == wsMaximized, nc);
+        VoltDecideWidth(in, l, shown, v->LaidOutMeasureMode, v->LaidOutChannelCount, maximized, nc);
     // The mode is recorded before any size changes: the resize they cause
     // runs this layout once more, which then sees no mode change.
     if (w.ModeChanged) {
@@ -533,20 +555,26 @@ void VoltArrangeDisplays(TVoltMeter* v) {
         limits.MinWidth = w.MinWidthAtOnce;
         v->SetConstraints(limits);
     }
-    // Never wider than the screen's work area: read-outs stretched over a
-    // wide window would otherwise ask for twice that width on the next mode
-    // change, and the window's close button would end up off screen.
-    const int screenWidth = Screen.WorkAreaWidth();
-    const int minWidth = screenWidth > 0 ? std::min(w.MinWidth, screenWidth) : w.MinWidth;
+    // Never wider than the screen's work area, nor so wide that the
+    // read-outs, which grow taller with the width, make the window taller
+    // than the screen has room for beside the launcher. Read-outs stretched
+    // over a wide window would otherwise also ask for twice that width on
+    // the next mode change.
+    const TVoltWidthDecision resizing =
+        VoltDecideWidth(in, l, shown, in.Mode, shown, maximized, nc);
+    const int least = std::max(resizing.MinWidth, v->MenuBarMinWidth());
+    const int widest =
+        nc + VoltWidestFitting(in, shows, l, std::max(least - nc, 1), FormWorkArea(v).Width() - nc,
+                               nc, nch, [v](int outerWidth) { return RoomHeight(v, outerWidth); });
+    const int minWidth = std::min(w.MinWidth, widest);
     limits = v->Constraints();
     limits.MinWidth = minWidth;
+    limits.MaxWidth = maximized ? 0 : std::max(widest, minWidth);
     v->SetConstraints(limits);
     // The minimum counts the frame: the client gets the rest, so that the
     // read-out keeps its former width and the window does not grow by its
     // frame at every change of channels.
     if (w.SetClientWidth) v->SetClientWidth(minWidth - nc);
-    if (screenWidth > 0 && v->Width() > screenWidth && v->WindowState() != wsMaximized)
-        v->SetWidth(screenWidth);
     if (!(v->Visible() || v->bShowing) || v->Destroying()) return;
 
     // Placed from the controls as they are now (a nested run may have moved
@@ -559,9 +587,14 @@ void VoltArrangeDisplays(TVoltMeter* v) {
     EachBox(v, l, [v](TControl* c, TLayoutBox& b) {
         if (c && c != v->SpeedButtonPanel && c != v->HintBar) WriteBox(c, b);
     });
+    // The window is as high as its content: no blank band below the
+    // read-outs (a maximized window takes the screen's height).
     limits = v->Constraints();
     limits.MinHeight = minH + nch;
+    limits.MaxHeight = maximized ? 0 : minH + nch;
     v->SetConstraints(limits);
+    // Grown (or moved) by its layout, it grows into the screen.
+    if (v->BoundsRect() != boundsBefore) KeepOnScreen(v);
 
     // The sample-count notice in the colours of channel 1's first read-out.
     if (TVoltDisplay* first = v->DisplayGroups[1][1].Display) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +213,15 @@ TVoltWidthDecision VoltDecideWidth(const TVoltLayoutInput& in, const TVoltLayout
 // cw; returns the least client height.
 int VoltPlaceControls(const TVoltLayoutInput& in, const std::array<bool, 4>& shows, int cw,
                       TVoltLayout& layout);
+
+// The widest client width from minCw to maxCw at which the window, its
+// content's height (VoltPlaceControls, which grows with the width) and the
+// frame's nch together, fits room(outer width = client width + nc); minCw
+// when none does. The read-outs grow taller with the width, so that a window
+// as wide as a screen may be taller than the screen has room for.
+int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& shows,
+                      const TVoltLayout& layout, int minCw, int maxCw, int nc, int nch,
+                      const std::function<int(int outerWidth)>& room);
 
 // ---------------------------------------------------------------------------
 // Language texts: the plain rules the language routine applies.

@@ -348,18 +348,20 @@ TEST_F(TransControls, LayoutPlacesTheComponents) {
 
 TEST_F(TransControls, LayoutRightAxisGroupAndMinimumSize) {
     MakeWithMenus(2);
-    W->SetClientWidth(600);
+    // (Wide enough for the menu bar, which the window is never narrower than.)
+    W->SetClientWidth(800);
+    ASSERT_EQ(W->ClientWidth(), 800);
     W->SetClientHeight(400);
     W->FormResize(W);
     ASSERT_GT(W->Display->VerticalAxis(2)->Left(), W->Display->GraphDisplay->Left());
-    EXPECT_EQ(W->InvertBtns[2]->Left(), 576);
-    EXPECT_EQ(W->CouplingBtns[2]->Left(), 556);
-    EXPECT_EQ(W->FullViewBtns[2]->Left(), 536);
-    EXPECT_EQ(W->ProbeGainBtns[2]->Left(), 514);
+    EXPECT_EQ(W->InvertBtns[2]->Left(), 776);
+    EXPECT_EQ(W->CouplingBtns[2]->Left(), 756);
+    EXPECT_EQ(W->FullViewBtns[2]->Left(), 736);
+    EXPECT_EQ(W->ProbeGainBtns[2]->Left(), 714);
     EXPECT_EQ(W->Layout.W, 314);
-    EXPECT_EQ(W->CommentButton->Left(), 142);
-    EXPECT_EQ(W->StopButton->Left(), 165);
-    EXPECT_EQ(W->StartButton->Left(), 185);
+    EXPECT_EQ(W->CommentButton->Left(), 242);
+    EXPECT_EQ(W->StopButton->Left(), 265);
+    EXPECT_EQ(W->StartButton->Left(), 285);
     EXPECT_EQ(W->Constraints().MinWidth, W->Width() - W->ClientWidth() + 477);
     EXPECT_EQ(W->Constraints().MinHeight, W->Height() - W->ClientHeight() + 300);
     bStandardDpi = false;

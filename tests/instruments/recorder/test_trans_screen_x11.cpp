@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -92,10 +93,11 @@ TEST_F(RecorderOnScreen, TwoChannelsAfterARecordAndAtMinimumSize) {
     EXPECT_EQ(R->HintBar->Top() + R->HintBar->Height(), R->ClientHeight());
     Shoot("recorder_window.png");
 
-    // As small as it goes.
+    // As small as it goes: its layout's least size, and its menu bar whole.
     R->SetBounds(10, 10, 100, 100);
     Application.ProcessMessages();
-    EXPECT_EQ(R->ClientWidth(), R->nMinClientWidth);
+    EXPECT_EQ(R->ClientWidth(),
+              std::max(R->nMinClientWidth, R->MenuBarMinWidth() - (R->Width() - R->ClientWidth())));
     EXPECT_EQ(R->ClientHeight(), 300);
     EXPECT_EQ(R->HintBar->Top() + R->HintBar->Height(), R->ClientHeight());
     Shoot("recorder_window_min.png");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace kardeno {
 namespace {
@@ -131,6 +132,40 @@ TEST(VoltLayoutWidth, ToolbarMinimumOfTheFourButtonLists) {
     EXPECT_EQ(VoltToolbarMin(l, false, true), 371);
     EXPECT_EQ(VoltToolbarMin(l, true, false), 331);
     EXPECT_EQ(VoltToolbarMin(l, true, true), 331);
+}
+
+// The read-outs grow taller with the width: the widest window is the last
+// width a walk from the narrowest finds fitting the room on the screen.
+TEST(VoltLayoutWidth, WidestWindowWhoseReadoutsFitTheRoomOnTheScreen) {
+    constexpr int kNarrowest = 300, kScreen = 1272, kNC = 8, kNCH = 50;
+    struct Case {
+        const char* What;
+        TMeasureMode Mode;
+        std::function<int(int)> Room;
+        bool WholeScreen; // the screen's width fits
+    };
+    const Case cases[] = {
+        {"one column on a tall screen", mCh1, [](int) { return 5000; }, true},
+        {"one column below a launcher on 1280 x 800", mCh1, [](int) { return 711; }, false},
+        {"two columns in the same room", mCh12, [](int) { return 711; }, true},
+        {"less room for a window wider than the launcher's side", mCh1,
+         [](int w) { return w > 763 ? 711 : 800; }, false},
+        {"no room even at the narrowest", mCh1, [](int) { return 100; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TVoltLayoutInput in = Input(c.Mode, 2);
+        TVoltLayout l = CreatedLayout();
+        const std::array<bool, 4> shows = VoltLayoutVisibility(in, l);
+        int walked = kNarrowest;
+        for (int cw = kNarrowest; cw <= kScreen; ++cw) {
+            TVoltLayout probe = l;
+            if (VoltPlaceControls(in, shows, cw, probe) + kNCH <= c.Room(cw + kNC)) walked = cw;
+        }
+        const int widest = VoltWidestFitting(in, shows, l, kNarrowest, kScreen, kNC, kNCH, c.Room);
+        EXPECT_EQ(widest, walked);
+        EXPECT_EQ(widest == kScreen, c.WholeScreen) << widest;
+    }
 }
 
 TEST(VoltLayoutWidth, ReadoutSizesFollowTheClientWidth) {
