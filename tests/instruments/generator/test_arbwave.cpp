@@ -77,6 +77,13 @@ protected:
         return c;
     }
     void Load(const std::string& name) { LoadArbitraryWaveform(Context(), name); }
+    // Loads with the generator's calls, the messages and the signal kind before it reset.
+    void LoadAfresh(const std::string& name) {
+        Previous = 1;
+        Messages.clear();
+        Gen.Calls.clear();
+        Load(name);
+    }
     std::string Path(const std::string& name) { return TempDir + "/" + name; }
 
     // The settings file of a measurement of n samples on range r.
@@ -312,10 +319,7 @@ TEST_F(ArbWave, ATruncatedFileIsRefusedAsTheOscilloscopeRefusesIt) {
         BinaryTrio(whole, 100);
         c.make();
         S.SetSignalKind(1);
-        Previous = 1;
-        Messages.clear();
-        Gen.Calls.clear();
-        Load(Path("B.DAT"));
+        LoadAfresh(Path("B.DAT"));
         EXPECT_EQ(Messages, (std::vector<std::string>{"The file " + Path("B.DAT") +
                                                       " could not be read: the data are "
                                                       "unusable."}));
@@ -382,10 +386,7 @@ TEST_F(ArbWave, ARecordWithPositionsWithoutASampleIsRefused) {
         SCOPED_TRACE(c.what);
         c.make();
         S.SetSignalKind(1);
-        Previous = 1;
-        Messages.clear();
-        Gen.Calls.clear();
-        Load(Path("B.DAT"));
+        LoadAfresh(Path("B.DAT"));
         EXPECT_EQ(Messages, (std::vector<std::string>{
                                 "The file " + Path("B.DAT") + " cannot be played as a waveform: " +
                                 IntToStr(c.count) + " of its " + IntToStr(c.positions) +
@@ -453,10 +454,7 @@ TEST_F(ArbWave, AnUnusableFileIsReportedAndChangesNothing) {
         S.SetAmplitude(3);
         S.SetFrequency(456);
         S.SetDCOffset(0.25L);
-        Previous = 1;
-        Messages.clear();
-        Gen.Calls.clear();
-        Load(Path("B.DAT"));
+        LoadAfresh(Path("B.DAT"));
         EXPECT_EQ(Messages, (std::vector<std::string>{"The file " + Path(c.named) +
                                                       " could not be read: the data are "
                                                       "unusable."}));
