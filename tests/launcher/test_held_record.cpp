@@ -281,6 +281,52 @@ TEST_F(HeldRecord, ANewSampleFrequencyLeavesTheRecordOnItsAxisUntilTheNextComes)
     EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100));
 }
 
+// The spectrum analyzer measuring at 10 kHz, then 100 Hz chosen: the
+// spectrum of the record shown keeps its frequency axis, its 1 kHz line and
+// its rate on the bar until the record at 100 Hz arrives 10 s later, which
+// brings its own.
+TEST_F(HeldRecord, ANewSampleFrequencyLeavesTheSpectrumOnItsAxisUntilTheNextRecord) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Main->SpectrumButton->SetDown(true);
+    Main->SpectrumButton->OnClick(Main->SpectrumButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Spectrum->Visible());
+    live.SetrSampleFrequency(10000);
+    live.SetlRecordLength(1024);
+    Measure(600);
+    auto peak = [] {
+        int32_t best = 1;
+        for (int32_t i = 1; i < SpectrumBins; ++i)
+            if (LinSpectrum[1][i] > LinSpectrum[1][best]) best = i;
+        return static_cast<double>(best / Spectrum->Display->HorAxis->SampleFrequency());
+    };
+    const double line = 10000.0 / FFTLength;
+    ASSERT_NEAR(peak(), 1000, line);
+    const std::string rate = Spectrum->ReadoutBar->GetText(0);
+    const Extended moment = Main->MeasurementSetting->MeasureMoment();
+
+    live.SetrSampleFrequency(100);
+    Application.ProcessMessages();
+    for (int second = 0; second < 2; ++second) {
+        SCOPED_TRACE(second);
+        ASSERT_EQ(Main->MeasurementSetting->MeasureMoment(), moment) << "no record yet";
+        EXPECT_EQ(Spectrum->ReadoutBar->GetText(0), rate);
+        EXPECT_NEAR(peak(), 1000, line);
+        Spectrum->ApplySettingsToDisplay();
+        Spectrum->DrawSpectra();
+        EXPECT_NEAR(peak(), 1000, line);
+        Measure(1000);
+    }
+    for (int ms = 0; ms < 30000 && Main->MeasurementSetting->MeasureMoment() == moment; ms += 100)
+        Measure(100);
+    ASSERT_NE(Main->MeasurementSetting->MeasureMoment(), moment);
+    EXPECT_NEAR(static_cast<double>(Spectrum->Display->HorAxis->SampleFrequency()),
+                FFTLength / 100.0, 1e-9)
+        << "the record's own axis";
+    EXPECT_NE(Spectrum->ReadoutBar->GetText(0), rate);
+}
+
 // A record averaged 16 times, held part way (n of 16 reached): the read-out
 // and the page speak of that record when the averaging is set to 1 for the
 // next, and the records after it of theirs. The recorder's page prints no
@@ -629,7 +675,12 @@ TEST_F(HeldRecord, SpectrumRecordLengthLeavesTheOpenedRecordAsItIs) {
     Spectrum->HoldRunButton->Click();
     Application.ProcessMessages();
     ASSERT_NE(live.amAcquisitionMode(), amHold);
+    // The spectrum shows each record's own lines: the records measured at
+    // the pre-trigger part the oscilloscope brings back have the lines chosen.
     Measure(600);
+    for (int ms = 0; ms < 60000 && Main->MeasurementSetting->lPostSamples() != 2048; ms += 100)
+        Measure(100);
+    ASSERT_EQ(live.lPostSamples(), 2048);
     EXPECT_EQ(SpectrumBins, 1024);
     EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), "1024" + Main->Texts->AppTextAt(7106));
     EXPECT_NEAR(peak(), 1000, 10000.0 / 2 / 1024);
