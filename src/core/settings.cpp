@@ -809,6 +809,12 @@ void TSettings::CopyTimeBaseTo(TSettings& Target) const {
     Target.FptPreTrigKind = FptPreTrigKind;
 }
 
+bool TSettings::SameTimeBase(const TSettings& other) const {
+    return FrSampleFrequency == other.FrSampleFrequency && FlRecordLength == other.FlRecordLength &&
+           FlPreSamples == other.FlPreSamples && FlPostSamples == other.FlPostSamples &&
+           FrPreTrigValue == other.FrPreTrigValue && FptPreTrigKind == other.FptPreTrigKind;
+}
+
 void TSettings::CopyInputRangesTo(TSettings& Target) const {
     for (int ch = 1; ch <= 4; ++ch) {
         const Extended old = Target.FSensitivity[ch], value = FSensitivity[ch];
@@ -839,8 +845,6 @@ void TSettings::CopyViewTo(TSettings& Target) const {
     Target.SetmmMathMode(FmmMathMode);
     Target.SetbScaleReferences(FbScaleReferences);
     Target.SetwtWindowtype(FwtWindowtype);
-    Target.SetnAveragingNumber(FnAveragingNumber);
-    Target.FnCurrAvgNumber = FnCurrAvgNumber;
     Target.SetbFFTMaxValues(FbFFTMaxValues);
     Target.SetafTransTimebase(FafTransTimebase);
     Target.FMeasureMoment = FMeasureMoment;

@@ -395,13 +395,16 @@ public:
     // Copies the view of a measurement without its acquisition settings:
     // acquisition mode, sample frequency, record length, pre-trigger, trigger
     // source, kind, levels, time-outs, sensitivity, coupling, DC level, probe,
-    // automatic saving and the voltmeter log moments stay as in Target.
+    // the averaging (the number asked and reached), automatic saving and the
+    // voltmeter log moments stay as in Target.
     void CopyViewTo(TSettings& Target) const;
     // The time base a record was measured with into Target: sample
     // frequency, record length (Target's view offset scaled to it, as a new
     // length does), pre- and post-trigger samples and the pre-trigger value
     // and kind. Target is not notified.
     void CopyTimeBaseTo(TSettings& Target) const;
+    // Whether both hold the time base CopyTimeBaseTo copies.
+    bool SameTimeBase(const TSettings& other) const;
     // The input ranges a record was measured with into Target: each
     // channel's sensitivity (Target's offset keeps its place on the screen,
     // as a new range does) and DC level. Target is not notified.

@@ -290,22 +290,54 @@ private:
     // measures with its own acquisition and finds its frequency range.
     void GiveVoltmeterItsAcquisition();
 
+    // The record the windows show, as the sample buffers, the driver and
+    // the launcher hold it: its samples, what the driver knows of them, the
+    // settings it was measured with and the file it came from.
+    struct TSharedRecord {
+        bool bValid = false;
+        bool bNone = false;                           // nothing measured: buffers without samples
+        std::array<std::vector<uint16_t>, 2> Samples; // channels 1 and 2
+        TBoundedArray<uint16_t, 1, 2> RecordRange{};
+        TBoundedArray<uint16_t, 1, 4> Maximum{}, Minimum{};
+        TBoundedArray<int32_t, 1, 4> Mean{};
+        TBoundedArray<bool, 1, 4> Overflow{};
+        int32_t UnfilledSamples = 0;
+        int32_t RecordedSamples = -1;
+        int32_t FilledSamples = 0;
+        std::unique_ptr<TSettings> Measured;
+        bool bFromFile = false;
+        std::string FileName, ScopeFile, SpectrumFile;
+    };
+    // The shared record kept aside, and put back into the buffers (the
+    // recorder records into the same buffers).
+    void KeepSharedRecord(TSharedRecord& kept) const;
+    void GiveSharedRecordBack(TSharedRecord& kept);
+    // The recorder gone: the launcher's buttons, the windows it hid, their
+    // record and settings and the polling back (after a record that was
+    // running has ended: FbHandBackAfterRecord).
+    void HandRecorderBack();
+
     // What the windows had when the recorder took the instrument, given
     // back when it closes: the oscilloscope's horizontal view, which the
-    // recorder shares, and what they measured with (a measurement the
+    // recorder shares, what they measured with (a measurement the
     // recorder opens meanwhile holds the live settings and puts its
-    // acquisition into the oscilloscope's record).
+    // acquisition into the oscilloscope's record) and the record they
+    // showed, so that they show it again, held or until their next record.
     struct TRecorderHandBack {
         Extended HorGain = 1;
         int32_t HorOffset = 0;
         int32_t RecordLength = 0;
         TAcquisitionRecord Scope;
+        TAcquisitionRecord Live; // the windows' acquisition as it was
         TAcquisitionMode Mode = amContinuous;
+        TPreTrigKind PreTrigKind = ptPercentage;
+        TSharedRecord Record;
     } FHandBack;
 
     bool FbFirstTickDone = false;
     bool FbDestroying = false;
     bool FbExitAfterRecord = false;
+    bool FbHandBackAfterRecord = false;
     bool FbScopeButtonBusy = false;
     bool FbSpectrumButtonBusy = false;
     bool FbKeyFlag = false;

@@ -147,14 +147,27 @@ void TMainWindow::TransButtonClick(TObject*) {
     if (FbDestroying || !Trans || Application.Ending()) return;
     TApplicationSettings& as = *asApplicationSetting;
     if (TransButton->Down()) {
+        // Opened again before the record it was closed in had ended: the
+        // windows are still hidden and their record kept.
+        if (FbHandBackAfterRecord) {
+            FbHandBackAfterRecord = false;
+            Trans->Show();
+            return;
+        }
         // What the windows measured is kept for their return.
         if (ScopeButton->Down() || SpectrumButton->Down())
             KeepAcquisition(*Setting, ScopeAcquisition);
         else if (VoltButton->Down())
             KeepAcquisition(*Setting, VoltAcquisition);
-        FHandBack = {Setting->rHorGain(), Setting->lHorOffset(), Setting->lRecordLength(),
-                     ScopeAcquisition, Setting->amAcquisitionMode()};
+        FHandBack.HorGain = Setting->rHorGain();
+        FHandBack.HorOffset = Setting->lHorOffset();
+        FHandBack.RecordLength = Setting->lRecordLength();
+        FHandBack.Scope = ScopeAcquisition;
+        KeepAcquisition(*Setting, FHandBack.Live);
+        FHandBack.Mode = Setting->amAcquisitionMode();
+        FHandBack.PreTrigKind = Setting->ptPreTrigKind();
         Hardware->StopMeasuring();
+        KeepSharedRecord(FHandBack.Record);
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
                                                        (VoltButton->Down() ? 2 : 0) +
                                                        (SpectrumButton->Down() ? 4 : 0)));
@@ -179,41 +192,133 @@ void TMainWindow::TransButtonClick(TObject*) {
         }
         if (bTransientRecording) Hardware->bStopTransientRecord = true;
         Trans->Hide();
-        for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton}) {
-            b->SetEnabled(true);
-            b->SetDown(false);
+        // A record still running ends first (its loop is on the stack below
+        // this click): the windows come back when it has ended, so that its
+        // last samples and settings reach none of them.
+        if (bTransientRecording) {
+            FbHandBackAfterRecord = true;
+            return;
         }
-        Application.ProcessMessages();
-        if (FbDestroying) return;
-        // The oscilloscope's view as it was, its offset following the record
-        // length as the settings scale it.
-        const int32_t length = Setting->lRecordLength();
-        Setting->SetrHorGain(FHandBack.HorGain);
-        Setting->SetlHorOffset(FHandBack.RecordLength > 0
-                                   ? RoundTo<int32_t>(static_cast<Extended>(FHandBack.HorOffset) *
-                                                      length / FHandBack.RecordLength)
-                                   : FHandBack.HorOffset);
-        // Measuring as before the recorder came: a measurement it opened
-        // left the settings held and its acquisition in the oscilloscope's
-        // record.
-        ScopeAcquisition = FHandBack.Scope;
-        Setting->SetamAcquisitionMode(FHandBack.Mode);
-        uint8_t active = as.byActiveInstruments();
-        const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
-                                                                       {VoltButton, VoltMeter},
-                                                                       {SpectrumButton, Spectrum},
-                                                                       {TransButton, Trans}}};
-        for (size_t i = 0; i < windows.size(); ++i) {
-            if ((active & (1u << i)) == 0) continue;
-            windows[i].first->SetDown(true);
-            if (windows[i].second) windows[i].second->Show();
-        }
-        // The voltmeter alone measures with its own acquisition and finds
-        // its frequency range, as when it is opened from its button.
-        GiveVoltmeterItsAcquisition();
-        if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
-            Hardware->StartMeasuring();
+        HandRecorderBack();
     }
+}
+
+void TMainWindow::HandRecorderBack() {
+    FbHandBackAfterRecord = false;
+    TApplicationSettings& as = *asApplicationSetting;
+    for (TSpeedButton* b : {ScopeButton, VoltButton, SpectrumButton}) {
+        b->SetEnabled(true);
+        b->SetDown(false);
+    }
+    Application.ProcessMessages();
+    if (FbDestroying || Application.Ending()) return;
+    // The record the windows showed, whatever the recorder recorded or
+    // opened since. A measurement opened meanwhile left the voltmeter
+    // waiting for a record of its settings: the one in hand is that again.
+    GiveSharedRecordBack(FHandBack.Record);
+    if (VoltMeter) VoltMeter->Analysis.bAwaitingRecord = false;
+    // Measuring as before the recorder came, whatever it set for its own
+    // records (a length, no pre-trigger part) or a measurement it opened
+    // left (the settings held, its acquisition in the oscilloscope's
+    // record); the oscilloscope's view as it was.
+    ScopeAcquisition = FHandBack.Scope;
+    const TAcquisitionRecord& was = FHandBack.Live;
+    Setting->DisableNotification();
+    {
+        TAtExit notify{[this] { Setting->EnableNotification(); }};
+        Setting->SetptPreTrigKind(FHandBack.PreTrigKind);
+        Setting->SetlRecordLength(was.lRecordLength);
+        Setting->SetrSampleFrequency(was.rSampleFrequency);
+        Setting->SetrPreTrigValue(was.rPreTrigValue);
+        Setting->SetrTrigTimeOut(was.rTrigTimeOut);
+        Setting->SetrHorGain(FHandBack.HorGain);
+        Setting->SetlHorOffset(FHandBack.HorOffset);
+        Setting->SetamAcquisitionMode(FHandBack.Mode);
+    }
+    uint8_t active = as.byActiveInstruments();
+    const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
+                                                                   {VoltButton, VoltMeter},
+                                                                   {SpectrumButton, Spectrum},
+                                                                   {TransButton, Trans}}};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if ((active & (1u << i)) == 0) continue;
+        windows[i].first->SetDown(true);
+        if (windows[i].second) windows[i].second->Show();
+    }
+    // The voltmeter alone measures with its own acquisition and finds its
+    // frequency range, as when it is opened from its button.
+    GiveVoltmeterItsAcquisition();
+    if (ScopeButton->Down() || VoltButton->Down() || SpectrumButton->Down())
+        Hardware->StartMeasuring();
+}
+
+void TMainWindow::KeepSharedRecord(TSharedRecord& kept) const {
+    const TKX520& hw = *Hardware;
+    kept.bValid = true;
+    // Nothing measured yet: the windows get buffers without samples back,
+    // with their settings as the record's.
+    kept.bNone = !bMeasurementAvailable;
+    for (int ch = 1; ch <= 2; ++ch) {
+        std::vector<uint16_t>& samples = kept.Samples[static_cast<size_t>(ch - 1)];
+        const uint16_t* data = hw.ChannelData[ch];
+        if (data && !kept.bNone)
+            samples.assign(data, data + kChannelBufferWords);
+        else
+            samples.clear();
+    }
+    kept.RecordRange = hw.wRecordRange;
+    kept.Maximum = hw.ChannelMaximum;
+    kept.Minimum = hw.ChannelMinimum;
+    kept.Mean = hw.ChannelMean;
+    kept.Overflow = hw.ChannelOverflow;
+    kept.UnfilledSamples = hw.lUnfilledSamples;
+    kept.RecordedSamples = hw.lRecordedSamples;
+    kept.FilledSamples = hw.lFilledSamples;
+    if (!kept.Measured) kept.Measured = std::make_unique<TSettings>(nullptr);
+    (kept.bNone ? *Setting : *MeasurementSetting).CopyTo(*kept.Measured);
+    kept.bFromFile = bRecordFromFile;
+    kept.FileName = sShownDataFileName;
+    kept.ScopeFile = ShownDataFiles[dtScope];
+    kept.SpectrumFile = ShownDataFiles[dtSpectrum];
+}
+
+void TMainWindow::GiveSharedRecordBack(TSharedRecord& kept) {
+    if (!kept.bValid) return;
+    kept.bValid = false;
+    TKX520& hw = *Hardware;
+    for (int ch = 1; ch <= 2; ++ch) {
+        std::vector<uint16_t>& samples = kept.Samples[static_cast<size_t>(ch - 1)];
+        if (uint16_t* data = hw.ChannelData[ch]) {
+            if (kept.bNone)
+                std::fill(data, data + kChannelBufferWords, uint16_t{0x8000});
+            else if (samples.size() == kChannelBufferWords)
+                std::copy(samples.begin(), samples.end(), data);
+        }
+        // Not kept for the next time: a record's buffers are large.
+        std::vector<uint16_t>().swap(samples);
+    }
+    if (kept.bNone) {
+        hw.ChannelMaximum.Fill(0);
+        hw.ChannelMinimum.Fill(0xFFFF);
+        hw.ChannelMean.Fill(0);
+        hw.ChannelOverflow.Fill(false);
+        hw.lUnfilledSamples = 0;
+        hw.lRecordedSamples = 0;
+    } else {
+        hw.wRecordRange = kept.RecordRange;
+        hw.ChannelMaximum = kept.Maximum;
+        hw.ChannelMinimum = kept.Minimum;
+        hw.ChannelMean = kept.Mean;
+        hw.ChannelOverflow = kept.Overflow;
+        hw.lUnfilledSamples = kept.UnfilledSamples;
+        hw.lRecordedSamples = kept.RecordedSamples;
+        hw.lFilledSamples = kept.FilledSamples;
+    }
+    if (kept.Measured) kept.Measured->CopyTo(*MeasurementSetting);
+    bRecordFromFile = kept.bFromFile;
+    sShownDataFileName = kept.FileName;
+    ShownDataFiles[dtScope] = kept.ScopeFile;
+    ShownDataFiles[dtSpectrum] = kept.SpectrumFile;
 }
 
 void TMainWindow::GeneratorButtonClick(TObject*) {

@@ -74,6 +74,9 @@ void TMainWindow::WndProc(TMessage& Message) {
         return;
     case WM_TRANSIENTFINISHED:
         if (Trans) Trans->RecordStopped(Message);
+        // The recorder was closed while it recorded: the windows it hid come
+        // back now that the record has ended.
+        if (FbHandBackAfterRecord && !bTransientRecording) HandRecorderBack();
         return;
     case WM_INSTRUMENTCONNECTED:
         InstrumentConnected();

@@ -76,8 +76,6 @@ const std::vector<TField> kViewFields = {
     FIELD(mmMathMode()),
     FIELD(bScaleReferences()),
     FIELD(wtWindowtype()),
-    FIELD(nAveragingNumber()),
-    FIELD(nCurrAvgNumber()),
     FIELD(bFFTMaxValues()),
     FIELD(afTransTimebase()),
     FIELD(MeasureMoment()),
@@ -117,8 +115,9 @@ const std::vector<TField> kViewFields = {
     FIELD(bIsolateHarmonics()),
 };
 
-// Fields that CopyTo takes over and CopyViewTo leaves (the raw trigger values
-// are checked apart: they pass the target's clamp).
+// Fields that CopyTo takes over and CopyViewTo leaves, the averaging among
+// them (the raw trigger values are checked apart: they pass the target's
+// clamp).
 const std::vector<TField> kAcquisitionFields = {
     FIELD(amAcquisitionMode()),  FIELD(tmTransScrollMode()), FIELD(bTransShowReferences()),
     FIELD(bEnvelopeMode()),      FIELD(nEnvelopeNumber()),   FIELD(VoltLogStopMoment()),
@@ -131,6 +130,7 @@ const std::vector<TField> kAcquisitionFields = {
     FIELD(rTrigTimeOut()),       FIELD(rTrigDipTime()),      FIELD(bTransAutoStart()),
     FIELD(sTransAutoDiskName()), FIELD(sTransAutoDiskDir()), FIELD(bScopeAutoStart()),
     FIELD(sScopeAutoDiskName()), FIELD(sScopeAutoDiskDir()), FIELD(byDFTMode()),
+    FIELD(nAveragingNumber()),   FIELD(nCurrAvgNumber()),
 };
 
 // Fields that neither copy takes over.

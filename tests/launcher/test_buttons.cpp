@@ -3,6 +3,7 @@
 #include "svc_fixture.h"
 
 #include "launcher/progset.h"
+#include "platform/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,17 @@ TEST_F(Buttons, TheRecorderTakesOverAndGivesBack) {
     EXPECT_EQ(S->lPostSamples(), 32768);
     EXPECT_FALSE(Hw->bPolling);
 
+    // Closed while it records: the record is asked to end, and the windows
+    // come back once it has (the driver posts the record's end).
     Main->bTransientRecording = true;
     Press(Main->TransButton, false);
     EXPECT_TRUE(Hw->bStopTransientRecord);
     EXPECT_FALSE(Trans->Visible());
+    EXPECT_FALSE(Scope->Visible());
+    EXPECT_FALSE(Main->ScopeButton->Enabled());
+    Main->bTransientRecording = false; // as the recorder at the record's end
+    PostMessage(Main->Handle(), WM_TRANSIENTFINISHED, 0, 0);
+    Application.ProcessMessages();
     EXPECT_TRUE(Scope->Visible());
     EXPECT_TRUE(VoltMeter->Visible());
     EXPECT_FALSE(Spectrum->Visible());

@@ -238,6 +238,147 @@ TEST_F(HeldRecord, HeldRecordShowsItsOwnRateOnTheBarAndThePage) {
     EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100000));
 }
 
+// Measuring at 500 kHz (1000 samples, 2 ms), then 100 Hz chosen: the record
+// shown keeps its axis, its trace and its rate on the bar and the page for the
+// 10 s its successor takes, while the trigger-position bar already shows the
+// rate it is measured at; the new record then brings its own axis.
+TEST_F(HeldRecord, ANewSampleFrequencyLeavesTheRecordOnItsAxisUntilTheNextComes) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    live.SetrSampleFrequency(500000);
+    live.SetlRecordLength(1000);
+    Measure(600);
+    ASSERT_EQ(live.amAcquisitionMode(), amContinuous);
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    const std::string last = axis->Labels(10)->Caption();
+    const std::string rate = RateText(500000);
+    const std::string label = Main->Texts->AppTextAt(4749);
+    ASSERT_EQ(Scope->ReadoutBar->GetText(0), rate);
+    const TTraceBuffer& trace = Scope->Display->GraphDisplay->TraceData[1];
+    const std::vector<int32_t> drawn(trace.Items.begin(), trace.Items.begin() + 400);
+    const Extended moment = Main->MeasurementSetting->MeasureMoment();
+
+    // 100 Hz, by the Horizontal menu's setter.
+    live.SetrSampleFrequency(100);
+    Application.ProcessMessages();
+    for (int second = 0; second < 2; ++second) {
+        SCOPED_TRACE(second);
+        ASSERT_EQ(Main->MeasurementSetting->MeasureMoment(), moment) << "no record yet";
+        EXPECT_EQ(axis->SampleFrequency(), 500000);
+        EXPECT_EQ(axis->Labels(10)->Caption(), last);
+        EXPECT_EQ(Scope->ReadoutBar->GetText(0), rate);
+        EXPECT_TRUE(PagePrints(label, rate));
+        EXPECT_EQ(std::vector<int32_t>(trace.Items.begin(), trace.Items.begin() + 400), drawn);
+        EXPECT_EQ(Scope->TriggerPosBar1->SampleFrequency(), 100) << "the next record's";
+        Measure(1000);
+    }
+    for (int ms = 0; ms < 20000 && Main->MeasurementSetting->MeasureMoment() == moment; ms += 100)
+        Measure(100);
+    ASSERT_NE(Main->MeasurementSetting->MeasureMoment(), moment);
+    EXPECT_EQ(axis->SampleFrequency(), 100);
+    EXPECT_EQ(axis->Labels(10)->Caption(), "5.00s") << "10 s, half of it before the trigger";
+    EXPECT_EQ(Scope->ReadoutBar->GetText(0), RateText(100));
+}
+
+// The spectrum analyzer measuring at 10 kHz, then 100 Hz chosen: the
+// spectrum of the record shown keeps its frequency axis, its 1 kHz line and
+// its rate on the bar until the record at 100 Hz arrives 10 s later, which
+// brings its own.
+TEST_F(HeldRecord, ANewSampleFrequencyLeavesTheSpectrumOnItsAxisUntilTheNextRecord) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    Main->SpectrumButton->SetDown(true);
+    Main->SpectrumButton->OnClick(Main->SpectrumButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Spectrum->Visible());
+    live.SetrSampleFrequency(10000);
+    live.SetlRecordLength(1024);
+    Measure(600);
+    auto peak = [] {
+        int32_t best = 1;
+        for (int32_t i = 1; i < SpectrumBins; ++i)
+            if (LinSpectrum[1][i] > LinSpectrum[1][best]) best = i;
+        return static_cast<double>(best / Spectrum->Display->HorAxis->SampleFrequency());
+    };
+    const double line = 10000.0 / FFTLength;
+    ASSERT_NEAR(peak(), 1000, line);
+    const std::string rate = Spectrum->ReadoutBar->GetText(0);
+    const Extended moment = Main->MeasurementSetting->MeasureMoment();
+
+    live.SetrSampleFrequency(100);
+    Application.ProcessMessages();
+    for (int second = 0; second < 2; ++second) {
+        SCOPED_TRACE(second);
+        ASSERT_EQ(Main->MeasurementSetting->MeasureMoment(), moment) << "no record yet";
+        EXPECT_EQ(Spectrum->ReadoutBar->GetText(0), rate);
+        EXPECT_NEAR(peak(), 1000, line);
+        Spectrum->ApplySettingsToDisplay();
+        Spectrum->DrawSpectra();
+        EXPECT_NEAR(peak(), 1000, line);
+        Measure(1000);
+    }
+    for (int ms = 0; ms < 30000 && Main->MeasurementSetting->MeasureMoment() == moment; ms += 100)
+        Measure(100);
+    ASSERT_NE(Main->MeasurementSetting->MeasureMoment(), moment);
+    EXPECT_NEAR(static_cast<double>(Spectrum->Display->HorAxis->SampleFrequency()),
+                FFTLength / 100.0, 1e-9)
+        << "the record's own axis";
+    EXPECT_NE(Spectrum->ReadoutBar->GetText(0), rate);
+}
+
+// A record averaged 16 times, held part way (n of 16 reached): the read-out
+// and the page speak of that record when the averaging is set to 1 for the
+// next, and the records after it of theirs. The recorder's page prints no
+// averaging of the oscilloscope.
+TEST_F(HeldRecord, TheAveragingReadOutAndThePageSpeakOfTheRecordShown) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    OpenScope();
+    live.SetrSampleFrequency(50000);
+    live.SetlRecordLength(1000);
+    Measure(600);
+    auto averagingItem = [&](int index) {
+        MenuItemAt(Scope->MainMenu->Items(), {1, 13, index})->Click();
+        Application.ProcessMessages();
+    };
+    averagingItem(3); // 16
+    ASSERT_EQ(AveragingNumbers[live.nAveragingNumber()], 16);
+    for (int ms = 0; ms < 10000 && live.nCurrAvgNumber() < 3; ms += 10)
+        Measure(10);
+    Scope->HoldRunButton->Click();
+    Application.ProcessMessages();
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    const int32_t reached = Main->MeasurementSetting->nCurrAvgNumber();
+    ASSERT_GE(reached, 3);
+    ASSERT_LT(reached, 16);
+    const std::string measurement = Main->Texts->AppTextAt(31591) + " ";
+    const std::string of = Main->Texts->AppTextAt(17494);
+    const std::string held = measurement + std::to_string(reached) + of + "16";
+    EXPECT_EQ(Scope->ReadoutBar->GetText(4), held);
+
+    averagingItem(0); // 1, for the next record
+    Measure(500);
+    ASSERT_EQ(live.amAcquisitionMode(), amHold);
+    EXPECT_EQ(Scope->ReadoutBar->GetText(4), held);
+    EXPECT_TRUE(PagePrints("", held));
+
+    Scope->HoldRunButton->Click();
+    Measure(600);
+    const std::string next = measurement + "1" + of + "1";
+    EXPECT_EQ(Scope->ReadoutBar->GetText(4), next);
+    EXPECT_TRUE(PagePrints("", next));
+
+    Main->TransButton->SetDown(true);
+    Main->TransButton->OnClick(Main->TransButton);
+    Application.ProcessMessages();
+    live.SetlRecordLength(100);
+    RecordFromStart();
+    live.CopyViewTo(*Main->MeasurementSetting);
+    for (const std::string& line : HardCopyPageTexts(HardCopyTrans))
+        EXPECT_EQ(line.find("\"" + measurement), std::string::npos) << line;
+}
+
 // A measurement opened right after records at another sample frequency
 // (the oscilloscope at 50 MHz, the file at 250 kHz): the values window's
 // cursor times and the bar are the file's from the first drawing on.
@@ -534,7 +675,12 @@ TEST_F(HeldRecord, SpectrumRecordLengthLeavesTheOpenedRecordAsItIs) {
     Spectrum->HoldRunButton->Click();
     Application.ProcessMessages();
     ASSERT_NE(live.amAcquisitionMode(), amHold);
+    // The spectrum shows each record's own lines: the records measured at
+    // the pre-trigger part the oscilloscope brings back have the lines chosen.
     Measure(600);
+    for (int ms = 0; ms < 60000 && Main->MeasurementSetting->lPostSamples() != 2048; ms += 100)
+        Measure(100);
+    ASSERT_EQ(live.lPostSamples(), 2048);
     EXPECT_EQ(SpectrumBins, 1024);
     EXPECT_EQ(Spectrum->ReadoutBar->GetText(1), "1024" + Main->Texts->AppTextAt(7106));
     EXPECT_NEAR(peak(), 1000, 10000.0 / 2 / 1024);

@@ -8,13 +8,19 @@
 // puts the recorder's acquisition into the oscilloscope's record. And the
 // program's end, or the recorder's window closed, while a record runs asks
 // before it ends the record.
+#include "components/graph.h"
 #include "components/horaxis.h"
+#include "components/sweep.h"
 #include "components/voltdisp.h"
 #include "core/settings.h"
+#include "instruments/files/hardcopy.h"
+#include "instruments/generator/generator.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scooplayout.h"
 #include "instruments/scope/scope.h"
+#include "instruments/shared/fft.h"
 #include "instruments/shared/valueswin.h"
+#include "instruments/spectrum/spectrum.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "launcher/main.h"
 #include "menucore/menucore.h"
@@ -22,12 +28,19 @@
 #include "platform/dialogs.h"
 #include "platform/grids.h"
 #include "platform/messages.h"
+#include "platform/recordingcanvas.h"
 #include "platform/sysutils.h"
 #include "program_fixture.h"
 #include "support_launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -291,50 +304,337 @@ TEST_F(RecorderClose, ARecorderFileOpensInTheOscilloscopeOnItsOwnTimeAxis) {
     EXPECT_EQ(axis->Labels(10)->Caption(), "9.00s");
 }
 
-// The oscilloscope at 100 Hz with its values window and the voltmeter open,
-// the recorder opened and closed: its buffers hold no sample, and until the
-// first record of 10 s has come every read-out shows no value, not the
-// no-sample code as 0 V; then the record's values.
-TEST_F(RecorderClose, NoReadOutTakesTheRecordersEmptyBuffersForValues) {
-    StartProgram();
-    TSettings& live = *Main->Setting;
-    Press(Main->ScopeButton, true);
-    Measure(500);
-    Press(Main->VoltButton, true);
-    ASSERT_TRUE(VoltMeter->Visible());
-    live.SetrSampleFrequency(100);
-    live.SetctScopeCursorType(ctLargeCursors);
-    Application.ProcessMessages();
-    TVoltmeterValuesWindow* values = Scope->ValuesWindow;
-    values->ItemOf(0)->Click(); // true RMS
-    values->ItemOf(2)->Click(); // mean
-    Application.ProcessMessages();
-    // What the voltmeter's channel 1 and the values window show: one text.
-    auto shown = [&] {
+// The oscilloscope at 100 Hz with its values window and the voltmeter open:
+// what their read-outs show of a record at 100 Hz (a record of 10 s), one
+// text. The recorder takes the buffers meanwhile and leaves them without
+// samples when it opens.
+class RecorderCloseReadOuts : public RecorderClose {
+protected:
+    // With a first record at the start's 50 MHz or none.
+    void OpenScopeAndVoltmeterAt100Hz(bool firstRecord) {
+        TSettings& live = *Main->Setting;
+        Press(Main->ScopeButton, true);
+        if (firstRecord) Measure(500);
+        Press(Main->VoltButton, true);
+        ASSERT_TRUE(VoltMeter->Visible());
+        live.SetrSampleFrequency(100);
+        live.SetctScopeCursorType(ctLargeCursors);
+        Application.ProcessMessages();
+        TVoltmeterValuesWindow* values = Scope->ValuesWindow;
+        values->ItemOf(0)->Click(); // true RMS
+        values->ItemOf(2)->Click(); // mean
+        Application.ProcessMessages();
+    }
+    // The voltmeter's three read-outs of channel 1, then the values window's.
+    std::string Shown() { return VoltmeterShown() + ValuesShown(); }
+    std::string VoltmeterShown() {
         std::string text;
         for (int d = 1; d <= 3; ++d)
             text += ReadOutText(*VoltMeter->DisplayGroups[1][d].Display) + "|";
+        return text;
+    }
+    std::string ValuesShown() {
+        TVoltmeterValuesWindow* values = Scope->ValuesWindow;
+        std::string text;
         for (int item : {0, 2})
             text += values->StringGrid->Cells(1, values->Rows.Row[size_t(item)]) + "|";
         return text;
-    };
-    const std::string none = "---|---|---|---|---|";
+    }
+    const std::string None = "---|---|---|---|---|";
+};
+
+// The recorder opened and closed: the windows show their own record again
+// at once (the values window as before; the voltmeter that record's values
+// without the mean over its last records), not the recorder's buffers,
+// until their next record comes.
+TEST_F(RecorderCloseReadOuts, TheWindowsShowTheirOwnRecordAgainAtOnce) {
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenScopeAndVoltmeterAt100Hz(true));
     Measure(12000);
-    ASSERT_EQ(shown().find("---"), std::string::npos) << shown();
+    const std::string values = ValuesShown();
+    ASSERT_EQ(Shown().find("---"), std::string::npos) << Shown();
 
     Press(Main->TransButton, true);
     ASSERT_TRUE(Trans->Visible());
     Measure(200);
     Press(Main->TransButton, false);
     ASSERT_TRUE(VoltMeter->Visible());
-    ASSERT_EQ(live.rSampleFrequency(), 100);
-    EXPECT_EQ(shown(), none);
+    ASSERT_EQ(Main->Setting->rSampleFrequency(), 100);
+    EXPECT_EQ(ValuesShown(), values);
+    EXPECT_EQ(Shown().find("---"), std::string::npos) << Shown();
+    Measure(12000);
+    EXPECT_EQ(Shown().find("---"), std::string::npos) << "the next record's values: " << Shown();
+}
+
+// The recorder used before any window measured: the windows opened after it
+// find no sample in the buffers, and until their first record of 10 s has
+// come every read-out shows no value, neither the recorder's record nor the
+// no-sample code as 0 V; then the record's values.
+TEST_F(RecorderCloseReadOuts, NoReadOutTakesTheRecordersBuffersForValues) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    ASSERT_NO_FATAL_FAILURE(Record());
+    Press(Main->TransButton, false);
+    ASSERT_NO_FATAL_FAILURE(OpenScopeAndVoltmeterAt100Hz(false));
+    ASSERT_EQ(Main->Setting->rSampleFrequency(), 100);
+    EXPECT_EQ(Shown(), None);
     int waited = 0;
-    for (; waited < 15 && shown() == none; ++waited)
+    for (; waited < 15 && Shown() == None; ++waited)
         Measure(1000);
     EXPECT_GE(waited, 3) << "no value for several seconds";
-    EXPECT_EQ(shown().find("---"), std::string::npos) << "the first record's values: " << shown();
+    EXPECT_EQ(Shown().find("---"), std::string::npos) << "the first record's values: " << Shown();
 }
+
+// ------------------------------------------------------------ the hand-back
+
+// The oscilloscope (100 kHz, 2000 samples), the voltmeter (its third read-out
+// the frequency) and the spectrum analyzer open on the simulator's sine
+// (1 kHz, 1 Vpp), measuring or held by one of their Hold buttons, and a
+// running generator sweep; then the recorder opened, a record made (or one
+// opened from a file, or a record still running that the close ends) and
+// the recorder closed by one of its ways. Every window comes back in its
+// mode with its own record on its own axis: a held one with the record it
+// held, a measuring one with its next records; the sweep steps on while
+// the spectrum measures, and the oscilloscope's page prints its trace.
+enum class TRecorderWay { CloseBox, WindowSystem, LauncherButton };
+enum class TRecorderUse { Record, File, RunningRecord };
+enum class THolder { None, Scope, Voltmeter, Spectrum };
+
+struct THandBackCase {
+    THolder Holder;
+    TRecorderUse Use;
+    TRecorderWay Way;
+};
+
+class RecorderHandBack : public RecorderClose, public ::testing::WithParamInterface<THandBackCase> {
+protected:
+    void OpenTheWindows() {
+        TSettings& live = *Main->Setting;
+        Press(Main->ScopeButton, true);
+        Press(Main->VoltButton, true);
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = 3;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(mkFrequency)->Click();
+        Press(Main->SpectrumButton, true);
+        ASSERT_TRUE(Scope->Visible() && VoltMeter->Visible() && Spectrum->Visible());
+        live.SetrSampleFrequency(100000);
+        live.SetlRecordLength(2000);
+        // A sweep from 100 Hz in steps of 50 Hz, one step per spectrum; the
+        // generator's output stays off, so that channel 1 keeps the sine.
+        TSweepSettings& sweep = *FunctionGenerator->SweepSetting;
+        sweep.smStepSize = smManual;
+        sweep.rStartFrequency = 100;
+        sweep.rFrequencyStep = 50;
+        sweep.rStopFrequency = 1e6;
+        FunctionGenerator->SweepStartBtnClick(FunctionGenerator->SweepStartButton);
+        ASSERT_TRUE(sweep.bActive);
+        Measure(2000);
+    }
+    void Hold(THolder holder) {
+        switch (holder) {
+        case THolder::None:
+            return;
+        case THolder::Scope:
+            Scope->HoldRunButton->Click();
+            break;
+        case THolder::Voltmeter:
+            VoltMeter->HoldRunBtn->Click();
+            break;
+        case THolder::Spectrum:
+            Spectrum->HoldRunButton->Click();
+            break;
+        }
+        Measure(500);
+        ASSERT_EQ(Main->Setting->amAcquisitionMode(), amHold);
+    }
+    // The frequency of the highest line of channel 1's spectrum, with the
+    // spacing of the lines.
+    std::pair<double, double> SpectrumLine() {
+        const double spacing =
+            static_cast<double>(Main->MeasurementSetting->rSampleFrequency()) / FFTLength;
+        int peak = 2;
+        for (int k = 2; k < SpectrumBins; ++k)
+            if (SpectrumValues[1][k] > SpectrumValues[1][peak]) peak = k;
+        return {peak * spacing, spacing};
+    }
+    // What channel 1's trace shows: its pixel pairs over the graph.
+    std::vector<int32_t> ScopeTrace() {
+        const TTraceBuffer& t = Scope->Display->GraphDisplay->TraceData[1];
+        const int columns = Scope->Display->GraphDisplay->Width() - 1;
+        return {t.Items.begin(), t.Items.begin() + 2 * columns};
+    }
+    // The rows channel 1's trace spans on screen.
+    int32_t TraceSpan() {
+        int32_t low = INT32_MAX, high = INT32_MIN;
+        for (int32_t v : ScopeTrace())
+            if (v != NoTraceColumn) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        return high - low;
+    }
+    // The columns of the graticule where the oscilloscope's page draws
+    // channel 1's trace, and whether it prints a text, as the print draws.
+    int PageTraceColumns() {
+        TApplicationSettings& app = *Main->asApplicationSetting;
+        app.SetbColorHardcopy(true);
+        Main->Setting->CopyViewTo(*Main->MeasurementSetting);
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
+        HardCopyPage.LegendOffset = 0;
+        TRecordingCanvas page(1400, 1000);
+        DrawHardCopy(&page);
+        const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
+        const int32_t left = HardCopyLayout.GraticuleLeft;
+        const int32_t right = left + HardCopyLayout.GraticuleWidth;
+        int traced = 0;
+        for (const std::string& line : page.Lines()) {
+            if (line.rfind("LineTo(", 0) != 0 || line.find(pen) == std::string::npos) continue;
+            const int x = std::stoi(line.substr(7));
+            if (x > left && x < right) ++traced;
+        }
+        return traced;
+    }
+    bool PagePrints(const std::string& text) {
+        for (const std::string& line : HardCopyPageTexts(HardCopyScope))
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    void UseRecorder(TRecorderUse use, TRecorderWay way) {
+        Press(Main->TransButton, true);
+        ASSERT_TRUE(Trans->Visible());
+        ASSERT_FALSE(Scope->Visible() || VoltMeter->Visible() || Spectrum->Visible());
+        if (use == TRecorderUse::RunningRecord) {
+            // 1000 samples of 10 ms, closed 100 ms into the record; the
+            // question is answered Yes.
+            Main->Setting->SetlRecordLength(1000);
+            Main->Setting->SetrTransSampleTime(0.01);
+            Dialogs.Answers = {IDYES};
+            int turn = 0;
+            EachRecordTurn = [&] {
+                if (++turn == 50) CloseRecorder(way);
+            };
+            RecordFromStart();
+            EachRecordTurn = nullptr;
+            ASSERT_LT(Main->Hardware->lTransientMeasured, 1000) << "the record ended early";
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Record());
+        if (use == TRecorderUse::File) {
+            ASSERT_NO_FATAL_FAILURE(SaveAndOpenMeasurement());
+        }
+        CloseRecorder(way);
+    }
+    void CloseRecorder(TRecorderWay way) {
+        switch (way) {
+        case TRecorderWay::CloseBox:
+            Trans->Close();
+            break;
+        case TRecorderWay::WindowSystem: {
+            // Alt+F4 or the window manager's close: the window system asks
+            // the window.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(Trans->WidgetIfMade(), &close);
+            break;
+        }
+        case TRecorderWay::LauncherButton:
+            Main->TransButton->SetDown(false);
+            Main->TransButton->OnClick(Main->TransButton);
+            break;
+        }
+        Application.ProcessMessages();
+    }
+};
+
+void PrintTo(const THandBackCase& c, std::ostream* os) {
+    *os << static_cast<int>(c.Holder) << "/" << static_cast<int>(c.Use) << "/"
+        << static_cast<int>(c.Way);
+}
+
+std::string HandBackName(const ::testing::TestParamInfo<THandBackCase>& info) {
+    static const char* const holders[] = {"Measuring", "HeldByScope", "HeldByVoltmeter",
+                                          "HeldBySpectrum"};
+    static const char* const uses[] = {"Record", "File", "RunningRecord"};
+    static const char* const ways[] = {"CloseBox", "WindowSystem", "LauncherButton"};
+    return std::string(holders[static_cast<int>(info.param.Holder)]) +
+           uses[static_cast<int>(info.param.Use)] + ways[static_cast<int>(info.param.Way)];
+}
+
+TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
+    const THandBackCase c = GetParam();
+    const bool held = c.Holder != THolder::None;
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    ASSERT_NO_FATAL_FAILURE(OpenTheWindows());
+    ASSERT_NO_FATAL_FAILURE(Hold(c.Holder));
+    THorizontalAxis* axis = Scope->Display->HorAxis;
+    const std::string lastLabel = axis->Labels(10)->Caption();
+    const std::vector<std::string> readouts = {Scope->ReadoutBar->GetText(0),
+                                               Scope->ReadoutBar->GetText(1)};
+    ASSERT_EQ(readouts, (std::vector<std::string>{"100.00kHz", "2000 samples"}));
+    const std::vector<int32_t> trace = ScopeTrace();
+    const Extended moment = Main->MeasurementSetting->MeasureMoment();
+    ASSERT_GT(TraceSpan(), 10) << "the sine";
+    ASSERT_NEAR(SpectrumLine().first, 1000, SpectrumLine().second);
+    const int32_t steps = FunctionGenerator->SweepStepIndex();
+    ASSERT_GT(steps, 0) << "the sweep steps with the spectra";
+
+    ASSERT_NO_FATAL_FAILURE(UseRecorder(c.Use, c.Way));
+    ASSERT_FALSE(Trans->Visible());
+    EXPECT_FALSE(Main->TransButton->Down());
+    for (TForm* w : std::initializer_list<TForm*>{Scope, VoltMeter, Spectrum})
+        EXPECT_TRUE(w->Visible()) << w->Name();
+    for (TSpeedButton* b : {Main->ScopeButton, Main->VoltButton, Main->SpectrumButton}) {
+        EXPECT_TRUE(b->Down()) << b->Name();
+        EXPECT_TRUE(b->Enabled()) << b->Name();
+    }
+    EXPECT_EQ(live.amAcquisitionMode(), held ? amHold : amContinuous);
+    EXPECT_EQ(live.rSampleFrequency(), 100000);
+    EXPECT_EQ(live.lRecordLength(), 2000);
+    EXPECT_FALSE(Main->bRecordFromFile) << "the recorder's file stays in the recorder";
+    // At once: the record the windows showed, on its axis.
+    EXPECT_EQ(Main->MeasurementSetting->MeasureMoment(), moment);
+    EXPECT_EQ(Scope->RecordSettings().rSampleFrequency(), 100000);
+    EXPECT_EQ(Scope->RecordSettings().lRecordLength(), 2000);
+    EXPECT_EQ(axis->Labels(10)->Caption(), lastLabel);
+    EXPECT_NEAR(Shown(1), 0.354, 0.005);
+    EXPECT_NEAR(Shown(3), 1000, 2);
+
+    Measure(1000);
+    EXPECT_EQ(live.amAcquisitionMode(), held ? amHold : amContinuous);
+    if (held) {
+        EXPECT_EQ(Main->MeasurementSetting->MeasureMoment(), moment) << "no new record";
+        EXPECT_EQ(ScopeTrace(), trace) << "the held record as it was";
+        EXPECT_EQ(FunctionGenerator->SweepStepIndex(), steps);
+    } else {
+        EXPECT_GT(Main->MeasurementSetting->MeasureMoment(), moment) << "a new record";
+        EXPECT_GT(TraceSpan(), 10) << "the sine";
+        EXPECT_NE(FunctionGenerator->SweepStepIndex(), steps) << "the sweep steps on";
+    }
+    EXPECT_EQ(Scope->ReadoutBar->GetText(0), readouts[0]);
+    EXPECT_EQ(Scope->ReadoutBar->GetText(1), readouts[1]);
+    EXPECT_EQ(axis->Labels(10)->Caption(), lastLabel);
+    EXPECT_NEAR(Shown(1), 0.354, 0.005);
+    EXPECT_NEAR(Shown(3), 1000, 2);
+    const auto [line, spacing] = SpectrumLine();
+    EXPECT_NEAR(line, 1000, spacing);
+    EXPECT_GT(PageTraceColumns(), 100) << "the page prints the trace";
+    EXPECT_TRUE(PagePrints(readouts[0]));
+    EXPECT_TRUE(PagePrints(readouts[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysAndModes, RecorderHandBack,
+    ::testing::Values(
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::CloseBox},
+        THandBackCase{THolder::None, TRecorderUse::File, TRecorderWay::WindowSystem},
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::LauncherButton},
+        THandBackCase{THolder::None, TRecorderUse::RunningRecord, TRecorderWay::LauncherButton},
+        THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::CloseBox},
+        THandBackCase{THolder::Voltmeter, TRecorderUse::File, TRecorderWay::LauncherButton},
+        THandBackCase{THolder::Spectrum, TRecorderUse::Record, TRecorderWay::WindowSystem},
+        THandBackCase{THolder::Scope, TRecorderUse::RunningRecord, TRecorderWay::WindowSystem}),
+    HandBackName);
 
 // ------------------------------------------------------------ exit during a record
 

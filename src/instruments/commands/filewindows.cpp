@@ -184,12 +184,15 @@ void TFileWindows::RedrawOpenWindows() {
     s->FillMenuContents();
     if (Scope && Scope->bMenusBuilt) SetScopeMenuTexts();
     auto open = [](TSpeedButton* b) { return b && b->Down(); };
-    if (open(s->ScopeButton) && Scope) {
+    // While the recorder is in use, the oscilloscope and the spectrum
+    // analyzer it hid keep their own record for their return.
+    const bool recorder = open(s->TransButton);
+    if (open(s->ScopeButton) && Scope && !recorder) {
         RefreshOpenedDisplay(Scope->Display);
         Scope->UpdateControls();
         Scope->DrawMeasurement();
     }
-    if (open(s->SpectrumButton) && Spectrum) {
+    if (open(s->SpectrumButton) && Spectrum && !recorder) {
         RefreshOpenedDisplay(Spectrum->Display);
         Spectrum->UpdateSpectrumControls();
         GetFFTLength(); // sets the FFT length and the bin count

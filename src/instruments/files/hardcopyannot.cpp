@@ -1046,9 +1046,10 @@ void DrawHardCopy(TCanvas* canvas) {
         const std::string& name = Services().ShownDataFiles[code];
         canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
     }
-    // Averaging.
+    // The averaging of the record shown; the recorder's records are not
+    // averaged.
     std::string averaging;
-    {
+    if (code != HardCopyTrans) {
         const int32_t index = std::clamp<int32_t>(measured->nAveragingNumber(), 0, 19);
         averaging = texts->AppText<31591>() + " " + std::to_string(measured->nCurrAvgNumber()) +
                     texts->AppText<17494>() + std::to_string(AveragingNumbers[index]);

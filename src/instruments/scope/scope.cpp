@@ -668,14 +668,20 @@ TSettings& TScope::RecordSettings() {
     if (!l->bMeasurementAvailable || !measured) return live;
     // The launcher copies the live settings into the measured ones with
     // every record (with the ranges the driver measured it with), and
-    // opening a measurement leaves them equal: they hold the time base and
-    // the ranges of the record in the sample buffers.
-    const bool held = live.amAcquisitionMode() == amHold;
-    if (!held && live.SameInputRanges(*measured)) return live;
+    // opening a measurement leaves them equal: they hold the time base, the
+    // ranges and the averaging of the record in the sample buffers. Held or
+    // not, a record keeps them until the next one comes: a time base chosen
+    // meanwhile is the next record's.
+    if (live.SameTimeBase(*measured) && live.SameInputRanges(*measured) &&
+        live.nAveragingNumber() == measured->nAveragingNumber() &&
+        live.nCurrAvgNumber() == measured->nCurrAvgNumber())
+        return live;
     if (!FRecordSettings) FRecordSettings = std::make_unique<TSettings>(nullptr);
     live.CopyTo(*FRecordSettings);
-    if (held) measured->CopyTimeBaseTo(*FRecordSettings);
+    measured->CopyTimeBaseTo(*FRecordSettings);
     measured->CopyInputRangesTo(*FRecordSettings);
+    FRecordSettings->SetnAveragingNumber(measured->nAveragingNumber());
+    FRecordSettings->SetnCurrAvgNumber(measured->nCurrAvgNumber());
     return *FRecordSettings;
 }
 
@@ -732,27 +738,30 @@ void TScope::ShowRecordTimeBase(const TSettings& r) {
     zoom.SetPostSamples(r.lPostSamples());
     // A held record's time base is shown, not taken as the settings of the
     // next record or as cursors the user placed: the bars' and the cursors'
-    // changes are not taken then.
+    // changes are not taken then. While the instrument measures, the bars
+    // show the settings of the next record, which a record measured before
+    // a change of them does not take back.
     const TLauncherServices* l = MenuContext.Services();
+    const TSettings& b = l && l->Setting->amAcquisitionMode() != amHold ? *l->Setting : r;
     FShowingHeldTimeBase = l && &r != l->Setting;
     TSizableScrollBar& bar = *SizableScrollBar1;
     bar.DisableOnChange();
-    bar.SetnMax(r.lRecordLength());
-    bar.SetrGain(r.rHorGain());
-    bar.SetnPosition(r.lHorOffset());
-    bar.SetrGain(r.rHorGain());
+    bar.SetnMax(b.lRecordLength());
+    bar.SetrGain(b.rHorGain());
+    bar.SetnPosition(b.lHorOffset());
+    bar.SetrGain(b.rHorGain());
     bar.EnableOnChange();
     TTriggerPosBar& pos = *TriggerPosBar1;
     pos.DisableOnChange();
-    pos.SetptPreTrigKind(r.ptPreTrigKind());
-    pos.SetrPreTrigValue(r.rPreTrigValue());
-    pos.SetRecordLength(r.lRecordLength());
-    pos.SetrPreTrigValue(r.rPreTrigValue());
-    pos.SetSampleFrequency(r.rSampleFrequency());
-    pos.SetptPreTrigKind(r.ptPreTrigKind());
+    pos.SetptPreTrigKind(b.ptPreTrigKind());
+    pos.SetrPreTrigValue(b.rPreTrigValue());
+    pos.SetRecordLength(b.lRecordLength());
+    pos.SetrPreTrigValue(b.rPreTrigValue());
+    pos.SetSampleFrequency(b.rSampleFrequency());
+    pos.SetptPreTrigKind(b.ptPreTrigKind());
     // The bar keeps its slider's place through a new sample frequency; a
     // held record's value in seconds is the record's all the same.
-    if (FShowingHeldTimeBase) pos.SetrPreTrigValue(r.rPreTrigValue());
+    if (&b != (l ? l->Setting : nullptr)) pos.SetrPreTrigValue(b.rPreTrigValue());
     pos.EnableOnChange();
     if (xy) {
         FShowingHeldTimeBase = false;

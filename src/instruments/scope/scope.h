@@ -47,11 +47,12 @@ public:
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings();
     // The settings of the record on screen: the live ones, but with the
-    // input ranges and DC levels the record was measured with and, while it
-    // is held, with its time base (sample frequency, record length,
-    // pre-trigger), whatever the settings say since: a range stepped by the
-    // automatic ranging, a settings file opened or a time base chosen for
-    // the next measurement neither stretch nor rescale the record shown.
+    // input ranges and DC levels, the time base (sample frequency, record
+    // length, pre-trigger) and the averaging the record was measured with,
+    // held or until the next record comes, whatever the settings say since:
+    // a range stepped by the automatic ranging, a settings file opened or a
+    // time base chosen for the next measurement neither stretch nor rescale
+    // the record shown.
     TSettings& RecordSettings();
     // Buttons, glyphs, labels, menus, read-out and cursors.
     virtual void UpdateControls();

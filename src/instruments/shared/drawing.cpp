@@ -452,8 +452,9 @@ int TScopeDrawing::CountAutoSetupPeriods() const {
 
 void TScopeDrawing::ShowAveraging() {
     if (Sources.ReadoutBar == nullptr || Sources.Texts == nullptr) return;
-    const TSettings& s = *Sources.Settings;
-    AveragingReadoutText(*Sources.Texts, s.nCurrAvgNumber(), s.nAveragingNumber(), FReadoutText);
+    // The averaging of the record shown, not the one set for the next.
+    const TSettings& r = Record();
+    AveragingReadoutText(*Sources.Texts, r.nCurrAvgNumber(), r.nAveragingNumber(), FReadoutText);
     Sources.ReadoutBar->SetText(4, FReadoutText);
 }
 

@@ -48,6 +48,14 @@ TPerChannel<TThdFailure> THDFailure{};
 
 std::function<void(int32_t k)> DFTProgressHook;
 
+const TSettings& SpectrumRecordSettings() {
+    const TSettings& live = *SpectrumInput.Setting;
+    const TSettings* measured = SpectrumInput.LastMeasurementSettings;
+    if (!measured) return live;
+    if (live.amAcquisitionMode() == amHold) return *measured;
+    return SpectrumInput.RecordAvailable && *SpectrumInput.RecordAvailable ? *measured : live;
+}
+
 namespace {
 
 // The chirp-z transform behind ComputeDFT, with its work arrays.
@@ -71,13 +79,8 @@ TSettings& Live() {
     return *SpectrumInput.Setting;
 }
 
-// The settings of the record on show: the copy of the last measurement while
-// the acquisition holds, else the live ones.
 const TSettings& RecordSettings() {
-    const TSettings& live = Live();
-    if (live.amAcquisitionMode() == amHold && SpectrumInput.LastMeasurementSettings)
-        return *SpectrumInput.LastMeasurementSettings;
-    return live;
+    return SpectrumRecordSettings();
 }
 
 // SpectrumBins kept inside the arrays, for loops up to it.

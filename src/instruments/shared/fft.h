@@ -56,6 +56,9 @@ struct TSpectrumInput {
     // and the copy taken at the last measurement.
     TSettings* Setting = nullptr;
     const TSettings* LastMeasurementSettings = nullptr;
+    // The window's mark that the record in the buffers is one it showed
+    // (none or false: the live settings stand for it).
+    const bool* RecordAvailable = nullptr;
     // The channels' sample buffers and the reference traces; an empty view
     // (a channel the instrument does not have) is not computed.
     TPerChannel<TSampleView> ChannelBuffer{};
@@ -167,8 +170,14 @@ extern std::function<void(int32_t k)> DFTProgressHook;
 void AllocateSpectrumBuffers();
 void FreeSpectrumBuffers();
 
-// The FFT length for the record on show (the held record's while the
-// acquisition holds, else the live one's): the post-trigger part d (at least 16)
+// The settings of the record the spectra are computed from: the copy of the
+// last measurement while the acquisition holds, or while the window shows a
+// record until the next one comes (a time base chosen meanwhile is the next
+// record's), else the live ones.
+const TSettings& SpectrumRecordSettings();
+
+// The FFT length for the record on show (SpectrumRecordSettings): the
+// post-trigger part d (at least 16)
 // rounded down to a power of two; d = lMaxRecordLength rounds to the nearest
 // one (65520 -> 65536) and 32760..65534 give 32768. At most 131072. Only
 // returns: callers store it in FFTLength and half of it in SpectrumBins.

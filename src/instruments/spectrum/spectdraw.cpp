@@ -67,6 +67,7 @@ void TSpectrum::FillSpectrumInput() {
     SpectrumInput.Setting = s;
     if (svc) {
         SpectrumInput.LastMeasurementSettings = svc->MeasurementSetting;
+        SpectrumInput.RecordAvailable = &FOwnRecord;
         SpectrumInput.SpectrumAveragingIndex = svc->nSpectrumAveragingIndex;
     }
     SpectrumInput.bAveragingButtonDown = AveragingButton->Down();
@@ -97,6 +98,17 @@ void TSpectrum::ProcessNewMeasurement() {
     TKX520* d = Driver();
     TLauncherServices* svc = Svc();
     if (!s) return;
+    // A record measured with the time base this window measures with is its
+    // own; one measured before it took over the acquisition is not.
+    const TSettings* m = svc ? svc->MeasurementSetting : nullptr;
+    FOwnRecord = m && Visible() && m->rSampleFrequency() == s->rSampleFrequency() &&
+                 m->lRecordLength() == s->lRecordLength() && m->lPostSamples() == s->lPostSamples();
+    // A record on another time base than the one shown brings its own
+    // frequency scales, bins and read-outs.
+    if (FAppliedTimeBase && FAppliedTimeBase != ShownTimeBase()) {
+        ApplySettingsToDisplay();
+        UpdateSpectrumControls();
+    }
     // A record read from a data file: the caption names the file whose
     // spectra are computed.
     if (svc && svc->TakeShownDataFile(dtSpectrum))
@@ -237,6 +249,19 @@ void TSpectrum::ScaleTrace(int source) {
 
 // ------------------------------------------------------------ settings to display
 
+TSpectrum::TAppliedTimeBase TSpectrum::ShownTimeBase() const {
+    const TSettings& r = SpectrumRecordSettings();
+    const TSettings& s = *Live();
+    return TAppliedTimeBase{r.rSampleFrequency(),     r.lRecordLength(),      r.lPostSamples(),
+                            GetFFTLength(),           s.lSpectrumHorOffset(), s.rSpectrumHorGain(),
+                            s.atSpectrumHorAxisType()};
+}
+
+Extended TSpectrum::ShownSampleFrequency() const {
+    const Extended fs = SpectrumRecordSettings().rSampleFrequency();
+    return fs > 0 ? fs : 1;
+}
+
 void TSpectrum::ApplySettingsToDisplay() {
     TSettings* s = Live();
     if (!s) return;
@@ -256,15 +281,10 @@ void TSpectrum::ApplySettingsToDisplay() {
     // A time base other than the one applied last counts as changed: the
     // first push after creation gives the frequency scales the settings'
     // time base, and so does a push after a pass whose change marks never
-    // reached this window.
-    auto currentTimeBase = [s] {
-        return TAppliedTimeBase{s->rSampleFrequency(),     s->lRecordLength(),
-                                s->lPostSamples(),         GetFFTLength(),
-                                s->lSpectrumHorOffset(),   s->rSpectrumHorGain(),
-                                s->atSpectrumHorAxisType()};
-    };
+    // reached this window. The frequency scales are those of the record
+    // whose spectra are shown, until the next record brings its own.
     const bool timebase =
-        s->bAreaChanged()[TSettings::AreaTimeBase] || FAppliedTimeBase != currentTimeBase();
+        s->bAreaChanged()[TSettings::AreaTimeBase] || FAppliedTimeBase != ShownTimeBase();
     if (timebase) {
         const int32_t length = GetFFTLength();
         // A DFT's bins stay until the next live spectrum, which has the
@@ -285,7 +305,7 @@ void TSpectrum::ApplySettingsToDisplay() {
     const int32_t bins = SpectrumBins;
     const int32_t o = s->lSpectrumHorOffset();
     const Extended g = s->rSpectrumHorGain() > 0 ? s->rSpectrumHorGain() : 1;
-    const Extended fs = s->rSampleFrequency() > 0 ? s->rSampleFrequency() : 1;
+    const Extended fs = ShownSampleFrequency();
     // One sample of the zoom box is one bin.
     TZoomBox* zoom = Display->ZoomBox;
     if (timebase) {
@@ -397,7 +417,7 @@ void TSpectrum::ApplySettingsToDisplay() {
                             ? w1
                             : graph->rLoFreq();
         DisplayHiFreq = graph->rHiFreq();
-        FAppliedTimeBase = currentTimeBase();
+        FAppliedTimeBase = ShownTimeBase();
     }
     // A sweep whose steps follow the spectrum takes the new span.
     if (Active()) FollowSpectrumSweep(ProgramFunctionGenerator());

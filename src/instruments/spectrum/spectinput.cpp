@@ -219,7 +219,7 @@ void TSpectrum::GiveValuesWindowScale() {
     const TSettings* s = Live();
     if (!s) return;
     TSpectrumValuesWindow* w = ValuesWindow;
-    w->rHighestFrequency = s->rSampleFrequency() / 2;
+    w->rHighestFrequency = ShownSampleFrequency() / 2;
     w->bLogAxis = s->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
 }
 
@@ -303,7 +303,7 @@ void TSpectrum::DisplayStopZoom(TObject*) {
     TZoomBox* zoom = Display->ZoomBox;
     zoom->SetVisible(false);
     // The first bin of the zoomed view.
-    const Extended half = s->rSampleFrequency() / 2;
+    const Extended half = ShownSampleFrequency() / 2;
     const int32_t offset =
         half > 0 ? RoundClamped(zoom->rZoomStart() / half * SpectrumBins) : s->lSpectrumHorOffset();
     // The channels' zoomed scales, one notification.

@@ -423,7 +423,10 @@ void TSpectrum::FormCreate(TObject*) {
     UpdateSpectrumCaption(false, "");
     // The spectrum engine reads the live settings.
     SpectrumInput.Setting = Live();
-    if (TLauncherServices* s = Svc()) SpectrumInput.LastMeasurementSettings = s->MeasurementSetting;
+    if (TLauncherServices* s = Svc()) {
+        SpectrumInput.LastMeasurementSettings = s->MeasurementSetting;
+        SpectrumInput.RecordAvailable = &FOwnRecord;
+    }
     AllocateSpectrumBuffers();
     FFTLength = 512;
     SpectrumBins = 256;
@@ -534,6 +537,7 @@ void TSpectrum::FormDeactivate(TObject*) {
 }
 
 void TSpectrum::FormHide(TObject*) {
+    FOwnRecord = false;
     if (FDestroying || !ValuesWindow->Visible()) return;
     ValuesWindow->Hide();
     HintBar->SetCaption("");
@@ -854,7 +858,7 @@ void TSpectrum::UpdateSpectrumControls() {
         ValuesWindow->sChannelUnit[ch] = CutChars(unit, 5);
     }
     // Read-outs: sample frequency, bins (the LED lit below 16), window function.
-    ReadoutBar->SetText(0, FormatSIValue(2, s->rSampleFrequency()) + A(6982));
+    ReadoutBar->SetText(0, FormatSIValue(2, ShownSampleFrequency()) + A(6982));
     if (FFTLength < 32) {
         if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(true);
         ReadoutBar->SetText(1, "<16" + A(7106));

@@ -277,6 +277,15 @@ private:
         bool operator==(const TAppliedTimeBase&) const = default;
     };
     std::optional<TAppliedTimeBase> FAppliedTimeBase;
+    // Whether the record in the buffers came while this window showed and
+    // was measured with its time base: that time base is then the one shown
+    // until the next record. A window just shown, or a record measured
+    // before the window took over the acquisition, has the live one.
+    bool FOwnRecord = false;
+    // The time base and sample frequency of the record whose spectra are
+    // shown (SpectrumRecordSettings), with the live view.
+    TAppliedTimeBase ShownTimeBase() const;
+    Extended ShownSampleFrequency() const;
 };
 
 extern TSpectrum* Spectrum;
