@@ -97,6 +97,49 @@ std::string TApplicationSettings::UserDirectory(const std::string& chosen) {
     return chosen.empty() ? UserDocumentsDir() : chosen;
 }
 
+// ---------------------------------------------------------------- last folders
+
+namespace {
+
+// The keys of section "Last folders", by kind.
+constexpr std::array<std::string_view, kFileKinds> kLastFolderKeys{
+    "Oscilloscope", "TransientRecorder", "SpectrumAnalyzer", "Settings", "VoltmeterLog",
+    "Pdf",          "Calibration"};
+
+} // namespace
+
+std::string TApplicationSettings::StartFolder(TFileKind kind, const std::string& fallback) const {
+    const std::string& last = LastFolder(kind);
+    if (!last.empty() && DirectoryExists(last)) return last;
+    switch (kind) {
+    case TFileKind::ScopeData:
+        return strScopeDataDir();
+    case TFileKind::TransData:
+        return strTransDataDir();
+    case TFileKind::SpectrumData:
+        return strSpectrumDataDir();
+    case TFileKind::Settings:
+        return strSettingsDir();
+    case TFileKind::VoltLog:
+        return strVoltDataDir();
+    default:
+        return fallback.empty() ? UserDocumentsDir() : fallback;
+    }
+}
+
+void TApplicationSettings::KeepFolderOf(TFileKind kind, const std::string& fileName) {
+    const std::string folder = ExtractFilePath(fileName);
+    if (!folder.empty()) FLastFolders[static_cast<size_t>(kind)] = folder;
+}
+
+void TApplicationSettings::ForgetFolder(TFileKind kind) {
+    FLastFolders[static_cast<size_t>(kind)].clear();
+}
+
+const std::string& TApplicationSettings::LastFolder(TFileKind kind) const {
+    return FLastFolders[static_cast<size_t>(kind)];
+}
+
 // ---------------------------------------------------------------- scramble
 
 uint32_t EncodeSerialNumber(uint32_t serial) {
@@ -305,6 +348,13 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
         ini.WriteString("Directories", "VoltDataDirectory", FstrVoltDataDir);
         ini.WriteString("Directories", "TransDataDirectory", FstrTransDataDir);
         ini.WriteString("Directories", "SpectrumDataDirectory", FstrSpectrumDataDir);
+        for (size_t k = 0; k < kFileKinds; ++k) {
+            const std::string key(kLastFolderKeys[k]);
+            if (FLastFolders[k].empty())
+                ini.DeleteKey("Last folders", key);
+            else
+                ini.WriteString("Last folders", key, FLastFolders[k]);
+        }
 
         ini.WriteString("DataFiles", "DataFileType",
                         FftDataFileType == ftASCII ? "ASCII" : "Binary");
@@ -412,6 +462,8 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
     SetstrVoltDataDir(ReadUserDirectory(ini, "VoltDataDirectory"));
     SetstrTransDataDir(ReadUserDirectory(ini, "TransDataDirectory"));
     SetstrSpectrumDataDir(ReadUserDirectory(ini, "SpectrumDataDirectory"));
+    for (size_t k = 0; k < kFileKinds; ++k)
+        FLastFolders[k] = ini.ReadString("Last folders", std::string(kLastFolderKeys[k]), "");
 
     SetftDataFileType(SameText(ini.ReadString("DataFiles", "DataFileType", "ASCII"), "ASCII")
                           ? ftASCII

@@ -29,12 +29,26 @@
 #include "platform/classes.h"
 #include "platform/inifiles.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace kardeno {
+
+// The kinds of file the file dialogs choose, each with a folder of its own
+// (TApplicationSettings::StartFolder).
+enum class TFileKind : uint8_t {
+    ScopeData,    // the oscilloscope's measurements (and the generator's waveforms)
+    TransData,    // the transient recorder's measurements
+    SpectrumData, // the spectrum analyzer's measurements
+    Settings,     // settings files
+    VoltLog,      // the voltmeter's logs
+    Pdf,          // pages printed to PDF files
+    Calibration,  // calibration files
+};
+inline constexpr size_t kFileKinds = 7;
 
 // Where a window is now: its restored (normal-state) rectangle and its state
 // 0 normal, 1 minimized, 2 maximized. The launcher hands one over per window.
@@ -178,6 +192,22 @@ public:
     // The directory as chosen ("" when the documents folder stands in).
     static std::string UserDirectory(const std::string& chosen);
 
+    // ------------------------------------------------------------ last folders
+
+    // Each kind of file the file dialogs choose starts in the folder last
+    // used for that kind, kept in the program ini file (section "Last
+    // folders"), so also after a restart; until one was used, or when it is
+    // gone, in the directory above that stands for the kind (the PDF and the
+    // calibration files: the fallback the caller gives, else the documents
+    // folder). Choosing a new directory above forgets the last folder of its
+    // kind. These are no settings: changing them notifies nobody.
+    std::string StartFolder(TFileKind kind, const std::string& fallback = {}) const;
+    // Keeps the folder of fileName (a path) as the last one of kind.
+    void KeepFolderOf(TFileKind kind, const std::string& fileName);
+    void ForgetFolder(TFileKind kind);
+    // The folder kept for kind ("" none).
+    const std::string& LastFolder(TFileKind kind) const;
+
     // ------------------------------------------------------------ texts, language, hard copy
 
     // The default text lines of hard copies, logs and printed tables.
@@ -305,6 +335,7 @@ private:
     std::string FstrTransDataDir;
     std::string FstrSpectrumDataDir;
     std::string FstrSettingsDir;
+    std::array<std::string, kFileKinds> FLastFolders;
     std::string FstrDefText1;
     std::string FstrDefText2;
     std::string FstrDefText3;

@@ -251,35 +251,48 @@ std::string ReplaceRefMark(std::string_view text, int number) {
 
 // ------------------------------------------------------------ dates
 
-std::string FormatDateTimeStyled(uint16_t style, TDateTime moment) {
+std::string FormatDateStyled(uint16_t style, TDateTime moment) {
     size_t dateStyle = style >> 8;
-    size_t timeStyle = style & 0xFF;
     if (dateStyle >= DateStyles.size()) dateStyle = 0;
+    return FormatDateTime(DateStyles[dateStyle], moment, FormatSettings());
+}
+
+std::string FormatTimeStyled(uint16_t style, TDateTime moment, int fractionDigits) {
+    size_t timeStyle = style & 0xFF;
     if (timeStyle >= TimeStyles.size()) timeStyle = 0;
-
     const TFormatSettings& fs = FormatSettings();
-
-    // Hundredths of the second within the time of day; 0.995 s and more give
-    // 00 without carrying into the seconds.
-    int64_t hundredths = 0;
-    if (std::isfinite(moment)) {
-        const Extended seconds = std::fabs(Frac(moment)) * 86400.0L;
-        hundredths = Round(Frac(seconds) * 100) % 100;
-    }
-    std::string h = ".";
-    if (hundredths < 10) h += "0";
-    h += IntToStr(hundredths);
-
     std::string time = FormatDateTime(TimeStyles[timeStyle], moment, fs);
+    if (fractionDigits != 2 && fractionDigits != 3) return time;
+
+    std::string fraction = ".";
+    if (fractionDigits == 2) {
+        // Hundredths of the second within the time of day; 0.995 s and more
+        // give 00 without carrying into the seconds.
+        int64_t hundredths = 0;
+        if (std::isfinite(moment)) {
+            const Extended seconds = std::fabs(Frac(moment)) * 86400.0L;
+            hundredths = Round(Frac(seconds) * 100) % 100;
+        }
+        if (hundredths < 10) fraction += "0";
+        fraction += IntToStr(hundredths);
+    } else {
+        // The milliseconds of the moment the time above was written from.
+        int hour, minute, second, msec;
+        DecodeTime(moment, hour, minute, second, msec);
+        fraction += Padded(msec, 3);
+    }
     size_t at = std::string::npos;
     if (!fs.TimeAMString.empty()) at = time.find(fs.TimeAMString);
     if (at == std::string::npos && !fs.TimePMString.empty()) at = time.find(fs.TimePMString);
     if (at == std::string::npos)
-        time += h;
+        time += fraction;
     else
-        time.insert(at > 0 ? at - 1 : 0, h);
+        time.insert(at > 0 ? at - 1 : 0, fraction);
+    return time;
+}
 
-    return FormatDateTime(DateStyles[dateStyle], moment, fs) + " " + time;
+std::string FormatDateTimeStyled(uint16_t style, TDateTime moment) {
+    return FormatDateStyled(style, moment) + " " + FormatTimeStyled(style, moment, 2);
 }
 
 std::string MomentLabel(std::string_view text) {

@@ -401,10 +401,23 @@ std::string ReplaceRefMark(std::string_view text, int number);
 
 // ------------------------------------------------------------ dates
 
-// The moment in date style (high byte, 0..12) and time style (low byte, 0..3)
-// with the hundredths of the second after the seconds. A style byte out of
-// range counts as 0. Separators, month names and AM/PM texts are
-// FormatSettings()'; the decimal separator is ".".
+// The program's one date and time format: the date style (high byte, 0..12)
+// and the time style (low byte, 0..3) of the style word the user chose in the
+// program settings, with the month names of the language module. Every date
+// a person reads is written by these: on screen, on pages, in logs and in
+// the files that are read as text (the settings files keep the fixed form
+// below, which their readers take by position). A style byte out of range
+// counts as 0. Separators, month names and AM/PM texts are FormatSettings()';
+// the decimal separator is ".".
+//
+// The date of the moment in the date style.
+std::string FormatDateStyled(uint16_t style, TDateTime moment);
+// The time of day in the time style; with fractionDigits 2 the hundredths of
+// the second, with 3 its milliseconds, after the seconds (before the AM/PM
+// text). Hundredths of 0.995 s and more give 00 without carrying into the
+// seconds; milliseconds come from the moment rounded to whole milliseconds.
+std::string FormatTimeStyled(uint16_t style, TDateTime moment, int fractionDigits = 0);
+// The date, a blank and the time with the hundredths of the second.
 std::string FormatDateTimeStyled(uint16_t style, TDateTime moment);
 
 // The label of the measuring moment's text ("\"Measured:\" dd-mm-yyyy

@@ -345,7 +345,9 @@ void TCalibrationDialog::OpenButtonClick(TObject*) {
     OpenDialog->Title = sOpenTitle;
     OpenDialog->DefaultExt = sDefaultExtText;
     OpenDialog->Filter = sFilterText;
+    OpenDialog->InitialDir = CalibrationFolder();
     if (!OpenDialog->Execute()) return;
+    KeepCalibrationFolder(OpenDialog->FileName);
     sLastFileName = OpenDialog->FileName;
     LoadCalibrationFile(OpenDialog->FileName);
 }
@@ -359,8 +361,23 @@ void TCalibrationDialog::SaveButtonClick(TObject*) {
     SaveDialog->FileName = !sLastFileName.empty() ? sLastFileName : SerialFileName(5);
     SaveDialog->Title = sSaveTitle;
     SaveDialog->Filter = sFilterText;
+    SaveDialog->InitialDir = CalibrationFolder();
     if (!SaveDialog->Execute()) return;
+    KeepCalibrationFolder(SaveDialog->FileName);
     SaveCalibrationFile(SaveDialog->FileName);
+}
+
+std::string TCalibrationDialog::CalibrationFolder() const {
+    const TLauncherServices* s = LauncherServices();
+    return s && s->asApplicationSetting
+               ? s->asApplicationSetting->StartFolder(TFileKind::Calibration)
+               : std::string();
+}
+
+void TCalibrationDialog::KeepCalibrationFolder(const std::string& fileName) {
+    TLauncherServices* s = LauncherServices();
+    if (s && s->asApplicationSetting)
+        s->asApplicationSetting->KeepFolderOf(TFileKind::Calibration, fileName);
 }
 
 // ------------------------------------------------------------ files
@@ -478,7 +495,9 @@ void TCalibrationDialog::CheckCalButtonClick(TObject*) {
     SaveDialog->Title = sSaveTitle;
     SaveDialog->Filter = sFilterText;
     SaveDialog->FileName = hw->sInstrumentName + "_" + SerialFileName(6);
+    SaveDialog->InitialDir = CalibrationFolder();
     if (!SaveDialog->Execute()) return;
+    KeepCalibrationFolder(SaveDialog->FileName);
     auto& print = CalibrationDialogHooks().ShowReportPrintDialog;
     if (!print || !print()) return;
     SaveCalibrationFile(SaveDialog->FileName);
@@ -510,10 +529,9 @@ void TCalibrationDialog::PrintCalibrationReport(TPrinter& printer) {
     const uint16_t style = services && services->asApplicationSetting
                                ? services->asApplicationSetting->wDateTimeFormatIndex()
                                : 0;
+    // The program's one date and time format, as on every page.
     auto dateAndTime = [style](TDateTime moment) {
-        const TFormatSettings& fs = FormatSettings();
-        return FormatDateTime(DateStyles[(style >> 8) % DateStyles.size()], moment, fs) + ", " +
-               FormatDateTime(TimeStyles[(style & 0xFF) % TimeStyles.size()], moment, fs);
+        return FormatDateStyled(style, moment) + " " + FormatTimeStyled(style, moment);
     };
     const std::string model = hw ? hw->sInstrumentName : std::string();
     in.HeaderLine = model + " " + dateAndTime(Now());

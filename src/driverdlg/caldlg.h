@@ -154,6 +154,10 @@ private:
     bool ReadGridBack();
     void ShowBox(const std::string& text);
     std::string SerialFileName(int width) const;
+    // Where the calibration file dialogs start, and keeping the folder of
+    // the file chosen for the next time.
+    std::string CalibrationFolder() const;
+    void KeepCalibrationFolder(const std::string& fileName);
 
     TKX520* FHardware;
 };

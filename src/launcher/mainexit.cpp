@@ -83,6 +83,10 @@ bool TMainWindow::EndRecordToClose() {
 }
 
 void TMainWindow::FinishExit() {
+    // A running voltmeter log ends whole, its settings files written beside
+    // it, however the program ends: also where its status box's loop never
+    // returns (the display gone).
+    if (VoltMeter) VoltMeter->EndLog();
     if (!WriteIniFile()) ShowIniWriteFailure();
     Application.Terminate();
 }

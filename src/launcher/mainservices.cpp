@@ -123,14 +123,16 @@ void TMainWindow::CopyToReference(int caller) {
 
 namespace {
 
-std::string DataDirectory(const TApplicationSettings& as, int instrument) {
+// The kind of the measurements of an instrument: each has a folder of its
+// own.
+TFileKind DataFileKind(int instrument) {
     switch (instrument) {
     case dtTrans:
-        return as.strTransDataDir();
+        return TFileKind::TransData;
     case dtSpectrum:
-        return as.strSpectrumDataDir();
+        return TFileKind::SpectrumData;
     default:
-        return as.strScopeDataDir();
+        return TFileKind::ScopeData;
     }
 }
 
@@ -139,13 +141,15 @@ std::string DataDirectory(const TApplicationSettings& as, int instrument) {
 void TMainWindow::OpenDataFileDialog(int instrument, TMeasureMode channels,
                                      TReferenceMode references) {
     OpenDialog1->DefaultExt = Texts->AppText<5420>();
-    OpenDialog1->InitialDir = DataDirectory(*asApplicationSetting, instrument);
-    OpenDialog1->Filter = Texts->AppText<5298>();
+    OpenDialog1->InitialDir = asApplicationSetting->StartFolder(DataFileKind(instrument));
+    // The voltmeter's logs open as measurements too.
+    OpenDialog1->Filter = Texts->AppText<5298>() + "|" + Texts->AppTextOrEnglish<49800>();
     OpenDialog1->Title = Texts->AppText<11056>();
     OpenDialog1->FileName.clear();
     // The instruments measure while the dialog is open; the file is read
     // with the polling stopped (the caller starts it again).
     if (!OpenDialog1->Execute()) return;
+    asApplicationSetting->KeepFolderOf(DataFileKind(instrument), OpenDialog1->FileName);
     Hardware->StopMeasuring();
     OpenMeasurement(instrument, OpenDialog1->FileName, channels, references);
 }
@@ -161,7 +165,7 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
     SaveDialog1->DefaultExt = Texts->AppText<5420>();
     if (instrument == dtScope || instrument == dtVolt || instrument == dtTrans ||
         instrument == dtSpectrum)
-        SaveDialog1->InitialDir = DataDirectory(*asApplicationSetting, instrument);
+        SaveDialog1->InitialDir = asApplicationSetting->StartFolder(DataFileKind(instrument));
     SaveDialog1->Filter = Texts->AppText<5298>();
     std::string typeName = asApplicationSetting->ftDataFileType() == ftBinary
                                ? Texts->MenuText<1484>()
@@ -180,6 +184,7 @@ void TMainWindow::SaveDataFileDialog(int instrument) {
         if (instrument == dtSpectrum) written.push_back(ChangeFileExt(names.Data, ".FFT"));
         if (ConfirmReplacing(written)) break;
     }
+    asApplicationSetting->KeepFolderOf(DataFileKind(instrument), SaveDialog1->FileName);
     Hardware->StopMeasuring();
     Setting->CopyViewTo(*MeasurementSetting);
     // A save that failed was told; the export beside it is left out then.

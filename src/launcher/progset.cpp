@@ -130,20 +130,26 @@ namespace {
 constexpr std::array<int32_t, 16> LanguageNameOffsets{
     0, 6535, 6607, 6823, 6643, 6715, 6679, 6571, 6931, 6895, 6967, 7003, 6751, 6787, 6859, 0};
 
-// Names of the directory prompts and the settings they edit.
+// Names of the directory prompts, the settings they edit and the kind of
+// file whose dialogs start there.
 struct TDirectoryItem {
     int32_t Prompt;
     std::string (TApplicationSettings::*Get)() const;
     void (TApplicationSettings::*Set)(const std::string&);
+    TFileKind Kind;
 };
 
 constexpr std::array<TDirectoryItem, 5> DirectoryItems{{
-    {13609, &TApplicationSettings::strSettingsDir, &TApplicationSettings::SetstrSettingsDir},
-    {13165, &TApplicationSettings::strScopeDataDir, &TApplicationSettings::SetstrScopeDataDir},
-    {13276, &TApplicationSettings::strVoltDataDir, &TApplicationSettings::SetstrVoltDataDir},
-    {13387, &TApplicationSettings::strTransDataDir, &TApplicationSettings::SetstrTransDataDir},
-    {13498, &TApplicationSettings::strSpectrumDataDir,
-     &TApplicationSettings::SetstrSpectrumDataDir},
+    {13609, &TApplicationSettings::strSettingsDir, &TApplicationSettings::SetstrSettingsDir,
+     TFileKind::Settings},
+    {13165, &TApplicationSettings::strScopeDataDir, &TApplicationSettings::SetstrScopeDataDir,
+     TFileKind::ScopeData},
+    {13276, &TApplicationSettings::strVoltDataDir, &TApplicationSettings::SetstrVoltDataDir,
+     TFileKind::VoltLog},
+    {13387, &TApplicationSettings::strTransDataDir, &TApplicationSettings::SetstrTransDataDir,
+     TFileKind::TransData},
+    {13498, &TApplicationSettings::strSpectrumDataDir, &TApplicationSettings::SetstrSpectrumDataDir,
+     TFileKind::SpectrumData},
 }};
 
 // The start-up file of each box.
@@ -853,6 +859,8 @@ void TProgramSettingsDialog::PopupItemClick(TObject* Sender) {
     // stays found anew at each start); an empty text gives it back.
     if (dir == shown || !UsableDataDirectory(dir)) return;
     (as.*item.Set)(dir);
+    // The dialogs of its files start in the folder chosen now.
+    as.ForgetFolder(item.Kind);
 }
 
 bool TProgramSettingsDialog::UsableDataDirectory(const std::string& dir) {
@@ -1030,7 +1038,9 @@ void TProgramSettingsDialog::ChangeCalFileButtonClick(TObject*) {
     LoadDialog->Title = t.AppText<37856>();
     LoadDialog->Filter = t.AppText<38741>();
     LoadDialog->DefaultExt = t.AppText<38822>();
+    LoadDialog->InitialDir = AppSettings()->StartFolder(TFileKind::Calibration);
     if (!LoadDialog->Execute()) return;
+    AppSettings()->KeepFolderOf(TFileKind::Calibration, LoadDialog->FileName);
     const std::string file = LoadDialog->FileName;
     std::string type;
     try {
@@ -1136,8 +1146,9 @@ void TProgramSettingsDialog::InstrumentCheckboxClick(TObject* Sender) {
 void TProgramSettingsDialog::ChangeButtonClick(TObject*) {
     LoadDialog->Title = Texts().AppText<35920>();
     LoadDialog->Filter = Texts().AppText<36253>();
-    LoadDialog->InitialDir = AppSettings()->strSettingsDir();
+    LoadDialog->InitialDir = AppSettings()->StartFolder(TFileKind::Settings);
     if (!LoadDialog->Execute()) return;
+    AppSettings()->KeepFolderOf(TFileKind::Settings, LoadDialog->FileName);
     SetFirstSelectedStartupFile(LoadDialog->FileName);
     FileNameEditBox->SetText(FirstSelectedStartupFile());
     WriteStartupFileKey(FileNameEditBox->Text());

@@ -485,6 +485,12 @@ std::string CutChars(std::string_view s, size_t n) {
     return std::string(s.substr(0, i));
 }
 
+std::string LastChars(std::string_view s, size_t n) {
+    const size_t length = CharLength(s);
+    if (length <= n) return std::string(s);
+    return std::string(s.substr(CutChars(s, length - n).size()));
+}
+
 // ------------------------------------------------------------- command line
 
 namespace {

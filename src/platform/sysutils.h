@@ -159,6 +159,8 @@ std::string TrimRight(std::string_view s);
 // string; never splits a character. A byte that is not part of valid UTF-8
 // counts as one character, here and in CharLength.
 std::string CutChars(std::string_view s, size_t n);
+// The last n characters of s (all of s when it is shorter), by the same rule.
+std::string LastChars(std::string_view s, size_t n);
 // Number of characters (code points) in UTF-8 text.
 size_t CharLength(std::string_view s);
 bool IsValidUtf8(std::string_view s);

@@ -298,6 +298,29 @@ TEST_F(StyledDates, Styles) {
         EXPECT_EQ(FormatDateTimeStyled(c.style, c.moment), c.text) << c.style;
 }
 
+// The date and the time apart, as the read-outs and the log write them,
+// and the time with the milliseconds a file's sample times need.
+TEST_F(StyledDates, DateAndTimeApartAndMilliseconds) {
+    struct Case {
+        uint16_t style;
+        TDateTime moment;
+        int fraction;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {0x0300, At(14, 5, 9, 370), 0, "05/03/2004", "14:05:09"},
+        {0x0300, At(14, 5, 9, 611), 3, "05/03/2004", "14:05:09.611"},
+        {0x0302, At(14, 5, 9, 611), 3, "05/03/2004", "2:05:09.611 PM"},
+        {0x0900, At(23, 59, 59, 999) + 0.6 / 86400000, 3, "6 Mar 2004", "0:00:00.000"}, // rounded
+        {0x0C03, At(9, 5, 9, 30), 2, "2004/03/05", "09:05:09.03 AM"},
+        {0x0D04, At(9, 5, 9, 30), 0, "5/3/04", "9:05:09"}, // out of range: style 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDateStyled(c.style, c.moment), c.date) << c.style;
+        EXPECT_EQ(FormatTimeStyled(c.style, c.moment, c.fraction), c.time) << c.style;
+    }
+}
+
 TEST_F(StyledDates, SystemSeparatorsAndAmPmTexts) {
     FormatSettings().DateSeparator = '.';
     FormatSettings().TimeSeparator = '-';

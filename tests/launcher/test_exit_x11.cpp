@@ -348,3 +348,116 @@ TEST_F(ProgramWithoutDisplay, SigtermDuringARecordEndsTheProgramWithoutAQuestion
         saved += e.path().filename().string().starts_with("REC_") && e.path().extension() == ".dat";
     EXPECT_EQ(saved, 1) << "the stopped record, saved";
 }
+
+// A voltmeter log started as a user starts it (the voltmeter's disk button,
+// a name typed into its file dialog) ends whole however it ends: by its
+// Stop button, by SIGTERM and by the display going. Each time the log holds
+// its lines and its settings files stand beside it under the typed name,
+// dots and all.
+TEST_F(ProgramWithoutDisplay, AVoltmeterLogEndsWithItsSettingsFilesHoweverItEnds) {
+    enum TEnd { Stop, Sigterm, DisplayGone };
+    for (TEnd end : {Stop, Sigterm, DisplayGone}) {
+        SCOPED_TRACE(end);
+        const std::string round = std::to_string(int(end));
+        const fs::path config = Dir / ("config" + round), state = Dir / ("state" + round),
+                       logs = Dir / ("logs" + round);
+        fs::create_directories(config / "kardeno");
+        fs::create_directories(logs);
+        {
+            std::ofstream ini(config / "kardeno" / "Velmor.ini");
+            ini << "[Hardware]\nSimulator=On\n"
+                << "[MainWindow]\nLeft=0\nTop=0\nStayOnTop=Off\n"
+                << "[VoltmeterWindow]\nStartup=On\nLeft=100\nTop=150\n"
+                << "[Directories]\nVoltDataDirectory=" << logs.string() << "/\n";
+        }
+        StartXvfb();
+        Kardeno =
+            SpawnProcess({Program.string()},
+                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
+                         Dir / ("kardeno" + round + ".log"));
+        ASSERT_TRUE(WaitForWindows(2, kHangGuard))
+            << "the voltmeter did not open (hang guard of 3 minutes)";
+        const std::string pid = "--all --pid " + std::to_string(Kardeno);
+        // The window found by its title, waited for.
+        const auto waitFor = [&](const std::string& title) {
+            const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
+            std::string id;
+            while (id.empty() && std::chrono::steady_clock::now() < guardEnd) {
+                std::this_thread::sleep_for(100ms);
+                id = Windows(pid + " --name '^" + title + "$'");
+            }
+            return id.substr(0, id.find('\n'));
+        };
+        const std::string voltmeter = waitFor("Voltmeter");
+        ASSERT_FALSE(voltmeter.empty());
+        const std::string xdo = "DISPLAY=" + Display + " xdotool ";
+        // The disk button of the tool bar.
+        ShellOutput(xdo + "mousemove --window " + voltmeter + " 349 31 click 1");
+        const std::string dialog = waitFor("Save voltmeter data");
+        ASSERT_FALSE(dialog.empty()) << "no file dialog (hang guard of 3 minutes)";
+        ShellOutput(xdo + "windowfocus --sync " + dialog + " type --delay 20 'Run 2.5 kHz'");
+        ShellOutput(xdo + "key --delay 50 Return");
+        const std::string box = waitFor("Voltmeter data");
+        ASSERT_FALSE(box.empty()) << "the log did not start (hang guard of 3 minutes)";
+        const fs::path log = logs / "Run 2.5 kHz.log";
+        // Two lines logged at least (one a second) before it ends.
+        const auto lines = [&] {
+            std::ifstream in(log, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            return Lines(text.str());
+        };
+        const int header = lines();
+        const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
+        while (lines() < header + 2 && std::chrono::steady_clock::now() < guardEnd)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_GE(lines(), header + 2) << "nothing logged (hang guard of 3 minutes)";
+
+        int status = 0;
+        if (end == Stop) {
+            // The box's one button, in its middle above the bottom edge.
+            const std::string geometry =
+                ShellOutput(xdo + "getwindowgeometry --shell " + box + " 2>/dev/null");
+            const auto value = [&](const std::string& key) {
+                const size_t at = geometry.find(key + "=");
+                return at == std::string::npos ? 0
+                                               : std::stoi(geometry.substr(at + key.size() + 1));
+            };
+            ShellOutput(xdo + "mousemove --window " + box + " " +
+                        std::to_string(value("WIDTH") / 2) + " " +
+                        std::to_string(value("HEIGHT") - 18) + " click 1");
+            const auto boxEnd = std::chrono::steady_clock::now() + kHangGuard;
+            while (!Windows(pid + " --name '^Voltmeter data$'").empty() &&
+                   std::chrono::steady_clock::now() < boxEnd)
+                std::this_thread::sleep_for(100ms);
+            // Written at the log's end, before the program ends.
+            EXPECT_TRUE(fs::exists(logs / "Run 2.5 kHz.geg"));
+            std::string ini;
+            TerminateAndReadIni(config, ini);
+        } else if (end == Sigterm) {
+            std::string ini;
+            TerminateAndReadIni(config, ini);
+        } else {
+            kill(Xvfb, SIGKILL);
+            waitpid(Xvfb, &status, 0);
+            Xvfb = 0;
+            ASSERT_TRUE(WaitEnd(Kardeno, status, kHangGuard))
+                << "the program did not end (hang guard of 3 minutes)";
+            Kardeno = 0;
+        }
+        if (HasFatalFailure()) return;
+        if (Xvfb > 0) {
+            kill(Xvfb, SIGKILL);
+            waitpid(Xvfb, &status, 0);
+            Xvfb = 0;
+        }
+        EXPECT_GE(lines(), header + 2);
+        std::ifstream settings(logs / "Run 2.5 kHz.geg");
+        std::stringstream text;
+        text << settings.rdbuf();
+        EXPECT_NE(text.str().find("[Voltmeter]"), std::string::npos) << text.str();
+        EXPECT_TRUE(fs::exists(logs / "Run 2.5 kHz.ref"));
+        EXPECT_FALSE(fs::exists(logs / "Run 2.geg"));
+    }
+}

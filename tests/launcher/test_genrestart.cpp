@@ -324,7 +324,7 @@ TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
     const TShown inFiles = Shown();
     // A voltmeter log of three seconds, the voltmeter measuring alone; its
     // settings file holds no generator section.
-    Dialogs.AnswerFile(dir + "log.dat");
+    Dialogs.AnswerFile(dir + "log.log");
     Later([this] {
         Clock.Advance(3000);
         ASSERT_NE(VoltMeter->LogDialog, nullptr);
@@ -406,8 +406,8 @@ TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
              {"scopebin.dat", "spectrum", TWay::Waveform},
              {"recorder.dat", "scope", TWay::Waveform},
              {"spectrum.dat", "spectrum", TWay::Waveform},
-             {"log.dat", "scope", TWay::Waveform},
-             {"log.dat", "spectrum", TWay::Waveform},
+             {"log.log", "scope", TWay::Waveform},
+             {"log.log", "spectrum", TWay::Waveform},
              {"settings.set", "scope", TWay::Settings},
              {"settings.set", "voltmeter", TWay::Settings},
              {"settings.set", "spectrum", TWay::Settings},
@@ -424,7 +424,7 @@ TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
              {"recorder.dat", "recorder", TWay::Waveform},
              {"scopetext.dat", "recorder", TWay::Waveform},
              {"scopebin.dat", "recorder", TWay::Waveform},
-             {"log.dat", "recorder", TWay::Waveform},
+             {"log.log", "recorder", TWay::Waveform},
              {"settings.set", "recorder", TWay::Settings},
              {"log.geg", "recorder", TWay::Settings},
          })

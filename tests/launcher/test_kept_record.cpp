@@ -48,6 +48,8 @@ class KeptRecord : public SimProgramFixture {
 protected:
     // The recorder's start as the user presses it; returns at its end.
     void Record() { RecordFromStart(); }
+    // The program's date and time format, which the read-outs use.
+    uint16_t Style() const { return MainWindow->asApplicationSetting->wDateTimeFormatIndex(); }
     static std::string Shown(TVoltmeterValuesWindow* w, int item) {
         const int row = w->Rows.Row[static_cast<size_t>(item)];
         if (row <= 0) return "(no row)";
@@ -178,9 +180,8 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     ASSERT_NE(Trans->StartMoment, weekAgo);
     // A finished record's read-out names its start, date and time alike.
     const std::string liveTime = Trans->ReadoutBar->GetText(5);
-    EXPECT_EQ(liveTime, FormatDateTime(FormatSettings().LongTimeFormat, Trans->StartMoment));
-    EXPECT_EQ(Trans->ReadoutBar->GetText(4),
-              FormatDateTime(FormatSettings().ShortDateFormat, Trans->StartMoment));
+    EXPECT_EQ(liveTime, FormatTimeStyled(Style(), Trans->StartMoment));
+    EXPECT_EQ(Trans->ReadoutBar->GetText(4), FormatDateStyled(Style(), Trans->StartMoment));
     OpenRecord(file);
     ASSERT_EQ(DateTimeToFixedStr(live.MeasureMoment()), DateTimeToFixedStr(weekAgo))
         << "the file was read";
@@ -188,15 +189,12 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     EXPECT_EQ(Trans->StartMoment, opened);
     EXPECT_EQ(Trans->Display->HorAxis->StartTime(), opened);
     EXPECT_EQ(Trans->ValuesWindow->StartMoment, opened);
-    EXPECT_EQ(Trans->ReadoutBar->GetText(4),
-              FormatDateTime(FormatSettings().ShortDateFormat, opened));
+    EXPECT_EQ(Trans->ReadoutBar->GetText(4), FormatDateStyled(Style(), opened));
     // The time read-out: when the opened record started, as its date and
     // its page say; not its end 3 s later, and not the later record's.
-    EXPECT_EQ(Trans->ReadoutBar->GetText(5),
-              FormatDateTime(FormatSettings().LongTimeFormat, opened))
+    EXPECT_EQ(Trans->ReadoutBar->GetText(5), FormatTimeStyled(Style(), opened))
         << "the later record read " << liveTime;
-    EXPECT_NE(Trans->ReadoutBar->GetText(5),
-              FormatDateTime(FormatSettings().LongTimeFormat, opened + 3.0 / 86400));
+    EXPECT_NE(Trans->ReadoutBar->GetText(5), FormatTimeStyled(Style(), opened + 3.0 / 86400));
     EXPECT_NEAR(static_cast<double>(Trans->Display->HorAxis->SampleFrequency()), 1000, 1e-6)
         << "the opened record's";
 }

@@ -469,7 +469,8 @@ TEST_F(SettingsDialog, ColoursChosenInTheColourDialogAreStoredOnOk) {
 }
 
 // A data directory typed in that does not exist is offered to be made: No
-// keeps the one before, Yes makes and takes it, and one that cannot be made
+// keeps the one before, Yes makes and takes it (its file dialogs start there
+// from then on, not in the folder last used), and one that cannot be made
 // is refused with a message. An existing one is taken without a question.
 TEST_F(SettingsDialog, AMissingDataDirectoryIsOfferedToBeMadeOrRefused) {
     Make(Found());
@@ -497,11 +498,14 @@ TEST_F(SettingsDialog, AMissingDataDirectoryIsOfferedToBeMadeOrRefused) {
     // Made as the user's umask allows, as the user's other programs make
     // their folders (not private to the user).
     Dialogs.Answers = {IDYES};
+    as.KeepFolderOf(TFileKind::ScopeData, TempDir + "/run.dat");
+    ASSERT_EQ(as.StartFolder(TFileKind::ScopeData), TempDir + "/");
     const mode_t oldMask = umask(022);
     enter(missing);
     umask(oldMask);
     EXPECT_TRUE(DirectoryExists(missing));
     EXPECT_EQ(as.strScopeDataDir(), missing);
+    EXPECT_EQ(as.StartFolder(TFileKind::ScopeData), missing);
     for (const std::string& dir : {TempDir + "/new", missing}) {
         struct stat st {};
         ASSERT_EQ(stat(dir.c_str(), &st), 0);

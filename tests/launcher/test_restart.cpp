@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace kardeno;
@@ -285,6 +286,60 @@ TEST_F(Restart, FileDialogsStartInTheDocumentsFolder) {
     Dialogs.CancelFile();
     Scope->MainMenu->Items()->Items(0)->Items(1)->Click();
     EXPECT_FALSE(MatchesFileMasks("run.geg", ParseFileFilter(LastFileDialog().Filter)[0].Masks));
+    EXPECT_EQ(LastFileDialog().InitialDir, Documents);
+}
+
+// Each kind of file's dialogs start in the folder last used for that kind,
+// also after a restart: the oscilloscope's measurements, the settings files,
+// the pages printed to PDF, each in its own; the recorder's measurements,
+// never chosen, stay in the documents folder. A last folder that is gone
+// gives the documents folder back.
+TEST_F(Restart, FileDialogsStartInTheFolderLastUsedForTheirKind) {
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n");
+    StartProgram();
+    const std::string measurements = TempDir + "/home/runs/", settings = TempDir + "/home/sets/",
+                      pages = TempDir + "/home/pages/";
+    for (const std::string& dir : {measurements, settings, pages})
+        std::filesystem::create_directories(dir);
+    Open(MainWindow->ScopeButton);
+    TMenuItem* file = Scope->MainMenu->Items()->Items(0);
+    Clock.Advance(500);
+    Dialogs.AnswerFile(measurements + "run");
+    file->Items(5)->Click(); // Save measurement
+    ASSERT_TRUE(std::filesystem::exists(measurements + "run.geg"));
+    Dialogs.AnswerFile(settings + "probe");
+    file->Items(0)->Click(); // Save settings
+    ASSERT_TRUE(std::filesystem::exists(settings + "probe.set"));
+    HardcopyDlg->nWindowCode = 1;
+    Dialogs.AnswerFile(pages + "page.pdf");
+    EXPECT_TRUE(HardcopyDlg->AskPdfFile());
+    ExitAndStartAgain();
+    EXPECT_EQ(TMemIniFile(IniPath()).ReadString("Last folders", "Oscilloscope", ""), measurements);
+
+    Open(MainWindow->ScopeButton);
+    file = Scope->MainMenu->Items()->Items(0);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::string folder;
+    } dialogs[] = {
+        {"save measurement", [&] { file->Items(5)->Click(); }, measurements},
+        {"open measurement", [&] { file->Items(6)->Click(); }, measurements},
+        {"save settings", [&] { file->Items(0)->Click(); }, settings},
+        {"open settings", [&] { file->Items(1)->Click(); }, settings},
+        {"PDF", [&] { HardcopyDlg->AskPdfFile(); }, pages},
+        {"recorder's measurement", [&] { MainWindow->OpenDataFileDialog(dtTrans, mCh1, rmNone); },
+         Documents},
+    };
+    for (const auto& d : dialogs) {
+        Dialogs.CancelFile();
+        d.open();
+        EXPECT_EQ(LastFileDialog().InitialDir, d.folder) << d.what;
+    }
+
+    std::filesystem::remove_all(measurements);
+    Dialogs.CancelFile();
+    file->Items(6)->Click();
     EXPECT_EQ(LastFileDialog().InitialDir, Documents);
 }
 

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,51 @@ TEST_F(VoltLogSettings, TheLogsSettingsFileOpensFromTheFileMenu) {
     EXPECT_NEAR(Shown(2, 3), 1.0, 0.02);
     EXPECT_LE(VoltMeter->Width(), Screen.WorkAreaWidth());
 
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The log started from the voltmeter's own button offers its own file type
+// in the voltmeter's folder, and ends whole with the program's Exit, which
+// runs inside the log's status box as the program's end does there: the log
+// under the typed name with its dots, its settings files beside it, the
+// program ended. The next start's log dialog opens in that folder.
+TEST_F(VoltLogSettings, ExitDuringALogWritesTheLogAndItsSettingsFiles) {
+    const std::string logs = TempDir + "/logs/";
+    std::filesystem::create_directories(logs);
+    WriteIni("[Common]\nInterface=LPT1\n[Hardware]\nSimulator=On\n"
+             "[VoltmeterWindow]\nStartup=On\n[Directories]\nVoltDataDirectory=" +
+             TempDir + "/\n");
+    StartProgram();
+    ASSERT_TRUE(VoltMeter->Visible());
+    const std::string typed = logs + "Run 2.5 kHz";
+    Dialogs.AnswerFile(typed);
+    bool running = false;
+    Later([this, &running] {
+        Clock.Advance(2500);
+        running = VoltMeter->LogDialog && VoltMeter->LogDialog->Visible();
+        MainWindow->ExitButtonClick(nullptr);
+    });
+    VoltMeter->SaveAquisitionBtn->Click();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(Application.Terminated());
+    const auto dialogs = Dialogs.CallsOf(TRecordingDialogService::kSaveFile);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].File.Filter, "Voltmeter logs (*.log)|*.log");
+    EXPECT_EQ(dialogs[0].File.InitialDir, TempDir + "/");
+    const std::string log = ReadAll(typed + ".log");
+    EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 10) << log;
+    EXPECT_NE(ReadAll(typed + ".geg").find("[Voltmeter]"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(typed + ".ref"));
+    EXPECT_FALSE(std::filesystem::exists(logs + "Run 2.geg"));
+
+    Application.ResetForTesting();
+    ForgetProgramForms();
+    StartProgram();
+    Dialogs.CancelFile();
+    VoltMeter->SaveAquisitionBtn->Click();
+    const auto again = Dialogs.CallsOf(TRecordingDialogService::kSaveFile);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].File.InitialDir, logs);
     MainWindow->ExitButtonClick(nullptr);
 }
 

@@ -380,6 +380,13 @@ TEST(Text, CutCharsKeepsWholeCharacters) {
     EXPECT_EQ(CutChars(s, 50), s);
     EXPECT_EQ(CutChars("caf\xe9!", 4), "caf\xe9"); // a stray byte is one character
     EXPECT_EQ(CutChars("\xe2\x82", 1), "\xe2");
+    // The end of a text, as whole characters.
+    EXPECT_EQ(LastChars(s, 0), "");
+    EXPECT_EQ(LastChars(s, 1), "z");
+    EXPECT_EQ(LastChars(s, 2), "\xf0\x9f\x98\x80z");
+    EXPECT_EQ(LastChars(s, 4), "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80z");
+    EXPECT_EQ(LastChars(s, 5), s);
+    EXPECT_EQ(LastChars(s, 50), s);
 }
 
 TEST(Text, CommandLine) {

@@ -40,9 +40,9 @@ TSettings* Live() {
     return s ? s->Setting : nullptr;
 }
 
-std::string Cut(std::string s, size_t n) {
-    if (s.size() > n) s.resize(n);
-    return s;
+// At most n characters; a letter of several bytes is kept or left out whole.
+std::string Cut(const std::string& s, size_t n) {
+    return CutChars(s, n);
 }
 
 // The resolved path (links followed), "" when it does not exist.
@@ -96,8 +96,8 @@ std::string AutoDiskFileName(const std::string& directory, const std::string& pr
 
 std::string LastSavedText(const std::string& title, const std::string& ellipsis,
                           const std::string& name) {
-    if (name.size() <= 25) return title + name;
-    return Cut(title + ellipsis, 114) + name.substr(name.size() - 26);
+    if (CharLength(name) <= 25) return title + name;
+    return CutChars(title + ellipsis, 114) + LastChars(name, 26);
 }
 
 TSpaceGauge SpaceGaugeOf(bool known, int64_t total, int64_t free, const TSpaceTexts& texts) {
@@ -429,7 +429,6 @@ bool TAutoDiskDlg::SaveOne(int kind) {
         TSettings* live = Live();
         name = AutoDiskFileName(DirectoryListBox1->Directory(), Edit1->Text(),
                                 live ? live->MeasureMoment() : 0, DataExtension());
-        Label3->SetCaption(LastSavedText(AppTextOf(13720), MenuTextOf(5), name));
         Application.ProcessMessages();
     }
     bool saved = false;
@@ -438,7 +437,12 @@ bool TAutoDiskDlg::SaveOne(int kind) {
     } catch (const Exception&) {
         saved = false;
     }
-    if (saved) return true;
+    // The label names the last file that was written, never one a full disk
+    // kept from being written.
+    if (saved) {
+        Label3->SetCaption(LastSavedText(AppTextOf(13720), MenuTextOf(5), name));
+        return true;
+    }
     SetFormStyle(fsNormal);
     MessageDlg(AppTextOf(240), mtError, TMsgDlgButtons{mbOK});
     CancelBtnClick(CancelBtn);

@@ -28,6 +28,8 @@ std::string AutoDiskFileName(const std::string& directory, const std::string& pr
                              TDateTime moment, const std::string& ext);
 // Label3: title + name for names of at most 25 characters, else title +
 // ellipsis (together at most 114 characters) + the name's last 26.
+// Characters, not bytes: a letter of several bytes is kept or left out
+// whole.
 std::string LastSavedText(const std::string& title, const std::string& ellipsis,
                           const std::string& name);
 

@@ -62,12 +62,6 @@ std::string Fixed(Extended v, int decimals) {
     return FloatToStrF(v, ffFixed, 18, decimals);
 }
 
-std::string ZeroPad(int64_t v, size_t width) {
-    std::string s = IntToStr(v);
-    if (s.size() < width) s.insert(0, width - s.size(), '0');
-    return s;
-}
-
 std::string_view LeWordBytes(uint16_t w, char (&b)[2]) {
     b[0] = static_cast<char>(w & 0xFF);
     b[1] = static_cast<char>(w >> 8);
@@ -312,17 +306,12 @@ std::string TextTimeField(const TDataFileContent& c, int32_t index) {
         return PadLeft(std::move(out), 12);
     }
     if (c.Kind != dtTrans) return "";
-    // Rounded to whole milliseconds once, then split.
+    // Rounded to whole milliseconds once; date and time are written from
+    // that one moment.
     const double moment = c.MeasureMoment + double(k) * double(c.TransSampleTime) / 86400.0;
-    const int64_t ms = std::llround(moment * 86400000.0);
-    int64_t days = ms / 86400000, inDay = ms % 86400000;
-    if (inDay < 0) {
-        inDay += 86400000;
-        --days;
-    }
-    return FormatDateTime("mmmm d yyyy ", TDateTime(days)) + ZeroPad(inDay / 3600000, 2) + ":" +
-           ZeroPad(inDay / 60000 % 60, 2) + ":" + ZeroPad(inDay / 1000 % 60, 2) + "." +
-           ZeroPad(inDay % 1000, 3);
+    const TDateTime rounded = TDateTime(std::llround(moment * 86400000.0)) / 86400000.0;
+    return FormatDateStyled(c.DateTimeStyle, rounded) + " " +
+           FormatTimeStyled(c.DateTimeStyle, rounded, 3);
 }
 
 std::string FormatTextDataFile(const TDataFileContent& c) {
@@ -390,6 +379,7 @@ std::string ComposeDataFile(int kind, TFileType layout) {
     c.SampleFrequency = m.rSampleFrequency();
     c.TransSampleTime = m.rTransSampleTime();
     c.MeasureMoment = m.MeasureMoment();
+    if (s->asApplicationSetting) c.DateTimeStyle = s->asApplicationSetting->wDateTimeFormatIndex();
     // The positions that hold samples: without the runs of kNoSample at the
     // record's ends, the oscilloscope's record without the leading part the
     // instrument had not filled, the recorder's without the rest of a

@@ -98,6 +98,9 @@ struct TDataFileContent {
     Extended SampleFrequency = 1;
     Extended TransSampleTime = 1;
     TDateTime MeasureMoment = 0;
+    // The date and time style of the recorder's time fields
+    // (FormatDateTimeStyled).
+    uint16_t DateTimeStyle = 0;
     TBoundedArray<const uint16_t*, 1, 8> Sources{};
     TBoundedArray<TSourceScale, 1, 8> Scales{};
     TBoundedArray<TSampleSpan, 1, 8> Held{};
@@ -113,7 +116,9 @@ void AppendFixed(std::string& out, Extended value, int decimals);
 
 std::string FormatBinaryDataFile(const TDataFileContent& content);
 std::string FormatTextDataFile(const TDataFileContent& content);
-// The time field of a sample line of the kind (empty for other kinds).
+// The time field of a sample line of the kind (empty for other kinds): the
+// seconds from the trigger, or the recorder's moment of the sample in the
+// program's date and time format with its milliseconds.
 std::string TextTimeField(const TDataFileContent& content, int32_t index);
 
 // A parsed data file: recordLength samples of eight sources each, sample i

@@ -338,6 +338,13 @@ std::string HardCopyFooterText(const std::string& app0, const std::string& model
 // The fixed footer of other instrument types with a serial number.
 inline constexpr const char* HardCopyFixedFooter = "Kardeno";
 
+// The data file's line of a page: the path as it fits into room (width
+// measures a text), its leading folders giving way first behind an
+// ellipsis, so that the file name stays whole; only a file name wider than
+// room alone loses its start as well.
+std::string PathWithin(const std::string& path, int32_t room,
+                       const std::function<int32_t(const std::string&)>& width);
+
 // Legends, trace drawing, markers and annotations.
 void DrawRecordBar(TCanvas* canvas, int32_t leftX, int32_t y, int32_t rightX);
 void DrawTraceLegend(TCanvas* canvas, int kind);

@@ -137,8 +137,7 @@ std::string LegendText(int kind, bool xy, bool symbols, bool colour, const std::
     else if (kind == 9)
         text = " " + mathSlot + "     ";
     text = (symbols ? " " : "-") + text;
-    if (text.size() > 15) text.resize(15);
-    return text;
+    return CutChars(text, 15);
 }
 
 TPoint LegendPosition(const THardCopyLayout& layout, double p, int32_t offset, int32_t textHeight) {
@@ -296,6 +295,25 @@ std::string HardCopyFooterText(const std::string& app0, const std::string& model
     return text;
 }
 
+std::string PathWithin(const std::string& path, int32_t room,
+                       const std::function<int32_t(const std::string&)>& width) {
+    if (width(path) <= room) return path;
+    const std::string ellipsis = "\u2026";
+    // Whole leading folders first.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string text = ellipsis + path.substr(slash);
+        if (width(text) <= room) return text;
+    }
+    // The file name alone is wider: its start gives way too.
+    const std::string name = ExtractFileName(path);
+    for (size_t n = CharLength(name); n > 0; --n) {
+        const std::string text = ellipsis + LastChars(name, n);
+        if (width(text) <= room) return text;
+    }
+    return ellipsis;
+}
+
 namespace {
 
 std::string WindowName(TWindowType type) {
@@ -430,6 +448,13 @@ TStringGrid* PageValuesGrid() {
     default:
         return nullptr;
     }
+}
+
+// Where the values panel begins (the frame's right line when the page has
+// none): the texts below the graticule end before it.
+int32_t ValuesPanelLeft() {
+    if (PageCursorType() == ctNoCursors || !PageValuesGrid()) return FrameRight();
+    return PageRound(L().PageWidth * 0.82L * P());
 }
 
 // The memos of code 3 and 4 come from their own displays, every other code's
@@ -1042,9 +1067,15 @@ void DrawHardCopy(TCanvas* canvas) {
         canvas->TextOut(xL, yB + PageRound(1.75L * canvas->TextHeight(text)), text);
     }
     // The data file the record this window shows came from.
+    // A long path gives up its leading folders: the file name stays whole and
+    // the line ends before the values panel.
     if (code >= 1 && code <= 4 && !Services().ShownDataFiles[code].empty()) {
         const std::string& name = Services().ShownDataFiles[code];
-        canvas->TextOut(xL, yB + PageRound(3.0L * canvas->TextHeight(name)), name);
+        const std::string line =
+            PathWithin(name, ValuesPanelLeft() - TextGap() - xL,
+                       [canvas](const std::string& text) { return canvas->TextWidth(text); });
+        TextOutWithin(canvas, xL, yB + PageRound(3.0L * canvas->TextHeight(name)), line,
+                      ValuesPanelLeft() - TextGap());
     }
     // The averaging of the record shown; the recorder's records are not
     // averaged.

@@ -315,10 +315,13 @@ bool THardcopyDlg::AskPdfFile() {
     dialog.Title = Text<42456>(t);
     dialog.Filter = Text<42497>(t);
     dialog.DefaultExt = "pdf";
-    dialog.InitialDir = PdfDefaultDirectory();
+    TApplicationSettings* app = AppSettings();
+    dialog.InitialDir =
+        app ? app->StartFolder(TFileKind::Pdf, PdfDefaultDirectory()) : PdfDefaultDirectory();
     dialog.FileName = PdfDefaultName();
     dialog.Options = TOpenOptions{ofOverwritePrompt, ofPathMustExist, ofHideReadOnly};
     if (!dialog.Execute() || dialog.FileName.empty()) return false;
+    if (app) app->KeepFolderOf(TFileKind::Pdf, dialog.FileName);
     Printer()->SetPdfOutputFile(dialog.FileName);
     return true;
 }

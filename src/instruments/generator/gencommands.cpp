@@ -78,12 +78,15 @@ void TFunctionGenerator::SignalTypeClick(TObject* Sender) {
     TOpenDialog* dialog = s ? s->OpenDialog1 : nullptr;
     if (dialog) {
         dialog->DefaultExt = AppT<5420>();
+        // The generator's waveforms are the oscilloscope's measurements.
         if (s->asApplicationSetting)
-            dialog->InitialDir = s->asApplicationSetting->strScopeDataDir();
+            dialog->InitialDir = s->asApplicationSetting->StartFolder(TFileKind::ScopeData);
         dialog->Filter = AppT<5298>();
         dialog->Title = AppT<11056>();
         dialog->FileName.clear();
         if (dialog->Execute()) {
+            if (s->asApplicationSetting)
+                s->asApplicationSetting->KeepFolderOf(TFileKind::ScopeData, dialog->FileName);
             FFileName = dialog->FileName;
             TNotifyPause pause(*Settings);
             Settings->SetWaveformName(FFileName);

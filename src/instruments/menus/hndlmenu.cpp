@@ -664,7 +664,7 @@ std::string SettingsFilterWithLogSettings(const std::string& filter, const std::
 void SetUpSettingsDialog(TOpenDialog* dialog, int32_t title) {
     dialog->DefaultExt = AppTextN(5432);
     dialog->Filter = AppTextN(5359);
-    dialog->InitialDir = MenuContext.AppSettings().strSettingsDir();
+    dialog->InitialDir = MenuContext.AppSettings().StartFolder(TFileKind::Settings);
     dialog->Title = AppTextN(title);
     dialog->FileName.clear();
 }
@@ -679,6 +679,7 @@ void SaveSettingsFileCommand(TWin w) {
     while (dialog && !chosen && dialog->Execute())
         chosen = ConfirmReplacing({SavedSettingsName(dialog->FileName, ProgramFileExtensions())});
     if (chosen) {
+        MenuContext.AppSettings().KeepFolderOf(TFileKind::Settings, dialog->FileName);
         StopPolling();
         if (MenuContext.Scope) MenuContext.Scope->StoreCursorState();
         if (MenuContext.Trans) MenuContext.Trans->StoreCursorState();
@@ -722,6 +723,7 @@ void ReadSettingsFileCommand(TWin w) {
     // The instruments measure while the dialog is open; the file is read
     // with the polling stopped.
     if (dialog && dialog->Execute()) {
+        MenuContext.AppSettings().KeepFolderOf(TFileKind::Settings, dialog->FileName);
         StopPolling();
         TSettings& settings = MenuContext.Settings();
         settings.DisableNotification();

@@ -455,8 +455,12 @@ void TTrans::ShowStartReadout() {
     // time axis and its automatically saved file's name do (an end time
     // beside the start date would name another moment, and another day
     // when the record ran past midnight).
-    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
-    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, StartMoment));
+    ReadoutBar->SetText(4, FormatDateStyled(DateTimeStyle(), StartMoment));
+    ReadoutBar->SetText(5, FormatTimeStyled(DateTimeStyle(), StartMoment));
+}
+
+uint16_t TTrans::DateTimeStyle() const {
+    return L() && L()->asApplicationSetting ? L()->asApplicationSetting->wDateTimeFormatIndex() : 0;
 }
 
 Extended TTrans::ShownSampleTime() const {
@@ -554,7 +558,7 @@ void TTrans::StartButtonClick(TObject*) {
     s->SetMeasureMoment(StartMoment);
     ValuesWindow->StartMoment = StartMoment;
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
-    ReadoutBar->SetText(4, FormatDateTime(FormatSettings().ShortDateFormat, StartMoment));
+    ReadoutBar->SetText(4, FormatDateStyled(DateTimeStyle(), StartMoment));
     TakeRecordTimeBase(*s);
     // The read-out tells the record that starts (the controls refresh
     // leaves it alone while the record runs).
@@ -621,7 +625,7 @@ void TTrans::TransientUpdate() {
     // Samples the polls skip are not lost: the instrument keeps them and the
     // record's end reads them back. The gap warning waits for the end, where
     // the driver tells what the record lacks.
-    ReadoutBar->SetText(5, FormatDateTime(FormatSettings().LongTimeFormat, Now()));
+    ReadoutBar->SetText(5, FormatTimeStyled(DateTimeStyle(), Now()));
     DrawSignals();
 }
 

@@ -97,8 +97,11 @@ public:
     // date and time read-outs with it) and its time between samples are
     // those of the record shown.
     void TakeOpenedRecord();
-    // The read-out's date and time: the record's start moment.
+    // The read-out's date and time: the record's start moment, in the
+    // program's date and time format.
     void ShowStartReadout();
+    // The style word of that format (the program settings').
+    uint16_t DateTimeStyle() const;
     // The time between samples of the record shown (the running, finished
     // or opened one), which its time axis and values are labelled with; the
     // measuring time set for the next record while the window holds none.

@@ -577,8 +577,11 @@ void TTHDDlg::FormActivate(TObject*) {
         FreqLabels[2]->SetVisible(layout.SecondLabels);
         DistLabels[2]->SetVisible(layout.SecondLabels);
     }
-    // The moment, the place over the spectrum, the language's texts.
-    if (s.Settings) MeasureMoment = s.Settings->MeasureMoment();
+    // The moment of the spectrum the values are computed from: kept with
+    // them while the dialog shows (each print returns here), taken anew
+    // only with a new computation.
+    if (s.Settings && !bComputed) MeasureMoment = s.Settings->MeasureMoment();
+    // The place over the spectrum, the language's texts.
     if (Spectrum) CenterFormOverControl(Spectrum, this);
     ApplyLanguageTexts();
     // The distortion of each channel shown, in dB or per cent.

@@ -129,15 +129,11 @@ std::string LogValueText(const TLogDisplay& d) {
 }
 
 std::string LogDateText(uint16_t style, TDateTime moment) {
-    size_t s = style >> 8;
-    if (s >= DateStyles.size()) s = 0;
-    return FormatDateTime(DateStyles[s], moment, FormatSettings());
+    return FormatDateStyled(style, moment);
 }
 
 std::string LogTimeText(uint16_t style, TDateTime moment) {
-    size_t s = style & 0xFF;
-    if (s >= TimeStyles.size()) s = 0;
-    return FormatDateTime(TimeStyles[s], moment, FormatSettings());
+    return FormatTimeStyled(style, moment);
 }
 
 std::string LogDataLine(uint16_t style, TDateTime moment,
@@ -239,15 +235,25 @@ TLogTickStep LogTickStep(bool meanValues, uint16_t tickCount, bool newValues,
     return step;
 }
 
-// ------------------------------------------------------------ settings files beside the log
+// ------------------------------------------------------------ the log's files
 
-TLogCompanions LogCompanionNames(const std::string& logName, std::string_view settingsExt,
-                                 std::string_view referenceExt) {
-    TLogCompanions c;
-    c.Settings = ChangeFileExt(logName, "." + CutChars(settingsExt, 3));
-    c.References = ChangeFileExt(logName, "." + CutChars(referenceExt, 3));
-    c.Clash = SameFileName(c.Settings, logName) || SameFileName(c.References, logName);
-    return c;
+TLogFileNames LogFileNames(const std::string& typed, std::string_view logExt,
+                           const TFileExtensions& ext) {
+    const std::string typedExt = ExtractFileExt(typed);
+    bool own = false; // the typed name ends in an extension of the program's
+    if (typedExt.size() >= 2)
+        for (std::string_view known :
+             {logExt, std::string_view(ext.Data), std::string_view(ext.Measured),
+              std::string_view(ext.Reference), std::string_view(ext.Settings)})
+            if (!known.empty() && SameText(typedExt, "." + std::string(known))) own = true;
+    const std::string base = own ? ChangeFileExt(typed, "") : typed;
+    TLogFileNames n;
+    n.Log = own && SameText(typedExt, "." + std::string(logExt)) ? typed
+                                                                 : base + "." + std::string(logExt);
+    n.Settings = base + "." + ext.Measured;
+    n.References = base + "." + ext.Reference;
+    n.Clash = SameFileName(n.Settings, n.Log) || SameFileName(n.References, n.Log);
+    return n;
 }
 
 // ------------------------------------------------------------ the log file

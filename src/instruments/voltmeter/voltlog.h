@@ -12,6 +12,7 @@
 
 #include "core/global.h"
 #include "core/settings.h"
+#include "instruments/files/fileio.h"
 #include "platform/sysutils.h"
 
 #include <array>
@@ -155,19 +156,25 @@ struct TLogTickStep {
 TLogTickStep LogTickStep(bool meanValues, uint16_t tickCount, bool newValues,
                          Extended measuringTime);
 
-// ------------------------------------------------------------ settings files beside the log
+// ------------------------------------------------------------ the log's files
 
-// The measurement and reference settings files of a log: its name with the
-// extension changed to "." + the first 3 characters of each extension. Clash
-// is set when either names the log's own file as the file system resolves
-// names: then neither may be written.
-struct TLogCompanions {
+// The files of a log the user named: the log itself under the log's own
+// extension, and the measurement and reference settings files of the same
+// name beside it. The typed name keeps its dots; a name that ends in the log
+// extension (in any capitals) stands for the name before it, and so does one
+// that ends in one of the program's own extensions, so that a log never takes
+// the name of a measurement's data file or of a settings file ("Run 2.5 kHz"
+// gives "Run 2.5 kHz.log", ".geg" and ".ref"; "run.dat" gives "run.log").
+// Clash is set when a settings file would be the log itself (a language whose
+// log extension is a settings extension): then neither may be written.
+struct TLogFileNames {
+    std::string Log;
     std::string Settings;
     std::string References;
     bool Clash = false;
 };
-TLogCompanions LogCompanionNames(const std::string& logName, std::string_view settingsExt,
-                                 std::string_view referenceExt);
+TLogFileNames LogFileNames(const std::string& typed, std::string_view logExt,
+                           const TFileExtensions& ext);
 
 // ------------------------------------------------------------ the log file
 

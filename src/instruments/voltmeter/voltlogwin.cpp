@@ -11,6 +11,7 @@
 #include "dialogs/message.h"
 #include "dialogs/strinput.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/voltmeter/voltmeter.h"
 #include "menucore/menucore.h"
@@ -34,6 +35,14 @@ constexpr Extended LogRestartValue = 1e8;
 
 std::string T(int32_t offset) {
     return AppTextOrEmpty(offset);
+}
+
+// A text of the slots that later language modules added: the English one
+// where the module has none.
+template <int32_t Offset> std::string TextOrEnglish() {
+    TLauncherServices* s = LauncherServices();
+    return s && s->Texts ? s->Texts->AppTextOrEnglish<Offset>()
+                         : BuiltInEnglishTexts().AppText<Offset>();
 }
 
 // What both commands change for the time of a log and give back at its end:
@@ -241,21 +250,30 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     if (LogTarget() != 0) return;
     TLogCommand command(this, SaveAquisitionBtn);
     TLauncherServices* services = command.S;
+    TApplicationSettings* app = services ? services->asApplicationSetting : nullptr;
 
+    // The log's own file type, in the folder last used for logs. Before any
+    // file of the log is replaced the user is asked, each named; No goes
+    // back to the dialog.
+    const std::string logExt = TextOrEnglish<49861>();
     SaveMeasurementsDialog->Title = T(33034);
-    if (services && services->asApplicationSetting)
-        SaveMeasurementsDialog->InitialDir = services->asApplicationSetting->strVoltDataDir();
-    SaveMeasurementsDialog->DefaultExt = T(5420);
-    SaveMeasurementsDialog->Filter = T(5298);
-    SaveMeasurementsDialog->Options = TOpenOptions{ofOverwritePrompt, ofPathMustExist};
-    if (!SaveMeasurementsDialog->Execute()) return;
-    const std::string name = SaveMeasurementsDialog->FileName;
+    if (app) SaveMeasurementsDialog->InitialDir = app->StartFolder(TFileKind::VoltLog);
+    SaveMeasurementsDialog->DefaultExt = logExt;
+    SaveMeasurementsDialog->Filter = TextOrEnglish<49800>();
+    SaveMeasurementsDialog->Options = TOpenOptions{ofPathMustExist, ofHideReadOnly};
+    TLogFileNames names;
+    for (;;) {
+        if (!SaveMeasurementsDialog->Execute()) return;
+        names = LogFileNames(SaveMeasurementsDialog->FileName, logExt, ProgramFileExtensions());
+        if (ConfirmReplacing({names.Log, names.Settings, names.References})) break;
+    }
+    if (app) app->KeepFolderOf(TFileKind::VoltLog, names.Log);
 
     Analysis.LogTarget = LogToDisk;
     TAtExit noLog{[this] { Analysis.LogTarget = 0; }};
     TTimeOutZero timeOut(command.Driver());
     int error = 0;
-    LogFile = CreateLogFile(name, error);
+    LogFile = CreateLogFile(names.Log, error);
     if (!LogFile) {
         ShowMessage(LogCreateErrorText(error));
         return;
@@ -266,6 +284,8 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         LogFile.reset();
         return;
     }
+    FLogNames = names;
+    FLogModeBefore = command.ModeBefore();
 
     bLogWriteError = false;
     if (TSettings* live = command.Live()) live->SetVoltLogStartMoment(Now());
@@ -277,8 +297,20 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     LogStartTick = GetTickCount64();
     MeasurementTimer->SetEnabled(true);
     if (!bLogWriteError) ShowLogStatus(this, T(30370));
+    // Stop, a write error or the program's end (which may have ended the
+    // log already).
+    EndDiskLog();
+}
 
+void TVoltMeter::EndLog() {
+    if (LogTarget() == LogToDisk) EndDiskLog();
+    if (LogTarget() == LogToPrinter) EndPrintLog();
+}
+
+void TVoltMeter::EndDiskLog() {
+    if (!LogFile) return; // ended already
     MeasurementTimer->SetEnabled(false);
+    TLauncherServices* services = LauncherServices();
     if (services && services->MeasurementSetting)
         services->MeasurementSetting->SetVoltLogStopMoment(Now());
     const bool closed = LogFile->Close();
@@ -288,9 +320,8 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     // The settings of the last measurement and of the references beside
     // the log, written only now that the log is closed, and never under
     // the log's own name.
-    const TLogCompanions companions = LogCompanionNames(name, T(5424), T(5428));
-    if (companions.Clash) {
-        ShowMessage("The settings files of the log " + name +
+    if (FLogNames.Clash) {
+        ShowMessage("The settings files of the log " + FLogNames.Log +
                     " were not written: one of them would have replaced the log.");
         return;
     }
@@ -300,10 +331,10 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
     // settings and the voltmeter's sections are composed, then written once.
     TSettings& measured = *services->MeasurementSetting;
     const TAcquisitionMode stepped = measured.amAcquisitionMode();
-    measured.SetamAcquisitionMode(command.ModeBefore());
+    measured.SetamAcquisitionMode(FLogModeBefore);
     bool written = false;
     try {
-        TMemIniFile ini(companions.Settings, TMemIniFile::StartEmpty);
+        TMemIniFile ini(FLogNames.Settings, TMemIniFile::StartEmpty);
         if (measured.WriteSettingsFile(ini)) {
             SaveSettings(ini);
             ini.UpdateFile();
@@ -318,7 +349,7 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         return;
     }
     if (services->ReferenceSetting &&
-        !services->ReferenceSetting->WriteSettingsFile(companions.References))
+        !services->ReferenceSetting->WriteSettingsFile(FLogNames.References))
         ShowLogWriteError();
 }
 
@@ -480,14 +511,18 @@ void TVoltMeter::PrintAquisitionClick(TObject* Sender) {
         if (!bLogWriteError) ShowLogStatus(this, T(30259));
 
         Show();
-        MeasurementTimer->SetEnabled(false);
-        if (printer->Printing()) {
-            try {
-                printer->EndDoc();
-            } catch (const EPrinter& e) {
-                ReportPrintFailure(e);
-            }
-        }
+        EndPrintLog();
+    }
+}
+
+void TVoltMeter::EndPrintLog() {
+    MeasurementTimer->SetEnabled(false);
+    TPrinter* printer = Printer();
+    if (!printer->Printing()) return; // ended already
+    try {
+        printer->EndDoc();
+    } catch (const EPrinter& e) {
+        ReportPrintFailure(e);
     }
 }
 

@@ -320,6 +320,12 @@ public:
     virtual void SaveAquisitionClick(TObject* Sender);
     // The printed log (the Printer item and PrintAquisitionBtn).
     virtual void PrintAquisitionClick(TObject* Sender);
+    // Ends a running log as Stop does: the disk log's file closed and the
+    // settings files written beside it, the printed log's job ended. Nothing
+    // when no log runs. The program's exit calls it, so that a log ends whole
+    // however the program ends (Exit, SIGTERM, the display going), also when
+    // the status box's loop never returns.
+    void EndLog();
     // Every 50 ms while a log runs: sends the log tick when it is due.
     virtual void MeasurementTimerTimer(TObject* Sender);
     // The log tick (WM_LOGTICK, WParam the window's handle): logs a line when
@@ -365,6 +371,12 @@ private:
     TLogHeader LogHeaderNow();
     // The write-error box, over the window.
     void ShowLogWriteError();
+    // The ends of the two logs; each does nothing the second time.
+    void EndDiskLog();
+    void EndPrintLog();
+    // The running disk log's files and the acquisition mode before it.
+    TLogFileNames FLogNames;
+    TAcquisitionMode FLogModeBefore = amHold;
     // text at x (in characters), clipped to columns characters.
     void PrintText(int x, int columns, const std::string& text);
     void PrintTitleLine(int number);

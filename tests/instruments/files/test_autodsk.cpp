@@ -56,6 +56,19 @@ TEST(AutoDiskNames, LastSavedNameKeepsItsEnd) {
     EXPECT_EQ(LastSavedText("Directory:", "...", n30), "Directory:..." + n30.substr(4));
     EXPECT_EQ(LastSavedText(std::string(120, 'T'), "...", n30),
               std::string(114, 'T') + n30.substr(4));
+    // Characters, not bytes: every letter stays whole, and a name of 25
+    // letters of two bytes each counts as 25.
+    const std::string letters = "/daten/Ma\u00dfe_\u00bc_Gr\u00f6\u00dfe_20250203_14050907.dat";
+    EXPECT_EQ(LastSavedText("Saved: ", "\u2026", letters),
+              "Saved: \u2026r\u00f6\u00dfe_20250203_14050907.dat");
+    std::string title;
+    for (int i = 0; i < 120; ++i)
+        title += "\u00dc";
+    EXPECT_EQ(LastSavedText(title, "...", letters), LastChars(title, 114) + LastChars(letters, 26));
+    std::string short25;
+    for (int i = 0; i < 25; ++i)
+        short25 += "\u00e4";
+    EXPECT_EQ(LastSavedText("Saved: ", "...", short25), "Saved: " + short25);
 }
 
 TEST(AutoDiskNames, FreeSpaceGauge) {
@@ -256,17 +269,27 @@ TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
         Dlg->FormActivate(Dlg);
         Dlg->InfiniteTimeoutCheckBox->SetChecked(true);
         Dlg->OKBtn->Click();
+        // One measurement written, the next one kept from being written.
+        Record(4);
+        live.SetMeasureMoment(Moment(70));
+        Dlg->SaveScopeRecord();
+        const std::string written = Path("prog/scope") + "/DATA_20250203_14050907.dat";
+        ASSERT_TRUE(FileExists(written));
         if (c.noRoom) SetFreeSpaceQuery([](const std::string&) { return int64_t(0); });
         Windows.bThrowOnCursorStore = c.throws;
         Dialogs.Clear();
-        Record(4);
+        live.SetMeasureMoment(Moment(80));
         Dlg->SaveScopeRecord();
         ASSERT_EQ(Dialogs.Boxes.size(), c.noRoom ? 2u : 1u);
         EXPECT_EQ(Dialogs.Boxes.back().Text, Fake->Texts->AppText<240>());
         EXPECT_FALSE(Dlg->bRunning);
         EXPECT_EQ(live.rTrigTimeOut(), 0.5);
         EXPECT_EQ(live.amAcquisitionMode(), amOneShot); // one more measurement armed
-        EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+        EXPECT_EQ(Saved(Path("prog/scope")),
+                  std::vector<std::string>{"DATA_20250203_14050907.dat"});
+        // "Last saved" names the file that was written.
+        EXPECT_EQ(Dlg->Label3->Caption(), LastSavedText(Fake->Texts->AppText<13720>(),
+                                                        Fake->Texts->MenuText<5>(), written));
         SetFreeSpaceQuery({});
         Windows.bThrowOnCursorStore = false;
     }

@@ -118,7 +118,10 @@ TEST_F(DataFixtures, FilesAreTheWritersOutputAndReadBack) {
     }
     const std::array<std::string, 3> names{"Scope", "Recorder", "Spectrum"};
     TTextRecord t;
-    for (const char* name : {"current.txt", "recorder.txt", "older.txt", "former.txt"}) {
+    // recorder-monthnames.txt: the recorder's sample moments as the program
+    // wrote them before they took its date and time format.
+    for (const char* name :
+         {"current.txt", "recorder.txt", "older.txt", "former.txt", "recorder-monthnames.txt"}) {
         ASSERT_TRUE(ParseTextDataFile(ReadFileBytes(kData + name), 5, names, t).Ok) << name;
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]) << name << " " << i;
@@ -134,8 +137,8 @@ TEST_F(DataFixtures, FilesAreTheWritersOutputAndReadBack) {
             EXPECT_EQ(VoltsToWord(t.Value(i, 1), {}), kCh1[size_t(i)]);
         }
     }
-    EXPECT_EQ(SplitTextLines(ReadFileBytes(kData + "recorder.txt"))[6].substr(0, 34),
-              "-2,March 9 2026 23:59:58.000,-1.00");
+    EXPECT_EQ(SplitTextLines(ReadFileBytes(kData + "recorder.txt"))[6].substr(0, 32),
+              "-2,9/3/26 23:59:58.000,-1.000000");
     TImportParse p;
     ASSERT_TRUE(ParseImportText(ReadFileBytes(kData + "voltlog.dat"), 100, "Display", p).Ok);
     EXPECT_EQ(p.HeaderLines, 2);

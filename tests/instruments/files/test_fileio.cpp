@@ -187,14 +187,17 @@ TEST_F(DataFiles, OnlyTheSourcesOfTheRecordAreWritten) {
     }
 }
 
+// The recorder's sample moments in the program's date and time format,
+// to the millisecond of the moment rounded once (never a 60th second).
 TEST_F(DataFiles, RecorderTimeFieldNeverShowsSixtySeconds) {
     TDataFileContent c;
     c.Kind = dtTrans;
     c.TransSampleTime = 1;
     c.MeasureMoment = EncodeDate(2026, 12, 14) + (59.9996 + 60 * 4) / 86400.0;
-    EXPECT_EQ(TextTimeField(c, 0), "December 14 2026 00:05:00.000");
+    EXPECT_EQ(TextTimeField(c, 0), "14/12/26 0:05:00.000");
+    c.DateTimeStyle = 0x0C03;
     c.MeasureMoment = EncodeDate(2026, 1, 2) + 0.5;
-    EXPECT_EQ(TextTimeField(c, 2), "January 2 2026 12:00:02.000");
+    EXPECT_EQ(TextTimeField(c, 2), "2026/01/02 12:00:02.000 PM");
     c.Kind = dtVolt;
     EXPECT_EQ(TextTimeField(c, 0), "");
 }

@@ -17,6 +17,7 @@
 #include "instruments/shared/valueswin.h"
 #include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectrum.h"
+#include "instruments/voltmeter/voltlog.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
 #include "platform/portaccess.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -170,6 +172,69 @@ TEST_F(HardCopyWholePage, WindowImagesOfTheThreeSizes) {
             ExpectWholePage(QImage(QString::fromStdString(file)),
                             "code " + std::to_string(code) + " size " + std::to_string(kind));
         }
+}
+
+// One moment written everywhere a person reads it, in each of the program's
+// date and time styles: the recorder's read-out on screen, the page's
+// measuring moment, the voltmeter log's line, the recorder's text data file
+// (the fraction of the second aside, where one is written: hundredths on
+// the page, milliseconds in the file, none on screen and in the log). The
+// settings files keep the fixed form their readers take by position.
+TEST_F(HardCopyWholePage, OneDateAndTimeFormatOnScreenPagesLogsAndFiles) {
+    const TDateTime moment = EncodeDate(2026, 12, 17) + EncodeTime(14, 8, 59, 610);
+    Services.Setting->SetMeasureMoment(moment);
+    Services.MeasurementSetting->SetMeasureMoment(moment);
+    const std::string label = MomentLabel(Services.Texts->AppText<4688>());
+    ASSERT_FALSE(label.empty());
+    // The text with its fraction of the second left out, and the blanks
+    // that align the log's columns as one.
+    const auto whole = [](const std::string& text) {
+        const std::string oneBlank = std::regex_replace(text, std::regex(" +"), " ");
+        return std::regex_replace(oneBlank, std::regex("(:[0-9][0-9])\\.[0-9]{2,3}"), "$1");
+    };
+    for (uint16_t style : {0x0000, 0x0300, 0x0701, 0x0902, 0x0C03}) {
+        SCOPED_TRACE(style);
+        Services.asApplicationSetting->SetwDateTimeFormatIndex(style);
+        const std::string one =
+            FormatDateStyled(style, moment) + " " + FormatTimeStyled(style, moment);
+
+        TransWindow->TakeOpenedRecord();
+        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1000, 500);
+        TRecordingCanvas page(1000, 500);
+        DrawHardCopy(&page);
+        std::string pageMoment;
+        for (const TTextBox& b : RecordedTextBoxes(page))
+            if (b.Text.starts_with(label + " ")) pageMoment = b.Text.substr(label.size() + 1);
+        TDataFileContent recorder;
+        recorder.Kind = dtTrans;
+        recorder.MeasureMoment = moment;
+        recorder.DateTimeStyle = style;
+        const std::vector<std::string> log = LogLineColumns(style, moment, {});
+
+        const struct {
+            const char* where;
+            std::string text;
+        } places[] = {
+            {"screen",
+             TransWindow->ReadoutBar->GetText(4) + " " + TransWindow->ReadoutBar->GetText(5)},
+            {"page", pageMoment},
+            {"log", log[0] + " " + log[1]},
+            {"log file", Trim(LogDataLine(style, moment, {}))},
+            {"recorder's text file", TextTimeField(recorder, 0)},
+        };
+        for (const auto& p : places)
+            EXPECT_EQ(whole(p.text), one) << p.where << ": " << p.text;
+        EXPECT_EQ(pageMoment,
+                  FormatDateStyled(style, moment) + " " + FormatTimeStyled(style, moment, 2));
+        EXPECT_EQ(TextTimeField(recorder, 0),
+                  FormatDateStyled(style, moment) + " " + FormatTimeStyled(style, moment, 3));
+    }
+    // The settings file: the fixed form, read back to the second.
+    const std::string geg = TempDir + "/moment.geg";
+    ASSERT_TRUE(Services.MeasurementSetting->WriteSettingsFile(geg));
+    const std::string stored = TMemIniFile(geg).ReadString("Common", "MeasureMoment", "");
+    EXPECT_EQ(stored, "17-12-2026 14:08:59");
+    EXPECT_NEAR(FixedStrToDateTime(stored), moment, 1.0 / 86400);
 }
 
 // ------------------------------------------------------------ the sheets
@@ -387,6 +452,63 @@ TEST_F(HardCopySheets, TextsStayInsideThePageAndApart) {
                                       std::string(c.Name) + " code " + std::to_string(code));
         }
     }
+}
+
+// A data file five folders deep: its line on the page keeps the file name
+// whole and ends before the values panel, its leading folders giving way
+// behind an ellipsis; a short path prints whole.
+TEST_F(HardCopySheets, ADeepDataFileKeepsItsNameWholeBeforeTheValuesPanel) {
+    const std::string name = "Messung vom Dienstag, Rechteck 2.5 kHz, Tastgrad 30 %.dat";
+    const std::string deep =
+        "/home/laboratory of the department of electrical measurements/measurements of the "
+        "year 2026, all of them/December, the last month of the year/week 51, Monday to "
+        "Friday/" +
+        name;
+    for (const TSheetCase& c : SheetCases)
+        for (const std::string& path : {deep, "/data/" + name}) {
+            SetPrinter(PrinterOf(c));
+            Services.ShownDataFiles[HardCopyScope] = path;
+            TRecordingCanvas page;
+            RecordPrintedPage(page, HardCopyScope, PrintedHardCopySheet());
+            const std::string what = std::string(c.Name) + " " + path;
+            const int panel = PageRound(HardCopyLayout.PageWidth * 0.82L * HardCopyPage.p);
+            std::vector<TTextBox> lines;
+            for (const TTextBox& b : RecordedTextBoxes(page))
+                if (b.Text.ends_with(name)) lines.push_back(b);
+            ASSERT_EQ(lines.size(), 1u) << what;
+            EXPECT_LT(lines[0].Right, panel) << what << ": " << DescribeBox(lines[0]);
+            if (path == deep) {
+                EXPECT_TRUE(lines[0].Text.starts_with("\u2026/")) << lines[0].Text;
+                EXPECT_TRUE(deep.ends_with(lines[0].Text.substr(3))) << lines[0].Text;
+            } else {
+                EXPECT_EQ(lines[0].Text, path) << what;
+            }
+        }
+}
+
+// The path's line by itself: whole folders give way first; a file name
+// wider than the room alone loses its start as well.
+TEST(HardCopyPathLine, FoldersGiveWayBeforeTheFileName) {
+    const auto width = [](const std::string& text) {
+        return static_cast<int32_t>(CharLength(text));
+    };
+    struct Case {
+        const char* path;
+        int32_t room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/a/bb/ccc/name.dat", 18, "/a/bb/ccc/name.dat"}, // fits
+        {"/a/bb/ccc/name.dat", 17, "\u2026/bb/ccc/name.dat"},
+        {"/a/bb/ccc/name.dat", 14, "\u2026/ccc/name.dat"},
+        {"/a/bb/ccc/name.dat", 13, "\u2026/name.dat"},
+        {"/a/bb/ccc/name.dat", 6, "\u2026e.dat"},
+        {"/a/bb/\u00e4\u00f6\u00fc.dat", 7, "\u2026\u00f6\u00fc.dat"}, // whole letters
+        {"/a/bb/\u00e4\u00f6\u00fc.dat", 6, "\u2026\u00fc.dat"},
+        {"name.dat", 4, "\u2026dat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathWithin(c.path, c.room, width), c.shown) << c.path << " in " << c.room;
 }
 
 // ------------------------------------------------------------ every page kind

@@ -3,6 +3,7 @@
 // recording canvas, and the print on the instrument's own port with the
 // spooler's queue scripted and the clock moved by hand.
 #include "components/speedbtn.h"
+#include "core/appset.h"
 #include "core/settings.h"
 #include "dialogs/textdlg.h"
 #include "driver/adkx520.h"
@@ -514,6 +515,27 @@ TEST_F(ThdPrintTest, AnotherPortPrintsWithoutWaiting) {
     EXPECT_TRUE(D->PortsChecked.empty());
     EXPECT_EQ(Driver->Calls, (std::vector<std::string>{"Stop", "Start"}));
     ExpectReadyForTheNextUser();
+}
+
+// The table printed twice names one moment, the one its values were
+// computed for, although newer spectra arrived between the prints (each
+// print activates the dialog again); a new showing computes anew and takes
+// the new moment with it.
+TEST_F(ThdPrintTest, TwoPrintsOfOneTableNameOneMoment) {
+    TApplicationSettings app;
+    D->Sources.AppSettings = &app;
+    const TDateTime computed = EncodeDate(2026, 12, 17) + EncodeTime(14, 8, 59, 610);
+    Live.SetMeasureMoment(computed);
+    PrintWithPort(956);
+    const std::string first = D->PrintTexts().Moment;
+    EXPECT_EQ(first, FormatDateTimeStyled(0, computed));
+    Live.SetMeasureMoment(computed + 2.5 / 86400);
+    PrintWithPort(956);
+    EXPECT_EQ(D->PrintTexts().Moment, first);
+    TCloseAction action = caHide;
+    D->FormClose(D, action);
+    D->FormActivate(D);
+    EXPECT_EQ(D->PrintTexts().Moment, FormatDateTimeStyled(0, computed + 2.5 / 86400));
 }
 
 // A queue that refuses the table: one message that names the printer, no

@@ -216,28 +216,37 @@ TEST(VoltLogSchedule, TickSteps) {
     }
 }
 
-TEST(VoltLogFiles, CompanionNamesAndClashes) {
+// Every name the user types gives a log of its own type and the settings
+// files of the same name; the typed dots stay, and a name given with one
+// of the program's extensions never makes the log take that file's place.
+TEST(VoltLogFiles, FileNamesOfATypedName) {
+    const TFileExtensions ext{"dat", "geg", "ref", "set"};
     struct {
+        const char* typed;
         const char* log;
-        const char* settings;
-        const char* references;
-        bool clash;
+        const char* base; // of the settings files
     } const cases[] = {
-        {"/d/run.dat", "/d/run.geg", "/d/run.ref", false},
-        {"/d/run.geg", "/d/run.geg", "/d/run.ref", true},
-        {"/d/run.ref", "/d/run.geg", "/d/run.ref", true},
-        // Other files where names tell case.
-        {"/d/run.GEG", "/d/run.geg", "/d/run.ref", false},
-        {"/d/run.Ref", "/d/run.geg", "/d/run.ref", false},
-        {"/d/run", "/d/run.geg", "/d/run.ref", false},
-        {"/d/a.b/run.x", "/d/a.b/run.geg", "/d/a.b/run.ref", false},
+        {"/d/run", "/d/run.log", "/d/run"},
+        {"/d/run.log", "/d/run.log", "/d/run"},
+        {"/d/run.LOG", "/d/run.LOG", "/d/run"},
+        {"/d/Run 2.5 kHz", "/d/Run 2.5 kHz.log", "/d/Run 2.5 kHz"},
+        {"/d/Run 2.7 kHz", "/d/Run 2.7 kHz.log", "/d/Run 2.7 kHz"},
+        {"/d/run.dat", "/d/run.log", "/d/run"}, // a measurement's data file stays
+        {"/d/run.geg", "/d/run.log", "/d/run"},
+        {"/d/run.Ref", "/d/run.log", "/d/run"},
+        {"/d/run.set", "/d/run.log", "/d/run"},
+        {"/d/a.b/run.x", "/d/a.b/run.x.log", "/d/a.b/run.x"},
     };
     for (const auto& c : cases) {
-        const TLogCompanions n = LogCompanionNames(c.log, "gegx", "ref");
-        EXPECT_EQ(n.Settings, c.settings) << c.log;
-        EXPECT_EQ(n.References, c.references) << c.log;
-        EXPECT_EQ(n.Clash, c.clash) << c.log;
+        const TLogFileNames n = LogFileNames(c.typed, "log", ext);
+        EXPECT_EQ(n.Log, c.log) << c.typed;
+        EXPECT_EQ(n.Settings, std::string(c.base) + ".geg") << c.typed;
+        EXPECT_EQ(n.References, std::string(c.base) + ".ref") << c.typed;
+        EXPECT_FALSE(n.Clash) << c.typed;
     }
+    // A language whose log extension is its settings extension: the settings
+    // files would replace the log.
+    EXPECT_TRUE(LogFileNames("/d/run", "geg", ext).Clash);
 }
 
 TEST(VoltLogFiles, CreateErrorTexts) {

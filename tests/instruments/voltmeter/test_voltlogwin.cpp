@@ -31,13 +31,17 @@ namespace fs = std::filesystem;
 class LogTexts : public TTestTextSource {
 public:
     std::map<int32_t, std::string> App{
-        {750, "Input"},      {5298, "Data|*.dat"}, {5420, "dat"},          {5424, "geg"},
-        {5428, "ref"},       {6765, "OK"},         {6796, "Cancel"},       {6951, "Stop"},
-        {28927, "page"},     {29038, "Time"},      {29149, "Meas"},        {29260, "Calc"},
-        {29371, "rel"},      {29482, "Imp"},       {29593, "Low"},         {29704, "High"},
-        {29815, "Date"},     {29926, "Clock"},     {30037, "Disp"},        {30148, "Landscape?"},
-        {30259, "Printing"}, {30370, "Writing"},   {31369, "Title"},       {31702, "Hys"},
-        {33034, "Save log"}, {37030, "Log"},       {37081, "Write error"}, {37132, "Not written"}};
+        {750, "Input"},         {5298, "Data|*.dat"},  {5420, "dat"},
+        {5424, "geg"},          {5428, "ref"},         {6765, "OK"},
+        {6796, "Cancel"},       {6951, "Stop"},        {28927, "page"},
+        {29038, "Time"},        {29149, "Meas"},       {29260, "Calc"},
+        {29371, "rel"},         {29482, "Imp"},        {29593, "Low"},
+        {29704, "High"},        {29815, "Date"},       {29926, "Clock"},
+        {30037, "Disp"},        {30148, "Landscape?"}, {30259, "Printing"},
+        {30370, "Writing"},     {31369, "Title"},      {31702, "Hys"},
+        {33034, "Save log"},    {37030, "Log"},        {37081, "Write error"},
+        {37132, "Not written"}, {48600, "%1 exists"},  {48721, "These exist:\n%1"},
+        {49800, "Logs|*.log"},  {49861, "log"}};
     std::string AppText(int32_t offset) const override {
         auto it = App.find(offset);
         return it == App.end() ? "a" + std::to_string(offset) : it->second;
@@ -157,7 +161,7 @@ protected:
         Services->asApplicationSetting->SetwDateTimeFormatIndex(0x0300);
         Driver->SetrTrigTimeOut(2.5);
         Live().SetamAcquisitionMode(amContinuous);
-        Log = TempDir + "run.dat";
+        Log = TempDir + "run.log";
     }
     // Only these (channel, display) pairs visible.
     void ShowOnly(std::vector<std::pair<int, int>> shown) {
@@ -362,25 +366,40 @@ TEST_F(VoltLog, SettingsFilesAreWrittenBesideTheLogAfterItClosed) {
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
-TEST_F(VoltLog, ALogUnderASettingsExtensionIsNeverReplaced) {
-    const std::string name = TempDir + "run.geg";
-    RunDiskLog(name, nullptr);
-    const std::string log = ReadAll(name);
-    EXPECT_EQ(log.rfind("Time ", 0), 0u);
-    EXPECT_FALSE(fs::exists(TempDir + "run.ref"));
+// The log's own type in the folder last used for logs (the voltmeter's
+// folder until one was used); a name given with a measurement's or a
+// settings file's extension writes a log of its own beside them.
+TEST_F(VoltLog, TheDialogOffersLogsInTheirOwnFolder) {
+    const std::string logs = TempDir + "logs/";
+    fs::create_directory(logs);
+    Services->asApplicationSetting->SetstrVoltDataDir(TempDir);
+    for (const char* typed : {"run.geg", "run.dat"}) {
+        RunDiskLog(logs + typed, nullptr);
+        EXPECT_EQ(ReadAll(logs + "run.log").rfind("Time ", 0), 0u) << typed;
+        EXPECT_FALSE(fs::exists(logs + "run.dat")) << typed;
+        EXPECT_NE(ReadAll(logs + "run.geg").find("[Mode]"), std::string::npos) << typed;
+        EXPECT_TRUE(fs::exists(logs + "run.ref")) << typed;
+        ExpectRestored();
+        // The second time the files are there: asked once, naming them.
+        Dialogs.Answers.push_back(IDYES);
+    }
+    const auto dialogs = Dialogs.CallsOf(TRecordingDialogService::kSaveFile);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].File.Filter, "Logs|*.log");
+    EXPECT_EQ(dialogs[0].File.DefaultExt, "log");
+    EXPECT_EQ(dialogs[0].File.InitialDir, TempDir);
+    EXPECT_EQ(dialogs[1].File.InitialDir, logs);
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
-    EXPECT_NE(Dialogs.Boxes[0].Text.find(name), std::string::npos);
-    EXPECT_EQ(ReadAll(name), log); // byte for byte as the log left it
-    ExpectRestored();
+    EXPECT_EQ(Dialogs.Boxes[0].Text,
+              "These exist:\n" + logs + "run.log\n" + logs + "run.geg\n" + logs + "run.ref");
 }
 
-// Where names tell case, "run.GEG" and "run.geg" are two files: the log
-// keeps its own, the settings files go beside it.
+// Where names tell case, "run.LOG" is a log of its own; its settings files
+// go beside it.
 TEST_F(VoltLog, ALogInOtherCapitalsKeepsItsSettingsFiles) {
-    const std::string name = TempDir + "run.GEG";
+    const std::string name = TempDir + "run.LOG";
     RunDiskLog(name, nullptr);
-    const std::string log = ReadAll(name);
-    EXPECT_EQ(log.rfind("Time ", 0), 0u);
+    EXPECT_EQ(ReadAll(name).rfind("Time ", 0), 0u);
     EXPECT_NE(ReadAll(TempDir + "run.geg").find("[Mode]"), std::string::npos);
     EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
     EXPECT_TRUE(Dialogs.Boxes.empty());
@@ -494,6 +513,26 @@ TEST_F(VoltLog, TerminateEndsTheLogLikeStop) {
     ExpectRestored();
 }
 
+// The program's end ends a running log whole from inside its status box
+// (where, the display gone, the box's loop never returns): the log closed,
+// its settings files beside it; the box's own end then finds nothing left
+// to write.
+TEST_F(VoltLog, TheProgramsEndEndsARunningLogWhole) {
+    RunDiskLog(Log, [this] {
+        Window->EndLog();
+        EXPECT_FALSE(Window->MeasurementTimer->Enabled());
+        EXPECT_EQ(Window->LogFile, nullptr);
+        EXPECT_EQ(DataLines(Log).size(), 1u);
+        EXPECT_NE(ReadAll(TempDir + "run.geg").find("[Voltmeter]"), std::string::npos);
+        EXPECT_TRUE(fs::exists(TempDir + "run.ref"));
+        fs::remove(TempDir + "run.ref");
+        Window->EndLog(); // a second end: nothing
+    });
+    EXPECT_FALSE(fs::exists(TempDir + "run.ref"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    ExpectRestored();
+}
+
 // ------------------------------------------------------------ the printed log
 
 class VoltPrintLog : public VoltLog {
@@ -592,6 +631,18 @@ TEST_F(VoltPrintLog, EveryPageAfterTheFirstIsAJobOfItsOwn) {
                   1)
             << f;
     }
+    ExpectRestored();
+}
+
+// The program's end ends the print job of a running printed log: its page
+// is printed, not lost with the program.
+TEST_F(VoltPrintLog, TheProgramsEndPrintsTheLogsPage) {
+    RunPrintLog("T", [this] {
+        Window->EndLog();
+        EXPECT_FALSE(Printer()->Printing());
+        EXPECT_EQ(PdfFiles().size(), 1u);
+    });
+    EXPECT_EQ(PdfFiles().size(), 1u);
     ExpectRestored();
 }
 

@@ -422,7 +422,7 @@ TEST_F(VoltReadings, LogHoldsWhatTheDisplaysShowInUtf8) {
 
     // A default text beyond ASCII heads the file.
     Services->asApplicationSetting->SetstrDefText1("Lab 3 · 20 °C");
-    const std::string name = TempDir + "/power.dat";
+    const std::string name = TempDir + "/power.log";
     Dialogs.AnswerFile(name);
     Later([] {
         for (TForm* f : detail::AllForms())
