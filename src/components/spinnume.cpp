@@ -97,6 +97,10 @@ void TSpinNumberEdit::SetVisible(bool value) {
     }
 }
 
+bool TSpinNumberEdit::CanFocus() const {
+    return TWinControl::CanFocus() && Edit && Edit->CanFocus();
+}
+
 void TSpinNumberEdit::SelectAllAndFocus() {
     Edit->SelectAll();
     if (!Quiet()) Edit->SetFocus();

@@ -77,6 +77,9 @@ public:
     // The inner edit's visibility; showing it focuses it.
     bool Visible() const { return Edit->Visible(); }
     void SetVisible(bool value);
+    // Only while its edit can: Tab passes over a spin edit whose edit is
+    // hidden or disabled, as the focus would rest on nothing shown.
+    bool CanFocus() const override;
 
     // Selects the whole text and focuses the edit.
     void SelectAllAndFocus();

@@ -330,6 +330,7 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
         WriteOnOffKey(ini, "GeneratorWindow", "State", FGeneratorState);
         ini.WriteString("GeneratorWindow", "Frequency", FloatToFixed(5, FGeneratorFreq));
         WriteGeneratorKept(ini, FGeneratorKept);
+        WriteOnOffKey(ini, "GeneratorWindow", "Expanded", FbGeneratorExpanded ? 1 : 0);
 
         for (int ch = 1; ch <= 4; ++ch)
             WriteColorKey(ini, "Ch" + IntToStr(ch) + "Color", FTraceColors[ch]);
@@ -439,6 +440,7 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
                                                                                         : bOff);
     SetGeneratorFreq(StrToFloatDef(ini.ReadString("GeneratorWindow", "Frequency", "1000"), 1000));
     SetGeneratorKept(ReadGeneratorKept(ini));
+    SetbGeneratorExpanded(ReadOnOffKey(ini, "GeneratorWindow", "Expanded", "Off"));
 
     // Colours go straight into the fields.
     for (int ch = 1; ch <= 4; ++ch) {

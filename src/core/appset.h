@@ -123,6 +123,10 @@ public:
     };
     const TGeneratorKept& GeneratorKept() const { return FGeneratorKept; }
     void SetGeneratorKept(const TGeneratorKept& value) { Assign(FGeneratorKept, value); }
+    // The generator window widened to its keypad and presets
+    // ("GeneratorWindow" key "Expanded", On or Off).
+    bool bGeneratorExpanded() const { return FbGeneratorExpanded; }
+    void SetbGeneratorExpanded(bool value) { Assign(FbGeneratorExpanded, value); }
 
     // The stored placements; windows clear bNotApplied when they take theirs.
     TWindowPlacementRec& MainPlacement() { return FMainPlacement; }
@@ -320,6 +324,7 @@ private:
     TOnOff FGeneratorState = bOff;
     Extended FGeneratorFreq = 0;
     TGeneratorKept FGeneratorKept;
+    bool FbGeneratorExpanded = false;
     TFileType FftDataFileType = ftASCII;
     bool FbReadCurrentSignals = false;
     bool FbSlowIo = false;

@@ -86,6 +86,7 @@ TMainWindow::TMainWindow(TComponent* AOwner) : TForm(AOwner) {
             b->SetEnabled(false);
         }
         b->SetLayout(blGlyphTop);
+        b->SetTabStop(true); // Tab and the arrows reach it, Space and Enter press it
         return b;
     };
     ScopeButton = button(1, "ScopeButton");

@@ -387,6 +387,13 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (click) Click();
 }
 
+void TSpeedButton::Press() {
+    if (!Enabled()) return;
+    if (FGroupIndex != 0) SetDown(!FDown);
+    Invalidate();
+    Click();
+}
+
 void TSpeedButton::DrawTo(TCanvas* canvas) {
     TButtonState state = Enabled() ? FState : bsDisabled;
     bool sunken = state == bsDown || state == bsExclusive;
@@ -434,6 +441,20 @@ void TSpeedButton::DrawTo(TCanvas* canvas) {
         DrawTextLine(canvas, textAt.X + shift, textAt.Y + shift, line);
     }
     canvas->Font->Assign(*Font());
+    // The keyboard's mark: every other pixel of a frame inside the edges.
+    const TForm* form = GetParentForm(this);
+    if (form && form->KeyMarkedButton() == this && Width() > 8 && Height() > 8) {
+        const TRect m(3, 3, Width() - 3, Height() - 3);
+        const TColor ink = clBtnText;
+        for (int x = m.Left; x < m.Right; x += 2) {
+            canvas->SetPixels(x, m.Top, ink);
+            canvas->SetPixels(x, m.Bottom - 1, ink);
+        }
+        for (int y = m.Top; y < m.Bottom; y += 2) {
+            canvas->SetPixels(m.Left, y, ink);
+            canvas->SetPixels(m.Right - 1, y, ink);
+        }
+    }
 }
 
 void TSpeedButton::Paint() {

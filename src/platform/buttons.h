@@ -14,7 +14,9 @@
 // then OnClick fires. Setting Down from code fires nothing. A disabled
 // button ignores the mouse. The button is painted with the canvas: a raised
 // face when up, a sunken one while pressed, a sunken dithered one when down
-// (Flat: no edge when up, a thin one otherwise).
+// (Flat: no edge when up, a thin one otherwise). A button with TabStop is
+// reached by the keyboard on a form without windowed controls to focus
+// (forms.h): the form's key mark shows as a dotted frame inside the face.
 #pragma once
 
 #include "platform/bitmap.h"
@@ -126,6 +128,12 @@ public:
     void SetSpacing(int value);
     // The face as painted now.
     TButtonState State() const { return FState; }
+    // Reached by the keyboard (forms.h); off by default.
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool value) { FTabStop = value; }
+    // A click from the keyboard: what a click with the mouse does (a button
+    // of a group goes down or up), then OnClick; nothing while disabled.
+    void Press();
 
     void DrawTo(TCanvas* canvas);
 
@@ -153,6 +161,7 @@ private:
     int FSpacing = 4;
     TButtonState FState = bsUp;
     bool FDragging = false;
+    bool FTabStop = false;
 };
 
 // Loads the program's glyph resource of cells cells into a button; a missing

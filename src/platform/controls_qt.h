@@ -88,6 +88,11 @@ bool SettingQtFocus();
 // typed in one of the program's windows (a large number before any).
 int64_t MsSinceUserInput();
 void GiveQtFocus(QWidget* widget);
+// The window of control shows the focus of its controls from now on (a key
+// was typed in it, or it became active while the keyboard is in use: since
+// the last key typed anywhere in the program no mouse button was pressed).
+void ShowKeyboardFocus(const TWinControl* control);
+bool KeyboardInUse();
 } // namespace detail
 
 // The control's client area as it paints itself, windowed children

@@ -1,6 +1,7 @@
 #include "platform/forms.h"
 
 #include "platform/application.h"
+#include "platform/buttons.h"
 #include "platform/controls_qt.h"
 #include "platform/scopeexit.h"
 #include "platform/stdctrls.h"
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kardeno {
 
@@ -362,6 +365,7 @@ void TForm::SetActive(bool active) {
         if (!IsWindow(self) || !FActive) return;
         Guarded(this, "OnActivate", [&] { Perform(CM_ACTIVATE); });
         if (!IsWindow(self) || !FActive) return;
+        if (detail::KeyboardInUse()) detail::ShowKeyboardFocus(this);
         if (!FActiveControl) {
             if (TWinControl* first = FindNextControl(nullptr, true, true, false))
                 FocusControl(first);
@@ -431,14 +435,22 @@ void TForm::DialogKey(TMessage& Message) {
     TShiftState shift = KeyShiftState();
     if (!shift.Contains(ssAlt)) {
         if (key == VK_TAB && !shift.Contains(ssCtrl)) {
+            if (!FActiveControl && MoveKeyMark(!shift.Contains(ssShift))) {
+                Message.Result = 1;
+                return;
+            }
             SelectNext(FActiveControl, !shift.Contains(ssShift), true);
             Message.Result = 1;
             return;
         }
         if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+            const bool forward = key == VK_RIGHT || key == VK_DOWN;
             if (FActiveControl) {
-                if (TWinControl* parent = FActiveControl->Parent())
-                    parent->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
+                if (!MoveInRadioGroup(forward))
+                    if (TWinControl* parent = FActiveControl->Parent())
+                        parent->SelectNext(FActiveControl, forward, false);
+                Message.Result = 1;
+            } else if (MoveKeyMark(forward)) {
                 Message.Result = 1;
             }
             return;
@@ -447,6 +459,12 @@ void TForm::DialogKey(TMessage& Message) {
     if ((key != VK_RETURN && key != VK_ESCAPE) || shift.Contains(ssShift) ||
         shift.Contains(ssCtrl) || shift.Contains(ssAlt))
         return;
+    if (key == VK_RETURN && !FActiveControl && FKeyButton && FKeyButton->Visible() &&
+        FKeyButton->Enabled()) {
+        Message.Result = 1;
+        FKeyButton->Press();
+        return;
+    }
     TWinControl* button = nullptr;
     if (key == VK_RETURN) {
         if (FActiveControl && FActiveControl->IsPushButton())
@@ -475,6 +493,89 @@ void TForm::DialogKey(TMessage& Message) {
 
 void TForm::EscapeKey() {
     FModalResult = mrCancel;
+}
+
+void TForm::KeyDown(uint16_t& Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key != VK_SPACE || Shift.Bits() != 0 || FActiveControl || !FKeyButton) return;
+    if (!FKeyButton->Visible() || !FKeyButton->Enabled()) return;
+    Key = 0;
+    FKeyButton->Press();
+}
+
+namespace {
+
+// The speed buttons of parent and the controls inside it that the keyboard
+// may reach.
+void CollectKeyButtons(const TWinControl* parent, std::vector<TSpeedButton*>& buttons) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (auto* b = dynamic_cast<TSpeedButton*>(c); b && b->TabStop()) buttons.push_back(b);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) CollectKeyButtons(w, buttons);
+    }
+}
+
+} // namespace
+
+bool TForm::MoveKeyMark(bool forward) {
+    if (FindNextControl(nullptr, true, true, false)) return false;
+    std::vector<TSpeedButton*> buttons;
+    CollectKeyButtons(this, buttons);
+    if (buttons.empty()) return false;
+    auto place = [this](const TSpeedButton* b) {
+        const TPoint p = ScreenToClient(b->ClientToScreen(TPoint(0, 0)));
+        return std::make_pair(p.Y, p.X);
+    };
+    std::stable_sort(
+        buttons.begin(), buttons.end(),
+        [&](const TSpeedButton* a, const TSpeedButton* b) { return place(a) < place(b); });
+    auto at = std::find(buttons.begin(), buttons.end(), FKeyButton);
+    size_t next;
+    if (at == buttons.end())
+        next = forward ? 0 : buttons.size() - 1;
+    else if (forward)
+        next = (static_cast<size_t>(at - buttons.begin()) + 1) % buttons.size();
+    else
+        next = (static_cast<size_t>(at - buttons.begin()) + buttons.size() - 1) % buttons.size();
+    SetKeyMarkedButton(buttons[next]);
+    return true;
+}
+
+void TForm::SetKeyMarkedButton(TSpeedButton* button) {
+    if (button == FKeyButton) return;
+    if (button && GetParentForm(button) != this) return;
+    TSpeedButton* old = FKeyButton;
+    FKeyButton = button;
+    if (old) {
+        RemoveFreeNotification(old);
+        old->Invalidate();
+    }
+    if (button) {
+        FreeNotification(button);
+        button->Invalidate();
+    }
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == FKeyButton) FKeyButton = nullptr;
+}
+
+bool TForm::MoveInRadioGroup(bool forward) {
+    auto* radio = dynamic_cast<TRadioButton*>(FActiveControl);
+    TWinControl* parent = radio ? radio->Parent() : nullptr;
+    if (!parent) return false;
+    TWinControl* next = radio;
+    do {
+        next = parent->FindNextControl(next, forward, false, true);
+        if (auto* other = dynamic_cast<TRadioButton*>(next); other && other != radio) {
+            other->SetFocus();
+            if (other->Focused()) other->SetChecked(true);
+            return true;
+        }
+    } while (next && next != radio);
+    return true; // a lone radio button keeps the focus
 }
 
 // ----------------------------------------------------------------- showing

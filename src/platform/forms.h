@@ -37,8 +37,21 @@
 // the focused push button, the Default or the Cancel button (for Escape, a
 // visible button with ModalResult mrCancel when no Cancel button is set; a
 // modal form with neither closes with mrCancel), unless the focused control
-// wants them (WM_GETDLGCODE); then no key-down fires. See the routing notes
-// in controls.h.
+// wants them (WM_GETDLGCODE); then no key-down fires. From a radio button the
+// arrows go round the radio buttons of its parent, checking the one they
+// reach. See the routing notes in controls.h. Once a key has been typed in a
+// window, the control with the focus shows it (a frame), and so does a
+// window that becomes active while the keyboard is in use (no mouse button
+// pressed since the last key); a window used only with the mouse shows
+// none.
+//
+// Speed buttons from the keyboard. A form without a windowed control that
+// can take the focus lets the keyboard reach its speed buttons that have
+// TabStop: Tab, Shift+Tab and the arrows move a mark among the visible and
+// enabled ones (in rows from the top, each row from the left), drawn as a
+// dotted frame inside the marked button, and Space or Enter presses the
+// marked one as a click does (TSpeedButton::Press). No button is marked
+// before the first such key.
 //
 // Window kinds. Instrument windows and the main form have a task-bar entry
 // (TaskbarEntry); other forms are transient for their owner form or the main
@@ -66,7 +79,8 @@
 
 namespace kardeno {
 
-class TMainMenu; // menus.h
+class TMainMenu;    // menus.h
+class TSpeedButton; // buttons.h
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -218,6 +232,12 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    // The speed button the keyboard has marked (see Keys), nullptr when
+    // none; setting it (a speed button of this form, or nullptr) moves the
+    // mark.
+    TSpeedButton* KeyMarkedButton() const { return FKeyButton; }
+    void SetKeyMarkedButton(TSpeedButton* button);
+
     // --- for the platform's own code
     // A control inside is hidden, disabled or removed: the focus leaves it.
     void ControlRemoving(TControl* control);
@@ -236,6 +256,8 @@ protected:
     void ConstraintsChanged() override;
     void ConstrainSize(int& width, int& height) const override;
     void ApplyGeometry() override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void Notification(TComponent* component, TOperation operation) override;
     // Runs OnClose; Action comes in as caHide.
     virtual void DoClose(TCloseAction& Action);
     virtual void Activate();
@@ -259,6 +281,11 @@ private:
 
     void CloseModal();
     void DialogKey(TMessage& Message);
+    // Moves the key mark among the speed buttons; false when the form has
+    // none to mark or a windowed control to focus.
+    bool MoveKeyMark(bool forward);
+    // Arrows from a radio button: to the next one of its parent, checked.
+    bool MoveInRadioGroup(bool forward);
     void PlaceForShow();
     // A window shown partly off the screen it lies on most (placed over a
     // control near an edge, grown to its texts) moves onto it.
@@ -318,6 +345,7 @@ private:
     bool FApplyingPlacement = false;
     TMainMenu* FMenu = nullptr;
     QWidget* FMenuBar = nullptr;
+    TSpeedButton* FKeyButton = nullptr;
     TForm* FTransientFor = nullptr;
     bool* FModalAlive = nullptr;
     bool FConstructed = false; // AfterConstruction has run

@@ -40,6 +40,7 @@ struct TInputState {
     QEvent::Type DeliveringType = QEvent::None;
     int SettingFocus = 0;
     QElapsedTimer SinceUserInput; // invalid before the first
+    bool KeyboardInUse = false;   // a key typed since the last mouse press
 };
 
 TInputState& Input() {
@@ -257,6 +258,7 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
     TForm* form = GetParentForm(host);
     if (!form) return false;
     if (detail::InputBlocked(form)) return true;
+    if (ke->type() == QEvent::KeyPress) detail::ShowKeyboardFocus(form);
     auto& in = Input();
     in.Modifiers = ke->modifiers();
     TWinControl* focused = form->ActiveControl() ? form->ActiveControl() : form;
@@ -412,6 +414,9 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             Input().SinceUserInput.start();
+            // Menus and Qt's own dialogs count too.
+            if (e->type() == QEvent::KeyPress) Input().KeyboardInUse = true;
+            if (e->type() == QEvent::MouseButtonPress) Input().KeyboardInUse = false;
             break;
         case QEvent::Enter:
         case QEvent::Leave:
@@ -615,6 +620,18 @@ void ApplyPointerShape(TWinControl* host, TControl* over) {
 
 bool SettingQtFocus() {
     return Input().SettingFocus > 0;
+}
+
+void ShowKeyboardFocus(const TWinControl* control) {
+    QWidget* w = control ? control->WidgetIfMade() : nullptr;
+    QWidget* window = w ? w->window() : nullptr;
+    if (!window || window->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focus = window->focusWidget()) focus->update();
+}
+
+bool KeyboardInUse() {
+    return Input().KeyboardInUse;
 }
 
 void GiveQtFocus(QWidget* widget) {

@@ -12,7 +12,10 @@
 // Captions read back exactly as set. They are shown with "&" marking the
 // mnemonic ("&&" shows one "&"), a caption "-" as a separator line, and a
 // character 8 moving the rest of the caption into the right-aligned column.
-// No mnemonics are added automatically.
+// Every menu shows its visible items with mnemonics that are unique within
+// it (CaptionsWithMnemonics): a caption's own "&" is kept where no item
+// before it took that character, and the others get one of their own; the
+// captions themselves stay as set.
 //
 // Handles. Every item has a Handle from its construction: an integer, never 0
 // and never reused, that names the submenu the item opens (menus compare it
@@ -148,6 +151,21 @@ private:
 
 // The live item with that handle, nullptr when none.
 TMenuItem* FindMenuItem(HMENU handle);
+
+// The captions of one menu's items as the menu shows them, each with at most
+// one mnemonic ("&" before a letter or digit) and no two with the same one
+// (case-blind). A caption keeps its own mnemonic unless a caption before it
+// has the same; the others get a character of their own text before any
+// character 8: the start of a word where one is free (the first word's before
+// the others', and every caption's before any caption takes a letter inside
+// a word), else any letter or digit, chosen so that as many captions as
+// possible get one. A caption's "&" before anything but a letter or digit is
+// taken out ("&&" stays a plain "&"). Empty captions and lines ("-") are left
+// as they are and take nothing.
+std::vector<std::string> CaptionsWithMnemonics(const std::vector<std::string>& captions);
+// The mnemonic of a caption as shown, folded to lower case (UTF-8); empty
+// without one.
+std::string MnemonicOf(const std::string& caption);
 
 class TMainMenu;
 class TPopupMenu;

@@ -4,17 +4,22 @@
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
 #include "platform/messages.h"
+#include "platform/qtstring.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace kardeno {
 
@@ -40,8 +45,170 @@ bool HasWidgetsApp() {
 
 } // namespace
 
+// ------------------------------------------------------------ mnemonics
+
+namespace {
+
+// One caption as the mnemonics see it: its text with only its own mark
+// left out, and where a mark may go.
+struct TMnemonicText {
+    QString Plain;          // the caption without its own mark or stray "&"
+    int Own = -1;           // the character its own mark stands before
+    std::vector<int> Picks; // positions a mark may go, best first, one per character
+    size_t Starts = 0;      // the first Starts picks start words
+    bool Skip = false;      // a line or an empty caption
+};
+
+QString FoldedChar(QChar c) {
+    return QString(c).toCaseFolded();
+}
+
+TMnemonicText ReadMnemonicText(const std::string& caption) {
+    TMnemonicText t;
+    if (caption.empty() || caption == "-") {
+        t.Skip = true;
+        return t;
+    }
+    const QString q = ToQString(caption);
+    qsizetype head = q.indexOf(QChar(8));
+    if (head < 0) head = q.size();
+    // Marks read as Qt reads them: "&&" a plain "&", "&" before a letter or
+    // digit a mnemonic (the first only), any other "&" taken out.
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const QChar c = q[i];
+        if (c != QChar('&') || i >= head) {
+            t.Plain += c;
+            continue;
+        }
+        if (i + 1 < head && q[i + 1] == QChar('&')) {
+            t.Plain += QStringLiteral("&&");
+            ++i;
+            continue;
+        }
+        if (i + 1 < head && q[i + 1].isLetterOrNumber() && t.Own < 0)
+            t.Own = static_cast<int>(t.Plain.size());
+    }
+    const qsizetype plainHead =
+        t.Plain.indexOf(QChar(8)) < 0 ? t.Plain.size() : t.Plain.indexOf(QChar(8));
+    // Where a mark may go: the starts of words (the first word's first), then
+    // every other letter or digit; a character only once.
+    std::vector<int> starts, others;
+    for (qsizetype i = 0; i < plainHead; ++i) {
+        const QChar c = t.Plain[i];
+        if (c == QChar('&')) {
+            ++i; // "&&"
+            continue;
+        }
+        if (!c.isLetterOrNumber()) continue;
+        const bool start = i == 0 || !t.Plain[i - 1].isLetterOrNumber();
+        (start ? starts : others).push_back(static_cast<int>(i));
+    }
+    std::vector<QString> seen;
+    for (const std::vector<int>* list : {&starts, &others}) {
+        for (int i : *list) {
+            const QString key = FoldedChar(t.Plain[i]);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            t.Picks.push_back(i);
+        }
+        if (list == &starts) t.Starts = t.Picks.size();
+    }
+    return t;
+}
+
+} // namespace
+
+std::vector<std::string> CaptionsWithMnemonics(const std::vector<std::string>& captions) {
+    const size_t n = captions.size();
+    std::vector<TMnemonicText> texts;
+    texts.reserve(n);
+    for (const std::string& c : captions)
+        texts.push_back(ReadMnemonicText(c));
+    std::vector<int> choice(n, -1);
+    std::vector<bool> fixed(n, false);
+    QHash<QString, size_t> taken; // character -> caption holding it
+    // Own marks first, in order.
+    for (size_t i = 0; i < n; ++i) {
+        TMnemonicText& t = texts[i];
+        if (t.Skip || t.Own < 0) continue;
+        const QString key = FoldedChar(t.Plain[t.Own]);
+        if (taken.contains(key)) continue;
+        taken.insert(key, i);
+        choice[i] = t.Own;
+        fixed[i] = true;
+    }
+    // Then each other caption its best free character: the start of a word
+    // where one is free (before any caption takes a character inside a
+    // word), else any; where none is free, a caption holding one of its
+    // characters moves to another of its own.
+    for (bool startsOnly : {true, false})
+        for (size_t i = 0; i < n; ++i) {
+            if (texts[i].Skip || choice[i] >= 0) continue;
+            const size_t count = startsOnly ? texts[i].Starts : texts[i].Picks.size();
+            for (size_t k = 0; k < count; ++k) {
+                const int pos = texts[i].Picks[k];
+                const QString key = FoldedChar(texts[i].Plain[pos]);
+                if (taken.contains(key)) continue;
+                taken.insert(key, i);
+                choice[i] = pos;
+                break;
+            }
+        }
+    QSet<QString> visited;
+    std::function<bool(size_t)> moveOver = [&](size_t i) {
+        for (int pos : texts[i].Picks) {
+            const QString key = FoldedChar(texts[i].Plain[pos]);
+            if (visited.contains(key)) continue;
+            visited.insert(key);
+            const auto holder = taken.constFind(key);
+            if (holder == taken.constEnd() || (!fixed[*holder] && moveOver(*holder))) {
+                taken.insert(key, i);
+                choice[i] = pos;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (texts[i].Skip || choice[i] >= 0 || texts[i].Picks.empty()) continue;
+        visited.clear();
+        moveOver(i);
+    }
+    std::vector<std::string> shown(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (texts[i].Skip) {
+            shown[i] = captions[i];
+            continue;
+        }
+        QString q = texts[i].Plain;
+        if (choice[i] >= 0) q.insert(choice[i], QChar('&'));
+        shown[i] = FromQString(q);
+    }
+    return shown;
+}
+
+std::string MnemonicOf(const std::string& caption) {
+    const QString q = ToQString(caption);
+    for (qsizetype i = 0; i + 1 < q.size(); ++i) {
+        if (q[i] == QChar(8)) break;
+        if (q[i] != QChar('&')) continue;
+        if (q[i + 1] == QChar('&')) {
+            ++i;
+            continue;
+        }
+        return q[i + 1].isLetterOrNumber() ? FromQString(FoldedChar(q[i + 1])) : std::string();
+    }
+    return std::string();
+}
+
+// ------------------------------------------------------------ item texts
+
 QString MenuItemQtText(const TMenuItem& item) {
-    std::string text = item.Caption();
+    return MenuItemQtText(item, item.Caption());
+}
+
+QString MenuItemQtText(const TMenuItem& item, const std::string& caption) {
+    std::string text = caption;
     bool column = false;
     for (char& c : text) {
         if (c == '\b') {
@@ -203,11 +370,11 @@ QMenu* TMenuView::EnsureSubmenu(TMenuItem* item) {
     return menu;
 }
 
-void TMenuView::Apply(QAction* action, TMenuItem* item) {
+void TMenuView::Apply(QAction* action, TMenuItem* item, const std::string& caption) {
     bool line = item->IsLine();
     action->setSeparator(line);
     // A line shows no text: some styles would draw the "-" beside it.
-    QString text = line ? QString() : MenuItemQtText(*item);
+    QString text = line ? QString() : MenuItemQtText(*item, caption);
     if (action->text() != text) action->setText(text);
     action->setEnabled(item->Enabled());
     action->setVisible(item->Visible());
@@ -238,12 +405,20 @@ void TMenuView::Apply(QAction* action, TMenuItem* item) {
 }
 
 void TMenuView::SyncWidget(QWidget* widget, TMenuItem* parent) {
+    // The mnemonics are those of the items shown.
+    std::vector<std::string> captions;
+    captions.reserve(parent->Count());
+    for (int i = 0; i < parent->Count(); ++i) {
+        const TMenuItem* item = parent->Items(i);
+        captions.push_back(item->Visible() ? item->Caption() : std::string());
+    }
+    const std::vector<std::string> shown = CaptionsWithMnemonics(captions);
     QList<QAction*> wanted;
     wanted.reserve(parent->Count());
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem* item = parent->Items(i);
         QAction* action = EnsureAction(item);
-        Apply(action, item);
+        Apply(action, item, item->Visible() ? shown[static_cast<size_t>(i)] : item->Caption());
         wanted.append(action);
     }
     if (widget->actions() == wanted) return;

@@ -2,7 +2,8 @@
 //
 // A TMenuView shows one menu: a QMenuBar (a form's bar) or a QMenu (a popup)
 // with one QAction per item, in the model's order, hidden items as invisible
-// actions; an item with sub-items gets a QMenu of its own, filled from the
+// actions, the visible ones with mnemonics unique within their menu
+// (CaptionsWithMnemonics); an item with sub-items gets a QMenu of its own, filled from the
 // model each time it is about to show. A change of the model schedules one
 // update of the bar (or popup) and of the submenus that are open; nothing is
 // rebuilt that did not change. The actions' check marks only mirror the
@@ -30,6 +31,8 @@ namespace kardeno {
 // right-aligned column); an item with a shortcut and no column of its own
 // gets "\t" and the shortcut's text.
 QString MenuItemQtText(const TMenuItem& item);
+// The same for the caption the item shows (its mnemonic given, Sync).
+QString MenuItemQtText(const TMenuItem& item, const std::string& caption);
 
 class TMenuView : public QObject, public detail::TMenuViewBase {
 public:
@@ -58,7 +61,7 @@ public:
 private:
     QAction* EnsureAction(TMenuItem* item);
     QMenu* EnsureSubmenu(TMenuItem* item);
-    void Apply(QAction* action, TMenuItem* item);
+    void Apply(QAction* action, TMenuItem* item, const std::string& caption);
     void SyncWidget(QWidget* widget, TMenuItem* parent);
     void DropStale();
     void SubmenuShowing(HMENU handle);

@@ -432,10 +432,48 @@ TButton::TButton(TComponent* AOwner) : TStdWinControl(AOwner) {
     SetBounds(0, 0, 75, 25);
 }
 
+namespace {
+
+// The push button Enter clicks: the focused one, else the Default ones.
+bool ShowsAsDefault(const TButton* b) {
+    const TForm* form = GetParentForm(b);
+    const TWinControl* focused = form ? form->ActiveControl() : nullptr;
+    if (focused && focused->IsPushButton()) return focused == b;
+    return b->Default();
+}
+
+// Shows each push button under parent as the default one or not.
+void ShowDefaultButtons(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!w) continue;
+        if (auto* b = dynamic_cast<TButton*>(w))
+            if (auto* q = static_cast<QPushButton*>(b->WidgetIfMade()))
+                q->setDefault(ShowsAsDefault(b));
+        ShowDefaultButtons(w);
+    }
+}
+
+} // namespace
+
+bool TButton::ShownAsDefault() const {
+    return ShowsAsDefault(this);
+}
+
 void TButton::SetDefault(bool value) {
     if (value == FDefault) return;
     FDefault = value;
-    if (auto* b = static_cast<QPushButton*>(WidgetIfMade())) b->setDefault(value);
+    if (auto* b = static_cast<QPushButton*>(WidgetIfMade())) b->setDefault(ShownAsDefault());
+}
+
+void TButton::DoEnter() {
+    TStdWinControl::DoEnter();
+    if (TForm* form = GetParentForm(this)) ShowDefaultButtons(form);
+}
+
+void TButton::DoExit() {
+    TStdWinControl::DoExit();
+    if (TForm* form = GetParentForm(this)) ShowDefaultButtons(form);
 }
 
 void TButton::Click() {
@@ -453,7 +491,7 @@ QWidget* TButton::CreateWidget() {
 }
 
 void TButton::InitWidget() {
-    static_cast<QPushButton*>(WidgetIfMade())->setDefault(FDefault);
+    static_cast<QPushButton*>(WidgetIfMade())->setDefault(ShownAsDefault());
     TStdWinControl::InitWidget();
 }
 

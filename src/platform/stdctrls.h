@@ -216,6 +216,8 @@ public:
     const char* ClassName() const override { return "TButton"; }
 
     // Enter clicks the default button of a form, Escape the cancel button.
+    // While a push button has the focus it is the one Enter clicks, and it
+    // shows as the default one in place of the Default button.
     bool Default() const { return FDefault; }
     void SetDefault(bool value);
     bool Cancel() const { return FCancel; }
@@ -235,8 +237,12 @@ protected:
     void InitWidget() override;
     void ApplyAppearance(QWidget* widget) override;
     void ApplyCaption(QWidget* widget) override;
+    void DoEnter() override;
+    void DoExit() override;
 
 private:
+    // Whether the widget shows as the default button now.
+    bool ShownAsDefault() const;
     bool FDefault = false;
     bool FCancel = false;
     int FModalResult = 0;

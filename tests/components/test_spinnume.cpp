@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -193,6 +194,31 @@ TEST_F(SpinEditTest, VisibleAndEnabledGoToTheParts) {
     s->SetEnabled(true);
     EXPECT_TRUE(s->Edit->Enabled());
     EXPECT_TRUE(s->SpinButton->Enabled());
+}
+
+// Tab passes over a spin edit whose edit is disabled or hidden: the focus
+// would rest on the container, showing nowhere.
+TEST_F(SpinEditTest, TabPassesOverASpinEditThatShowsNoEdit) {
+    auto* before = new TTestEdit(Host, "before");
+    before->SetTop(60);
+    TSpinNumberEdit* s = MakeSpin(0, 100, 50, 10);
+    auto* after = new TTestEdit(Host, "after");
+    after->SetTop(100);
+    for (auto hide : {std::function<void()>([s] { s->SetEnabled(false); }),
+                      std::function<void()>([s] { s->SetVisible(false); })}) {
+        s->SetEnabled(true);
+        s->SetVisible(true);
+        hide();
+        EXPECT_FALSE(s->CanFocus());
+        before->SetFocus();
+        PressKey(Host->Widget(), Qt::Key_Tab, {}, "\t");
+        EXPECT_EQ(Host->ActiveControl(), after);
+    }
+    s->SetEnabled(true);
+    s->SetVisible(true);
+    before->SetFocus();
+    PressKey(Host->Widget(), Qt::Key_Tab, {}, "\t");
+    EXPECT_TRUE(s->Edit->Focused());
 }
 
 TEST_F(SpinEditTest, TypedValueCommitsWhenTheEditLosesTheFocus) {

@@ -155,6 +155,34 @@ TEST_F(GeneratorRestart, TheWholeSettingAtMinus20dBComesBackAsLeft) {
     EXPECT_EQ(Shown(), left) << Describe(Shown());
 }
 
+// The window widened to its keypad (Shift and the period key) comes back
+// widened after hiding and after a new start, and narrowed as it was left;
+// the keypad shows what is typed.
+TEST_F(GeneratorRestart, TheWidenedWindowComesBackAsLeft) {
+    OpenGenerator();
+    EXPECT_FALSE(FunctionGenerator->Expanded()) << "narrow on a fresh start";
+    FunctionGenerator->HandleEntryKey(190, 1); // Shift and the period key
+    ASSERT_TRUE(FunctionGenerator->Expanded());
+    const int wide = FunctionGenerator->Width();
+    Type({68, 109, 49}); // an offset entry: minus, 1
+    EXPECT_EQ(FunctionGenerator->EntryText(), "-1");
+    Type({27});
+    MainWindow->GeneratorButton->Press(); // hidden
+    ASSERT_FALSE(FunctionGenerator->Visible());
+    OpenGenerator();
+    EXPECT_TRUE(FunctionGenerator->Expanded()) << "after hiding";
+    ExitAndStartAgain();
+    OpenGenerator();
+    EXPECT_TRUE(FunctionGenerator->Expanded()) << "after a new start";
+    EXPECT_NEAR(FunctionGenerator->Width(), wide, 8); // within a frame
+    EXPECT_TRUE(FunctionGenerator->Button_Enter->Visible());
+    FunctionGenerator->ExpandButtonClick(FunctionGenerator->ExpandButton);
+    ExitAndStartAgain();
+    OpenGenerator();
+    EXPECT_FALSE(FunctionGenerator->Expanded());
+    EXPECT_LT(FunctionGenerator->Width(), wide);
+}
+
 TEST_F(GeneratorRestart, AWaveformFileComesBackWithItsSetting) {
     // A stored measurement of 1024 samples on the 2 V range at 50 kHz.
     const std::string base = TempDir + "/wave";

@@ -3,7 +3,10 @@
 #include "support_core.h"
 
 #include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/buttons.h"
 #include "platform/forms.h"
+#include "platform/stdctrls.h"
 
 #include <QLineEdit>
 #include <QToolTip>
@@ -598,6 +601,139 @@ TEST_F(Input, TabOrderDecidesTheTabSequence) {
         order.push_back(f.FocusName());
     }
     EXPECT_EQ(order, (std::vector<std::string>{"E", "B", "Cancel", "E"}));
+}
+
+// From a radio button the arrows go round the radio buttons of its parent
+// (past the other controls there), checking the one they reach; the radio
+// buttons of another parent are another group.
+TEST_F(Input, ArrowsGoRoundTheRadioButtonsOfTheirParentAndCheckThem) {
+    auto* form = ShownForm(300, 200);
+    Log log;
+    std::vector<TRadioButton*> radios;
+    for (int i = 0; i < 3; ++i) {
+        auto* r = NewChild<TRadioButton>(form, form, ("R" + std::to_string(i)).c_str());
+        r->SetBounds(10, 10 + 20 * i, 100, 17);
+        r->OnClick = [&log, i](TObject*) { log.push_back("click " + std::to_string(i)); };
+        radios.push_back(r);
+        if (i == 0) NewChild<TButton>(form, form, "Between")->SetBounds(120, 10, 75, 25);
+    }
+    auto* box = NewChild<TGroupBox>(form, form, "Box");
+    box->SetBounds(10, 80, 200, 60);
+    auto* other = NewChild<TRadioButton>(form, box, "Other");
+    other->SetBounds(10, 20, 100, 17);
+    other->SetChecked(true);
+    radios[0]->SetChecked(true);
+    radios[0]->SetFocus();
+    log.clear();
+    std::vector<std::string> path;
+    for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up}) {
+        PressKey(form->Widget(), key);
+        path.push_back(form->ActiveControl()->Name());
+    }
+    EXPECT_EQ(path, (std::vector<std::string>{"R1", "R2", "R0", "R2"}));
+    EXPECT_TRUE(radios[2]->Checked());
+    EXPECT_FALSE(radios[0]->Checked());
+    EXPECT_TRUE(other->Checked()) << "another group";
+    EXPECT_EQ(log, (Log{"click 1", "click 2", "click 0", "click 2"}));
+    // A lone radio button keeps the focus.
+    other->SetFocus();
+    PressKey(form->Widget(), Qt::Key_Down);
+    EXPECT_EQ(form->ActiveControl(), other);
+    form->Free();
+}
+
+// On a form without a windowed control to focus, Tab, Shift+Tab and the
+// arrows move a mark among its speed buttons that have TabStop (visible and
+// enabled ones, in rows from the top and from the left), and Space and Enter
+// press the marked one as a click does.
+TEST_F(Input, TheKeyboardReachesTheSpeedButtonsOfAFormWithoutWindowedControls) {
+    auto* form = ShownForm(400, 100);
+    Log log;
+    auto button = [&](const char* name, int left, int group) {
+        auto* b = NewChild<TSpeedButton>(form, form, name);
+        b->SetBounds(left, 10, 50, 40);
+        b->SetTabStop(true);
+        b->SetGroupIndex(group);
+        b->SetAllowAllUp(true);
+        b->OnClick = [&log, b](TObject*) {
+            log.push_back(b->Name() + (b->Down() ? " down" : " click"));
+        };
+        return b;
+    };
+    // Made in another order than they stand.
+    button("C", 210, 0);
+    TSpeedButton* a = button("A", 10, 1);
+    TSpeedButton* b = button("B", 110, 0);
+    TSpeedButton* off = button("Off", 310, 0);
+    off->SetEnabled(false);
+    button("NoStop", 160, 0)->SetTabStop(false);
+    EXPECT_EQ(form->KeyMarkedButton(), nullptr) << "nothing marked before the first key";
+    std::vector<std::string> marks;
+    for (auto [key, mods] : std::initializer_list<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Right, {}},
+             {Qt::Key_Down, {}},
+             {Qt::Key_Backtab, Qt::ShiftModifier},
+             {Qt::Key_Left, {}}}) {
+        PressKey(form->Widget(), key, mods);
+        marks.push_back(form->KeyMarkedButton() ? form->KeyMarkedButton()->Name() : "none");
+    }
+    EXPECT_EQ(marks, (std::vector<std::string>{"A", "B", "C", "A", "C", "B"}));
+    // The mark: a dotted frame inside the marked button only.
+    TBitmap shot;
+    PaintTo(form, &shot);
+    auto frameDots = [&](TSpeedButton* x) {
+        int n = 0;
+        for (int i = 3; i < x->Width() - 3; i += 2)
+            n += shot.Canvas->Pixels(x->Left() + i, x->Top() + 3) == ColorToRGB(clBtnText);
+        return n;
+    };
+    EXPECT_GT(frameDots(b), 10);
+    EXPECT_EQ(frameDots(a), 0);
+    log.clear();
+    PressKey(form->Widget(), Qt::Key_Space, {}, " ");
+    PressKey(form->Widget(), Qt::Key_Left);
+    PressKey(form->Widget(), Qt::Key_Return, {}, "\r");
+    PressKey(form->Widget(), Qt::Key_Space, {}, " ");
+    EXPECT_EQ(log, (Log{"B click", "A down", "A click"}));
+    EXPECT_FALSE(a->Down());
+    // A freed button leaves no mark behind.
+    a->Free();
+    EXPECT_EQ(form->KeyMarkedButton(), nullptr);
+    // With a windowed control to focus, Tab goes to it instead.
+    auto* edit = NewChild<TEdit>(form, form, "Edit");
+    edit->SetBounds(10, 60, 100, 21);
+    edit->SetTabStop(true);
+    PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
+    EXPECT_EQ(form->ActiveControl(), edit);
+    EXPECT_EQ(form->KeyMarkedButton(), nullptr);
+    form->Free();
+}
+
+// A window shows the focus of its controls from the first key typed in it,
+// and at once when it becomes active while the keyboard is in use; a mouse
+// press ends that use.
+TEST_F(Input, TheFocusShowsOnceTheKeyboardIsUsed) {
+    KeyForm f;
+    f.Edit->SetFocus();
+    ClickAt(f.Form, TPoint(20, 45));
+    EXPECT_FALSE(f.W()->testAttribute(Qt::WA_KeyboardFocusChange));
+    PressKey(f.W(), Qt::Key_Tab, {}, "\t");
+    EXPECT_TRUE(f.W()->testAttribute(Qt::WA_KeyboardFocusChange));
+    // A dialog opened by a key shows its focus at once.
+    auto* dialog = ShownForm();
+    NewChild<TButton>(dialog, dialog, "Ok")->SetBounds(10, 10, 75, 25);
+    dialog->SetActive(true);
+    EXPECT_TRUE(dialog->Widget()->testAttribute(Qt::WA_KeyboardFocusChange));
+    dialog->Free();
+    // One opened after a click does not.
+    ClickAt(f.Form, TPoint(20, 45));
+    auto* clicked = ShownForm();
+    NewChild<TButton>(clicked, clicked, "Ok")->SetBounds(10, 10, 75, 25);
+    clicked->SetActive(true);
+    EXPECT_FALSE(clicked->Widget()->testAttribute(Qt::WA_KeyboardFocusChange));
+    clicked->Free();
 }
 
 } // namespace

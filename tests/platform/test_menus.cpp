@@ -202,6 +202,55 @@ TEST(MenuModel, ChangesAnywhereInTheTreeCountAndShortCutsClick) {
     EXPECT_EQ(saves, 1);
 }
 
+// One menu's captions and what it shows.
+struct TMnemonicCase {
+    const char* Name;
+    std::vector<std::string> Captions;
+    std::vector<std::string> Shown;
+};
+
+TEST(MenuModel, EveryMenuShowsMnemonicsOfItsOwnNoTwoAlike) {
+    const std::vector<TMnemonicCase> cases{
+        {"own marks kept, a later clash gives way",
+         {"&File", "&Measure", "&Horizontal", "&Help"},
+         {"&File", "&Measure", "&Horizontal", "H&elp"}},
+        {"word starts before letters inside words",
+         {"Ch1", "Ch2", "Help"},
+         {"&Ch1", "Ch&2", "&Help"}},
+        {"the first word, then the others",
+         {"Save settings", "Save image", "Open settings"},
+         {"&Save settings", "Save &image", "&Open settings"}},
+        {"case-blind", {"&a", "&A", "Area"}, {"&a", "A", "A&rea"}},
+        {"as many as can be: an earlier caption moves to another letter",
+         {"ab", "a"},
+         {"a&b", "&a"}},
+        {"an own mark never moves", {"&a", "a"}, {"&a", "a"}},
+        {"digits are characters too", {"10 kHz", "1 kHz"}, {"&10 kHz", "1 &kHz"}},
+        {"a stray mark goes, a doubled one stays plain", {"A& B", "R&&D"}, {"&A B", "&R&&D"}},
+        {"nothing from the right-hand column", {"Run\bF5", "F"}, {"&Run\bF5", "&F"}},
+        {"lines and empty captions take nothing", {"-", "", "-"}, {"-", "", "-"}},
+        {"letters beyond ASCII, folded",
+         {"\xC3\x9C"
+          "bersicht",
+          "\xC3\xBC"
+          "ber"},
+         {"&\xC3\x9C"
+          "bersicht",
+          "\xC3\xBC"
+          "&ber"}},
+    };
+    for (const TMnemonicCase& c : cases) {
+        const std::vector<std::string> shown = CaptionsWithMnemonics(c.Captions);
+        EXPECT_EQ(shown, c.Shown) << c.Name;
+    }
+    EXPECT_EQ(MnemonicOf("H&elp"), "e");
+    EXPECT_EQ(MnemonicOf("R&&D"), "");
+    EXPECT_EQ(MnemonicOf("&\xC3\x9C"
+                         "ber"),
+              "\xC3\xBC");
+    EXPECT_EQ(MnemonicOf("Run\b&F5"), "");
+}
+
 // ------------------------------------------------------------------ Qt view
 
 class Menus : public test::CoreFixture {};
@@ -261,9 +310,9 @@ TEST_F(Menus, ActionsMirrorTheItems) {
     QMenu* qmenu = view->PopupMenu();
     ASSERT_EQ(qmenu->actions().size(), 5);
     std::vector<ActionState> want = {
-        {"50.00MHz\tmax 20.00\xC2\xB5s", true, false, true, false},
+        {"&50.00MHz\tmax 20.00\xC2\xB5s", true, false, true, false},
         {"", true, false, true, true}, // a line shows no "-" beside it
-        {"A&&B", true, true, true, false},
+        {"&A&&B", true, true, true, false},
         {"&Off", false, false, true, false},
         {"Save\tCtrl+S", false, false, false, false}, // Qt disables what it hides
     };
@@ -277,7 +326,7 @@ TEST_F(Menus, ActionsMirrorTheItems) {
     amp->SetChecked(false);
     EXPECT_TRUE(qmenu->actions()[1]->isSeparator());
     Application.ProcessMessages();
-    EXPECT_EQ(StateOf(qmenu->actions()[1]), (ActionState{"Line", true, false, true, false}));
+    EXPECT_EQ(StateOf(qmenu->actions()[1]), (ActionState{"&Line", true, false, true, false}));
     EXPECT_FALSE(qmenu->actions()[2]->isChecked());
     // Structure: a moved and a freed item.
     root->Remove(freq);
@@ -352,7 +401,7 @@ TEST_F(Menus, BarSubmenusAskTheFormFirstThenClickThenShowTheModel) {
     ASSERT_EQ(sub->actions().size(), 3);
     EXPECT_TRUE(sub->actions()[0]->menu() != nullptr);
     EXPECT_FALSE(sub->actions()[1]->isVisible());
-    EXPECT_EQ(StateOf(sub->actions()[2]), (ActionState{"Offset 2", true, true, true, false}));
+    EXPECT_EQ(StateOf(sub->actions()[2]), (ActionState{"&Offset 2", true, true, true, false}));
     // Nested submenus ask too.
     form->Log.clear();
     QMenu* nested = MenuViewOf(bar)->SubmenuOf(range);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -487,6 +488,32 @@ TEST_F(StdCtrls, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
     test::PressKey(Form->Widget(), Qt::Key_Escape);
     EXPECT_EQ(Form->ModalResult(), mrCancel);
     EXPECT_EQ(log, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+// The push button that has the focus is the one Enter clicks, and the only
+// one shown as the default; without a push button focused, the Default one
+// shows so.
+TEST_F(StdCtrls, TheFocusedPushButtonShowsAsTheDefaultOne) {
+    auto* edit = Make<TEdit>();
+    auto* ok = Make<TButton>();
+    auto* other = Make<TButton>();
+    ok->SetDefault(true);
+    std::vector<std::string> log;
+    ok->OnClick = [&](TObject*) { log.push_back("ok"); };
+    other->OnClick = [&](TObject*) { log.push_back("other"); };
+    Form->Show();
+    auto shown = [](TButton* b) { return static_cast<QPushButton*>(b->Widget())->isDefault(); };
+    edit->SetFocus();
+    EXPECT_TRUE(shown(ok));
+    EXPECT_FALSE(shown(other));
+    other->SetFocus();
+    EXPECT_FALSE(shown(ok));
+    EXPECT_TRUE(shown(other));
+    test::PressKey(Form->Widget(), Qt::Key_Return);
+    edit->SetFocus();
+    EXPECT_TRUE(shown(ok));
+    EXPECT_FALSE(shown(other));
+    EXPECT_EQ(log, (std::vector<std::string>{"other"}));
 }
 
 TEST_F(StdCtrls, KeysReachTheEditThroughItsOnKeyPress) {

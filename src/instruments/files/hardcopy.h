@@ -301,9 +301,12 @@ int32_t ClampToRange(int32_t value, int32_t low, int32_t high, bool& clamped);
 bool ClipSegment(TPoint& a, TPoint& b, const TRect& clip);
 
 // A memo's box on the page: x, y the corner, w, h the measured text block
-// (widest line and lines x line height) before the shape's scaling.
+// (widest line and lines x line height) before the shape's scaling. A box
+// reaching past the clip rectangle is moved inside it, so that its text
+// prints whole; one wider or higher than the clip rectangle stays and is
+// clamped to it (drawn as a plain rectangle of the clamped corners).
 struct TMemoBox {
-    int32_t x = 0, y = 0, w = 0, h = 0; // scaled, unclamped
+    int32_t x = 0, y = 0, w = 0, h = 0; // scaled, moved inside where it fits
     TRect Clamped;                      // corners clamped to the clip rectangle
     bool bClamped = false;
 };

@@ -211,11 +211,16 @@ TMemoBox MemoBoxFor(int shape, int32_t x, int32_t y, int32_t textWidth, int32_t 
         m.w = PageRound(1.7L * textWidth);
         m.h = PageRound(1.5L * textHeight);
     }
+    // A box that reaches past an edge of the plot moves inside, so that its
+    // text prints whole (the page's memo takes more of the plot than the
+    // window's); only one larger than the plot is cut to it.
+    if (m.w <= clip.Width()) m.x = std::clamp(m.x, clip.Left, clip.Right - m.w);
+    if (m.h <= clip.Height()) m.y = std::clamp(m.y, clip.Top, clip.Bottom - m.h);
     bool clamped = false;
-    m.Clamped.Left = ClampToRange(x, clip.Left, clip.Right, clamped);
-    m.Clamped.Top = ClampToRange(y, clip.Top, clip.Bottom, clamped);
-    m.Clamped.Right = ClampToRange(x + m.w, clip.Left, clip.Right, clamped);
-    m.Clamped.Bottom = ClampToRange(y + m.h, clip.Top, clip.Bottom, clamped);
+    m.Clamped.Left = ClampToRange(m.x, clip.Left, clip.Right, clamped);
+    m.Clamped.Top = ClampToRange(m.y, clip.Top, clip.Bottom, clamped);
+    m.Clamped.Right = ClampToRange(m.x + m.w, clip.Left, clip.Right, clamped);
+    m.Clamped.Bottom = ClampToRange(m.y + m.h, clip.Top, clip.Bottom, clamped);
     m.bClamped = clamped;
     return m;
 }
@@ -862,8 +867,6 @@ void DrawCommentMemos(TCanvas* canvas) {
     for (size_t n = 1; n <= memos->MemoCount(); ++n) {
         const TSampleCommentMemo* memo = memos->GetMemo(n);
         if (!memo) continue;
-        const int32_t x = PageRound(sx * memo->ShapeLeft()) + ox;
-        const int32_t y = PageRound(sy * memo->ShapeTop()) + oy;
         const TStrings& lines = *memo->Caption();
         const int count = lines.Count();
         std::string widest;
@@ -877,8 +880,10 @@ void DrawCommentMemos(TCanvas* canvas) {
         }
         tw = std::max(tw, 0);
         const int32_t lh = canvas->TextHeight(widest);
-        const TMemoBox box = MemoBoxFor(memo->Shape(), x, y, tw, count * lh, clip);
-        const int32_t w = box.w, h = box.h;
+        const TMemoBox box =
+            MemoBoxFor(memo->Shape(), PageRound(sx * memo->ShapeLeft()) + ox,
+                       PageRound(sy * memo->ShapeTop()) + oy, tw, count * lh, clip);
+        const int32_t x = box.x, y = box.y, w = box.w, h = box.h;
         if (colour) {
             canvas->Pen->Color = memo->ShapePen()->Color;
             canvas->Font->SetColor(memo->ShapePen()->Color);
@@ -905,8 +910,9 @@ void DrawCommentMemos(TCanvas* canvas) {
                 const int32_t lw = canvas->TextWidth(lines[j]);
                 const int32_t tx = x + w / 2 - lw / 2;
                 const int32_t ty = y + (j + 1) * gap + j * lh;
-                const TRect r(std::max(tx, clip.Left + 1), std::max(ty, clip.Top + 1),
-                              std::min(tx + lw, clip.Right - 1),
+                // Cut at the plot's edges only, not at the measured width: a
+                // printer may set the text a little wider than measured.
+                const TRect r(clip.Left + 1, std::max(ty, clip.Top + 1), clip.Right - 1,
                               std::min(ty + lh, clip.Bottom - 1));
                 if (!r.IsEmpty()) canvas->TextRect(r, tx, ty, lines[j]);
             }

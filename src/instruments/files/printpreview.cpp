@@ -10,7 +10,10 @@
 #include "platform/keys.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace kardeno {
 
@@ -33,6 +36,33 @@ TRect PreviewPaintBoxRect(int cw, int ch, int pageWidth, int pageHeight) {
     if ((ch - 60) * ratio > cw - 40) return Bounds(20, 40, cw - 40, PageRound((cw - 40) / ratio));
     return Bounds(20, 40, PageRound((ch - 60) * ratio), ch - 60);
 }
+
+TRect PreviewOpeningBounds(const TRect& a) {
+    const int mx = a.Width() / 20, my = a.Height() / 20;
+    return TRect(a.Left + mx, a.Top + my, a.Right - mx, a.Bottom - my);
+}
+
+namespace {
+
+// The work area of the screen that shows most of r (the primary screen's
+// when none does).
+TRect WorkAreaUnder(const TRect& r) {
+    const std::vector<TRect> areas = Screen.WorkAreas();
+    if (areas.empty()) return Screen.WorkAreaRect();
+    const TRect* best = &areas.front();
+    int64_t most = 0;
+    for (const TRect& a : areas) {
+        const int64_t w = std::min(r.Right, a.Right) - std::max(r.Left, a.Left);
+        const int64_t h = std::min(r.Bottom, a.Bottom) - std::max(r.Top, a.Top);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            best = &a;
+        }
+    }
+    return *best;
+}
+
+} // namespace
 
 TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("PreviewForm");
@@ -57,6 +87,9 @@ TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     }
     CancelButton = NewChild<TSpeedButton>(this, Panel1, "CancelButton");
     CancelButton->SetBounds(104, 1, 96, 28);
+    // Tab and the arrows reach both buttons, Space and Enter press them.
+    PrintButton->SetTabStop(true);
+    CancelButton->SetTabStop(true);
     CancelButton->OnClick = [this](TObject* s) { CancelButtonClick(s); };
     PaintBox1 = NewChild<TPaintBox>(this, this, "PaintBox1");
     PaintBox1->SetBounds(20, 40, 100, 100);
@@ -64,6 +97,7 @@ TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     Button1->SetVisible(false);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnResize = [this](TObject* s) { FormResize(s); };
@@ -85,6 +119,14 @@ TPreviewForm::~TPreviewForm() {
 
 void TPreviewForm::FormCreate(TObject*) {
     bLandscape = true;
+}
+
+void TPreviewForm::FormShow(TObject*) {
+    if (FShownBefore) return;
+    FShownBefore = true;
+    // Nearly the whole screen of the window printed (the active one).
+    const TForm* over = Screen.ActiveForm();
+    SetBoundsRect(PreviewOpeningBounds(WorkAreaUnder(over ? over->BoundsRect() : BoundsRect())));
 }
 
 void TPreviewForm::FormActivate(TObject*) {

@@ -1,7 +1,9 @@
 // The print preview: the hard-copy page of an instrument window on the
 // screen, in a paint box with the proportions of the printed sheet in the
 // orientation of the printer set-up (a landscape A-series sheet until the
-// first page is shown).
+// first page is shown). It opens nearly as large as the screen it is shown
+// on, so that the page's text can be read, and the page grows and shrinks
+// with the window; a size the user gave it stays for the next preview.
 #pragma once
 
 #include "platform/buttons.h"
@@ -25,6 +27,9 @@ TRect PreviewPaintBoxRect(int clientWidth, int clientHeight);
 // with the sheet's proportions; a sheet without a size is the landscape
 // A-series one.
 TRect PreviewPaintBoxRect(int clientWidth, int clientHeight, int pageWidth, int pageHeight);
+// The preview's outer frame at its first showing: the work area of its
+// screen less a twentieth of it at each side.
+TRect PreviewOpeningBounds(const TRect& workArea);
 
 class TPreviewForm : public TForm {
 public:
@@ -40,6 +45,7 @@ public:
     TButton* Button1;
 
     void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
     void FormActivate(TObject* Sender);
     void FormPaint(TObject* Sender);
     void FormResize(TObject* Sender);
@@ -62,6 +68,7 @@ public:
 private:
     int FSheetWidth = 0;
     int FSheetHeight = 0;
+    bool FShownBefore = false;
 };
 
 extern TPreviewForm* PreviewForm;

@@ -16,8 +16,10 @@ TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift) {
     };
     switch (key) {
     case kEntryKeyBack:
-        if (!t.empty()) t.pop_back();
-        if (t.empty()) t = "0";
+        if (t.size() > 1)
+            t.pop_back();
+        else
+            t.assign(1, '0');
         break;
     case kEntryKeyEnter:
         r.Action = TEntryAction::Commit;
@@ -33,7 +35,7 @@ TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift) {
         if (!t.empty() && t[0] == '-')
             t.erase(0, 1);
         else
-            t.insert(0, "-");
+            t = "-" + t;
         break;
     case 46:  // Delete
     case 110: // numeric-pad point
@@ -41,7 +43,7 @@ TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift) {
         break;
     case 48:
     case 96:
-        if (t != "0") t += '0';
+        if (t != "0" && t != "-0") t += '0';
         break;
     case kEntryKeyAmplitude:
         r.Action = TEntryAction::StartAmplitude;
@@ -67,8 +69,9 @@ TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift) {
     default:
         if ((key >= 49 && key <= 57) || (key >= 97 && key <= 105)) {
             const char digit = static_cast<char>('0' + (key >= 97 ? key - 96 : key - 48));
-            if (t == "0")
-                t = std::string(1, digit);
+            // A digit takes the place of a lone 0, after its sign.
+            if (t == "0" || t == "-0")
+                t.back() = digit;
             else
                 t += digit;
         }

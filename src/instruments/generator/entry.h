@@ -47,12 +47,13 @@ struct TEntryKey {
     TEntryAction Action = TEntryAction::None;
 };
 
-// One key on the typed text: Backspace deletes the last character ("" becomes
-// "0"); Insert, the numeric-pad minus and the keyboard's minus (without
-// Shift) toggle a leading "-"; Delete, the
+// One key on the typed text, which reads as typed: Backspace deletes the
+// last character ("" becomes "0"); Insert, the numeric-pad minus
+// and the keyboard's minus (without Shift) toggle a leading "-"; Delete, the
 // numeric-pad point and the period key append "." once; a digit (main row or
-// numeric pad) replaces the text "0" or is appended, 0 is not appended to
-// "0". The other keys leave the text and name what they do.
+// numeric pad) replaces the 0 of the text "0" or "-0" or is appended, 0 is
+// not appended to "0" or "-0". The other keys leave the text and name what
+// they do.
 TEntryKey EntryKey(std::string_view text, uint16_t key, bool shift);
 
 // The entry state a start action begins (kEntryIdle for other actions).

@@ -42,6 +42,10 @@ constexpr int kSelectGroup = 4;
 constexpr int kSweepStartGroup = 5;
 constexpr int kPresetGroup = 6;
 
+// The window's outer width without and with the keypad and presets.
+constexpr int kNarrowWidth = 501;
+constexpr int kWideWidth = 684;
+
 // Keypad key codes.
 constexpr uint16_t kKeyBack = kEntryKeyBack;
 constexpr uint16_t kKeyEnter = kEntryKeyEnter;
@@ -95,7 +99,7 @@ TFunctionGenerator::TFunctionGenerator(TComponent* AOwner) : TForm(AOwner) {
     SetKeyPreview(true);
     Font()->SetName("Arial");
     Font()->SetHeight(-12);
-    SetBounds(100, 100, 501, 334);
+    SetBounds(100, 100, kNarrowWidth, 334);
     CreateControls();
     // The settings exist from construction on: the launcher reaches them
     // before and after the window's own creation steps.
@@ -427,6 +431,14 @@ void TFunctionGenerator::FormShow(TObject*) {
     if (hw && hw->bGeneratorPresent) {
         SetFullFunctions();
         AmplitudeScale[3]->SetVisible(FMaxAmplitude > 10);
+        // Widened as it was left, also in an earlier run.
+        if (!FExpandedRead) {
+            FExpandedRead = true;
+            const TLauncherServices* s = LauncherServices();
+            if (s && s->asApplicationSetting)
+                FKeepExpanded = s->asApplicationSetting->bGeneratorExpanded();
+        }
+        if (FKeepExpanded) SetExpanded(true);
     } else {
         SetSquareOnly();
     }
@@ -660,7 +672,7 @@ void TFunctionGenerator::SetFullFunctions() {
     BurstCountEdit->SetBounds(8 + w + 8, 16, 2 * w, 18);
     BurstStartButton->SetBounds(8 + w + 8 + 2 * w + 8, 16, w, 18);
 
-    SetBounds(Left(), Top(), 501, 334);
+    SetBounds(Left(), Top(), kNarrowWidth, 334);
     const TKX520* hw = Driver();
     if (hw && hw->bHasTriggeredGenerator)
         TriggeredBox->SetBounds(BurstGroup->Left(), BurstGroup->Top() + BurstGroup->Height() + 8,
@@ -764,7 +776,10 @@ void TFunctionGenerator::ExpandButtonClick(TObject*) {
 
 void TFunctionGenerator::SetExpanded(bool on) {
     FExpanded = on;
-    SetWidth(on ? 684 : 501);
+    FKeepExpanded = on;
+    if (const TLauncherServices* s = LauncherServices(); s && s->asApplicationSetting)
+        s->asApplicationSetting->SetbGeneratorExpanded(on);
+    SetWidth(on ? kWideWidth : kNarrowWidth);
     ExpandButton->SetCaption(on ? "<" : ">");
     ShowKeypadArea(on && !FSquareOnly);
 }

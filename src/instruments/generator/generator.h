@@ -261,7 +261,8 @@ private:
     TOwnSpeedButton* SelectButtonOf(uint8_t state) const;
     void LoadWaveform(const std::string& name);
     TColor Blink(TColor present) const;
-    // Widens the window to its keypad and presets, or narrows it again.
+    // Widens the window to its keypad and presets, or narrows it again; the
+    // window shows so again when it is shown next, also after a restart.
     void SetExpanded(bool on);
     // The keypad, select buttons, presets, and burst and triggered start
     // (those as the instrument has them) shown or hidden.
@@ -278,6 +279,10 @@ private:
     uint16_t FOffsetHalfRange = 2048;
     bool FSquareOnly = false;
     bool FExpanded = false;
+    // The widened window as the user left it, over hiding and restarts (the
+    // program settings keep it; read at the first showing).
+    bool FKeepExpanded = false;
+    bool FExpandedRead = false;
     TGeneratorPresets FPresets{};
     std::string FEntryText = "0";
     Extended FEntryValue = 0, FEntryMin = 0, FEntryMax = 0;

@@ -375,6 +375,11 @@ TNumberLimits OffsetLimits(Extended sensitivity, Extended gain, bool spectrum) {
     return {-reach, reach};
 }
 
+Extended DecibelsPerOffsetVolt(Extended sensitivity, Extended gain) {
+    const Extended k = 40 / (gain * sensitivity);
+    return std::isfinite(k) && k > 0 ? k : 0;
+}
+
 TNumberLimits GainLimits() {
     return {MinDisplayGain, MaxDisplayGain};
 }
@@ -1142,14 +1147,21 @@ void ChannelAdjustMenuItemClickHandler(TObject* Sender) {
         TNumberLimits limits =
             OffsetLimits(settings.GetSensitivity(ch),
                          spectrum ? settings.GetSpectrumGain(ch) : settings.GetGain(ch), spectrum);
-        request.Prompt = AppTextN(9169);
-        request.MinValue = limits.Min;
-        request.MaxValue = limits.Max;
-        request.Value = spectrum ? settings.GetSpectrumOffset(ch) : settings.GetOffset(ch);
+        // Asked in the unit of the axis: decibels on a spectrum's dB axis.
+        const Extended perVolt =
+            spectrum && settings.GetAxisType(ch) != 0
+                ? DecibelsPerOffsetVolt(settings.GetSensitivity(ch), settings.GetSpectrumGain(ch))
+                : 0;
+        const Extended scale = perVolt > 0 ? perVolt : 1;
+        request.Prompt = AppTextN(perVolt > 0 ? 58200 : 9169);
+        request.MinValue = limits.Min * scale;
+        request.MaxValue = limits.Max * scale;
+        request.Value =
+            (spectrum ? settings.GetSpectrumOffset(ch) : settings.GetOffset(ch)) * scale;
         if (spectrum) request.CenteredOver = MenuContext.Spectrum;
         if (!AskChannelNumber(request)) break;
         if (spectrum)
-            settings.SetSpectrumOffset(ch, request.Value);
+            settings.SetSpectrumOffset(ch, request.Value / scale);
         else
             settings.SetOffset(ch, request.Value);
         break;

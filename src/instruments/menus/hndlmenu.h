@@ -74,6 +74,11 @@ struct TNumberLimits {
 // Signal offset: +-(sensitivity x gain) when gain >= 1, else +-sensitivity;
 // the spectrum's reaches half as far again above a gain of 1.
 TNumberLimits OffsetLimits(Extended sensitivity, Extended gain, bool spectrum);
+// On a spectrum's decibel axis the signal offset moves the trace by
+// 40 / (gain x sensitivity) dB per volt (the axis shows 80 / gain dB, and an
+// offset of twice the sensitivity moves the trace across all of it); 0 where
+// that has no value. The offset dialog asks in these decibels there.
+Extended DecibelsPerOffsetVolt(Extended sensitivity, Extended gain);
 // Signal gain: MinDisplayGain .. MaxDisplayGain.
 TNumberLimits GainLimits();
 // Units per volt and units offset.

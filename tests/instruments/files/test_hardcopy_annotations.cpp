@@ -475,7 +475,7 @@ TEST_F(HardCopyScopeHost, MemosOfEachShape) {
     ASSERT_GT(wm, 0);
     const long double sx = 727.0L / wm, sy = 324.0L / hm;
     const TSampleCommentMemo* rect = AddMemo({"Rise", "time"}, stRectangle, 20, 30);
-    // Reaches past the right edge: a plain rectangle of the clamped corners.
+    // Reaches past the right edge: moved inside, whole.
     const TSampleCommentMemo* ellipse = AddMemo({"Peak"}, stEllipse, wm - 20, 60);
     // Another shape: text, no outline.
     const TSampleCommentMemo* other = AddMemo({"Note"}, stCircle, 100, 100);
@@ -495,25 +495,26 @@ TEST_F(HardCopyScopeHost, MemosOfEachShape) {
     const TPoint p1 = corner(rect);
     const int w1 = PageRound(1.4L * m.TextWidth("Rise")), h1 = PageRound(1.5L * 2 * lh);
     EXPECT_TRUE(Has(canvas, "Rectangle(" + At(p1.X, p1.Y) + "," + At(p1.X + w1, p1.Y + h1) + ")"));
-    // Line 2 centred, below two gaps and a line.
+    // Line 2 centred, below two gaps and a line; cut only at the plot's
+    // edges, one pixel inside them.
     const int gap = PageRound((h1 - 2 * lh) / 3.0L);
     const int tx = p1.X + w1 / 2 - m.TextWidth("time") / 2, ty = p1.Y + 2 * gap + lh;
-    EXPECT_TRUE(Has(canvas, "TextRect(" + At(tx, ty) + "," + At(tx + m.TextWidth("time"), ty + lh) +
-                                "," + At(tx, ty) + ",\"time\")"));
+    EXPECT_TRUE(Has(canvas, "TextRect(" + At(71, ty) + "," + At(796, ty + lh) + "," + At(tx, ty) +
+                                ",\"time\")"));
 
     const TPoint p2 = corner(ellipse);
     const int w2 = PageRound(1.7L * m.TextWidth("Peak")), h2 = PageRound(1.5L * lh);
     ASSERT_GT(p2.X + w2, 797);
-    EXPECT_TRUE(Has(canvas, "Rectangle(" + At(p2.X, p2.Y) + "," + At(797, p2.Y + h2) + ")"));
-    EXPECT_FALSE(Has(canvas, "Ellipse("));
-    // Its text clipped one pixel inside the clip rectangle.
-    const int t2 = p2.X + w2 / 2 - m.TextWidth("Peak") / 2;
-    ASSERT_GT(t2 + m.TextWidth("Peak"), 796);
-    EXPECT_TRUE(Has(canvas, "TextRect(" + At(t2, p2.Y + PageRound((h2 - lh) / 2.0L)) + ",796,"));
+    EXPECT_TRUE(Has(canvas, "Ellipse(" + At(797 - w2, p2.Y) + "," + At(797, p2.Y + h2) + ")"));
+    // Its text whole inside it.
+    const int t2 = 797 - w2 + w2 / 2 - m.TextWidth("Peak") / 2;
+    EXPECT_LT(t2 + m.TextWidth("Peak"), 796);
+    EXPECT_TRUE(Has(canvas, "TextRect(" + At(71, p2.Y + PageRound((h2 - lh) / 2.0L)) + ",796," +
+                                At(p2.Y + PageRound((h2 - lh) / 2.0L) + lh, t2) + ","));
 
     const TPoint p3 = corner(other);
     EXPECT_FALSE(Has(canvas, "Rectangle(" + std::to_string(p3.X) + ","));
-    EXPECT_TRUE(Has(canvas, "TextRect(" + At(p3.X, p3.Y) + ","));
+    EXPECT_TRUE(Has(canvas, "TextRect(" + At(71, p3.Y) + ",796," + At(p3.Y + lh, p3.X) + ","));
     const TPoint p4 = corner(round);
     const int h4 = PageRound(1.5L * lh);
     EXPECT_TRUE(Has(canvas, "RoundRect(" + At(p4.X, p4.Y) + "," +
@@ -554,14 +555,18 @@ TEST_F(HardCopyScopeHost, MemoPointersAndEndMarks) {
                                 At(head[1].X, head[1].Y) + "),(" + At(head[2].X, head[2].Y) +
                                 "))"));
 
-    // A pointer whose both ends lie outside is not drawn, nor its end mark.
+    // A memo placed beyond the plot (as a file may place it) moves inside
+    // with its text; its pointer is cut at the plot's edge, and the end mark
+    // outside is not drawn.
     memo->SetShapeLeft(wm + 50);
     memo->SetLineWidth(-wm - 200);
     canvas.Clear();
     DrawCommentMemos(&canvas);
-    EXPECT_FALSE(Has(canvas, "LineTo("));
+    EXPECT_TRUE(Has(canvas, "Rectangle(" + At(797 - w, y) + "," + At(797, y + h) + ")"));
+    EXPECT_TRUE(Has(canvas, "TextRect("));
+    EXPECT_TRUE(Has(canvas, "MoveTo(" + At(797, y + h / 2) + ")"));
+    EXPECT_TRUE(Has(canvas, "LineTo("));
     EXPECT_FALSE(Has(canvas, "Polygon("));
-    EXPECT_FALSE(Has(canvas, "TextRect(")); // the clamped box has no inside
 }
 
 // Whole pages of the three windows on the recording canvas.

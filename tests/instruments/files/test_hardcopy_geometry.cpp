@@ -159,13 +159,19 @@ TEST(HardCopyGeometry, MemoBoxesSidesAndArrowHeads) {
     b = MemoBoxFor(stCircle, 100, 150, 50, 20, clip);
     EXPECT_EQ(b.w, 50);
     EXPECT_EQ(b.h, 20);
-    // An ellipse reaching past the right edge: its corners clamped.
+    // An ellipse reaching past the right edge moves inside, whole, and so
+    // does one past the bottom left corner.
     b = MemoBoxFor(stEllipse, 760, 150, 50, 20, clip);
+    EXPECT_FALSE(b.bClamped);
+    EXPECT_EQ(b.x, 797 - 85);
+    EXPECT_EQ(b.Clamped, TRect(712, 150, 797, 180));
+    b = MemoBoxFor(stRectangle, 50, 430, 50, 20, clip);
+    EXPECT_EQ(TPoint(b.x, b.y), TPoint(70, 437 - 30));
+    EXPECT_FALSE(b.bClamped);
+    // Wider than the plot: it stays, its corners clamped.
+    b = MemoBoxFor(stRectangle, 100, 150, 600, 20, clip);
     EXPECT_TRUE(b.bClamped);
-    EXPECT_EQ(b.Clamped, TRect(760, 150, 797, 180));
-    // Wholly outside: a box with no inside.
-    b = MemoBoxFor(stRectangle, 900, 150, 50, 20, clip);
-    EXPECT_TRUE(b.Clamped.IsEmpty());
+    EXPECT_EQ(b.Clamped, TRect(100, 150, 797, 180));
 
     EXPECT_EQ(MemoSideMiddle(spLeft, 10, 20, 31, 11), TPoint(10, 25));
     EXPECT_EQ(MemoSideMiddle(spTop, 10, 20, 31, 11), TPoint(25, 20));

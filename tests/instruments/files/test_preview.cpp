@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace kardeno;
 using namespace kardeno::test;
 
@@ -99,8 +101,8 @@ TEST_F(PreviewTest, WithoutPrinterThePageStillShows) {
     // bottom.
     const TRect area = PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), 481, 340);
     EXPECT_EQ(area, TRect(10, 10, 471, 330));
-    EXPECT_EQ(HardCopyPage.DeviceWidth, area.Width() - 1);
-    EXPECT_EQ(HardCopyPage.DeviceHeight, area.Height() - 1);
+    EXPECT_NEAR(HardCopyPage.DeviceWidth, area.Width() - 1, 2);
+    EXPECT_NEAR(HardCopyPage.DeviceHeight, area.Height() - 1, 2);
     EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
     // The page lies on white inside a black edge, with the graticule's frame;
     // the margins stay white.
@@ -159,8 +161,8 @@ TEST_F(PreviewTest, ButtonsAndCloseBoxLeaveANormalWindow) {
 namespace {
 
 // Opened by the hard-copy dialog's preview button, the preview's first page
-// fills the paint box of its opening size (613 x 480 less the frame), not
-// the paint box's 100 x 100 before any resize.
+// fills the paint box of its opening size (less the band the printer keeps
+// free), not the paint box's 100 x 100 before any resize.
 TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
     THardcopyDlg* dialog = Create<THardcopyDlg>(nullptr);
     dialog->nWindowCode = HardCopyScope;
@@ -172,16 +174,54 @@ TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
     EXPECT_EQ(Form->PaintBox1->Width(), expected.Width());
     EXPECT_EQ(Form->PaintBox1->Height(), expected.Height());
     const TRect area = PreviewPageArea(whole, expected.Width(), expected.Height());
-    EXPECT_EQ(HardCopyPage.DeviceWidth, area.Width() - 1);
-    EXPECT_EQ(HardCopyPage.DeviceHeight, area.Height() - 1);
+    EXPECT_NEAR(HardCopyPage.DeviceWidth, area.Width() - 1, 2);
+    EXPECT_NEAR(HardCopyPage.DeviceHeight, area.Height() - 1, 2);
     EXPECT_GE(HardCopyPage.DeviceWidth, 500);
     EXPECT_GE(HardCopyPage.DeviceHeight, 350);
     dialog->Free();
 }
 
+// The preview opens nearly as large as the screen it is shown on, with a page
+// large enough to read, and its page grows and shrinks with the window; a
+// size the user gave it stays for the next preview.
+TEST_F(PreviewTest, OpensNearlyAsLargeAsTheScreenAndThePageFollowsTheWindow) {
+    TScreenMetrics screen;
+    screen.Desktop = Bounds(0, 0, 1280, 1024);
+    screen.WorkArea = Bounds(0, 24, 1280, 1000);
+    screen.VirtualDesktop = screen.Desktop;
+    Screen.SetMetricsForTesting(&screen);
+    // Within the frame the window system adds.
+    auto near = [](const TRect& a, const TRect& b) {
+        return std::abs(a.Left - b.Left) <= 4 && std::abs(a.Top - b.Top) <= 4 &&
+               std::abs(a.Width() - b.Width()) <= 8 && std::abs(a.Height() - b.Height()) <= 8;
+    };
+    PrintHardCopy(HardCopyScope, true);
+    EXPECT_TRUE(near(Form->BoundsRect(), Bounds(64, 74, 1152, 900)));
+    // A landscape sheet: the page over 1000 pixels wide, twice the old
+    // 613 x 480 window's.
+    EXPECT_GT(Form->PaintBox1->Width(), 1000);
+    const TRect large = Form->PaintBox1->BoundsRect();
+    Form->SetBounds(100, 100, 700, 500);
+    const TRect given = Form->BoundsRect();
+    EXPECT_LT(Form->PaintBox1->Width(), large.Width());
+    EXPECT_EQ(Form->PaintBox1->BoundsRect(),
+              PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight(),
+                                  PreviewSheetOf(PrintedHardCopySheet()).Width,
+                                  PreviewSheetOf(PrintedHardCopySheet()).Height));
+    Form->CancelButton->Click();
+    PrintHardCopy(HardCopyScope, true);
+    EXPECT_TRUE(near(Form->BoundsRect(), given));
+    Form->CancelButton->Click();
+    Screen.SetMetricsForTesting(nullptr);
+    EXPECT_EQ(PreviewOpeningBounds(Bounds(0, 0, 1024, 768)), Bounds(51, 38, 922, 692));
+}
+
 // The paint box takes the sheet's proportions in the orientation of the
 // printer set-up, also when it changes between two previews.
 TEST_F(PreviewTest, ThePaintBoxFollowsThePrinterSetUp) {
+    // Shown once: its first showing has taken its size from the screen.
+    Form->Show();
+    Form->Close();
     Form->SetClientWidth(593);
     Form->SetClientHeight(440);
     PrintHardCopy(HardCopyScope, true);

@@ -22,35 +22,39 @@ struct KeyCase {
 TEST(EntryKey, KeyTable) {
     using A = TEntryAction;
     const KeyCase cases[] = {
-        {"7", {8}, false, "0", A::None},              // Backspace to empty
-        {"12", {8}, false, "1", A::None},             //
-        {"0", {48}, false, "0", A::None},             // 0 on "0"
-        {"0", {96}, false, "0", A::None},             //
-        {"5", {48}, false, "50", A::None},            //
-        {"0", {53}, false, "5", A::None},             // a digit replaces "0"
-        {"5", {46}, false, "5.", A::None},            // Delete appends "."
-        {"5", {110, 110}, false, "5.", A::None},      // a second "." refused
-        {"5.2", {190}, false, "5.2", A::None},        //
-        {"5", {190}, false, "5.", A::None},           // period key alone
-        {"12", {45}, false, "-12", A::None},          // Insert
-        {"-12", {109}, false, "12", A::None},         // numeric-pad minus
-        {"12", {189}, false, "-12", A::None},         // the keyboard's minus
-        {"-12", {189}, false, "12", A::None},         //
-        {"12", {189}, true, "12", A::None},           // Shift: not a minus
-        {"0", {103}, false, "7", A::None},            // numeric-pad 7
-        {"0", {55}, false, "7", A::None},             // main-row 7
-        {"1", {105, 57, 97}, false, "1991", A::None}, //
-        {"0", {190}, true, "0", A::Widen},            // Shift+period
-        {"0", {188}, true, "0", A::Narrow},           // Shift+comma
-        {"3", {188}, false, "3", A::None},            // comma alone: nothing
-        {"3", {13}, false, "3", A::Commit},           //
-        {"3", {27}, false, "3", A::Cancel},           //
-        {"3", {67}, false, "3", A::Cancel},           // C
-        {"3", {65}, false, "3", A::StartAmplitude},   //
-        {"3", {68}, false, "3", A::StartOffset},      //
-        {"3", {70}, false, "3", A::StartFrequency},   //
-        {"3", {83}, false, "3", A::StartSymmetry},    //
-        {"3", {112}, false, "3", A::None},            // another key
+        {"7", {8}, false, "0", A::None},               // Backspace to empty
+        {"12", {8}, false, "1", A::None},              //
+        {"0", {48}, false, "0", A::None},              // 0 on "0"
+        {"0", {96}, false, "0", A::None},              //
+        {"5", {48}, false, "50", A::None},             //
+        {"0", {53}, false, "5", A::None},              // a digit replaces "0"
+        {"5", {46}, false, "5.", A::None},             // Delete appends "."
+        {"5", {110, 110}, false, "5.", A::None},       // a second "." refused
+        {"5.2", {190}, false, "5.2", A::None},         //
+        {"5", {190}, false, "5.", A::None},            // period key alone
+        {"12", {45}, false, "-12", A::None},           // Insert
+        {"-12", {109}, false, "12", A::None},          // numeric-pad minus
+        {"12", {189}, false, "-12", A::None},          // the keyboard's minus
+        {"-12", {189}, false, "12", A::None},          //
+        {"12", {189}, true, "12", A::None},            // Shift: not a minus
+        {"0", {109, 49}, false, "-1", A::None},        // a sign, then a digit: as typed
+        {"0", {189, 48, 48}, false, "-0", A::None},    // no 0 after a lone 0
+        {"0", {189, 110, 53}, false, "-0.5", A::None}, //
+        {"-5", {8, 52}, false, "-4", A::None},         // Backspace keeps the sign
+        {"0", {103}, false, "7", A::None},             // numeric-pad 7
+        {"0", {55}, false, "7", A::None},              // main-row 7
+        {"1", {105, 57, 97}, false, "1991", A::None},  //
+        {"0", {190}, true, "0", A::Widen},             // Shift+period
+        {"0", {188}, true, "0", A::Narrow},            // Shift+comma
+        {"3", {188}, false, "3", A::None},             // comma alone: nothing
+        {"3", {13}, false, "3", A::Commit},            //
+        {"3", {27}, false, "3", A::Cancel},            //
+        {"3", {67}, false, "3", A::Cancel},            // C
+        {"3", {65}, false, "3", A::StartAmplitude},    //
+        {"3", {68}, false, "3", A::StartOffset},       //
+        {"3", {70}, false, "3", A::StartFrequency},    //
+        {"3", {83}, false, "3", A::StartSymmetry},     //
+        {"3", {112}, false, "3", A::None},             // another key
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(std::string(c.Start) + " key " + std::to_string(c.Keys.back()));

@@ -593,6 +593,46 @@ TEST_F(ChannelCommands, NumberDialogsOfEachItemAndWindow) {
     EXPECT_DOUBLE_EQ(DialogRequests[1].MaxValue, 4);
 }
 
+// On a decibel axis the spectrum's offset is asked in decibels: the axis
+// shows 80 / gain dB, and an offset of twice the range moves the trace
+// across it.
+TEST_F(ChannelCommands, TheSpectrumAsksItsOffsetInTheUnitOfItsAxis) {
+    StartUp({.Channels = 2});
+    S().SetSensitivity(2, 4);
+    S().SetSpectrumGain(2, 2);
+    S().SetSpectrumOffset(2, 1);
+    S().SetAxisType(2, 1);
+    Answer(true, [](TMenuDialogRequest& r) { r.Value = -10; });
+    ChannelAdjustMenuItemClickHandler(SpectrumBar({3, 4}));
+    ASSERT_EQ(DialogRequests.size(), 1u);
+    EXPECT_EQ(DialogRequests[0].Prompt, "a58200");
+    EXPECT_DOUBLE_EQ(DialogRequests[0].MinValue, -60); // +-12 V at 5 dB a volt
+    EXPECT_DOUBLE_EQ(DialogRequests[0].MaxValue, 60);
+    EXPECT_DOUBLE_EQ(DialogRequests[0].Value, 5);
+    EXPECT_DOUBLE_EQ(S().GetSpectrumOffset(2), -2);
+    // The axis's labels move by the decibels the offset moved: from 5 dB to
+    // -10 dB, 15 dB.
+    TVertAxisScale scale;
+    scale.AxisMode = SpectrumAxisMode;
+    scale.AxisType = atLog;
+    scale.Sensitivity = 4;
+    scale.Gain = 2;
+    scale.Offset = 1;
+    const Extended before = ComputeVertAxisLabels(scale).Centre;
+    scale.Offset = S().GetSpectrumOffset(2);
+    EXPECT_NEAR(ComputeVertAxisLabels(scale).Centre - before, 15, 1e-9);
+
+    // A linear axis and the oscilloscope keep volts.
+    S().SetAxisType(2, 0);
+    DialogRequests.clear();
+    ChannelAdjustMenuItemClickHandler(SpectrumBar({3, 4}));
+    ChannelAdjustMenuItemClickHandler(Bar({3, 4}));
+    ASSERT_EQ(DialogRequests.size(), 2u);
+    EXPECT_EQ(DialogRequests[0].Prompt, "a9169");
+    EXPECT_DOUBLE_EQ(DialogRequests[0].Value, -2);
+    EXPECT_EQ(DialogRequests[1].Prompt, "a9169");
+}
+
 TEST_F(ChannelCommands, AnswersGoToTheChannelOfTheMenu) {
     StartUp({.Channels = 4});
     S().SetSensitivity(3, 4);

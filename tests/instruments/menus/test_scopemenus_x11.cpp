@@ -57,13 +57,14 @@ TEST_F(ScopeMenusOnScreen, SampleFrequencySubmenuFromTheBar) {
     // The first line: the frequency, and the record's time right-aligned.
     TMenuItem* first = Bar({6, 0, 0});
     EXPECT_EQ(first->Caption(), "50.00MHz\bmax 20.00\xC2\xB5s");
-    EXPECT_EQ(frequencies->actions()[0]->text().toStdString(), "50.00MHz\tmax 20.00\xC2\xB5s");
+    // Shown with a mnemonic of its own.
+    EXPECT_EQ(frequencies->actions()[0]->text().toStdString(), "&50.00MHz\tmax 20.00\xC2\xB5s");
     // The user-defined item is the last one shown.
     QAction* lastShown = nullptr;
     for (QAction* action : frequencies->actions())
         if (action->isVisible()) lastShown = action;
     ASSERT_NE(lastShown, nullptr);
-    EXPECT_EQ(lastShown->text().toStdString(), "User defined\xE2\x80\xA6");
+    EXPECT_EQ(lastShown->text().toStdString(), "&User defined\xE2\x80\xA6");
 
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("scope_sample_frequency_menu.png"))));

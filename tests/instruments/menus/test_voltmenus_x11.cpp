@@ -9,6 +9,7 @@
 #include "platform/menus_qt.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -46,7 +47,13 @@ TEST_F(VoltMenusOnScreen, ChannelOneMenuShowsItsItemsWithoutTheConnector) {
     ASSERT_NE(channel, nullptr);
     ASSERT_TRUE(channel->isVisible());
 
-    // What the user sees: the items in order, separators as lines.
+    // What the user sees: the items in order, separators as lines, each
+    // caption with a mnemonic.
+    auto unmarked = [](std::string text) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '&') text.erase(i, 1);
+        return text;
+    };
     std::vector<std::string> shown;
     int separators = 0;
     for (QAction* action : channel->actions()) {
@@ -55,16 +62,18 @@ TEST_F(VoltMenusOnScreen, ChannelOneMenuShowsItsItemsWithoutTheConnector) {
             ++separators;
             continue;
         }
-        shown.push_back(action->text().toStdString());
+        EXPECT_FALSE(QKeySequence::mnemonic(action->text()).isEmpty())
+            << action->text().toStdString();
+        shown.push_back(unmarked(action->text().toStdString()));
     }
     EXPECT_EQ(separators, 2);
     ASSERT_EQ(shown.size(), 7u);
-    EXPECT_EQ(shown[0], VoltBar({2, 0})->Caption());
-    EXPECT_EQ(shown[1], VoltBar({2, 1})->Caption());
-    EXPECT_EQ(shown[2], VoltBar({2, 2})->Caption());
-    EXPECT_EQ(shown[3], VoltBar({2, 5})->Caption());
+    EXPECT_EQ(shown[0], unmarked(VoltBar({2, 0})->Caption()));
+    EXPECT_EQ(shown[1], unmarked(VoltBar({2, 1})->Caption()));
+    EXPECT_EQ(shown[2], unmarked(VoltBar({2, 2})->Caption()));
+    EXPECT_EQ(shown[3], unmarked(VoltBar({2, 5})->Caption()));
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(shown[4 + d], VoltBar({2, 7 + d})->Caption());
+        EXPECT_EQ(shown[4 + d], unmarked(VoltBar({2, 7 + d})->Caption()));
     for (const std::string& text : shown)
         EXPECT_EQ(text.find("Gebruik"), std::string::npos) << text;
     EXPECT_FALSE(view->ActionOf(VoltBar({2, 3}))->isVisible());
