@@ -1319,6 +1319,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             replaced.insert(replaced.end(), faulty.begin(), faulty.end());
         }
         // The values windows, the measurement settings and the sections.
+        windows.RecordBeingReplaced();
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();
         for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
