@@ -234,6 +234,8 @@ TEST_F(RecorderRanges, EraseAsksFirstAndLeavesNothingToSaveOrPrint) {
             continue;
         }
         EXPECT_EQ(Trans->Caption().find('('), std::string::npos) << Trans->Caption();
+        EXPECT_EQ(Trans->ReadoutBar->GetText(4), "") << "the erased record's date";
+        EXPECT_EQ(Trans->ReadoutBar->GetText(5), "") << "the erased record's time";
         // Nothing to save or print, whichever way.
         int dialogs = 0;
         const auto print = [&](const std::function<void()>& way) {

@@ -944,6 +944,9 @@ void TTrans::EraseButtonClick(TObject* Sender) {
         hw->lRecordedSamples = 0;
     }
     Display->HorAxis->SetLabelFormat(afSampleTime);
+    // The read-out's date and time were the erased record's start.
+    ReadoutBar->SetText(4, "");
+    ReadoutBar->SetText(5, "");
     DrawSignals();
     if (s) s->SetrmReferenceMode(rmNone);
     for (int t = 5; t <= 8; ++t)
