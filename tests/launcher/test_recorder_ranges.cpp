@@ -14,6 +14,8 @@
 #include "components/readout.h"
 #include "components/scrolbar.h"
 #include "components/vertaxis.h"
+#include "core/appset.h"
+#include "core/global.h"
 #include "core/settings.h"
 #include "dialogs/compdisp.h"
 #include "instruments/files/hardcopy.h"
@@ -211,6 +213,13 @@ TEST_F(RecorderRanges, EraseAsksFirstAndLeavesNothingToSaveOrPrint) {
         Trans->CommentButton->Click();
         ASSERT_EQ(Trans->Display->MemoComponent->MemoCount(), 1u);
         const TTraceBuffer trace = Trans->Display->GraphDisplay->TraceData[1];
+        // The memo's box and pointer: a memo that moved would leave its
+        // pointer drawn where it was as well.
+        const auto memoPlace = [] {
+            const TCommentMemo* m = Trans->Display->MemoComponent->GetMemo(1);
+            return std::vector<int>{m->ShapeLeft(), m->ShapeTop(), m->LineWidth(), m->LineHeight()};
+        };
+        const std::vector<int> memoBefore = memoPlace();
         Dialogs.Boxes.clear();
         Dialogs.Answers.push_back(agree ? IDOK : IDCANCEL);
         // A question asked another way is refused (and fails below).
@@ -224,6 +233,7 @@ TEST_F(RecorderRanges, EraseAsksFirstAndLeavesNothingToSaveOrPrint) {
         EXPECT_EQ(Trans->Display->MemoPaintBox->Visible(), !agree);
         if (!agree) {
             EXPECT_TRUE(Trans->HoldsRecord());
+            EXPECT_EQ(memoPlace(), memoBefore);
             EXPECT_NE(Trans->Caption().find("record.dat"), std::string::npos) << Trans->Caption();
             const TTraceBuffer& now = Trans->Display->GraphDisplay->TraceData[1];
             for (int c = 1; c <= Trans->Display->GraphDisplay->Width() - 1; ++c)
@@ -354,13 +364,30 @@ TEST_F(RecorderRanges, AStoppedRecordKeepsItsLengthEverywhere) {
     int32_t gw = HardCopyLayout.GraticuleWidth;
     ComputeTraceColumns(1);
     EXPECT_NEAR(lastColumn(HardCopyColumns(), gw - 1), (gw - 2) * n / 1000.0, 3);
-    // The file: 1000 positions, the measured ones and no sample after them.
-    const std::string file = TempDir + "/stopped.dat";
-    Dialogs.AnswerFile(file);
-    MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
-    Application.ProcessMessages();
-    const std::string settingsFile = ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
-    EXPECT_EQ(TIniFile(settingsFile).ReadInteger("Horizontal", "RecordLength", 0), 1000);
+    // The file, binary and text: 1000 positions, the measured ones and no
+    // sample after them; opened again, it shows the same.
+    for (const TFileType layout : {ftBinary, ftASCII}) {
+        SCOPED_TRACE(layout == ftBinary ? "binary" : "text");
+        Main->asApplicationSetting->SetftDataFileType(layout);
+        const std::string file = TempDir + (layout == ftBinary ? "/stopped.dat" : "/stopped.txt");
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
+        Application.ProcessMessages();
+        const std::string settingsFile = ChangeFileExt(file, "." + Main->Texts->AppTextAt(5424));
+        EXPECT_EQ(TIniFile(settingsFile).ReadInteger("Horizontal", "RecordLength", 0), 1000);
+        Dialogs.AnswerFile(file);
+        MenuItemAt(Trans->MainMenu->Items(), {0, 6})->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes[0].Text;
+        const uint16_t* ch1 = Main->Hardware->ChannelData[1];
+        int32_t held = 0;
+        for (int32_t i = 0; i < 1000; ++i)
+            if (ch1[i] != kNoSample) held = i + 1;
+        EXPECT_EQ(held, n) << "the last sample held";
+        EXPECT_EQ(Trans->ShownRecordLength(), 1000);
+        EXPECT_EQ(Trans->ReadoutBar->GetText(1), "1000" + Main->Texts->AppTextAt(7013));
+        EXPECT_NEAR(lastColumn(graph->TraceData[1], screenColumns), screenColumns * n / 1000.0, 2);
+    }
     // Channel 2 after the record: its axis, no trace, on screen and page.
     MenuItemAt(Trans->MainMenu->Items(), {1, 4})->Click(); // Measure > Ch1 and Ch2
     Application.ProcessMessages();
