@@ -33,6 +33,7 @@
 #include "platform/recordingcanvas.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
+#include "platform/usbdevice.h"
 #include "support_launcher.h"
 
 #include <gtest/gtest.h>
@@ -301,14 +302,31 @@ TEST_F(RecorderRanges, EraseAsksFirstAndLeavesNothingToSaveOrPrint) {
     }
 }
 
+// On the simulated instrument on LPT1 and over USB.
+class StoppedRecord : public RecorderRanges, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        RecorderRanges::SetUp();
+        UsbAccess().ForgetSettings();
+        if (std::string(GetParam()) == "USB")
+            WriteIni(
+                "[Common]\nInterface=USB\n[Hardware]\nSimulator=On\nSimulatorConnection=USB\n");
+    }
+    void TearDown() override {
+        RecorderRanges::TearDown();
+        UsbAccess().ForgetSettings();
+    }
+};
+
 // The oscilloscope measuring, then a recorder record of 1000 samples (Ch1)
 // stopped at 40 %: the record keeps its length, its unrecorded rest shows no
 // sample. The screen, the page and the saved file agree on 1000 samples with
 // the trace ending where the record stopped, and the oscilloscope comes back
 // with its own length and sample frequency. Channel 2, switched on after the
 // record, holds no sample of it: neither the screen nor the page draws it.
-TEST_F(RecorderRanges, AStoppedRecordKeepsItsLengthEverywhere) {
+TEST_P(StoppedRecord, KeepsItsLengthEverywhere) {
     StartProgram();
+    ASSERT_EQ(Main->Hardware->sInterface, GetParam());
     TSettings& live = *Main->Setting;
     Press(Main->ScopeButton, true);
     live.SetmMeasureMode(mCh12);
@@ -326,8 +344,13 @@ TEST_F(RecorderRanges, AStoppedRecordKeepsItsLengthEverywhere) {
     };
     Record();
     EachRecordTurn = nullptr;
-    const int32_t n = Main->Hardware->lRecordedSamples;
-    ASSERT_GE(n, 395);
+    // The samples the record holds: those the driver counts, but for the last
+    // ones its read-back may bring without a sample.
+    const int32_t counted = Main->Hardware->lRecordedSamples;
+    int32_t n = 0;
+    for (int32_t i = 0; i < counted; ++i)
+        if (Main->Hardware->ChannelData[1][i] != kNoSample) n = i + 1;
+    ASSERT_GE(n, 390);
     ASSERT_LE(n, 410);
     // The screen.
     EXPECT_EQ(Trans->ShownRecordLength(), 1000);
@@ -410,6 +433,8 @@ TEST_F(RecorderRanges, AStoppedRecordKeepsItsLengthEverywhere) {
     EXPECT_EQ(live.lRecordLength(), 2000);
     EXPECT_EQ(live.rSampleFrequency(), 50000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, StoppedRecord, ::testing::Values("LPT1", "USB"));
 
 // The recorder opens on its whole time axis each time: on a fresh home, after
 // the oscilloscope zoomed into its record, and after T and a zoom in the

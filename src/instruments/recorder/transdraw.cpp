@@ -105,13 +105,11 @@ TSampleSpan TransHeldSamples(std::span<const uint16_t> codes, int32_t indexOffse
     none.Last = -1;
     const int64_t size = std::ssize(codes);
     if (!recordedChannel || length <= 0 || indexOffset < 0 || indexOffset >= size) return none;
-    const auto last = static_cast<int32_t>(std::min<int64_t>(length, size - indexOffset) - 1);
-    if (recorded >= 0) {
-        TSampleSpan s;
-        s.First = 0;
-        s.Last = static_cast<int32_t>(std::min<int64_t>(last, int64_t{recorded} - indexOffset - 1));
-        return s;
-    }
+    auto last = static_cast<int32_t>(std::min<int64_t>(length, size - indexOffset) - 1);
+    // A record the driver counts ends at its count; its read-back may still
+    // bring no sample at the last positions counted, as a file would.
+    if (recorded >= 0)
+        last = static_cast<int32_t>(std::min<int64_t>(last, int64_t{recorded} - indexOffset - 1));
     return RecordSampleSpan(codes.data() + indexOffset, last, unfilled);
 }
 

@@ -73,10 +73,10 @@ struct TTransTraceSource {
 // The samples 0 .. length - 1 of a record that hold samples, sample i at
 // index i + indexOffset of codes (none beyond its end): none of a channel
 // the record was not measured on (recordedChannel false) or without codes;
-// the ones before index recorded of a record the driver counts (recorded >=
-// 0: one running, stopped or complete); otherwise (a record opened from a
-// file) all but the runs of kNoSample at its two ends and its first
-// `unfilled`.
+// of the ones before index recorded of a record the driver counts (recorded
+// >= 0: one running, stopped or complete), or of all of them (a record
+// opened from a file), all but the runs of kNoSample at the two ends and the
+// first `unfilled`.
 TSampleSpan TransHeldSamples(std::span<const uint16_t> codes, int32_t indexOffset, int32_t length,
                              int32_t recorded, int32_t unfilled, bool recordedChannel);
 

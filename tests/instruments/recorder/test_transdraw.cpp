@@ -288,8 +288,8 @@ TEST(TransDraw, TheTraceEndsAtTheLastMeasuredSample) {
 }
 
 // Which samples of a record hold samples: the driver's count of a record it
-// takes, the runs of no sample at the ends of an opened one, none of a
-// channel the record was not measured on.
+// takes, the runs of no sample at the ends of either, none of a channel the
+// record was not measured on.
 TEST(TransDraw, HeldSamplesOfARecord) {
     std::vector<uint16_t> codes(100, kNoSample);
     for (int i = 10; i < 60; ++i)
@@ -306,8 +306,10 @@ TEST(TransDraw, HeldSamplesOfARecord) {
         {"opened, its first 20 unfilled", &codes, 0, 100, -1, 20, true, 20, 59},
         {"opened, longer than the buffer", &codes, 0, 200, -1, 0, true, 10, 59},
         {"opened, no sample at all", &none, 0, 100, -1, 0, true, 0, -1},
-        {"stopped after 30", &codes, 0, 100, 30, 0, true, 0, 29},
-        {"running, 2 extra samples before it", &codes, 2, 100, 30, 0, true, 0, 27},
+        {"stopped after 30", &codes, 0, 100, 30, 0, true, 10, 29},
+        {"stopped after 65, the last read back without a sample", &codes, 0, 100, 65, 0, true, 10,
+         59},
+        {"running, 2 extra samples before it", &codes, 2, 100, 30, 0, true, 8, 27},
         {"a channel not measured", &codes, 0, 100, -1, 0, false, 0, -1},
         {"no length", &codes, 0, 0, -1, 0, true, 0, -1},
     };
