@@ -229,6 +229,12 @@ void PrepareInfo(TTextInfoDlg* info, const std::string& caption,
 void TMainWindow::PrintHardcopy(int instrument) {
     THardcopyDlg* dialog = HardcopyDlg;
     if (!dialog) return;
+    // An empty recorder has no record to print, as it has none to save.
+    if (instrument == dtTrans && Trans && !Trans->HoldsRecord()) {
+        Application.MessageBox(Texts->AppText<46200>(), Application.Title(),
+                               MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     dialog->nWindowCode = static_cast<uint8_t>(instrument);
     dialog->bTextPrint = false;
     TForm* over = instrument == dtScope      ? static_cast<TForm*>(Scope)

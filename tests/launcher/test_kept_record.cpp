@@ -489,5 +489,148 @@ TEST_F(KeptRecord, SpectrumCursorsOfAStartupFileComeBackAsStored) {
     }
 }
 
+// A measurement opened in the recorder after a record of another length and
+// interval, or none: a recorder file of 1000 samples 10 ms apart, one of
+// 65,520 samples 1 s apart, and an oscilloscope's file of 1000 samples at
+// 100 kHz (half of them before its trigger) are each shown on their own
+// time base: the time axis, the scroll range, the cursors' range and places
+// (as the file keeps them), the read-out and the page are the file's.
+TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
+    StartProgram();
+    TSettings& live = *Main->Setting;
+    // The oscilloscope's file, its whole record in view.
+    Press(Main->ScopeButton, true);
+    live.SetmMeasureMode(mCh1);
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(1000);
+    live.SetrHorGain(1);
+    live.SetlHorOffset(0);
+    Measure(500);
+    const std::string scopeFile = TempDir + "/scope.dat";
+    Dialogs.AnswerFile(scopeFile);
+    MenuItemAt(Scope->MainMenu->Items(), {0, 5})->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(FileExists(scopeFile));
+    Press(Main->ScopeButton, false);
+    // The recorder's files: a saved record's trio, with a record of the
+    // length and interval each needs (a slow sine) put in.
+    Press(Main->TransButton, true);
+    live.SetmMeasureMode(mCh1);
+    live.SetrTransSampleTime(0.001);
+    live.SetlRecordLength(50);
+    live.SetctTransCursorType(ctLargeCursors);
+    Application.ProcessMessages();
+    Record();
+    const std::string base = TempDir + "/base.dat";
+    const std::string baseSettings = SaveRecord(base);
+    const std::string ref = "." + Main->Texts->AppTextAt(5428);
+    const auto recorderFile = [&](const std::string& name, int32_t length, Extended interval) {
+        std::vector<uint16_t> ch1(static_cast<size_t>(length));
+        for (int32_t i = 0; i < length; ++i)
+            ch1[size_t(i)] = uint16_t(32767 + 16000 * std::sin(2 * M_PI * i / 100.0));
+        TDataFileContent c;
+        c.Kind = dtTrans;
+        c.RecordLength = length;
+        c.Sources[1] = ch1.data();
+        WriteFileAtomic(name, FormatBinaryDataFile(c));
+        WriteFileAtomic(SaveRecordSettingsName(name), FileBytes(baseSettings));
+        WriteFileAtomic(ChangeFileExt(name, ref), FileBytes(ChangeFileExt(base, ref)));
+        TIniFile ini(SaveRecordSettingsName(name));
+        ini.WriteString("Common", "DataFileType", "Binary");
+        ini.WriteInteger("Horizontal", "RecordLength", length);
+        ini.WriteInteger("Horizontal", "PostSamples", length);
+        ini.WriteFloat("Horizontal", "SampleFrequency", 1 / interval);
+        ini.WriteFloat("Transient Recorder", "Sampling time", interval);
+    };
+    recorderFile(TempDir + "/r1000.dat", 1000, 0.01);
+    recorderFile(TempDir + "/r65520.dat", 65520, 1);
+    // Each file keeps the recorder's cursors at a tenth and nine tenths.
+    const auto cursorsAt = [&](const std::string& name, int32_t length) {
+        TIniFile ini(SaveRecordSettingsName(name));
+        ini.WriteString("Transient Recorder", "CursorType", "Large");
+        ini.WriteInteger("Transient Recorder", "LeftCursorSampleNrCh1", length / 10);
+        ini.WriteInteger("Transient Recorder", "RightCursorSampleNrCh1", length - length / 10);
+    };
+    cursorsAt(TempDir + "/r1000.dat", 1000);
+    cursorsAt(TempDir + "/r65520.dat", 65520);
+    cursorsAt(scopeFile, 1000);
+
+    struct TBefore {
+        const char* What;
+        int32_t Length;
+        Extended Interval; // 0: no record
+    };
+    const TBefore befores[] = {{"no record", 0, 0},
+                               {"a 300 x 20 ms record", 300, 0.02},
+                               {"a 1000 x 1 ms record", 1000, 0.001}};
+    struct TOpened {
+        const char* What;
+        std::string File;
+        int32_t Length, PostSamples;
+        Extended Frequency;
+        const char *Interval, *FirstLabel, *LastLabel;
+    };
+    const TOpened files[] = {
+        {"recorder 1000 x 10 ms", TempDir + "/r1000.dat", 1000, 1000, 100, "10.00ms", "0s",
+         "10.00s"},
+        {"recorder 65,520 x 1 s", TempDir + "/r65520.dat", 65520, 65520, 1, "1.00s", "0s",
+         "65.52ks"},
+        {"oscilloscope 1000 at 100 kHz", scopeFile, 1000, 500, 100000, "10.00µs", "-5.00ms",
+         "5.00ms"},
+    };
+    for (const TBefore& before : befores) {
+        for (const TOpened& file : files) {
+            SCOPED_TRACE(std::string(before.What) + ", then " + file.What);
+            // The recorder opened afresh (its record erased), then the record
+            // before.
+            Press(Main->TransButton, false);
+            Press(Main->TransButton, true);
+            ASSERT_FALSE(Trans->HoldsRecord());
+            if (before.Interval > 0) {
+                live.SetmMeasureMode(mCh1);
+                live.SetrTransSampleTime(before.Interval);
+                live.SetlRecordLength(before.Length);
+                Application.ProcessMessages();
+                Record();
+                ASSERT_EQ(Trans->ShownRecordLength(), before.Length);
+            }
+            OpenRecord(file.File);
+            ASSERT_EQ(Dialogs.Boxes.size(), 0u) << Dialogs.Boxes[0].Text;
+            const THorizontalAxis* axis = Trans->Display->HorAxis;
+            EXPECT_NEAR(static_cast<double>(axis->SampleFrequency()), file.Frequency,
+                        file.Frequency * 1e-9);
+            EXPECT_EQ(axis->RecordLength(), file.Length);
+            EXPECT_EQ(axis->PostSamples(), file.PostSamples);
+            EXPECT_EQ(axis->Labels(0)->Caption(), file.FirstLabel);
+            EXPECT_EQ(axis->Labels(10)->Caption(), file.LastLabel);
+            EXPECT_EQ(Trans->ScrollBar->nMax(), file.Length);
+            const TVoltSampleCursors* cursors = Trans->Display->Cursors;
+            EXPECT_EQ(cursors->SamplesTotalHor(), file.Length);
+            EXPECT_EQ(cursors->LeftCursorSampleNr(), file.Length / 10);
+            EXPECT_EQ(cursors->RightCursorSampleNr(), file.Length - file.Length / 10);
+            const std::string interval = Trans->ReadoutBar->GetText(0);
+            const std::string length = Trans->ReadoutBar->GetText(1);
+            EXPECT_EQ(interval, file.Interval);
+            EXPECT_EQ(length, IntToStr(file.Length) + Main->Texts->AppTextAt(7013));
+            // The page: the read-out and the axis of the file.
+            const std::vector<std::string> page = HardCopyPageTexts(HardCopyTrans);
+            const auto printed = [&page](const std::string& text) {
+                for (const std::string& line : page)
+                    if (line.find("\"" + text + "\"") != std::string::npos) return true;
+                return false;
+            };
+            EXPECT_TRUE(printed(Main->Texts->MenuTextAt(5762) + " " + interval)) << interval;
+            EXPECT_TRUE(printed(Main->Texts->AppTextAt(4810) + length)) << length;
+            EXPECT_TRUE(printed(file.FirstLabel));
+            EXPECT_TRUE(printed(file.LastLabel));
+            // Saved from here, the record opens as it was.
+            SaveRecord(TempDir + "/again.dat");
+            OpenRecord(TempDir + "/again.dat");
+            EXPECT_EQ(Trans->ReadoutBar->GetText(0), file.Interval);
+            EXPECT_EQ(Trans->Display->HorAxis->Labels(10)->Caption(), file.LastLabel);
+        }
+    }
+}
+
 } // namespace
 } // namespace kardeno::test

@@ -168,6 +168,7 @@ TEST_F(Print, CancelEndsTheWait) {
 TEST_F(Print, APortThatStaysBusyEndsAfterItsLimit) {
     Spooler->Left = {0};
     Svc->PortReleased = [] { return false; };
+    Trans->lShownLength = 100; // the recorder shows a record
     uint64_t start = GetTickCount64();
     PrintWithPort(888, dtTrans);
     EXPECT_GE(GetTickCount64() - start, PrinterPortWaitLimitMs);

@@ -254,8 +254,14 @@ protected:
     // instrument shows (closed here by Escape).
     TKeyCase PrintRow(int instrument) {
         return {"Ctrl+P", Qt::Key_P, kCtrl,
-                [this] {
+                [this, instrument] {
                     Main->bPrinterAvailable = true;
+                    // An empty recorder has nothing to print: a short record.
+                    if (instrument == dtTrans && !Trans->HoldsRecord()) {
+                        S().SetrTransSampleTime(0.01L);
+                        S().SetlRecordLength(20);
+                        RecordFromStart();
+                    }
                     EscapeNextDialog(&ShownDialog);
                 },
                 [this, instrument] {

@@ -176,6 +176,10 @@ void RefreshOpenedDisplay(TCompleteDisplay* d) {
 
 } // namespace
 
+void TFileWindows::RecordBeingReplaced() {
+    if (Trans) Trans->RecordBeingReplaced();
+}
+
 void TFileWindows::RedrawOpenWindows() {
     TLauncherServices* s = LauncherServices();
     if (!s) return;

@@ -1364,6 +1364,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
             std::min(s->Hardware ? s->Hardware->lMaxRecordLength : 65520, SampleBufferWords - 1);
 
         // The values windows, the measurement settings and the sections.
+        windows.RecordBeingReplaced();
         std::vector<std::string> faulty;
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();

@@ -273,6 +273,10 @@ public:
     virtual void ShowStatusNote(int kind, const std::string& text);
     // The windows' own copies of the reference-present flags.
     virtual void GiveReferencePresent(const TBoundedArray<bool, 1, 4>& present);
+    // A measurement is about to be read into the sample buffers: a window
+    // that keeps the time base of the record it shows takes the one being
+    // read instead (until the redraw after the open).
+    virtual void RecordBeingReplaced();
     // Redraws the open instrument windows after an open.
     virtual void RedrawOpenWindows();
     // What the text-log import reads of the voltmeter's displays.

@@ -808,6 +808,14 @@ void ComputeTraceColumns(int kind) {
     } else {
         return;
     }
+    // A recorder's channel that its record was not measured on holds no
+    // sample of it, whatever its buffer holds.
+    if (l.WindowCode == HardCopyTrans) {
+        const auto measuredOn = [measured](int n) { return measured->bSourceActive()[n]; };
+        if (kind <= 4 && !measuredOn(kind)) in.Span = {0, -1};
+        if (kind == 9 && !measuredOn(1)) in.Span = {0, -1};
+        if (kind == 9 && !measuredOn(2)) in.Span2 = {0, -1};
+    }
     // A recorder's channels end at the record's last sample: the rest of a
     // stopped record and whatever lies past the record hold none.
     if (l.WindowCode == HardCopyTrans && (kind <= 4 || kind == 9) && sv.Hardware) {

@@ -630,6 +630,29 @@ void DrawTraceLegend(TCanvas* canvas, int kind) {
     canvas->Font->SetColor(oldFont);
 }
 
+namespace {
+
+// Whether a column of the trace computed last holds a sample: a trace
+// without any (a channel its record was not measured on) is neither drawn
+// nor labelled.
+bool TraceColumnsHoldSamples() {
+    const int32_t gw = L().GraticuleWidth;
+    EnsureColumns(HardCopyColumns(), gw);
+    const std::vector<int32_t>& col = HardCopyColumns();
+    for (int32_t i = 1; i <= gw - 1; ++i)
+        if (col[2 * static_cast<size_t>(i) - 1] != NoTraceColumn) return true;
+    return false;
+}
+
+// The trace computed last, and its label beside its last column when it
+// holds samples.
+void DrawLabelledTrace(TCanvas* canvas, int kind, const std::string& label) {
+    const int32_t row = DrawTraceColumns(canvas, kind);
+    if (TraceColumnsHoldSamples()) WriteLabel(canvas, label, row);
+}
+
+} // namespace
+
 int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
     const THardCopyLayout& l = L();
     const int32_t gl = l.GraticuleLeft, gw = l.GraticuleWidth;
@@ -1157,13 +1180,13 @@ void DrawHardCopy(TCanvas* canvas) {
             continue;
         }
         if (code == HardCopyScope && !live->GetShowChannel(n)) continue;
-        WriteLabel(canvas, "C" + std::to_string(n), DrawTraceColumns(canvas, n));
+        DrawLabelledTrace(canvas, n, "C" + std::to_string(n));
     }
     if ((code == HardCopyScope || code == HardCopyTrans) && live->mmMathMode() != mmNone &&
         live->mMeasureMode() != mXY && HardCopyDrawsMath(live->mmMathMode())) {
         DrawTraceLegend(canvas, 9);
         ComputeTraceColumns(9);
-        WriteLabel(canvas, "M", DrawTraceColumns(canvas, 9));
+        DrawLabelledTrace(canvas, 9, "M");
     }
     for (int r = 1; r <= 4; ++r) {
         if (!ReferenceInMode(live->rmReferenceMode(), r)) continue;
@@ -1177,7 +1200,7 @@ void DrawHardCopy(TCanvas* canvas) {
             DottedRow(canvas, at, xR);
             WriteLabel(canvas, "Ref", at.Y);
         } else {
-            WriteLabel(canvas, "R" + std::to_string(r), DrawTraceColumns(canvas, 4 + r));
+            DrawLabelledTrace(canvas, 4 + r, "R" + std::to_string(r));
         }
     }
     // Values, cursors, memos and the footer over the traces.

@@ -22,9 +22,11 @@
 #include "instruments/recorder/transview.h"
 #include "instruments/shared/drawing.h"
 #include "instruments/shared/peers.h"
+#include "instruments/shared/samplespan.h"
 #include "instruments/shared/scopeview.h"
 #include "menucore/menucore.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 
@@ -437,17 +439,37 @@ void TTrans::SetStartMoment(TDateTime moment) {
     ValuesWindow->StartMoment = moment;
 }
 
+void TTrans::RecordBeingReplaced() {
+    lShownLength = 0;
+    lShownPostSamples = 0;
+    rRecordSampleTime = 0;
+}
+
 void TTrans::TakeOpenedRecord() {
     const TSettings* s = Live();
     if (!s) return;
     TakeRecordTimeBase(*s);
+    // An oscilloscope's or spectrum analyzer's record runs on its sample
+    // frequency; the measurement (saved from here) takes it as its interval.
+    rRecordSampleTime =
+        OpenedRecordSampleTime(s->dtActiveDevice(), s->rTransSampleTime(), s->rSampleFrequency());
+    if (TSettings* m = L() ? L()->MeasurementSetting : nullptr; m && rRecordSampleTime > 0)
+        m->SetrTransSampleTime(rRecordSampleTime);
+    // The settings' refresh ran while the file was read: axes, zoom box,
+    // scroll bar, cursors and memos on the record's own time base now.
+    ApplySettings();
     SetStartMoment(s->MeasureMoment());
+    ValuesWindow->StartMoment = StartMoment;
     ShowStartReadout();
-    // The settings' refresh may have run before: the time base again.
-    const Extended frequency = 1 / ShownSampleTime();
-    Display->HorAxis->SetSampleFrequency(frequency);
-    Display->ZoomBox->SetSampleFrequency(frequency);
-    ValuesWindow->rSampleFrequency = frequency;
+    ValuesWindow->rSampleFrequency = 1 / ShownSampleTime();
+    // The cursors where the measurement keeps them, on its length.
+    TVoltSampleCursors* cursors = Display->Cursors;
+    cursors->DisableOnChange();
+    {
+        TAtExit enable{[cursors] { cursors->EnableOnChange(); }};
+        PlaceStoredCursors(std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4));
+    }
+    SetCursorMarkers();
 }
 
 void TTrans::ShowStartReadout() {
@@ -534,7 +556,6 @@ void TTrans::StartButtonClick(TObject*) {
     FbStarting = true;
     TAtExit started{[this] { FbStarting = false; }};
     FbRecordStopped = false;
-    lRecordedLength = -1;
     // The buffers of the instrument's channels start as a flat line.
     StartButton->SetDown(true);
     int channels = ChannelCount();
@@ -643,7 +664,6 @@ void TTrans::MeasurementReady() {
             s->CopyTo(*m);
             ranges.CopyInputRangesTo(*m);
         }
-        CutMeasurementToRecordedLength();
         lIndexOffset = 0;
         DrawSignals();
         DrawReferences();
@@ -663,12 +683,10 @@ void TTrans::RecordStopped(TMessage&) {
     // A record ends once: a later report (the driver's after a removal
     // already ended it) only shows the record.
     if (FbRecordStopped) {
-        NoteRecordedLength();
         MeasurementReady();
         return;
     }
     FbRecordStopped = true;
-    NoteRecordedLength();
     TSettings* s = Live();
     StopButton->SetEnabled(false);
     if (s) {
@@ -721,25 +739,6 @@ void TTrans::ShowGapWarning(bool lost) {
     const size_t bar = text.find('|');
     HintBar->SetCaption(bar == std::string::npos ? text : text.substr(bar + 1));
     bGapHintShown = true;
-}
-
-void TTrans::NoteRecordedLength() {
-    const TKX520* hw = Driver();
-    const TSettings* s = Live();
-    if (!hw || !s) return;
-    // Before the driver's end (an instrument removed) the polled samples
-    // are what there is.
-    const int32_t measured =
-        hw->lTransientMeasured >= 0 ? hw->lTransientMeasured : hw->lTransientIndex + 1;
-    // A settings file holds at least one sample.
-    lRecordedLength = measured < s->lRecordLength() ? std::max(1, measured) : -1;
-    CutMeasurementToRecordedLength();
-}
-
-void TTrans::CutMeasurementToRecordedLength() {
-    TSettings* m = L() ? L()->MeasurementSetting : nullptr;
-    if (m && lRecordedLength > 0 && lRecordedLength < m->lRecordLength())
-        m->SetlRecordLength(lRecordedLength);
 }
 
 void TTrans::AutoDiskTimerTimer(TObject* Sender) {
@@ -839,20 +838,22 @@ void TTrans::DrawSignals() {
                              ? L()->asApplicationSetting->itTransInterpolation()
                              : itStep;
     fill.MathMode = s->mmMathMode();
-    // The trace ends at the record's last sample: neither the unrecorded
-    // rest nor a position past the record's end is drawn.
-    const int64_t recordEnd = int64_t{length} + lIndexOffset;
-    const int64_t measuredEnd = hw && hw->lRecordedSamples >= 0
-                                    ? std::min<int64_t>(hw->lRecordedSamples, recordEnd)
-                                    : recordEnd;
+    const TSettings* measured = L() ? L()->MeasurementSetting : nullptr;
     for (int n = 1; n <= channels; ++n) {
         if (!s->bSourceActive()[n]) continue;
         if (!recording || bFullRedraw) ComputeVerticalFactors(n);
         sources[n].Map = {rVertFactor[n], rVertOffset[n], rCentreCode[n]};
         sources[n].IndexOffset = lIndexOffset;
-        sources[n].MeasuredEnd = measuredEnd;
-        if (hw && hw->ChannelData[n])
-            sources[n].Codes = std::span<const uint16_t>(hw->ChannelData[n], kChannelBufferWords);
+        const uint16_t* codes = hw ? hw->ChannelData[n] : nullptr;
+        if (codes) sources[n].Codes = std::span<const uint16_t>(codes, kChannelBufferWords);
+        // Only the record's samples are drawn: none of a channel the record
+        // was not measured on, none of a stopped record's unrecorded rest or
+        // past the record's end.
+        const TSampleSpan held = TransHeldSamples(
+            sources[n].Codes, lIndexOffset, length, hw ? hw->lRecordedSamples : -1,
+            hw ? hw->lUnfilledSamples : 0, !measured || measured->bSourceActive()[n]);
+        sources[n].MeasuredStart = held.Empty() ? 0 : int64_t{held.First} + lIndexOffset;
+        sources[n].MeasuredEnd = held.Empty() ? 0 : int64_t{held.Last} + 1 + lIndexOffset;
         fill.Traces[n] = &sources[n];
     }
     bool math = false;
@@ -910,13 +911,33 @@ void TTrans::DrawReferences() {
 
 // ------------------------------------------------------------ buttons
 
-void TTrans::EraseButtonClick(TObject*) {
+void TTrans::EraseButtonClick(TObject* Sender) {
     TKX520* hw = Driver();
     TSettings* s = Live();
-    // No record from now on: nothing to save, no file named (by the
-    // caption, the page, the PDF file's name or the comment lines), and the
-    // settings for the next record frame the empty screen.
-    lRecordedLength = -1;
+    TCommentMemoComponent* memos = Display->MemoComponent;
+    if (memos->MemoCount() > 0 && Sender != this) {
+        // The user's Erase with comment memos: one question for the record
+        // and its memos; Cancel erases nothing.
+        if (Application.MessageBox(AppTextOrEmpty(46291), Application.Title(),
+                                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
+        memos->Clear();
+        Display->MemoPaintBox->Repaint();
+        Display->UpdateMemoLayer();
+    } else if (memos->MemoCount() > 0) {
+        // The window's show empties its display; the memos go once the user
+        // agrees (the oscilloscope's remove-memos command, on this window's
+        // comment button).
+        const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
+        if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
+            scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
+            scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
+            Display->UpdateMemoLayer();
+        }
+    }
+    // No record from now on: nothing to save or print, no file named (by
+    // the caption, the page, the PDF file's name or the comment lines), and
+    // the settings for the next record frame the empty screen.
     lShownLength = 0;
     lShownPostSamples = 0;
     rRecordSampleTime = 0;
@@ -929,15 +950,9 @@ void TTrans::EraseButtonClick(TObject*) {
         hw->lRecordedSamples = 0;
     }
     Display->HorAxis->SetLabelFormat(afSampleTime);
-    // The comment memos go once the user agrees (the oscilloscope's
-    // remove-memos command, on this window's comment button).
-    const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
-    if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick &&
-        Display->MemoComponent->MemoCount() > 0) {
-        scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
-        scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
-        Display->UpdateMemoLayer();
-    }
+    // The read-out's date and time were the erased record's start.
+    ReadoutBar->SetText(4, "");
+    ReadoutBar->SetText(5, "");
     DrawSignals();
     if (s) s->SetrmReferenceMode(rmNone);
     for (int t = 5; t <= 8; ++t)
@@ -1100,10 +1115,16 @@ void TTrans::ApplySettings() {
             s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)];
         cursors->DisableOnChange();
         TAtExit enable{[cursors] { cursors->EnableOnChange(); }};
+        // On the record's samples first, so that places within the record
+        // (an opened one's among them) are taken as they are.
+        cursors->SetGainFactorHor(s->rHorGain());
+        cursors->SetSamplesOffsetHor(s->lHorOffset());
+        cursors->SetSamplesTotalHor(record.lRecordLength());
         cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
         cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
         cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
         cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
+        cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
     }
     // The values window follows the cursor type.
     if (s->ctTransCursorType() != ctNoCursors) {
@@ -1436,6 +1457,10 @@ void TTrans::FormShow(TObject*) {
     Display->ZoomBox->SetVisible(false);
     for (int n = 1; n <= 4; ++n)
         Display->TrigSymbol(n)->SetVisible(false);
+    // The empty display opens on its whole time axis, whatever view the
+    // instruments that measured before it had (a file being opened brings
+    // its own).
+    if (!TFileOperation::Running()) TimebaseFullViewButtonClick(this);
     // Controls and axes from the settings.
     UpdateControls();
     ApplySettings();

@@ -93,9 +93,15 @@ public:
     // The start moment into the window, the time axis and the values window;
     // an equal moment changes nothing.
     virtual void SetStartMoment(TDateTime moment);
+    // A measurement is being read into the buffers: until it is taken,
+    // the record shown is the one the live settings (being read) describe,
+    // not the one shown before.
+    void RecordBeingReplaced();
     // A measurement just opened into the window: its start moment (the
-    // date and time read-outs with it) and its time between samples are
-    // those of the record shown.
+    // date and time read-outs with it), its length and its time between
+    // samples are those of the record shown; a file of another instrument
+    // brings its sample frequency as that time, which a save from here
+    // writes. Axes, scroll range, cursors and memos follow.
     void TakeOpenedRecord();
     // The read-out's date and time: the record's start moment, in the
     // program's date and time format.
@@ -141,6 +147,10 @@ public:
     void ComputeVerticalFactors(int ch);
 
     // --- buttons
+    // The record, its comment memos and the references go. With memos the
+    // user is asked first, and Cancel erases nothing; the window's own
+    // erase (Sender this, at its show) asks only about the memos and
+    // empties the display whatever the answer.
     virtual void EraseButtonClick(TObject* Sender);
     virtual void TimebaseFullViewButtonClick(TObject* Sender);
 
@@ -230,10 +240,6 @@ public:
     int32_t lShownPostSamples = 0;
     // Buffer index of the record's first drawn sample.
     int32_t lIndexOffset = 0;
-    // The samples a record stopped early holds (the measured ones, from
-    // buffer index 0); -1 for a whole record or none. The settings of the
-    // measurement, which saving writes, take this length.
-    int32_t lRecordedLength = -1;
     // Vertical mapping of traces 1..4 (channels) and 5..8 (references).
     TBoundedArray<Extended, 1, 8> rVertFactor{};
     TBoundedArray<Extended, 1, 8> rVertOffset{};
@@ -337,15 +343,11 @@ private:
     bool FbStarting = false;
     // RecordStopped has run for the current record.
     bool FbRecordStopped = false;
-    // lRecordedLength from the driver's account of the record's end, and
-    // the measurement settings cut to it.
-    void NoteRecordedLength();
     // The read-out's lamp and the hint bar tell that the record lacks
     // samples (lost) or nothing.
     void ShowGapWarning(bool lost);
     // The read-out's sample interval and length: the record shown.
     void ShowRecordReadout();
-    void CutMeasurementToRecordedLength();
     bool FbFirstActivationDone = false;
     // A channel change of the values window is being handled.
     bool FbChannelChanging = false;
@@ -353,6 +355,9 @@ private:
     bool Closing() const;
     void SetCursorMarkers();
     void ApplyCursorRestore(const TTransCursorRestore& r);
+    // The cursors on channel c's scales over the record shown, at the places
+    // its cursor table entry keeps (within the record).
+    void PlaceStoredCursors(int c);
     // Channel n's full-view button shows view (glyph and hint) when its Tag
     // changes.
     void SetFullViewButton(int n, int view);

@@ -106,6 +106,27 @@ void TTrans::ApplyCursorRestore(const TTransCursorRestore& r) {
     cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
 }
 
+void TTrans::PlaceStoredCursors(int c) {
+    TSettings* s = Live();
+    if (!s) return;
+    TVoltSampleCursors* cursors = Display->Cursors;
+    // The cursors on the channel's scales, over the record shown.
+    const int32_t length = ShownRecordLength();
+    cursors->SetGainFactorHor(s->rHorGain());
+    cursors->SetSamplesOffsetHor(s->lHorOffset());
+    cursors->SetSamplesTotalHor(length);
+    cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+    const TSettings& record = RecordSettings();
+    cursors->SetVoltOffsetVert(record.GetOffset(c));
+    cursors->SetSensitivity(record.GetSensitivity(c));
+    // Its stored cursors back, limited to the record and the largest range.
+    TKX520* hw = Driver();
+    const Extended largest =
+        hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
+    ApplyCursorRestore(
+        TransRestoreCursors(s->TransCursors()[c], length, largest, cursors->Sensitivity()));
+}
+
 void TTrans::ValuesWindowChannelChange(TObject*) {
     // The window set back to a channel raises this event again from inside
     // this handler: that run does nothing.
@@ -145,21 +166,7 @@ void TTrans::ValuesWindowChannelChange(TObject*) {
         s->TransCursors()[previous] = {
             cursors->LeftCursorSampleNr(), cursors->RightCursorSampleNr(),
             cursors->LeftCursorVoltValue(), cursors->RightCursorVoltValue()};
-    // The cursors on the new channel's scales, over the record shown.
-    const int32_t length = ShownRecordLength();
-    cursors->SetGainFactorHor(s->rHorGain());
-    cursors->SetSamplesOffsetHor(s->lHorOffset());
-    cursors->SetSamplesTotalHor(length);
-    cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
-    const TSettings& record = RecordSettings();
-    cursors->SetVoltOffsetVert(record.GetOffset(c));
-    cursors->SetSensitivity(record.GetSensitivity(c));
-    // Its stored cursors back, limited to the record and the largest range.
-    TKX520* hw = Driver();
-    const Extended largest =
-        hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
-    ApplyCursorRestore(
-        TransRestoreCursors(s->TransCursors()[c], length, largest, cursors->Sensitivity()));
+    PlaceStoredCursors(c);
     wValuesChannel = c;
     SetCursorMarkers();
     enabled = true;

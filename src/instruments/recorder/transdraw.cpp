@@ -98,6 +98,21 @@ int32_t TransPixel(Extended y) {
     return RoundEven(std::clamp(y, -limit, limit));
 }
 
+TSampleSpan TransHeldSamples(std::span<const uint16_t> codes, int32_t indexOffset, int32_t length,
+                             int32_t recorded, int32_t unfilled, bool recordedChannel) {
+    TSampleSpan none;
+    none.First = 0;
+    none.Last = -1;
+    const int64_t size = std::ssize(codes);
+    if (!recordedChannel || length <= 0 || indexOffset < 0 || indexOffset >= size) return none;
+    auto last = static_cast<int32_t>(std::min<int64_t>(length, size - indexOffset) - 1);
+    // A record the driver counts ends at its count; its read-back may still
+    // bring no sample at the last positions counted, as a file would.
+    if (recorded >= 0)
+        last = static_cast<int32_t>(std::min<int64_t>(last, int64_t{recorded} - indexOffset - 1));
+    return RecordSampleSpan(codes.data() + indexOffset, last, unfilled);
+}
+
 TTransColumnWalker::TTransColumnWalker(const TTransTraceSource& source, Extended samplesPerPixel,
                                        int32_t horOffset, TInterpolationType interpolation)
     : FSource(source), FSpp(samplesPerPixel), FHorOffset(horOffset), FInterpolation(interpolation) {
@@ -120,18 +135,21 @@ int32_t TTransColumnWalker::MeasuredCode(int64_t sample) const {
 TTransColumn TTransColumnWalker::Column(int32_t c) {
     // A column starts where the one before it ended.
     int64_t a = c == FNextColumn ? FNextStart : TransColumnStart(c, FSpp, FHorOffset);
-    const bool empty = a + FSource.IndexOffset >= FSource.MeasuredEnd;
+    const bool none = FSource.MeasuredEnd <= FSource.MeasuredStart;
+    bool empty = none || a + FSource.IndexOffset >= FSource.MeasuredEnd;
     if (FMinMax) {
         int64_t e = static_cast<int64_t>(RoundEven(c * FSpp - 0.5)) + FHorOffset;
         FNextColumn = c + 1;
         FNextStart = std::clamp<int64_t>(e, INT32_MIN, INT32_MAX);
+        empty = empty || e + FSource.IndexOffset < FSource.MeasuredStart;
         if (empty) return {0, 0, true};
         // The buffer indices of the column, limited to the buffer (and, for
         // references, to the largest record) and to the measured samples.
         int64_t last = static_cast<int64_t>(FSource.Codes.size()) - 1;
         last = std::min<int64_t>(last, FSource.LastIndex);
         last = std::min<int64_t>(last, FSource.MeasuredEnd - 1);
-        int64_t from = std::max<int64_t>(a + FSource.IndexOffset, 0);
+        int64_t from = std::max<int64_t>(a + FSource.IndexOffset, FSource.MeasuredStart);
+        from = std::max<int64_t>(from, 0);
         int64_t to = std::min<int64_t>(e + FSource.IndexOffset, last);
         if (from <= to) {
             uint16_t lo, hi;
@@ -143,7 +161,7 @@ TTransColumn TTransColumnWalker::Column(int32_t c) {
             FLo = FHi = Code(a);
         }
     } else {
-        if (empty) return {0, 0, true};
+        if (empty || a + FSource.IndexOffset < FSource.MeasuredStart) return {0, 0, true};
         if (a == FFirst) {
             ++FCount;
         } else {

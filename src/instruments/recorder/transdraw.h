@@ -15,6 +15,7 @@
 
 #include "components/graph.h"
 #include "core/global.h"
+#include "instruments/shared/samplespan.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,13 +57,28 @@ int32_t TransColumnStart(int32_t c, Extended samplesPerPixel, int32_t horOffset)
 // MeasuredEnd: the buffer indices from here on hold no sample (the record's
 // unrecorded rest, or what lies past its end): the trace ends at the last
 // sample before it, and a column that begins there stays empty.
+// MeasuredStart: the buffer indices before it hold no sample (a record whose
+// first positions were never filled): the trace begins at it, and a column
+// that ends before it stays empty. A channel without any sample has
+// MeasuredEnd at or below MeasuredStart: every column stays empty.
 struct TTransTraceSource {
     std::span<const uint16_t> Codes;
     int32_t IndexOffset = 0;
     int32_t LastIndex = 0x7FFFFFFF;
     TTransMapping Map;
     int64_t MeasuredEnd = INT64_MAX;
+    int64_t MeasuredStart = 0;
 };
+
+// The samples 0 .. length - 1 of a record that hold samples, sample i at
+// index i + indexOffset of codes (none beyond its end): none of a channel
+// the record was not measured on (recordedChannel false) or without codes;
+// of the ones before index recorded of a record the driver counts (recorded
+// >= 0: one running, stopped or complete), or of all of them (a record
+// opened from a file), all but the runs of kNoSample at the two ends and the
+// first `unfilled`.
+TSampleSpan TransHeldSamples(std::span<const uint16_t> codes, int32_t indexOffset, int32_t length,
+                             int32_t recorded, int32_t unfilled, bool recordedChannel);
 
 // One column's unrounded offsets of its lowest and highest code; Empty when
 // the column holds no sample.

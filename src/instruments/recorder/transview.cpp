@@ -51,4 +51,11 @@ TTransStartScale TransStartScale(int32_t graphWidth, int32_t recordLength) {
     return s;
 }
 
+Extended OpenedRecordSampleTime(TDeviceType device, Extended transSampleTime,
+                                Extended sampleFrequency) {
+    const bool otherInstrument = device == dtScope || device == dtSpectrum;
+    const Extended t = otherInstrument ? 1 / sampleFrequency : transSampleTime;
+    return std::isfinite(t) && t > 0 ? t : 0;
+}
+
 } // namespace kardeno

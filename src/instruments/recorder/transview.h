@@ -1,6 +1,7 @@
 // The recorder's view rules while a record grows: how many samples the
 // visible window spans, where the view stands for the newest sample in scan
-// and roll mode, and the horizontal scale a record starts with.
+// and roll mode, and the horizontal scale a record starts with; and the time
+// between the samples of an opened record.
 //
 // Every value here may come from a settings file opened during a record, so
 // none is trusted: the span is at least 1 and held in 32 bits, offsets never
@@ -41,5 +42,14 @@ struct TTransStartScale {
     Extended HorGain = 1;
 };
 TTransStartScale TransStartScale(int32_t graphWidth, int32_t recordLength);
+
+// The time between the samples of a measurement opened in the recorder,
+// from what its settings file holds: the recorder's own sampling time for
+// a record of the recorder (or of no named instrument), one over the sample
+// frequency for an oscilloscope's or spectrum analyzer's record, whose
+// recorder setting belongs to the next recorder record. 0 when the value
+// that counts is not a finite positive time.
+Extended OpenedRecordSampleTime(TDeviceType device, Extended transSampleTime,
+                                Extended sampleFrequency);
 
 } // namespace kardeno

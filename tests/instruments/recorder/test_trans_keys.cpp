@@ -446,6 +446,8 @@ TEST_F(TransKeys, InvertKeyRedrawsAsTheInvertButtonDoes) {
         S().SetInvert(ch, false);
         std::fill_n(Kx->ChannelData[ch], 101, uint16_t(32767 + 20000));
     }
+    // The record shown was measured on both channels.
+    S().CopyTo(*Services.MeasurementSetting);
     struct Case {
         const char* What;
         int Channel;

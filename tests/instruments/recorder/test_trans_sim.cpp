@@ -112,11 +112,11 @@ protected:
         RecorderFixture::TearDown();
     }
 
-    // A record of 1000 samples stopped once 400 are in: the measurement to
-    // be saved ends at the last measured sample (the instrument's own
-    // samples; nothing after them), and its data file and settings file say
-    // so.
-    void StoppedRecordKeepsItsMeasuredSamples(bool usb) {
+    // A record of 1000 samples stopped once 400 are in: the record keeps its
+    // length, its first n samples the instrument's own and the rest no
+    // sample, as the driver marks it; its data file, its settings file and
+    // the screen say so.
+    void StoppedRecordKeepsItsLength(bool usb) {
         Connect(usb);
         EachUpdate = [this] {
             if (Sim->lTransientIndex >= 400) W->StopButtonClick(W->StopButton);
@@ -125,34 +125,37 @@ protected:
         ASSERT_TRUE(Sim->bStopTransientRecord);
         ASSERT_EQ(Finished, 1);
         const TSettings& m = *Services.MeasurementSetting;
-        const int32_t n = m.lRecordLength();
-        EXPECT_EQ(n, Sim->lTransientMeasured);
+        EXPECT_EQ(m.lRecordLength(), 1000);
+        EXPECT_EQ(W->ShownRecordLength(), 1000);
+        const int32_t n = Sim->lTransientMeasured;
+        EXPECT_EQ(Sim->lRecordedSamples, n);
         EXPECT_GE(n, 390);
         EXPECT_LE(n, 402);
-        EXPECT_EQ(Services.Setting->lRecordLength(), 1000) << "the next record is as long";
         const uint16_t* b = Sim->ChannelData[1];
         const auto& memory = Model->ChannelMemory(1);
         for (int32_t i = 0; i < n; ++i)
             ASSERT_EQ(b[i], memory[size_t(i)] << 8) << i;
         for (int32_t i = n; i <= 1001; ++i)
             ASSERT_EQ(b[i], 0x8000) << i;
-        // Saved: the data file holds the n samples and no more, the
-        // settings file says n.
+        // Saved: 1000 positions, the measured n and no sample after them.
         const std::string data = TempDir + "/stopped.dat";
         WriteDataFile(data, dtTrans, ftBinary);
         const std::string bytes = ReadFileBytes(data);
-        EXPECT_EQ(bytes.size(), 12 + 16 * size_t(n));
+        EXPECT_EQ(bytes.size(), 12 + 16 * size_t(1000));
         TBinaryRecord record;
-        ASSERT_TRUE(ParseBinaryDataFile(bytes, n, record).Ok);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_EQ(record.Word(i, 1), b[i]) << i;
+        ASSERT_TRUE(ParseBinaryDataFile(bytes, 1000, record).Ok);
+        for (int32_t i = 0; i < 1000; ++i)
+            ASSERT_EQ(record.Word(i, 1), i < n ? b[i] : kNoSample) << i;
         const std::string settings = TempDir + "/stopped.set";
         ASSERT_TRUE(Services.MeasurementSetting->WriteSettingsFile(settings));
-        EXPECT_EQ(TMemIniFile(settings).ReadInteger("Horizontal", "RecordLength", 0), n);
-        // A new record is whole again.
-        EXPECT_EQ(W->lRecordedLength, n);
-        W->EraseButtonClick(W);
-        EXPECT_EQ(W->lRecordedLength, -1);
+        EXPECT_EQ(TMemIniFile(settings).ReadInteger("Horizontal", "RecordLength", 0), 1000);
+        // The screen draws the n samples and nothing after them.
+        const TTraceBuffer& t = W->Sink.Slots[1];
+        const int32_t columns = W->Sink.W - 1;
+        int32_t drawn = 0;
+        for (int c = 1; c <= columns; ++c)
+            if (t[2 * c - 1] != NoTraceColumn) drawn = c;
+        EXPECT_NEAR(drawn, columns * n / 1000.0, 2);
     }
 
     std::shared_ptr<sim::TSimInstrument> Model;
@@ -223,12 +226,12 @@ TEST_F(TransSim, UnplugMidRecordEndsItOnceAndUnlocksTheWindow) {
     EXPECT_EQ(AutoDisk->Saves, 1);
 }
 
-TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnLpt) {
-    StoppedRecordKeepsItsMeasuredSamples(false);
+TEST_F(TransSim, ARecordStoppedAt40PercentKeepsItsLengthOnLpt) {
+    StoppedRecordKeepsItsLength(false);
 }
 
-TEST_F(TransSim, ARecordStoppedAt40PercentSavesExactlyItsMeasuredSamplesOnUsb) {
-    StoppedRecordKeepsItsMeasuredSamples(true);
+TEST_F(TransSim, ARecordStoppedAt40PercentKeepsItsLengthOnUsb) {
+    StoppedRecordKeepsItsLength(true);
 }
 
 namespace {

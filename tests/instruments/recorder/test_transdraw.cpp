@@ -286,3 +286,64 @@ TEST(TransDraw, TheTraceEndsAtTheLastMeasuredSample) {
         }
     }
 }
+
+// Which samples of a record hold samples: the driver's count of a record it
+// takes, the runs of no sample at the ends of either, none of a channel the
+// record was not measured on.
+TEST(TransDraw, HeldSamplesOfARecord) {
+    std::vector<uint16_t> codes(100, kNoSample);
+    for (int i = 10; i < 60; ++i)
+        codes[size_t(i)] = 50000;
+    const std::vector<uint16_t> none(100, kNoSample);
+    struct Case {
+        const char* What;
+        const std::vector<uint16_t>* Codes;
+        int32_t IndexOffset, Length, Recorded, Unfilled;
+        bool Channel;
+        int32_t First, Last; // Last < First: none
+    } cases[] = {
+        {"opened", &codes, 0, 100, -1, 0, true, 10, 59},
+        {"opened, its first 20 unfilled", &codes, 0, 100, -1, 20, true, 20, 59},
+        {"opened, longer than the buffer", &codes, 0, 200, -1, 0, true, 10, 59},
+        {"opened, no sample at all", &none, 0, 100, -1, 0, true, 0, -1},
+        {"stopped after 30", &codes, 0, 100, 30, 0, true, 10, 29},
+        {"stopped after 65, the last read back without a sample", &codes, 0, 100, 65, 0, true, 10,
+         59},
+        {"running, 2 extra samples before it", &codes, 2, 100, 30, 0, true, 8, 27},
+        {"a channel not measured", &codes, 0, 100, -1, 0, false, 0, -1},
+        {"no length", &codes, 0, 0, -1, 0, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const TSampleSpan s =
+            TransHeldSamples(*c.Codes, c.IndexOffset, c.Length, c.Recorded, c.Unfilled, c.Channel);
+        if (c.Last < c.First) {
+            EXPECT_TRUE(s.Empty()) << c.What;
+            continue;
+        }
+        EXPECT_EQ(s.First, c.First) << c.What;
+        EXPECT_EQ(s.Last, c.Last) << c.What;
+    }
+}
+
+// A trace begins at its first held sample, and one without any draws no
+// column, nor does the math trace over it.
+TEST(TransDraw, TheTraceBeginsAtItsFirstSampleAndAnEmptyOneDrawsNothing) {
+    std::vector<uint16_t> b(132001, 50000);
+    TTransTestSink sink;
+    sink.W = 51; // columns 1 .. 50
+    const TTransMapping m = TransVerticalMapping(sink.H, 1, 0, 1, false);
+    TTransTraceSource late{b, 0, 0x7FFFFFFF, m, 100, 20}, empty{b, 0, 0x7FFFFFFF, m, 0, 0};
+    TTransFill fill;
+    fill.Width = sink.W;
+    fill.Height = sink.H;
+    fill.SamplesPerPixel = 2.0; // column c: samples 2c - 2 .. 2c
+    fill.MathMode = mmCh1plusCh2;
+    fill.Traces[1] = &late;
+    fill.Traces[2] = &empty;
+    ASSERT_TRUE(FillTransTraces(fill, sink));
+    for (int col = 1; col <= 50; ++col) {
+        EXPECT_EQ(sink.Slots[1][2 * col - 1] == NoTraceColumn, col < 10) << col;
+        EXPECT_EQ(sink.Slots[2][2 * col - 1], NoTraceColumn) << col;
+        EXPECT_EQ(sink.Slots[9][2 * col - 1], NoTraceColumn) << col;
+    }
+}

@@ -58,3 +58,22 @@ TEST(TransView, StartScaleSpansAboutOneSamplePerColumn) {
         EXPECT_DOUBLE_EQ(s.HorGain, c.spp) << c.width << " " << c.L;
     }
 }
+
+TEST(TransView, AnOpenedRecordRunsOnItsOwnInstrumentsTime) {
+    struct Case {
+        TDeviceType device;
+        Extended transSampleTime, sampleFrequency, want;
+    } cases[] = {
+        {dtTrans, 0.01, 100, 0.01},
+        {dtTrans, 1, 3, 1},          // the recorder's own time, not 1 / frequency
+        {dtNone, 0.02, 1e5, 0.02},   // a file that names no instrument
+        {dtScope, 0.01, 1e5, 1e-5L}, // the recorder setting is the next record's
+        {dtSpectrum, 0.01, 2e4, 5e-5L},
+        {dtScope, 0.01, 0, 0}, // no sample frequency: no time
+        {dtTrans, -1, 100, 0},
+        {dtTrans, std::numeric_limits<Extended>::quiet_NaN(), 100, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenedRecordSampleTime(c.device, c.transSampleTime, c.sampleFrequency), c.want)
+            << int(c.device) << " " << c.transSampleTime << " " << c.sampleFrequency;
+}
