@@ -20,11 +20,13 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <array>
@@ -202,6 +204,16 @@ public:
                         [this, names](const QString& f) { SelectEntry(names.indexOf(f) + 1); });
             }
             FProxy->SetMasks(FEntries[FIndex - 1].Masks);
+        }
+
+        // The size, type and date columns as wide as what they show, the
+        // name taking the rest: no date is cut to "17 Dec...:35".
+        if (auto* view = findChild<QTreeView*>("treeView")) {
+            QHeaderView* header = view->header();
+            header->setStretchLastSection(false);
+            for (int i = 1; i < header->count(); ++i)
+                header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
         }
 
         TFileDialogStart start =
