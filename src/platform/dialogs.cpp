@@ -209,6 +209,16 @@ public:
             FProxy->SetMasks(FEntries[FIndex - 1].Masks);
         }
 
+        // The size, type and date columns as wide as what they show, the
+        // name taking the rest: no date is cut to "17 Dec...:35".
+        if (auto* view = findChild<QTreeView*>("treeView")) {
+            QHeaderView* header = view->header();
+            header->setStretchLastSection(false);
+            for (int i = 1; i < header->count(); ++i)
+                header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+
         TFileDialogStart start =
             FileDialogStart(request.FileName, request.InitialDir, FromQtText(QDir::currentPath()));
         setDirectory(QtText(start.Dir));

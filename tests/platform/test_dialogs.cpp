@@ -14,9 +14,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -510,6 +512,39 @@ TEST_F(RealDialogs, OpenDialogListsByTheSelectedMasksWithoutCase) {
     EXPECT_EQ(first, (QStringList{"a.SET", "sub"}));
     EXPECT_EQ(second, (QStringList{"b.txt", "sub"}));
     EXPECT_EQ(shown, (QStringList{"Settings (*.set)", "Text"}));
+}
+
+// The size, type and date of a file are shown whole, however narrow the
+// dialog: those columns are as wide as their texts, the name takes the rest.
+TEST_F(RealDialogs, OpenDialogShowsItsColumnsWhole) {
+    std::string dir = TempDir + "/columns";
+    std::filesystem::create_directory(dir);
+    PutFile(dir + "/a.set", std::string(123456, 'x'));
+    TOpenDialog dialog;
+    dialog.Filter = "Settings (*.set)|*.set";
+    dialog.InitialDir = dir;
+    std::vector<std::pair<int, int>> widths; // section, text
+    WhenShown<QFileDialog>([&](QFileDialog* fd) {
+        auto* files = qobject_cast<QFileSystemModel*>(fd->proxyModel()->sourceModel());
+        QModelIndex index = files->index(QString::fromStdString(dir));
+        if (files->canFetchMore(index)) files->fetchMore(index);
+        while (files->rowCount(index) < 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        fd->resize(420, fd->height());
+        QCoreApplication::processEvents();
+        auto* view = fd->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        for (int i = 1; i < view->header()->count(); ++i)
+            widths.emplace_back(view->header()->sectionSize(i),
+                                static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i));
+        fd->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    ASSERT_EQ(widths.size(), 3u);
+    for (const auto& [section, text] : widths) {
+        EXPECT_GT(text, 0);
+        EXPECT_GE(section, text);
+    }
 }
 
 TEST_F(RealDialogs, OpenDialogRefusesAMissingFileAndStaysOpen) {
