@@ -187,6 +187,8 @@ void TFileWindows::RedrawOpenWindows() {
     if (open(s->ScopeButton) && Scope) {
         RefreshOpenedDisplay(Scope->Display);
         Scope->UpdateControls();
+        // The measurement's cursors, on its own time base.
+        Scope->RestoreCursorState();
         Scope->DrawMeasurement();
     }
     if (open(s->SpectrumButton) && Spectrum) {
