@@ -2,6 +2,8 @@
 
 #include "components/graph.h"
 
+#include <algorithm>
+
 namespace kardeno {
 
 // ------------------------------------------------------------ arithmetic
@@ -105,6 +107,22 @@ void TSampleRangeModel::SetSamplesTotal(int32_t value) {
 void TSampleRangeModel::SetDisplayMode(TDisplayMode value) {
     if (value == DisplayMode) return;
     DisplayMode = value;
+    if (value == dmXY && Width > 3) {
+        // In XY mode the numbers are the columns: the cursors keep their
+        // place on the screen, those beyond an edge come to it.
+        const int last = Width - 2;
+        int left = std::clamp(LeftCursorPos, 0, last);
+        int right = std::clamp(RightCursorPos, 0, last);
+        if (right <= left) {
+            left = std::min(left, last - 1);
+            right = left + 1;
+        }
+        GainFactor = 1;
+        SamplesOffset = 0;
+        SamplesTotal = last;
+        LeftCursorSampleNr = left;
+        RightCursorSampleNr = right;
+    }
     UpdatePositions();
 }
 

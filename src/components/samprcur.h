@@ -69,6 +69,9 @@ public:
     // Numbers at or beyond the new total are brought inside it first
     // (both to the last two samples when the left one is among them).
     void SetSamplesTotal(int32_t value);
+    // Into dmXY the numbers become the columns the cursors stand at (held
+    // within 0 .. Width - 2), on a scale of one sample a column (gain 1,
+    // offset 0, Width - 2 samples): the cursors keep their place.
     void SetDisplayMode(TDisplayMode value);
     // Both cursors to their numbers' columns: left, right, left (the second
     // left step repairs an exchange the first may cause).

@@ -187,7 +187,9 @@ TTriggerPosBar::TTriggerPosBar(TComponent* AOwner) : TBarPanel(AOwner) {
     FTimer->SetInterval(RepeatInterval);
     FTimer->OnTimer = [this](TObject*) { RepeatTick(); };
     SetSliderOffset(10);
-    SetptPreTrigKind(ptPercentage);
+    // The first value is the percentage the slider shows.
+    FKind = ptPercentage;
+    UpdateValue();
     UpdateLayout();
     FOnChangeEnabled = true;
 }
@@ -213,6 +215,12 @@ void TTriggerPosBar::PlaceSlider() {
 void TTriggerPosBar::SetrPreTrigValue(Extended value) {
     if (value == FValue) return;
     FValue = value;
+    KeepPlace(FRange);
+}
+
+void TTriggerPosBar::SnapValue(Extended value) {
+    if (value == FValue) return;
+    FValue = value;
     PlaceSlider();
     if (FSettleDepth >= MaxSettleDepth) return;
     ++FSettleDepth;
@@ -220,12 +228,27 @@ void TTriggerPosBar::SetrPreTrigValue(Extended value) {
     UpdateValue();
 }
 
+bool TTriggerPosBar::TakeRange() {
+    const auto range = TrigRangeOf(FKind, FRecordLength, FSampleFrequency);
+    if (!range) return false;
+    FRange = *range;
+    FSteps = FKind == ptPercentage ? PercentSteps(FNumberOfSteps, FSteps) : TTrigSteps{1, 5};
+    return true;
+}
+
 void TTriggerPosBar::UpdateValue() {
-    if (const auto range = TrigRangeOf(FKind, FRecordLength, FSampleFrequency)) {
-        FRange = *range;
-        FSteps = FKind == ptPercentage ? PercentSteps(FNumberOfSteps, FSteps) : TTrigSteps{1, 5};
-        SetrPreTrigValue(
-            TrigValueOfOffset(FKind, FSliderOffset, Geometry(), FRange, FNumberOfSteps));
+    if (TakeRange()) {
+        SnapValue(TrigValueOfOffset(FKind, FSliderOffset, Geometry(), FRange, FNumberOfSteps));
+        lPostSamples = TrigPostSamples(FKind, FValue, FRecordLength, FSampleFrequency);
+    }
+    MarkChange();
+    NotifyChange();
+}
+
+void TTriggerPosBar::KeepPlace(Extended oldRange) {
+    if (TakeRange()) {
+        if (FRange != oldRange && oldRange != 0) FValue = FValue / oldRange * FRange;
+        PlaceSlider();
         lPostSamples = TrigPostSamples(FKind, FValue, FRecordLength, FSampleFrequency);
     }
     MarkChange();
@@ -235,26 +258,26 @@ void TTriggerPosBar::UpdateValue() {
 void TTriggerPosBar::SetptPreTrigKind(TPreTrigKind value) {
     if (value == FKind) return;
     FKind = value;
-    UpdateValue();
+    KeepPlace(FRange);
 }
 
 void TTriggerPosBar::SetRecordLength(int32_t value) {
     if (value == FRecordLength) return;
     FRecordLength = value;
-    UpdateValue();
+    KeepPlace(FRange);
 }
 
 void TTriggerPosBar::SetSampleFrequency(Extended value) {
     if (value == FSampleFrequency) return;
     FSampleFrequency = value;
-    UpdateValue();
+    KeepPlace(FRange);
 }
 
 void TTriggerPosBar::SetNumberOfSteps(int32_t value) {
     if (value == FNumberOfSteps || value < 1) return;
     FNumberOfSteps = value;
     FSteps = PercentSteps(value, FSteps);
-    UpdateValue();
+    if (FKind != ptPercentage) FSteps = TTrigSteps{1, 5};
 }
 
 void TTriggerPosBar::SetSliderOffset(int offset) {
@@ -422,7 +445,7 @@ void TTriggerPosBar::ButtonUp(TPanel* button) {
 void TTriggerPosBar::ButtonClick(bool up) {
     SetptPreTrigKind(ptPercentage);
     if (const auto value = TrigButtonStep(up, FValue, FSteps.Fine)) {
-        SetrPreTrigValue(*value);
+        SnapValue(*value);
         MarkChange();
         NotifyChange();
     }
@@ -453,7 +476,7 @@ void TTriggerPosBar::RepeatTick() {
     if (++FRepeatCount < RepeatActsFrom) return;
     SetptPreTrigKind(ptPercentage);
     auto stepped = [this](Extended value) {
-        SetrPreTrigValue(value);
+        SnapValue(value);
         MarkChange();
         NotifyChange();
     };
@@ -469,9 +492,9 @@ void TTriggerPosBar::RepeatTick() {
         const bool right = FRepeatMode == TRepeatMode::PageForward;
         const int32_t coarse = right ? FSteps.Coarse : -FSteps.Coarse;
         if (!TrigPageMayStep(right, FValue, FSteps.Coarse, FSlider->Left(), FPressX)) break;
-        SetrPreTrigValue(FValue + coarse);
+        SnapValue(FValue + coarse);
         if (TrigPagePassed(right, FSlider->Left(), FPressX)) {
-            SetrPreTrigValue(FValue - coarse);
+            SnapValue(FValue - coarse);
             FStop = true;
         }
         MarkChange();
@@ -496,9 +519,9 @@ bool TTriggerPosBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
     if (Shift.Contains(ssCtrl)) return true;
     const Extended step = FRange / FNumberOfSteps;
     if (WheelDelta > 0) {
-        if (FValue + step <= FRange) SetrPreTrigValue(FValue + step);
+        if (FValue + step <= FRange) SnapValue(FValue + step);
     } else if (FValue - step >= 0) {
-        SetrPreTrigValue(FValue - step);
+        SnapValue(FValue - step);
     }
     return true;
 }

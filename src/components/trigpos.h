@@ -10,14 +10,18 @@
 // sample frequency, 100 or the record length. From the value the bar also
 // computes the post-trigger samples, lPostSamples.
 //
-// The bar keeps only values a whole-pixel slider shows: setting a value
-// places the slider, reads the value back from the pixel offset and sets
-// that (in the percentage kind a multiple of e = Nearest(100 /
-// NumberOfSteps)). Dragging snaps to NumberOfSteps + 1 places. Buttons and
-// track paging switch the kind to ptPercentage and step by the fine step
-// (100 div NumberOfSteps) or the coarse step (200 div NumberOfSteps); paging
-// stops with the slider just before the pointer. The wheel steps by range /
-// NumberOfSteps and keeps the kind.
+// A value the window sets (one chosen from the menu, typed in the dialog or
+// read from a file) is kept exactly: the slider goes to the pixel nearest to
+// it. A new kind, record length or sample frequency keeps the value's place
+// in the record, and a new NumberOfSteps only changes the steps. The user's
+// gestures keep only values a whole-pixel slider shows: dragging snaps to
+// NumberOfSteps + 1 places and reads the value from the pixel offset (in the
+// percentage kind a multiple of e = Nearest(100 / NumberOfSteps)). Buttons
+// and track paging switch the kind to ptPercentage and step by the fine step
+// (100 div NumberOfSteps) or the coarse step (200 div NumberOfSteps), the
+// result read back from the slider; paging stops with the slider just before
+// the pointer. The wheel steps by range / NumberOfSteps, read back the same
+// way, and keeps the kind.
 #pragma once
 
 #include "components/scrolbar.h"
@@ -121,7 +125,7 @@ public:
 
     // --- the value; each setter ignores the value it already holds
     Extended rPreTrigValue() const { return FValue; }
-    // Places the slider and keeps the value it shows (see the top).
+    // Keeps the value exactly and places the slider nearest to it.
     void SetrPreTrigValue(Extended value);
     TPreTrigKind ptPreTrigKind() const { return FKind; }
     void SetptPreTrigKind(TPreTrigKind value);
@@ -129,7 +133,8 @@ public:
     void SetRecordLength(int32_t value);
     Extended SampleFrequency() const { return FSampleFrequency; }
     void SetSampleFrequency(Extended value);
-    // At least 1 (smaller values are ignored); callers give 4 to 100.
+    // At least 1 (smaller values are ignored); callers give 4 to 100. The
+    // value stays; the steps of the gestures follow.
     int32_t NumberOfSteps() const { return FNumberOfSteps; }
     void SetNumberOfSteps(int32_t value);
     // Puts the slider's left at track left + offset (0 .. span) and takes the
@@ -201,6 +206,15 @@ private:
     friend class trigpos::TSlider;
     void MarkChange() { FChangePending = true; }
     void PlaceSlider();
+    // The range and steps of the kind; false where the range cannot be
+    // given (the value then stays as it is).
+    bool TakeRange();
+    // The value at its place in the record after the range changed from
+    // oldRange, the slider placed, lPostSamples; marks a change and
+    // notifies.
+    void KeepPlace(Extended oldRange);
+    // A gesture's value: placed, then read back from the slider.
+    void SnapValue(Extended value);
     void SliderDown(int X);
     void SliderMove(int X);
     void SliderUp();

@@ -555,15 +555,32 @@ TEST_F(SampleRangeCursors, TheLayerFollowsTheGraphsSize) {
     EXPECT_EQ(C->LeftCursorPos(), 50);
 }
 
-TEST_F(SampleRangeCursors, TheDisplayModeRederivesThePositions) {
+// Into XY mode the numbers become the columns the cursors stand at, one
+// sample a column; back, the columns follow the numbers.
+TEST_F(SampleRangeCursors, IntoXYTheCursorsKeepTheirColumns) {
     C->SetRightCursorSampleNr(400);
     C->SetLeftCursorSampleNr(100);
     C->SetAlign(alNone);
     C->SetBounds(0, 0, 1002, 300); // the columns stay until asked
     EXPECT_EQ(C->LeftCursorPos(), 50);
     C->SetDisplayMode(dmXY);
-    EXPECT_EQ(C->LeftCursorPos(), 100);
-    EXPECT_EQ(C->RightCursorPos(), 400);
+    EXPECT_EQ(C->LeftCursorPos(), 50);
+    EXPECT_EQ(C->RightCursorPos(), 200);
+    EXPECT_EQ(C->LeftCursorSampleNr(), 50);
+    EXPECT_EQ(C->RightCursorSampleNr(), 200);
+    EXPECT_EQ(C->SamplesTotal(), 1000);
+    EXPECT_EQ(C->GainFactor(), 1);
+    EXPECT_EQ(C->SamplesOffset(), 0);
+    C->SetDisplayMode(dmYt);
+    C->SetRightCursorSampleNr(900);
+    EXPECT_EQ(C->RightCursorPos(), 900);
+    // Beyond the right edge: the edge.
+    C->SetSamplesTotal(500);
+    C->SetRightCursorSampleNr(499);
+    C->SetSamplesTotal(250);
+    C->SetDisplayMode(dmXY);
+    EXPECT_LE(C->RightCursorPos(), 1000);
+    EXPECT_LT(C->LeftCursorPos(), C->RightCursorPos());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "components/trigpos.h"
 #include "platform/menus.h"
 #include "platform/support_controls.h"
+#include "platform/sysutils.h"
 #include "platform/timer.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,10 @@ TEST_F(TrigPos, Construction) {
     EXPECT_EQ(TTriggerPosBar::HiddenProperty("Hint"), "");
 }
 
-TEST_F(TrigPos, PercentValuesAreMultiplesOfTheStep) {
+// A value the window sets (the menu's 25 % and 75 % among them) is kept
+// exactly at every mouse sensitivity; the slider's own places, which a drag
+// takes, are multiples of the percentage step.
+TEST_F(TrigPos, SetValuesStayAndDraggedValuesAreMultiplesOfTheStep) {
     struct Case {
         int32_t Steps;
         Extended Multiple, Largest;
@@ -201,24 +205,35 @@ TEST_F(TrigPos, PercentValuesAreMultiplesOfTheStep) {
         {4, 25, 100, {25, 50}},
         {3, 33, 99, {33, 66}},
     };
+    Bar->SetRecordLength(1000);
     for (const Case& c : cases) {
         Bar->SetNumberOfSteps(c.Steps);
         EXPECT_EQ(Bar->Steps(), c.WantSteps) << c.Steps;
-        for (int v = 0; v <= 100; ++v) {
+        for (Extended v :
+             {Extended(0), Extended(25), Extended(33.3L), Extended(75), Extended(100)}) {
             Bar->SetrPreTrigValue(v);
-            const Extended held = Bar->rPreTrigValue();
-            EXPECT_EQ(std::fmod(held, c.Multiple), 0) << c.Steps << ": " << v << " -> " << held;
-            EXPECT_LE(held, c.Largest);
-            EXPECT_EQ(Bar->SliderOffset(), TrigOffsetOfValue(held, 100, Bar->Geometry()));
+            EXPECT_EQ(Bar->rPreTrigValue(), v) << c.Steps;
+            EXPECT_EQ(Bar->lPostSamples, RoundTo<int32_t>((100 - v) * 10)) << c.Steps << ": " << v;
+            EXPECT_EQ(Bar->SliderOffset(), TrigOffsetOfValue(v, 100, Bar->Geometry()));
         }
-        Bar->SetrPreTrigValue(100);
+        const int span = Bar->Geometry().Span;
+        for (int offset = 0; offset <= span; ++offset) {
+            Bar->SetSliderOffset(offset);
+            const Extended held = Bar->rPreTrigValue();
+            EXPECT_EQ(std::fmod(held, c.Multiple), 0)
+                << c.Steps << ": " << offset << " -> " << held;
+            EXPECT_LE(held, c.Largest);
+        }
         EXPECT_EQ(Bar->rPreTrigValue(), c.Largest) << c.Steps;
     }
-    Bar->SetNumberOfSteps(100);
-    Bar->SetrPreTrigValue(37);
-    EXPECT_EQ(Bar->rPreTrigValue(), 37);
+    // A new sensitivity changes the steps, not the value.
+    Bar->SetrPreTrigValue(25);
+    Changes = 0;
+    Bar->SetNumberOfSteps(10);
+    EXPECT_EQ(Bar->rPreTrigValue(), 25);
+    EXPECT_EQ(Changes, 0);
     Bar->SetNumberOfSteps(0); // ignored
-    EXPECT_EQ(Bar->NumberOfSteps(), 100);
+    EXPECT_EQ(Bar->NumberOfSteps(), 10);
 }
 
 TEST_F(TrigPos, PostSamplesAndTheKinds) {
@@ -226,28 +241,34 @@ TEST_F(TrigPos, PostSamplesAndTheKinds) {
     Bar->SetrPreTrigValue(30);
     EXPECT_EQ(Bar->rPreTrigValue(), 30);
     EXPECT_EQ(Bar->lPostSamples, 700);
-    // The samples kind keeps the slider and reads samples from it.
+    // The samples kind keeps the place in the record.
     Bar->SetptPreTrigKind(ptSamples);
     EXPECT_EQ(Bar->Range(), 1000);
     EXPECT_EQ(Bar->Steps(), (TTrigSteps{1, 5}));
     EXPECT_EQ(Bar->SliderOffset(), 49);
-    EXPECT_NEAR(static_cast<double>(Bar->rPreTrigValue()), 49 * 1000.0 / 163, 1e-9);
-    EXPECT_EQ(Bar->lPostSamples, 699); // Nearest(1000 - 300.6)
+    EXPECT_NEAR(static_cast<double>(Bar->rPreTrigValue()), 300, 1e-9);
+    EXPECT_EQ(Bar->lPostSamples, 700);
     // The time kind at 10 MHz: 100 us at the right end.
     Bar->SetSampleFrequency(1e7L);
     Bar->SetptPreTrigKind(ptTime);
     EXPECT_EQ(Bar->Range(), 1000 / 1e7L);
-    Bar->SetrPreTrigValue(20e-6L); // offset 33
+    EXPECT_NEAR(static_cast<double>(Bar->rPreTrigValue()), 30e-6, 1e-15);
+    Bar->SetrPreTrigValue(20e-6L);
     EXPECT_EQ(Bar->SliderOffset(), 33);
-    EXPECT_NEAR(static_cast<double>(Bar->rPreTrigValue()), 33e-4 / 163, 1e-15);
-    EXPECT_EQ(Bar->lPostSamples, 798); // Nearest(1000 - 202.45)
+    EXPECT_EQ(Bar->rPreTrigValue(), 20e-6L);
+    EXPECT_EQ(Bar->lPostSamples, 800); // Nearest((100 us - 20 us) x 10 MHz)
+    // A record twice as long keeps the trigger's place in it.
+    Bar->SetRecordLength(2000);
+    EXPECT_NEAR(static_cast<double>(Bar->rPreTrigValue()), 40e-6, 1e-15);
+    EXPECT_EQ(Bar->lPostSamples, 1600);
+    Bar->SetRecordLength(1000);
     // A sample frequency of 0 or a record length of 0 leaves the value.
     const Extended held = Bar->rPreTrigValue();
     Bar->SetSampleFrequency(0);
     Bar->SetRecordLength(0);
     EXPECT_EQ(Bar->rPreTrigValue(), held);
     EXPECT_EQ(Bar->Range(), 1000 / 1e7L);
-    EXPECT_EQ(Bar->lPostSamples, 798);
+    EXPECT_EQ(Bar->lPostSamples, 800);
     Bar->SetptPreTrigKind(ptSamples);
     EXPECT_EQ(Bar->rPreTrigValue(), held);
 }

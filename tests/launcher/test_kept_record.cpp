@@ -100,6 +100,10 @@ TEST_F(KeptRecord, ScopeCursorsStayOverXYAndBack) {
     live.SetrSampleFrequency(50000);
     live.SetlRecordLength(1000);
     live.SetctScopeCursorType(ctLargeCursors);
+    // Fixed ranges: a range that left the volt cursors beyond the graph
+    // would bring them onto it.
+    live.SetAutoRanging(1, false);
+    live.SetAutoRanging(2, false);
     Application.ProcessMessages();
     TVoltmeterValuesWindow* values = Scope->ValuesWindow;
     ASSERT_TRUE(values->Visible());

@@ -194,6 +194,8 @@ void TFileWindows::RedrawOpenWindows() {
     if (open(s->ScopeButton) && Scope && !recorder) {
         RefreshOpenedDisplay(Scope->Display);
         Scope->UpdateControls();
+        // The measurement's cursors, on its own time base.
+        Scope->RestoreCursorState();
         Scope->DrawMeasurement();
     }
     if (open(s->SpectrumButton) && Spectrum && !recorder) {

@@ -7,6 +7,7 @@
 #include "instruments/shared/scopeview.h"
 #include "instruments/shared/valueswin.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace kardeno {
@@ -133,6 +134,52 @@ void ScopeValuesWindowCursorType(const TScopeCursorContext& c) {
     ScopeStoreCursorState(c);
     c.Settings->SetctScopeCursorType(ctNoCursors);
     c.Cursors->SetVisible(false);
+}
+
+void ScopeRestoreCursorState(const TScopeCursorContext& c) {
+    const int ch = c.ValuesWindow->ActiveChannel;
+    if (ch < 1 || ch > 4) return;
+    const TSettings& s = *c.Settings;
+    TVoltSampleCursors& k = *c.Cursors;
+    const TCursorPositions r = s.ScopeCursors()[ch];
+    const int32_t L = k.SamplesTotalHor();
+    k.DisableOnChange();
+    if (s.mMeasureMode() != mXY) {
+        if (r.LeftCursorSampleNr >= 0 && r.LeftCursorSampleNr < r.RightCursorSampleNr &&
+            r.RightCursorSampleNr < L)
+            k.PlaceAtSamples(r.LeftCursorSampleNr, r.RightCursorSampleNr);
+        else
+            PlaceTimeCursorsByDefault(k, L, s.lPostSamples());
+    }
+    k.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
+    k.SetRightCursorVoltValue(r.RightCursorVoltValue);
+    *c.nValuesChannel = ch;
+    ScopeCursorMarkers(c);
+    k.EnableOnChange();
+}
+
+void ScopeKeepVoltCursorsInside(const TScopeCursorContext& c, int leftRow, int rightRow) {
+    TVoltSampleCursors& k = *c.Cursors;
+    const int last = k.Height() - 2;
+    if (last <= 0) return;
+    auto inside = [last](int row) { return row >= 0 && row <= last; };
+    auto place = [&](int row, int before) {
+        return inside(before) ? before : std::clamp(row, 0, last);
+    };
+    bool moved = false;
+    if (!inside(k.LeftCursorPosVert())) {
+        k.SetLeftCursorPosVert(place(k.LeftCursorPosVert(), leftRow));
+        moved = true;
+    }
+    if (!inside(k.RightCursorPosVert())) {
+        k.SetRightCursorPosVert(place(k.RightCursorPosVert(), rightRow));
+        moved = true;
+    }
+    const int ch = c.ValuesWindow->ActiveChannel;
+    if (!moved || ch < 1 || ch > 4) return;
+    TCursorPositions& t = c.Settings->ScopeCursors()[ch];
+    t.LeftCursorVoltValue = k.LeftCursorVoltValue();
+    t.RightCursorVoltValue = k.RightCursorVoltValue();
 }
 
 void ScopeStoreCursorState(const TScopeCursorContext& c) {

@@ -42,6 +42,16 @@ void ScopeCursorOptionsChange(const TScopeCursorContext& c);
 void ScopeValuesWindowCursorType(const TScopeCursorContext& c);
 // The cursors' state into the record of the values window's channel.
 void ScopeStoreCursorState(const TScopeCursorContext& c);
+// After a new input range or offset: a volt cursor the new scale put beyond
+// the graph goes back to the row it had before (leftRow, rightRow) when that
+// lay on the graph, else to the nearest edge, and takes that row's value,
+// also in the state kept for the values window's channel.
+void ScopeKeepVoltCursorsInside(const TScopeCursorContext& c, int leftRow, int rightRow);
+// The cursors to the state the settings keep for the values window's channel
+// (an opened measurement's), on the scale the cursors show now: the time
+// cursors at their samples (by default where they do not fit the record; in
+// XY mode they stay), the volt cursors at their values. One change event.
+void ScopeRestoreCursorState(const TScopeCursorContext& c);
 
 // The scroll-bar markers of the left and right cursors, or none (-1) without
 // a cursor type or in XY mode.

@@ -4,6 +4,7 @@
 #include "components/scrolbar.h"
 #include "components/speedbtn.h"
 #include "components/trigpos.h"
+#include "components/vscursor.h"
 #include "core/appset.h"
 #include "core/langdef.h"
 #include "core/services.h"
@@ -11,6 +12,7 @@
 #include "driver/adkx520.h"
 #include "instruments/files/autodsk.h"
 #include "instruments/scope/scooplayout.h"
+#include "instruments/scope/scopcurs.h"
 #include "instruments/shared/drawing.h"
 #include "instruments/shared/peers.h"
 #include "menucore/menucore.h"
@@ -706,8 +708,12 @@ void TScope::ShowRecordRanges(const TSettings& r) {
     }
     const int c = ValuesWindow->ActiveChannel;
     if (c >= 1 && c <= 4) {
-        Display->Cursors->SetVoltOffsetVert(r.GetOffset(c));
-        Display->Cursors->SetSensitivity(r.GetSensitivity(c));
+        TVoltSampleCursors& k = *Display->Cursors;
+        const int leftRow = k.LeftCursorPosVert(), rightRow = k.RightCursorPosVert();
+        k.SetVoltOffsetVert(r.GetOffset(c));
+        k.SetSensitivity(r.GetSensitivity(c));
+        // The volt cursors stay on the graph, where the mouse takes them.
+        if (!xy) ScopeKeepVoltCursorsInside(CursorContext(), leftRow, rightRow);
     }
 }
 

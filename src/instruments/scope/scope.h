@@ -43,6 +43,9 @@ public:
     virtual void DrawMeasurement();
     // Cursor positions and values into the live settings.
     virtual void StoreCursorState();
+    // The cursors to the positions and values the live settings keep (after
+    // a measurement with its settings was opened).
+    void RestoreCursorState();
     virtual void UpdateCursorValues();
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings();

@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "driver/adkx520.h"
+#include "instruments/files/fileio.h"
 #include "instruments/scope/scope.h"
 #include "instruments/shared/drawing.h"
 #include "instruments/shared/peers.h"
@@ -467,15 +468,23 @@ void TScope::CursorsChange(TObject*) {
     // The cursors of a window not shown yet stand nowhere the user chose:
     // their change (a resize at creation) must not replace the stored state.
     if (!s || !Visible() || FShowingHeldTimeBase) return;
+    // While a measurement opens, the cursors still stand on the record
+    // before it, and the settings already hold the measurement's cursors,
+    // which the opening gives them at its end.
+    if (TFileOperation::Running()) return;
     ScopeCursorMarkers(CursorContext());
     if (s->amAcquisitionMode() == amHold) {
         if (ComponentState() & csDestroying) return;
         StoreCursorState();
         UpdateCursorValues();
-    } else if (CursorMoveRefreshes(s->amAcquisitionMode(), Now(), s->MeasureMoment())) {
-        StoreCursorState();
-        UpdateCursorValues();
+        return;
     }
+    // The place the user gave the cursors is kept at once: a settings change
+    // before the next record puts the cursors where the settings keep them.
+    // Their values follow with the next record unless it is late.
+    StoreCursorState();
+    if (CursorMoveRefreshes(s->amAcquisitionMode(), Now(), s->MeasureMoment()))
+        UpdateCursorValues();
 }
 
 void TScope::DisplayStartZoom(TObject*) {
@@ -509,6 +518,11 @@ void TScope::UpdateCursorValues() {
 void TScope::StoreCursorState() {
     if (!Live()) return;
     ScopeStoreCursorState(CursorContext());
+}
+
+void TScope::RestoreCursorState() {
+    if (!Live()) return;
+    ScopeRestoreCursorState(CursorContext());
 }
 
 void TScope::ValuesWindowChannelChange(TObject*) {

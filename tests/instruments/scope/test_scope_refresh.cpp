@@ -542,7 +542,10 @@ TEST_F(ScopeRefreshTest, InterpolationMemoAndAverageButtons) {
 
 // ------------------------------------------------------------ cursors
 
-TEST_F(ScopeRefreshTest, CursorMoveRefreshesByAgeOfTheRecord) {
+// A cursor move is kept in the settings at once (a settings change before
+// the next record puts the cursors where the settings keep them); the
+// values follow at once only on hold or when the record is old.
+TEST_F(ScopeRefreshTest, CursorMoveIsKeptAndRefreshesByAgeOfTheRecord) {
     TManualTimeSource clock;
     clock.Install();
     Make(2);
@@ -557,8 +560,10 @@ TEST_F(ScopeRefreshTest, CursorMoveRefreshesByAgeOfTheRecord) {
         Setting().SetMeasureMoment(Now());
         clock.Advance(ms);
         stored.LeftCursorSampleNr = -77;
+        w.ValuesWindow->LeftCursorIndex = -77;
         w.CursorsChange(w.Display);
-        return stored.LeftCursorSampleNr != -77;
+        EXPECT_EQ(stored.LeftCursorSampleNr, w.Display->Cursors->LeftCursorSampleNr());
+        return w.ValuesWindow->LeftCursorIndex != -77;
     };
     EXPECT_FALSE(moveAfter(amContinuous, 100));
     EXPECT_TRUE(moveAfter(amContinuous, 300));
