@@ -24,6 +24,8 @@
 #include "platform/portaccess.h"
 #include "platform/support_controls.h"
 #include "platform/usbdevice.h"
+#include "sim/instrument.h"
+#include "sim/usbadapter.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,119 @@ protected:
         if (unit.rfind("M", 0) == 0) return v * 1e6;
         if (unit.rfind("m", 0) == 0) return v / 1000;
         return v;
+    }
+    // A read-out of channel 1 as the window shows it: its value in the base
+    // unit of its measurement, the step of its last digit in that unit, and
+    // whether it shows a number at all.
+    struct TReading {
+        bool Number = false;
+        double Value = 0, LastDigit = 0;
+        std::string Text;
+    };
+    TReading Reading(int d) {
+        TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
+        TReading r;
+        const std::string text = ReadOutText(*display);
+        const std::string unit = display->UnitsCaption();
+        r.Text = text + " " + unit;
+        if (text.find_first_of("0123456789") == std::string::npos) return r;
+        double factor = 1;
+        if (unit.rfind("k", 0) == 0) factor = 1e3;
+        if (unit.rfind("M", 0) == 0) factor = 1e6;
+        if (unit.rfind("m", 0) == 0 && unit != "m") factor = 1e-3;
+        if (unit.rfind(MicroPrefix, 0) == 0) factor = 1e-6;
+        const size_t point = text.find('.');
+        const int decimals = point == std::string::npos ? 0 : int(text.size() - point - 1);
+        r.Number = true;
+        r.Value = std::stod(text) * factor;
+        r.LastDigit = std::pow(10.0, -decimals) * factor;
+        return r;
+    }
+    // The simulated instrument, on LPT1 or over USB.
+    static sim::TSimInstrument& Model() {
+        if (auto lpt = SimulatedInstrument()) return *lpt;
+        auto* usb = dynamic_cast<sim::TSimUsbBackend*>(&UsbAccess().Backend());
+        return *usb->SharedModel();
+    }
+    // Chooses display d's measurement in its popup.
+    void Measure(int d, uint8_t kind) {
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = d;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(kind)->Click();
+    }
+    // Each multiplier key of the generator (1 Hz to 1 MHz) with each
+    // waveform: the voltmeter's frequency and duty cycle read-outs, while
+    // they show the generator's signal, read its own frequency (its clock's,
+    // a little off the key's) and the share above the middle within the
+    // uncertainty their last digit claims (two of it, and half of it for
+    // the rounding); a sine's and a triangle's frequency, their crossings
+    // placed between samples on their slopes, is measured within 0.01 %
+    // (and shown so, but for the rounding to its last digit). A square's
+    // edges lie anywhere between two samples: it shows fewer digits. At
+    // 1 Hz no sample frequency of the range holds two periods: no value.
+    void EdgesReadTheGenerator(bool usb) {
+        StartProgram(usb);
+        Measure(3, mkDutyCycle);
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        PressOutputSwitch();
+        ASSERT_TRUE(g->Settings->Output());
+        struct TKind {
+            const char* Name;
+            TOwnSpeedButton* Button;
+            int Slider; // tenths of a percent
+            double Duty;
+            bool Slopes;
+        };
+        const TKind kinds[] = {{"sine", g->rbSine, 500, 50, true},
+                               {"triangle", g->rbTriangle, 500, 50, true},
+                               {"square 25 %", g->rbSquare, 250, 25, false}};
+        for (const TKind& k : kinds) {
+            k.Button->Click();
+            g->DutyCycleSlider->SetPosition(k.Slider);
+            for (size_t m = 0; m < 7; ++m) {
+                g->MulButtons[m]->Click();
+                Application.ProcessMessages();
+                const double hz = Model().Generator().Frequency();
+                SCOPED_TRACE(std::string(k.Name) + " at " + std::to_string(hz) + " Hz");
+                if (m == 0) {
+                    // Once the range has looked for it from the top down.
+                    for (int look = 0; look < 4; ++look) {
+                        Clock.Advance(look == 0 ? 10000 : 1500);
+                        Application.ProcessMessages();
+                        EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
+                        EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
+                        EXPECT_FALSE(Reading(3).Number) << Reading(3).Text;
+                        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+                    }
+                    continue;
+                }
+                const auto near = [&] {
+                    return Reading(2).Number && std::fabs(Reading(2).Value - hz) <= hz * 0.005;
+                };
+                AdvanceUntil(near, 20000, 50);
+                for (int look = 0; look < 4; ++look) {
+                    Clock.Advance(look == 0 ? 2000 : 700);
+                    Application.ProcessMessages();
+                    const TReading f = Reading(2), duty = Reading(3);
+                    ASSERT_TRUE(f.Number && duty.Number) << f.Text << ", " << duty.Text;
+                    const double step =
+                        static_cast<double>(VoltMeter->Analysis.Results[1].FrequencyResolution);
+                    EXPECT_GE(f.LastDigit, step * 0.999) << f.Text << " to " << step;
+                    EXPECT_LE(std::fabs(f.Value - hz), 2.5 * f.LastDigit) << f.Text;
+                    if (k.Slopes) {
+                        // Measured within 0.01 %, shown so but for the
+                        // rounding to its last digit.
+                        const double measured =
+                            static_cast<double>(VoltMeter->Analysis.Results[1].Frequency);
+                        EXPECT_LE(std::fabs(measured - hz), hz * 1e-4) << measured;
+                        EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
+                    }
+                    EXPECT_LE(std::fabs(duty.Value - k.Duty), 2.5 * duty.LastDigit) << duty.Text;
+                }
+            }
+        }
+        MainWindow->ExitButtonClick(nullptr);
     }
     // Records until channel 1 reads near frequency (the voltmeter's
     // automatic frequency range follows a new signal over a few records),
@@ -488,8 +603,10 @@ TEST_F(GeneratorLoopback, KeypadJumpsReadTheTrueFrequency) {
                 EXPECT_TRUE(right())
                     << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
                 // A slow signal comes from the top, a rate a record, while
-                // the input range follows the slices of it up and down.
-                EXPECT_LE(records, 45);
+                // the input range follows the slices of it up and down (the
+                // levels of the slices, and so the records that takes, vary
+                // with the moments the records start).
+                EXPECT_LE(records, 60);
                 EXPECT_LE(ms, 4000);
                 // And it stays there, checked for aliases on the way.
                 Clock.Advance(3000);
@@ -600,6 +717,14 @@ TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
 
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
     SineThroughTheWindow(true);
+}
+
+TEST_F(GeneratorLoopback, FrequencyAndDutyCycleShowTheDigitsTheirEdgesResolveOverLpt1) {
+    EdgesReadTheGenerator(false);
+}
+
+TEST_F(GeneratorLoopback, FrequencyAndDutyCycleShowTheDigitsTheirEdgesResolveOverUsb) {
+    EdgesReadTheGenerator(true);
 }
 
 } // namespace

@@ -309,7 +309,9 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
     const std::string micro = MicroPrefix;
     EXPECT_EQ(show(1, 2, 0.0002L), "200 " + micro + "W");
     EXPECT_EQ(show(1, 2, 25e6L), "25.0000 MW");
-    EXPECT_EQ(show(1, 2, 1234.5L), "1234.50 W");
+    // Resolved to a milliwatt on the channel's range: more digits than the
+    // plain unit holds.
+    EXPECT_EQ(show(1, 2, 1234.5L), "1.23450 kW");
     // A mean in volts takes no prefix: too large, it shows the overflow mark.
     TVoltDisplaySettings& m = S(1, 3);
     m.byMeasurement = mkMean;
@@ -330,9 +332,10 @@ std::string FileBytes(const std::string& name) {
 
 // Power and frequency read-outs as their digits show them: a power in the
 // prefix that holds the digits the volts' range resolves (each case on the
-// range its volts need, with that range's decimals), never a single
-// significant digit; a frequency past a prefix step with the resolution of
-// the hertz it showed below it.
+// range its volts need, with that range's decimals: what a step of the last
+// of them makes of a full-scale sine's power), never a single significant
+// digit; a frequency past a prefix step with the resolution of the hertz
+// it showed below it.
 TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     TVoltMeter& w = *Window;
     const std::string micro = MicroPrefix;
@@ -341,16 +344,17 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     p.nUnitsOfMeasure = 4;
     p.rImpedance = 600;
     const struct {
-        double Watts;
-        int Decimals; // of the volts range: 0.4 V, 2 V, 8 V, 20 V
+        double Watts, Range;
+        int Decimals;
         std::string Want;
     } powers[] = {
-        {0.0002, 3, "200 " + micro + "W"},
-        {0.002, 2, "2.00 mW"},
-        {0.0209, 2, "20.9 mW"},
-        {0.2, 1, "0.200 W"},
+        {0.0002, 0.4, 3, "200 " + micro + "W"},
+        {0.002, 2, 2, "2.0 mW"},
+        {0.0209, 8, 2, "20.9 mW"},
+        {0.2, 20, 1, "0.20 W"},
     };
     for (const auto& c : powers) {
+        Live().SetSensitivity(1, c.Range);
         p.nNumbersPrecision = c.Decimals;
         w.ApplyDisplaySettingsFor(&w);
         w.Analysis.Results[1].RMS = std::sqrt(c.Watts * 600);
@@ -372,6 +376,7 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     };
     for (const auto& c : frequencies) {
         w.Analysis.Results[1].Frequency = c.Hertz;
+        w.Analysis.Results[1].FrequencyResolution = 0.01L;
         w.Analysis.DisplayResult[1][1].bNoValue = false;
         w.Analysis.UpdateDisplayValues();
         w.Analysis.WriteDisplays();
