@@ -141,6 +141,16 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
         // with the decimals that keep the resolution of the hertz; digits
         // the read-out cannot hold take the next prefix.
         int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
+        // A reading that wavers about a prefix step by no more than its last
+        // digit keeps the unit it shows.
+        if (resolved) {
+            const int shown = shownUnit == megaUnit ? 2 : shownUnit == kiloUnit ? 1 : 0;
+            const Extended margin = std::pow(10.0L, finest) * (1 - 1e-9L);
+            const Extended step = shown == 2 ? 1e6L : 1000;
+            if ((shown == first + 1 && value > step - margin) ||
+                (shown + 1 == first && shown < 2 && value <= (shown == 0 ? 1000 : 1e6L) + margin))
+                first = shown;
+        }
         // A step coarser than a unit of the prefix shows in the next one
         // (998 Hz to ten hertz reads 1.00 kHz).
         while (first < 2 && finest > 3 * first)

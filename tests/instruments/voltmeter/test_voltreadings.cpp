@@ -138,8 +138,10 @@ protected:
                     digits.find_first_not_of("+-.0123456789") == std::string::npos)
             << "\"" << digits << "\" " << d->UnitsCaption() << " for " << value;
         // Above 1 kHz in kilohertz; 1000 Hz itself too where its hertz
-        // digits do not fit the read-out (three decimals).
-        if (value > 1000) {
+        // digits do not fit the read-out (three decimals); within a last
+        // digit of the step the unit shown before holds.
+        const double lastDigit = std::pow(10, -decimals) * (kilo ? 1e3 : 1);
+        if (value > 1000 + lastDigit) {
             EXPECT_TRUE(kilo) << value << " shown as " << digits << " " << d->UnitsCaption();
         }
         EXPECT_NEAR(ReadingValue(*d, "Hz"), value, 0.5 * std::pow(10, -decimals) * (kilo ? 1e3 : 1))
@@ -227,7 +229,7 @@ QImage OnScreen(TVoltDisplay* display, const TRect& area) {
 }
 
 // Records arriving faster than the screen's frames, each crossing 1 kHz the
-// other way (999 Hz, then 1.5 kHz): whenever the screen has the digits of
+// other way (998 Hz, then 1.5 kHz): whenever the screen has the digits of
 // one reading, it has their unit beside them, never the unit of the reading
 // before ("1.50 Hz", "999.00 kHz").
 TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
@@ -247,11 +249,14 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
         double Frequency;
         const char* UnitCaption;
         QImage Digits, Unit; // as the screen shows them
-    } looks[2] = {{999, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
+    } looks[2] = {{998, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
     // Each reading as the screen shows it once everything has gone out.
     for (TLook& l : looks) {
         Record(l.Frequency);
-        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption)
+            << ReadingDigits(*d) << " step "
+            << static_cast<double>(Window->Analysis.Results[1].FrequencyResolution) << " value "
+            << static_cast<double>(Window->Analysis.DisplayResult[1][1].Value);
         ASSERT_TRUE(Until([&] {
             const QImage digits = OnScreen(d, digitsArea), unit = OnScreen(d, unitArea);
             Application.ProcessMessages();
@@ -269,7 +274,10 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
     for (int k = 0; k < 60; ++k) {
         const TLook& l = looks[k % 2];
         Record(l.Frequency);
-        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption)
+            << ReadingDigits(*d) << " step "
+            << static_cast<double>(Window->Analysis.Results[1].FrequencyResolution) << " value "
+            << static_cast<double>(Window->Analysis.DisplayResult[1][1].Value) << " at " << k;
         // As soon as the new digits are on the screen, and not later.
         ASSERT_TRUE(Until([&] { return OnScreen(d, digitsArea) == l.Digits; }));
         if (OnScreen(d, unitArea) != l.Unit) ++mixed;
