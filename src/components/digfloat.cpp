@@ -439,6 +439,8 @@ void TDigitFloat::ApplyText() {
     TEightSegment* sign = FDigits[SignCellPosition];
     sign->SetVisible(false);
     sign->SetLeft(0);
+    // A text is no number: no overflow mark of an earlier value over it.
+    sign->SetArrow(atNone);
     for (int p = 1; p <= FTotal + 1; ++p) {
         TEightSegment* cell = FDigits[static_cast<size_t>(p)];
         cell->SetValue(p <= static_cast<int>(FText.size()) ? FText[static_cast<size_t>(p - 1)]

@@ -15,7 +15,8 @@
 // digits do not fit, the lowest of them with the sign and a left arrow in the
 // sign cell at the far left (the overflow mark). NaN shows blank cells; an
 // infinite value, or one too large for 18 digits, blank digits and the
-// overflow mark. Text mode: the text's characters from the sign cell on.
+// overflow mark. Text mode: the text's characters from the sign cell on,
+// without the overflow mark of a value shown before.
 //
 // Value changes fire OnChange every time but redraw only when the value
 // moved by at least 0.05 of the last digit's unit from the value last drawn

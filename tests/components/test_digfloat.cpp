@@ -233,10 +233,12 @@ TEST_F(ReadOut, CellsShowTheValueTextAndLimits) {
     r->SetValue(12345.67L);
     EXPECT_EQ(ShownText(*r), "+v@0< 2345.67");
 
+    // A text shows without the overflow mark of the value before; the value
+    // brings it back.
     r->SetText("Err");
-    EXPECT_EQ(ShownText(*r), "Ev@0< RR____");
+    EXPECT_EQ(ShownText(*r), "Ev@0 RR____");
     EXPECT_FALSE(r->DecimalPoint()->Visible());
-    EXPECT_EQ(r->Digit(1)->Arrow(), atLeft); // text mode leaves the arrow
+    EXPECT_EQ(r->Digit(1)->Arrow(), atNone);
     r->SetText("");
     EXPECT_EQ(ShownText(*r), "+v@0< 2345.67");
 

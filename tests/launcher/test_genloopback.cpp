@@ -24,6 +24,8 @@
 #include "platform/portaccess.h"
 #include "platform/support_controls.h"
 #include "platform/usbdevice.h"
+#include "sim/instrument.h"
+#include "sim/usbadapter.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,260 @@ protected:
         if (unit.rfind("M", 0) == 0) return v * 1e6;
         if (unit.rfind("m", 0) == 0) return v / 1000;
         return v;
+    }
+    // A read-out of channel 1 as the window shows it: its value in the base
+    // unit of its measurement, the step of its last digit in that unit, and
+    // whether it shows a number at all.
+    struct TReading {
+        bool Number = false;
+        double Value = 0, LastDigit = 0;
+        std::string Text;
+    };
+    TReading Reading(int d) {
+        TVoltDisplay* display = VoltMeter->DisplayGroups[1][d].Display;
+        TReading r;
+        const std::string text = ReadOutText(*display);
+        const std::string unit = display->UnitsCaption();
+        r.Text = text + " " + unit;
+        if (text.find_first_of("0123456789") == std::string::npos) return r;
+        double factor = 1;
+        if (unit.rfind("k", 0) == 0) factor = 1e3;
+        if (unit.rfind("M", 0) == 0) factor = 1e6;
+        if (unit.rfind("m", 0) == 0 && unit != "m") factor = 1e-3;
+        if (unit.rfind(MicroPrefix, 0) == 0) factor = 1e-6;
+        const size_t point = text.find('.');
+        const int decimals = point == std::string::npos ? 0 : int(text.size() - point - 1);
+        r.Number = true;
+        r.Value = std::stod(text) * factor;
+        r.LastDigit = std::pow(10.0, -decimals) * factor;
+        return r;
+    }
+    // The simulated instrument, on LPT1 or over USB.
+    static sim::TSimInstrument& Model() {
+        if (auto lpt = SimulatedInstrument()) return *lpt;
+        auto* usb = dynamic_cast<sim::TSimUsbBackend*>(&UsbAccess().Backend());
+        return *usb->SharedModel();
+    }
+    // Chooses display d's measurement in its popup.
+    void Measure(int d, uint8_t kind) {
+        VoltMeter->PopupChannel = 1;
+        VoltMeter->PopupDisplay = d;
+        VoltMeter->DisplaySettingsPopup->Items()->Items(0)->Items(kind)->Click();
+    }
+    // Each multiplier key of the generator (1 Hz to 1 MHz) with each
+    // waveform: the voltmeter's frequency and duty cycle read-outs, while
+    // they show the generator's signal, read its own frequency (its clock's,
+    // a little off the key's) and the share above the middle within the
+    // uncertainty their last digit claims (two of it, and half of it for
+    // the rounding); a sine's and a triangle's frequency, their crossings
+    // placed between samples on their slopes, is measured within 0.01 %
+    // (and shown so, but for the rounding to its last digit). A square's
+    // edges lie anywhere between two samples: it shows fewer digits. At
+    // 1 Hz no sample frequency of the range holds two periods: no value.
+    void EdgesReadTheGenerator(bool usb) {
+        StartProgram(usb);
+        Measure(3, mkDutyCycle);
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        PressOutputSwitch();
+        ASSERT_TRUE(g->Settings->Output());
+        struct TKind {
+            const char* Name;
+            TOwnSpeedButton* Button;
+            int Slider; // tenths of a percent
+            double Duty;
+            bool Slopes;
+        };
+        const TKind kinds[] = {{"sine", g->rbSine, 500, 50, true},
+                               {"triangle", g->rbTriangle, 500, 50, true},
+                               {"square 25 %", g->rbSquare, 250, 25, false}};
+        for (const TKind& k : kinds) {
+            k.Button->Click();
+            g->DutyCycleSlider->SetPosition(k.Slider);
+            for (size_t m = 0; m < 7; ++m) {
+                g->MulButtons[m]->Click();
+                Application.ProcessMessages();
+                const double hz = Model().Generator().Frequency();
+                SCOPED_TRACE(std::string(k.Name) + " at " + std::to_string(hz) + " Hz");
+                if (m == 0) {
+                    // Once the range has looked for it from the top down.
+                    for (int look = 0; look < 4; ++look) {
+                        Clock.Advance(look == 0 ? 10000 : 1500);
+                        Application.ProcessMessages();
+                        EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
+                        EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
+                        EXPECT_FALSE(Reading(3).Number) << Reading(3).Text;
+                        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+                    }
+                    continue;
+                }
+                const auto near = [&] {
+                    return Reading(2).Number && std::fabs(Reading(2).Value - hz) <= hz * 0.005;
+                };
+                AdvanceUntil(near, 20000, 50);
+                for (int look = 0; look < 4; ++look) {
+                    Clock.Advance(look == 0 ? 2000 : 700);
+                    Application.ProcessMessages();
+                    const TReading f = Reading(2), duty = Reading(3);
+                    ASSERT_TRUE(f.Number && duty.Number) << f.Text << ", " << duty.Text;
+                    const double step =
+                        static_cast<double>(VoltMeter->Analysis.Results[1].FrequencyResolution);
+                    EXPECT_GE(f.LastDigit, step * 0.999) << f.Text << " to " << step;
+                    EXPECT_LE(std::fabs(f.Value - hz), 2.5 * f.LastDigit) << f.Text;
+                    if (k.Slopes) {
+                        // Measured within 0.01 %, shown so but for the
+                        // rounding to its last digit.
+                        const double measured =
+                            static_cast<double>(VoltMeter->Analysis.Results[1].Frequency);
+                        EXPECT_LE(std::fabs(measured - hz), hz * 1e-4) << measured;
+                        EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
+                    }
+                    EXPECT_LE(std::fabs(duty.Value - k.Duty), 2.5 * duty.LastDigit) << duty.Text;
+                    // A sine's crossings place its duty cycle within 0.1 %;
+                    // a triangle's peaks and a square's edges, which the
+                    // samples may miss by a part of one, as its digits show.
+                    if (k.Button == g->rbSine) {
+                        const double raw =
+                            static_cast<double>(VoltMeter->Analysis.Results[1].DutyCycle);
+                        EXPECT_LE(std::fabs(raw - k.Duty), 0.1) << duty.Text << " from " << raw;
+                    }
+                }
+            }
+        }
+        MainWindow->ExitButtonClick(nullptr);
+    }
+    // Channel 1 on the fixed input range of `volts`, by its channel menu.
+    void FixRange(double volts) {
+        TMenuItem* ranges = VoltMeter->MainMenu->Items()->Items(2)->Items(0);
+        for (int k = 0; k + 1 < ranges->Count(); ++k)
+            if (std::fabs(static_cast<double>(MainWindow->Hardware->GetRangeByIndex(k + 1)) -
+                          volts) < 1e-9) {
+                VoltMeter->RangeMenuIndex = 2;
+                VoltMeter->InputRangePopupClicked(ranges->Items(k));
+                Application.ProcessMessages();
+                ASSERT_EQ(static_cast<double>(MainWindow->Setting->GetSensitivity(1)), volts);
+                return;
+            }
+        FAIL() << "no range of " << volts << " V";
+    }
+    // Every read-out kind of channel 1, three at a time, on three fixed
+    // input ranges, a 1 kHz sine of the generator at about half of each:
+    // over six records each read-out shows a number near the sine's value,
+    // in one unit of its kind's (with a prefix where it takes one) and one
+    // count of digits, and its bar's labels read in that same unit.
+    void KindsOnEachRange(bool usb) {
+        StartProgram(usb);
+        OpenGenerator();
+        TFunctionGenerator* g = FunctionGenerator;
+        g->rbSine->Click();
+        g->MulButtons[3]->Click();
+        PressOutputSwitch();
+        ASSERT_TRUE(g->Settings->Output());
+        const std::string micro = MicroPrefix;
+        const std::vector<std::string> volts{"V", "mV", micro + "V"}, watts{"W", "mW", micro + "W"},
+            hertz{"Hz", "kHz"};
+        struct TRange {
+            double Volts;
+            const char* Amplitude;
+            TOwnSpeedButton* Attenuator;
+        };
+        const TRange ranges[] = {
+            {0.8, "4", g->AttMin20Button}, {4, "2", g->Att0Button}, {8, "5", g->Att0Button}};
+        const uint8_t groups[4][3] = {{mkTrueRms, mkPeakPeak, mkMean},
+                                      {mkMax, mkMin, mkDbm},
+                                      {mkPower, mkCrest, mkFrequency},
+                                      {mkDutyCycle, mkMoment, mkTrueRms}};
+        for (const TRange& range : ranges) {
+            TypeAmplitude(range.Amplitude);
+            range.Attenuator->Click();
+            Application.ProcessMessages();
+            const double a = static_cast<double>(g->Settings->Amplitude()),
+                         rms = a / std::sqrt(2.0);
+            ASSERT_NO_FATAL_FAILURE(FixRange(range.Volts));
+            for (const auto& group : groups) {
+                for (int d = 1; d <= 3; ++d)
+                    Measure(d, group[d - 1]);
+                Clock.Advance(3000);
+                Application.ProcessMessages();
+                std::string first[4];
+                for (int look = 0; look < 6; ++look) {
+                    Clock.Advance(300);
+                    Application.ProcessMessages();
+                    for (int d = 1; d <= 3; ++d) {
+                        const uint8_t kind = group[d - 1];
+                        SCOPED_TRACE(std::to_string(range.Volts) + " V range, " +
+                                     MeasurementNames[kind].Word);
+                        const TVoltDisplayGroup& dg = VoltMeter->DisplayGroups[1][d];
+                        const TReading r = Reading(d);
+                        // The moment is the sample at the trigger point, on
+                        // the middle: a code of exactly the middle there reads
+                        // as no sample at the record's start.
+                        if (kind == mkMoment && !r.Number) continue;
+                        ASSERT_TRUE(r.Number) << r.Text;
+                        const std::string unit = dg.Display->UnitsCaption();
+                        const std::vector<std::string> units =
+                            kind == mkDbm         ? std::vector<std::string>{"dBm"}
+                            : kind == mkCrest     ? std::vector<std::string>{"CF"}
+                            : kind == mkPower     ? watts
+                            : kind == mkFrequency ? hertz
+                            : kind == mkDutyCycle ? std::vector<std::string>{"%"}
+                                                  : volts;
+                        EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end())
+                            << r.Text;
+                        for (const TLabel* label : {dg.LowLabel, dg.HighLabel}) {
+                            const std::string& t = label->Caption();
+                            EXPECT_TRUE(t.size() > unit.size() + 1 &&
+                                        t.compare(t.size() - unit.size() - 1, std::string::npos,
+                                                  " " + unit) == 0)
+                                << "\"" << t << "\" under " << r.Text;
+                        }
+                        // One count of digits: the same places in the same unit.
+                        const std::string text = ReadOutText(*dg.Display);
+                        const size_t point = text.find('.');
+                        const std::string shape =
+                            unit + " " +
+                            std::to_string(point == std::string::npos ? 0 : text.size() - point);
+                        if (first[d].empty()) first[d] = shape;
+                        EXPECT_EQ(shape, first[d]) << r.Text;
+                        const double dbm = 10 * std::log10(rms * rms * 1000 / 600);
+                        switch (kind) {
+                        case mkTrueRms:
+                            EXPECT_NEAR(r.Value, rms, rms * 0.02) << r.Text;
+                            break;
+                        case mkPeakPeak:
+                            EXPECT_NEAR(r.Value, 2 * a, 2 * a * 0.03) << r.Text;
+                            break;
+                        case mkMean:
+                            EXPECT_NEAR(r.Value, 0, range.Volts * 0.02) << r.Text;
+                            break;
+                        case mkMax:
+                        case mkMin:
+                            EXPECT_NEAR(r.Value, kind == mkMax ? a : -a, a * 0.03) << r.Text;
+                            break;
+                        case mkDbm:
+                            EXPECT_NEAR(r.Value, dbm, 0.2) << r.Text;
+                            break;
+                        case mkPower:
+                            EXPECT_NEAR(r.Value, rms * rms / 600, rms * rms / 600 * 0.04) << r.Text;
+                            break;
+                        case mkCrest:
+                            EXPECT_NEAR(r.Value, std::sqrt(2.0), 0.06) << r.Text;
+                            break;
+                        case mkFrequency:
+                            EXPECT_NEAR(r.Value, 1000, 1) << r.Text;
+                            break;
+                        case mkDutyCycle:
+                            EXPECT_NEAR(r.Value, 50, 1) << r.Text;
+                            break;
+                        default:
+                            EXPECT_LE(std::fabs(r.Value), a * 1.03) << r.Text;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        MainWindow->ExitButtonClick(nullptr);
     }
     // Records until channel 1 reads near frequency (the voltmeter's
     // automatic frequency range follows a new signal over a few records),
@@ -488,8 +744,10 @@ TEST_F(GeneratorLoopback, KeypadJumpsReadTheTrueFrequency) {
                 EXPECT_TRUE(right())
                     << Shown(2) << " Hz at " << MainWindow->Setting->rSampleFrequency() << " Hz";
                 // A slow signal comes from the top, a rate a record, while
-                // the input range follows the slices of it up and down.
-                EXPECT_LE(records, 45);
+                // the input range follows the slices of it up and down (the
+                // levels of the slices, and so the records that takes, vary
+                // with the moments the records start).
+                EXPECT_LE(records, 60);
                 EXPECT_LE(ms, 4000);
                 // And it stays there, checked for aliases on the way.
                 Clock.Advance(3000);
@@ -600,6 +858,69 @@ TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
 
 TEST_F(GeneratorLoopback, TheWindowsSineOnChannelOneOverUsb) {
     SineThroughTheWindow(true);
+}
+
+TEST_F(GeneratorLoopback, FrequencyAndDutyCycleShowTheDigitsTheirEdgesResolveOverLpt1) {
+    EdgesReadTheGenerator(false);
+}
+
+TEST_F(GeneratorLoopback, FrequencyAndDutyCycleShowTheDigitsTheirEdgesResolveOverUsb) {
+    EdgesReadTheGenerator(true);
+}
+
+// Every read-out kind on each range: digits, prefixes and bar labels in one
+// unit, one count of digits (over LPT1 and USB).
+TEST_F(GeneratorLoopback, ReadOutKindsOnEachRangeShowOneUnitAndOneCountOverLpt1) {
+    KindsOnEachRange(false);
+}
+
+TEST_F(GeneratorLoopback, ReadOutKindsOnEachRangeShowOneUnitAndOneCountOverUsb) {
+    KindsOnEachRange(true);
+}
+
+// Readings that are no measurements show no number in the read-out itself:
+// a 5 kHz sine sampled at 10 kHz (the rate the other instruments set, as the
+// spectrum analyzer's 5 kHz bandwidth does), two samples a period, and
+// the LED says why; a 5 V sine on the 0.4 V range (overload).
+TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
+    StartProgram(false);
+    Measure(1, mkTrueRms);
+    Measure(3, mkMoment);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSine->Click();
+    TypeFrequency("5000");
+    TypeAmplitude("1");
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    // The frequency range that follows the other instruments' rate (Scope),
+    // the rate set to 10 kHz as they would.
+    TMenuItem* rates = VoltMeter->FrequencyRangeMenu();
+    VoltMeter->SampleFrequencyClick(rates->Items(rates->Count() - 2));
+    MainWindow->Setting->SetrSampleFrequency(10000);
+    Application.ProcessMessages();
+    ASSERT_EQ(MainWindow->Setting->rSampleFrequency(), 10000);
+    for (int look = 0; look < 4; ++look) {
+        Clock.Advance(look == 0 ? 3000 : 700);
+        Application.ProcessMessages();
+        EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
+        EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
+        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), VoltMeter->Analysis.Texts.Undersampled);
+    }
+    // Overload: automatic rates again, a fixed range far below the signal.
+    VoltMeter->SampleFrequencyClick(rates->Items(rates->Count() - 1));
+    TypeFrequency("1000");
+    TypeAmplitude("5");
+    ASSERT_NO_FATAL_FAILURE(FixRange(0.4));
+    for (int look = 0; look < 4; ++look) {
+        Clock.Advance(look == 0 ? 3000 : 700);
+        Application.ProcessMessages();
+        ASSERT_TRUE(MainWindow->Hardware->ChannelOverflow[1]);
+        for (int d = 1; d <= 3; ++d)
+            EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
+    }
+    MainWindow->ExitButtonClick(nullptr);
 }
 
 } // namespace

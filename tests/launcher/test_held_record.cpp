@@ -128,6 +128,11 @@ protected:
     std::string RateText(Extended rate) {
         return SampleFrequencyReadout(rate, Main->Texts->AppTextAt(6982));
     }
+    // A frequency as the values window shows it ("999.888 Hz", "1.000 kHz").
+    static double HertzOf(const std::string& text) {
+        const double v = std::stod(text);
+        return text.find(" kHz") != std::string::npos ? v * 1000 : v;
+    }
     // The value and unit the values window shows for an item.
     std::string Shown(int item) {
         TVoltmeterValuesWindow* w = Scope->ValuesWindow;
@@ -163,7 +168,8 @@ TEST_F(HeldRecord, SettingsFileOpenedWhileHeldKeepsTheRecordsTimeBase) {
     ASSERT_EQ(live.amAcquisitionMode(), amHold);
     const std::string frequency = Shown(8);
     const std::string cursorTime = Shown(viSampleTimeDifference);
-    EXPECT_EQ(frequency, "1.000 kHz");
+    // The simulator's own sine of 1 kHz, its crossings placed between samples.
+    EXPECT_NEAR(HertzOf(frequency), 1000, 0.5) << frequency;
     const Extended axisRate = Scope->Display->HorAxis->SampleFrequency();
     EXPECT_EQ(axisRate, 50000);
 
@@ -198,9 +204,10 @@ TEST_F(HeldRecord, SettingsFileOpenedWhileHeldKeepsTheRecordsTimeBase) {
     Measure(600);
     EXPECT_EQ(Main->MeasurementSetting->rSampleFrequency(), 100000);
     EXPECT_EQ(Scope->Display->HorAxis->SampleFrequency(), 100000);
-    // Ten periods in the record, counted between level crossings.
+    // Ten periods in the record, between level crossings placed between
+    // samples.
     const std::string fast = Shown(8);
-    EXPECT_TRUE(fast == "1.000 kHz" || fast == "990.099 Hz") << fast;
+    EXPECT_NEAR(HertzOf(fast), 1000, 1) << fast;
 }
 
 // The read-out bar and the printed page of a held record name its own sample

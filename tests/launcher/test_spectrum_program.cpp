@@ -16,6 +16,7 @@
 #include "dialogs/compdisp.h"
 #include "driver/checkpp.h"
 #include "driverdlg/missdlg.h"
+#include "instruments/files/fileio.h"
 #include "instruments/shared/fft.h"
 #include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectrum.h"
@@ -37,7 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -437,6 +441,102 @@ TEST_F(SpectrumProgram, DistortionTableListsTheHarmonicsBelowHalfTheSampleFreque
             EXPECT_NE(shown.Rows[r][2], "") << r;
         }
         EXPECT_EQ(shown.Included, A(19159) + "4" + A(19270));
+    }
+}
+
+// Channel 1's 1 kHz sine of 1 Vpp is 0.354 V RMS: on a line of its own (the
+// DFT over whole periods) it reads 0.354 V and -9.03 dBV alike in the window's levels, the values
+// window, the distortion table and the text export, whose column head names the unit.
+TEST_F(SpectrumProgram, ASineReadsItsRmsLevelEverywhere) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(8192);
+    live.SetnNrHarmonics(100);
+    // A fixed range, so the record and the levels share it.
+    live.SetAutoRanging(1, false);
+    live.SetSensitivity(1, 2);
+    Measure(1500);
+    ASSERT_EQ(Main->MeasurementSetting->GetSensitivity(1), 2);
+    const Extended S = live.GetSensitivity(1);
+    const double rms = 0.5 / std::sqrt(2.0), dbv = 20 * std::log10(rms); // -9.03 dBV
+    ASSERT_NEAR(dbv, -9.03, 0.005);
+    struct TMode {
+        const char* Name;
+        uint8_t AxisType;
+        double Level;
+        double Tolerance;
+    };
+    for (const TMode& mode : {TMode{"V", 0, rms, rms * 0.01}, TMode{"dBV", 1, dbv, 0.09}}) {
+        SCOPED_TRACE(mode.Name);
+        live.SetamAcquisitionMode(amContinuous);
+        live.SetAxisType(1, mode.AxisType);
+        Measure(600);
+        live.SetamAcquisitionMode(amHold);
+        Measure(100);
+        Spectrum->DFTButton->OnClick(Spectrum->DFTButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(live.byDFTMode());
+        int32_t line = 1;
+        for (int32_t k = 2; k < SpectrumBins; ++k)
+            if (LinSpectrum[1][k] > LinSpectrum[1][line]) line = k;
+        const double lineHz = static_cast<double>(SpectrumBinFrequency(line + 1));
+        ASSERT_NEAR(lineHz, 1000, 0.5);
+        const bool db = mode.AxisType == 1;
+        // The level a cursor on the line reads.
+        const int32_t entry = db ? LogSpectrum[1][line] : LinSpectrum[1][line];
+        EXPECT_NEAR(static_cast<double>(SpectrumCursorLevel(db, S, entry)), mode.Level,
+                    mode.Tolerance);
+        // The values window, its left cursor following the line.
+        TSpectrumValuesWindow* v = Spectrum->ValuesWindow;
+        v->Grid.Layout().bAutoTracking = true;
+        v->lLeftCursorBin = line;
+        v->lRightCursorBin = line + 1;
+        Spectrum->GiveValuesWindowScale();
+        v->FillValuesGrid();
+        EXPECT_NEAR(static_cast<double>(v->rLeftCursorValue), mode.Level, mode.Tolerance);
+        bool shown = false, differenceInDb = !db;
+        for (int r = 0; r < v->Grid.RowCount(); ++r) {
+            const std::string& unit = v->Grid.Cell(v->Grid.ColCount() - 1, r);
+            const std::string& value = v->Grid.Cell(v->Grid.ColCount() - 2, r);
+            // Within the tolerance and half the last digit shown.
+            const size_t point = value.find('.');
+            const double half =
+                point == std::string::npos ? 0.5 : 0.5 * std::pow(10, -(value.size() - point - 1));
+            if (unit == mode.Name && !value.empty() &&
+                std::fabs(std::stod(value) - mode.Level) <= mode.Tolerance + half)
+                shown = true;
+            if (db && r == v->Grid.RowCount() - 1) differenceInDb = unit == "dB";
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(differenceInDb);
+        // The distortion table's fundamental.
+        const TThdShown thd = ThdDialog();
+        ASSERT_GE(thd.Rows.size(), 2u);
+        const std::string cell = thd.Rows[1].back();
+        const std::string unit = db ? " dBV" : "mV";
+        ASSERT_GT(cell.size(), unit.size());
+        EXPECT_EQ(cell.substr(cell.size() - unit.size()), unit);
+        EXPECT_NEAR(std::stod(cell) / (db ? 1 : 1000), mode.Level, mode.Tolerance) << cell;
+        // The export: the line (numbered from 1 there) under a head naming
+        // the unit.
+        const std::string file = TempDir + "/level.FFT";
+        ExportSpectrumText(file);
+        std::ifstream in(file);
+        std::string text, head, row;
+        for (int n = 0; std::getline(in, text); ++n) {
+            if (n == 1) head = text;
+            if (n >= 3 && std::atoi(text.c_str()) == line + 1) row = text;
+        }
+        EXPECT_NE(head.find(std::string("Ch1: ") + mode.Name + " |"), std::string::npos) << head;
+        ASSERT_FALSE(row.empty());
+        std::stringstream fields(row);
+        std::string bin, frequency, level;
+        std::getline(fields, bin, ',');
+        std::getline(fields, frequency, ',');
+        std::getline(fields, level, ',');
+        EXPECT_NEAR(std::stod(frequency), lineHz, 1e-5) << row;
+        EXPECT_NEAR(std::stod(level), mode.Level, mode.Tolerance) << row;
     }
 }
 

@@ -1541,7 +1541,7 @@ std::string FormatSpectrumExport(const TSpectrumExport& e) {
         const std::string n = IntToStr((s - 1) % 4 + 1);
         const uint8_t type = e.AxisType[(s - 1) % 4 + 1];
         if (type == 0) out += s <= 4 ? "     Ch" + n + ": V |" : "    Ref" + n + ": V |";
-        if (type == 1) out += s <= 4 ? "    Ch" + n + ": dB |" : "   Ref" + n + ": dB |";
+        if (type == 1) out += s <= 4 ? "   Ch" + n + ": dBV |" : "  Ref" + n + ": dBV |";
         rule += "            |";
     }
     out += "\r\n" + rule + "\r\n";

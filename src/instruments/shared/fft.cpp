@@ -67,7 +67,10 @@ TChirpZ ChirpZ;
 // with a larger weight.
 TPerSource<bool> AccumulatorPendingClear{};
 
-constexpr double kFullScale = 65535;      // SpectrumValues of a full-scale sine
+constexpr double kFullScale = 65535; // SpectrumValues of a full-scale DC level
+// A bin's value is the RMS of its sine, as the voltmeter and the distortion
+// table give it: a full-scale sine's is 65535 / sqrt 2.
+constexpr double kRmsFullScale = kFullScale * 0.70710678118654752440;
 constexpr double kDecibelZero = 65536;    // LogSpectrum of full scale (0 dB)
 constexpr double kUnitsPer20dB = 32768;   // LogSpectrum units per decade of amplitude
 constexpr double kSilence = 1e-19;        // amplitudes at or below this take the floor
@@ -317,7 +320,7 @@ __attribute__((target("avx"))) int32_t AccumulateMagnitudesAvx(const double* re,
 // returns the first bin not done.
 __attribute__((target("avx"))) int32_t StoreFullScaleAvx(const double* accumulator, int32_t B,
                                                          bool overwrite, double* output) {
-    const __m256d full = _mm256_set1_pd(kFullScale);
+    const __m256d full = _mm256_set1_pd(kRmsFullScale);
     int32_t k = 1;
     if (overwrite) {
         for (; k + 4 <= B; k += 4)
@@ -397,14 +400,14 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
 #ifdef __SSE2__
     // The larger of old and new is max(new, old), which keeps the old value
     // as the expression below does when they compare equal or unordered.
-    const __m128d full = _mm_set1_pd(kFullScale);
+    const __m128d full = _mm_set1_pd(kRmsFullScale);
     for (; k + 2 <= B; k += 2) {
         const __m128d v = _mm_mul_pd(_mm_loadu_pd(accumulator + k), full);
         _mm_storeu_pd(output + k, overwrite ? v : _mm_max_pd(v, _mm_loadu_pd(output + k)));
     }
 #endif
     for (; k < B; ++k) {
-        const double v = accumulator[k] * kFullScale;
+        const double v = accumulator[k] * kRmsFullScale;
         output[k] = overwrite || v > output[k] ? v : output[k];
     }
 }
@@ -776,8 +779,9 @@ double ComputeTHD(int c, int32_t harmonics) {
         THDFailure[c] = why;
         return 50.0;
     };
-    const double scale = static_cast<double>(live.GetSpectrumUnitsGain(c) * live.GetSensitivity(c) /
-                                             (std::sqrt(2.0L) * 65535));
+    // The bins hold RMS values already.
+    const double scale =
+        static_cast<double>(live.GetSpectrumUnitsGain(c) * live.GetSensitivity(c) / 65535);
     int32_t u, best;
     FindFundamental(lin, B, u, best);
     FundamentalFrequency[c] = static_cast<double>(live.rSampleFrequency()) / (2.0 * B) * u;
@@ -946,8 +950,9 @@ bool ComputeDFT(TSampleView samples, int32_t start, int32_t end, double* output)
 
     const double* magnitude = ChirpZ.Magnitudes();
     for (int32_t k = 0; k < L; ++k) {
-        double v = magnitude[k] * kDFTScale;
-        if (k == 0) v /= 2; // the DC bin, halved before the maximum-hold comparison
+        // The DC bin halved, the others as RMS, before the maximum-hold
+        // comparison.
+        const double v = magnitude[k] * kDFTScale * (k == 0 ? 0.5 : kRmsFullScale / kFullScale);
         if (bOverwriteSpectrum || v > output[k]) output[k] = v;
     }
     return bDFTAbort;

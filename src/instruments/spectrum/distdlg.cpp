@@ -46,8 +46,19 @@ TBoundedArray<int, 1, 4> ThdChannelColumns(uint8_t visible, int channelCount) {
     return columns;
 }
 
-std::string ThdFrequencyText(double frequency) {
-    return FormatSIValue(6, frequency) + "Hz";
+std::string ThdFrequencyText(double frequency, double lineSpacing) {
+    int power = 0;
+    FormatSIValue(6, frequency, power);
+    int decimals = 6;
+    if (lineSpacing > 0 && std::isfinite(lineSpacing)) {
+        // The finest power of ten not below half the spacing, as digits of
+        // the prefix.
+        const double step = std::pow(10.0, std::ceil(std::log10(lineSpacing / 2) - 1e-9));
+        decimals = std::clamp(static_cast<int>(std::lround(-std::log10(step))) + power, 0, 6);
+    }
+    const std::string text = FormatSIValue(decimals, frequency, power);
+    const size_t digits = text.find_last_of("0123456789") + 1;
+    return text.substr(0, digits) + " " + text.substr(digits) + "Hz";
 }
 
 std::string ThdDistortionText(bool valid, double value, TTHDPresentationType presentation,
@@ -69,9 +80,10 @@ std::string ThdHarmonicText(int h, double amplitude, double fundamental,
         if (fundamental == 0) return "";
         return FloatToFixed(2, amplitude / fundamental * 100) + "%";
     }
+    // A level of volts RMS, in decibels above a volt.
     if (logarithmic) {
-        if (amplitude <= 0) return "----- dB";
-        return FloatToFixed(2, 20 * std::log10(amplitude)) + " dB";
+        if (amplitude <= 0) return "----- dBV";
+        return FloatToFixed(2, 20 * std::log10(amplitude)) + " dBV";
     }
     return FormatSIValue(2, amplitude) + "V";
 }
@@ -587,6 +599,11 @@ void TTHDDlg::FormActivate(TObject*) {
     // The distortion of each channel shown, in dB or per cent.
     const TTHDPresentationType presentation = s.Settings ? s.Settings->THDPresentation() : tpdB;
     const int32_t harmonics = s.Settings ? s.Settings->nNrHarmonics() : 10;
+    // The spacing of the lines the fundamental is found on.
+    const double lineSpacing =
+        s.Settings && SpectrumBins > 0
+            ? static_cast<double>(s.Settings->rSampleFrequency()) / (2.0 * SpectrumBins)
+            : 0;
     TThdTexts texts;
     if (s.Texts) {
         texts.NotComputable = s.Texts->AppTextAt(28816);
@@ -607,7 +624,7 @@ void TTHDDlg::FormActivate(TObject*) {
         // A fundamental that cannot be told from its neighbours has no
         // frequency worth showing either.
         FreqLabels[k]->SetCaption(HarmonicSeparable[c][1]
-                                      ? ThdFrequencyText(FundamentalFrequency[c])
+                                      ? ThdFrequencyText(FundamentalFrequency[c], lineSpacing)
                                       : texts.NotComputable);
         DistLabels[k]->SetCaption(ThdDistortionText(THDValid[c], THDValue[c], presentation, texts));
         const bool logarithmic = s.Settings && s.Settings->GetAxisType(c) != 0;

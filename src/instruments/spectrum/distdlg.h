@@ -51,8 +51,10 @@ TBoundedArray<int, 1, 4> ThdChannelColumns(uint8_t visible, int channelCount);
 
 // ------------------------------------------------------------ texts
 
-// "1.000000kHz".
-std::string ThdFrequencyText(double frequency);
+// The fundamental's frequency with a prefix, a space before the unit and no
+// digit finer than the spacing of the lines it is found on ("1.00 kHz" on
+// lines of 3.05 Hz; six decimals without a spacing).
+std::string ThdFrequencyText(double frequency, double lineSpacing = 0);
 
 struct TThdTexts {
     std::string NotComputable = "---"; // 28816

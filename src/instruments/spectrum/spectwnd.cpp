@@ -279,7 +279,9 @@ void FillSpectrumValueCells(TSpectrumValuesGrid& grid, const TSpectrumValuesInpu
         {sqVoltDifference, v[2]}, {sqVoltRight, v[1]}, {sqVoltLeft, v[0]}};
     for (auto [q, value] : volts) {
         if (!l.Shown(q)) continue;
-        WriteRow(grid, r, name(q), FloatToFixed(decimals, value), texts.VoltageUnit);
+        WriteRow(grid, r, name(q), FloatToFixed(decimals, value),
+                 q == sqVoltDifference && in.Logarithmic ? texts.LevelDifferenceUnit
+                                                         : texts.VoltageUnit);
         --r;
     }
     // Frequency rows upwards: difference, right, left.
@@ -602,13 +604,15 @@ TSpectrumValuesTexts TSpectrumValuesWindow::CellTexts() const {
     const TSpectrumValuesSources s = Src();
     const int c = nActiveChannel;
     t.FrequencyUnit = sUnitTexts[c][8];
-    t.VoltageUnit = sUnitTexts[c][0];
+    // The channel's unit as its axis shows it now (V, dBV, ...).
+    t.VoltageUnit = sChannelUnit[c];
     if (s.Texts) {
         t.Names[sqDistortion] = StripAmpersands(s.Texts->AppTextAt(18715));
         t.NotComputable = s.Texts->AppTextAt(28816);
         t.MoreLinesNeeded = s.Texts->AppTextAt(42791);
         const bool dB = !s.Settings || s.Settings->THDPresentation() == tpdB;
         t.DistortionUnit = TrimLeft(s.Texts->AppTextAt(dB ? 6610 : 5237));
+        t.LevelDifferenceUnit = TrimLeft(s.Texts->AppTextAt(6610));
     } else if (s.Settings && s.Settings->THDPresentation() == tpPercentage) {
         t.DistortionUnit = "%";
     }

@@ -160,6 +160,8 @@ struct TSpectrumValuesTexts {
     std::array<std::string, kSpectrumQuantities> Names; // without "&"
     std::string FrequencyUnit = "Hz";
     std::string VoltageUnit = "V";
+    // The unit of a difference of two levels on the decibel scale.
+    std::string LevelDifferenceUnit = "dB";
     std::string NotComputable = "---";
     std::string DistortionUnit = "dB";
     // Why there is no distortion when the lines are too coarse for the

@@ -1,6 +1,7 @@
 #include "instruments/voltmeter/measuremath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kardeno {
@@ -86,6 +87,59 @@ int FindLevelCrossing(std::span<const uint16_t> samples, int start, int n, int m
     }
     if (result > 0) rising = CrossingIsRising(s, result, n, max, min);
     return result;
+}
+
+TCrossingMoment PlaceCrossing(std::span<const uint16_t> samples, int i, int level, int halfBand,
+                              int first, int last, int step) {
+    constexpr int kMaxSide = 256;
+    TCrossingMoment c;
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(samples.size()) - 1);
+    if (i - 1 < first || i > last) {
+        c.At = i;
+        return c;
+    }
+    auto inBand = [&](int k) { return std::abs(samples[k] - level) < halfBand; };
+    int before = 0, after = 0;
+    while (before < kMaxSide && i - 1 - before >= first && inBand(i - 1 - before))
+        ++before;
+    while (after < kMaxSide && i + after <= last && inBand(i + after))
+        ++after;
+    const double a0 = samples[i - 1], a1 = samples[i];
+    const double centre = i - 0.5;
+    if (const int m = std::min(before, after); m >= 2) {
+        // The line through the samples of a window centred on the crossing:
+        // a slope bent alike on either side (a sine's) leaves it in place.
+        double sum = 0, sumXY = 0, sumXX = 0;
+        for (int k = i - m; k < i + m; ++k) {
+            const double x = k - centre;
+            sum += samples[k];
+            sumXY += x * samples[k];
+            sumXX += x * x;
+        }
+        const double mean = sum / (2 * m), slope = sumXY / sumXX;
+        const double x = slope != 0 ? (level - mean) / slope : 0;
+        if (slope != 0 && (slope > 0) == (a1 > a0) && std::fabs(x) <= m) {
+            double squares = 0;
+            for (int k = i - m; k < i + m; ++k) {
+                const double r = samples[k] - (mean + slope * (k - centre));
+                squares += r * r;
+            }
+            const double sigma = std::max(std::sqrt(squares / (2 * m - 2)), double(step));
+            const double spread = sigma * std::sqrt(1.0 / (2 * m) + x * x / sumXX);
+            c.At = centre + x;
+            c.Uncertainty = std::clamp(2 * spread / std::fabs(slope), 0.01, 0.5);
+            c.Slope = std::fabs(slope);
+            c.Samples = 2 * m;
+            return c;
+        }
+    }
+    const double d = a1 - a0;
+    c.At = i - 1 + (d != 0 ? std::clamp((level - a0) / d, 0.0, 1.0) : 0.5);
+    const bool jump = !inBand(i - 1) && !inBand(i);
+    c.Uncertainty = jump ? 0.5 : std::clamp(2 * step / std::fabs(d), 0.01, 0.5);
+    c.Slope = jump ? 0 : std::fabs(d);
+    return c;
 }
 
 } // namespace kardeno

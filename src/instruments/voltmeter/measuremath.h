@@ -41,4 +41,29 @@ bool SearchCrossingForward(std::span<const uint16_t> samples, int& p, int m);
 // at index 1) lies at or below m. With max = min the band is empty.
 bool CrossingIsRising(std::span<const uint16_t> samples, int d, int n, int max, int min);
 
+// Where the signal crosses a level between two samples, in samples (10.25
+// lies a quarter of the way from sample 10 to sample 11), and how far that
+// moment may lie off.
+struct TCrossingMoment {
+    double At = 0;
+    double Uncertainty = 0.5;
+    // The signal's slope there, in sample units a sample (its magnitude;
+    // 0 for a jump between the samples), and the samples that placed it.
+    double Slope = 0;
+    int Samples = 2;
+};
+// The crossing of level between samples i - 1 and i (one below the level,
+// the other at or above it), placed by the samples around it: a straight
+// line through the samples on the signal's slope (those within halfBand of
+// the level, as many before the crossing as after it, at most 256 a side),
+// or, with fewer than two a side, the line through the two samples. Its
+// uncertainty is twice the spread of the fitted line's crossing (from the
+// scatter of the samples about the line, taken as at least a converter
+// step, in sample units), twice a step's over the slope for the line
+// through two samples, and half a sample where the signal jumps past the
+// band from the one sample to the other: such an edge lies anywhere between
+// them. Only samples first .. last are used.
+TCrossingMoment PlaceCrossing(std::span<const uint16_t> samples, int i, int level, int halfBand,
+                              int first, int last, int step);
+
 } // namespace kardeno

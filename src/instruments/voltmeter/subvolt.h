@@ -368,6 +368,13 @@ TVoltRange VoltBaseRange(uint8_t measurement, Extended range, Extended unitsGain
 TVoltRange VoltDisplayRange(const TVoltDisplaySettings& record, TVoltRange own, TVoltRange ch1,
                             TVoltRange ch2, int bits);
 
+// A scale label of a read-out's indicator: value (in the base unit) in the
+// unit the read-out shows, that unit being 10^exponent of the base unit
+// (kHz: 3), rounded to the read-out's decimals, without zeros at the end of
+// its decimals, then a blank and the unit: "125 kHz" for 125,000 Hz under
+// a read-out in kilohertz, "-0.8 V", "0 µW".
+std::string VoltScaleLabel(Extended value, const std::string& unit, int exponent, int decimals);
+
 // The range text of an input range of v volts shown with f significant
 // figures: FormatSIValue with f + e decimals (e the SI exponent, a negative
 // count taken as 0) and the unit text.
@@ -414,6 +421,9 @@ void LoadVoltmeterSettings(TVoltMeter* volt, const std::string& fileName);
 
 // Range, scale labels, decimals and visibility of every display's indicator.
 void VoltUpdateIndicators(TVoltMeter* volt);
+// The scale labels of display (c, d)'s indicator, from its range, in the
+// unit and with the decimals its read-out shows now.
+void VoltLabelIndicator(TVoltMeter* volt, int c, int d);
 // The channel captions: text 28261 with the channel number and the range
 // text; a changed caption restarts the running mean and puts the channel's
 // bars at 0 (or at the relative value).

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace kardeno {
 
@@ -31,6 +33,18 @@ std::string Cut20(const std::string& s) {
     return s.substr(0, 20);
 }
 
+// The step of the last digit a reading shows, from raw, how far it may lie
+// off: the finest power of ten of which raw is at most two (the last digit
+// may be out by two, no more), or held, the coarser step of the record
+// before, while raw stays above a seventh of it (a reading that wavers
+// about a step of ten shows the coarser digits, not now the one and now the
+// other). 0 for no step.
+Extended ResolutionStep(Extended raw, Extended held) {
+    if (!(raw > 0) || !std::isfinite(raw)) return 0;
+    const Extended step = std::pow(10.0L, std::ceil(std::log10(raw / 2) - 1e-9L));
+    return held > step && raw > held / 7 ? held : step;
+}
+
 // The value rounded to the decimals shown (infinities and NaN as they are).
 Extended AsShown(uint8_t decimals, Extended value) {
     return std::isfinite(value) ? StrToFloat(FloatToFixed(decimals, value)) : value;
@@ -46,6 +60,8 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     t.Pass = texts.AppText<28594>();
     t.Fail = texts.AppText<28705>();
     t.NoWholePeriod = texts.AppText<26041>();
+    t.Undersampled = texts.AppTextOrEnglish<54600>();
+    t.BelowRange = texts.AppTextOrEnglish<54661>();
     t.FrequencyUnit = frequencyUnit;
     for (size_t u = 0; u < t.Units.size(); ++u)
         t.Units[u] = CutChars(texts.AppTextAt(6469 + 4 * static_cast<int32_t>(u)), 5);
@@ -82,9 +98,15 @@ struct TPlaced {
     int Decimals = 0;
     bool Fits = false;
 };
-TPlaced Place(Extended value, int exponent, int finest, int totalDigits) {
+TPlaced Place(Extended value, int exponent, int finest, int totalDigits,
+              bool zerosBelowStep = false) {
     TPlaced p;
     p.Digits = value / std::pow(10.0L, exponent);
+    // Integer digits below the resolution read as zeros.
+    if (zerosBelowStep && finest > exponent) {
+        const Extended unit = std::pow(10.0L, finest - exponent);
+        p.Digits = std::round(p.Digits / unit) * unit;
+    }
     p.Decimals = std::min(std::max(exponent - finest, 0), 18);
     while (p.Decimals > 0 && IntegerDigits(p.Digits, p.Decimals) + p.Decimals > totalDigits)
         --p.Decimals;
@@ -102,12 +124,15 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
     const std::string kiloUnit = "k" + frequencyUnit, megaUnit = "M" + frequencyUnit;
     TVoltReadout r{value, shownUnit, decimals};
     if (!std::isfinite(value)) return r;
-    // The decade of the finest step the reading resolves, in the base unit.
+    // The decade of the last digit shown, in the base unit: the finest of
+    // which the resolution is at most two (the last digit may be out by two).
     const int finest = resolution > 0 && std::isfinite(resolution)
-                           ? static_cast<int>(std::floor(std::log10(resolution) + 1e-9L))
+                           ? static_cast<int>(std::ceil(std::log10(resolution / 2) - 1e-9L))
                            : -decimals;
+    const bool resolved = resolution > 0 && std::isfinite(resolution);
     auto put = [&](int exponent, const std::string& unit) {
-        const TPlaced p = Place(value, exponent, finest, totalDigits);
+        const TPlaced p =
+            Place(value, exponent, finest, totalDigits, resolved && prefixUnit.empty());
         r = {p.Digits, unit, p.Decimals};
         return p.Fits;
     };
@@ -115,7 +140,21 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
         // Hertz up to 1000, kilohertz up to a million, megahertz above, each
         // with the decimals that keep the resolution of the hertz; digits
         // the read-out cannot hold take the next prefix.
-        const int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
+        int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
+        // A reading that wavers about a prefix step by no more than its last
+        // digit keeps the unit it shows.
+        if (resolved) {
+            const int shown = shownUnit == megaUnit ? 2 : shownUnit == kiloUnit ? 1 : 0;
+            const Extended margin = std::pow(10.0L, finest) * (1 - 1e-9L);
+            const Extended step = shown == 2 ? 1e6L : 1000;
+            if ((shown == first + 1 && value > step - margin) ||
+                (shown + 1 == first && shown < 2 && value <= (shown == 0 ? 1000 : 1e6L) + margin))
+                first = shown;
+        }
+        // A step coarser than a unit of the prefix shows in the next one
+        // (998 Hz to ten hertz reads 1.00 kHz).
+        while (first < 2 && finest > 3 * first)
+            ++first;
         const std::string units[3] = {frequencyUnit, kiloUnit, megaUnit};
         bool fits = false;
         for (int k = first; k < 3 && !fits; ++k)
@@ -124,6 +163,11 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
         return r;
     }
     if (prefixUnit.empty()) {
+        // The digits down to the resolution, when it is known.
+        if (resolved) {
+            if (!put(0, shownUnit)) r.Digits = Overflow(value);
+            return r;
+        }
         if (IntegerDigits(value, decimals) + decimals > totalDigits) r.Digits = Overflow(value);
         return r;
     }
@@ -293,6 +337,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
 
     // Whole periods between level crossings with hysteresis.
     uint8_t result = kAnalysisDone;
+    bool wholePeriodsAlternate = false;
     bool rising = true;
     int crossing = -1;
     int first = startIndex, last = endIndex;
@@ -308,6 +353,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             const int hi = level + band, lo = level - band;
             const int limit = std::min<int>(recordLength - 2, held.Last);
             int lastCrossing = -1, prev = -1;
+            int periods = 0;
             int64_t e = crossing + 1;
             do {
                 if (rising) {
@@ -330,11 +376,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                 if (e < limit) {
                     prev = lastCrossing;
                     lastCrossing = static_cast<int>(e);
+                    ++periods;
                 }
             } while (!(lastCrossing >= endIndex || e >= limit));
             if (lastCrossing < 0) {
                 result = kNoWholePeriod;
             } else {
+                // The search steps over at least three samples a period:
+                // four or fewer tell only that the samples alternate.
+                wholePeriodsAlternate =
+                    static_cast<Extended>(lastCrossing - crossing) / periods <= 4;
                 const int end =
                     prev != -1 && (lastCrossing + prev) / 2 > endIndex ? prev : lastCrossing;
                 startIndex = first = crossing;
@@ -342,9 +393,6 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             }
         }
         if (result != kAnalysisDone && !fromVoltmeter) return result;
-        if (fromVoltmeter && View)
-            View->SetChannelLed(ch, result != kAnalysisDone,
-                                result != kAnalysisDone ? Texts.NoWholePeriod : std::string());
         if (result == kAnalysisDone && endIndex < recordLength) {
             const int at = s[endIndex];
             if (rising ? at <= level : at >= level) ++endIndex;
@@ -376,81 +424,44 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     if (first > last) mx = mn = static_cast<int>(kZeroCode); // empty range
 
     // Frequency and duty cycle by edge counting.
+    bool undersampled = wholePeriodsAlternate;
     if (measureFrequency) {
         TEdgeCount edges;
+        TChannelResults& out = results[ch];
         const int band5 = (mx - mn) / 5;
         if (band5 < 64 || mx - mn < MinimumEdgeSwing()) {
-            results[ch].Frequency = results[ch].DutyCycle = 0;
+            out.Frequency = out.DutyCycle = 0;
+            out.FrequencyResolution = out.DutyCycleResolution = 0;
             edges.bTooSmall = true;
         } else {
-            const int64_t middle = ((mx - dc) + (mn - dc)) / 2;
-            const int64_t low = middle - band5, high = middle + band5;
-            const int end = std::min<int>(endIndex, held.Last);
-            int64_t i;
-            bool up = true;
-            if (wholePeriods && crossing >= 0) {
-                i = crossing;
-                up = rising;
-            } else {
-                i = startIndex;
-                do
-                    ++i;
-                while (!(s[i] < low || i >= end));
-                do
-                    ++i;
-                while (!(s[i] >= middle || i >= end));
-            }
-            edges.First = edges.Last = static_cast<int>(i);
-            // The counted crossings are the first samples at or past the
-            // middle; a start crossing on the sample before it (the nearer
-            // one) would lengthen the span by one sample.
-            if (up ? s[i] < middle : s[i] > middle) ++edges.First;
-            do {
-                if (up) {
-                    do
-                        ++i;
-                    while (!(s[i] < low || i >= end));
-                    do
-                        ++i;
-                    while (!(s[i] >= middle || i >= end));
-                } else {
-                    do
-                        ++i;
-                    while (!(s[i] > high || i >= end));
-                    do
-                        ++i;
-                    while (!(s[i] <= middle || i >= end));
-                }
-                if (i < end) {
-                    ++edges.Count;
-                    edges.Last = static_cast<int>(i);
-                }
-            } while (i < end);
-            const Extended span = edges.Last - edges.First;
-            const Extended period = edges.Count > 0 ? span / edges.Count : 0;
-            edges.Period = edges.Count > 0 ? Trunc(period) : 0;
-            results[ch].Frequency =
-                edges.First != edges.Last && edges.Count > 0 && std::fabs(period) > kTiny
-                    ? Settings->rSampleFrequency() / period
-                    : 0;
-            // The duty cycle is the share of the whole periods the signal
-            // spends at or above the middle. The bands only tell an edge
-            // from noise: times counted to a band's crossing would add the
-            // slope down to it to the high part (a sine read 57 % or 43 %,
-            // after the record's first edge).
-            const int64_t total = edges.Count > 0 ? int64_t{edges.Last} - edges.First : 0;
-            if (total > 1) {
-                int64_t highHalves = 0; // a sample on the middle is half of each
-                for (int64_t k = edges.First; k < edges.Last; ++k)
-                    highHalves += s[k] > middle ? 2 : s[k] == middle ? 1 : 0;
-                const Extended highShare = static_cast<Extended>(highHalves) / (2 * total) * 100;
-                results[ch].DutyCycle = bNormalDutyCycle ? highShare : 100 - highShare;
-            } else {
-                results[ch].DutyCycle = 0;
-            }
+            CountEdges(s.S, dc, mx, mn, wholePeriods && crossing >= 0 ? crossing : -1, rising,
+                       startIndex, std::min<int>(endIndex, static_cast<int>(held.Last)),
+                       static_cast<int>(held.First), static_cast<int>(held.Last), edges, out);
+            undersampled = edges.Count > 0 && edges.LastAt - edges.FirstAt < 3 * edges.Count;
         }
         FLastEdges = edges;
         if (updateState && !bFastMeasuring) AdjustFrequencyRange(ch, edges);
+    }
+    if (fromVoltmeter) {
+        // A record without a whole period tells nothing of a signal that
+        // moves; a flat one is a level (a DC voltage) all the same.
+        const bool moves = mx - mn >= MinimumEdgeSwing() && (mx - mn) / 5 >= 64;
+        TReadingFault fault = rfNone;
+        if (bAutoFrequencyRange && FBelowRange[ch])
+            fault = rfBelowRange;
+        else if (moves && wholePeriods && result != kAnalysisDone)
+            fault = rfNoWholePeriod;
+        else if (moves && undersampled)
+            fault = rfUndersampled;
+        ReadingFault[ch] = fault;
+        if (View) {
+            const bool noPeriod = wholePeriods && result != kAnalysisDone;
+            const std::string hint = fault == rfUndersampled ? Texts.Undersampled
+                                     : fault == rfBelowRange ? Texts.BelowRange
+                                     : noPeriod              ? Texts.NoWholePeriod
+                                                             : std::string();
+            View->SetChannelLed(ch, noPeriod || fault != rfNone, hint);
+        }
     }
 
     // Mean, RMS and the raw extremes.
@@ -464,6 +475,190 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     // The results, and whether whole periods were found.
     StoreChannelResults(ch, updateState, meanOf4, fresh, results);
     return wholePeriods ? result : kAnalysisDone;
+}
+
+void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, int mx, int mn,
+                               int start, bool rising, int startIndex, int end, int heldFirst,
+                               int heldLast, TEdgeCount& edges, TChannelResults& out) const {
+    const TRecord s{samples};
+    const int band5 = (mx - mn) / 5;
+    const int64_t middle = ((mx - dc) + (mn - dc)) / 2;
+    const int64_t low = middle - band5, high = middle + band5;
+    const int bits = Driver ? std::clamp<int>(Driver->nResolution, 8, 16) : 16;
+    auto place = [&](int64_t k) {
+        return PlaceCrossing(samples, static_cast<int>(k), static_cast<int>(middle), band5,
+                             heldFirst, heldLast, 65536 >> bits);
+    };
+    int64_t i;
+    bool up = true;
+    if (start >= 0) {
+        i = start;
+        up = rising;
+    } else {
+        i = startIndex;
+        do
+            ++i;
+        while (!(s[i] < low || i >= end));
+        do
+            ++i;
+        while (!(s[i] >= middle || i >= end));
+    }
+    // The counted crossings are the first samples at or past the middle;
+    // the start crossing may lie on the sample before it (the nearer one).
+    auto past = [&](int64_t k) { return up ? s[k] >= middle : s[k] <= middle; };
+    int64_t k0 = i;
+    for (int n = 0; n < 8 && k0 < end && !past(k0); ++n)
+        ++k0;
+    for (int n = 0; n < 8 && k0 - 1 > heldFirst && past(k0 - 1); ++n)
+        --k0;
+    edges.First = edges.Last = static_cast<int>(k0);
+    // The crossings that start the periods, and the opposite one within
+    // each period (none where it was not found).
+    std::vector<TCrossingMoment> starts{place(k0)};
+    std::vector<std::optional<TCrossingMoment>> opposites;
+    do {
+        int64_t opposite = -1;
+        const int64_t from = i;
+        if (up) {
+            do
+                ++i;
+            while (!(s[i] < low || i >= end));
+            // The fall through the middle on the way: after the last sample
+            // at or above it.
+            for (int64_t j = i - 1; j >= from; --j)
+                if (s[j] >= middle) {
+                    opposite = j + 1;
+                    break;
+                }
+            do
+                ++i;
+            while (!(s[i] >= middle || i >= end));
+        } else {
+            do
+                ++i;
+            while (!(s[i] > high || i >= end));
+            for (int64_t j = i - 1; j >= from; --j)
+                if (s[j] < middle) {
+                    opposite = j + 1;
+                    break;
+                }
+            do
+                ++i;
+            while (!(s[i] <= middle || i >= end));
+        }
+        if (i < end) {
+            ++edges.Count;
+            edges.Last = static_cast<int>(i);
+            opposites.push_back(opposite > from ? std::optional(place(opposite)) : std::nullopt);
+            starts.push_back(place(i));
+        }
+    } while (i < end);
+    const int count = edges.Count;
+    edges.FirstAt = starts.front().At;
+    edges.LastAt = starts.back().At;
+    const Extended span = edges.LastAt - edges.FirstAt;
+    edges.Period = count > 0 ? Trunc(static_cast<Extended>(edges.Last - edges.First) / count) : 0;
+    if (count <= 0 || !(span > kTiny)) {
+        out.Frequency = out.DutyCycle = 0;
+        out.FrequencyResolution = out.DutyCycleResolution = 0;
+        return;
+    }
+    Extended worst = 0, sum = 0;
+    int placed = 0, jumps = 0;
+    edges.SlopeSamples = starts.front().Samples;
+    for (const TCrossingMoment& c : starts) {
+        worst = std::max<Extended>(worst, c.Uncertainty);
+        sum += c.Uncertainty;
+        edges.SlopeSamples = std::min(edges.SlopeSamples, c.Samples);
+        ++placed;
+        jumps += c.Slope == 0;
+    }
+    for (const auto& o : opposites)
+        if (o) {
+            worst = std::max<Extended>(worst, o->Uncertainty);
+            sum += o->Uncertainty;
+            ++placed;
+            jumps += o->Slope == 0;
+        }
+    // Edges that jump between samples lie anywhere between them, in every
+    // period alike where the period is near a whole number of samples: the
+    // span between the first and the last, each within half a sample, is
+    // all they tell. Crossings placed on a slope scatter about their
+    // moments: a line through all of them (the starts and the opposite
+    // crossings, a period apart each) gives the period.
+    edges.bJumps = 2 * jumps > placed;
+    Extended period = span / count, periodSpread = 0;
+    if (!edges.bJumps) {
+        Extended sumK = 0, sumT = 0, sumKK = 0, sumKT = 0, n = 0, sxx = 0, sxy = 0;
+        auto fit = [&](auto&& each) {
+            sumK = sumT = sumKK = sumKT = n = 0;
+            each([&](Extended k, Extended t) {
+                sumK += k;
+                sumT += t;
+                sumKK += k * k;
+                sumKT += k * t;
+                ++n;
+            });
+            if (n > 0) {
+                sxx += sumKK - sumK * sumK / n;
+                sxy += sumKT - sumK * sumT / n;
+            }
+        };
+        fit([&](auto add) {
+            for (size_t k = 0; k < starts.size(); ++k)
+                add(static_cast<Extended>(k), starts[k].At);
+        });
+        fit([&](auto add) {
+            for (size_t k = 0; k < opposites.size(); ++k)
+                if (opposites[k]) add(static_cast<Extended>(k), opposites[k]->At);
+        });
+        if (sxx > 0 && sxy > 0) {
+            period = sxy / sxx;
+            periodSpread = sum / placed / std::sqrt(sxx);
+        }
+    }
+    out.Frequency = Settings->rSampleFrequency() / period;
+    const Extended relative = edges.bJumps
+                                  ? (starts.front().Uncertainty + starts.back().Uncertainty) / span
+                                  : periodSpread / period;
+    out.FrequencyResolution = ResolutionStep(out.Frequency * relative, out.FrequencyResolution);
+    // The duty cycle is the share of the whole periods the signal spends at
+    // or above the middle, from each period's start to its opposite
+    // crossing (the high part after a rise, the low part after a fall).
+    // Each part lies within the uncertainties of its two ends (jumps alike
+    // in every period, scattered crossings less over many) and within what
+    // the middle's own uncertainty moves them on their slopes, the one way
+    // at a rise and the other at a fall: half a converter step, and half of
+    // what the samples may have missed of a peak between them (a sharp
+    // one's, as a triangle's, by up to half a sample's slope).
+    const Extended step = 65536 >> bits;
+    Extended missed = 0;
+    for (int64_t k = std::max<int64_t>(startIndex, heldFirst + 1);
+         k < std::min<int64_t>(end, heldLast); ++k)
+        if (s[k] == mx)
+            missed = std::max<Extended>(missed, (mx - std::max(s[k - 1], s[k + 1])) / 2.0L);
+        else if (s[k] == mn)
+            missed = std::max<Extended>(missed, (std::min(s[k - 1], s[k + 1]) - mn) / 2.0L);
+    const Extended middleOff = step / 2 + missed / 2;
+    Extended firstParts = 0, periods = 0, shift = 0;
+    for (size_t k = 0; k < opposites.size(); ++k)
+        if (opposites[k]) {
+            firstParts += opposites[k]->At - starts[k].At;
+            periods += starts[k + 1].At - starts[k].At;
+            for (const double slope : {starts[k].Slope, opposites[k]->Slope})
+                if (slope > 0) shift = std::max<Extended>(shift, middleOff / slope);
+        }
+    if (periods > kTiny) {
+        const Extended firstShare = firstParts / periods * 100;
+        const Extended highShare = up ? firstShare : 100 - firstShare;
+        out.DutyCycle = bNormalDutyCycle ? highShare : 100 - highShare;
+        const Extended scatter = edges.bJumps ? 2 * worst : 2 * worst / std::sqrt(Extended(count));
+        const Extended part = std::sqrt(scatter * scatter + 4 * shift * shift);
+        out.DutyCycleResolution = ResolutionStep(100 * part / period, out.DutyCycleResolution);
+    } else {
+        out.DutyCycle = 0;
+        out.DutyCycleResolution = 0;
+    }
 }
 
 Extended TVoltAnalysis::TopSampleFrequency() const {
@@ -488,8 +683,9 @@ TVoltAnalysis::TRangeStep TVoltAnalysis::StepRule(const TEdgeCount& edges) const
     // Below the lowest usable entry a signal without countable periods is
     // looked for again from the top (at the lowest, a signal of a multiple
     // of the sample frequency reads as a flat line and would keep it there).
-    const TRangeStep down{i < usable ? SampleFrequencyAt(i + 1) : top};
-    const TRangeStep up{i >= 2 ? SampleFrequencyAt(i - 1) : top};
+    const bool lowest = i >= usable;
+    const TRangeStep down{i < usable ? SampleFrequencyAt(i + 1) : top, false, lowest};
+    const TRangeStep up{i >= 2 ? SampleFrequencyAt(i - 1) : top, false, lowest};
     if (edges.bTooSmall || edges.First == edges.Last || edges.Count <= 0) return down;
     const int64_t counted = edges.Last - edges.First + 1;
     // Edges every other sample measure no frequency. At the top they only
@@ -497,8 +693,16 @@ TVoltAnalysis::TRangeStep TVoltAnalysis::StepRule(const TEdgeCount& edges) const
     // rate, or noise): a lower range shows the signal.
     if (edges.Period <= 2) return i <= (ch1Only ? 0 : 1) ? down : up;
     if (counted / 2 < edges.Period) return down;
-    if (counted / 30 > edges.Period) return up;
-    return {f, true};
+    // Crossings on a slope place the period the better, the more periods
+    // the record holds: fewer than ten step down where the slope still
+    // holds a few samples at the next rate (it keeps them sloped there).
+    if (!edges.bJumps && edges.SlopeSamples >= 10 && i < usable && counted / 10 < edges.Period)
+        return down;
+    // A square's duty cycle resolves a sample of its period: its edges hold
+    // the fastest rate with two whole periods (a step up leaves at least
+    // 2.4 of them).
+    if (counted / (edges.bJumps ? 6 : 30) > edges.Period) return up;
+    return {f, true, lowest};
 }
 
 bool TVoltAnalysis::AliasChecksAllowed() const {
@@ -527,6 +731,7 @@ bool TVoltAnalysis::AliasChecksAllowed() const {
 // from the top would; a look that counts nothing leaves the range where the
 // rule had it. Records at the top are short, and a look is a few of them.
 void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
+    if (ch >= 1 && ch <= 4 && !bAutoFrequencyRange) FBelowRange[ch] = false;
     if (!bAutoFrequencyRange || !Settings) return;
     // A record too small to count edges in (lost in a range far too large,
     // or clipped flat) tells nothing of the signal's frequency while the
@@ -540,6 +745,14 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
         return;
     const TRangeStep step = StepRule(edges);
     PendingSampleFrequency = step.Next;
+    // A signal that moves, without two periods at the lowest sample
+    // frequency, lies below the range; a flat one there is a level.
+    if (ch >= 1 && ch <= 4) {
+        if (step.bHolds || edges.Count >= 2)
+            FBelowRange[ch] = false;
+        else if (step.bLowest)
+            FBelowRange[ch] = !edges.bTooSmall;
+    }
 
     const Extended f = Settings->rSampleFrequency();
     const Extended frequency =
@@ -809,11 +1022,17 @@ void TVoltAnalysis::UpdateDisplayValues() {
     // Only one channel counts edges: the frequency and duty cycle of the
     // others were not measured in this record (they hold an old count or
     // none), and every display that would show them shows the no-value text.
+    // A record that gives no reading of the channel (all but its moment),
+    // and edges that gave no frequency, show it too.
     const int edgeChannel = EdgeCountingChannel();
     for (int c = 1; c <= ChannelCount(); ++c)
         for (int d = 1; d <= 3; ++d) {
             const uint8_t kind = DisplaySettings[c][d].byMeasurement;
-            if ((kind == mkFrequency || kind == mkDutyCycle) && c != edgeChannel)
+            const bool edgeKind = kind == mkFrequency || kind == mkDutyCycle;
+            const Extended resolution = kind == mkFrequency ? Results[c].FrequencyResolution
+                                                            : Results[c].DutyCycleResolution;
+            if ((edgeKind && (c != edgeChannel || !(resolution > 0))) ||
+                (ReadingFault[c] != rfNone && kind != mkMoment))
                 MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
         }
     for (int c = 1; c <= ChannelCount(); ++c)
@@ -827,9 +1046,9 @@ void TVoltAnalysis::UpdateDisplayValues() {
                 DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(s.nNumbersPrecision, 0));
                 View->SetDecimals(c, d, DisplayDecimals[c][d]);
             }
-            if ((s.byMeasurement == mkCrest || s.byMeasurement == mkFrequency ||
-                 s.byMeasurement == mkDutyCycle) &&
-                s.nNumbersPrecision == kAutoPrecision) {
+            // A frequency and a duty cycle show the digits their edges
+            // resolve (ReadoutFor).
+            if (s.byMeasurement == mkCrest && s.nNumbersPrecision == kAutoPrecision) {
                 s.nNumbersPrecision = 2;
                 DisplayDecimals[c][d] = 2;
                 if (View) View->SetDecimals(c, d, 2);
@@ -879,12 +1098,15 @@ void TVoltAnalysis::CalcDisplayValue(int c, int d) {
             DisplaySettings[c][d].rMaxValue = mv(c);
             r.Value = mv(c) - relative;
         }
+        // Nothing held since a reset: no value yet.
+        if (DisplaySettings[c][d].rMaxValue <= kHeldMaxReset) r.bNoValue = true;
         return;
     case dvMin:
         if (mv(c) < DisplaySettings[c][d].rMinValue) {
             DisplaySettings[c][d].rMinValue = mv(c);
             r.Value = mv(c) - relative;
         }
+        if (DisplaySettings[c][d].rMinValue >= kHeldMinReset) r.bNoValue = true;
         return;
     default:
         break;
@@ -1054,22 +1276,50 @@ std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
 TVoltReadout TVoltAnalysis::ReadoutFor(int c, int d, const std::string& unit) const {
     const int decimals = View ? std::clamp(View->Decimals(c, d), 0, 18) : 2;
     const int total = View ? View->TotalDigits(c, d) : 18;
-    const Extended value = DisplayResult[c][d].Value;
-    const std::string prefixUnit = PrefixUnit(c, d);
-    // The decimals are those of the volts (or amperes) the channel's range
-    // gives; a power, their square over the impedance, resolves what a step
-    // of the last of them makes of it.
-    Extended resolution = 0;
+    return VoltReadout(DisplayResult[c][d].Value, unit, Texts.FrequencyUnit, PrefixUnit(c, d),
+                       decimals, total, ReadingResolution(c, d));
+}
+
+Extended TVoltAnalysis::ReadingResolution(int c, int d) const {
     const TVoltDisplaySettings& s = DisplaySettings[c][d];
-    const int shown = s.byDisplayValue <= dvCh4 ? s.byDisplayValue + 1 : c;
-    const Extended impedance = DisplaySettings[shown][d].rImpedance;
-    if (!prefixUnit.empty() && DisplaySettings[shown][d].byMeasurement == mkPower &&
-        impedance > 0 && std::isfinite(value)) {
-        const Extended step = std::pow(10.0L, -decimals);
-        const Extended volts = std::sqrt(std::fabs(value) * impedance);
-        resolution = (2 * volts * step + step * step) / impedance;
+    // The channel whose own reading the display shows.
+    int shown = 0;
+    if (s.byDisplayValue <= dvCh4)
+        shown = s.byDisplayValue + 1;
+    else if (s.byDisplayValue == dvMax || s.byDisplayValue == dvMin)
+        shown = c;
+    if (shown < 1 || shown > 4) return 0;
+    const TVoltDisplaySettings& own = DisplaySettings[shown][d];
+    const Extended gain = std::fabs(own.rUnitsGain);
+    const bool automatic = s.nNumbersPrecision == kAutoPrecision;
+    const int decimals = View ? std::clamp(View->Decimals(c, d), 0, 18) : 2;
+    const Extended step = std::pow(10.0L, -decimals);
+    switch (own.byMeasurement) {
+    case mkFrequency:
+    case mkDutyCycle: {
+        // The step the edges resolve; a chosen precision shows no more.
+        const Extended edges =
+            (own.byMeasurement == mkFrequency ? Results[shown].FrequencyResolution
+                                              : Results[shown].DutyCycleResolution) *
+            gain;
+        return edges > 0 && !automatic ? std::max(edges, step) : edges;
     }
-    return VoltReadout(value, unit, Texts.FrequencyUnit, prefixUnit, decimals, total, resolution);
+    case mkPower:
+    case mkDbm: {
+        // What a step of the volts' last decimal makes of the reading at the
+        // top of the range (a full-scale sine's RMS): one count of digits
+        // on the range, whatever the value.
+        if (!Settings) return 0;
+        const Extended volts = Settings->GetSensitivity(shown) * gain / std::sqrt(2.0L);
+        if (!(volts > 0) || !std::isfinite(volts)) return 0;
+        if (own.byMeasurement == mkDbm)
+            return automatic ? 20 * std::log10((volts + step) / volts) : 0;
+        if (!(own.rImpedance > 0) || PrefixUnit(c, d).empty()) return 0;
+        return (2 * volts * step + step * step) / own.rImpedance;
+    }
+    default:
+        return 0;
+    }
 }
 
 std::string TVoltAnalysis::RelativeCaption(int c, int d) const {

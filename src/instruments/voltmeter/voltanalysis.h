@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kardeno {
@@ -34,6 +35,13 @@ struct TChannelResults {
     Extended Frequency = 0; // Hz, 0 when not measured
     Extended DutyCycle = 0; // percent, 0 when not measured
     Extended Moment = 0;    // one sample: the trigger point for the voltmeter
+    // The steps the frequency (Hz) and the duty cycle (percent) resolve:
+    // powers of ten, 0 while they were not measured. They follow the edges
+    // of each record, keeping a step while the record's own stays within
+    // half of it and twenty times it (its digits do not come and go from
+    // one record to the next).
+    Extended FrequencyResolution = 0;
+    Extended DutyCycleResolution = 0;
 };
 using TResultArray = TBoundedArray<TChannelResults, 1, 4>;
 
@@ -43,6 +51,16 @@ struct TDisplayResult {
     Extended Value = 0;
     std::string StatusText; // at most 20 characters
     bool bNoValue = false;
+};
+
+// Why a channel's record gives no reading, though it holds samples: its
+// read-outs show the no-value text instead (the moment excepted), and the
+// channel's LED the reason.
+enum TReadingFault : uint8_t {
+    rfNone,
+    rfNoWholePeriod, // a signal that moves, without a whole period in the record
+    rfUndersampled,  // fewer than three samples a period
+    rfBelowRange,    // the automatic range's lowest sample frequency holds no two periods
 };
 
 // Answers of AnalyseChannel.
@@ -114,6 +132,8 @@ struct TVoltTexts {
     std::string Pass = "Pass";
     std::string Fail = "Fail";
     std::string NoWholePeriod = "No whole signal period in the record";
+    std::string Undersampled = "Sample frequency too low for the signal";
+    std::string BelowRange = "Signal slower than the lowest frequency range";
     std::string FrequencyUnit = "Hz"; // the kilo unit is "k" + this
     // The unit texts of UnitNames 0..11 (V, A, Ohm, °C, W, %, K, Pa, bar, m,
     // g, Hz), cut to five characters.
@@ -125,17 +145,19 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
 
 // What a read-out shows of one value: its digits, its unit and the decimals
 // of the digits, all from that value, in totalDigits digits. decimals are the
-// read-out's own decimals (those its range gives), resolution the finest step
-// of the reading in the base unit (0: a unit of the last of those decimals).
+// read-out's own decimals (those its range gives), resolution how far the
+// reading may lie off in the base unit (0: a unit of the last of those
+// decimals); the last digit shown is the finest of which that is at most two.
 // shownUnit is the unit the read-out shows now. A frequency unit U (shown as
 // U, "k" + U or "M" + U) is U up to 1000, "k" + U up to 1,000,000 and "M" + U
-// above, with the decimals that keep the resolution of U as far as the
-// read-out holds them (1000.3 reads 1.00030 kHz on two decimals, never
-// 1.00). prefixUnit, when not empty, is the unit of a magnitude that takes an
-// SI prefix: plain from a tenth of it up, m, µ, n, ... below (scaled into
-// 1..1000), k, M, G, T when the integer digits do not fit; in each the digits
-// down to the resolution (20.9 mW, not 0.02 W). A value that its unit cannot
-// bring into the integer digits reads as an infinity of its sign: the
+// above (or the next prefix where the resolution is coarser than a unit of
+// the one, 998 Hz to 10 Hz reading 1.00 kHz), with the decimals that keep
+// the resolution of U as far as the read-out holds them (1000.3 reads
+// 1.00030 kHz on two decimals, never 1.00). prefixUnit, when not empty, is the unit of a magnitude
+// that takes an SI prefix: plain from a tenth of it up, m, µ, n, ... below (scaled into 1..1000),
+// k, M, G, T when the integer digits do not fit; in each the digits down to the resolution (20.9
+// mW, not 0.02 W). Any other unit shows the digits down to the resolution when one is given. A
+// value that its unit cannot bring into the integer digits reads as an infinity of its sign: the
 // read-out's overflow mark over blank digits, never digits cut from the
 // front.
 struct TVoltReadout {
@@ -202,6 +224,8 @@ public:
     Extended LastSampleFrequency = 0;
     Extended LastRangeCh1 = 0;
     Extended LastRangeCh2 = 0;
+    // Why each channel's record in hand gives no reading (rfNone: it does).
+    TBoundedArray<uint8_t, 1, 4> ReadingFault{};
     TDisplayGrid<Extended> MeasuredValue{};
     TDisplayGrid<TDisplayResult> DisplayResult{};
     TDisplayGrid<Extended> LastShownValue{};
@@ -242,6 +266,14 @@ public:
     // What display (c, d) shows of its present value when its unit is unit
     // (the unit its settings record names, or the one it shows).
     TVoltReadout ReadoutFor(int c, int d, const std::string& unit) const;
+    // The finest step of display (c, d)'s reading in its base unit, 0 when
+    // its decimals give it: the step its edges resolve for a frequency or a
+    // duty cycle (no finer than a chosen precision); for a power (in a unit
+    // that takes a prefix) and a dBm reading of automatic precision, what a
+    // step of the volts' last decimal makes of a full-scale sine's reading
+    // on the channel's range, so that every reading on a range shows one
+    // count of digits.
+    Extended ReadingResolution(int c, int d) const;
     void RefreshDisplays();
     // The held maximum and minimum of the channel's three displays start
     // afresh.
@@ -252,6 +284,12 @@ private:
         bool bTooSmall = false;
         int First = 0, Last = 0, Count = 0;
         int64_t Period = 0;
+        // The first and last counted crossings between samples.
+        Extended FirstAt = 0, LastAt = 0;
+        // The edges jump past the middle from one sample to the next.
+        bool bJumps = false;
+        // The fewest samples that placed a counted crossing on its slope.
+        int SlopeSamples = 0;
         // Whole periods counted, more than two samples each: a frequency.
         bool Counted() const { return !bTooSmall && First != Last && Count > 0 && Period > 2; }
     };
@@ -261,6 +299,7 @@ private:
     struct TRangeStep {
         Extended Next = 0;
         bool bHolds = false;
+        bool bLowest = false; // at the lowest usable sample frequency (or below)
     };
     // The look from faster sample frequencies that tells a frequency read at
     // the present one from an alias (see AdjustFrequencyRange).
@@ -280,6 +319,14 @@ private:
     // The smallest swing (largest less smallest sample) whose edges are
     // counted, in sample codes.
     int MinimumEdgeSwing() const;
+    // Counts the periods of a record from its crossing start (rising or not;
+    // -1: the first rise after startIndex) up to end, as the edge counting
+    // does, and places each counted crossing, and the opposite one within
+    // each period, between samples: the frequency, the duty cycle and the
+    // steps they resolve into out, the edges into edges.
+    void CountEdges(std::span<const uint16_t> samples, int64_t dc, int mx, int mn, int start,
+                    bool rising, int startIndex, int end, int heldFirst, int heldLast,
+                    TEdgeCount& edges, TChannelResults& out) const;
     // The next record's sample frequency from the edges channel ch counted.
     void AdjustFrequencyRange(int ch, const TEdgeCount& edges);
     TRangeStep StepRule(const TEdgeCount& edges) const;
@@ -300,6 +347,9 @@ private:
 
     // The edges the last AnalyseChannel counted.
     TEdgeCount FLastEdges;
+    // The automatic range found the channel's signal below its lowest sample
+    // frequency, and has not held a frequency of it since.
+    TBoundedArray<bool, 1, 4> FBelowRange{};
     TAliasCheck FAliasCheck;
     // The record in hand is one the alias check took.
     bool FbCheckRecordInHand = false;

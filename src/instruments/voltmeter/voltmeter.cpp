@@ -61,7 +61,12 @@ public:
         if (D(c, d)) D(c, d)->SetUnitsCaption(text);
     }
     void SetReading(int c, int d, Extended digits, const std::string& unit, int decimals) override {
-        if (D(c, d)) D(c, d)->SetReading(digits, unit, decimals);
+        if (!D(c, d)) return;
+        const bool relabel = D(c, d)->UnitsCaption() != unit ||
+                             D(c, d)->DigitSettings()->NumberOfDigitsAfterSeparator() != decimals;
+        D(c, d)->SetReading(digits, unit, decimals);
+        // The scale under the digits in their unit.
+        if (relabel) VoltLabelIndicator(V, c, d);
     }
     void SetRelativeCaption(int c, int d, const std::string& text) override {
         if (D(c, d)) D(c, d)->SetRelMeasCaption(text);

@@ -367,6 +367,17 @@ TVoltRange VoltDisplayRange(const TVoltDisplaySettings& r, TVoltRange own, TVolt
     return range;
 }
 
+std::string VoltScaleLabel(Extended value, const std::string& unit, int exponent, int decimals) {
+    std::string text = FloatToFixed(static_cast<uint8_t>(std::clamp(decimals, 0, 18)),
+                                    value / std::pow(10.0L, exponent));
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return unit.empty() ? text : text + " " + unit;
+}
+
 std::string VoltRangeText(Extended v, int f, const std::string& unit) {
     int e = 0;
     FormatSIValue(f, v, e);
@@ -543,20 +554,16 @@ void VoltUpdateIndicators(TVoltMeter* v) {
                 if (range.Low < g.Indicator->MinValue()) {
                     decimals();
                     g.Indicator->SetMinValue(range.Low);
-                    g.LowLabel->SetCaption(FloatToFixed(figures, range.Low));
                 }
                 if (range.High > g.Indicator->MaxValue()) {
                     decimals();
                     g.Indicator->SetMaxValue(range.High);
-                    g.HighLabel->SetCaption(FloatToFixed(figures, range.High));
                 }
             } else {
                 decimals();
                 r.bResetIndicatorRange = false;
                 g.Indicator->SetMinValue(range.Low);
                 g.Indicator->SetMaxValue(range.High);
-                g.LowLabel->SetCaption(FloatToFixed(figures, range.Low));
-                g.HighLabel->SetCaption(FloatToFixed(figures, range.High));
             }
             const bool shown = r.bShowIndicator && ChannelMeasureFlag(live->mMeasureMode(), c);
             g.Indicator->SetVisible(shown);
@@ -574,7 +581,21 @@ void VoltUpdateIndicators(TVoltMeter* v) {
                     const TVoltReadout shown = a.ReadoutFor(c, d, display->UnitsCaption());
                     display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
                 }
+                VoltLabelIndicator(v, c, d);
             }
+}
+
+void VoltLabelIndicator(TVoltMeter* v, int c, int d) {
+    if (!v || c < 1 || c > 4 || d < 1 || d > 3) return;
+    const TVoltDisplayGroup& g = v->DisplayGroups[c][d];
+    if (!g.Display || !g.Indicator || !g.LowLabel || !g.HighLabel) return;
+    const TVoltAnalysis& a = v->Analysis;
+    const std::string& unit = g.Display->UnitsCaption();
+    const TVoltUnitScale scale = VoltUnitScale(unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d));
+    const int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
+    g.LowLabel->SetCaption(VoltScaleLabel(g.Indicator->MinValue(), unit, scale.Exponent, decimals));
+    g.HighLabel->SetCaption(
+        VoltScaleLabel(g.Indicator->MaxValue(), unit, scale.Exponent, decimals));
 }
 
 std::string VoltChannelRangeText(int c) {

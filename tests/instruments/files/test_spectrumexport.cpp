@@ -34,7 +34,7 @@ TEST(SpectrumExport, LinesOfLinearAxis) {
     const std::vector<std::string> lines = SplitTextLines(FormatSpectrumExport(c.Make(atLinear)));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "; Frequency axis linear");
-    EXPECT_EQ(lines[1], ";   | Frequency: Hz |     Ch1: V |   Ref2: dB |");
+    EXPECT_EQ(lines[1], ";   | Frequency: Hz |     Ch1: V |  Ref2: dBV |");
     EXPECT_EQ(lines[2], ";   |               |            |            |");
     EXPECT_EQ(lines[3], "   1,       0.000000,    0.000000,-1000.000000,");
     EXPECT_EQ(lines[4], "   2,    1000.000000,    3.000000,   20.000000,");
@@ -70,7 +70,7 @@ TEST(SpectrumExport, AxisNamesTitlesAndFrequencies) {
     for (uint8_t type : {0, 1, 2}) {
         e.AxisType[4] = type;
         const std::vector<std::string> lines = SplitTextLines(FormatSpectrumExport(e));
-        const char* titles[] = {"    Ref4: V |", "   Ref4: dB |", ""};
+        const char* titles[] = {"    Ref4: V |", "  Ref4: dBV |", ""};
         EXPECT_EQ(lines[1], std::string(";   | Frequency: Hz |") + titles[type]);
         EXPECT_EQ(lines[2], ";   |               |            |");
         EXPECT_EQ(std::count(lines[3].begin(), lines[3].end(), ','), 3);
@@ -97,7 +97,7 @@ TEST_F(FileIoFixture, ExportWritesFftFileBesideTheDataFile) {
     SpectrumBins = bins;
     const std::vector<std::string> lines = SplitTextLines(ReadFileBytes(Path("spec.FFT")));
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[1], ";   | Frequency: Hz |     Ch1: V |   Ref2: dB |");
+    EXPECT_EQ(lines[1], ";   | Frequency: Hz |     Ch1: V |  Ref2: dBV |");
     EXPECT_EQ(lines[4], "   2,    1000.000000,    3.000000,   20.000000,");
     EXPECT_THROW(ExportSpectrumText(Path("no/such/dir/spec.dat")), EInOutError);
 }

@@ -55,8 +55,8 @@ TEST_F(SpectrumPipeline, FullScaleSineOnABin) {
     Fill(1, 0, 1024, Sine(32767, 64, 1024));
     ComputeSpectra(0b1);
     // The samples' rounding adds coherently: a quarter unit above 65533.
-    EXPECT_NEAR(SpectrumValues[1][64], 65533.0, 0.3);
-    EXPECT_EQ(LinSpectrum[1][64], 65533);
+    EXPECT_NEAR(SpectrumValues[1][64], 65533.0 * kSineRms, 0.3);
+    EXPECT_EQ(LinSpectrum[1][64], 46339); // RMS: 65533.25 / sqrt 2
     EXPECT_EQ(Peak(SpectrumValues[1], 0, 512), 64);
     // The entry past the last bin repeats it.
     EXPECT_EQ(SpectrumValues[1][512], SpectrumValues[1][511]);
@@ -67,12 +67,12 @@ TEST_F(SpectrumPipeline, FullScaleSineOnABin) {
         Live.SetwtWindowtype(static_cast<TWindowType>(w));
         bOverwriteSpectrum = true;
         ComputeSpectra(0b1);
-        EXPECT_NEAR(SpectrumValues[1][64], 65533.0, 65.5) << "window " << w;
+        EXPECT_NEAR(SpectrumValues[1][64], 65533.0 * kSineRms, 65.5) << "window " << w;
     }
     Live.SetwtWindowtype(wtCosineTaper);
     bOverwriteSpectrum = true;
     ComputeSpectra(0b1);
-    EXPECT_NEAR(SpectrumValues[1][64] / 65533.0, 0.9993, 0.0002);
+    EXPECT_NEAR(SpectrumValues[1][64] / (65533.0 * kSineRms), 0.9993, 0.0002);
 }
 
 TEST_F(SpectrumPipeline, FFTPastTheLongestRecordIsZeroPadded) {
@@ -121,13 +121,13 @@ TEST_F(SpectrumPipeline, AveragingRunsToItsTargetAndRestarts) {
         EXPECT_EQ(Live.nCurrFFTAvgNumber(), run);
         if (run == 1) Fill(1, 0, 1024, [](int32_t) { return 32768; });
         // One spectrum of the sine, run - 1 of silence.
-        EXPECT_NEAR(SpectrumValues[1][64], 32767.5 / run, 0.05) << run;
+        EXPECT_NEAR(SpectrumValues[1][64], 32767.5 / run * kSineRms, 0.05) << run;
     }
     Fill(1, 0, 1024, Sine(8192, 64, 1024));
     bOverwriteSpectrum = true;
     ComputeSpectra(0b1);
     EXPECT_EQ(Live.nCurrFFTAvgNumber(), 1);
-    EXPECT_NEAR(SpectrumValues[1][64], 16383.75, 0.3); // cleared accumulator
+    EXPECT_NEAR(SpectrumValues[1][64], 16383.75 * kSineRms, 0.3); // cleared accumulator
 
     // Without the button, or not running continuously, each spectrum stands alone.
     SpectrumInput.bAveragingButtonDown = false;
@@ -144,13 +144,13 @@ TEST_F(SpectrumPipeline, ReferenceJoiningARunCountsWithItsWeight) {
     Fill(1, 0, 1024, Sine(16384, 64, 1024));
     Fill(5, 0, 1024, Sine(16384, 64, 1024));
     ComputeSpectra(0b10001);
-    EXPECT_NEAR(SpectrumValues[5][64], 32767.5, 1);
+    EXPECT_NEAR(SpectrumValues[5][64], 32767.5 * kSineRms, 1);
     AveragingCount = AveragingNumbers[3]; // a settings change restarts the run
     ComputeSpectra(0b1);
     ComputeSpectra(0b1);
     ComputeSpectra(0b10001);
     EXPECT_EQ(Live.nCurrFFTAvgNumber(), 3);
-    EXPECT_NEAR(SpectrumValues[5][64], 32767.5 / 3, 1);
+    EXPECT_NEAR(SpectrumValues[5][64], 32767.5 / 3 * kSineRms, 1);
     EXPECT_NEAR(AverageSpectrum[1][64], 0.5, 1e-4);
 }
 
@@ -162,8 +162,8 @@ TEST_F(SpectrumPipeline, MaximumHoldKeepsChannelsNotReferences) {
     Fill(1, 0, 1024, Sine(4096, 64, 1024));
     Fill(5, 0, 1024, Sine(4096, 64, 1024));
     ComputeSpectra(0b10001);
-    EXPECT_NEAR(SpectrumValues[1][64], 32767.5, 1);
-    EXPECT_NEAR(SpectrumValues[5][64], 8191.9, 1);
+    EXPECT_NEAR(SpectrumValues[1][64], 32767.5 * kSineRms, 1);
+    EXPECT_NEAR(SpectrumValues[5][64], 8191.9 * kSineRms, 1);
     EXPECT_FALSE(bOverwriteSpectrum);
 }
 

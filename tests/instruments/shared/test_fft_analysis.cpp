@@ -149,7 +149,8 @@ protected:
         Live.SetSensitivity(1, 2);
         Live.SetTHDPresentation(tpPercentage);
     }
-    double Scale() const { return 1 * 2 / (std::sqrt(2.0) * 65535); }
+    // The lines hold RMS values: volts are the range times the line over 65535.
+    double Scale() const { return 1 * 2 / 65535.0; }
     // Fundamental at bin 100 of 4096, harmonic k at bin 100 k.
     std::map<int32_t, int32_t> DistortedSine() {
         std::map<int32_t, int32_t> m{{0, 20}, {100, 30000}};

@@ -93,16 +93,17 @@ TEST_F(DFT, WholePeriodsPutTheSineIntoOneBin) {
     ASSERT_EQ(right - left, 952);
     EXPECT_FALSE(ComputeDFT(Samples(1), left, right, SpectrumValues[1].data()));
     EXPECT_EQ(Peak(SpectrumValues[1], 1, 476), 10);
-    EXPECT_NEAR(SpectrumValues[1][10], 32768, 328);
+    EXPECT_NEAR(SpectrumValues[1][10], 32768 * kSineRms, 328);
     // Bins above the half mirror the lower ones.
     EXPECT_NEAR(SpectrumValues[1][942], SpectrumValues[1][10], 1e-6);
 }
 
 TEST_F(DFT, ScaleMatchesTheFFT) {
-    // An on-bin full-scale sine gives 65535.5; a constant c gives 65535.5 |c|.
+    // An on-bin full-scale sine gives its RMS, 65535.5 / sqrt 2; a constant
+    // c gives 65535.5 |c|.
     Fill(1, 0, 1000, Sine(32767, 25, 1000));
     ComputeDFT(Samples(1), 0, 1000, SpectrumValues[1].data());
-    EXPECT_NEAR(SpectrumValues[1][25], 65535.5 * 32767 / 32768, 0.5); // sample rounding
+    EXPECT_NEAR(SpectrumValues[1][25], 65535.5 * kSineRms * 32767 / 32768, 0.5); // sample rounding
     Fill(2, 0, 999, [](int32_t) { return 16384; });
     ComputeDFT(Samples(2), 0, 999, SpectrumValues[2].data());
     EXPECT_NEAR(SpectrumValues[2][0], 32767.75, 1e-6);
@@ -167,7 +168,7 @@ TEST_F(DFT, WindowedLikeTheFFT) {
     Fill(1, 0, 1000, Sine(32767, 25, 1000));
     Live.SetwtWindowtype(wtHanning);
     ComputeDFT(Samples(1), 0, 1000, SpectrumValues[1].data());
-    EXPECT_NEAR(SpectrumValues[1][25], 65535.5, 65.5); // amplitude corrected
+    EXPECT_NEAR(SpectrumValues[1][25], 65535.5 * kSineRms, 65.5); // amplitude corrected
     EXPECT_NEAR(SpectrumValues[1][24], SpectrumValues[1][25] / 2, 65.5);
 }
 

@@ -15,6 +15,9 @@
 
 namespace kardeno {
 
+// A sine's line holds its RMS value, the DC line the level itself.
+inline constexpr double kSineRms = std::numbers::sqrt2 / 2;
+
 class SpectrumFixture : public ::testing::Test {
 protected:
     static constexpr size_t kBufferWords = 132001;

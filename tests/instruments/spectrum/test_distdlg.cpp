@@ -45,7 +45,16 @@ TEST(ThdLayout, ShownChannelsTakeTheColumnsInOrder) {
 }
 
 TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
-    EXPECT_EQ(ThdFrequencyText(1000), "1.000000kHz");
+    // A space before the unit, and no digit finer than the line spacing.
+    const std::pair<std::pair<double, double>, const char*> frequencies[] = {
+        {{1000, 0}, "1.000000 kHz"},
+        {{998.757102, 24.4140625}, "999 Hz"},
+        {{1000, 3.0517578125}, "1.00 kHz"},
+        {{48.828125, 0.1}, "48.8 Hz"},
+        {{12207.03125, 48.828125}, "12.2 kHz"},
+        {{2.5e6, 200}, "2.5000 MHz"}};
+    for (const auto& [in, text] : frequencies)
+        EXPECT_EQ(ThdFrequencyText(in.first, in.second), text) << in.first << " " << in.second;
     const TThdTexts t;
     EXPECT_EQ(ThdDistortionText(false, 50, tpdB, t), "---");
     // Decibels never take an SI prefix.
@@ -55,9 +64,9 @@ TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
 
     EXPECT_EQ(ThdHarmonicText(1, 0.5, 0.5, tpPercentage, false, "V"), "500.00mV");
     EXPECT_EQ(ThdHarmonicText(3, 0.05, 0.5, tpPercentage, false, "V"), "10.00%");
-    EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V"), "-6.02 dB");
-    EXPECT_EQ(ThdHarmonicText(2, 0, 0.5, tpdB, true, "V"), "----- dB");
-    EXPECT_EQ(ThdHarmonicText(2, 0.999, 1, tpdB, true, "V"), "-0.01 dB");
+    EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V"), "-6.02 dBV");
+    EXPECT_EQ(ThdHarmonicText(2, 0, 0.5, tpdB, true, "V"), "----- dBV");
+    EXPECT_EQ(ThdHarmonicText(2, 0.999, 1, tpdB, true, "V"), "-0.01 dBV");
     // A row measured together with its neighbour.
     EXPECT_EQ(ThdHarmonicText(2, 0.5, 0.5, tpdB, true, "V", false, "n/c"), "n/c");
     EXPECT_EQ(ThdHarmonicText(1, 0.5, 0.5, tpPercentage, false, "V", false, "n/c"), "n/c");

@@ -188,7 +188,8 @@ TEST_F(SpectrumValuesCells, VoltageRowsAndTheDecibelScale) {
     FillSpectrumValueCells(Grid, In, Texts);
     EXPECT_EQ(Row(Grid, 4), (std::vector<std::string>{"q3", "-6.000", "dBV"}));
     EXPECT_EQ(Row(Grid, 5), (std::vector<std::string>{"q4", "-3.000", "dBV"}));
-    EXPECT_EQ(Row(Grid, 6), (std::vector<std::string>{"q5", "-3.000", "dBV"}));
+    // A difference of two levels is a ratio, in dB.
+    EXPECT_EQ(Row(Grid, 6), (std::vector<std::string>{"q5", "-3.000", "dB"}));
     // Linear: scaled by the units factor, left minus right.
     const auto v = SpectrumVoltageValues(false, 2, 1.5, 0.5);
     EXPECT_DOUBLE_EQ(static_cast<double>(v[0]), 3.0);

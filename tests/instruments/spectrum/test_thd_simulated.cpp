@@ -121,7 +121,7 @@ TEST_F(ThdOnTheSimulator, SeparableHarmonicsReadTheirLevelsOthersAreNotComputabl
     texts.NotComputable = "not computable";
     texts.DecibelUnit = " dB";
     // A number in fixed notation, never with an SI prefix.
-    const std::regex plainDb2("-?[0-9]+\\.[0-9]{2} dB");
+    const std::regex plainDb2("-?[0-9]+\\.[0-9]{2} dBV");
     const std::regex plainDb3("-?[0-9]+\\.[0-9]{3} dB");
     double shares = 0;
     for (double s : kShares)

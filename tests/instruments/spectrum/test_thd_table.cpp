@@ -38,7 +38,8 @@ protected:
         Live.SetSensitivity(1, kThdRange);
         Live.SetTHDPresentation(tpdB);
     }
-    static double Scale() { return static_cast<double>(kThdRange) / (std::sqrt(2.0) * 65535); }
+    // The lines hold RMS values: volts are the range times the line over 65535.
+    static double Scale() { return static_cast<double>(kThdRange) / 65535; }
     // The distorted sine with its fundamental at `bin` (of N / 2 bins),
     // rounded to samples, into channel 1; its spectrum computed.
     void Measure(TWindowType window, double bin, int32_t points = kThdPoints) {
@@ -60,7 +61,8 @@ protected:
         return re;
     }
     // Bin k of the windowed samples, summed directly, on the linear view's
-    // scale (65535 for a full-scale sine), rounded as the view rounds.
+    // scale (the RMS, 65535 / sqrt 2 for a full-scale sine), rounded as the
+    // view rounds.
     double DirectBin(const std::vector<double>& w, int32_t k) const {
         const int32_t n = static_cast<int32_t>(w.size());
         std::complex<long double> sum = 0;
@@ -69,7 +71,8 @@ protected:
             const long double a = -2 * std::numbers::pi_v<long double> * k * i / n;
             sum += x * std::complex<long double>(std::cos(a), std::sin(a));
         }
-        return std::nearbyint(static_cast<double>(std::abs(sum) * 2 / n * 65535));
+        return std::nearbyint(static_cast<double>(std::abs(sum) * 2 / n * 65535 /
+                                                  std::numbers::sqrt2_v<long double>));
     }
     // Rows 1 to `harmonics` by the rule, on the engine's linear view.
     static std::vector<double> RuleRows(int32_t harmonics) {

@@ -278,7 +278,7 @@ TEST_F(ThdDialogTest, OnlyChannelTwoFillsTheFirstColumn) {
     EXPECT_EQ(D->StringGrid1->ColCount(), 2);
     EXPECT_EQ(D->StringGrid1->Cells(1, 0),
               Texts.AppTextAt(18493) + ReplaceChannelMark(Texts.AppTextAt(7540), 2));
-    EXPECT_EQ(D->FreqLabels[1]->Caption(), "1.000000kHz");
+    EXPECT_EQ(D->FreqLabels[1]->Caption(), "1 kHz"); // lines far apart: no decimals
     EXPECT_EQ(D->DistLabels[1]->Caption(), "10.50" + Texts.AppTextAt(5237));
     EXPECT_EQ(D->StringGrid1->Cells(0, 1), "1");
     EXPECT_EQ(D->StringGrid1->Cells(1, 1), "500.00mV");

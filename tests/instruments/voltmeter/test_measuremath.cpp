@@ -1,6 +1,7 @@
 // The level-crossing search on small records.
 #include "instruments/voltmeter/measuremath.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kardeno {
@@ -86,6 +87,47 @@ TEST(MeasureMath, ZeroWidthBandAndWalks) {
     p = 1;
     EXPECT_TRUE(SearchCrossingForward(step, p, 50));
     EXPECT_EQ(p, 1); // equal distances: the earlier sample
+}
+
+// Crossings of level 30000 placed between samples: on a slope by the line
+// through the samples about them, at a jump half way between the two, and
+// with the uncertainty each leaves.
+TEST(MeasureMath, PlaceCrossingBetweenSamples) {
+    auto line = [](double slope, double at) {
+        std::vector<uint16_t> s(40);
+        for (size_t k = 0; k < s.size(); ++k)
+            s[k] =
+                static_cast<uint16_t>(std::clamp(30000 + slope * (double(k) - at), 0.0, 65535.0));
+        return s;
+    };
+    std::vector<uint16_t> jump(40, 10000);
+    std::fill(jump.begin() + 20, jump.end(), uint16_t{50000});
+    struct {
+        const char* what;
+        std::vector<uint16_t> s;
+        int i, halfBand, first, last;
+        double at, uncertaintyAtMost, uncertaintyAtLeast;
+        int samples;
+    } const cases[] = {
+        // Eight samples a side in the band: the line through sixteen, its
+        // crossing as spread as a converter step of them makes it.
+        {"slope", line(1000, 10.3), 11, 8000, 0, 39, 10.3, 0.15, 0.1, 16},
+        {"falling slope", line(-1000, 10.3), 11, 8000, 0, 39, 10.3, 0.15, 0.1, 16},
+        // One sample in the band before it: the line through the two.
+        {"steep", line(6000, 9.75), 10, 8000, 0, 39, 9.75, 0.1, 0.05, 2},
+        {"jump", jump, 20, 8000, 0, 39, 19.5, 0.5, 0.5, 2},
+        // The window keeps to the samples that may be used.
+        {"window cut", line(1000, 10.3), 11, 8000, 9, 39, 10.3, 0.5, 0.15, 4},
+        {"pair outside", line(1000, 10.3), 11, 8000, 11, 39, 11, 0.5, 0.5, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCrossingMoment m = PlaceCrossing(c.s, c.i, 30000, c.halfBand, c.first, c.last, 256);
+        EXPECT_NEAR(m.At, c.at, 0.01);
+        EXPECT_LE(m.Uncertainty, c.uncertaintyAtMost);
+        EXPECT_GE(m.Uncertainty, c.uncertaintyAtLeast);
+        EXPECT_EQ(m.Samples, c.samples);
+    }
 }
 
 } // namespace

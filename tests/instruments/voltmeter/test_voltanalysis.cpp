@@ -72,9 +72,11 @@ TEST_F(Analysis, AutomaticFrequencyRange) {
         {mCh12, 1e5, 5000, 2e5}, // 50 periods: one entry up
         {mCh12, 1e5, 250, 5e4},  // one period counted of 2.5: one entry down
         {mCh12, 1e5, 100, 5e4},  // no period counted: one entry down
-        {mCh12, 1e6, 5000, 1e6}, // 5 periods at the top: stays
-        {mCh12, 2e3, 5, 5e5},    // at the usable count: the top of mCh12
-        {mCh1, 2e3, 5, 1e6},     // the top of mCh1
+        // 5 periods of a sine at the top: crossings on slopes of many
+        // samples step down to hold ten periods or more.
+        {mCh12, 1e6, 5000, 2e5},
+        {mCh12, 2e3, 5, 5e5}, // at the usable count: the top of mCh12
+        {mCh1, 2e3, 5, 1e6},  // the top of mCh1
     };
     for (const auto& c : cases) {
         Live.SetmMeasureMode(c.mode);
@@ -285,6 +287,149 @@ TEST(MeasurementValue, Kinds) {
     r[1].RMS = 0;
     EXPECT_EQ(GetMeasurementValue(1, mkDbm, 1, 600, r), 0);
     EXPECT_EQ(GetMeasurementValue(1, mkCrest, 1, 600, r), 0);
+}
+
+} // namespace
+} // namespace kardeno::test
+
+namespace kardeno::test {
+namespace {
+
+// A signal as the 8-bit converter gives it on the 0.8 V range: the nearest
+// of its codes, with a code of noise either way by the sample's index.
+std::function<double(int)> Converted(std::function<double(int)> volts) {
+    return [volts](int i) {
+        const int noise = static_cast<int>((static_cast<uint32_t>(i) * 2654435761u) >> 7) % 3 - 1;
+        return (std::round(volts(i) / 0.8 * 128) + noise) * 0.8 / 128;
+    };
+}
+
+// Frequencies and duty cycles from crossings placed between samples: a sine
+// and a triangle within 0.01 % (the whole-sample count read a 1 kHz sine of
+// 100 samples a period as 1001.34 Hz), and every reading within the step
+// its edges claim; a square's edges, anywhere between two samples, claim no
+// finer step than half a sample at either end of the periods counted.
+TEST_F(Analysis, CrossingsBetweenSamplesGiveWhatTheEdgesResolve) {
+    const double fs = 1e5;
+    struct Case {
+        const char* what;
+        double period; // samples
+        double duty;   // of the square; 0 for a sine, -1 for a triangle
+        double at;
+    } const cases[] = {
+        {"sine of 100 samples", 100, 0, 17.3},
+        {"sine of 49.37", 49.37, 0, 3.1},
+        {"sine of 333.3", 333.3, 0, 40.6},
+        {"triangle of 100.7", 100.7, -1, 12.2},
+        {"square of 250.015, 25 %", 250.015, 0.25, 9.5},
+        {"square of 100, 50 %", 100, 0.5, 31.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double f = fs / c.period;
+        std::function<double(int)> volts;
+        if (c.duty > 0) {
+            volts = Square(0.5, f, c.duty, c.at);
+        } else if (c.duty < 0) {
+            volts = [=](int i) {
+                const double phase = std::fmod((i - c.at) / c.period + 100.25, 1.0);
+                return 0.5 * (phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+            };
+        } else {
+            volts = Sine(0.5, f, c.at);
+        }
+        Fill(1, Converted(volts));
+        A.Results[1] = {};
+        ASSERT_EQ(Analyse(1), kAnalysisDone);
+        const TChannelResults& r = A.Results[1];
+        const double step = D(r.FrequencyResolution), dutyStep = D(r.DutyCycleResolution);
+        ASSERT_GT(step, 0);
+        ASSERT_GT(dutyStep, 0);
+        EXPECT_LE(std::fabs(D(r.Frequency) - f), 2 * step) << D(r.Frequency) << " to " << step;
+        const double duty = c.duty > 0 ? c.duty * 100 : 50;
+        EXPECT_LE(std::fabs(D(r.DutyCycle) - duty), 2 * dutyStep) << D(r.DutyCycle);
+        if (c.duty > 0) {
+            EXPECT_GE(step, f / 2000);
+        } else {
+            EXPECT_LE(std::fabs(D(r.Frequency) - f), f * 1e-4) << D(r.Frequency);
+        }
+    }
+}
+
+// Records that give no reading of what they show: every read-out of the
+// channel shows the no-value text but its moment (one sample, whatever the
+// record), and its LED says why; a level with no edges is a DC voltage all
+// the same, with no frequency.
+TEST_F(Analysis, RecordsThatGiveNoReadingShowNoValue) {
+    S(1, 1).byMeasurement = mkTrueRms;
+    S(1, 2).byMeasurement = mkFrequency;
+    S(1, 3).byMeasurement = mkMoment;
+    Live.SetmMeasureMode(mCh1);
+    struct Case {
+        const char* what;
+        std::function<double(int)> volts;
+        uint8_t fault;
+        bool rms, frequency;
+    } const cases[] = {
+        {"a slice of a slow sine", Sine(0.5, 10), rfNoWholePeriod, false, false},
+        {"a level", [](int) { return 0.3; }, rfNone, true, false},
+        {"two and a half samples a period", Sine(0.5, 4e4, 0.3), rfUndersampled, false, false},
+        {"twenty periods", Sine(0.5, 2000, 0.3), rfNone, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(1, Converted(c.volts));
+        A.AnalyseChannels(false);
+        for (int d = 1; d <= 3; ++d)
+            R(1, d) = {};
+        A.UpdateDisplayValues();
+        EXPECT_EQ(A.ReadingFault[1], c.fault);
+        EXPECT_EQ(R(1, 1).bNoValue, !c.rms);
+        EXPECT_EQ(R(1, 2).bNoValue, !c.frequency);
+        EXPECT_FALSE(R(1, 3).bNoValue);
+        const std::string hint = c.fault == rfUndersampled    ? A.Texts.Undersampled
+                                 : c.fault == rfNoWholePeriod ? A.Texts.NoWholePeriod
+                                                              : std::string();
+        if (c.fault != rfNone) {
+            EXPECT_TRUE(View.Leds[1].first);
+            EXPECT_EQ(View.Leds[1].second, hint);
+        }
+    }
+}
+
+// A signal slower than the automatic range's lowest sample frequency (fewer
+// than two periods there) gives no reading, also in the flat slices the
+// range sees of it on its way down from the top again, until a record holds
+// its periods; a level at the lowest frequency is a DC voltage.
+TEST_F(Analysis, BelowTheLowestFrequencyNoSliceReads) {
+    A.bAutoFrequencyRange = true;
+    Live.SetmMeasureMode(mCh1);
+    S(1, 1).byMeasurement = mkTrueRms;
+    S(1, 2).byMeasurement = mkFrequency;
+    auto record = [&](double fs, const std::function<double(int)>& volts) {
+        Live.SetrSampleFrequency(fs);
+        Fill(1, Converted(volts));
+        A.AnalyseChannels(false);
+        R(1, 1) = {};
+        A.UpdateDisplayValues();
+    };
+    // 1.2 periods at 2 kHz, the lowest usable frequency: the top next.
+    record(2e3, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * 1.2 * i / 1000); });
+    EXPECT_TRUE(R(1, 1).bNoValue);
+    EXPECT_EQ(D(Live.rSampleFrequency()), 1e6);
+    record(1e6, [](int) { return 0.31; }); // a slice of it
+    EXPECT_EQ(A.ReadingFault[1], rfBelowRange);
+    EXPECT_TRUE(R(1, 1).bNoValue);
+    EXPECT_EQ(View.Leds[1], std::make_pair(true, A.Texts.BelowRange));
+    // A signal with its periods clears it.
+    record(1e5, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * (i - 3.3) / 100); });
+    EXPECT_EQ(A.ReadingFault[1], rfNone);
+    EXPECT_FALSE(R(1, 1).bNoValue);
+    // So does a level at the lowest frequency.
+    record(2e3, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * 1.2 * i / 1000); });
+    record(2e3, [](int) { return 0.31; });
+    EXPECT_EQ(A.ReadingFault[1], rfNone);
+    EXPECT_FALSE(R(1, 1).bNoValue);
 }
 
 } // namespace

@@ -216,16 +216,22 @@ TEST_F(VoltApply, IndicatorsOnThe20VoltRange) {
     S(1, 3).byMeasurement = mkFrequency;
     S(2, 1).byDisplayValue = dvRatio12; // both channels on True RMS
     S(2, 2).bShowIndicator = false;
+    // The scale labels read in the unit the digits show, with its prefix.
+    G(1, 1).Display->SetUnitsCaption("V");
+    G(1, 2).Display->SetUnitsCaption("dBm");
+    G(1, 3).Display->SetUnitsCaption("Hz");
+    w.Analysis.DisplayResult[1][3].Value = 1500; // read in kilohertz
     w.UpdateIndicators();
     EXPECT_EQ(G(1, 1).Indicator->MinValue(), 0);
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 20);
-    EXPECT_EQ(G(1, 1).LowLabel->Caption(), "0.0");
-    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "20.0");
+    EXPECT_EQ(G(1, 1).LowLabel->Caption(), "0 V");
+    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "20 V");
     // dBm from one converter step of the 8-bit converter (20 V / 128 RMS)
     // to the full scale.
-    EXPECT_EQ(G(1, 2).LowLabel->Caption(), "-13.9");
-    EXPECT_EQ(G(1, 2).HighLabel->Caption(), "28.2");
+    EXPECT_EQ(G(1, 2).LowLabel->Caption(), "-13.9 dBm");
+    EXPECT_EQ(G(1, 2).HighLabel->Caption(), "28.2 dBm");
     EXPECT_EQ(G(1, 3).Indicator->MaxValue(), 50000);
+    EXPECT_EQ(G(1, 3).HighLabel->Caption(), "50 kHz");
     EXPECT_EQ(G(2, 1).Indicator->MinValue(), 0);
     EXPECT_EQ(G(2, 1).Indicator->MaxValue(), 1);
     EXPECT_FALSE(G(2, 2).Indicator->Visible());
@@ -250,21 +256,22 @@ TEST_F(VoltApply, HeldMaximumOnlyWidensUntilReset) {
     TRecordingVoltMeter& w = Make();
     S(1, 1).byDisplayValue = dvMax;
     S(1, 1).bResetIndicatorRange = true;
+    G(1, 1).Display->SetUnitsCaption("V");
     w.UpdateIndicators();
     EXPECT_FALSE(S(1, 1).bResetIndicatorRange);
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 20);
     Live().SetSensitivity(1, 8);
     w.UpdateIndicators();
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 20);
-    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "20.0");
+    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "20 V");
     Live().SetSensitivity(1, 40);
     w.UpdateIndicators();
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 40);
-    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "40.0");
+    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "40 V");
     Live().SetSensitivity(1, 8);
     w.ResetMinMaxBtnClick(w.ResetMinMaxButtons[1]);
     EXPECT_EQ(G(1, 1).Indicator->MaxValue(), 8);
-    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "8.0");
+    EXPECT_EQ(G(1, 1).HighLabel->Caption(), "8 V");
 }
 
 // ---------------------------------------------------------------------------

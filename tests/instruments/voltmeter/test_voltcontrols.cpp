@@ -637,14 +637,16 @@ std::string ReadOutText(const TVoltDisplay& display) {
     return s;
 }
 
-// A frequency read-out at automatic precision shows two decimals however
-// the measurement was chosen, and keeps them through the indicator updates
-// that follow any settings change.
-TEST_F(VoltControls, FrequencyShowsTwoDecimalsAfterEveryWayOfChoosingIt) {
+// A frequency read-out at automatic precision shows the digits its edges
+// resolve (here to a hundredth of a hertz) however the measurement was
+// chosen, and keeps them through the indicator updates that follow any
+// settings change, whatever decimals the channel's range gives.
+TEST_F(VoltControls, FrequencyShowsTheDigitsItsEdgesResolveAfterEveryWayOfChoosingIt) {
     TObservedVoltMeter& w = Shown();
     TVoltDisplay* display = w.DisplayGroups[1][1].Display;
     auto show = [&](Extended f) {
         w.Analysis.Results[1].Frequency = f;
+        w.Analysis.Results[1].FrequencyResolution = 0.01L;
         // As a record arrives: every read-out's status cleared.
         for (int d = 1; d <= 3; ++d) {
             w.Analysis.DisplayResult[1][d].StatusText.clear();
@@ -699,11 +701,17 @@ TEST_F(VoltControls, ReadOutTextsNearZeroAndNotComputable) {
         Extended impedance, mean, rms;
         const char* want;
     } cases[] = {
-        {mkMean, 600, 0, 0.35L, "0.00"},      {mkMean, 600, 1e-5L, 0.35L, "0.00"},
-        {mkMean, 600, -1e-5L, 0.35L, "0.00"}, {mkMean, 600, 0.0031L, 0.35L, "0.00"},
-        {mkMean, 600, -0.5L, 0.35L, "-0.50"}, {mkPower, 600, 0, 6, "60.0"}, // mW
+        {mkMean, 600, 0, 0.35L, "0.00"},
+        {mkMean, 600, 1e-5L, 0.35L, "0.00"},
+        {mkMean, 600, -1e-5L, 0.35L, "0.00"},
+        {mkMean, 600, 0.0031L, 0.35L, "0.00"},
+        // 60 mW on the channel's range of 80 V: a step of its volts' last
+        // decimal makes about 2 mW of a full-scale sine's power.
+        {mkMean, 600, -0.5L, 0.35L, "-0.50"},
+        {mkPower, 600, 0, 6, "60"},
         {mkPower, 0, 0, 0.35L, "a28816"}, // the not-computable text
-        {mkPower, 0, 0, 0, "a28816"},         {mkDbm, 0, 0, 0.35L, "a28816"},
+        {mkPower, 0, 0, 0, "a28816"},
+        {mkDbm, 0, 0, 0.35L, "a28816"},
     };
     TVoltDisplay* display = w.DisplayGroups[1][3].Display;
     for (const auto& c : cases) {
@@ -764,8 +772,9 @@ TEST_F(VoltControls, OpeningASettingsFileShowsNoValueUntilTheNextRecord) {
     std::fill_n(Driver->ChannelData[1], kChannelBufferWords, uint16_t(34815));
     S(1, 2).byMeasurement = mkMean;
     w.MeasurementReady();
-    EXPECT_FALSE(w.Analysis.DisplayResult[1][1].bNoValue);
-    EXPECT_EQ(ReadOutText(*display), "0.000"); // no frequency in a level
+    // A level has no frequency: no value, where 0 Hz would read as one.
+    EXPECT_TRUE(w.Analysis.DisplayResult[1][1].bNoValue);
+    EXPECT_EQ(ReadOutText(*display), noValue);
     EXPECT_NE(ReadOutText(*w.DisplayGroups[1][2].Display), noValue);
     EXPECT_NEAR(static_cast<double>(w.Analysis.DisplayResult[1][2].Value),
                 2048.0 / 32767 * static_cast<double>(Live().GetSensitivity(1)), 1e-6);

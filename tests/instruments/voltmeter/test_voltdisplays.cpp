@@ -178,13 +178,19 @@ TEST_F(Displays, OverRangeAndHeldExtremes) {
     EXPECT_FALSE(R(2, 1).bNoValue);
 }
 
+// A crest factor at automatic precision takes two decimals; a frequency and
+// a duty cycle keep the automatic precision (their edges give their digits).
 TEST_F(Displays, AutomaticPrecisionOfCrestFrequencyAndDuty) {
-    S(1, 1).byMeasurement = mkFrequency;
+    S(1, 1).byMeasurement = mkCrest;
     S(1, 2).nNumbersPrecision = 4;
+    S(1, 3).byMeasurement = mkFrequency;
+    S(2, 1).byMeasurement = mkDutyCycle;
     Update();
     EXPECT_EQ(S(1, 1).nNumbersPrecision, 2);
     EXPECT_EQ((View.Digits[{1, 1}]), 2);
     EXPECT_EQ(A.DisplayDecimals[1][2], 4);
+    EXPECT_EQ(S(1, 3).nNumbersPrecision, kAutoPrecision);
+    EXPECT_EQ(S(2, 1).nNumbersPrecision, kAutoPrecision);
 }
 
 class Writing : public Displays {
@@ -353,6 +359,116 @@ TEST_F(Writing, RelativeCaptions) {
         A.RefreshDisplays();
         EXPECT_EQ((View.RelCaptions[{1, 1}]), c.caption) << D(c.value);
     }
+}
+
+} // namespace
+} // namespace kardeno::test
+
+namespace kardeno::test {
+namespace {
+
+// Readings with the step they resolve: a frequency whose step is coarser
+// than a hertz reads in kilohertz, integer digits below a step read as
+// zeros, a dBm reading of the range's resolution shows two decimals.
+TEST(VoltReadoutTexts, DigitsDownToTheResolution) {
+    struct Case {
+        Extended value;
+        const char* shown;
+        Extended resolution;
+        std::string text, unit;
+    } const cases[] = {
+        {998, "Hz", 10, "1.00", "kHz"},       {998, "Hz", 1, "998", "Hz"},
+        {999.94L, "Hz", 0.1L, "999.9", "Hz"}, {1234.5678L, "Hz", 0.01L, "1.23457", "kHz"},
+        {25.2L, "%", 1, "25", "%"},           {51.986L, "%", 10, "50", "%"},
+        {49.98L, "%", 0.1L, "50.0", "%"},     {-12.3456L, "dBm", 0.0123L, "-12.35", "dBm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(double(c.value)) + " " + c.shown);
+        const TVoltReadout r = VoltReadout(c.value, c.shown, "Hz", "", 4, 6, c.resolution);
+        EXPECT_EQ(FloatToFixed(static_cast<uint8_t>(r.Decimals), r.Digits), c.text);
+        EXPECT_EQ(r.Unit, c.unit);
+    }
+}
+
+// Power and dBm read-outs of automatic precision keep one count of digits on
+// a range, whatever the value: what a step of the volts' last decimal makes
+// of a full-scale sine's reading on it.
+TEST_F(Writing, PowerAndDbmKeepOneCountOnARange) {
+    const std::string micro = MicroPrefix;
+    S(1, 1).byMeasurement = mkPower;
+    S(1, 1).nUnitsOfMeasure = 4; // W
+    S(1, 2).byMeasurement = mkDbm;
+    for (int d = 1; d <= 2; ++d) {
+        S(1, d).nNumbersPrecision = kAutoPrecision;
+        S(1, d).rImpedance = 600;
+    }
+    View.Units[{1, 1}] = "W";
+    View.Units[{1, 2}] = "dBm";
+    struct Case {
+        Extended range;
+        int figures; // the volts' decimals on the range
+        Extended watts, dbm;
+        std::string power, level;
+    } const cases[] = {
+        {0.8L, 3, 138.8e-6L, -8.576L, "139 " + micro + "W", "-8.58"},
+        {0.8L, 3, 416e-6L, -3.809L, "416 " + micro + "W", "-3.81"},
+        {0.1L, 4, 4.1e-6L, -23.8765L, "4.1 " + micro + "W", "-23.88"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.power);
+        Live.SetSensitivity(1, c.range);
+        View.Digits[{1, 1}] = View.Digits[{1, 2}] = c.figures;
+        R(1, 1).Value = c.watts;
+        R(1, 2).Value = c.dbm;
+        A.WriteDisplays();
+        auto shown = [&](int d) {
+            const int decimals = View.ReadingDecimals[std::make_pair(1, d)];
+            return FloatToFixed(static_cast<uint8_t>(decimals), View.Values[std::make_pair(1, d)]);
+        };
+        EXPECT_EQ(shown(1) + " " + View.Units[std::make_pair(1, 1)], c.power);
+        EXPECT_EQ(shown(2), c.level);
+    }
+}
+
+// Scale labels in the unit a read-out shows, its prefix applied, without
+// zeros at the end of their decimals.
+TEST(VoltScaleLabels, InTheUnitOfTheDigits) {
+    const std::string micro = MicroPrefix;
+    struct Case {
+        Extended value;
+        std::string unit;
+        int exponent, decimals;
+        std::string want;
+    } const cases[] = {
+        {125000, "kHz", 3, 5, "125 kHz"},
+        {0, "kHz", 3, 5, "0 kHz"},
+        {-0.8L, "V", 0, 3, "-0.8 V"},
+        {8, "V", 0, 2, "8 V"},
+        {1.0666667e-3L, micro + "W", -6, 0, "1067 " + micro + "W"},
+        {-500, "dBm", 0, 2, "-500 dBm"},
+        {0.2824L, "dBm", 0, 2, "0.28 dBm"},
+        {-0.0001L, "V", 0, 2, "0 V"},
+        {2, "", 0, 2, "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoltScaleLabel(c.value, c.unit, c.exponent, c.decimals), c.want);
+}
+
+// A held maximum or minimum with nothing held since its reset shows no
+// value (not the overflow mark of the reset value).
+TEST_F(Displays, HeldValueWithNothingHeldShowsNoValue) {
+    S(1, 1).byDisplayValue = dvMax;
+    S(1, 2).byDisplayValue = dvMin;
+    A.ResetHeldValues(1);
+    A.ReadingFault[1] = rfNoWholePeriod; // no reading in this record
+    Update();
+    EXPECT_TRUE(R(1, 1).bNoValue);
+    EXPECT_TRUE(R(1, 2).bNoValue);
+    A.ReadingFault[1] = rfNone;
+    R(1, 1) = R(1, 2) = {};
+    Update();
+    EXPECT_FALSE(R(1, 1).bNoValue);
+    EXPECT_FALSE(R(1, 2).bNoValue);
 }
 
 } // namespace

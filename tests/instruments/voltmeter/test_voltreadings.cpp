@@ -138,8 +138,10 @@ protected:
                     digits.find_first_not_of("+-.0123456789") == std::string::npos)
             << "\"" << digits << "\" " << d->UnitsCaption() << " for " << value;
         // Above 1 kHz in kilohertz; 1000 Hz itself too where its hertz
-        // digits do not fit the read-out (three decimals).
-        if (value > 1000) {
+        // digits do not fit the read-out (three decimals); within a last
+        // digit of the step the unit shown before holds.
+        const double lastDigit = std::pow(10, -decimals) * (kilo ? 1e3 : 1);
+        if (value > 1000 + lastDigit) {
             EXPECT_TRUE(kilo) << value << " shown as " << digits << " " << d->UnitsCaption();
         }
         EXPECT_NEAR(ReadingValue(*d, "Hz"), value, 0.5 * std::pow(10, -decimals) * (kilo ? 1e3 : 1))
@@ -227,7 +229,7 @@ QImage OnScreen(TVoltDisplay* display, const TRect& area) {
 }
 
 // Records arriving faster than the screen's frames, each crossing 1 kHz the
-// other way (999 Hz, then 1.5 kHz): whenever the screen has the digits of
+// other way (998 Hz, then 1.5 kHz): whenever the screen has the digits of
 // one reading, it has their unit beside them, never the unit of the reading
 // before ("1.50 Hz", "999.00 kHz").
 TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
@@ -247,11 +249,14 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
         double Frequency;
         const char* UnitCaption;
         QImage Digits, Unit; // as the screen shows them
-    } looks[2] = {{999, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
+    } looks[2] = {{998, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
     // Each reading as the screen shows it once everything has gone out.
     for (TLook& l : looks) {
         Record(l.Frequency);
-        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption)
+            << ReadingDigits(*d) << " step "
+            << static_cast<double>(Window->Analysis.Results[1].FrequencyResolution) << " value "
+            << static_cast<double>(Window->Analysis.DisplayResult[1][1].Value);
         ASSERT_TRUE(Until([&] {
             const QImage digits = OnScreen(d, digitsArea), unit = OnScreen(d, unitArea);
             Application.ProcessMessages();
@@ -269,7 +274,10 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
     for (int k = 0; k < 60; ++k) {
         const TLook& l = looks[k % 2];
         Record(l.Frequency);
-        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption);
+        ASSERT_EQ(d->UnitsCaption(), l.UnitCaption)
+            << ReadingDigits(*d) << " step "
+            << static_cast<double>(Window->Analysis.Results[1].FrequencyResolution) << " value "
+            << static_cast<double>(Window->Analysis.DisplayResult[1][1].Value) << " at " << k;
         // As soon as the new digits are on the screen, and not later.
         ASSERT_TRUE(Until([&] { return OnScreen(d, digitsArea) == l.Digits; }));
         if (OnScreen(d, unitArea) != l.Unit) ++mixed;
@@ -309,7 +317,9 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
     const std::string micro = MicroPrefix;
     EXPECT_EQ(show(1, 2, 0.0002L), "200 " + micro + "W");
     EXPECT_EQ(show(1, 2, 25e6L), "25.0000 MW");
-    EXPECT_EQ(show(1, 2, 1234.5L), "1234.50 W");
+    // Resolved to a milliwatt on the channel's range: more digits than the
+    // plain unit holds.
+    EXPECT_EQ(show(1, 2, 1234.5L), "1.23450 kW");
     // A mean in volts takes no prefix: too large, it shows the overflow mark.
     TVoltDisplaySettings& m = S(1, 3);
     m.byMeasurement = mkMean;
@@ -330,9 +340,10 @@ std::string FileBytes(const std::string& name) {
 
 // Power and frequency read-outs as their digits show them: a power in the
 // prefix that holds the digits the volts' range resolves (each case on the
-// range its volts need, with that range's decimals), never a single
-// significant digit; a frequency past a prefix step with the resolution of
-// the hertz it showed below it.
+// range its volts need, with that range's decimals: what a step of the last
+// of them makes of a full-scale sine's power), never a single significant
+// digit; a frequency past a prefix step with the resolution of the hertz
+// it showed below it.
 TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     TVoltMeter& w = *Window;
     const std::string micro = MicroPrefix;
@@ -341,16 +352,17 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     p.nUnitsOfMeasure = 4;
     p.rImpedance = 600;
     const struct {
-        double Watts;
-        int Decimals; // of the volts range: 0.4 V, 2 V, 8 V, 20 V
+        double Watts, Range;
+        int Decimals;
         std::string Want;
     } powers[] = {
-        {0.0002, 3, "200 " + micro + "W"},
-        {0.002, 2, "2.00 mW"},
-        {0.0209, 2, "20.9 mW"},
-        {0.2, 1, "0.200 W"},
+        {0.0002, 0.4, 3, "200 " + micro + "W"},
+        {0.002, 2, 2, "2.0 mW"},
+        {0.0209, 8, 2, "20.9 mW"},
+        {0.2, 20, 1, "0.20 W"},
     };
     for (const auto& c : powers) {
+        Live().SetSensitivity(1, c.Range);
         p.nNumbersPrecision = c.Decimals;
         w.ApplyDisplaySettingsFor(&w);
         w.Analysis.Results[1].RMS = std::sqrt(c.Watts * 600);
@@ -372,6 +384,7 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
     };
     for (const auto& c : frequencies) {
         w.Analysis.Results[1].Frequency = c.Hertz;
+        w.Analysis.Results[1].FrequencyResolution = 0.01L;
         w.Analysis.DisplayResult[1][1].bNoValue = false;
         w.Analysis.UpdateDisplayValues();
         w.Analysis.WriteDisplays();

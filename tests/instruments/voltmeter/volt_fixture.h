@@ -34,6 +34,8 @@ public:
     std::map<TKey, std::string> Texts, Units, RelCaptions;
     std::map<TKey, Extended> Values, Bars;
     std::map<TKey, int> Digits;
+    // The decimals of the reading last put up (SetReading).
+    std::map<TKey, int> ReadingDecimals;
 
     std::string Text(int c, int d) { return Texts[{c, d}]; }
     bool WindowVisible() override { return Visible; }
@@ -52,6 +54,10 @@ public:
         RelCaptions[{c, d}] = t;
     }
     void SetBarValue(int c, int d, Extended v) override { Bars[{c, d}] = v; }
+    void SetReading(int c, int d, Extended digits, const std::string& unit, int decimals) override {
+        ReadingDecimals[{c, d}] = decimals;
+        TVoltView::SetReading(c, d, digits, unit, decimals);
+    }
 };
 
 class TToneLog : public TVoltToneOutput {
