@@ -1,13 +1,18 @@
 // The program as its main block makes it, on the simulated instrument at
 // LPT1: the oscilloscope's automatic saving, started from its Measure menu,
 // saves as many records into a folder of thirty thousand files as into an
-// empty one, and no save lists the folder it writes into.
+// empty one, and no save lists the folder it writes into. The recorder's,
+// started while a record runs, saves that record and, stopped, starts no
+// other.
 #include "instruments/files/autodsk.h"
+#include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "launcher/main.h"
+#include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/filelisting.h"
 #include "platform/menus.h"
+#include "platform/messages.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
@@ -99,6 +104,73 @@ TEST_F(AutoSaveFolder, SavesAsManyRecordsBesideThirtyThousandFilesAsIntoAnEmptyF
     // the dialog's folder list, which the saves change).
     EXPECT_FALSE(fs::exists(before));
     EXPECT_EQ(DirectoryListings(), listingsAfterFirst);
+}
+
+// The recorder records; Measure > Automatic saving is opened and started
+// during the record, then stopped. The program's clock moves 2 ms at every
+// turn of any message loop, as long as the test runs.
+TEST_F(AutoSaveFolder, StartedDuringARecordItSavesThatRecordAndStopStartsNoOther) {
+    StartProgram();
+    Press(Main->TransButton, true);
+    ASSERT_TRUE(Trans->Visible());
+    Main->Setting->SetlRecordLength(100);
+    const std::string dir = TempDir + "/records";
+    fs::create_directories(dir);
+
+    int started = 0, turns = 0, stopAt = -1;
+    bool recording = false, opened = false;
+    std::string caption;
+    std::function<void()> turn = [&] {
+        ++turns;
+        if (Main->bTransientRecording && !recording) ++started;
+        recording = Main->bTransientRecording;
+        if (!opened && recording && turns > 20) {
+            opened = true;
+            // Its modal loop runs while the record goes on, and the turns
+            // with it.
+            Later([] { MenuItemAt(Trans->MainMenu->Items(), {1, 14})->Click(); });
+            return;
+        }
+        if (!AutoDiskDlg->Visible()) return;
+        if (!AutoDiskDlg->bRunning && stopAt < 0) {
+            ASSERT_TRUE(AutoDiskDlg->SelectDirectory(dir));
+            AutoDiskDlg->Edit1->SetText("REC_");
+            AutoDiskDlg->OKBtn->Click();
+            caption = AutoDiskDlg->Caption();
+            stopAt = turns + 20;
+        } else if (stopAt >= 0 && turns >= stopAt && AutoDiskDlg->bRunning &&
+                   !AutoDiskDlg->bStopPending) {
+            AutoDiskDlg->CancelBtn->Click();
+        }
+    };
+    bool pumping = true, ended = false;
+    HWND pump = 0;
+    pump = AllocateHWnd([&](TMessage&) {
+        if (!pumping) return;
+        // Once the record's start has returned, the program's timers run
+        // with the clock (a record started by one would run here).
+        if (ended)
+            Clock.Advance(2);
+        else
+            Clock.Wait(2);
+        turn();
+        PostMessage(pump, WM_USER);
+    });
+    PostMessage(pump, WM_USER);
+    Trans->StartButton->Click(); // returns when the record has ended
+    ended = true;
+    // Two seconds of the program's clock after it: no record starts.
+    for (int i = 0; i < 1000; ++i)
+        Application.ProcessMessages();
+    pumping = false;
+    DeallocateHWnd(pump);
+
+    ASSERT_TRUE(opened);
+    EXPECT_NE(caption.find(" - recording"), std::string::npos) << caption;
+    EXPECT_FALSE(AutoDiskDlg->bRunning);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_EQ(Saved(dir), 1u);
 }
 
 } // namespace
