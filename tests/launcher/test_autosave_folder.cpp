@@ -3,7 +3,7 @@
 // saves as many records into a folder of thirty thousand files as into an
 // empty one, and no save lists the folder it writes into. The recorder's,
 // started while a record runs, saves that record and, stopped, starts no
-// other.
+// other, nor after a close request from the desktop.
 #include "instruments/files/autodsk.h"
 #include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
@@ -107,70 +107,104 @@ TEST_F(AutoSaveFolder, SavesAsManyRecordsBesideThirtyThousandFilesAsIntoAnEmptyF
 }
 
 // The recorder records; Measure > Automatic saving is opened and started
-// during the record, then stopped. The program's clock moves 2 ms at every
-// turn of any message loop, as long as the test runs.
-TEST_F(AutoSaveFolder, StartedDuringARecordItSavesThatRecordAndStopStartsNoOther) {
-    StartProgram();
-    Press(Main->TransButton, true);
-    ASSERT_TRUE(Trans->Visible());
-    Main->Setting->SetlRecordLength(100);
-    const std::string dir = TempDir + "/records";
-    fs::create_directories(dir);
+// during the record, then ended by stop (inside the dialog's modal loop).
+// The program's clock moves 2 ms at every turn of any message loop, as long
+// as this runs, and two seconds more after the record: a record started by
+// a timer would run there. Gives the records started and saved, and the
+// dialog's caption once started.
+struct TRecorderSaving {
+    int Started = 0;
+    size_t Saved = 0;
+    std::string Caption;
+};
 
-    int started = 0, turns = 0, stopAt = -1;
-    bool recording = false, opened = false;
-    std::string caption;
-    std::function<void()> turn = [&] {
-        ++turns;
-        if (Main->bTransientRecording && !recording) ++started;
-        recording = Main->bTransientRecording;
-        if (!opened && recording && turns > 20) {
-            opened = true;
-            // Its modal loop runs while the record goes on, and the turns
-            // with it.
-            Later([] { MenuItemAt(Trans->MainMenu->Items(), {1, 14})->Click(); });
-            return;
-        }
-        if (!AutoDiskDlg->Visible()) return;
-        if (!AutoDiskDlg->bRunning && stopAt < 0) {
-            ASSERT_TRUE(AutoDiskDlg->SelectDirectory(dir));
-            AutoDiskDlg->Edit1->SetText("REC_");
-            AutoDiskDlg->OKBtn->Click();
-            caption = AutoDiskDlg->Caption();
-            stopAt = turns + 20;
-        } else if (stopAt >= 0 && turns >= stopAt && AutoDiskDlg->bRunning &&
-                   !AutoDiskDlg->bStopPending) {
-            AutoDiskDlg->CancelBtn->Click();
-        }
-    };
-    bool pumping = true, ended = false;
-    HWND pump = 0;
-    pump = AllocateHWnd([&](TMessage&) {
-        if (!pumping) return;
-        // Once the record's start has returned, the program's timers run
-        // with the clock (a record started by one would run here).
-        if (ended)
-            Clock.Advance(2);
-        else
-            Clock.Wait(2);
-        turn();
+class RecorderAutoSave : public AutoSaveFolder {
+protected:
+    TRecorderSaving RecordAndSave(const std::function<void()>& stop) {
+        TRecorderSaving result;
+        StartProgram();
+        Press(Main->TransButton, true);
+        EXPECT_TRUE(Trans->Visible());
+        Main->Setting->SetlRecordLength(100);
+        const std::string dir = TempDir + "/records";
+        fs::create_directories(dir);
+
+        int turns = 0, stopAt = -1;
+        bool recording = false, opened = false, stopped = false;
+        std::function<void()> turn = [&] {
+            ++turns;
+            if (Main->bTransientRecording && !recording) ++result.Started;
+            recording = Main->bTransientRecording;
+            if (!opened && recording && turns > 20) {
+                opened = true;
+                // Its modal loop runs while the record goes on, and the
+                // turns with it.
+                Later([] { MenuItemAt(Trans->MainMenu->Items(), {1, 14})->Click(); });
+                return;
+            }
+            if (!AutoDiskDlg->Visible()) return;
+            if (!AutoDiskDlg->bRunning && stopAt < 0) {
+                ASSERT_TRUE(AutoDiskDlg->SelectDirectory(dir));
+                AutoDiskDlg->Edit1->SetText("REC_");
+                AutoDiskDlg->OKBtn->Click();
+                result.Caption = AutoDiskDlg->Caption();
+                stopAt = turns + 20;
+            } else if (!stopped && stopAt >= 0 && turns >= stopAt && AutoDiskDlg->bRunning &&
+                       !AutoDiskDlg->bStopPending) {
+                stopped = true;
+                stop();
+            }
+        };
+        bool pumping = true, ended = false;
+        HWND pump = 0;
+        pump = AllocateHWnd([&](TMessage&) {
+            if (!pumping) return;
+            // Once the record's start has returned, the program's timers
+            // run with the clock.
+            if (ended)
+                Clock.Advance(2);
+            else
+                Clock.Wait(2);
+            turn();
+            PostMessage(pump, WM_USER);
+        });
         PostMessage(pump, WM_USER);
-    });
-    PostMessage(pump, WM_USER);
-    Trans->StartButton->Click(); // returns when the record has ended
-    ended = true;
-    // Two seconds of the program's clock after it: no record starts.
-    for (int i = 0; i < 1000; ++i)
-        Application.ProcessMessages();
-    pumping = false;
-    DeallocateHWnd(pump);
+        Trans->StartButton->Click(); // returns when the record has ended
+        ended = true;
+        for (int i = 0; i < 1000; ++i)
+            Application.ProcessMessages();
+        pumping = false;
+        DeallocateHWnd(pump);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(stopped);
+        result.Saved = Saved(dir);
+        return result;
+    }
+};
 
-    ASSERT_TRUE(opened);
-    EXPECT_NE(caption.find(" - recording"), std::string::npos) << caption;
+// Started during a record it says so, saves that record and, stopped,
+// starts no other.
+TEST_F(RecorderAutoSave, StartedDuringARecordItSavesThatRecordAndStopStartsNoOther) {
+    const TRecorderSaving r = RecordAndSave([] { AutoDiskDlg->CancelBtn->Click(); });
+    EXPECT_NE(r.Caption.find(" - recording"), std::string::npos) << r.Caption;
     EXPECT_FALSE(AutoDiskDlg->bRunning);
-    EXPECT_EQ(started, 1);
+    EXPECT_EQ(r.Started, 1);
     EXPECT_FALSE(Main->bTransientRecording);
-    EXPECT_EQ(Saved(dir), 1u);
+    EXPECT_EQ(r.Saved, 1u);
+}
+
+// A close request from the desktop (SIGTERM) while saving automatically:
+// the record that runs ends and is saved, and no record starts after it
+// while the program ends.
+TEST_F(RecorderAutoSave, ACloseRequestSavesTheRunningRecordAndStartsNoOther) {
+    const TRecorderSaving r = RecordAndSave([this] {
+        Application.RequestClose();
+        Main->Close();
+    });
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(r.Started, 1);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_EQ(r.Saved, 1u);
 }
 
 } // namespace
