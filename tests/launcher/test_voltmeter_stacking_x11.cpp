@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -81,12 +82,12 @@ unsigned long ActiveWindow() {
     return hex == std::string::npos ? 0 : std::strtoul(text.c_str() + hex, nullptr, 16);
 }
 
-// Runs act on the first form that find gives once it shows (inside its
-// modal loop).
+// Runs act on the first form that find gives once it shows and has the
+// keyboard, as a user sees it before clicking in it (inside its modal loop).
 void WhenShown(std::function<TForm*()> find, std::function<void(TForm*)> act) {
     Later([find, act] {
         TForm* f = find();
-        if (f && f->Visible())
+        if (f && f->Visible() && f->Widget()->isActiveWindow())
             act(f);
         else
             WhenShown(find, act);
@@ -199,7 +200,11 @@ TEST_F(VoltmeterUnderWindowManager, DialogsLeaveTheLauncherInPlaceAndTheKeysWith
             return KeptAbove(launcher) && ActiveWindow() == volt &&
                    VoltMeter->Widget()->isActiveWindow();
         })) << "active "
-            << ActiveWindow() << ", the voltmeter " << volt;
+            << ActiveWindow() << ", the voltmeter " << volt << ", X focus "
+            << X("xdotool getwindowfocus") << ", launcher above " << KeptAbove(launcher)
+            << ", the voltmeter active in the program " << VoltMeter->Widget()->isActiveWindow()
+            << ", the program's active window "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->winId() : 0);
         EXPECT_EQ(XGeometry(launcher), place);
         EXPECT_GT(StackPosition(launcher), StackPosition(volt));
         // A key typed at once goes to the voltmeter: S holds or runs it.
