@@ -129,6 +129,9 @@ TCalibrationGrid::TCalibrationGrid(TComponent* AOwner)
     SetScrollBars(ssNone);
     SetOptions(
         {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goAlwaysShowEditor});
+    // Values are typed one after the other: Enter goes to the next cell and
+    // never closes the dialog round the grid.
+    SetReturnMovesOn(true);
     for (int i = 0; i < CalValueRangeCount; ++i)
         FValueRanges[static_cast<size_t>(i)] =
             i < CalMaxGainRanges ? TCalValueRange{0, 255} : TCalValueRange{0, 4095};

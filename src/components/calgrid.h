@@ -13,7 +13,9 @@
 // cell, "-", a value below the range) beeps and stays in the cell for the
 // user to finish. Either way OnValueChecked tells the owner, which says why;
 // it is told again once the edit is good. Escape while typing puts the text
-// from before the edit back.
+// from before the edit back. Enter always moves on to the next cell (down,
+// then the top of the next column), edited or not: it never reaches the
+// Default button of the dialog round the grid.
 //
 // Shape: ColCount = (G + O) x (C, plus one group in mixed measure mode) + 1,
 // RowCount = 3 + S, with G gains, O offsets per group, C channel groups and

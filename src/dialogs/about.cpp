@@ -247,6 +247,9 @@ void TAboutBox::FormShow(TObject*) {
     WebSite->SetCaption(texts.AppText<157>());
     Email->SetCaption(texts.AppText<188>());
     FillMemo();
+    // The focus on OK, not in the contact lines (made first): Enter closes
+    // the box as Escape does.
+    SetActiveControl(OKButton);
 }
 
 void TAboutBox::NextImageTimerTimer(TObject*) {

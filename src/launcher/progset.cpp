@@ -1017,12 +1017,21 @@ void TProgramSettingsDialog::AdjustCalValuesButtonClick(TObject* Sender) {
     CopyDriverTablesToDialog();
     CenterFormOverControl(this, CalibrationDialog);
     if (Sender != AdjustCalValuesButton) return;
+    const bool measuring = Setting()->amAcquisitionMode() != amHold;
+    bool held = false;
     if (CalibrationDialog->ShowModal() == mrOk) {
         if (UseCalFileCheckBox->Checked()) UseCalFileCheckBox->SetChecked(false);
     } else {
         Setting()->SetamAcquisitionMode(amOneShot);
+        held = measuring;
     }
     CalibrationDialog->CopyTablesTo(*Hardware());
+    // The instruments take one measurement with the values in use and then
+    // hold: the user learns why they stand still and when they go on (the
+    // launcher gives the mode back when this dialog closes).
+    if (held)
+        Application.MessageBox(Texts().AppTextOrEnglish<54368>(), Caption(),
+                               MB_OK | MB_ICONINFORMATION);
 }
 
 void TProgramSettingsDialog::ApplyCalibrationTables(TObject* Sender) {

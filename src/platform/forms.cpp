@@ -987,6 +987,16 @@ void TForm::ApplyWindowFlags(bool keepShown) {
         ApplyWidgetSizeLimits();
         return;
     }
+    // Only stay-on-top changes: the window system is told (on X11 the
+    // window manager's above state), and the window stays the one it is, in
+    // its place and size, mapped, without taking the focus. Setting Qt's
+    // window flags instead would unmap it and map it anew.
+    QWindow* window = w->windowHandle();
+    if ((w->windowFlags() ^ f) == Qt::WindowStaysOnTopHint && window) {
+        w->overrideWindowFlags(f);
+        window->setFlags(f);
+        return;
+    }
     // Qt hides the window to change its flags: show it again as it was,
     // without OnShow/OnHide, in its place, state and focus.
     FChangingFlags = true;

@@ -154,8 +154,10 @@ bool TInplaceEdit::TakeFirstClick() {
 }
 
 void TInplaceEdit::WndProc(TMessage& Message) {
-    if (Message.Msg == CM_WANTSPECIALKEY && FModified &&
-        (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+    const bool moveOn = FGrid->ReturnMovesOn() && FGrid->Options().Contains(goAlwaysShowEditor);
+    if (Message.Msg == CM_WANTSPECIALKEY &&
+        ((FModified && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) ||
+         (moveOn && Message.WParam == VK_RETURN))) {
         Message.Result = 1;
         return;
     }
@@ -259,7 +261,7 @@ void TInplaceEdit::KeyPress(char& Key) {
         break;
     case 13:
         Key = 0;
-        if (modified && FGrid->Options().Contains(goAlwaysShowEditor)) {
+        if ((modified || FGrid->ReturnMovesOn()) && FGrid->Options().Contains(goAlwaysShowEditor)) {
             MoveOn();
             break;
         }

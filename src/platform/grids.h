@@ -240,6 +240,11 @@ public:
 
     TGridOptions Options() const { return FOptions; }
     void SetOptions(TGridOptions value);
+    // With goAlwaysShowEditor: Enter in the editor always moves on to the
+    // next cell, also when the text was not changed, and never reaches the
+    // form's Default button (a grid of values typed one after the other).
+    bool ReturnMovesOn() const { return FReturnMovesOn; }
+    void SetReturnMovesOn(bool value) { FReturnMovesOn = value; }
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -367,6 +372,7 @@ private:
     int FSizingStart = 0; // the sized column's (row's) left (top) edge
     bool FSizingCursor = false;
     bool FKeyFromEditor = false;
+    bool FReturnMovesOn = false;
     bool FHorzBar = false;
     bool FVertBar = false;
     QScrollBar* FHorzScroll = nullptr; // children of the widget

@@ -7,6 +7,8 @@
 #include "platform/bitmap.h"
 #include "platform/shell.h"
 #include "platform/stringlist.h"
+#include "platform/support_controls.h"
+#include "platform/support_later.h"
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,25 @@ TEST_F(About, OkInTheMiddleOfADissolveClosesAtOnceAndStopsTheTimers) {
     Clock.Advance(10000);
     EXPECT_EQ(Box->DissolvePass(), 2);
     EXPECT_EQ(Box->CurrentPicture(), 2);
+}
+
+// The box opens with its OK button focused: Enter closes it, as Escape
+// does, and never ends in the contact lines' memo.
+TEST_F(About, EnterAndEscapeCloseTheBox) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        bool open = false;
+        Later([&] {
+            EXPECT_EQ(Box->ActiveControl(), Box->OKButton);
+            PressKey(Box->Widget(), key, {}, key == Qt::Key_Return ? "\r" : "\x1b");
+            Later([&] {
+                open = Box->ModalResult() == mrNone;
+                if (open) Box->SetModalResult(mrCancel);
+            });
+        });
+        EXPECT_EQ(Box->ShowModal(), mrOk);
+        EXPECT_FALSE(open);
+    }
 }
 
 TEST_F(About, ClosingDuringADissolveStopsBothTimers) {

@@ -106,6 +106,15 @@ TEST_F(DialogsOnScreen, CalibrationCellsAreTypedOverAndEnterMovesOn) {
         enter();
         EXPECT_EQ(grid->Cells(col, row), kept);
         EXPECT_EQ(dlg->ValueWarning->Caption(), "");
+
+        // Enter in a cell left as it is moves on too, and never presses OK.
+        clickCell(col, row);
+        enter();
+        enter();
+        EXPECT_TRUE(dlg->Visible()) << "Enter in an unedited cell does not press OK";
+        EXPECT_EQ(dlg->ModalResult(), mrNone);
+        EXPECT_EQ(grid->Row(), row + 2);
+        EXPECT_EQ(grid->Col(), col);
         dlg->CancelButton->Click();
     });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);

@@ -1,13 +1,18 @@
 // The program as its main block makes it, on the simulated instrument at
 // LPT1: the oscilloscope's automatic saving, started from its Measure menu,
 // saves as many records into a folder of thirty thousand files as into an
-// empty one, and no save lists the folder it writes into.
+// empty one, and no save lists the folder it writes into. The recorder's,
+// started while a record runs, saves that record and, stopped, starts no
+// other, nor after a close request from the desktop.
 #include "instruments/files/autodsk.h"
+#include "instruments/recorder/trans.h"
 #include "instruments/scope/scope.h"
 #include "launcher/main.h"
+#include "menucore/menucore.h"
 #include "platform/application.h"
 #include "platform/filelisting.h"
 #include "platform/menus.h"
+#include "platform/messages.h"
 #include "platform/stdctrls.h"
 #include "platform/support_later.h"
 #include "platform/sysutils.h"
@@ -99,6 +104,107 @@ TEST_F(AutoSaveFolder, SavesAsManyRecordsBesideThirtyThousandFilesAsIntoAnEmptyF
     // the dialog's folder list, which the saves change).
     EXPECT_FALSE(fs::exists(before));
     EXPECT_EQ(DirectoryListings(), listingsAfterFirst);
+}
+
+// The recorder records; Measure > Automatic saving is opened and started
+// during the record, then ended by stop (inside the dialog's modal loop).
+// The program's clock moves 2 ms at every turn of any message loop, as long
+// as this runs, and two seconds more after the record: a record started by
+// a timer would run there. Gives the records started and saved, and the
+// dialog's caption once started.
+struct TRecorderSaving {
+    int Started = 0;
+    size_t Saved = 0;
+    std::string Caption;
+};
+
+class RecorderAutoSave : public AutoSaveFolder {
+protected:
+    TRecorderSaving RecordAndSave(const std::function<void()>& stop) {
+        TRecorderSaving result;
+        StartProgram();
+        Press(Main->TransButton, true);
+        EXPECT_TRUE(Trans->Visible());
+        Main->Setting->SetlRecordLength(100);
+        const std::string dir = TempDir + "/records";
+        fs::create_directories(dir);
+
+        int turns = 0, stopAt = -1;
+        bool recording = false, opened = false, stopped = false;
+        std::function<void()> turn = [&] {
+            ++turns;
+            if (Main->bTransientRecording && !recording) ++result.Started;
+            recording = Main->bTransientRecording;
+            if (!opened && recording && turns > 20) {
+                opened = true;
+                // Its modal loop runs while the record goes on, and the
+                // turns with it.
+                Later([] { MenuItemAt(Trans->MainMenu->Items(), {1, 14})->Click(); });
+                return;
+            }
+            if (!AutoDiskDlg->Visible()) return;
+            if (!AutoDiskDlg->bRunning && stopAt < 0) {
+                ASSERT_TRUE(AutoDiskDlg->SelectDirectory(dir));
+                AutoDiskDlg->Edit1->SetText("REC_");
+                AutoDiskDlg->OKBtn->Click();
+                result.Caption = AutoDiskDlg->Caption();
+                stopAt = turns + 20;
+            } else if (!stopped && stopAt >= 0 && turns >= stopAt && AutoDiskDlg->bRunning &&
+                       !AutoDiskDlg->bStopPending) {
+                stopped = true;
+                stop();
+            }
+        };
+        bool pumping = true, ended = false;
+        HWND pump = 0;
+        pump = AllocateHWnd([&](TMessage&) {
+            if (!pumping) return;
+            // Once the record's start has returned, the program's timers
+            // run with the clock.
+            if (ended)
+                Clock.Advance(2);
+            else
+                Clock.Wait(2);
+            turn();
+            PostMessage(pump, WM_USER);
+        });
+        PostMessage(pump, WM_USER);
+        Trans->StartButton->Click(); // returns when the record has ended
+        ended = true;
+        for (int i = 0; i < 1000; ++i)
+            Application.ProcessMessages();
+        pumping = false;
+        DeallocateHWnd(pump);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(stopped);
+        result.Saved = Saved(dir);
+        return result;
+    }
+};
+
+// Started during a record it says so, saves that record and, stopped,
+// starts no other.
+TEST_F(RecorderAutoSave, StartedDuringARecordItSavesThatRecordAndStopStartsNoOther) {
+    const TRecorderSaving r = RecordAndSave([] { AutoDiskDlg->CancelBtn->Click(); });
+    EXPECT_NE(r.Caption.find(" - recording"), std::string::npos) << r.Caption;
+    EXPECT_FALSE(AutoDiskDlg->bRunning);
+    EXPECT_EQ(r.Started, 1);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_EQ(r.Saved, 1u);
+}
+
+// A close request from the desktop (SIGTERM) while saving automatically:
+// the record that runs ends and is saved, and no record starts after it
+// while the program ends.
+TEST_F(RecorderAutoSave, ACloseRequestSavesTheRunningRecordAndStartsNoOther) {
+    const TRecorderSaving r = RecordAndSave([this] {
+        Application.RequestClose();
+        Main->Close();
+    });
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(r.Started, 1);
+    EXPECT_FALSE(Main->bTransientRecording);
+    EXPECT_EQ(r.Saved, 1u);
 }
 
 } // namespace

@@ -356,6 +356,8 @@ TEST_F(GeneratorRestart, AFileOpenedLeavesTheOutputThatIsOnAsItIs) {
     Later([this] {
         Clock.Advance(3000);
         ASSERT_NE(VoltMeter->LogDialog, nullptr);
+        // Stop, and Stop again in the question it asks.
+        Later([] { VoltMeter->LogStopQuestion->OKButton->Click(); });
         VoltMeter->LogDialog->CancelButton->Click();
     });
     VoltMeter->SaveAquisitionBtn->Click();

@@ -231,6 +231,39 @@ TEST_F(SettingsDialog, CalibrationDialogGetsTablesTextsAndItsApply) {
     EXPECT_FALSE(Cal->OnApply) << "no call into a freed dialog";
 }
 
+// The calibration dialog left without OK puts the instruments on one last
+// measurement and hold: the user is told so, and that measuring goes on when
+// Program settings closes; with OK, or already on hold, nothing is said.
+TEST_F(SettingsDialog, CalibrationLeftWithoutOkSaysMeasuringIsOnHoldAndWhenItGoesOn) {
+    Make(Found());
+    Cal->AfterConstruction();
+    struct Case {
+        TAcquisitionMode Before;
+        bool Ok;
+        TAcquisitionMode After;
+        bool Told;
+    };
+    const Case cases[] = {
+        {amContinuous, false, amOneShot, true},
+        {amContinuous, true, amContinuous, false},
+        {amHold, false, amOneShot, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Before) + (c.Ok ? " OK" : " Cancel"));
+        Main->Setting->SetamAcquisitionMode(c.Before);
+        Dialogs.Clear();
+        Later([&] { (c.Ok ? Cal->OKButton : Cal->CancelButton)->Click(); });
+        Dlg->AdjustCalValuesButtonClick(Dlg->AdjustCalValuesButton);
+        EXPECT_EQ(Main->Setting->amAcquisitionMode(), c.After);
+        ASSERT_EQ(Dialogs.Boxes.size(), c.Told ? 1u : 0u);
+        if (c.Told) {
+            EXPECT_EQ(Dialogs.Boxes[0].Text,
+                      "Measuring is on hold: one measurement was taken with the calibration "
+                      "values in use. Measuring goes on when you close Program settings.");
+        }
+    }
+}
+
 TEST_F(SettingsDialog, TheRecorderBoxExcludesTheOthersAndClearsTheStartupFileKey) {
     Make(Found());
     WriteIni("[Common]\nInterface=USB\nStartup settings file=/u/old.set\n");

@@ -93,6 +93,8 @@ protected:
         Later([this, ms] {
             Clock.Advance(ms);
             ASSERT_NE(VoltMeter->LogDialog, nullptr);
+            // Stop, and Stop again in the question it asks.
+            Later([] { VoltMeter->LogStopQuestion->OKButton->Click(); });
             VoltMeter->LogDialog->CancelButton->Click();
         });
         VoltMeter->SaveAquisitionBtn->Click();

@@ -135,6 +135,29 @@ protected:
         return above && checked;
     }
 
+    // The window's place and size as the X server has it (client area),
+    // and whether the window manager keeps it above the others.
+    static std::string XGeometry(unsigned long id) {
+        const std::string info = ShellOutput("xwininfo -id " + std::to_string(id) + " 2>/dev/null");
+        std::string kept;
+        std::stringstream lines(info);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:",
+                                    "Height:", "Map State:"})
+                if (line.find(key) != std::string::npos) kept += line + ";";
+        return kept;
+    }
+    static bool KeptAbove(unsigned long id) {
+        return ShellOutput("xprop -id " + std::to_string(id) + " _NET_WM_STATE 2>/dev/null")
+                   .find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    }
+    // The window the window manager has made active.
+    static unsigned long ActiveWindow() {
+        const std::string text = ShellOutput("xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null");
+        const size_t hex = text.find("0x");
+        return hex == std::string::npos ? 0 : std::strtoul(text.c_str() + hex, nullptr, 16);
+    }
+
     pid_t WindowManager = 0;
     TForm* Launcher = nullptr;
     TForm* Instrument = nullptr;
@@ -171,6 +194,47 @@ TEST_F(StackingWithWindowManager, DialogsStandAboveTheStayOnTopLauncher) {
         return StackPosition(Launcher->Widget()->winId()) >
                StackPosition(Instrument->Widget()->winId());
     }));
+    Instrument->Free();
+    Launcher->Free();
+}
+
+// The launcher's stay-on-top style switched off for a dialog of the
+// instrument window and on again afterwards, as the voltmeter's dialogs do:
+// the launcher stays the same window in the same place and size, never
+// unmapped, above the instrument again at the end, and the keyboard goes
+// back to the instrument window that opened the dialog.
+TEST_F(StackingWithWindowManager, SwitchingStayOnTopKeepsTheWindowAndGivesTheFocusBack) {
+    ShowWindows();
+    const unsigned long launcher = Launcher->Widget()->winId();
+    const unsigned long instrument = Instrument->Widget()->winId();
+    ASSERT_TRUE(test::Until([&] { return KeptAbove(launcher); }));
+    const std::string place = XGeometry(launcher);
+    ASSERT_NE(place.find("IsViewable"), std::string::npos) << place;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Launcher->SetFormStyle(fsNormal);
+        EXPECT_TRUE(test::Until([&] { return !KeptAbove(launcher); }));
+        auto* dialog = Create<TForm>(Instrument);
+        dialog->SetCaption("Channel settings");
+        dialog->SetBorderStyle(bsDialog);
+        dialog->SetBounds(100, 10, 300, 200);
+        QTimer::singleShot(0, [dialog] {
+            test::Until([&] { return dialog->Visible() && dialog->Widget()->isActiveWindow(); });
+            dialog->SetModalResult(mrOk);
+        });
+        dialog->ShowModal();
+        Launcher->SetFormStyle(fsStayOnTop);
+        dialog->Free();
+        EXPECT_EQ(Launcher->Widget()->winId(), launcher);
+        EXPECT_TRUE(test::Until([&] { return KeptAbove(launcher); }));
+        EXPECT_TRUE(test::Until([&] {
+            return Instrument->Widget()->isActiveWindow() && ActiveWindow() == instrument;
+        })) << "active: "
+            << ActiveWindow();
+        EXPECT_EQ(XGeometry(launcher), place);
+        EXPECT_GT(StackPosition(launcher), StackPosition(instrument));
+    }
     Instrument->Free();
     Launcher->Free();
 }

@@ -241,6 +241,9 @@ void TFileWindows::PressRecorderStop() {
 void TFileWindows::EnableRecorderAutoDiskTimer() {
     if (Trans) Trans->AutoDiskTimer->SetEnabled(true);
 }
+void TFileWindows::StopRecorderAutoDiskTimer() {
+    if (Trans) Trans->AutoDiskTimer->SetEnabled(false);
+}
 
 TFileWindows& ProgramFileWindows() {
     static TFileWindows windows;

@@ -1,5 +1,6 @@
 #include "instruments/files/autodsk.h"
 
+#include "core/failtext.h"
 #include "core/global.h"
 #include "core/langdef.h"
 #include "core/services.h"
@@ -109,20 +110,23 @@ TSpaceGauge SpaceGaugeOf(bool known, int64_t total, int64_t free, const TSpaceTe
     }
     g.Percent = static_cast<int>(Round(Extended(free) / Extended(total) * 100));
     g.Color = free > 1000000 ? clLime : free >= 500000 ? clYellow : clRed;
-    Extended amount = 0;
-    std::string unit;
-    if (free > 10737418240LL) {
-        amount = Extended(free) / 1073741824;
-        unit = texts.GiB;
-    } else if (free > 10485760) {
-        amount = Extended(free) / 1048576;
-        unit = texts.MiB;
-    } else {
-        amount = Extended(free) / 1024;
-        unit = texts.KiB;
-    }
-    g.Text = texts.Title + FloatToFixed(2, amount) + unit;
+    g.Text = texts.Title + SpaceAmountText(free, texts);
     return g;
+}
+
+std::string SpaceAmountText(int64_t bytes, const TSpaceTexts& texts) {
+    if (bytes > 10737418240LL) return FloatToFixed(2, Extended(bytes) / 1073741824) + texts.GiB;
+    if (bytes > 10485760) return FloatToFixed(2, Extended(bytes) / 1048576) + texts.MiB;
+    return FloatToFixed(2, Extended(bytes) / 1024) + texts.KiB;
+}
+
+TAutoDiskFolder AutoDiskFolderState(const std::string& directory, bool sizeKnown, int64_t free,
+                                    int64_t need) {
+    if (directory.empty() || !DirectoryExists(directory)) return TAutoDiskFolder::Gone;
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) return TAutoDiskFolder::NotWritable;
+    if (!sizeKnown || free < 0) return TAutoDiskFolder::SizeUnknown;
+    if (free < need) return TAutoDiskFolder::NoRoom;
+    return TAutoDiskFolder::Usable;
 }
 
 bool AutoDiskPrefixUsable(const std::string& prefix) {
@@ -197,6 +201,7 @@ TAutoDiskDlg::TAutoDiskDlg(TComponent* AOwner) : TForm(AOwner) {
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
     DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };
+    DirectoryListBox1->OnClick = [this](TObject* s) { DirectoryListBox1Change(s); };
     OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
 }
@@ -273,6 +278,11 @@ void TAutoDiskDlg::CaptionRecording() {
 
 void TAutoDiskDlg::RecordStarted() {
     if (bRunning && !bStopPending) CaptionRecording();
+}
+
+std::string TAutoDiskDlg::TargetDirectory() const {
+    const std::string highlighted = DirectoryListBox1->GetItemPath(DirectoryListBox1->ItemIndex());
+    return highlighted.empty() ? DirectoryListBox1->Directory() : highlighted;
 }
 
 bool TAutoDiskDlg::SelectDirectory(const std::string& directory) {
@@ -352,28 +362,31 @@ void TAutoDiskDlg::StartFromSettings() {
     OKBtnClick(OKBtn);
 }
 
+// The folder list follows a drive that can be saved on; whether saving may
+// start is the chosen folder's (UpdateGauge).
 void TAutoDiskDlg::DriveComboBox1Change(TObject*) {
     const TDrive* drive = DriveOfLetter(DriveComboBox1->Drives(), DriveComboBox1->Drive());
     int64_t total = 0, free = 0;
-    if (!drive || drive->Optical || !DiskSizeOf(drive->MountPoint, total, free)) {
-        OKBtn->SetEnabled(false);
-    } else {
-        if (DirectoryListBox1->Drive() != drive->Letter) DirectoryListBox1->SetDrive(drive->Letter);
-        OKBtn->SetEnabled(true);
-    }
+    if (drive && !drive->Optical && DiskSizeOf(drive->MountPoint, total, free) &&
+        DirectoryListBox1->Drive() != drive->Letter)
+        DirectoryListBox1->SetDrive(drive->Letter);
     UpdateGauge();
+    if (!drive || drive->Optical) OKBtn->SetEnabled(false);
 }
 
 void TAutoDiskDlg::DirectoryListBox1Change(TObject*) {
     UpdateGauge();
 }
 
+TSpaceTexts TAutoDiskDlg::SpaceTexts() const {
+    return TSpaceTexts{AppTextOf(14164), AppTextOf(7261), AppTextOf(7292), AppTextOf(7323)};
+}
+
 void TAutoDiskDlg::UpdateGauge() {
-    const std::string dir = DirectoryListBox1->Directory();
+    const std::string dir = TargetDirectory();
     int64_t total = 0, free = 0;
-    const bool known = !dir.empty() && DiskSizeOf(dir, total, free);
-    TSpaceTexts texts{AppTextOf(14164), AppTextOf(7261), AppTextOf(7292), AppTextOf(7323)};
-    const TSpaceGauge g = SpaceGaugeOf(known, total, free, texts);
+    const bool known = !dir.empty() && DirectoryExists(dir) && DiskSizeOf(dir, total, free);
+    const TSpaceGauge g = SpaceGaugeOf(known, total, free, SpaceTexts());
     Gauge1->SetProgress(g.Percent);
     Gauge1->SetForeColor(g.Color);
     Gauge1->SetShowText(g.Known);
@@ -381,12 +394,42 @@ void TAutoDiskDlg::UpdateGauge() {
     TLauncherServices* s = LauncherServices();
     if (s && s->Texts) Gauge1->SetTextFormat(s->Texts->AppTextOrEnglish<42740>());
     Label4->SetCaption(g.Text);
-    if (!g.Known) OKBtn->SetEnabled(false);
+    if (!bRunning) RefreshStart();
+}
+
+bool TAutoDiskDlg::RefreshStart() {
+    const std::string dir = TargetDirectory();
+    int64_t total = 0, free = 0;
+    const bool known = !dir.empty() && DirectoryExists(dir) && DiskSizeOf(dir, total, free);
+    const int64_t need = RoomForMeasurement();
+    const TAutoDiskFolder state = AutoDiskFolderState(dir, known, free, need);
+    const TLanguageTexts& t = ProgramTexts();
+    std::string why;
+    switch (state) {
+    case TAutoDiskFolder::Usable:
+        break;
+    case TAutoDiskFolder::Gone:
+        why = t.AppTextOrEnglish<54005>();
+        break;
+    case TAutoDiskFolder::NotWritable:
+        why = t.AppTextOrEnglish<54126>();
+        break;
+    case TAutoDiskFolder::SizeUnknown:
+        why = t.AppTextOrEnglish<54247>();
+        break;
+    case TAutoDiskFolder::NoRoom:
+        why = FillPlaces(t.AppTextOrEnglish<53884>(), {SpaceAmountText(free, SpaceTexts()),
+                                                       SpaceAmountText(need, SpaceTexts())});
+        break;
+    }
+    OKBtn->SetEnabled(state == TAutoDiskFolder::Usable);
+    Label3->SetCaption(why);
+    return state == TAutoDiskFolder::Usable;
 }
 
 void TAutoDiskDlg::OKBtnClick(TObject*) {
     if (Edit1->Text().empty()) return;
-    if (!AutoDiskPrefixUsable(Edit1->Text()) || !OKBtn->Enabled()) {
+    if (!AutoDiskPrefixUsable(Edit1->Text())) {
         MessageBeep(0);
         // A folder typed into the prefix: where the folder is chosen.
         TLauncherServices* s = LauncherServices();
@@ -394,8 +437,28 @@ void TAutoDiskDlg::OKBtnClick(TObject*) {
             Label3->SetCaption(s->Texts->AppTextOrEnglish<5800>());
         return;
     }
+    // The highlighted folder is the one saved into: the list opens it, so
+    // that it shows where the files go. Its state is read again now (it
+    // may have filled or gone since it was chosen); Label3 says why not.
+    const std::string target = TargetDirectory();
+    if (target != DirectoryListBox1->Directory() && DirectoryExists(target)) {
+        try {
+            DirectoryListBox1->SetDirectory(target);
+        } catch (const Exception&) {
+            // told below: the folder is gone
+        }
+    }
+    if (!RefreshStart()) {
+        MessageBeep(0);
+        return;
+    }
     TSettings* live = Live();
-    CaptionWaiting();
+    // A record already running for the recorder is the first one saved.
+    const bool recording = bForRecorder && FileWindows().RecorderRecording();
+    if (recording)
+        CaptionRecording();
+    else
+        CaptionWaiting();
     if (bForRecorder) Edit1->SetText(Cut(Edit1->Text(), 15));
     bRunning = true;
     OKBtn->SetVisible(false);
@@ -404,7 +467,7 @@ void TAutoDiskDlg::OKBtnClick(TObject*) {
     Edit1->SetEnabled(false);
     CancelBtn->SetCaption(AppTextOf(6951));
     if (bForRecorder) {
-        FileWindows().EnableRecorderAutoDiskTimer();
+        if (!recording) FileWindows().EnableRecorderAutoDiskTimer();
         return;
     }
     InfiniteTimeoutCheckBox->SetEnabled(false);
@@ -431,11 +494,18 @@ bool TAutoDiskDlg::SaveOne(int kind) {
                                 live ? live->MeasureMoment() : 0, DataExtension());
         Application.ProcessMessages();
     }
+    // One failure, one message: the file, why, and that saving stops.
+    std::string failedFile = name;
+    TFailReason reason = TFailReason::Other;
     bool saved = false;
     try {
-        saved = SaveMeasurement(kind, name);
-    } catch (const Exception&) {
+        saved = SaveMeasurement(kind, name, [&](const std::string& file, TFailReason why) {
+            failedFile = file;
+            reason = why;
+        });
+    } catch (const Exception& e) {
         saved = false;
+        reason = FailReasonOf(e);
     }
     // The label names the last file that was written, never one a full disk
     // kept from being written.
@@ -444,7 +514,8 @@ bool TAutoDiskDlg::SaveOne(int kind) {
         return true;
     }
     SetFormStyle(fsNormal);
-    MessageDlg(AppTextOf(240), mtError, TMsgDlgButtons{mbOK});
+    const TLanguageTexts& t = ProgramTexts();
+    ShowFailure(FillPlaces(t.AppTextOrEnglish<53683>(), {failedFile, FailReasonText(t, reason)}));
     CancelBtnClick(CancelBtn);
     return false;
 }
@@ -480,6 +551,9 @@ void TAutoDiskDlg::SaveTransientRecord() {
 
 void TAutoDiskDlg::CancelBtnClick(TObject*) {
     TSettings* live = Live();
+    // No record starts by itself any more: a start that was due after the
+    // last save is dropped.
+    if (bForRecorder && bRunning) FileWindows().StopRecorderAutoDiskTimer();
     bRunning = false;
     bModeKept = false;
     if (live) live->SetamAcquisitionMode(SavedAcquisitionMode);

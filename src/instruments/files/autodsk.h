@@ -45,6 +45,15 @@ struct TSpaceTexts {
     std::string KiB, MiB, GiB;
 };
 TSpaceGauge SpaceGaugeOf(bool known, int64_t total, int64_t free, const TSpaceTexts& texts);
+// An amount of bytes as the read-out writes it: 2 decimals and the unit
+// (GiB above 10 GiB, MiB above 10 MiB, else KiB).
+std::string SpaceAmountText(int64_t bytes, const TSpaceTexts& texts);
+
+// Whether saving may start into a folder: it is there, it may be written,
+// its free space is known and holds one measurement (need bytes).
+enum class TAutoDiskFolder { Usable, Gone, NotWritable, SizeUnknown, NoRoom };
+TAutoDiskFolder AutoDiskFolderState(const std::string& directory, bool sizeKnown, int64_t free,
+                                    int64_t need);
 
 // A prefix that names a file in the directory: not empty, no "/", no control
 // character.
@@ -90,7 +99,8 @@ public:
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void DriveComboBox1Change(TObject* Sender);
-    // Another folder chosen: its disk's free space.
+    // Another folder opened or highlighted: its disk's free space, and
+    // whether saving may start there.
     void DirectoryListBox1Change(TObject* Sender);
     void OKBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
@@ -108,6 +118,9 @@ public:
     void ApplyAutoDiskTexts();
     // Selects a directory and its drive; false when it cannot be shown.
     bool SelectDirectory(const std::string& directory);
+    // Where the saves go: the folder highlighted in the list (a single
+    // click), else the one open there.
+    std::string TargetDirectory() const;
 
     bool bRunning = false;
     // The launcher's name for bRunning.
@@ -135,6 +148,10 @@ private:
     void CaptionRecording();
     // Names and writes one measurement: false when saving stopped on a failure.
     bool SaveOne(int kind);
+    // Enables Start for a target folder that may take a measurement, and
+    // says in Label3 why not otherwise; false then.
+    bool RefreshStart();
+    TSpaceTexts SpaceTexts() const;
     std::string DataExtension() const;
 };
 

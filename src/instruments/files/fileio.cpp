@@ -999,6 +999,14 @@ void SetDiskSizeQuery(TDiskSizeQuery query) {
     DiskSizeQuery = std::move(query);
 }
 
+int64_t RoomForMeasurement() {
+    TLauncherServices* s = LauncherServices();
+    if (!s || !s->Setting) return RoomNeeded(ftBinary, 0, 0);
+    const TFileType layout =
+        s->asApplicationSetting ? s->asApplicationSetting->ftDataFileType() : ftBinary;
+    return RoomNeeded(layout, s->Setting->lRecordLength(), TextHeaderBytes(*s));
+}
+
 int64_t RoomNeeded(TFileType layout, int32_t n, int64_t headerBytes) {
     const int64_t samples = std::max<int32_t>(n, 0);
     const int64_t data = layout == ftBinary ? 12 + 16 * samples : headerBytes + 120 * samples;
@@ -1111,6 +1119,11 @@ int32_t SavedUnfilledSamples(const TLauncherServices& s, int32_t length) {
 } // namespace
 
 bool SaveMeasurement(int instrument, const std::string& fileName) {
+    return SaveMeasurement(instrument, fileName, ShowSaveFailure);
+}
+
+bool SaveMeasurement(int instrument, const std::string& fileName,
+                     const TSaveFailureReport& report) {
     TFileOperation operation;
     if (!operation.Started()) return false;
     TLauncherServices* s = LauncherServices();
@@ -1120,7 +1133,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
 
     for (const std::string* name : {&names.Data, &names.Reference, &names.Measured})
         if (IsReadOnlyFile(*name)) {
-            ShowSaveFailure(*name, TFailReason::ReadOnlyFile);
+            report(*name, TFailReason::ReadOnlyFile);
             return false;
         }
 
@@ -1130,18 +1143,18 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     const int64_t need = RoomNeeded(layout, measured.lRecordLength(), TextHeaderBytes(*s));
     const int64_t free = FreeBytesOf(DirectoryOf(fileName));
     if (free >= 0 && free < need) {
-        ShowSaveFailure(names.Data, TFailReason::DiskFull);
+        report(names.Data, TFailReason::DiskFull);
         return false;
     }
 
     TTrioWriter trio;
     try {
         if (!trio.Stage(names.Data, ComposeDataFile(instrument, layout))) {
-            ShowSaveFailure(names.Data, trio.Failure());
+            report(names.Data, trio.Failure());
             return false;
         }
     } catch (const Exception& e) {
-        ShowSaveFailure(names.Data, FailReasonOf(e));
+        report(names.Data, FailReasonOf(e));
         return false;
     }
 
@@ -1159,7 +1172,7 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
     measured.SetftDataFileType(keptLayout);
     measured.SetdtActiveDevice(keptDevice);
     if (!measuredWritten) {
-        ShowSaveFailure(names.Measured, TFailReason::Other);
+        report(names.Measured, TFailReason::Other);
         return false;
     }
     if (const int32_t unfilled = SavedUnfilledSamples(*s, measured.lRecordLength()); unfilled > 0)
@@ -1177,26 +1190,25 @@ bool SaveMeasurement(int instrument, const std::string& fileName) {
         {"Spectrum Analyzer", [&](TCustomIniFile& f) { return windows.SaveMemos(dtSpectrum, f); }},
         {"Transient Recorder", [&](TCustomIniFile& f) { return windows.SaveMemos(dtTrans, f); }},
     };
-    if (!WriteSections(measuredIni, writers,
-                       [&](TFailReason why) { ShowSaveFailure(names.Measured, why); }))
+    if (!WriteSections(measuredIni, writers, [&](TFailReason why) { report(names.Measured, why); }))
         return false;
     if (!trio.Stage(names.Measured, measuredIni.ToBytes())) {
-        ShowSaveFailure(names.Measured, trio.Failure());
+        report(names.Measured, trio.Failure());
         return false;
     }
 
     TMemIniFile referenceIni(names.Reference, TMemIniFile::StartEmpty);
     if (!s->ReferenceSetting->WriteSettingsFile(referenceIni)) {
-        ShowSaveFailure(names.Reference, TFailReason::Other);
+        report(names.Reference, TFailReason::Other);
         return false;
     }
     if (!trio.Stage(names.Reference, referenceIni.ToBytes())) {
-        ShowSaveFailure(names.Reference, trio.Failure());
+        report(names.Reference, trio.Failure());
         return false;
     }
     std::string failed;
     if (!trio.Commit(failed)) {
-        ShowSaveFailure(failed, trio.Failure());
+        report(failed, trio.Failure());
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;

@@ -282,10 +282,11 @@ public:
     // What the text-log import reads of the voltmeter's displays.
     virtual TImportDisplays ImportDisplays();
     // The recorder for automatic saving: a record runs; press its stop
-    // button; enable its AutoDiskTimer.
+    // button; enable its AutoDiskTimer; disable it (no next record).
     virtual bool RecorderRecording();
     virtual void PressRecorderStop();
     virtual void EnableRecorderAutoDiskTimer();
+    virtual void StopRecorderAutoDiskTimer();
 };
 // The registered windows (the program's own when none is registered).
 TFileWindows& FileWindows();
@@ -335,6 +336,9 @@ void SetDiskSizeQuery(TDiskSizeQuery query); // empty: statvfs again
 // The bytes a measurement of n samples needs: the data file (binary 12 +
 // 16 n; text headerBytes + 120 n) and 11,000 for the two settings files.
 int64_t RoomNeeded(TFileType layout, int32_t n, int64_t headerBytes);
+// What a measurement of the live record length needs in the program's data
+// file layout.
+int64_t RoomForMeasurement();
 // Exists and is not writable by us.
 bool IsReadOnlyFile(const std::string& fileName);
 // The program's extensions (without the dot): data file (app text 5420),
@@ -386,6 +390,10 @@ void CutRecordLength(TSettings& s, int32_t maxLength);
 // words, that the measurement is still shown); false then, nothing of the
 // trio changed.
 bool SaveMeasurement(int instrument, const std::string& fileName);
+// The same, a failure handed to report (the file, why) instead of shown, so
+// that the caller tells it in a message of its own.
+using TSaveFailureReport = std::function<void(const std::string& fileName, TFailReason reason)>;
+bool SaveMeasurement(int instrument, const std::string& fileName, const TSaveFailureReport& report);
 // Reads a stored measurement into the live settings, the reference
 // settings, the channel and reference buffers and the windows. A data file
 // that cannot be used is reported and changes nothing.

@@ -544,8 +544,11 @@ void TTrans::LockControls(bool locked) {
 void TTrans::StartButtonClick(TObject*) {
     TKX520* hw = Driver();
     TSettings* s = Live();
-    // Without an instrument or settings nothing starts.
-    if (!hw || !s || !hw->bInstrumentFound) {
+    // Without an instrument or settings nothing starts, and nothing once
+    // the program is ending (a start the automatic saving armed after the
+    // last record would run a record that is stopped and saved at once).
+    if (!hw || !s || !hw->bInstrumentFound || Closing() || Application.CloseRequested() ||
+        Application.Terminated() || Application.Ending()) {
         StartButton->SetDown(false);
         return;
     }

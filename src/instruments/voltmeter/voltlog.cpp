@@ -303,25 +303,37 @@ void TLogFile::WriteLine(std::string_view text) {
     std::string bytes;
     bytes.swap(FLine);
     bytes += "\r\n";
-    if (!Put(bytes)) throw EInOutError("Error writing the log", 101);
+    if (const int error = Put(bytes); error != 0) {
+        FError = error;
+        throw EInOutError("Error writing the log", InOutErrorCodeFromErrno(error));
+    }
 }
 
-bool TLogFile::Put(std::string_view bytes) {
-    if (FHandle < 0) return false;
+int TLogFile::Put(std::string_view bytes) {
+    if (FHandle < 0) return EBADF;
+    const off_t start = ::lseek(FHandle, 0, SEEK_CUR);
     while (!bytes.empty()) {
         const ssize_t n = ::write(FHandle, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // The part of the line that fitted goes again: a reader finds
+            // whole lines only.
+            if (start >= 0 && ::ftruncate(FHandle, start) == 0) ::lseek(FHandle, start, SEEK_SET);
+            return error;
+        }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 bool TLogFile::Close() {
     if (FHandle < 0) return true;
     const int handle = FHandle;
     FHandle = -1;
-    return ::close(handle) == 0;
+    if (::close(handle) == 0) return true;
+    FError = errno;
+    return false;
 }
 
 } // namespace kardeno

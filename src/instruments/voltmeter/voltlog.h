@@ -183,7 +183,8 @@ std::string LogCreateErrorText(int error);
 
 // The log file: text is collected into the current line, and each line end
 // writes the line with CR LF and checks it, so that a full disk shows at the
-// line that did not fit. Lines go out in UTF-8, as the text is held.
+// line that did not fit. A line that does not fit whole is taken back: the
+// file holds whole lines only. Lines go out in UTF-8, as the text is held.
 class TLogFile {
 public:
     virtual ~TLogFile();
@@ -193,19 +194,23 @@ public:
 
     // Adds text to the current line.
     void Write(std::string_view text);
-    // Ends the line and writes it; raises EInOutError when it is not written
-    // whole.
+    // Ends the line and writes it; raises EInOutError (the code of the
+    // system's error) when it is not written whole.
     void WriteLine(std::string_view text = {});
     // Closes the file; false when the system reports a failure. Idempotent.
     virtual bool Close();
+    // The system's error (errno) of the last failure; 0 while none.
+    int LastError() const { return FError; }
 
 protected:
     TLogFile() = default;
-    // Writes bytes; false when not all of them were written.
-    virtual bool Put(std::string_view bytes);
+    // Writes bytes whole: 0, or the errno of the failure, after which none of
+    // them stays in the file.
+    virtual int Put(std::string_view bytes);
 
 private:
     int FHandle = -1;
+    int FError = 0;
     std::string FLine;
 };
 

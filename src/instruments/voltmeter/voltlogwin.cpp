@@ -7,6 +7,7 @@
 // Stop, a write error, or the application's Terminate, which ends the loop
 // like Stop. The log file is closed before the settings files beside it are
 // written, and those are never written under the log's own name.
+#include "core/failtext.h"
 #include "core/services.h"
 #include "dialogs/message.h"
 #include "dialogs/strinput.h"
@@ -142,6 +143,9 @@ void PlaceClearOfDisplays(TVoltMeter* w, TForm* box) {
 }
 
 // The status box: one line and the Stop button; the log runs while it shows.
+// It stays on top while the user works elsewhere, so a key meant for another
+// window may reach it: its Stop (a click, Enter on it, its accelerator or
+// Escape) asks before it ends the log.
 void ShowLogStatus(TVoltMeter* w, const std::string& line) {
     TMessageDialog* box = w->LogDialog;
     box->SetCaption(T(37030));
@@ -150,9 +154,16 @@ void ShowLogStatus(TVoltMeter* w, const std::string& line) {
     box->MessageLine3->SetVisible(false);
     box->OKButton->SetVisible(false);
     box->CancelButton->SetCaption(T(6951));
+    box->CancelButton->SetModalResult(mrNone);
+    box->CancelButton->OnClick = [w](TObject*) { w->AskToEndLog(); };
     box->HelpButton->SetVisible(false);
     PlaceClearOfDisplays(w, box);
     box->ShowModal();
+}
+
+const TLanguageTexts& Texts() {
+    TLauncherServices* s = LauncherServices();
+    return s && s->Texts ? *s->Texts : DialogTexts();
 }
 
 } // namespace
@@ -225,18 +236,43 @@ TLogHeader TVoltMeter::LogHeaderNow() {
     return h;
 }
 
-void TVoltMeter::ShowLogWriteError() {
+void TVoltMeter::ShowLogWriteError(bool started, TFailReason reason) {
+    const TLanguageTexts& t = Texts();
+    const std::string text = started ? t.AppTextOrEnglish<53200>() : t.AppTextOrEnglish<53401>();
+    ShowFailure(FillPlaces(text, {LogFileName, FailReasonText(t, reason)}));
+}
+
+void TVoltMeter::AskToEndLog() {
+    if (!LogDialog || !LogDialog->Visible() || LogStopQuestion) return;
     auto* box = Create<TMessageDialog>(this);
-    TAtExit free{[box] { box->Free(); }};
-    box->SetCaption(T(37081));
-    box->MessageLine1->SetCaption(T(37132));
+    LogStopQuestion = box;
+    TAtExit free{[this, box] {
+        LogStopQuestion = nullptr;
+        box->Free();
+    }};
+    box->SetCaption(T(37030));
+    box->MessageLine1->SetCaption(Texts().AppTextOrEnglish<53602>());
     box->MessageLine2->SetVisible(false);
     box->MessageLine3->SetVisible(false);
-    box->OKButton->SetCaption(T(6765));
-    box->CancelButton->SetVisible(false);
+    box->OKButton->SetCaption(T(6951));
+    box->CancelButton->SetCaption(T(6796));
     box->HelpButton->SetVisible(false);
+    // A stray Enter goes on logging.
+    box->OKButton->SetDefault(false);
+    box->SetActiveControl(box->CancelButton);
     PlaceClearOfDisplays(this, box);
-    box->ShowModal();
+    if (box->ShowModal() == mrOk) EndLogStatus();
+}
+
+void TVoltMeter::EndLogStatus() {
+    if (LogStopQuestion && LogStopQuestion->Visible()) {
+        LogStopQuestion->ButtonClick(LogStopQuestion->CancelButton);
+        LogStopQuestion->SetModalResult(mrCancel);
+    }
+    if (LogDialog && LogDialog->Visible()) {
+        LogDialog->ButtonClick(LogDialog->CancelButton);
+        LogDialog->SetModalResult(mrCancel);
+    }
 }
 
 std::unique_ptr<TLogFile> TVoltMeter::CreateLogFile(const std::string& name, int& error) {
@@ -268,6 +304,7 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         if (ConfirmReplacing({names.Log, names.Settings, names.References})) break;
     }
     if (app) app->KeepFolderOf(TFileKind::VoltLog, names.Log);
+    LogFileName = names.Log;
 
     Analysis.LogTarget = LogToDisk;
     TAtExit noLog{[this] { Analysis.LogTarget = 0; }};
@@ -279,7 +316,7 @@ void TVoltMeter::SaveAquisitionClick(TObject* Sender) {
         return;
     }
     if (!WriteLogHeader()) {
-        ShowLogWriteError();
+        ShowLogWriteError(false, FailReasonOfWrite(LogFile->LastError(), names.Log));
         LogFile->Close();
         LogFile.reset();
         return;
@@ -314,8 +351,15 @@ void TVoltMeter::EndDiskLog() {
     if (services && services->MeasurementSetting)
         services->MeasurementSetting->SetVoltLogStopMoment(Now());
     const bool closed = LogFile->Close();
+    const int closeError = LogFile->LastError();
     LogFile.reset();
-    if (!closed && !bLogWriteError) ShowLogWriteError();
+    // One failure, one message: the settings files below are not reported
+    // again after the log's own failure.
+    bool reported = bLogWriteError;
+    if (!closed && !reported) {
+        ShowLogWriteError(true, FailReasonOfWrite(closeError, FLogNames.Log));
+        reported = true;
+    }
 
     // The settings of the last measurement and of the references beside
     // the log, written only now that the log is closed, and never under
@@ -333,6 +377,7 @@ void TVoltMeter::EndDiskLog() {
     const TAcquisitionMode stepped = measured.amAcquisitionMode();
     measured.SetamAcquisitionMode(FLogModeBefore);
     bool written = false;
+    TFailReason why = TFailReason::Other;
     try {
         TMemIniFile ini(FLogNames.Settings, TMemIniFile::StartEmpty);
         if (measured.WriteSettingsFile(ini)) {
@@ -340,17 +385,31 @@ void TVoltMeter::EndDiskLog() {
             ini.UpdateFile();
             written = true;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // reported below, once the mode is back
+        why = FailReasonOf(e);
     }
     measured.SetamAcquisitionMode(stepped);
+    const auto failed = [&](const std::string& file, TFailReason reason) {
+        if (reported) return;
+        const TLanguageTexts& t = Texts();
+        ShowFailure(FillPlaces(t.AppTextOrEnglish<30626>(), {file, FailReasonText(t, reason)}));
+    };
     if (!written) {
-        ShowLogWriteError();
+        failed(FLogNames.Settings, why);
         return;
     }
-    if (services->ReferenceSetting &&
-        !services->ReferenceSetting->WriteSettingsFile(FLogNames.References))
-        ShowLogWriteError();
+    if (!services->ReferenceSetting) return;
+    try {
+        TMemIniFile ini(FLogNames.References, TMemIniFile::StartEmpty);
+        if (!services->ReferenceSetting->WriteSettingsFile(ini)) {
+            failed(FLogNames.References, TFailReason::Other);
+            return;
+        }
+        ini.UpdateFile();
+    } catch (const std::exception& e) {
+        failed(FLogNames.References, FailReasonOf(e));
+    }
 }
 
 bool TVoltMeter::WriteLogHeader() {
@@ -374,10 +433,12 @@ void TVoltMeter::WriteLogLine() {
         style = s->asApplicationSetting->wDateTimeFormatIndex();
     try {
         LogFile->WriteLine(LogDataLine(style, Now(), LogDisplays()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         bLogWriteError = true;
-        ShowLogWriteError();
-        if (LogDialog && LogDialog->Visible()) LogDialog->CancelButton->Click();
+        ShowLogWriteError(true, LogFile->LastError() != 0
+                                    ? FailReasonOfWrite(LogFile->LastError(), LogFileName)
+                                    : FailReasonOf(e));
+        EndLogStatus();
     }
 }
 
@@ -639,12 +700,12 @@ void TVoltMeter::PrintLogLine() {
         for (size_t k = 0; k < columns.size(); ++k)
             PrintText(static_cast<int>(k) * 14, 12, columns[k]);
         EndPrintLine();
-    } catch (const EPrinter&) {
+    } catch (const EPrinter& e) {
         // The next page could not be started: the log ends as after a
-        // failed write.
+        // failed write, told once with the printer's cause.
         bLogWriteError = true;
-        ShowLogWriteError();
-        if (LogDialog && LogDialog->Visible()) LogDialog->CancelButton->Click();
+        ReportPrintFailure(e);
+        EndLogStatus();
     }
 }
 

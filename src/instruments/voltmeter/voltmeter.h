@@ -12,6 +12,7 @@
 #include "components/progress.h"
 #include "components/speedbtn.h"
 #include "components/voltdisp.h"
+#include "core/failtext.h"
 #include "core/global.h"
 #include "instruments/shared/valcalc.h"
 #include "instruments/voltmeter/voltanalysis.h"
@@ -349,8 +350,18 @@ public:
     // Opens the log file; tests give one that refuses writes.
     virtual std::unique_ptr<TLogFile> CreateLogFile(const std::string& name, int& error);
 
+    // The status box's Stop: asks whether to end the log, and ends it
+    // (EndLogStatus) when the user says so.
+    void AskToEndLog();
+    // Ends the running log without asking (a write failure, the program's
+    // end): the status box and an open question close.
+    void EndLogStatus();
+
     TMessageDialog* LogDialog = nullptr;
+    // The question of AskToEndLog while it shows.
+    TMessageDialog* LogStopQuestion = nullptr;
     std::unique_ptr<TLogFile> LogFile;
+    std::string LogFileName;
     bool bLogWriteError = false;
     bool bLogTickBusy = false;
     uint16_t LogTickCount = 0;
@@ -369,8 +380,9 @@ protected:
 private:
     // The log's own helpers.
     TLogHeader LogHeaderNow();
-    // The write-error box, over the window.
-    void ShowLogWriteError();
+    // The one message of a log file that could not be written: the file,
+    // the cause, and whether logging stopped (started) or never began.
+    void ShowLogWriteError(bool started, TFailReason reason);
     // The ends of the two logs; each does nothing the second time.
     void EndDiskLog();
     void EndPrintLog();

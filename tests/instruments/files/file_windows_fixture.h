@@ -89,6 +89,7 @@ public:
     bool RecorderRecording() override { return bRecording; }
     void PressRecorderStop() override { Log("Recorder.Stop"); }
     void EnableRecorderAutoDiskTimer() override { Log("Recorder.AutoDiskTimer"); }
+    void StopRecorderAutoDiskTimer() override { Log("Recorder.AutoDiskTimerOff"); }
 
     // The calls whose names start with one of the prefixes.
     std::vector<std::string> CallsOf(const std::string& prefix) const {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <algorithm>
 
 #include <sys/stat.h>
@@ -257,11 +259,19 @@ TEST_F(AutoDisk, EveryWayOutGivesBackTheModeFromBeforeTheDialog) {
         }
 }
 
-TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
+// One failure, one message: the file, the cause and that saving stops,
+// whether the save refused (no room, the folder gone) or a writer threw.
+TEST_F(AutoDisk, AFailedScopeSaveShowsOneMessageAndStops) {
     struct Case {
-        bool noRoom, throws;
+        bool noRoom, throws, folderGone;
+        const char* cause;
     };
-    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    const Case cases[] = {{true, false, false, "disk is full"},
+                          {false, true, false, "permission was refused"},
+                          {false, false, true, "folder does not exist"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        std::filesystem::create_directories(Path("prog/scope"));
         MakeDialog();
         TSettings& live = *Fake->Setting;
         live.SetrTrigTimeOut(0.5);
@@ -276,17 +286,23 @@ TEST_F(AutoDisk, AFailedScopeSaveShowsTheMessageAndStops) {
         const std::string written = Path("prog/scope") + "/DATA_20250203_14050907.dat";
         ASSERT_TRUE(FileExists(written));
         if (c.noRoom) SetFreeSpaceQuery([](const std::string&) { return int64_t(0); });
+        if (c.folderGone) std::filesystem::remove_all(Path("prog/scope"));
         Windows.bThrowOnCursorStore = c.throws;
         Dialogs.Clear();
         live.SetMeasureMoment(Moment(80));
         Dlg->SaveScopeRecord();
-        ASSERT_EQ(Dialogs.Boxes.size(), c.noRoom ? 2u : 1u);
-        EXPECT_EQ(Dialogs.Boxes.back().Text, Fake->Texts->AppText<240>());
+        ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+        const std::string& text = Dialogs.Boxes[0].Text;
+        EXPECT_NE(text.find(Path("prog/scope") + "/DATA_20250203_"), std::string::npos) << text;
+        EXPECT_EQ(text.find(written), std::string::npos) << text; // not the one written
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        EXPECT_NE(text.find("Automatic saving stops"), std::string::npos) << text;
         EXPECT_FALSE(Dlg->bRunning);
         EXPECT_EQ(live.rTrigTimeOut(), 0.5);
         EXPECT_EQ(live.amAcquisitionMode(), amOneShot); // one more measurement armed
-        EXPECT_EQ(Saved(Path("prog/scope")),
-                  std::vector<std::string>{"DATA_20250203_14050907.dat"});
+        if (!c.folderGone)
+            EXPECT_EQ(Saved(Path("prog/scope")),
+                      std::vector<std::string>{"DATA_20250203_14050907.dat"});
         // "Last saved" names the file that was written.
         EXPECT_EQ(Dlg->Label3->Caption(), LastSavedText(Fake->Texts->AppText<13720>(),
                                                         Fake->Texts->MenuText<5>(), written));
@@ -360,7 +376,7 @@ TEST_F(AutoDisk, RecorderCycleSavesEachRecordAndAStopSavesThePartialOne) {
     EXPECT_FALSE(Dlg->bStopPending);
     EXPECT_EQ(Windows.CallsOf("Recorder."),
               (std::vector<std::string>{"Recorder.AutoDiskTimer", "Recorder.AutoDiskTimer",
-                                        "Recorder.Stop"}));
+                                        "Recorder.AutoDiskTimerOff", "Recorder.Stop"}));
     EXPECT_EQ(Saved(Path("prog/scope")), (std::vector<std::string>{"DATA_20250203_14050907.dat",
                                                                    "DATA_20250203_14050908.dat"}));
     EXPECT_EQ(Fake->Setting->sTransAutoDiskName(), "DATA_");
@@ -408,9 +424,10 @@ TEST_F(AutoDisk, AFailedRecorderSaveStartsNoRecord) {
     SetFreeSpaceQuery([](const std::string&) { return int64_t(0); });
     Record(4);
     Dlg->SaveTransientRecord();
-    EXPECT_EQ(Dialogs.Boxes.back().Text, Fake->Texts->AppText<240>());
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("Automatic saving stops"), std::string::npos);
     EXPECT_FALSE(Dlg->bRunning);
-    EXPECT_TRUE(Windows.CallsOf("Recorder.").empty());
+    EXPECT_EQ(Windows.CallsOf("Recorder."), std::vector<std::string>{"Recorder.AutoDiskTimerOff"});
 }
 
 TEST_F(AutoDisk, TargetsFromSettingsStartOnlyWhereTheyMay) {
@@ -454,4 +471,137 @@ TEST_F(AutoDisk, TargetsFromSettingsStartOnlyWhereTheyMay) {
         Dlg->bRunning = false;
     }
     FreeAndNil(ConfirmDlg);
+}
+
+// ------------------------------------------------------------ the target folder
+
+namespace {
+
+// A single click on a line of the folder list, as the user makes it.
+void ClickFolderLine(TDirectoryListBox* list, const std::string& path) {
+    int row = -1;
+    for (size_t i = 0; i < list->Lines().size(); ++i)
+        if (list->Lines()[i].Path == path) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << path << " is not listed";
+    static_cast<QListWidget*>(list->Widget())->setCurrentRow(row);
+}
+
+} // namespace
+
+// The folder a single click highlights is where the saves go (the gauge
+// shows its disk at once), not the one last opened by a double click.
+TEST_F(AutoDisk, TheHighlightedFolderIsWhereTheSavesGo) {
+    std::filesystem::create_directories(Path("prog/scope/other"));
+    const std::string other = Path("prog/scope/other");
+    SetDiskSizeQuery([other](const std::string& path, int64_t& total, int64_t& free) {
+        total = 100'000'000'000;
+        free = path.starts_with(other) ? 12'000'000'000 : 50'000'000'000;
+        return true;
+    });
+    Dlg->FormActivate(Dlg);
+    ASSERT_EQ(Dlg->DirectoryListBox1->Directory(), Path("prog/scope"));
+    ClickFolderLine(Dlg->DirectoryListBox1, other);
+    EXPECT_EQ(Dlg->DirectoryListBox1->Directory(), Path("prog/scope")); // highlighted only
+    EXPECT_EQ(Dlg->Gauge1->Text(), "12% free");
+    Dlg->OKBtn->Click();
+    ASSERT_TRUE(Dlg->bRunning);
+    // Started, the list shows the folder the files go to.
+    EXPECT_EQ(Dlg->DirectoryListBox1->Directory(), other);
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveScopeRecord();
+    EXPECT_EQ(Saved(other), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+    EXPECT_TRUE(Saved(Path("prog/scope")).empty());
+    Dlg->CancelBtn->Click();
+    EXPECT_EQ(Fake->Setting->sScopeAutoDiskDir(), other);
+}
+
+// The folder saved into vanishes: one message, and the dialog shown again
+// refuses to start there and says why; a good folder picked in the list
+// starts and saves again.
+TEST_F(AutoDisk, AVanishedFolderIsOneMessageAndAGoodOneEnablesStartAgain) {
+    const std::string run = Path("prog/scope/run");
+    std::filesystem::create_directories(run);
+    Dlg->FormActivate(Dlg);
+    ASSERT_TRUE(Dlg->SelectDirectory(run));
+    Dlg->OKBtn->Click();
+    ASSERT_TRUE(Dlg->bRunning);
+    std::filesystem::remove_all(run);
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveScopeRecord();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("the folder does not exist"), std::string::npos);
+    EXPECT_FALSE(Dlg->bRunning);
+
+    Dialogs.Clear();
+    Dlg->FormActivate(Dlg); // shown again
+    EXPECT_FALSE(Dlg->OKBtn->Enabled());
+    EXPECT_EQ(Dlg->Label3->Caption(), Fake->Texts->AppTextOrEnglish<54005>());
+    Dlg->OKBtnClick(Dlg->OKBtn);
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_EQ(Dialogs.Beeps.size(), 1u);
+
+    ClickFolderLine(Dlg->DirectoryListBox1, Path("prog/scope"));
+    EXPECT_TRUE(Dlg->OKBtn->Enabled());
+    EXPECT_EQ(Dlg->Label3->Caption(), "");
+    Dlg->OKBtn->Click();
+    ASSERT_TRUE(Dlg->bRunning);
+    Fake->Setting->SetMeasureMoment(Moment(80));
+    Dlg->SaveScopeRecord();
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050908.dat"});
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// A folder without room for one measurement (27,012 bytes for the 1000
+// samples of the binary layout) refuses Start and says why; with room it
+// starts.
+TEST_F(AutoDisk, AFolderWithoutRoomRefusesStartWithTheReason) {
+    ASSERT_EQ(RoomForMeasurement(), 27012);
+    struct Case {
+        int64_t free;
+        const char* reason; // nullptr: starts
+    };
+    const Case cases[] = {
+        {0, "No room in this folder: 0.00 KiB free, 26.38 KiB needed."},
+        {27011, "No room in this folder: 26.38 KiB free, 26.38 KiB needed."},
+        {27012, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        MakeDialog();
+        Free = c.free;
+        Dialogs.Clear();
+        Dlg->FormActivate(Dlg);
+        EXPECT_EQ(Dlg->OKBtn->Enabled(), c.reason == nullptr);
+        EXPECT_EQ(Dlg->Label3->Caption(), c.reason ? c.reason : "");
+        Dlg->OKBtnClick(Dlg->OKBtn);
+        EXPECT_EQ(Dlg->bRunning, c.reason == nullptr);
+        EXPECT_EQ(Dialogs.Beeps.size(), c.reason ? 1u : 0u);
+        if (Dlg->bRunning) Dlg->CancelBtn->Click();
+    }
+}
+
+// Started while a record of the recorder runs: the caption says that a
+// record runs, that record is the first one saved, and Stop ends the saving
+// after it without starting another record.
+TEST_F(AutoDisk, StartedDuringARecordItSavesThatRecordAndStopStartsNoOther) {
+    Dlg->bForRecorder = true;
+    Dlg->FormActivate(Dlg);
+    Windows.bRecording = true;
+    Dlg->OKBtn->Click();
+    ASSERT_TRUE(Dlg->bRunning);
+    EXPECT_EQ(Dlg->Caption(), Fake->Texts->AppText<13831>() + " - recording");
+    EXPECT_TRUE(Windows.CallsOf("Recorder.").empty()); // the running record comes first
+
+    Dlg->CancelBtn->Click();
+    EXPECT_TRUE(Dlg->bStopPending);
+    Windows.bRecording = false;
+    Record(4);
+    Fake->Setting->SetMeasureMoment(Moment(70));
+    Dlg->SaveTransientRecord(); // the stopped record
+    EXPECT_FALSE(Dlg->bRunning);
+    EXPECT_EQ(Saved(Path("prog/scope")), std::vector<std::string>{"DATA_20250203_14050907.dat"});
+    EXPECT_EQ(Windows.CallsOf("Recorder."),
+              (std::vector<std::string>{"Recorder.AutoDiskTimerOff", "Recorder.Stop"}));
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <sys/resource.h>
 
 namespace kardeno {
 namespace {
@@ -287,6 +290,42 @@ TEST(VoltLogFiles, AFullDiskShowsAtTheLineThatDidNotFit) {
     ASSERT_TRUE(f);
     f->Write("buffered until the line ends");
     EXPECT_THROW(f->WriteLine(), EInOutError);
+}
+
+// A line that does not fit whole (a file size limit stands in for a full
+// disk) is taken back: the file keeps the whole lines before it, and the
+// failure carries the system's cause.
+TEST(VoltLogFiles, ALineThatDoesNotFitWholeIsTakenBack) {
+    const std::string name = ::testing::TempDir() + "voltlog_full.txt";
+    int error = -1;
+    std::unique_ptr<TLogFile> f = TLogFile::Create(name, error);
+    ASSERT_TRUE(f);
+    const std::string line(28, 'x'); // 30 bytes with CR LF
+    rlimit kept{};
+    getrlimit(RLIMIT_FSIZE, &kept);
+    const sighandler_t signalKept = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = kept;
+    limit.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int written = 0;
+    try {
+        for (; written < 10; ++written)
+            f->WriteLine(line);
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 101);
+    }
+    setrlimit(RLIMIT_FSIZE, &kept);
+    signal(SIGXFSZ, signalKept);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(f->LastError(), EFBIG);
+    // The next line fits again once there is room, right after the last
+    // whole one.
+    f->WriteLine("end");
+    EXPECT_TRUE(f->Close());
+    std::ifstream in(name, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes, line + "\r\n" + line + "\r\n" + line + "\r\nend\r\n");
+    std::remove(name.c_str());
 }
 
 TEST(VoltLogFiles, CreateReportsTheSystemError) {

@@ -9,9 +9,11 @@
 #include "platform/application.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
+#include "platform/support_controls.h"
 #include "platform/support_later.h"
 #include "voltwindow_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@
 #include <map>
 #include <regex>
 
+#include <csignal>
+
 namespace kardeno::test {
 namespace {
 
@@ -30,18 +34,42 @@ namespace fs = std::filesystem;
 // The fixture language: short words, so that the golden lines stay readable.
 class LogTexts : public TTestTextSource {
 public:
-    std::map<int32_t, std::string> App{
-        {750, "Input"},         {5298, "Data|*.dat"},  {5420, "dat"},
-        {5424, "geg"},          {5428, "ref"},         {6765, "OK"},
-        {6796, "Cancel"},       {6951, "Stop"},        {28927, "page"},
-        {29038, "Time"},        {29149, "Meas"},       {29260, "Calc"},
-        {29371, "rel"},         {29482, "Imp"},        {29593, "Low"},
-        {29704, "High"},        {29815, "Date"},       {29926, "Clock"},
-        {30037, "Disp"},        {30148, "Landscape?"}, {30259, "Printing"},
-        {30370, "Writing"},     {31369, "Title"},      {31702, "Hys"},
-        {33034, "Save log"},    {37030, "Log"},        {37081, "Write error"},
-        {37132, "Not written"}, {48600, "%1 exists"},  {48721, "These exist:\n%1"},
-        {49800, "Logs|*.log"},  {49861, "log"}};
+    std::map<int32_t, std::string> App{{750, "Input"},
+                                       {5298, "Data|*.dat"},
+                                       {5420, "dat"},
+                                       {5424, "geg"},
+                                       {5428, "ref"},
+                                       {6765, "OK"},
+                                       {6796, "Cancel"},
+                                       {6951, "Stop"},
+                                       {28927, "page"},
+                                       {29038, "Time"},
+                                       {29149, "Meas"},
+                                       {29260, "Calc"},
+                                       {29371, "rel"},
+                                       {29482, "Imp"},
+                                       {29593, "Low"},
+                                       {29704, "High"},
+                                       {29815, "Date"},
+                                       {29926, "Clock"},
+                                       {30037, "Disp"},
+                                       {30148, "Landscape?"},
+                                       {30259, "Printing"},
+                                       {30370, "Writing"},
+                                       {31369, "Title"},
+                                       {31702, "Hys"},
+                                       {33034, "Save log"},
+                                       {37030, "Log"},
+                                       {37081, "Write error"},
+                                       {37132, "Not written"},
+                                       {48600, "%1 exists"},
+                                       {48721, "These exist:\n%1"},
+                                       {49800, "Logs|*.log"},
+                                       {49861, "log"},
+                                       {30626, "File %1 not written: %2."},
+                                       {53200, "Log %1 not written: %2. Stopped."},
+                                       {53401, "Log %1 not written: %2. Not started."},
+                                       {53602, "End?"}};
     std::string AppText(int32_t offset) const override {
         auto it = App.find(offset);
         return it == App.end() ? "a" + std::to_string(offset) : it->second;
@@ -49,14 +77,15 @@ public:
     std::string MenuText(int32_t offset) const override { return "m" + std::to_string(offset); }
 };
 
-// A log file that refuses every line after the first Good ones.
+// A log file that refuses every line after the first Good ones: the disk
+// is full.
 class TRefusingLogFile : public TLogFile {
 public:
     explicit TRefusingLogFile(int good) : Good(good) {}
     int Good;
 
 protected:
-    bool Put(std::string_view) override { return Good-- > 0; }
+    int Put(std::string_view) override { return Good-- > 0 ? 0 : ENOSPC; }
 };
 
 class TLogVoltMeter : public TVoltMeter {
@@ -89,16 +118,16 @@ public:
     }
 
 protected:
-    bool Put(std::string_view bytes) override {
+    int Put(std::string_view bytes) override {
         std::string copy(bytes);
         // Straight through the real file's line writer.
         if (copy.size() >= 2) copy.resize(copy.size() - 2);
         try {
             Inner->WriteLine(copy);
         } catch (const EInOutError&) {
-            return false;
+            return Inner->LastError();
         }
-        return true;
+        return 0;
     }
 };
 
@@ -126,14 +155,50 @@ void WhenShown(std::function<TForm*()> find, std::function<void(TForm*)> act) {
     });
 }
 
-// The message dialog showing with that caption.
-TMessageDialog* ShownBox(const std::string& caption) {
+// The message dialog showing with that caption (and first line).
+TMessageDialog* ShownBox(const std::string& caption, const std::string& line = {}) {
     for (TForm* f : detail::AllForms())
         if (auto* m = dynamic_cast<TMessageDialog*>(f);
-            m && m->Visible() && m->Caption() == caption)
+            m && m->Visible() && m->Caption() == caption &&
+            (line.empty() || m->MessageLine1->Caption() == line))
             return m;
     return nullptr;
 }
+
+// The question the status box's Stop asks.
+TMessageDialog* StopQuestion() {
+    return ShownBox("Log", "End?");
+}
+
+// Stop pressed in the status box and the question answered with Stop.
+void StopTheLog(TForm* status) {
+    WhenShown([]() -> TForm* { return StopQuestion(); },
+              [](TForm* q) { static_cast<TMessageDialog*>(q)->OKButton->Click(); });
+    static_cast<TMessageDialog*>(status)->CancelButton->Click();
+}
+
+// Files of this process may not grow beyond bytes while it lives (a write
+// past the limit fails as on a full disk).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FKept);
+        FSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FKept;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FKept);
+        signal(SIGXFSZ, FSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FKept{};
+    sighandler_t FSignal = SIG_DFL;
+};
 
 std::string ReadAll(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -155,6 +220,10 @@ protected:
     void SetUp() override {
         VoltWindowFixture::SetUp();
         Make(2);
+        // The window's own window is made now, as a shown window's is: one
+        // first made while the status box runs would be made transient for
+        // it, and the status box is transient for the window.
+        Window->Widget();
         ShowOnly({{1, 1}, {2, 1}, {1, 2}, {2, 2}});
         Window->rMeasuringTime = 1;
         Window->Analysis.bMeanValues = false;
@@ -178,7 +247,7 @@ protected:
         WhenShown([]() -> TForm* { return ShownBox("Log"); },
                   [during](TForm* box) {
                       if (during) during();
-                      if (box->Visible()) static_cast<TMessageDialog*>(box)->CancelButton->Click();
+                      if (box->Visible()) StopTheLog(box);
                   });
         Window->SaveAquisitionClick(nullptr);
     }
@@ -344,7 +413,8 @@ TEST_F(VoltLog, ALateTickIsCaughtUpOnePerTimerEvent) {
     EXPECT_EQ(DataLines(Log).size(), 4u);
 }
 
-// ------------------------------------------------------------ the settings files beside the log
+// ------------------------------------------------------------ the settings files beside the
+// log
 
 TEST_F(VoltLog, SettingsFilesAreWrittenBesideTheLogAfterItClosed) {
     bool settingsAtClose = true;
@@ -424,29 +494,24 @@ TEST_F(VoltLog, AReadOnlyDirectoryGivesAccessDeniedAndLeavesNoFile) {
 
 TEST_F(VoltLog, AHeaderThatCannotBeWrittenStartsNoLog) {
     Window->RefuseAfter = 3;
-    WhenShown([]() -> TForm* { return ShownBox("Write error"); },
-              [](TForm* box) { static_cast<TMessageDialog*>(box)->OKButton->Click(); });
     Dialogs.AnswerFile(Log);
     Window->SaveAquisitionClick(nullptr);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Log " + Log + " not written: m12077. Not started.");
     EXPECT_EQ(Window->Ticks, 0);
     EXPECT_FALSE(fs::exists(TempDir + "run.geg")); // the log never started
     ExpectRestored();
 }
 
 TEST_F(VoltLog, ALineThatCannotBeWrittenEndsTheLogAndTheSettingsAreStillWritten) {
-    // The header goes through and the first data line does not: the error
-    // box shows, the log ends without its status box, and the settings files
-    // are written as after Stop.
+    // The header goes through and the first data line does not: one message
+    // names the log and the cause, the log ends without its status box, and
+    // the settings files are written as after Stop.
     Window->RefuseAfter = 26;
     Dialogs.AnswerFile(Log);
-    std::vector<std::string> seen;
-    WhenShown([]() -> TForm* { return ShownBox("Write error"); },
-              [&](TForm* box) {
-                  seen.push_back(static_cast<TMessageDialog*>(box)->MessageLine1->Caption());
-                  static_cast<TMessageDialog*>(box)->OKButton->Click();
-              });
     Window->SaveAquisitionClick(nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>{"Not written"});
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Log " + Log + " not written: m12077. Stopped.");
     EXPECT_TRUE(Window->bLogWriteError);
     EXPECT_EQ(Window->Ticks, 0);
     EXPECT_TRUE(fs::exists(TempDir + "run.geg"));
@@ -461,21 +526,83 @@ TEST_F(VoltLog, AFailedLineInsideTheLogPressesStop) {
     ShowOnly({{1, 1}, {2, 1}, {1, 2}, {2, 2}}); // the layout of the show set its own
     Window->RefuseAfter = 27;                   // the header and the first line
     Dialogs.AnswerFile(Log);
-    std::vector<std::string> seen;
-    WhenShown([]() -> TForm* { return ShownBox("Log"); },
-              [&](TForm*) {
-                  WhenShown([]() -> TForm* { return ShownBox("Write error"); },
-                            [&](TForm* box) {
-                                seen.push_back(
-                                    static_cast<TMessageDialog*>(box)->MessageLine1->Caption());
-                                static_cast<TMessageDialog*>(box)->OKButton->Click();
-                            });
-                  Clock.Advance(1000);
-              });
-    Window->SaveAquisitionClick(nullptr); // returns: the error pressed Stop
-    EXPECT_EQ(seen, std::vector<std::string>{"Not written"});
+    WhenShown([]() -> TForm* { return ShownBox("Log"); }, [&](TForm*) { Clock.Advance(1000); });
+    Window->SaveAquisitionClick(nullptr); // returns: the error ended the log, unasked
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Log " + Log + " not written: m12077. Stopped.");
     EXPECT_EQ(Window->Ticks, 1); // the failing tick: the log ended there
     EXPECT_TRUE(fs::exists(TempDir + "run.geg"));
+    ExpectRestored();
+}
+
+// A disk that fills up while the log runs (a file size limit stands in for
+// it): one message names the log and the cause, the file holds whole lines
+// only, and the settings files that do not fit beside it are not told of a
+// second time.
+TEST_F(VoltLog, AFullDiskIsOneMessageAndTheLinesStayWhole) {
+    // Room for the header and three and a half lines of a log like it.
+    const std::string probe = TempDir + "probe.dat";
+    RunDiskLog(probe, nullptr);
+    const std::string header = ReadAll(probe);
+    const size_t lineBytes = DataLines(probe).at(0).size() + 2;
+    const size_t room = header.size() - lineBytes + 3 * lineBytes + lineBytes / 2;
+    Dialogs.Clear();
+    {
+        TFileSizeLimit limit(room);
+        RunDiskLog(Log, [this] {
+            for (int s = 0; s < 100 && !Window->bLogWriteError; ++s)
+                Clock.Advance(1000);
+        });
+    }
+    ASSERT_TRUE(Window->bLogWriteError);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Log " + Log + " not written: m12077. Stopped.");
+    const std::string bytes = ReadAll(Log);
+    EXPECT_LE(bytes.size(), room);
+    const std::vector<std::string> lines = DataLines(Log); // every line ends in CR LF
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), lines[0].size()) << line;
+    ExpectRestored();
+}
+
+// The status box stays on top while the user types elsewhere: Enter and
+// Escape reaching it (or its question) end nothing; its Stop asks first and
+// ends the log only when the question is answered with Stop.
+TEST_F(VoltLog, EnterAndEscapeOnTheStatusBoxEndNothingUnasked) {
+    Dialogs.AnswerFile(Log);
+    struct Key {
+        int status, question; // typed into the status box, then into its question
+    };
+    std::vector<bool> asked;
+    int linesWhileAsked = 0;
+    WhenShown([]() -> TForm* { return ShownBox("Log"); },
+              [&](TForm* status) {
+                  for (const Key k :
+                       {Key{Qt::Key_Escape, Qt::Key_Escape}, Key{Qt::Key_Return, Qt::Key_Return},
+                        Key{Qt::Key_Escape, Qt::Key_Return}, Key{Qt::Key_Return, Qt::Key_Escape}}) {
+                      bool shown = false;
+                      WhenShown([]() -> TForm* { return StopQuestion(); },
+                                [&, k](TForm* q) {
+                                    shown = true;
+                                    // The log goes on while it asks.
+                                    Clock.Advance(1000);
+                                    ++linesWhileAsked;
+                                    q->SetActive(true);
+                                    PressKey(q->Widget(), k.question);
+                                });
+                      status->SetActive(true);
+                      PressKey(status->Widget(), k.status);
+                      asked.push_back(shown);
+                      ASSERT_TRUE(status->Visible());
+                      ASSERT_EQ(Window->LogTarget(), 2);
+                  }
+                  StopTheLog(status);
+              });
+    Window->SaveAquisitionClick(nullptr);
+    EXPECT_EQ(asked, std::vector<bool>(4, true));
+    EXPECT_EQ(DataLines(Log).size(), 1u + linesWhileAsked);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     ExpectRestored();
 }
 
@@ -566,7 +693,7 @@ protected:
                       WhenShown([]() -> TForm* { return ShownBox("Log"); },
                                 [during](TForm* box) {
                                     if (during) during();
-                                    static_cast<TMessageDialog*>(box)->CancelButton->Click();
+                                    StopTheLog(box);
                                 });
                   });
         Window->PrintAquisitionClick(nullptr);

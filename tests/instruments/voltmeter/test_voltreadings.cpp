@@ -437,10 +437,10 @@ TEST_F(VoltReadings, LogHoldsWhatTheDisplaysShowInUtf8) {
     Services->asApplicationSetting->SetstrDefText1("Lab 3 · 20 °C");
     const std::string name = TempDir + "/power.log";
     Dialogs.AnswerFile(name);
-    Later([] {
-        for (TForm* f : detail::AllForms())
-            if (auto* box = dynamic_cast<TMessageDialog*>(f); box && box->Visible())
-                box->CancelButton->Click();
+    Later([&w] {
+        // Stop, and Stop again in the question it asks.
+        Later([&w] { w.LogStopQuestion->OKButton->Click(); });
+        w.LogDialog->CancelButton->Click();
     });
     w.SaveAquisitionClick(nullptr);
     const std::string bytes = FileBytes(name);
