@@ -5,7 +5,9 @@
 // moment (nothing but the windows, a message box, a message box over a file
 // dialog, the program settings dialog, a running voltmeter log). Each time
 // the program ends by itself, without a crash-log entry, having written its
-// program ini file whole.
+// program ini file whole. And a program ini file of 100 MB of junk: the
+// program starts on it, answers SIGTERM, and writes it back without the
+// junk.
 #include "platform/support_process.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,14 @@ protected:
             if (!launcher.empty() && TransientFor(id) == launcher) return true;
         return false;
     }
+    // The program holds file open.
+    bool Reading(const fs::path& file) {
+        std::error_code ec;
+        for (const fs::directory_entry& fd :
+             fs::directory_iterator("/proc/" + std::to_string(Kardeno) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec) == file) return true;
+        return false;
+    }
     void Keys(const std::string& window, const std::string& keys) {
         X("xdotool windowactivate --sync " + window);
         X("xdotool key --delay 80 " + keys);
@@ -356,6 +366,63 @@ TEST_F(ProgramEndings, EveryWayOfEndingWithAnythingOpenEndsWholeWritingTheIni) {
             RunOnce(end, open);
             if (HasFatalFailure()) return;
         }
+}
+
+// A program ini file of 100 MB of junk lines after its own sections: the
+// program starts on it, answers SIGTERM during the start and again once it
+// runs, and each time writes the file back with its own sections only.
+TEST_F(ProgramEndings, AHundredMegabyteIniOfJunkIsReadAndWrittenBackWithoutIt) {
+    for (bool early : {true, false}) {
+        SCOPED_TRACE(early ? "SIGTERM during the start" : "SIGTERM once the program runs");
+        Run = Dir / ("run" + std::to_string(++Runs));
+        Config = Run / "config";
+        fs::create_directories(Run);
+        WriteIni("[ScopeWindow]\nStartup=On\nLeft=0\nTop=120\n[Colors]\nGridColor=Red\n");
+        {
+            std::ofstream ini(Config / "kardeno" / "Velmor.ini", std::ios::app);
+            std::string line;
+            uint32_t seed = 11;
+            for (size_t bytes = 0; bytes < (100u << 20); bytes += line.size()) {
+                line.clear();
+                seed = seed * 1103515245u + 12345u;
+                const size_t n = 5 + (seed >> 16) % 60;
+                for (size_t i = 0; i < n; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    line += "abcdefghij klmnopqrs=[]; 0123456789"[(seed >> 16) % 36];
+                }
+                line += '\n';
+                ini << line;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        StartProgram();
+        if (early) {
+            // While the program reads its ini file (it holds the file open),
+            // else as soon as a window shows.
+            const fs::path ini = Config / "kardeno" / "Velmor.ini";
+            ASSERT_TRUE(WaitFor([&] { return Reading(ini) || !Windows("").empty(); }))
+                << "the program did not start";
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !Window("Oscilloscope").empty(); }))
+                << "the program did not start\n"
+                << FileText(Run / "kardeno.log");
+        }
+        kill(Kardeno, SIGTERM);
+        int status = 0;
+        const std::chrono::milliseconds took = WaitForTheEnd(status);
+        if (HasFailure()) return;
+        RecordProperty(early ? "ms to end, early" : "ms to end, running",
+                       static_cast<int>(took.count()));
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ExpectNoCrashLog();
+        ExpectIniWhole();
+        const std::string ini = FileText(Config / "kardeno" / "Velmor.ini");
+        EXPECT_LT(ini.size(), 64u << 10) << "the junk was written back";
+        EXPECT_NE(ini.find("GridColor=Red"), std::string::npos) << "the ini's own keys were lost";
+        Stop(WindowManager, SIGTERM);
+        Stop(Xvfb, SIGTERM);
+    }
 }
 
 } // namespace endings_x11

@@ -10,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 
 #include <fcntl.h>
@@ -923,13 +924,6 @@ int64_t TextHeaderBytes(const TLauncherServices& s) {
     return bytes;
 }
 
-std::string ReplacedKeysText(const std::vector<std::string>& keys) {
-    std::string text = "These settings could not be used and were replaced by their defaults:";
-    for (const std::string& k : keys)
-        text += "\n" + k;
-    return text;
-}
-
 } // namespace
 
 TFileWindows& FileWindows() {
@@ -1284,7 +1278,44 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     // Hold the acquisition; the settings files must both be there.
     const TAcquisitionMode keptMode = live.amAcquisitionMode();
     live.SetamAcquisitionMode(amHold);
+    // Whatever ends the open early (a refusal, an exception on the way), the
+    // progress window goes and the acquisition mode comes back.
+    bool opened = false;
+    TAtExit handBack{[&] {
+        if (opened) return;
+        try {
+            HideProgress();
+            live.SetamAcquisitionMode(keptMode);
+        } catch (const std::exception&) {
+            // Handing back must not raise while an exception passes.
+        }
+    }};
     const TTrioNames names = TrioNames(fileName, AppTextOr(5424, "geg"), AppTextOr(5428, "ref"));
+    // A settings file of the measurement that cannot be one (empty, cut
+    // short, random, unreadable, a folder) is refused as a bad settings file
+    // is, before anything changes; so is one that lacks some of its
+    // settings, which would show the record with other ones than it was
+    // measured with.
+    for (const std::string* settingsFile : {&names.Measured, &names.Reference}) {
+        if (settingsFile == &names.Reference && referenceMode == rmNone) break;
+        if (!FileExists(*settingsFile) && !DirectoryExists(*settingsFile)) continue;
+        const TLanguageTexts& t = ProgramTexts();
+        std::string cause;
+        if (const std::optional<TFailReason> fault = SettingsFileFault(*settingsFile)) {
+            cause = FailReasonText(t, *fault);
+        } else {
+            TSettings scratch;
+            std::vector<std::string> faulty, missing;
+            scratch.ReadSettingsFile(*settingsFile, mCh1234, faulty, &missing);
+            if (!missing.empty()) cause = FillPlaces(t.MenuTextOrEnglish<19263>(), {missing[0]});
+        }
+        if (cause.empty()) continue;
+        HideProgress();
+        live.SetamAcquisitionMode(keptMode);
+        opened = true;
+        ShowFailure(FillPlaces(t.MenuTextOrEnglish<6412>(), {*settingsFile, cause}));
+        return;
+    }
     int code = 0;
     std::string codeName;
     if (!FileExists(names.Measured)) {
@@ -1294,7 +1325,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         code = 1;
         codeName = names.Reference;
     }
-    std::vector<std::string> replaced;
+    std::string defaultsTold; // the settings files' keys that took their defaults
     if (code != 0) {
         live.SetamAcquisitionMode(amContinuous);
     } else {
@@ -1303,6 +1334,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (!r.Ok) {
             HideProgress();
             live.SetamAcquisitionMode(keptMode);
+            opened = true;
             ShowReadFailure(fileName, r.Reason);
             return;
         }
@@ -1312,19 +1344,22 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
 
         // The reference settings.
         s->ReferenceSettingsFileName = names.Reference;
-        std::vector<std::string> faulty;
+        std::vector<std::string> faulty, missing;
         if (referenceMode != rmNone) {
-            s->ReferenceSetting->ReadSettingsFile(names.Reference,
-                                                  static_cast<TMeasureMode>(referenceMode), faulty);
-            replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+            s->ReferenceSetting->ReadSettingsFile(
+                names.Reference, static_cast<TMeasureMode>(referenceMode), faulty, &missing);
+            defaultsTold += SettingsDefaultsText(ProgramTexts(), names.Reference, faulty, missing);
         }
         // The values windows, the measurement settings and the sections.
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();
         for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
             windows.ReadValuesWindow(kind, names.Measured);
-        live.ReadSettingsFile(names.Measured, measureMode, faulty);
-        replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+        live.ReadSettingsFile(names.Measured, measureMode, faulty, &missing);
+        const std::string measured =
+            SettingsDefaultsText(ProgramTexts(), names.Measured, faulty, missing);
+        if (!measured.empty())
+            defaultsTold = measured + (defaultsTold.empty() ? "" : "\n\n") + defaultsTold;
         live.SetamAcquisitionMode(amHold);
         windows.LoadVoltmeterSettings(names.Measured);
         windows.LoadGeneratorSettings(names.Measured);
@@ -1423,10 +1458,13 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         s->ScopeAcquisition.bValid = true;
     }
 
-    // Close the dialog and tell.
+    // Close the dialog and tell, in one message.
     HideProgress();
-    if (code == 1 || code == 2 || code == 3) ShowError(app322 + codeName);
-    if (!replaced.empty()) ShowError(ReplacedKeysText(replaced));
+    opened = true;
+    std::string told;
+    if (code == 1 || code == 2 || code == 3) told = app322 + codeName;
+    if (!defaultsTold.empty()) told += (told.empty() ? "" : "\n\n") + defaultsTold;
+    if (!told.empty()) ShowError(told);
     // The windows take the references and show the measurement.
     windows.GiveReferencePresent(s->bReferenceShown);
     live.CopyTo(*s->MeasurementSetting);
