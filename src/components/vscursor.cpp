@@ -5,6 +5,7 @@
 #include "platform/scopeexit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,7 +32,9 @@ bool VoltToRow(const TVoltScale& s, Extended v, int& row) {
     if (std::fabs(s.Sensitivity) <= VoltEpsilon) return false;
     const Extended h = Extended(s.Height - 2) / 2;
     const Extended r = ((v * s.GainFactorVert + s.VoltOffsetVert) / s.Sensitivity) * (-h) + h;
-    if (!std::isfinite(r)) return false;
+    // A value beyond any row a display has (a cursor read from a file) has
+    // no row either.
+    if (!std::isfinite(r) || std::fabs(r) > INT32_MAX) return false;
     row = RoundTo<int>(r);
     return true;
 }

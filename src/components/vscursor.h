@@ -48,7 +48,8 @@ struct TVoltScale {
     Extended VoltOffsetVert = 0;
 };
 // The row of v, rounded: ((v x gain + offset) / Sensitivity) x (-h) + h.
-// False (row unchanged) when Sensitivity lies within 1e-6 of 0.
+// False (row unchanged) when Sensitivity lies within 1e-6 of 0 or the row
+// lies beyond a 32-bit row number.
 bool VoltToRow(const TVoltScale& scale, Extended v, int& row);
 // The value of row r: 0 when |h| <= 1e-6; false (value unchanged) when the
 // gain lies within 1e-6 of 0.

@@ -300,11 +300,42 @@ void TApplicationSettings::SetnMouseAdjustSensCh(int ch, int32_t value) {
     Assign(FMouseAdjustSensCh[ch], value);
 }
 
+bool IsProgramIniSection(std::string_view section) {
+    static constexpr std::string_view kSections[] = {"MainWindow",
+                                                     "ScopeWindow",
+                                                     "VoltmeterWindow",
+                                                     "TransientRecorderWindow",
+                                                     "SpectrumAnalyserWindow",
+                                                     "GeneratorWindow",
+                                                     "Colors",
+                                                     "Directories",
+                                                     "DataFiles",
+                                                     "Languages",
+                                                     "Hardcopy",
+                                                     "Common",
+                                                     "OhmMeasurements",
+                                                     "Hardware",
+                                                     "Last folders"};
+    for (std::string_view s : kSections)
+        if (SameText(s, section)) return true;
+    constexpr std::string_view kPreset = "FuncGenPreSet";
+    if (section.size() <= kPreset.size() || !SameText(section.substr(0, kPreset.size()), kPreset))
+        return false;
+    for (char c : section.substr(kPreset.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::unique_ptr<TMemIniFile> OpenProgramIni(const std::string& name) {
+    return std::make_unique<TMemIniFile>(name, IsProgramIniSection);
+}
+
 bool TApplicationSettings::WriteProgramIni(const std::string& name) {
     try {
         // The file as it is, so that keys and sections of others stay; it is
         // written once, at the end.
-        TMemIniFile ini(name);
+        std::unique_ptr<TMemIniFile> file = OpenProgramIni(name);
+        TMemIniFile& ini = *file;
         // A new file ends its lines as text files do here; one read keeps its own.
         ini.SetNewFileLineEnd("\n");
 
@@ -408,10 +439,14 @@ bool TApplicationSettings::WriteProgramIni(const std::string& name) {
 
 void TApplicationSettings::ReadProgramIni(const std::string& name) {
     std::unique_ptr<TMemIniFile> file;
+    FIniReadFailure.reset();
+    FIniLinesLeftOut = 0;
     try {
-        file = std::make_unique<TMemIniFile>(name);
-    } catch (const std::exception&) {
+        file = OpenProgramIni(name);
+        FIniLinesLeftOut = file->LinesLeftOut();
+    } catch (const std::exception& e) {
         // There but unreadable: every value takes its default.
+        FIniReadFailure = FailReasonOf(e);
         file = std::make_unique<TMemIniFile>("");
     }
     try {

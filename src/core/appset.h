@@ -19,8 +19,12 @@
 //
 // The program ini file (ProgramIniFileName()) is read once at start-up by
 // ReadProgramIni and written by WriteProgramIni, which changes only its own
-// keys: other keys and sections of the file ("Startup settings file" in
-// Common, the generator's "FuncGenPreSet<n>" sections) stay as they are.
+// keys: other keys and sections of the program ("Startup settings file" in
+// Common, the generator's "FuncGenPreSet<n>" sections, "Hardware") stay as
+// they are. Every reader and writer of the file opens it with
+// OpenProgramIni: a section that is no section of the program, and a line
+// that is no setting, is left out when the file is read and is not written
+// back.
 #pragma once
 
 #include "core/failtext.h"
@@ -32,6 +36,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -303,6 +309,11 @@ public:
     // value that cannot be used gives its default without stopping the rest.
     // Never writes; never throws.
     void ReadProgramIni(const std::string& name);
+    // What the last ReadProgramIni met: why a file that is there could not be
+    // read (nothing when it was read or is missing), and how many lines it
+    // left out (OpenProgramIni).
+    std::optional<TFailReason> IniReadFailure() const { return FIniReadFailure; }
+    size_t IniLinesLeftOut() const { return FIniLinesLeftOut; }
 
 private:
     template <typename T> void Assign(T& field, const T& value) {
@@ -347,6 +358,8 @@ private:
     TLanguage FlAppLanguage = lFirstLanguage;
     std::string FsUnknownLanguage;
     TFailReason FIniWriteFailure = TFailReason::Other;
+    std::optional<TFailReason> FIniReadFailure;
+    size_t FIniLinesLeftOut = 0;
     bool FbColorHardcopy = false;
     bool FbSymbolsHardcopy = false;
     bool FbHardcopyHideDate = false;
@@ -382,6 +395,23 @@ private:
 // scramble is stored as 0. Decoding a pattern that no number gives yields 0.
 uint32_t EncodeSerialNumber(uint32_t serial);
 uint32_t DecodeSerialNumber(uint32_t stored);
+
+// ------------------------------------------------------------ program ini file
+
+// The sections of the program ini file: "MainWindow", the five instrument
+// windows' ("ScopeWindow", "VoltmeterWindow", "TransientRecorderWindow",
+// "SpectrumAnalyserWindow", "GeneratorWindow"), "Colors", "Directories",
+// "DataFiles", "Languages", "Hardcopy", "Common", "OhmMeasurements", the
+// instrument connection's "Hardware" and the generator's presets
+// "FuncGenPreSet" + a number; names compare without regard to case. A part
+// of the program that keeps a new section in the file adds it here.
+bool IsProgramIniSection(std::string_view section);
+// The program ini file as every part of the program reads and writes it: its
+// sections only (IsProgramIniSection), the rest of the file left out (and
+// counted, LinesLeftOut). Reading costs time in proportion to the file's
+// size and memory in proportion to what is kept. Raises EIniFileException
+// as TMemIniFile does for a file that is there but cannot be read.
+std::unique_ptr<TMemIniFile> OpenProgramIni(const std::string& name);
 
 // ------------------------------------------------------------ program ini keys
 

@@ -25,6 +25,8 @@ TFailReason FailReasonOfErrno(int err) {
         return TFailReason::DiskFull;
     case EROFS:
         return TFailReason::ReadOnlyDisk;
+    case EISDIR:
+        return TFailReason::IsFolder;
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
@@ -54,6 +56,8 @@ TFailReason FailReasonOfCode(int code) {
         return TFailReason::InUse;
     case 101:
         return TFailReason::DiskFull;
+    case 267:
+        return TFailReason::IsFolder;
     default:
         return TFailReason::Other;
     }
@@ -83,6 +87,8 @@ std::string FailReasonText(const TLanguageTexts& texts, TFailReason reason) {
         return texts.MenuTextOrEnglish<12155>();
     case TFailReason::InUse:
         return texts.MenuTextOrEnglish<12194>();
+    case TFailReason::IsFolder:
+        return texts.MenuTextOrEnglish<19100>();
     case TFailReason::Unusable:
         return texts.MenuTextOrEnglish<6513>();
     case TFailReason::Other:
@@ -111,6 +117,25 @@ std::string FillPlaces(std::string text, std::initializer_list<std::string> valu
 
 void ShowFailure(const std::string& text) {
     MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
+}
+
+std::string SettingsDefaultsText(const TLanguageTexts& texts, const std::string& file,
+                                 const std::vector<std::string>& faulty,
+                                 const std::vector<std::string>& missing) {
+    std::string text;
+    auto list = [&](const std::string& head, const std::vector<std::string>& keys) {
+        if (keys.empty()) return;
+        if (!text.empty()) text += "\n\n";
+        text += FillPlaces(head, {file});
+        for (size_t i = 0; i < keys.size() && i < kListedSettings; ++i)
+            text += "\n" + keys[i];
+        if (keys.size() > kListedSettings)
+            text += "\n" + FillPlaces(texts.MenuTextOrEnglish<19232>(),
+                                      {std::to_string(keys.size() - kListedSettings)});
+    };
+    list(texts.MenuTextOrEnglish<12272>(), faulty);
+    list(texts.MenuTextOrEnglish<19141>(), missing);
+    return text;
 }
 
 } // namespace kardeno

@@ -9,9 +9,11 @@
 // number.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace kardeno {
 
@@ -25,6 +27,7 @@ enum class TFailReason {
     ReadOnlyDisk,
     ReadOnlyFile,
     InUse,
+    IsFolder, // the name is a folder where a file was meant
     Unusable, // read, but the data cannot be used
     Other,
 };
@@ -35,8 +38,8 @@ TFailReason FailReasonOfErrno(int err);
 // NoFolder rather than NotFound.
 TFailReason FailReasonOfWrite(int err, const std::string& fileName);
 // By a file error code of EInOutError and EIniFileException: 2 file not
-// found, 3 path not found, 5 access denied, 32 in use, 101 disk write error;
-// any other (and 0) is Other.
+// found, 3 path not found, 5 access denied, 32 in use, 101 disk write error,
+// 267 a folder; any other (and 0) is Other.
 TFailReason FailReasonOfCode(int code);
 // By an exception: the code of an EInOutError or EIniFileException, else
 // Other.
@@ -44,7 +47,7 @@ TFailReason FailReasonOf(const std::exception& e);
 
 // The reason in the words of the language texts (lower case, no full stop),
 // the English built into the program where they have none (the menu texts
-// 11960 .. 12233 and 6513).
+// 11960 .. 12233, 6513 and 19100).
 std::string FailReasonText(const TLanguageTexts& texts, TFailReason reason);
 
 // text with "%1" replaced by the first value, "%2" by the second and so on;
@@ -54,5 +57,14 @@ std::string FillPlaces(std::string text, std::initializer_list<std::string> valu
 // One message box with the error icon and an OK button, captioned as the
 // program's other failures.
 void ShowFailure(const std::string& text);
+
+// The one message about a settings file that was read with settings it
+// could not use (faulty) or did not hold (missing), each "Section/Key":
+// their defaults were taken. Each list shows its first kListedSettings,
+// then how many more; empty when both lists are.
+inline constexpr size_t kListedSettings = 12;
+std::string SettingsDefaultsText(const TLanguageTexts& texts, const std::string& file,
+                                 const std::vector<std::string>& faulty,
+                                 const std::vector<std::string>& missing);
 
 } // namespace kardeno

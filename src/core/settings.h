@@ -427,13 +427,17 @@ public:
     // EnableNotification, so the whole file is reported as one change;
     // channelSet is a measure mode used as the set of channel sections to
     // read (mXY reads none). A missing file, section or key gives the
-    // defaults. A value that cannot be used (not a number, out of its range,
-    // refused by its setter) is replaced by its default and named in
-    // faultyKeys as "Section/Key" (a file that exists but cannot be read is
-    // named by its file name); the result is then false. Never throws itself
-    // (OnSettingChanged may).
+    // defaults. A value that cannot be used (not a number, beyond what the
+    // program can compute with, refused by its setter) is replaced by its
+    // default and named in faultyKeys as "Section/Key" (a file that exists
+    // but cannot be read is named by its file name); the result is then
+    // false. missingKeys, when given, names the keys that were not there and
+    // took their defaults (but those the writer leaves out for some values:
+    // the measure, math and reference modes, channel 2's current range).
+    // Never throws itself (OnSettingChanged may).
     bool ReadSettingsFile(const std::string& name, TMeasureMode channelSet,
-                          std::vector<std::string>& faultyKeys);
+                          std::vector<std::string>& faultyKeys,
+                          std::vector<std::string>* missingKeys = nullptr);
     // Writes only the three comment lines of one instrument (dtScope,
     // dtTrans, dtSpectrum) into the file, keeping everything else in it; any
     // other code writes nothing and succeeds. False when the file could not
@@ -559,7 +563,8 @@ private:
 // holds the measurement sections that every settings file has ("Common",
 // "Mode", "Horizontal" and "Trigger"); Unusable for a file that lacks one of
 // them (any other file, one cut short), which reading would turn into the
-// defaults; the cause when the file cannot be read at all. Never throws.
+// defaults; IsFolder for a folder; the cause when the file cannot be read at
+// all. Never throws.
 std::optional<TFailReason> SettingsFileFault(const std::string& name);
 
 } // namespace kardeno

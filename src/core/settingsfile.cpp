@@ -147,13 +147,39 @@ std::optional<T> ValueOf(const TWord<T> (&table)[N], std::string_view word) {
 
 // ---------------------------------------------------------------- limits
 
-// The longest record of any instrument.
+// The longest record of any instrument, and the most bins of a spectrum.
 constexpr int32_t kMaxRecordLength = 65520;
+constexpr int32_t kMaxSpectrumBins = 65536;
 
 constexpr int32_t kDefaultRecordLength = 512;
 constexpr Extended kDefaultSampleFrequency = 25000000;
 constexpr Extended kDefaultSensitivity = 0.2L;
 constexpr uint16_t kDefaultResolution = 12;
+
+// What the program can compute with: beyond these a number is as unusable as
+// a text that is no number (the displays turn volts into pixel rows, the
+// driver seconds into milliseconds, all in 32 bits). Each takes every value
+// the program's own entries and views give.
+struct TLimits {
+    Extended Lo, Hi;
+};
+constexpr TLimits kSensitivities{1e-6L, 1e6L}; // volts full scale
+constexpr TLimits kDisplayGains{1e-3L, 1e4L};  // vertical and horizontal zoom
+// A display offset, trigger level or hysteresis reaches at most this many
+// full scales of its channel.
+constexpr Extended kFullScales = 1e4L;
+// A cursor's value, in the units shown (which the unit factors may take far
+// beyond volts); the cursors place themselves within their display.
+constexpr TLimits kCursorValues{-1e15L, 1e15L};
+constexpr TLimits kDCLevels{-1e6L, 1e6L};           // volts
+constexpr TLimits kUnitFactors{-1e9L, 1e9L};        // as the channel menu's entry takes them
+constexpr TLimits kSampleFrequencies{1e-3L, 1e10L}; // hertz
+constexpr TLimits kSampleTimes{1e-9L, 1e6L};        // seconds
+constexpr TLimits kWaitTimes{0, 1e6L};              // trigger time-out and dip time, seconds
+
+// Keys the writer leaves out for some values: a missing one is no gap.
+constexpr std::string_view kOptionalKeys[] = {"Mode/MeasureMode", "Mode/MathMode",
+                                              "Mode/ReferenceMode", "Ch2/AmpMeterSens"};
 
 // Channel n (1..4) belongs to a measure mode used as a set of channels: bit
 // n-1 of the ordinal; mXY holds none.
@@ -304,23 +330,27 @@ void WriteAll(const TSettings& s, TCustomIniFile& ini) {
 
 // ---------------------------------------------------------------- reading
 
-// Reads values by their rows. A missing key gives the row's default; a text
-// that cannot be used gives the default too and names the key as faulty.
+// Reads values by their rows. A missing key gives the row's default and is
+// named as missing (unless the writer may leave it out); a text that cannot
+// be used gives the default too and names the key as faulty.
 class TSettingsReader {
 public:
-    TSettingsReader(const TCustomIniFile& ini, std::vector<std::string>& faulty)
-        : ini_(ini), faulty_(faulty) {}
+    TSettingsReader(const TCustomIniFile& ini, std::vector<std::string>& faulty,
+                    std::vector<std::string>* missing)
+        : ini_(ini), faulty_(faulty), missing_(missing) {}
 
-    void Faulty(std::string_view section, std::string_view key) {
-        std::string name = std::string(section) + "/" + std::string(key);
-        for (const std::string& f : faulty_)
-            if (f == name) return;
-        faulty_.push_back(std::move(name));
-    }
+    void Faulty(std::string_view section, std::string_view key) { Name(faulty_, section, key); }
 
     // The text of the key, nothing when the key is missing.
-    std::optional<std::string> Raw(std::string_view section, std::string_view key) const {
-        return ini_.ReadValue(section, key);
+    std::optional<std::string> Raw(std::string_view section, std::string_view key) {
+        std::optional<std::string> text = ini_.ReadValue(section, key);
+        if (!text && missing_) {
+            const std::string name = std::string(section) + "/" + std::string(key);
+            if (std::find(std::begin(kOptionalKeys), std::end(kOptionalKeys), name) ==
+                std::end(kOptionalKeys))
+                Name(*missing_, section, key);
+        }
+        return text;
     }
 
     std::string Text(std::string_view section, std::string_view key, const std::string& def) {
@@ -338,14 +368,12 @@ public:
         return def;
     }
 
-    // A finite number; with positive also above 0.
-    Extended Float(std::string_view section, std::string_view key, Extended def,
-                   bool positive = false) {
+    // A number within limits.
+    Extended Float(std::string_view section, std::string_view key, Extended def, TLimits limits) {
         const auto text = Raw(section, key);
         if (!text) return def;
         Extended value = 0;
-        if (TextToFloat(*text, value) && std::isfinite(value) && (!positive || value > 0))
-            return value;
+        if (TextToFloat(*text, value) && value >= limits.Lo && value <= limits.Hi) return value;
         Faulty(section, key);
         return def;
     }
@@ -406,15 +434,28 @@ public:
     }
 
 private:
+    static void Name(std::vector<std::string>& list, std::string_view section,
+                     std::string_view key) {
+        std::string name = std::string(section) + "/" + std::string(key);
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(std::move(name));
+    }
     const TCustomIniFile& ini_;
     std::vector<std::string>& faulty_;
+    std::vector<std::string>* missing_;
 };
+
+// Values that reach limit full scales of a channel whose full scale is
+// sensitivity.
+TLimits FullScales(Extended sensitivity, Extended limit = kFullScales) {
+    return {-limit * sensitivity, limit * sensitivity};
+}
 
 void ReadChannel(TSettings& s, TSettingsReader& r, int ch) {
     const std::string sec = "Ch" + IntToStr(ch);
     auto storeFloat = [&](const char* key, Extended def, void (TSettings::*set)(int, Extended),
-                          bool positive = false) {
-        r.Store(sec, key, r.Float(sec, key, def, positive), def,
+                          TLimits limits) {
+        r.Store(sec, key, r.Float(sec, key, def, limits), def,
                 [&](Extended v) { (s.*set)(ch, v); });
     };
     auto storeBool = [&](const char* key, bool def, void (TSettings::*set)(int, bool)) {
@@ -430,20 +471,22 @@ void ReadChannel(TSettings& s, TSettingsReader& r, int ch) {
     }
     storeBool("ShowChannel", true, &TSettings::SetShowChannel);
     storeBool("AutoRanging", true, &TSettings::SetAutoRanging);
-    storeFloat("Sensitivity", kDefaultSensitivity, &TSettings::SetSensitivity, true);
-    storeFloat("DCLevel", 0, &TSettings::SetDCLevel);
+    storeFloat("Sensitivity", kDefaultSensitivity, &TSettings::SetSensitivity, kSensitivities);
+    storeFloat("DCLevel", 0, &TSettings::SetDCLevel, kDCLevels);
     const uint8_t coupling = r.Word(sec, "Coupling", kCouplingWords, "AC", uint8_t{0});
     r.Store(sec, "Coupling", coupling, uint8_t{0}, [&](uint8_t v) { s.SetCoupling(ch, v); });
-    storeFloat("Gain", 1, &TSettings::SetGain);
-    storeFloat("Offset", 0, &TSettings::SetOffset);
-    storeFloat("SpectrumGain", 1, &TSettings::SetSpectrumGain);
-    storeFloat("SpectrumOffset", 0, &TSettings::SetSpectrumOffset);
+    storeFloat("Gain", 1, &TSettings::SetGain, kDisplayGains);
+    // Offsets in full scales of the channel's range as read.
+    storeFloat("Offset", 0, &TSettings::SetOffset, FullScales(s.GetSensitivity(ch)));
+    storeFloat("SpectrumGain", 1, &TSettings::SetSpectrumGain, kDisplayGains);
+    storeFloat("SpectrumOffset", 0, &TSettings::SetSpectrumOffset,
+               FullScales(s.GetSensitivity(ch)));
     r.Store(sec, "Invert", r.OnOff(sec, "Invert", false), false,
             [&](bool v) { s.SetInvert(ch, v); });
-    storeFloat("UnitsOffset", 0, &TSettings::SetUnitsOffset);
-    storeFloat("UnitsGain", 1, &TSettings::SetUnitsGain);
-    storeFloat("SpectrumUnitsOffset", 0, &TSettings::SetSpectrumUnitsOffset);
-    storeFloat("SpectrumUnitsGain", 1, &TSettings::SetSpectrumUnitsGain);
+    storeFloat("UnitsOffset", 0, &TSettings::SetUnitsOffset, kUnitFactors);
+    storeFloat("UnitsGain", 1, &TSettings::SetUnitsGain, kUnitFactors);
+    storeFloat("SpectrumUnitsOffset", 0, &TSettings::SetSpectrumUnitsOffset, kUnitFactors);
+    storeFloat("SpectrumUnitsGain", 1, &TSettings::SetSpectrumUnitsGain, kUnitFactors);
     r.Store(sec, "Units", r.Text(sec, "Units", "V"), std::string("V"),
             [&](const std::string& v) { s.SetUnits(ch, v); });
     storeBool("Probe x10", false, &TSettings::SetProbeX10);
@@ -496,8 +539,10 @@ void ReadCursors(TSettings& s, TSettingsReader& r, const char* section,
             static_cast<int32_t>(r.Int(section, CursorKey("LeftCursorSampleNr", ch), 0));
         c.RightCursorSampleNr =
             static_cast<int32_t>(r.Int(section, CursorKey("RightCursorSampleNr", ch), 0));
-        c.LeftCursorVoltValue = r.Float(section, CursorKey("LeftCursorVoltValue", ch), 0);
-        c.RightCursorVoltValue = r.Float(section, CursorKey("RightCursorVoltValue", ch), 0);
+        c.LeftCursorVoltValue =
+            r.Float(section, CursorKey("LeftCursorVoltValue", ch), 0, kCursorValues);
+        c.RightCursorVoltValue =
+            r.Float(section, CursorKey("RightCursorVoltValue", ch), 0, kCursorValues);
     }
 }
 
@@ -505,11 +550,12 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
     using S = TSettings;
     // Setters of a whole-object value, guarded as the reader's Store.
     auto storeFloat = [&](const char* sec, const char* key, Extended def, void (S::*set)(Extended),
-                          bool positive = false) {
-        r.Store(sec, key, r.Float(sec, key, def, positive), def, [&](Extended v) { (s.*set)(v); });
+                          TLimits limits) {
+        r.Store(sec, key, r.Float(sec, key, def, limits), def, [&](Extended v) { (s.*set)(v); });
     };
-    auto storeInt = [&](const char* sec, const char* key, int32_t def, void (S::*set)(int32_t)) {
-        r.Store(sec, key, static_cast<int32_t>(r.Int(sec, key, def)), def,
+    auto storeInt = [&](const char* sec, const char* key, int32_t def, void (S::*set)(int32_t),
+                        int64_t lo = INT32_MIN, int64_t hi = INT32_MAX) {
+        r.Store(sec, key, static_cast<int32_t>(r.Int(sec, key, def, lo, hi)), def,
                 [&](int32_t v) { (s.*set)(v); });
     };
     auto storeBool = [&](const char* sec, const char* key, bool def, void (S::*set)(bool)) {
@@ -557,7 +603,7 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
         r.Int("Horizontal", "RecordLength", kDefaultRecordLength, 1, kMaxRecordLength));
     r.Store("Horizontal", "RecordLength", length, kDefaultRecordLength,
             [&](int32_t v) { s.SetlRecordLength(v); });
-    storeFloat("Horizontal", "Gain", 1, &S::SetrHorGain, true);
+    storeFloat("Horizontal", "Gain", 1, &S::SetrHorGain, kDisplayGains);
     storeInt("Horizontal", "Offset", 0, &S::SetlHorOffset);
     const bool postGiven = r.Raw("Horizontal", "PostSamples").has_value();
     int64_t post = r.Int("Horizontal", "PostSamples", kDefaultRecordLength);
@@ -568,19 +614,20 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
     r.Store("Horizontal", "PostSamples", static_cast<int32_t>(post), s.lRecordLength(),
             [&](int32_t v) { s.SetlPostSamples(v); });
     storeFloat("Horizontal", "SampleFrequency", kDefaultSampleFrequency, &S::SetrSampleFrequency,
-               true);
+               kSampleFrequencies);
     storeWord("Horizontal", "PreTrigKind", kPreTrigKindWords, "Percentage", ptPercentage,
               &S::SetptPreTrigKind);
-    Extended preTrig = r.Float("Horizontal", "PreTrigValue", 0);
+    Extended preTrig = r.Float("Horizontal", "PreTrigValue", 0, {-1e12L, 1e12L});
     if (!PreTrigFits(s, preTrig)) {
         preTrig = 0;
         r.Faulty("Horizontal", "PreTrigValue");
     }
     r.Store("Horizontal", "PreTrigValue", preTrig, Extended{0},
             [&](Extended v) { s.SetrPreTrigValue(v); });
-    storeFloat("Transient Recorder", "Sampling time", 1, &S::SetrTransSampleTime, true);
-    storeFloat("Spectrum Analyzer", "Gain", 1, &S::SetrSpectrumHorGain, true);
-    storeInt("Spectrum Analyzer", "Offset", 0, &S::SetlSpectrumHorOffset);
+    storeFloat("Transient Recorder", "Sampling time", 1, &S::SetrTransSampleTime, kSampleTimes);
+    storeFloat("Spectrum Analyzer", "Gain", 1, &S::SetrSpectrumHorGain, kDisplayGains);
+    // The first bin shown, of at most half the longest transform.
+    storeInt("Spectrum Analyzer", "Offset", 0, &S::SetlSpectrumHorOffset, 0, kMaxSpectrumBins);
 
     const int source = IndexOfName(TrigSourceNames, r.Text("Trigger", "Source", "Ch1"));
     if (source >= 0)
@@ -598,9 +645,10 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
                             void (S::*setValue)(int, Extended)) {
             const std::string text = r.Text("Trigger", key, std::string(defWord));
             Extended value = 0;
+            const TLimits limits = FullScales(s.GetSensitivity(ch));
             if (auto k = ValueOf(words, text)) {
                 r.Store("Trigger", key, *k, defKind, [&](uint8_t v) { (s.*setKind)(ch, v); });
-            } else if (TextToFloat(text, value) && std::isfinite(value)) {
+            } else if (TextToFloat(text, value) && value >= limits.Lo && value <= limits.Hi) {
                 r.Store("Trigger", key, uint8_t{0}, defKind,
                         [&](uint8_t v) { (s.*setKind)(ch, v); });
                 r.Store("Trigger", key, value, value, [&](Extended v) { (s.*setValue)(ch, v); });
@@ -620,8 +668,8 @@ void ReadAll(TSettings& s, TSettingsReader& r, TMeasureMode channelSet) {
         r.Store("Trigger", hystPct, static_cast<uint8_t>(r.Int("Trigger", hystPct, 10, 0, 255)),
                 uint8_t{10}, [&](uint8_t v) { s.SetTrigHystPercentage(ch, v); });
     }
-    storeFloat("Trigger", "TimeOut", 1, &S::SetrTrigTimeOut);
-    storeFloat("Trigger", "DipTime", 1, &S::SetrTrigDipTime);
+    storeFloat("Trigger", "TimeOut", 1, &S::SetrTrigTimeOut, kWaitTimes);
+    storeFloat("Trigger", "DipTime", 1, &S::SetrTrigDipTime, kWaitTimes);
 
     s.SetnCurrAvgNumber(static_cast<int32_t>(r.Int("Mode", "Current average measurement", 0)));
     // The file holds the count: stored first as it is (the setter limits it
@@ -688,8 +736,10 @@ bool TSettings::WriteSettingsFile(TCustomIniFile& ini) const {
 }
 
 bool TSettings::ReadSettingsFile(const std::string& name, TMeasureMode channelSet,
-                                 std::vector<std::string>& faultyKeys) {
+                                 std::vector<std::string>& faultyKeys,
+                                 std::vector<std::string>* missingKeys) {
     faultyKeys.clear();
+    if (missingKeys) missingKeys->clear();
     DisableNotification();
     try {
         std::unique_ptr<TMemIniFile> ini;
@@ -700,7 +750,7 @@ bool TSettings::ReadSettingsFile(const std::string& name, TMeasureMode channelSe
             faultyKeys.push_back(name);
             ini = std::make_unique<TMemIniFile>("");
         }
-        TSettingsReader reader(*ini, faultyKeys);
+        TSettingsReader reader(*ini, faultyKeys, missingKeys);
         ReadAll(*this, reader, channelSet);
     } catch (const std::exception&) {
         faultyKeys.push_back(name);
@@ -742,6 +792,7 @@ bool TSettings::WriteComments(const std::string& name, TDeviceType device) {
 
 std::optional<TFailReason> SettingsFileFault(const std::string& name) {
     try {
+        if (DirectoryExists(name)) return TFailReason::IsFolder;
         if (!FileExists(name)) return TFailReason::NotFound;
         const TMemIniFile ini(name);
         for (const char* section : {"Common", "Mode", "Horizontal", "Trigger"})

@@ -35,10 +35,14 @@ void WritePlacementRecord(TCustomIniFile& ini, const TWindowPlacementRec& rec,
 }
 
 void ReadPlacementRecord(TCustomIniFile& ini, TWindowPlacementRec& rec, std::string_view section) {
-    rec.Left = ini.ReadInteger(section, "Left", rec.Left);
-    rec.Top = ini.ReadInteger(section, "Top", rec.Top);
-    rec.Width = ini.ReadInteger(section, "Width", rec.Width);
-    rec.Height = ini.ReadInteger(section, "Height", rec.Height);
+    auto read = [&](const char* key, int32_t& value, int32_t lo) {
+        const int32_t v = ini.ReadInteger(section, key, value);
+        if (v >= lo && v <= kMaxWindowCoordinate) value = v;
+    };
+    read("Left", rec.Left, -kMaxWindowCoordinate - 1);
+    read("Top", rec.Top, -kMaxWindowCoordinate - 1);
+    read("Width", rec.Width, 1);
+    read("Height", rec.Height, 1);
     rec.State = WindowStateOfWord(CutChars(ini.ReadString(section, "State", "Normal"), 20));
 }
 

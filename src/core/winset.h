@@ -37,9 +37,15 @@ uint8_t WindowStateOfWord(std::string_view word);
 void WritePlacementRecord(TCustomIniFile& ini, const TWindowPlacementRec& rec,
                           std::string_view section);
 
-// Reads the section into rec: a missing or non-numeric number keeps the
-// record's value; State becomes 0 unless the section says minimized or
-// maximized. bStartup and bNotApplied are untouched.
+// The window system's coordinates and sizes are 16-bit: a place outside
+// -32768..32767, or a size outside 1..32767, belongs to no window.
+inline constexpr int32_t kMaxWindowCoordinate = 32767;
+
+// Reads the section into rec: a missing or non-numeric number, and one that
+// belongs to no window (kMaxWindowCoordinate), keeps the record's value;
+// State becomes 0 unless the section says minimized or maximized. bStartup
+// and bNotApplied are untouched. Whether the place lies on a screen is the
+// window's to settle when it is shown.
 void ReadPlacementRecord(TCustomIniFile& ini, TWindowPlacementRec& rec, std::string_view section);
 
 class TForm;

@@ -1,5 +1,6 @@
 #include "driver/routines.h"
 
+#include "core/appset.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
@@ -38,8 +39,7 @@ void LoadUsbSettingsFromIni() {
     const std::string name = ProgramIniFileName();
     if (!FileExists(name)) return;
     try {
-        TMemIniFile ini(name);
-        UsbAccess().SetSettings(ReadUsbSettings(ini));
+        UsbAccess().SetSettings(ReadUsbSettings(*OpenProgramIni(name)));
     } catch (const Exception&) {
         // An unreadable ini file leaves the defaults.
     }

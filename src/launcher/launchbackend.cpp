@@ -1,5 +1,6 @@
 #include "launcher/launchbackend.h"
 
+#include "core/appset.h"
 #include "driver/checkpp.h"
 #include "driver/routines.h"
 #include "platform/inifiles.h"
@@ -19,8 +20,8 @@ TSimulatorMode SimulatorModeOf(const std::string& word) {
 
 TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
     try {
-        TIniFile ini(iniFileName);
-        return SimulatorModeOf(ini.ReadString("Hardware", "Simulator", "Auto"));
+        return SimulatorModeOf(
+            OpenProgramIni(iniFileName)->ReadString("Hardware", "Simulator", "Auto"));
     } catch (const Exception&) {
         return TSimulatorMode::Auto; // an unreadable file changes nothing
     }
@@ -28,8 +29,8 @@ TSimulatorMode ReadSimulatorMode(const std::string& iniFileName) {
 
 bool ReadSimulatorLoopback(const std::string& iniFileName) {
     try {
-        TIniFile ini(iniFileName);
-        return !SameText(ini.ReadString("Hardware", "SimulatorLoopback", "On"), "Off");
+        return !SameText(
+            OpenProgramIni(iniFileName)->ReadString("Hardware", "SimulatorLoopback", "On"), "Off");
     } catch (const Exception&) {
         return true;
     }

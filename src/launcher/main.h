@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -142,8 +143,14 @@ public:
     void ReadIniFile();
     // Writes it; false when it could not be written.
     bool WriteIniFile();
-    // The one message of a failed WriteIniFile: the file and why.
+    // The one message of a failed WriteIniFile: the file and why; nothing
+    // when the start told already that the file cannot be written for that
+    // reason.
     void ShowIniWriteFailure();
+    // Tells once, when the start is done, what the program ini file holds
+    // that could not be used (a file that cannot be read, lines that are no
+    // settings) and whether it can be written at the end.
+    void TellProgramIniTrouble();
     // Exit while the transient recorder records: whether the user ends the
     // record (nothing of it is saved). A close request from the desktop
     // (SIGTERM) or a lost display is not asked about.
@@ -338,6 +345,8 @@ private:
     bool FbDestroying = false;
     bool FbExitAfterRecord = false;
     bool FbHandBackAfterRecord = false;
+    // Why the program ini file cannot be written, told at the start.
+    std::optional<TFailReason> FIniWriteTroubleTold;
     bool FbScopeButtonBusy = false;
     bool FbSpectrumButtonBusy = false;
     bool FbKeyFlag = false;

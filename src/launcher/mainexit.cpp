@@ -92,6 +92,7 @@ void TMainWindow::FinishExit() {
 }
 
 void TMainWindow::ShowIniWriteFailure() {
+    if (FIniWriteTroubleTold == asApplicationSetting->IniWriteFailure()) return;
     ShowFailure(FillPlaces(
         Texts->AppTextOrEnglish<19637>(),
         {ProgramIniFileName(), FailReasonText(*Texts, asApplicationSetting->IniWriteFailure())}));
@@ -158,6 +159,29 @@ void TMainWindow::ReadIniFile() {
          {ExtractFilePath(ProgramIniFileName()), as.strScopeDataDir(), as.strVoltDataDir(),
           as.strTransDataDir(), as.strSpectrumDataDir(), as.strSettingsDir()})
         if (!dir.empty()) RemoveStaleTemporaryFilesOnce(dir);
+}
+
+void TMainWindow::TellProgramIniTrouble() {
+    const TApplicationSettings& as = *asApplicationSetting;
+    const std::string name = ProgramIniFileName();
+    std::vector<std::string> told;
+    if (const std::optional<TFailReason> read = as.IniReadFailure())
+        told.push_back(
+            FillPlaces(Texts->AppTextOrEnglish<20491>(), {name, FailReasonText(*Texts, *read)}));
+    else if (as.IniLinesLeftOut() > 0)
+        told.push_back(FillPlaces(Texts->AppTextOrEnglish<51000>(),
+                                  {name, IntToStr(static_cast<int64_t>(as.IniLinesLeftOut()))}));
+    if (const int err = FileWriteErrno(name)) {
+        const TFailReason why = FailReasonOfWrite(err, name);
+        told.push_back(
+            FillPlaces(Texts->AppTextOrEnglish<51151>(), {name, FailReasonText(*Texts, why)}));
+        FIniWriteTroubleTold = why;
+    }
+    if (told.empty()) return;
+    std::string text = told.front();
+    for (size_t i = 1; i < told.size(); ++i)
+        text += "\n\n" + told[i];
+    MessageDlg(text, mtWarning, TMsgDlgButtons{mbOK});
 }
 
 bool TMainWindow::WriteIniFile() {

@@ -168,19 +168,19 @@ void TMainWindow::TickBody() {
         b->SetDown(false);
 
     bool settingsLoaded = false;
-    std::optional<TFailReason> iniError; // told once the start-up is done
     {
         std::string name;
         try {
-            name =
-                TMemIniFile(ProgramIniFileName()).ReadString("Common", "Startup settings file", "");
-        } catch (const std::exception& e) {
-            iniError = FailReasonOf(e);
+            name = OpenProgramIni(ProgramIniFileName())
+                       ->ReadString("Common", "Startup settings file", "");
+        } catch (const std::exception&) {
+            // Told with the rest of the program ini's trouble below.
         }
         if (!name.empty() && name.find('/') == std::string::npos) name = UserDataDir() + name;
-        if (!name.empty() && FileExists(name)) {
-            LoadSettingsFile(name);
-            settingsLoaded = true;
+        // A name that is a folder is refused with a message, as a file
+        // that cannot be read is; one that names nothing is passed over.
+        if (!name.empty() && (FileExists(name) || DirectoryExists(name))) {
+            settingsLoaded = LoadSettingsFile(name);
         }
     }
     if (ParamCount() == 1) {
@@ -232,10 +232,7 @@ void TMainWindow::TickBody() {
     LoadCalibration();
     if (!asApplicationSetting->bCalFileRead()) asApplicationSetting->SetbUseCalFile(false);
 
-    if (iniError)
-        MessageDlg(FillPlaces(Texts->AppTextOrEnglish<20491>(),
-                              {ProgramIniFileName(), FailReasonText(*Texts, *iniError)}),
-                   mtWarning, TMsgDlgButtons{mbOK});
+    TellProgramIniTrouble();
 }
 
 void TMainWindow::OpenStartupWindows(bool settingsLoaded) {

@@ -1120,7 +1120,9 @@ void TProgramSettingsDialog::SetFirstSelectedStartupFile(const std::string& file
 void TProgramSettingsDialog::WriteStartupFileKey(const std::string& text) {
     const std::string name = ProgramIniFileName();
     try {
-        TIniFile(name).WriteString("Common", "Startup settings file", text);
+        std::unique_ptr<TMemIniFile> ini = OpenProgramIni(name);
+        ini->WriteString("Common", "Startup settings file", text);
+        ini->UpdateFile();
     } catch (const std::exception& e) {
         ShowFailure(FillPlaces(Texts().AppTextOrEnglish<19637>(),
                                {name, FailReasonText(Texts(), FailReasonOf(e))}));

@@ -108,7 +108,12 @@ void TApplication::Run() {
     detail::EnsureMessagePump();
     ConnectActivation();
     if (FMainForm && !FTerminated) {
-        Guarded(FMainForm, "Show", [&] { FMainForm->Show(); });
+        // Asked to close before the loop ran (a signal during the start): the
+        // main form's exit sequence runs at once, the form unshown.
+        if (FCloseRequests > 0)
+            PostMessage(FMainForm->Handle(), WM_CLOSE);
+        else
+            Guarded(FMainForm, "Show", [&] { FMainForm->Show(); });
         while (!FTerminated)
             HandleMessage();
     }
@@ -352,10 +357,12 @@ void CloseMainFormOnceNoModalLoopRuns() {
 void TApplication::RequestClose() {
     ++FCloseRequests;
     if (QCoreApplication::instance()) detail::CancelModalLoops();
-    if (FCloseRequests == 1 && FMainForm && FRunning && !FTerminated)
-        CloseMainFormOnceNoModalLoopRuns();
-    else
-        Terminate();
+    if (FCloseRequests == 1 && FMainForm && !FTerminated) {
+        // Before the loop runs, Run closes the main form when it starts.
+        if (FRunning) CloseMainFormOnceNoModalLoopRuns();
+        return;
+    }
+    Terminate();
 }
 
 void TApplication::ResetForTesting() {
@@ -426,8 +433,11 @@ void InstallTerminationSignalHandlers() {
     sa.sa_handler = TerminationHandler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &sa, nullptr);
+    }
 }
 
 namespace {

@@ -64,9 +64,10 @@ public:
     bool DisplayLost() const { return FDisplayLost; }
     // The end after a lost display, as a SIGTERM would end the program:
     // the main form closes (its exit sequence writes what it writes on a
-    // normal exit), then the forms are freed, the last created first;
-    // nothing is delivered meanwhile and no dialog shows. Does nothing
-    // while the program is ending already.
+    // normal exit), then the forms are freed, the last created first, and
+    // with them any dialog or box open over them; nothing is delivered
+    // meanwhile and no dialog shows. Does nothing while the program is
+    // ending already.
     void EndWithoutDisplay();
     // Frees the application's forms, the last created first; the program is
     // Ending from then on. Run ends with it.
@@ -129,12 +130,14 @@ public:
     // again (OnActivate) when it closes (TModalGuard, forms.h).
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags = 0);
 
-    // SIGTERM/SIGINT: the first ends every modal loop as cancelled (message
-    // boxes, modal forms, the window system's dialogs) and, once none runs,
-    // asks the main form to close (WM_CLOSE), so that the exit sequence runs
-    // as after Exit. From then on a box or dialog that would open is taken
-    // as closed unanswered and a modal form as cancelled. A further request
-    // (or one without a running main form) terminates.
+    // SIGTERM/SIGHUP/SIGINT: the first ends every modal loop as cancelled
+    // (message boxes, modal forms, the window system's dialogs) and, once
+    // none runs, asks the main form to close (WM_CLOSE), so that the exit
+    // sequence runs as after Exit; a request that comes before Run closes
+    // the main form as soon as the loop starts, without showing it. From
+    // then on a box or dialog that would open is taken as closed unanswered
+    // and a modal form as cancelled. A further request (or one without a
+    // main form) terminates.
     void RequestClose();
     // A close request is being carried out.
     bool CloseRequested() const { return FCloseRequests > 0; }
@@ -215,8 +218,9 @@ private:
 // The process set-up for the program: Qt high-DPI scaling off
 // (QT_ENABLE_HIGHDPI_SCALING=0 unless set), the xcb platform when DISPLAY is
 // set and QT_QPA_PLATFORM is not, the Qt application object (C numeric
-// locale, Fusion style, no quit on the last window), the SIGTERM/SIGINT close
-// request, the fatal-signal crash log and the end after a lost display. Call
+// locale, Fusion style, no quit on the last window), the close request on
+// SIGTERM, SIGHUP and SIGINT, the fatal-signal crash log and the end after a
+// lost display. Call
 // once, first thing in main, and keep the result until main returns:
 //     auto scope = InitApplication(argc, argv);
 //
@@ -227,8 +231,11 @@ private:
 // are destroyed under the running loop.
 [[nodiscard]] TApplicationScope InitApplication(int argc, char** argv);
 
-// SIGTERM and SIGINT become Application.RequestClose() on the GUI thread
-// (self-pipe and socket notifier). Needs the Qt application object.
+// SIGTERM, SIGHUP (the terminal or session that started the program went)
+// and SIGINT become Application.RequestClose() on the GUI thread (self-pipe
+// and socket notifier); a signal the program was started with ignored (as
+// nohup and background jobs start it) stays ignored. Needs the Qt
+// application object.
 void InstallTerminationSignalHandlers();
 
 // "Name (TClass)", or the class alone for an unnamed object.

@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace kardeno {
 
@@ -67,6 +69,49 @@ QWidget* DialogParent() {
         if (form && form->Visible() && form->WidgetIfMade()) return form->WidgetIfMade();
     return nullptr;
 }
+
+// A box left without an answer: Cancel where there is one, No in a yes/no
+// box (the ending program confirms nothing), else its only button.
+int UnansweredResult(unsigned flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
+// A window system dialog for one modal run, made on the heap: the form it is
+// modal over owns it as a child window, and a form freed while the dialog
+// runs (the program ending without its display, from inside the dialog's
+// loop) deletes it with its window. Such a dialog can never live on the
+// stack. After Exec the dialog may be gone: Alive says whether it is there.
+template <class D> class TModalRun {
+public:
+    template <class... A>
+    explicit TModalRun(A&&... args) : FDialog(new D(std::forward<A>(args)...)) {}
+    ~TModalRun() { delete FDialog.data(); }
+    TModalRun(const TModalRun&) = delete;
+    TModalRun& operator=(const TModalRun&) = delete;
+
+    D* operator->() const { return FDialog.data(); }
+    D& operator*() const { return *FDialog; }
+    // The dialog's modal loop; Rejected when the dialog went during it.
+    int Exec() {
+        const int result = FDialog->exec();
+        return FDialog ? result : QDialog::Rejected;
+    }
+    bool Alive() const { return !FDialog.isNull(); }
+
+private:
+    QPointer<D> FDialog;
+};
 
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    unsigned flags) {
@@ -124,20 +169,22 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
     }
     // A box without a caption of its own carries the program's title.
     const std::string title = caption.empty() ? Application.Title() : caption;
-    QMessageBox box(icon, QtText(title), QtText(text), QMessageBox::NoButton, parent);
-    detail::KeepAboveStayOnTopForms(box);
+    TModalRun<QMessageBox> box(icon, QtText(title), QtText(text), QMessageBox::NoButton, parent);
+    detail::KeepAboveStayOnTopForms(*box);
     std::vector<QAbstractButton*> made;
     for (const TButton& b : buttons)
-        made.push_back(box.addButton(QtText(b.Text), b.Role));
-    box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+        made.push_back(box->addButton(QtText(b.Text), b.Role));
+    box->setDefaultButton(static_cast<QPushButton*>(made.front()));
     // Escape and the close box: Cancel where there is one, else the only button.
     QAbstractButton* escape = made.size() == 1 ? made.front() : nullptr;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].Result == IDCANCEL) escape = made[i];
-    if (escape) box.setEscapeButton(escape);
-    box.exec();
+    if (escape) box->setEscapeButton(escape);
+    box.Exec();
+    // Gone with its window: left without an answer.
+    if (!box.Alive()) return UnansweredResult(flags);
     // Closed without a click (close box, Escape): the escape button's result.
-    QAbstractButton* clicked = box.clickedButton() ? box.clickedButton() : escape;
+    QAbstractButton* clicked = box->clickedButton() ? box->clickedButton() : escape;
     for (size_t i = 0; i < made.size(); ++i)
         if (made[i] == clicked) return buttons[i].Result;
     return DefaultButtonResult(flags);
@@ -364,23 +411,6 @@ QComboBox* AddFontColorBox(QFontDialog& dialog, TColor color) {
     return combo;
 }
 
-// A box left without an answer: Cancel where there is one, No in a yes/no
-// box (the ending program confirms nothing), else its only button.
-int UnansweredResult(unsigned flags) {
-    switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    default:
-        return IDOK;
-    }
-}
-
 // Without a display, and once the program is asked to close, no dialog
 // shows: each is taken as closed unanswered.
 bool NoDialogShows() {
@@ -400,10 +430,10 @@ public:
 
     std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& request) override {
         if (NoDialogShows()) return std::nullopt;
-        TFileDialogWidget dialog(DialogParent(), request);
-        detail::KeepAboveStayOnTopForms(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.Chosen.empty()) return std::nullopt;
-        return TFileDialogResult{dialog.Chosen, dialog.FilterIndex()};
+        TModalRun<TFileDialogWidget> dialog(DialogParent(), request);
+        detail::KeepAboveStayOnTopForms(*dialog);
+        if (dialog.Exec() != QDialog::Accepted || dialog->Chosen.empty()) return std::nullopt;
+        return TFileDialogResult{dialog->Chosen, dialog->FilterIndex()};
     }
 
     bool FontDialog(TFontChoice& font, TFontDialogOptions options) override {
@@ -415,7 +445,8 @@ public:
         initial.setItalic(font.Style.Contains(fsItalic));
         initial.setUnderline(font.Style.Contains(fsUnderline));
         initial.setStrikeOut(font.Style.Contains(fsStrikeOut));
-        QFontDialog dialog(initial, DialogParent());
+        TModalRun<QFontDialog> run(initial, DialogParent());
+        QFontDialog& dialog = *run;
         detail::KeepAboveStayOnTopForms(dialog);
         QFontDialog::FontDialogOptions qOptions = QFontDialog::DontUseNativeDialog;
         if (options.Contains(fdFixedPitchOnly)) qOptions |= QFontDialog::MonospacedFonts;
@@ -425,7 +456,7 @@ public:
         dialog.setWindowTitle("Font");
         QComboBox* colors =
             options.Contains(fdEffects) ? AddFontColorBox(dialog, font.Color) : nullptr;
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (run.Exec() != QDialog::Accepted) return false;
         QFont chosen = dialog.selectedFont();
         std::string chosenFamily = FromQtText(chosen.family());
         // A mapped name the user left alone stays as the program wrote it.
@@ -443,18 +474,19 @@ public:
 
     bool ColorDialog(TColor& color, TColorDialogOptions) override {
         if (NoDialogShows()) return false;
-        QColorDialog dialog(ToQColor(color), DialogParent());
-        detail::KeepAboveStayOnTopForms(dialog);
-        dialog.setOption(QColorDialog::DontUseNativeDialog);
-        dialog.setWindowTitle("Color");
-        if (dialog.exec() != QDialog::Accepted) return false;
-        color = FromQColor(dialog.selectedColor());
+        TModalRun<QColorDialog> dialog(ToQColor(color), DialogParent());
+        detail::KeepAboveStayOnTopForms(*dialog);
+        dialog->setOption(QColorDialog::DontUseNativeDialog);
+        dialog->setWindowTitle("Color");
+        if (dialog.Exec() != QDialog::Accepted) return false;
+        color = FromQColor(dialog->selectedColor());
         return true;
     }
 
     bool PrinterSetupDialog(TPrinterSetupChoice& choice) override {
         if (NoDialogShows()) return false;
-        QDialog dialog(DialogParent());
+        TModalRun<QDialog> run(DialogParent());
+        QDialog& dialog = *run;
         detail::KeepAboveStayOnTopForms(dialog);
         dialog.setWindowTitle("Print Setup");
         auto* layout = new QVBoxLayout(&dialog);
@@ -483,7 +515,7 @@ public:
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(buttons);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (run.Exec() != QDialog::Accepted) return false;
         choice.PrinterIndex = printers->currentIndex();
         choice.Landscape = landscape->isChecked();
         return true;

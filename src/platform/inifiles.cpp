@@ -737,6 +737,22 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
     }
 }
 
+TMemIniFile::TMemIniFile(std::string fileName, const TSectionFilter& keep)
+    : TCustomIniFile(std::move(fileName)) {
+    if (fileName_.empty()) return;
+    TIniSectionFilter filter(keep);
+    try {
+        ReadFileInPieces(fileName_, [&](std::string_view piece) { filter.Feed(piece); });
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode != 2 && e.ErrorCode != 3)
+            throw EIniFileException("Cannot read " + fileName_ + ": " + e.Message, e.ErrorCode);
+        return;
+    }
+    filter.Finish();
+    FLinesLeftOut = filter.Left();
+    document_->Parse(filter.Kept());
+}
+
 TMemIniFile::TMemIniFile(std::string fileName, TStartEmpty) : TCustomIniFile(std::move(fileName)) {}
 
 void TMemIniFile::UpdateFile() {
@@ -753,6 +769,84 @@ void TMemIniFile::Clear() {
 
 std::string TMemIniFile::ToBytes() const {
     return document_->Serialize();
+}
+
+// --------------------------------------------------------- TIniSectionFilter
+
+namespace {
+// A line dropped while it is being read keeps only this much of its start:
+// enough to tell a section header of any name a filter keeps.
+constexpr size_t kDroppedLineStart = 4096;
+} // namespace
+
+void TIniSectionFilter::Feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const size_t nl = bytes.find('\n');
+        const size_t take = nl == std::string_view::npos ? bytes.size() : nl + 1;
+        // A dropped line needs only its start; a kept one is kept whole.
+        const size_t room = FInKept ? take
+                                    : std::min(take, kDroppedLineStart > FLine.size()
+                                                         ? kDroppedLineStart - FLine.size()
+                                                         : size_t{0});
+        FLine.append(bytes.data(), room);
+        FLineSize += take;
+        bytes.remove_prefix(take);
+        if (nl != std::string_view::npos) {
+            Line(FLine);
+            FLine.clear();
+            FLineSize = 0;
+        }
+    }
+}
+
+void TIniSectionFilter::Finish() {
+    if (FLineSize > 0) Line(FLine);
+    FLine.clear();
+    FLineSize = 0;
+}
+
+void TIniSectionFilter::Line(std::string_view line) {
+    const bool whole = FLine.size() == FLineSize;
+    std::string_view s = line;
+    if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    if (FFirst && s.substr(0, kBom.size()) == kBom) s.remove_prefix(kBom.size());
+    FFirst = false;
+    const std::string_view t = Trimmed(s);
+    auto keep = [&] { FKept.append(line); };
+    auto leave = [&] { ++FLeft; };
+    if (t.empty()) {
+        if (FInKept || !FSeenHeader) keep();
+        return;
+    }
+    if (t[0] == ';') {
+        if (FInKept || !FSeenHeader)
+            keep();
+        else
+            leave();
+        return;
+    }
+    if (t[0] == '[') {
+        const size_t close = t.find(']');
+        if (close != std::string_view::npos) {
+            FSeenHeader = true;
+            FInKept = whole && FKeep && FKeep(Trimmed(t.substr(1, close - 1)));
+            if (FInKept)
+                keep();
+            else
+                leave();
+            return;
+        }
+    }
+    // A name no writer gives a key (an opening bracket) makes no key either.
+    const size_t eq = s.find('=');
+    const std::string_view name = eq == std::string_view::npos ? s : Trimmed(s.substr(0, eq));
+    const bool key = eq != std::string_view::npos && !name.empty() && name[0] != '[';
+    // A key before the first section belongs to no section: no reader finds it.
+    if (key && FInKept)
+        keep();
+    else
+        leave();
 }
 
 } // namespace kardeno

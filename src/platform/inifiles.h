@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,12 +141,24 @@ private:
     mutable std::optional<Stamp> stamp_; // of the file the document came from
 };
 
+// Which sections of a file are kept (TMemIniFile with a filter): given a
+// section's name, trimmed.
+using TSectionFilter = std::function<bool(std::string_view section)>;
+
 // Reads the file once (a missing file gives an empty document; one that exists
 // but cannot be read raises EIniFileException) and keeps every change in
 // memory until UpdateFile writes the whole file once.
 class TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(std::string fileName);
+    // Keeps only what keep accepts: the sections whose names it accepts and,
+    // before the first section, comments and blank lines. Every other line
+    // (those of other sections, keys before the first section, and lines in
+    // a kept section that are neither a key, a comment nor blank; a key
+    // whose name begins with "[" is none) is left out: not read, and not
+    // written back by UpdateFile. The file is read in pieces, so the time
+    // follows its size and the memory what is kept.
+    TMemIniFile(std::string fileName, const TSectionFilter& keep);
     // A file composed from nothing: the file of that name is not read.
     enum TStartEmpty { StartEmpty };
     TMemIniFile(std::string fileName, TStartEmpty);
@@ -157,10 +170,38 @@ public:
     void Clear();
     // The file content UpdateFile would write.
     std::string ToBytes() const;
+    // The lines a filter left out, blank ones not counted.
+    size_t LinesLeftOut() const { return FLinesLeftOut; }
 
 protected:
     const TIniDocument& Document() const override { return *document_; }
     void Change(TEdit edit) override { edit(*document_); }
+
+private:
+    size_t FLinesLeftOut = 0;
+};
+
+// The bytes of an ini text that keep accepts, as TMemIniFile's filter keeps
+// them; left counts the non-blank lines left out. feed takes the text in
+// pieces of any size, finish ends it (a last line without a line end).
+class TIniSectionFilter {
+public:
+    explicit TIniSectionFilter(TSectionFilter keep) : FKeep(std::move(keep)) {}
+    void Feed(std::string_view bytes);
+    void Finish();
+    std::string& Kept() { return FKept; }
+    size_t Left() const { return FLeft; }
+
+private:
+    void Line(std::string_view line); // with its line end, if any
+    TSectionFilter FKeep;
+    std::string FKept;
+    std::string FLine;        // the line being read; its start only while dropping
+    size_t FLineSize = 0;     // its whole length
+    bool FInKept = false;     // in a kept section
+    bool FSeenHeader = false; // past the first section header
+    bool FFirst = true;       // the file's first line
+    size_t FLeft = 0;
 };
 
 } // namespace kardeno

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,8 @@ KARDENO_EXCEPTION(EPrinter, Exception)
 
 // File errors carry the framework's error code: 2 file not found, 3 path not
 // found, 5 access denied, 32 sharing violation, 103 file not open, 104 file
-// not open for input.
+// not open for input, 267 the name is a folder (a directory where a file was
+// to be read or written).
 class EInOutError : public Exception {
 public:
     EInOutError(std::string message, int errorCode)
@@ -273,6 +275,16 @@ std::string FindFileNoCase(const std::string& dir, const std::string& name);
 int64_t DiskFree(const std::string& path);
 // Reads or writes a whole file; RaiseInOutError on failure.
 std::string ReadFileBytes(const std::string& fileName);
+// Reads a file from its start in pieces of at most a megabyte, each handed to
+// take as it comes; RaiseInOutError on failure.
+void ReadFileInPieces(const std::string& fileName,
+                      const std::function<void(std::string_view piece)>& take);
+// Why WriteFileAtomic could not write a file of that name now: 0 when it
+// could, else the errno it would meet: EISDIR when the name is a folder,
+// ENOTDIR when a file stands where its folder should be, and that of the
+// folder (or of the nearest one that exists, where folders are still to be
+// made) when no file can be made in it.
+int FileWriteErrno(const std::string& fileName);
 // Writes through a temporary file in the same directory, fsync and rename, so
 // that a failure keeps the old file. The first write into a directory in a run
 // removes what interrupted writes left there (RemoveStaleTemporaryFilesOnce).

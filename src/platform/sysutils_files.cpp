@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -40,8 +41,9 @@ int InOutErrorCodeFromErrno(int err) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
         return 5; // access denied
+    case EISDIR:
+        return 267; // the name is a folder
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
@@ -231,6 +233,27 @@ std::string ReadFileBytes(const std::string& fileName) {
     return data;
 }
 
+void ReadFileInPieces(const std::string& fileName,
+                      const std::function<void(std::string_view piece)>& take) {
+    if (fileName.empty()) RaiseInOutError(ENOENT, fileName);
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseInOutError(errno, fileName);
+    std::unique_ptr<char[]> buf(new char[1 << 20]);
+    try {
+        for (;;) {
+            ssize_t n = read(fd, buf.get(), 1 << 20);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) RaiseInOutError(errno, fileName);
+            if (n == 0) break;
+            take(std::string_view(buf.get(), static_cast<size_t>(n)));
+        }
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+}
+
 static bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -334,6 +357,32 @@ void RemoveStaleTemporaryFilesOnce(const std::string& dir) {
     if (!RemoveStaleTemporaryFiles(folder)) return;
     std::lock_guard lock(mutex);
     swept.insert(folder);
+}
+
+namespace {
+// The folder's name without its trailing "/" ("/" itself stays).
+std::string WithoutTrailingSlash(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+} // namespace
+
+int FileWriteErrno(const std::string& fileName) {
+    if (fileName.empty()) return ENOENT;
+    struct stat st;
+    if (fileName.back() == '/' || (stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return EISDIR;
+    std::string dir = WithoutTrailingSlash(ExtractFilePath(fileName));
+    if (dir.empty()) dir = ".";
+    while (stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT) return errno;
+        const std::string up = WithoutTrailingSlash(ExtractFilePath(dir));
+        if (up.empty() || up == dir) return ENOENT;
+        dir = up;
+    }
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {

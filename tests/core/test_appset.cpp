@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,49 @@ TEST_F(AppSet, WriteKeepsForeignKeysAndSections) {
     const std::vector<std::string> before = Lines();
     ASSERT_TRUE(b.WriteProgramIni(Path("Velmor.ini")));
     EXPECT_EQ(Lines(), before);
+}
+
+// What is no setting of the program (sections of no part of it, lines that
+// are no key, keys before the first section, random bytes) is left out when
+// the file is read, counted, and not written back; the program's own
+// sections and comments stay. A folder in the file's place is told as such.
+TEST_F(AppSet, JunkIsLeftOutAndNotWrittenBack) {
+    for (const char* section : {"MainWindow", "COLORS", "Hardware", "FuncGenPreSet12"})
+        EXPECT_TRUE(IsProgramIniSection(section)) << section;
+    for (const char* section : {"", "Junk", "FuncGenPreSet", "FuncGenPreSetX", "Common2"})
+        EXPECT_FALSE(IsProgramIniSection(section)) << section;
+
+    TApplicationSettings a;
+    ReadBytes(a, "stray=1\n; a note\n[Colors]\nGridColor=Red\nnot a key\n"
+                 "[Junk]\nx=1\ny=2\n[Hardware]\nSimulator=On\n[FuncGenPreSet2]\nFrequency=5\n");
+    EXPECT_FALSE(a.IniReadFailure());
+    EXPECT_EQ(a.IniLinesLeftOut(), 5u);
+    EXPECT_EQ(a.clGridColor(), Color("Red"));
+    ASSERT_TRUE(a.WriteProgramIni(Path("Velmor.ini")));
+    const std::string written = Get(Path("Velmor.ini"));
+    for (const char* gone : {"stray", "not a key", "[Junk]", "x=1"})
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone;
+    for (const char* kept : {"; a note", "Simulator=On", "[FuncGenPreSet2]", "Frequency=5"})
+        EXPECT_NE(written.find(kept), std::string::npos) << kept;
+
+    std::string random(3000, '\0');
+    uint32_t seed = 1;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    TApplicationSettings b;
+    ReadBytes(b, random);
+    EXPECT_GT(b.IniLinesLeftOut(), 0u);
+    EXPECT_EQ(b.clGridColor(), Color("Gray"));
+
+    std::filesystem::remove(Path("Velmor.ini"));
+    std::filesystem::create_directory(Path("Velmor.ini"));
+    TApplicationSettings c;
+    c.ReadProgramIni(Path("Velmor.ini"));
+    EXPECT_EQ(c.IniReadFailure(), TFailReason::IsFolder);
+    EXPECT_FALSE(c.WriteProgramIni(Path("Velmor.ini")));
+    EXPECT_EQ(c.IniWriteFailure(), TFailReason::IsFolder);
 }
 
 TEST_F(AppSet, PlacementsComeFromTheRecordUntilApplied) {

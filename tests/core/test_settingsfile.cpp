@@ -463,6 +463,26 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreReplaced) {
          [](const TSettings& s) { EXPECT_EQ(s.ScopeCursors()[2].LeftCursorVoltValue, 0); }},
         {"[Common]\nMeasureMoment=yesterday\n", "Common/MeasureMoment",
          [](const TSettings& s) { EXPECT_GT(s.MeasureMoment(), EncodeDate(2020, 1, 1)); }},
+        // Numbers beyond what the program computes with are as unusable as
+        // no number: 1e308, infinities and NaN.
+        {"[Ch1]\nOffset=1e308\n", "Ch1/Offset",
+         [](const TSettings& s) { EXPECT_EQ(s.GetOffset(1), 0); }},
+        {"[Ch1]\nSensitivity=0.2\nSpectrumOffset=-inf\n", "Ch1/SpectrumOffset",
+         [](const TSettings& s) { EXPECT_EQ(s.GetSpectrumOffset(1), 0); }},
+        {"[Ch2]\nGain=NaN\n", "Ch2/Gain", [](const TSettings& s) { EXPECT_EQ(s.GetGain(2), 1); }},
+        {"[Ch1]\nSensitivity=1e308\n", "Ch1/Sensitivity",
+         [](const TSettings& s) { EXPECT_EQ(s.GetSensitivity(1), 0.2L); }},
+        {"[Ch2]\nUnitsGain=-1e10\n", "Ch2/UnitsGain",
+         [](const TSettings& s) { EXPECT_EQ(s.GetUnitsGain(2), 1); }},
+        {"[Trigger]\nCh1 Level=1e308\n", "Trigger/Ch1 Level",
+         [](const TSettings& s) { EXPECT_EQ(s.GetTrigLevelKind(1), 1); }},
+        {"[Trigger]\nTimeOut=inf\n", "Trigger/TimeOut",
+         [](const TSettings& s) { EXPECT_EQ(s.rTrigTimeOut(), 1); }},
+        {"[Horizontal]\nGain=1e308\n", "Horizontal/Gain",
+         [](const TSettings& s) { EXPECT_EQ(s.rHorGain(), 1); }},
+        {"[Spectrum Analyzer]\nRightCursorVoltValueCh1=-1e308\n",
+         "Spectrum Analyzer/RightCursorVoltValueCh1",
+         [](const TSettings& s) { EXPECT_EQ(s.SpectrumCursors()[1].RightCursorVoltValue, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -473,6 +493,29 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreReplaced) {
         EXPECT_EQ(reports, 1);
         c.check(s);
     }
+}
+
+// A file the program wrote, with a few of its keys taken out: exactly those
+// are named as missing (the channel sections of the set only); the keys the
+// writer leaves out for some values are never named.
+TEST_F(SettingsFile, MissingKeysAreNamed) {
+    TSettings a;
+    a.SetmMeasureMode(mCh3); // written without a measure mode
+    ASSERT_TRUE(a.WriteSettingsFile(Path("a.set")));
+    std::string text = ReadFileBytes(Path("a.set"));
+    for (const char* line : {"TimeOut=", "Units=", "Comment2="}) {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    Put(Path("cut.set"), text);
+    TSettings b;
+    std::vector<std::string> missing;
+    EXPECT_TRUE(b.ReadSettingsFile(Path("cut.set"), mCh1, faulty, &missing));
+    EXPECT_TRUE(faulty.empty());
+    EXPECT_EQ(missing, (Names{"Ch1/Units", "Trigger/TimeOut", "Oscilloscope/Comment2"}));
+    EXPECT_TRUE(b.ReadSettingsFile(Path("a.set"), mCh1234, faulty, &missing));
+    EXPECT_TRUE(missing.empty());
 }
 
 // The three moments of a file read back whatever the year the reader took.

@@ -78,6 +78,22 @@ TEST(Winset, ReadOddWordsAndNumbers) {
     EXPECT_EQ(r.Width, 300); // empty: kept
     EXPECT_EQ(r.Height, 32); // hexadecimal as the ini reader takes it
     EXPECT_EQ(r.State, 1);
+
+    // Places and sizes that belong to no window keep the record's values;
+    // the window system's extremes are taken.
+    auto odd = IniFixture("[W]\nLeft=-2147483648\nTop=40000\nWidth=-2147483648\nHeight=0\n");
+    r = Rec(10, 20, 300, 200, 0);
+    ReadPlacementRecord(*odd, r, "W");
+    EXPECT_EQ(r.Left, 10);
+    EXPECT_EQ(r.Top, 20);
+    EXPECT_EQ(r.Width, 300);
+    EXPECT_EQ(r.Height, 200);
+    auto edge = IniFixture("[W]\nLeft=-32768\nTop=32767\nWidth=32767\nHeight=1\n");
+    ReadPlacementRecord(*edge, r, "W");
+    EXPECT_EQ(r.Left, -32768);
+    EXPECT_EQ(r.Top, 32767);
+    EXPECT_EQ(r.Width, 32767);
+    EXPECT_EQ(r.Height, 1);
 }
 
 TEST(Winset, WriteRecord) {

@@ -1,10 +1,11 @@
 // Opens arbitrary bytes as a stored measurement (the measurement and the
 // reference settings file, then the data file): what opens lies within the
-// instrument's limits; a data file that cannot be used changes nothing; a
-// file that brings no references leaves the reference traces and their
-// settings as they were; what opened saves again and reopens with the same
-// record, its leading samples that held no sample included, and opens once
-// more without its reference settings file: references off, traces and
+// instrument's limits; a file that cannot be used changes nothing and is told
+// in one message, the acquisition mode handed back; a file that brings no
+// references leaves the reference traces and their settings as they were;
+// what opened tells at most one message, saves again and reopens with the
+// same record, its leading samples that held no sample included, and opens
+// once more without its reference settings file: references off, traces and
 // their settings untouched.
 
 // Before Qt's headers, whose "slots" macro the language tables would meet.
@@ -24,7 +25,7 @@ using namespace kardeno;
 using namespace kardeno::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnsureApp();
+    TRecordingDialogService& dialogs = EnsureApp();
     TMeasurementWorld& w = World();
     TLauncherServices& s = *w.Services;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -56,15 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.Setting->SetrTrigTimeOut(0.125);
     s.sShownDataFileName.clear();
     s.bRecordFromFile = false;
+    s.Setting->SetamAcquisitionMode(amContinuous);
+    dialogs.Clear();
     std::string before = references();
     OpenMeasurement(dtScope, name, mCh12, rmRef12);
     const int32_t length = s.Setting->lRecordLength();
+    Check(dialogs.Boxes.size() <= 1, "an open told more than one message");
     if (s.Setting->rmReferenceMode() == rmNone)
         Check(references() == before, "a file without references changed the references");
     if (s.sShownDataFileName != name) {
         // Nothing of the measurement was taken.
         Check(length == 512 && s.Setting->rTrigTimeOut() == 0.125,
               "a failed open changed the settings");
+        Check(dialogs.Boxes.size() == 1, "a failed open told no message");
+        Check(s.Setting->amAcquisitionMode() == amContinuous,
+              "a failed open kept the acquisition held");
         return 0;
     }
     Check(length >= 1 && length <= w.Driver->lMaxRecordLength,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -179,6 +180,36 @@ TEST_F(Applications, SigtermAsksTheMainFormToClose) {
     EXPECT_TRUE(Application.Terminated());
 }
 
+// SIGHUP (the terminal or session went) ends the program as SIGTERM does;
+// a close request before the loop runs (a signal during the start) runs the
+// main form's exit sequence as soon as the loop starts, the form unshown.
+TEST_F(Applications, SighupAndAnEarlyRequestCloseTheMainForm) {
+    InstallTerminationSignalHandlers();
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    int closes = 0, shows = 0;
+    main->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    main->OnShow = [&](TObject*) {
+        ++shows;
+        raise(SIGHUP);
+    };
+    Application.Run();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(shows, 1);
+
+    Application.ResetForTesting();
+    Application.CreateForm(main);
+    closes = shows = 0;
+    main->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    main->OnShow = [&](TObject*) { ++shows; };
+    Application.RequestClose();
+    EXPECT_FALSE(Application.Terminated());
+    Application.Run();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(shows, 0);
+    EXPECT_TRUE(Application.Terminated());
+}
+
 TEST_F(Applications, ARefusedCloseRequestIsFollowedByTermination) {
     TForm* main = nullptr;
     Application.CreateForm(main);
@@ -274,4 +305,47 @@ TEST_F(Applications, ACloseRequestEndsOpenBoxesAndModalFormsThenClosesTheMainFor
                         "box " + std::to_string(IDCANCEL), "modal " + std::to_string(mrCancel),
                         "close, modal loop 0", "box after " + std::to_string(IDCANCEL)}));
     EXPECT_TRUE(Application.Terminated());
+}
+
+// The display goes while a box stands over a file dialog (a name in a folder
+// that does not exist): the main form closes, and freeing it frees the
+// dialog and the box with its window,
+// neither of them made on a stack below; the loops under them then end as
+// unanswered.
+TEST_F(Applications, ALostDisplayUnderABoxOverAFileDialogFreesBothWithTheirForm) {
+    SetDialogService(nullptr); // the window system's dialogs
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    std::vector<std::string> seen;
+    main->OnClose = [&](TObject*, TCloseAction&) {
+        seen.push_back("close Main");
+        Application.Terminate();
+    };
+    bool overMain = false;
+    std::function<void()> loseWhenTheBoxShows = [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QTimer::singleShot(10, loseWhenTheBoxShows);
+            return;
+        }
+        seen.push_back("box");
+        Application.EndWithoutDisplay();
+    };
+    main->OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(fd, nullptr);
+                overMain = fd->parentWidget() == main->WidgetIfMade();
+                fd->selectFile(QString::fromStdString(TempDir + "/nofolder/x.dat"));
+                loseWhenTheBoxShows();
+                static_cast<QDialog*>(fd)->accept(); // refused with the box
+            });
+            TSaveDialog dialog;
+            dialog.Options = {ofPathMustExist};
+            seen.push_back(dialog.Execute() ? "saved" : "not saved");
+        });
+    };
+    Application.Run();
+    EXPECT_TRUE(overMain);
+    EXPECT_EQ(seen, (std::vector<std::string>{"box", "close Main", "not saved"}));
 }

@@ -117,7 +117,7 @@ TEST(FileErrors, CodesFromErrno) {
     struct Case {
         int err, code;
     } cases[] = {{ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EACCES, 5},   {EPERM, 5},
-                 {EROFS, 5},   {EISDIR, 5},   {EBUSY, 32},       {ETXTBSY, 32}, {EAGAIN, 32},
+                 {EROFS, 5},   {EISDIR, 267}, {EBUSY, 32},       {ETXTBSY, 32}, {EAGAIN, 32},
                  {EBADF, 103}, {ENOSPC, 101}, {EFBIG, 101},      {EMFILE, 4},   {EIO, 100}};
     for (const auto& c : cases)
         EXPECT_EQ(InOutErrorCodeFromErrno(c.err), c.code) << c.err;
@@ -209,7 +209,7 @@ TEST_F(Files, ReadErrorsCarryTheirCodes) {
     EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("none")); }), 2);
     EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("nodir/f")); }), 3);
     EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(Path("f/x")); }), 3);
-    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(dir); }), 5);
+    EXPECT_EQ(ErrorCodeOf([&] { ReadFileBytes(dir); }), 267); // a folder
     try {
         ReadFileBytes(Path("none"));
     } catch (const EInOutError& e) {
@@ -247,7 +247,7 @@ TEST_F(Files, FailedWriteKeepsTheOldFile) {
 
     EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("nodir/f"), "x"); }), 3);
     ASSERT_EQ(mkdir(Path("d").c_str(), 0755), 0);
-    EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("d"), "x"); }), 5);
+    EXPECT_EQ(ErrorCodeOf([&] { WriteFileAtomic(Path("d"), "x"); }), 267); // a folder
     EXPECT_TRUE(DirectoryExists(Path("d")));
 }
 

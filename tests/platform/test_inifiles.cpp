@@ -465,3 +465,55 @@ TEST_F(IniFiles, ANewFileEndsItsLinesAsItsOwnerSays) {
         EXPECT_EQ(Get(name), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n") << KindName(kind);
     }
 }
+
+// A filter keeps the sections it accepts (and comments and blank lines before
+// the first section): whatever else the file holds is neither read nor
+// written back, and the non-blank lines left out are counted. The result is
+// the same however the file's bytes are cut into pieces.
+TEST_F(IniFiles, AFilterKeepsOnlyTheSectionsItAccepts) {
+    const std::string name = Path("filtered.ini");
+    const std::string file = "\xEF\xBB\xBF; head note\r\n\r\nstray=1\r\njunk line\r\n"
+                             "[Keep]\r\na=1\r\nno equals sign\r\n; kept note\r\n\r\n"
+                             "[Drop]\r\nb=2\r\n; dropped note\r\n\r\n"
+                             "[ keep ]\r\nc=3\r\n[Keep2\r\n[x=1\r\n"
+                             "[Other]\r\nd=4";
+    const std::string kept = "\xEF\xBB\xBF; head note\r\n\r\n[Keep]\r\na=1\r\n; kept note\r\n"
+                             "\r\n[ keep ]\r\nc=3\r\n";
+    Put(name, file);
+    const TSectionFilter keep = [](std::string_view s) { return SameText(s, "keep"); };
+    TMemIniFile ini(name, keep);
+    EXPECT_EQ(ini.ToBytes(), kept);
+    // stray, junk line, no equals sign, [Drop], b, its note, "[Keep2" (no
+    // header, no key), "[x=1" (no key a writer makes), [Other], d.
+    EXPECT_EQ(ini.LinesLeftOut(), 10u);
+    EXPECT_EQ(ini.ReadString("Keep", "a", ""), "1");
+    EXPECT_FALSE(ini.ValueExists("Drop", "b"));
+    ini.WriteString("Keep", "e", "5");
+    ini.UpdateFile();
+    EXPECT_EQ(Get(name).find("[Drop]"), std::string::npos);
+
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, file.size()}) {
+        TIniSectionFilter filter(keep);
+        for (size_t at = 0; at < file.size(); at += piece)
+            filter.Feed(std::string_view(file).substr(at, piece));
+        filter.Finish();
+        EXPECT_EQ(filter.Kept(), kept) << piece;
+        EXPECT_EQ(filter.Left(), 10u) << piece;
+    }
+
+    // A missing file is empty; one that cannot be read raises as TMemIniFile.
+    EXPECT_EQ(TMemIniFile(Path("none.ini"), keep).ToBytes(), "");
+    EXPECT_THROW(TMemIniFile(dir, keep), EIniFileException);
+}
+
+// Lines of any length in a dropped section cost no memory; a kept section's
+// lines are kept whole.
+TEST_F(IniFiles, AFilterReadsLongLinesOfDroppedSectionsWithoutKeepingThem) {
+    const std::string name = Path("long.ini");
+    const std::string longValue(3 << 20, 'v');
+    Put(name, "[Drop]\nx=" + longValue + "\n[" + std::string(5000, 'k') +
+                  "]\ny=1\n[Keep]\nz=" + longValue + "\n");
+    TMemIniFile ini(name, [](std::string_view s) { return s == "Keep"; });
+    EXPECT_EQ(ini.ReadString("Keep", "z", ""), longValue);
+    EXPECT_EQ(ini.LinesLeftOut(), 4u);
+}

@@ -10,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 
 #include <fcntl.h>
@@ -918,13 +919,6 @@ int64_t TextHeaderBytes(const TLauncherServices& s) {
     return bytes;
 }
 
-std::string ReplacedKeysText(const std::vector<std::string>& keys) {
-    std::string text = "These settings could not be used and were replaced by their defaults:";
-    for (const std::string& k : keys)
-        text += "\n" + k;
-    return text;
-}
-
 } // namespace
 
 TFileWindows& FileWindows() {
@@ -1350,6 +1344,43 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     // which its settings name, only reads it.
     const TFileType chosenType =
         s->asApplicationSetting ? s->asApplicationSetting->ftDataFileType() : live.ftDataFileType();
+    // Whatever ends the open early (a refusal, an exception on the way), the
+    // progress window goes and the acquisition mode comes back.
+    bool opened = false;
+    TAtExit handBack{[&] {
+        if (opened) return;
+        try {
+            HideProgress();
+            live.SetamAcquisitionMode(keptMode);
+        } catch (const std::exception&) {
+            // Handing back must not raise while an exception passes.
+        }
+    }};
+    // A settings file of the measurement that cannot be one (empty, cut
+    // short, random, unreadable, a folder) is refused as a bad settings file
+    // is, before anything changes; so is one that lacks some of its
+    // settings, which would show the record with other ones than it was
+    // measured with.
+    for (const std::string* settingsFile : {&names.Measured, &names.Reference}) {
+        if (settingsFile == &names.Reference && referenceMode == rmNone) break;
+        if (!FileExists(*settingsFile) && !DirectoryExists(*settingsFile)) continue;
+        const TLanguageTexts& t = ProgramTexts();
+        std::string cause;
+        if (const std::optional<TFailReason> fault = SettingsFileFault(*settingsFile)) {
+            cause = FailReasonText(t, *fault);
+        } else {
+            TSettings scratch;
+            std::vector<std::string> faulty, missing;
+            scratch.ReadSettingsFile(*settingsFile, mCh1234, faulty, &missing);
+            if (!missing.empty()) cause = FillPlaces(t.MenuTextOrEnglish<19263>(), {missing[0]});
+        }
+        if (cause.empty()) continue;
+        HideProgress();
+        live.SetamAcquisitionMode(keptMode);
+        opened = true;
+        ShowFailure(FillPlaces(t.MenuTextOrEnglish<6412>(), {*settingsFile, cause}));
+        return;
+    }
     int code = 0;
     std::string codeName;
     bool withoutReferences = false;
@@ -1359,7 +1390,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
     } else {
         withoutReferences = !FileExists(names.Reference);
     }
-    std::vector<std::string> replaced;
+    std::string defaultsTold; // the settings files' keys that took their defaults
     if (code != 0) {
         live.SetamAcquisitionMode(amContinuous);
     } else {
@@ -1368,6 +1399,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         if (!r.Ok) {
             HideProgress();
             live.SetamAcquisitionMode(keptMode);
+            opened = true;
             ShowReadFailure(fileName, r.Reason);
             return;
         }
@@ -1377,13 +1409,13 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
 
         // The values windows, the measurement settings and the sections.
         windows.RecordBeingReplaced();
-        std::vector<std::string> faulty;
+        std::vector<std::string> faulty, missing;
         AddDialogLine(AppTextOr(41413, ""));
         LetMessagesRun();
         for (int kind : {int(dtScope), int(dtTrans), int(dtSpectrum)})
             windows.ReadValuesWindow(kind, names.Measured);
-        live.ReadSettingsFile(names.Measured, measureMode, faulty);
-        replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+        live.ReadSettingsFile(names.Measured, measureMode, faulty, &missing);
+        defaultsTold = SettingsDefaultsText(ProgramTexts(), names.Measured, faulty, missing);
         // The references the file holds.
         const int fileReferences = static_cast<int>(live.rmReferenceMode());
         live.SetamAcquisitionMode(amHold);
@@ -1421,9 +1453,14 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         const auto readReferences =
             static_cast<TReferenceMode>(static_cast<int>(referenceMode) & fileReferences & 15);
         if (readReferences != rmNone) {
+            faulty.clear();
+            missing.clear();
             s->ReferenceSetting->ReadSettingsFile(
-                names.Reference, static_cast<TMeasureMode>(readReferences), faulty);
-            replaced.insert(replaced.end(), faulty.begin(), faulty.end());
+                names.Reference, static_cast<TMeasureMode>(readReferences), faulty, &missing);
+            const std::string references =
+                SettingsDefaultsText(ProgramTexts(), names.Reference, faulty, missing);
+            if (!references.empty())
+                defaultsTold += (defaultsTold.empty() ? "" : "\n\n") + references;
             CutRecordLength(*s->ReferenceSetting, maxLength);
             s->ReferenceSettingsFileName = names.Reference;
         }
@@ -1499,16 +1536,19 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         s->ScopeAcquisition.bValid = true;
     }
 
-    // Close the dialog and tell.
+    // Close the dialog and tell, in one message.
     HideProgress();
-    if (code == 2 || code == 3) ShowError(app322 + codeName);
+    opened = true;
+    std::string told;
+    if (code == 2 || code == 3) told = app322 + codeName;
+    if (!defaultsTold.empty()) told += (told.empty() ? "" : "\n\n") + defaultsTold;
+    if (!told.empty()) ShowError(told);
     if (withoutReferences)
         windows.ShowStatusNote(
             instrument,
             FillPlaces(AppTextOr(48882, "Opened without references: the reference settings file %1 "
                                         "was not found."),
                        {names.Reference}));
-    if (!replaced.empty()) ShowError(ReplacedKeysText(replaced));
     // The windows take the references and show the measurement.
     windows.GiveReferencePresent(s->bReferenceShown);
     live.CopyTo(*s->MeasurementSetting);

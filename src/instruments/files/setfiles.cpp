@@ -62,8 +62,8 @@ bool LoadSettingsFileNow(const std::string& name) {
     const TMeasureMode channelSet = target.Channels == 1   ? mCh1
                                     : target.Channels == 4 ? mCh1234
                                                            : mCh12;
-    std::vector<std::string> faulty;
-    live.ReadSettingsFile(name, channelSet, faulty);
+    std::vector<std::string> faulty, missing;
+    live.ReadSettingsFile(name, channelSet, faulty, &missing);
     live.EnableNotification();
     windows.LoadVoltmeterSettings(name);
     windows.LoadGeneratorSettings(name);
@@ -79,12 +79,10 @@ bool LoadSettingsFileNow(const std::string& name) {
     for (int kind : {int(dtScope), int(dtSpectrum), int(dtTrans)})
         windows.ClearMemos(kind);
     Call(target.Loaded);
-    if (!faulty.empty()) {
+    if (!faulty.empty() || !missing.empty()) {
         const TLanguageTexts& t = s && s->Texts ? *s->Texts : BuiltInEnglishTexts();
-        std::string text = FillPlaces(t.MenuTextOrEnglish<12272>(), {name});
-        for (const std::string& key : faulty)
-            text += "\n" + key;
-        MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
+        MessageDlg(SettingsDefaultsText(t, name, faulty, missing),
+                   faulty.empty() ? mtWarning : mtError, TMsgDlgButtons{mbOK});
     }
     return true;
 }
@@ -109,9 +107,11 @@ void OpenStartupFile(const std::string& fileName) {
     std::string name = fileName;
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     TSettingsFileTarget& target = SettingsFileTarget;
-    if (FileExists(name) &&
+    // A folder of a settings file's name is told as such, as a file that
+    // cannot be read is.
+    if ((FileExists(name) || DirectoryExists(name)) &&
         Upper(ExtractFileExt(name)) == "." + Upper(SettingsFileTarget.Extension)) {
-        if (Upper(name).find("QUIT.SET") != std::string::npos) {
+        if (FileExists(name) && Upper(name).find("QUIT.SET") != std::string::npos) {
             Call(target.Exit);
             return;
         }

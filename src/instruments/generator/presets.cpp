@@ -1,5 +1,6 @@
 #include "instruments/generator/presets.h"
 
+#include "core/appset.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
@@ -26,7 +27,7 @@ std::string PresetSection(int n) {
 void LoadPresets(const std::string& fileName, TGeneratorPresets& presets) {
     std::unique_ptr<TMemIniFile> ini;
     try {
-        ini = std::make_unique<TMemIniFile>(fileName);
+        ini = OpenProgramIni(fileName);
     } catch (const Exception&) {
         // An unreadable program ini file: the presets keep their defaults
         // (the launcher tells the user once).
@@ -52,9 +53,9 @@ void LoadPresets(const TCustomIniFile& ini, TGeneratorPresets& presets) {
 
 bool SavePresets(const std::string& fileName, const TGeneratorPresets& presets) {
     try {
-        TMemIniFile ini(fileName);
-        SavePresetSections(ini, presets);
-        ini.UpdateFile();
+        std::unique_ptr<TMemIniFile> ini = OpenProgramIni(fileName);
+        SavePresetSections(*ini, presets);
+        ini->UpdateFile();
         return true;
     } catch (const std::exception&) {
         return false;

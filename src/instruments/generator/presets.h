@@ -29,13 +29,14 @@ using TPresetFlags = TBoundedArray<bool, 1, 8>;
 // "FuncGenPreSet" + n.
 std::string PresetSection(int n);
 
-// Reads the eight sections of the ini file: a preset is used when its
-// "Signal type" is a kind word; the numbers are read in any case (default
-// when missing, not a number or not finite). A file that cannot be read
-// leaves the presets as they were (nothing raises).
+// Reads the eight sections of the program ini file (OpenProgramIni): a
+// preset is used when its "Signal type" is a kind word; the numbers are read
+// in any case (default when missing, not a number or not finite). A file that
+// cannot be read leaves the presets as they were (nothing raises).
 void LoadPresets(const std::string& fileName, TGeneratorPresets& presets);
-// Writes the used presets and erases the sections of the others. False when
-// the file could not be written (nothing raises).
+// Writes the used presets and erases the sections of the others, in the
+// program ini file as OpenProgramIni keeps it. False when the file could not
+// be written (nothing raises).
 bool SavePresets(const std::string& fileName, const TGeneratorPresets& presets);
 // The same on an ini object (SavePresetSections does not write the file).
 void LoadPresets(const TCustomIniFile& ini, TGeneratorPresets& presets);

@@ -19,18 +19,23 @@ protected:
 };
 
 TEST_F(Presets, SaveWritesUsedPresetsInOrderAndErasesTheOthers) {
-    WriteFileAtomic(Ini(), "[Program]\r\nLanguage=1\r\n[FuncGenPreSet2]\r\nSignal type=Sine\r\n"
-                           "[FuncGenPreSet3]\r\nSignal type=Square\r\n");
+    WriteFileAtomic(
+        Ini(),
+        "[Languages]\r\nApplicationLanguage=English\r\n[FuncGenPreSet2]\r\nSignal type=Sine\r\n"
+        "[FuncGenPreSet3]\r\nSignal type=Square\r\n");
     TGeneratorPresets p;
     p[3] = {kKindTriangle, 1234.5L, 0.5L, 2, -0.25L, 33.3L, true};
     p[8] = {kKindArbitrary, 50000, 4, 0, 0, 50, true};
     ASSERT_TRUE(SavePresets(Ini(), p));
     const std::vector<std::string> lines = SplitTextLines(ReadFileBytes(Ini()));
-    const std::vector<std::string> want = {
-        "[Program]",        "Language=1",        "[FuncGenPreSet3]",      "Signal type=Triangle",
-        "Frequency=1234.5", "Attenuator=Att100", "Amplitude=0.5",         "DC offset=-0.25",
-        "Duty Cycle=33.3",  "[FuncGenPreSet8]",  "Signal type=Arbitrary", "Frequency=50000",
-        "Attenuator=Att1",  "Amplitude=4",       "DC offset=0",           "Duty Cycle=50"};
+    const std::vector<std::string> want = {"[Languages]",           "ApplicationLanguage=English",
+                                           "[FuncGenPreSet3]",      "Signal type=Triangle",
+                                           "Frequency=1234.5",      "Attenuator=Att100",
+                                           "Amplitude=0.5",         "DC offset=-0.25",
+                                           "Duty Cycle=33.3",       "[FuncGenPreSet8]",
+                                           "Signal type=Arbitrary", "Frequency=50000",
+                                           "Attenuator=Att1",       "Amplitude=4",
+                                           "DC offset=0",           "Duty Cycle=50"};
     EXPECT_EQ(lines, want);
 
     TGeneratorPresets back;
