@@ -300,9 +300,10 @@ TEST_F(AutoDisk, AFailedScopeSaveShowsOneMessageAndStops) {
         EXPECT_FALSE(Dlg->bRunning);
         EXPECT_EQ(live.rTrigTimeOut(), 0.5);
         EXPECT_EQ(live.amAcquisitionMode(), amOneShot); // one more measurement armed
-        if (!c.folderGone)
+        if (!c.folderGone) {
             EXPECT_EQ(Saved(Path("prog/scope")),
                       std::vector<std::string>{"DATA_20250203_14050907.dat"});
+        }
         // "Last saved" names the file that was written.
         EXPECT_EQ(Dlg->Label3->Caption(), LastSavedText(Fake->Texts->AppText<13720>(),
                                                         Fake->Texts->MenuText<5>(), written));
