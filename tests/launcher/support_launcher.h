@@ -190,4 +190,27 @@ inline std::vector<std::string> HardCopyPageTexts(uint8_t code) {
     return texts;
 }
 
+// The columns inside the graticule where the oscilloscope's page draws
+// channel 1's trace (in colour), drawn on a recording canvas as the print
+// draws it after its view copy.
+inline int ScopePageTraceColumns(TTestMainWindow& main) {
+    TApplicationSettings& app = *main.asApplicationSetting;
+    app.SetbColorHardcopy(true);
+    main.Setting->CopyViewTo(*main.MeasurementSetting);
+    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
+    HardCopyPage.LegendOffset = 0;
+    TRecordingCanvas page(1400, 1000);
+    DrawHardCopy(&page);
+    const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
+    const int32_t left = HardCopyLayout.GraticuleLeft;
+    const int32_t right = left + HardCopyLayout.GraticuleWidth;
+    int traced = 0;
+    for (const std::string& line : page.Lines()) {
+        if (line.rfind("LineTo(", 0) != 0 || line.find(pen) == std::string::npos) continue;
+        const int x = std::stoi(line.substr(7));
+        if (x > left && x < right) ++traced;
+    }
+    return traced;
+}
+
 } // namespace kardeno::test

@@ -92,23 +92,9 @@ protected:
     void StartServer(int width, int height, bool windowManager) {
         ScreenWidth = width;
         ScreenHeight = height;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        Xvfb = SpawnProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                             std::to_string(width) + "x" + std::to_string(height) + "x24",
-                             // The server stays up when its last client leaves: a
-                             // reset between two clients refuses the next one's
-                             // connection.
-                             "-nolisten", "tcp", "-noreset"},
-                            {}, Dir / "xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        const int guardMs = static_cast<int>(std::chrono::milliseconds(kHangGuard).count());
-        while (poll(&p, 1, guardMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
+        const std::string number = SpawnXvfb(
+            std::to_string(width) + "x" + std::to_string(height) + "x24", Dir / "xvfb.log",
+            static_cast<int>(std::chrono::milliseconds(kHangGuard).count()), Xvfb);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         Display = ":" + number;
         if (!windowManager) return;

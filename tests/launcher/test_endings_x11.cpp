@@ -119,19 +119,9 @@ protected:
 
     // An X server on a display number it picks itself, and openbox on it.
     void StartServer() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        Xvfb = SpawnProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                             "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                            {}, Run / "xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        const int guardMs = static_cast<int>(std::chrono::milliseconds(kHangGuard).count());
-        while (poll(&p, 1, guardMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
+        const std::string number =
+            SpawnXvfb("1280x1024x24", Run / "xvfb.log",
+                      static_cast<int>(std::chrono::milliseconds(kHangGuard).count()), Xvfb);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         Display = ":" + number;
         // Its start-up command runs once it manages windows.

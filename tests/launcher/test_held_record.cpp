@@ -69,25 +69,7 @@ protected:
     }
     // The columns inside the graticule where the page draws channel 1's
     // trace, as the print draws it.
-    int PageTraceColumns() {
-        TApplicationSettings& app = *Main->asApplicationSetting;
-        app.SetbColorHardcopy(true);
-        Main->Setting->CopyViewTo(*Main->MeasurementSetting);
-        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
-        HardCopyPage.LegendOffset = 0;
-        TRecordingCanvas page(1400, 1000);
-        DrawHardCopy(&page);
-        const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
-        const int32_t left = HardCopyLayout.GraticuleLeft;
-        const int32_t right = left + HardCopyLayout.GraticuleWidth;
-        int traced = 0;
-        for (const std::string& line : page.Lines()) {
-            if (line.rfind("LineTo(", 0) != 0 || line.find(pen) == std::string::npos) continue;
-            const int x = std::stoi(line.substr(7));
-            if (x > left && x < right) ++traced;
-        }
-        return traced;
-    }
+    int PageTraceColumns() { return ScopePageTraceColumns(*Main); }
     // Whether the page prints the label followed by the text.
     bool PagePrints(const std::string& label, const std::string& text) {
         for (const std::string& line : PageTexts())

@@ -476,25 +476,7 @@ protected:
     }
     // The columns of the graticule where the oscilloscope's page draws
     // channel 1's trace, and whether it prints a text, as the print draws.
-    int PageTraceColumns() {
-        TApplicationSettings& app = *Main->asApplicationSetting;
-        app.SetbColorHardcopy(true);
-        Main->Setting->CopyViewTo(*Main->MeasurementSetting);
-        SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyScope, 1400, 1000);
-        HardCopyPage.LegendOffset = 0;
-        TRecordingCanvas page(1400, 1000);
-        DrawHardCopy(&page);
-        const std::string pen = "pen=" + ColorToString(app.GetclChColor(1)) + "/";
-        const int32_t left = HardCopyLayout.GraticuleLeft;
-        const int32_t right = left + HardCopyLayout.GraticuleWidth;
-        int traced = 0;
-        for (const std::string& line : page.Lines()) {
-            if (line.rfind("LineTo(", 0) != 0 || line.find(pen) == std::string::npos) continue;
-            const int x = std::stoi(line.substr(7));
-            if (x > left && x < right) ++traced;
-        }
-        return traced;
-    }
+    int PageTraceColumns() { return ScopePageTraceColumns(*Main); }
     bool PagePrints(const std::string& text) {
         for (const std::string& line : HardCopyPageTexts(HardCopyScope))
             if (line.find(text) != std::string::npos) return true;

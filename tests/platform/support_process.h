@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kardeno::test {
@@ -35,6 +36,27 @@ inline pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vecto
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// An X server of one screen ("1280x1024x24") on a display number it picks
+// itself, its output in log; the display's number, empty when it did not
+// tell one within guardMs. -noreset: the server stays up when its last
+// client leaves, as a reset between two clients refuses the next one.
+inline std::string SpawnXvfb(const std::string& screen, const std::filesystem::path& log,
+                             int guardMs, pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid = SpawnProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                        "-nolisten", "tcp", "-noreset"},
+                       {}, log, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, guardMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number;
 }
 
 // The output of a shell command.
