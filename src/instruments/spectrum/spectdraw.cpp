@@ -25,7 +25,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,10 +111,6 @@ void TSpectrum::ProcessNewMeasurement() {
     if (TSweepSettings* sweep = GeneratorSweepSetting(ProgramFunctionGenerator());
         sweep && sweep->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
-    // Where the pointer is, for the hint bar; read when first needed: asking
-    // the window system is a round trip to the display server, and most
-    // records do not need it.
-    std::optional<TPoint> pointer;
     const int n = ChannelCount();
     const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
     // The spectra, from a record long enough for a transform.
@@ -123,22 +118,24 @@ void TSpectrum::ProcessNewMeasurement() {
     if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
         FillSpectrumInput();
         ComputeSpectra(mask);
-        // The overflow LED and hint per channel; else the hint under the pointer.
-        for (int ch = 1; ch <= n; ++ch) {
-            if (!s->bSourceActive()[ch]) continue;
-            const bool over = d && d->ChannelOverflow[ch];
-            if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(over);
-            if (over) {
-                HintBar->SetCaption(" " + ReplaceChannelMark(OverloadText(ch), ch));
-            } else if (Active()) {
-                const TRect r = BoundsRect();
-                if (!pointer) pointer = GetCursorPos();
-                if (pointer->X > r.Left && pointer->X < r.Right && pointer->Y > r.Top &&
-                    pointer->Y < r.Bottom)
-                    WriteHintBar(HintBar, " " + Application.Hint());
-            } else {
-                WriteHintBar(HintBar, "");
-            }
+        // The overflow LED and hint of the first overloaded channel; else the
+        // hint under the pointer, and an empty bar once the pointer is
+        // elsewhere, so that no overload hint outlasts its overload.
+        int overloaded = 0;
+        for (int ch = 1; ch <= n && !overloaded; ++ch)
+            if (s->bSourceActive()[ch] && d && d->ChannelOverflow[ch]) overloaded = ch;
+        if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(overloaded != 0);
+        if (overloaded) {
+            WriteHintBar(HintBar, " " + ReplaceChannelMark(OverloadText(overloaded), overloaded));
+        } else if (Active()) {
+            // Asking for the pointer is a round trip to the display server:
+            // only an active window without an overload needs it.
+            const TRect r = BoundsRect();
+            const TPoint p = GetCursorPos();
+            const bool inside = p.X > r.Left && p.X < r.Right && p.Y > r.Top && p.Y < r.Bottom;
+            WriteHintBar(HintBar, inside ? " " + Application.Hint() : "");
+        } else {
+            WriteHintBar(HintBar, "");
         }
         // The averaging count in the read-out bar.
         const bool averaging = AveragingButton->Down();

@@ -367,12 +367,14 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
     Driver->ChannelOverflow[1] = true;
     Driver->ChannelOverflow[2] = false;
     w->ProcessNewMeasurement();
-    // The last visible channel decides.
-    EXPECT_FALSE(w->ReadoutBar->TriggerLed->bLedOn());
+    // Any visible channel's overload lights the LED; the first one names it.
+    EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
+    EXPECT_EQ(w->HintBar->Caption(), " a5627"); // in the largest range, as started
+    Driver->ChannelOverflow[1] = false;
     Driver->ChannelOverflow[2] = true;
     w->ProcessNewMeasurement();
     EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
-    EXPECT_EQ(w->HintBar->Caption(), " a5627"); // in the largest range, as started
+    EXPECT_EQ(w->HintBar->Caption(), " a5627");
     // The hint advises a larger range only where one can be chosen: the
     // automatic range moves up by itself, and above the largest there is
     // none.
@@ -394,6 +396,33 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
         EXPECT_EQ(w->HintBar->Caption(), a.Hint) << a.Auto << " " << static_cast<double>(a.Range);
     }
     S().SetAutoRanging(2, false);
+    // Once the range holds the signal the hint goes, whether the window is
+    // active or not and wherever the pointer is; an active window under the
+    // pointer shows the pointer's hint instead.
+    w->Show();
+    const TRect r = w->BoundsRect();
+    const struct {
+        bool Active;
+        TPoint Pointer;
+        const char* Hint;
+    } cleared[] = {{false, TPoint(r.Left + 5, r.Top + 5), ""},
+                   {true, TPoint(r.Right + 50, r.Bottom + 50), ""},
+                   {true, TPoint(r.Left + 5, r.Top + 5), " pointer hint"}};
+    for (const auto& c : cleared) {
+        Driver->ChannelOverflow[2] = true;
+        w->SetActive(c.Active);
+        ASSERT_EQ(w->Active(), c.Active);
+        SetCursorPos(c.Pointer.X, c.Pointer.Y);
+        Application.SetHint("pointer hint");
+        w->ProcessNewMeasurement();
+        EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
+        EXPECT_EQ(w->HintBar->Caption(), " a5627");
+        Driver->ChannelOverflow[2] = false;
+        w->ProcessNewMeasurement();
+        EXPECT_FALSE(w->ReadoutBar->TriggerLed->bLedOn());
+        EXPECT_EQ(w->HintBar->Caption(), c.Hint) << c.Active;
+    }
+    w->SetActive(false);
     // Without averaging both numbers read 1.
     EXPECT_EQ(w->ReadoutBar->GetText(3), "a173831a174941");
     Services->nSpectrumAveragingIndex = 3;
