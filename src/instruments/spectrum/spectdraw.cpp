@@ -185,21 +185,15 @@ void TSpectrum::DrawSpectra() {
     // References waiting to be scaled.
     for (int k = 1; k <= 4; ++k)
         if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
-    // The channels' traces.
-    for (int ch = 1; ch <= n; ++ch) {
+    // The picture drawn whole: channels, then the shown references, each in
+    // its own colour.
+    for (int ch = 1; ch <= n; ++ch)
         graph->TraceVisible[ch] = s->bSourceActive()[ch];
-        if (graph->TraceVisible[ch]) graph->DrawTrace(ch);
-    }
-    // The references, each drawn once after it was scaled.
     for (int k = 1; k <= 4; ++k) {
-        if (s->bSourceActive()[4 + k] && RefSpectrumPending[k]) {
-            graph->TraceVisible[4 + k] = true;
-            graph->DrawTrace(4 + k);
-            RefSpectrumPending[k] = false;
-        } else {
-            graph->TraceVisible[4 + k] = false;
-        }
+        graph->TraceVisible[4 + k] = s->bSourceActive()[4 + k];
+        if (graph->TraceVisible[4 + k]) RefSpectrumPending[k] = false;
     }
+    graph->Redraw();
 }
 
 void TSpectrum::ScaleTrace(int source) {

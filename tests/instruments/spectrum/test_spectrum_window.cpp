@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace kardeno::test {
 namespace {
@@ -430,6 +432,60 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
     w->ProcessNewMeasurement();
     EXPECT_EQ(w->ReadoutBar->GetText(3),
               "a17383" + std::to_string(S().nCurrFFTAvgNumber()) + "a1749416");
+}
+
+TEST_F(SpectrumWindow, EachTraceKeepsItsColourWhateverElseIsShown) {
+    As().SetclChColor(1, clLime);
+    As().SetclChColor(2, clRed);
+    As().SetclRefColor(5, clAqua);
+    As().SetclRefColor(6, clFuchsia);
+    TRecordingSpectrumWindow* w = Make(2);
+    S().SetmMeasureMode(mCh12);
+    Refresh();
+    w->Show();
+    FFTLength = 512;
+    SpectrumBins = 256;
+    // Channel 1 a sine on bin 8, channel 2 silent: the traces share the
+    // columns away from the peak.
+    ASSERT_NE(Driver->ChannelData[1], nullptr);
+    ASSERT_NE(Driver->ChannelData[2], nullptr);
+    for (int i = 0; i < kChannelBufferWords; ++i) {
+        Driver->ChannelData[1][i] =
+            static_cast<uint16_t>(32768 + 20000 * std::sin(2 * 3.14159265358979 * 8 * i / 512));
+        Driver->ChannelData[2][i] = 32768;
+    }
+    w->ProcessNewMeasurement();
+    TGraphDisplay* graph = w->Display->GraphDisplay;
+    // The references: the channels' traces copied, raised so that each shows.
+    for (int ref = 1; ref <= 2; ++ref) {
+        graph->TraceData[4 + ref] = graph->TraceData[ref];
+        for (int32_t& v : graph->TraceData[4 + ref].Items)
+            if (v != NoTraceColumn) v -= 6 * ref;
+    }
+    const TColor background = ColorToRGB(As().clBackGroundColor());
+    const TColor grid = ColorToRGB(As().clGridColor());
+    const struct {
+        TReferenceMode Mode;
+        bool Ref1, Ref2;
+        std::set<TColor> Colours;
+    } cases[] = {{rmRef12, true, true, {clLime, clRed, clAqua, clFuchsia}},
+                 {rmRef1, true, false, {clLime, clRed, clAqua}},
+                 {rmNone, false, false, {clLime, clRed}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        S().SetrmReferenceMode(c.Mode);
+        S().bSourceActive()[5] = c.Ref1;
+        S().bSourceActive()[6] = c.Ref2;
+        w->ProcessNewMeasurement();
+        std::set<TColor> seen;
+        TCanvas* canvas = graph->Canvas();
+        for (int x = 1; x < graph->Width() - 1; ++x)
+            for (int y = 1; y < graph->Height() - 1; ++y)
+                if (const TColor p = canvas->Pixels(x, y); p != background && p != grid)
+                    seen.insert(p);
+        // Every trace in its own colour and no colour of traces mixed.
+        EXPECT_EQ(seen, c.Colours);
+    }
 }
 
 // ------------------------------------------------------------ simple mode
