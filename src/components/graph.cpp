@@ -365,11 +365,11 @@ void TGraphDisplay::DrawTrace(int n) {
     const int h = Height();
     const int32_t centre = GraphCentreRow(h);
     FCentreRow = centre;
-    c->Pen->Mode = pmXor;
+    c->Pen->Mode = bCopyTraces ? pmCopy : pmXor;
     c->Pen->Width = 1;
     c->Pen->Style = psSolid;
-    c->Pen->Color = FXorPenColor[n];
-    const bool erase = !TraceErased[n];
+    c->Pen->Color = bCopyTraces ? FTraceColor[n] : FXorPenColor[n];
+    const bool erase = !TraceErased[n] && !bCopyTraces;
     const int columns = TraceColumnCount(Width());
     // Rows [top, bottom) of column x, XOR-drawn upwards as a column segment
     // is; gathered and drawn in batches where the canvas takes them.
@@ -507,18 +507,22 @@ void TGraphDisplay::DrawGrid() {
                    label.Text);
 }
 
+void TGraphDisplay::Redraw() {
+    DrawGrid();
+    TraceErased.Fill(true);
+    if (bXYMode) {
+        if (TraceVisible[1]) DrawXY(1);
+        if (TraceVisible[5]) DrawXY(5);
+    } else {
+        for (int n = 1; n <= TraceSlotCount; ++n)
+            if (TraceVisible[n]) DrawTrace(n);
+    }
+}
+
 void TGraphDisplay::Paint() {
     FPainting = true;
     try {
-        DrawGrid();
-        TraceErased.Fill(true);
-        if (bXYMode) {
-            if (TraceVisible[1]) DrawXY(1);
-            if (TraceVisible[5]) DrawXY(5);
-        } else {
-            for (int n = 1; n <= TraceSlotCount; ++n)
-                if (TraceVisible[n]) DrawTrace(n);
-        }
+        Redraw();
     } catch (...) {
         FPainting = false;
         throw;

@@ -138,8 +138,17 @@ public:
     // Paint draws the XY figures of slots 1/2 and 5/6 instead of traces.
     bool bXYMode = false;
 
-    // XOR-draws slot n (1..9) from TraceData[n], erasing its last drawing.
+    // Traces in their own colours, each drawn over the ones before it,
+    // instead of XOR-drawn: where XOR-drawn traces cross or lie on one
+    // another their colours mix. Such a display draws a new picture whole
+    // (Redraw).
+    bool bCopyTraces = false;
+
+    // XOR-draws slot n (1..9) from TraceData[n], erasing its last drawing
+    // (with bCopyTraces: draws it over what is there).
     void DrawTrace(int n);
+    // The grid and every visible slot, drawn anew.
+    void Redraw();
     // Draws the XY figure of slots n/n + 1 (n = 1 or 5) in copy mode; n = 1
     // first repaints the grid, which clears the display.
     void DrawXY(int n);

@@ -423,6 +423,14 @@ void SpectrumHorAxisTypeClickHandler(TObject* Sender) {
         if (IsItemAt(Sender, sp->MainMenu, {kHorizontal, 5, i}) ||
             (sp->HorizontalMenu && IsItemAt(Sender, sp->HorizontalMenu, {5, i})))
             k = i;
+    const bool bands = k >= 2;
+    const bool hadBands = settings.atSpectrumHorAxisType() == atOctaves ||
+                          settings.atSpectrumHorAxisType() == atThirdOctaves;
+    // The octave axes set their own time base; the user's is kept for the
+    // way back to a linear or logarithmic axis.
+    if (k >= 0 && bands && !hadBands)
+        sp->TimeBaseBeforeBands =
+            TSpectrum::TTimeBaseBeforeBands{settings.rSampleFrequency(), settings.lRecordLength()};
     switch (k) {
     case 0:
         settings.SetatSpectrumHorAxisType(atLinear);
@@ -443,6 +451,14 @@ void SpectrumHorAxisTypeClickHandler(TObject* Sender) {
     default:
         break;
     }
+    if (k >= 0 && !bands && hadBands && sp->TimeBaseBeforeBands) {
+        settings.SetrSampleFrequency(sp->TimeBaseBeforeBands->SampleFrequency);
+        settings.SetlRecordLength(sp->TimeBaseBeforeBands->RecordLength);
+        sp->TimeBaseBeforeBands.reset();
+    }
+    // The spectrum transforms the whole record, as its record length list
+    // sets it: the length keys step from there.
+    if (k >= 0) settings.SetlPostSamples(settings.lRecordLength());
     if (settings.amAcquisitionMode() == amHold) sp->ProcessNewMeasurement();
 }
 

@@ -25,7 +25,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,10 +123,6 @@ void TSpectrum::ProcessNewMeasurement() {
     if (TSweepSettings* sweep = GeneratorSweepSetting(ProgramFunctionGenerator());
         sweep && sweep->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
-    // Where the pointer is, for the hint bar; read when first needed: asking
-    // the window system is a round trip to the display server, and most
-    // records do not need it.
-    std::optional<TPoint> pointer;
     const int n = ChannelCount();
     const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
     // The spectra, from a record long enough for a transform.
@@ -135,22 +130,24 @@ void TSpectrum::ProcessNewMeasurement() {
     if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
         FillSpectrumInput();
         ComputeSpectra(mask);
-        // The overflow LED and hint per channel; else the hint under the pointer.
-        for (int ch = 1; ch <= n; ++ch) {
-            if (!s->bSourceActive()[ch]) continue;
-            const bool over = d && d->ChannelOverflow[ch];
-            if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(over);
-            if (over) {
-                HintBar->SetCaption(" " + ReplaceChannelMark(OverloadText(ch), ch));
-            } else if (Active()) {
-                const TRect r = BoundsRect();
-                if (!pointer) pointer = GetCursorPos();
-                if (pointer->X > r.Left && pointer->X < r.Right && pointer->Y > r.Top &&
-                    pointer->Y < r.Bottom)
-                    WriteHintBar(HintBar, " " + Application.Hint());
-            } else {
-                WriteHintBar(HintBar, "");
-            }
+        // The overflow LED and hint of the first overloaded channel; else the
+        // hint under the pointer, and an empty bar once the pointer is
+        // elsewhere, so that no overload hint outlasts its overload.
+        int overloaded = 0;
+        for (int ch = 1; ch <= n && !overloaded; ++ch)
+            if (s->bSourceActive()[ch] && d && d->ChannelOverflow[ch]) overloaded = ch;
+        if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(overloaded != 0);
+        if (overloaded) {
+            WriteHintBar(HintBar, " " + ReplaceChannelMark(OverloadText(overloaded), overloaded));
+        } else if (Active()) {
+            // Asking for the pointer is a round trip to the display server:
+            // only an active window without an overload needs it.
+            const TRect r = BoundsRect();
+            const TPoint p = GetCursorPos();
+            const bool inside = p.X > r.Left && p.X < r.Right && p.Y > r.Top && p.Y < r.Bottom;
+            WriteHintBar(HintBar, inside ? " " + Application.Hint() : "");
+        } else {
+            WriteHintBar(HintBar, "");
         }
         // The averaging count in the read-out bar.
         const bool averaging = AveragingButton->Down();
@@ -200,21 +197,15 @@ void TSpectrum::DrawSpectra() {
     // References waiting to be scaled.
     for (int k = 1; k <= 4; ++k)
         if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
-    // The channels' traces.
-    for (int ch = 1; ch <= n; ++ch) {
+    // The picture drawn whole: channels, then the shown references, each in
+    // its own colour.
+    for (int ch = 1; ch <= n; ++ch)
         graph->TraceVisible[ch] = s->bSourceActive()[ch];
-        if (graph->TraceVisible[ch]) graph->DrawTrace(ch);
-    }
-    // The references, each drawn once after it was scaled.
     for (int k = 1; k <= 4; ++k) {
-        if (s->bSourceActive()[4 + k] && RefSpectrumPending[k]) {
-            graph->TraceVisible[4 + k] = true;
-            graph->DrawTrace(4 + k);
-            RefSpectrumPending[k] = false;
-        } else {
-            graph->TraceVisible[4 + k] = false;
-        }
+        graph->TraceVisible[4 + k] = s->bSourceActive()[4 + k];
+        if (graph->TraceVisible[4 + k]) RefSpectrumPending[k] = false;
     }
+    graph->Redraw();
 }
 
 void TSpectrum::ScaleTrace(int source) {

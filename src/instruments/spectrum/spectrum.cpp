@@ -340,6 +340,8 @@ void TSpectrum::FormCreate(TObject*) {
     bMenusBuilt = false;
     bFirstActivation = true;
     Display->GraphDisplay->SetbShowRiseTime(false);
+    // Spectra and references lie on one another: each keeps its colour.
+    Display->GraphDisplay->bCopyTraces = true;
     // The channels' buttons and labels, with their tags.
     for (int ch = 1; ch <= n; ++ch) {
         UnitLabels[ch]->Font()->SetSize(ScaledFontSizes[8]);

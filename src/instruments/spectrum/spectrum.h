@@ -211,6 +211,13 @@ public:
     TBoundedArray<TSpeedButton*, 1, 4> RefButtons{};
     // Which reference traces the window shows.
     TBoundedArray<bool, 1, 4> bReferenceShown{};
+    // The sample frequency and record length the user had before the octave
+    // axes set their own; leaving those axes gives them back.
+    struct TTimeBaseBeforeBands {
+        Extended SampleFrequency = 0;
+        int32_t RecordLength = 0;
+    };
+    std::optional<TTimeBaseBeforeBands> TimeBaseBeforeBands;
     // Lowest and highest frequency on display (Hz).
     Extended DisplayLoFreq = 0;
     Extended DisplayHiFreq = 0;

@@ -54,6 +54,34 @@ TEST_F(SpectrumCommands, AxisTypes) {
     EXPECT_EQ(Recomputed(), 0);
 }
 
+TEST_F(SpectrumCommands, LeavingTheOctaveAxesGivesBackTheUsersTimeBase) {
+    // From either band axis, over the other, back to a linear or logarithmic
+    // axis: the sample frequency and length the user had, and the whole
+    // record transformed, so the length keys step from it.
+    const struct {
+        std::vector<int> Items;
+        TSpectrumAxisType Want;
+    } paths[] = {{{3, 0}, atLinear}, {{2, 3, 1}, atLogarithmic}, {{3, 2, 0}, atLinear}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.Items.size());
+        S().SetatSpectrumHorAxisType(atLinear);
+        S().SetrSampleFrequency(100e3);
+        S().SetlRecordLength(2048);
+        S().SetlPostSamples(2048);
+        for (int item : p.Items) {
+            SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, item}));
+            EXPECT_EQ(S().lPostSamples(), S().lRecordLength()) << item;
+        }
+        EXPECT_EQ(S().atSpectrumHorAxisType(), p.Want);
+        EXPECT_EQ(S().rSampleFrequency(), 100e3);
+        EXPECT_EQ(S().lRecordLength(), 2048);
+    }
+    // A linear axis chosen again keeps what the user set since.
+    S().SetrSampleFrequency(20e3);
+    SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 0}));
+    EXPECT_EQ(S().rSampleFrequency(), 20e3);
+}
+
 TEST_F(SpectrumCommands, HoldRecomputesOnceWhateverTheSender) {
     S().SetamAcquisitionMode(amHold);
     SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 1}));

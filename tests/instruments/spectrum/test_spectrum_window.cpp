@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace kardeno::test {
 namespace {
@@ -367,12 +369,14 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
     Driver->ChannelOverflow[1] = true;
     Driver->ChannelOverflow[2] = false;
     w->ProcessNewMeasurement();
-    // The last visible channel decides.
-    EXPECT_FALSE(w->ReadoutBar->TriggerLed->bLedOn());
+    // Any visible channel's overload lights the LED; the first one names it.
+    EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
+    EXPECT_EQ(w->HintBar->Caption(), " a5627"); // in the largest range, as started
+    Driver->ChannelOverflow[1] = false;
     Driver->ChannelOverflow[2] = true;
     w->ProcessNewMeasurement();
     EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
-    EXPECT_EQ(w->HintBar->Caption(), " a5627"); // in the largest range, as started
+    EXPECT_EQ(w->HintBar->Caption(), " a5627");
     // The hint advises a larger range only where one can be chosen: the
     // automatic range moves up by itself, and above the largest there is
     // none.
@@ -394,6 +398,33 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
         EXPECT_EQ(w->HintBar->Caption(), a.Hint) << a.Auto << " " << static_cast<double>(a.Range);
     }
     S().SetAutoRanging(2, false);
+    // Once the range holds the signal the hint goes, whether the window is
+    // active or not and wherever the pointer is; an active window under the
+    // pointer shows the pointer's hint instead.
+    w->Show();
+    const TRect r = w->BoundsRect();
+    const struct {
+        bool Active;
+        TPoint Pointer;
+        const char* Hint;
+    } cleared[] = {{false, TPoint(r.Left + 5, r.Top + 5), ""},
+                   {true, TPoint(r.Right + 50, r.Bottom + 50), ""},
+                   {true, TPoint(r.Left + 5, r.Top + 5), " pointer hint"}};
+    for (const auto& c : cleared) {
+        Driver->ChannelOverflow[2] = true;
+        w->SetActive(c.Active);
+        ASSERT_EQ(w->Active(), c.Active);
+        SetCursorPos(c.Pointer.X, c.Pointer.Y);
+        Application.SetHint("pointer hint");
+        w->ProcessNewMeasurement();
+        EXPECT_TRUE(w->ReadoutBar->TriggerLed->bLedOn());
+        EXPECT_EQ(w->HintBar->Caption(), " a5627");
+        Driver->ChannelOverflow[2] = false;
+        w->ProcessNewMeasurement();
+        EXPECT_FALSE(w->ReadoutBar->TriggerLed->bLedOn());
+        EXPECT_EQ(w->HintBar->Caption(), c.Hint) << c.Active;
+    }
+    w->SetActive(false);
     // Without averaging both numbers read 1.
     EXPECT_EQ(w->ReadoutBar->GetText(3), "a173831a174941");
     Services->nSpectrumAveragingIndex = 3;
@@ -401,6 +432,60 @@ TEST_F(SpectrumWindow, OverflowLedAndAveragingReadOut) {
     w->ProcessNewMeasurement();
     EXPECT_EQ(w->ReadoutBar->GetText(3),
               "a17383" + std::to_string(S().nCurrFFTAvgNumber()) + "a1749416");
+}
+
+TEST_F(SpectrumWindow, EachTraceKeepsItsColourWhateverElseIsShown) {
+    As().SetclChColor(1, clLime);
+    As().SetclChColor(2, clRed);
+    As().SetclRefColor(5, clAqua);
+    As().SetclRefColor(6, clFuchsia);
+    TRecordingSpectrumWindow* w = Make(2);
+    S().SetmMeasureMode(mCh12);
+    Refresh();
+    w->Show();
+    FFTLength = 512;
+    SpectrumBins = 256;
+    // Channel 1 a sine on bin 8, channel 2 silent: the traces share the
+    // columns away from the peak.
+    ASSERT_NE(Driver->ChannelData[1], nullptr);
+    ASSERT_NE(Driver->ChannelData[2], nullptr);
+    for (int i = 0; i < kChannelBufferWords; ++i) {
+        Driver->ChannelData[1][i] =
+            static_cast<uint16_t>(32768 + 20000 * std::sin(2 * 3.14159265358979 * 8 * i / 512));
+        Driver->ChannelData[2][i] = 32768;
+    }
+    w->ProcessNewMeasurement();
+    TGraphDisplay* graph = w->Display->GraphDisplay;
+    // The references: the channels' traces copied, raised so that each shows.
+    for (int ref = 1; ref <= 2; ++ref) {
+        graph->TraceData[4 + ref] = graph->TraceData[ref];
+        for (int32_t& v : graph->TraceData[4 + ref].Items)
+            if (v != NoTraceColumn) v -= 6 * ref;
+    }
+    const TColor background = ColorToRGB(As().clBackGroundColor());
+    const TColor grid = ColorToRGB(As().clGridColor());
+    const struct {
+        TReferenceMode Mode;
+        bool Ref1, Ref2;
+        std::set<TColor> Colours;
+    } cases[] = {{rmRef12, true, true, {clLime, clRed, clAqua, clFuchsia}},
+                 {rmRef1, true, false, {clLime, clRed, clAqua}},
+                 {rmNone, false, false, {clLime, clRed}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        S().SetrmReferenceMode(c.Mode);
+        S().bSourceActive()[5] = c.Ref1;
+        S().bSourceActive()[6] = c.Ref2;
+        w->ProcessNewMeasurement();
+        std::set<TColor> seen;
+        TCanvas* canvas = graph->Canvas();
+        for (int x = 1; x < graph->Width() - 1; ++x)
+            for (int y = 1; y < graph->Height() - 1; ++y)
+                if (const TColor p = canvas->Pixels(x, y); p != background && p != grid)
+                    seen.insert(p);
+        // Every trace in its own colour and no colour of traces mixed.
+        EXPECT_EQ(seen, c.Colours);
+    }
 }
 
 // ------------------------------------------------------------ simple mode
