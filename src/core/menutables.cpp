@@ -235,9 +235,15 @@ int CountSignalPeriods(std::span<const uint16_t> record, const TSettings& settin
         if (band > 0xFFFF) band = sampleBits == 8 ? 0xFF00 : 0xFFFF;
     }
     level = std::clamp<int64_t>(level, 0, 0xFFFF);
-    const int64_t start = std::max<int64_t>(settings.lPreSamples(), 0);
-    const int64_t end =
-        std::min<int64_t>(settings.lRecordLength(), static_cast<int64_t>(record.size()));
+    // Over the samples the record holds, wherever the trigger point stands
+    // (a record at 100 % pre-trigger has none after it); the positions the
+    // instrument left without a sample at either end are not searched.
+    int64_t start = 0;
+    int64_t end = std::min<int64_t>(settings.lRecordLength(), static_cast<int64_t>(record.size()));
+    while (start < end && record[start] == kNoSample)
+        ++start;
+    while (end > start && record[end - 1] == kNoSample)
+        --end;
     const bool rising = kind == tkRising;
     int64_t first = FindCrossing(record, start, end, rising, static_cast<uint32_t>(level),
                                  static_cast<uint32_t>(band));
@@ -246,7 +252,8 @@ int CountSignalPeriods(std::span<const uint16_t> record, const TSettings& settin
                                   static_cast<uint32_t>(band));
     if (second < 0) return 1;
     if (second == first) return 0;
-    return std::max<int>(0, static_cast<int>(settings.lPostSamples() / (second - first)));
+    // The periods a whole record shows.
+    return std::max<int>(0, static_cast<int>(settings.lRecordLength() / (second - first)));
 }
 
 } // namespace kardeno

@@ -53,10 +53,12 @@ int FillMenuContents(TMenuTables& tables, const TDriverCapabilities& driver,
 void NextRange(const TMenuTables& tables, TSettings& settings, int ch, int sensitivityItemCount);
 void PreviousRange(const TMenuTables& tables, TSettings& settings, int ch);
 
-// Whole periods of channel ch's signal after the trigger point: the
-// post-trigger length divided by the distance of the first two crossings of
-// the trigger level in the trigger direction, with the hysteresis as arming
-// band. sampleBits is the converter width (8 or 16; others give 0).
+// Whole periods of channel ch's signal a record shows: the record length
+// divided by the distance of the first two crossings of the trigger level in
+// the trigger direction, with the hysteresis as arming band, searched over
+// the samples the record holds (from its first position that holds one,
+// wherever the trigger point stands). sampleBits is the converter width (8
+// or 16; others give 0).
 int CountSignalPeriods(std::span<const uint16_t> record, const TSettings& settings, int ch,
                        int sampleBits);
 

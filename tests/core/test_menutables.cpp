@@ -1,6 +1,7 @@
 // The menu value lists, range stepping and the period count.
 #include "core/menutables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -199,4 +200,28 @@ TEST(MenuTables, CountSignalPeriods) {
     f.settings.SetTrigLevelRaw(1, 32768);
     f.settings.SetTrigHystRaw(1, 2000);
     EXPECT_EQ(CountSignalPeriods(sine16, f.settings, 1, 16), 20);
+}
+
+// The count runs over the samples the record holds, wherever the trigger
+// point stands: a record at 100 % pre-trigger has no sample after it, and
+// positions left without a sample at either end are passed over.
+TEST(MenuTables, CountSignalPeriodsWhereverTheTriggerStands) {
+    Fixture f;
+    f.settings.SetMaxRawValue(8);
+    f.settings.SetTrigLevelRaw(1, 128);
+    f.settings.SetTrigHystRaw(1, 10);
+    f.settings.SettkTriggerKind(tkRising);
+    // A 100-sample period from position 300 to 899, no sample around it.
+    std::vector<uint16_t> record(1000, kNoSample);
+    for (size_t i = 300; i < 900; ++i)
+        record[i] = static_cast<uint16_t>(
+            std::lround(32768 + 16384 * std::sin(2 * M_PI * (static_cast<double>(i) + 10) / 100)));
+    for (int32_t post : {1000, 500, 0}) {
+        f.settings.SetlPostSamples(post);
+        ASSERT_EQ(f.settings.lPreSamples(), 1000 - post);
+        EXPECT_EQ(CountSignalPeriods(record, f.settings, 1, 8), 10) << post;
+    }
+    // One rising crossing among the samples: a single period.
+    std::fill(record.begin() + 420, record.end(), kNoSample);
+    EXPECT_EQ(CountSignalPeriods(record, f.settings, 1, 8), 1);
 }

@@ -103,5 +103,37 @@ TEST_P(ScopePreTrigger, MenuValuesAreSetExactlyAtEverySensitivity) {
         }
 }
 
+// Pre-trigger 0 %, 50 % or 100 % from the menu, then Auto setup: it ends on
+// a sample frequency whose record shows 2 to 10 periods of the 1 kHz sine.
+TEST_P(ScopePreTrigger, AutoSetupShowsAFewPeriodsWhereverTheTriggerStands) {
+    OpenScope();
+    TSettings& live = *Main->Setting;
+    Click({smMeasure, 0});
+    ASSERT_EQ(live.mMeasureMode(), mCh1);
+    for (int item : {0, 2, 4}) {
+        SCOPED_TRACE("pre-trigger item " + std::to_string(item));
+        Click({smTimebase, 2, item});
+        ASSERT_EQ(live.rPreTrigValue(), 25 * item);
+        live.SetrSampleFrequency(item == 2 ? 1e6L : 25000); // far from the end
+        Application.ProcessMessages();
+        Measure(500);
+        Scope->AutoSetupButton->Click();
+        Application.ProcessMessages();
+        ASSERT_TRUE(Scope->AutoSetup.bAutoSetupActive);
+        // Hang guard: ten minutes of the program's clock.
+        for (int ms = 0; ms < 600000 && Scope->AutoSetup.bAutoSetupActive; ms += 100)
+            Measure(100);
+        EXPECT_FALSE(Scope->AutoSetup.bAutoSetupActive);
+        const Extended periods = Extended(live.lRecordLength()) * 1000 / live.rSampleFrequency();
+        // The frequency table's steps are not exact in binary.
+        EXPECT_GE(periods, 2 - 1e-6) << live.rSampleFrequency() << " Hz";
+        EXPECT_LE(periods, 10 + 1e-6) << live.rSampleFrequency() << " Hz";
+        // The set-up gives the trigger point back where the user put it.
+        EXPECT_EQ(live.ptPreTrigKind(), ptPercentage);
+        EXPECT_EQ(live.rPreTrigValue(), 25 * item);
+        EXPECT_EQ(live.lPreSamples(), live.lRecordLength() * item / 4);
+    }
+}
+
 } // namespace
 } // namespace kardeno::test

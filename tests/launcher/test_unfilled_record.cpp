@@ -227,8 +227,14 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     Scope->DrawMeasurement();
     Application.ProcessMessages();
     const int32_t off = live.lHorOffset();
+    // A run of the no-sample code at the record's end counts as unmeasured,
+    // also where the sine's last sample happens to stand at mid-scale.
+    int32_t last = off + graph->nXYPoints;
+    while (last > unfilled &&
+           (IsNoSample(hw.ChannelData[1][last]) || IsNoSample(hw.ChannelData[2][last])))
+        --last;
     for (int32_t i = 1; i <= graph->nXYPoints; ++i) {
-        const bool sample = off + i >= unfilled;
+        const bool sample = off + i >= unfilled && off + i <= last;
         ASSERT_EQ(graph->TraceData[1][i] != NoTraceColumn, sample) << i;
     }
     // The XY page: channel 2, a square, never passes the centre row, where

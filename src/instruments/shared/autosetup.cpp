@@ -1,6 +1,7 @@
 #include "instruments/shared/autosetup.h"
 
 #include "core/langdef.h"
+#include "core/settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,6 +58,25 @@ int AutoSetupPeriodChannel(TTrigSource source, TMeasureMode mode) {
     default:
         return 1;
     }
+}
+
+void SaveAutoSetupPreTrigger(TAutoSetupState& a, TSettings& s) {
+    a.bPreTrigSaved = false;
+    if (s.lPreSamples() * 2 <= s.lRecordLength()) return;
+    a.bPreTrigSaved = true;
+    a.SavedPreTrigKind = s.ptPreTrigKind();
+    a.rSavedPreTrigValue = s.rPreTrigValue();
+    s.SetptPreTrigKind(ptPercentage);
+    s.SetrPreTrigValue(0);
+}
+
+void RestoreAutoSetupPreTrigger(TAutoSetupState& a, TSettings& s) {
+    if (!a.bPreTrigSaved) return;
+    a.bPreTrigSaved = false;
+    // A position the user picked meanwhile stays.
+    if (s.ptPreTrigKind() != ptPercentage || s.rPreTrigValue() != 0) return;
+    s.SetptPreTrigKind(a.SavedPreTrigKind);
+    s.SetrPreTrigValue(a.rSavedPreTrigValue);
 }
 
 uint16_t AutoSetupTimebaseKey(int periods) {

@@ -16,6 +16,7 @@
 namespace kardeno {
 
 class TLanguageTexts;
+class TSettings;
 
 // A value at the last two records.
 struct TAutoSetupTrack {
@@ -29,6 +30,11 @@ struct TAutoSetupState {
     bool bAutoSetupActive = false;
     bool bAutoSetupStepping = false;
     Extended rSavedTrigTimeOut = 0;
+    // The pre-trigger position the set-up gives back at its end: it steps
+    // the time base on records that hold samples after their trigger.
+    bool bPreTrigSaved = false;
+    TPreTrigKind SavedPreTrigKind = ptPercentage;
+    Extended rSavedPreTrigValue = 0;
     TBoundedArray<TAutoSetupTrack, 1, 4> AutoSetupRange{};
     TAutoSetupTrack AutoSetupSampleFreq{};
 };
@@ -54,6 +60,14 @@ bool AutomaticValueMoves(Extended present, Extended value);
 
 // The channel whose periods step B counts (0: none).
 int AutoSetupPeriodChannel(TTrigSource source, TMeasureMode mode);
+
+// The set-up's start keeps the pre-trigger position and, where the
+// instrument would take the trigger before it has filled the part before
+// it (more than half the record before the trigger), measures with the
+// trigger at the record's start; its end (every way) gives the position
+// back unless the user picked another one meanwhile.
+void SaveAutoSetupPreTrigger(TAutoSetupState& a, TSettings& s);
+void RestoreAutoSetupPreTrigger(TAutoSetupState& a, TSettings& s);
 
 // Step E's key for a period count: F3 below 2, F4 above 5, else 0 (none).
 uint16_t AutoSetupTimebaseKey(int periods);

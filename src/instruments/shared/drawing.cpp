@@ -497,6 +497,7 @@ void TScopeDrawing::EndAutoSetupWhenSettled() const {
     s.SetTrigLevelKind(1, 0);
     s.SetTrigLevelKind(2, 0);
     s.SetrTrigTimeOut(a->rSavedTrigTimeOut);
+    RestoreAutoSetupPreTrigger(*a, s);
 }
 
 // ------------------------------------------------------------ the call

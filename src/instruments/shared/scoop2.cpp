@@ -585,6 +585,7 @@ void ToggleAutoSetup(const TScoop2Context& c) {
         a.bAutoSetupStepping = true;
         a.bAutoSetupActive = true;
         a.rSavedTrigTimeOut = s.rTrigTimeOut();
+        SaveAutoSetupPreTrigger(a, s);
         s.SetamAcquisitionMode(amContinuous);
         s.SetTrigLevel(1, 0.0);
         s.SetTrigLevel(2, 0.0);
@@ -615,6 +616,7 @@ void ToggleAutoSetup(const TScoop2Context& c) {
         }
     } else {
         s.SetrTrigTimeOut(a.rSavedTrigTimeOut);
+        RestoreAutoSetupPreTrigger(a, s);
         a.bAutoSetupStepping = false;
         a.bAutoSetupActive = false;
         s.SetTrigLevelKind(1, 0);

@@ -564,3 +564,37 @@ TEST_F(ScopeAutoSetup, StartAndStop) {
     EXPECT_FALSE(Auto.bAutoSetupStepping);
     EXPECT_TRUE(Calls.empty()) << "the button toggles by itself";
 }
+
+// More than half the record before the trigger: the set-up measures with the
+// trigger at the record's start and its stop gives the position back; up to
+// half it measures where the user put it.
+TEST_F(ScopeAutoSetup, PreTriggerPastHalfIsGivenBack) {
+    S().SetmMeasureMode(mCh1);
+    const struct {
+        TPreTrigKind kind;
+        Extended value, during;
+    } cases[] = {{ptPercentage, 100, 0},
+                 {ptPercentage, 75, 0},
+                 {ptPercentage, 50, 50},
+                 {ptSamples, Extended(S().lRecordLength()), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " value " << c.value);
+        Auto = {};
+        S().SetptPreTrigKind(c.kind);
+        S().SetrPreTrigValue(c.value);
+        const int32_t pre = S().lPreSamples();
+        ToggleAutoSetup(C);
+        EXPECT_EQ(S().rPreTrigValue(), c.during);
+        EXPECT_LE(S().lPreSamples() * 2, S().lRecordLength());
+        ToggleAutoSetup(C);
+        EXPECT_EQ(S().ptPreTrigKind(), c.kind);
+        EXPECT_EQ(S().rPreTrigValue(), c.value);
+        EXPECT_EQ(S().lPreSamples(), pre);
+    }
+    // A position picked while it runs stays.
+    ToggleAutoSetup(C);
+    S().SetrPreTrigValue(50);
+    ToggleAutoSetup(C);
+    EXPECT_EQ(S().ptPreTrigKind(), ptPercentage);
+    EXPECT_EQ(S().rPreTrigValue(), 50);
+}
