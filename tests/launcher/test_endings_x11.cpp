@@ -37,6 +37,7 @@ using kardeno::test::BuiltProgram;
 using kardeno::test::CopyProgramWithoutIni;
 using kardeno::test::ShellOutput;
 using kardeno::test::SpawnProcess;
+using kardeno::test::SpawnXvfb;
 using kardeno::test::ToolOnPath;
 
 // Every wait below is for an event; its limit only guards against a hang

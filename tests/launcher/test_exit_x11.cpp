@@ -32,6 +32,7 @@ using kardeno::test::BuiltProgram;
 using kardeno::test::CopyProgramWithoutIni;
 using kardeno::test::ShellOutput;
 using kardeno::test::SpawnProcess;
+using kardeno::test::SpawnXvfb;
 using kardeno::test::ToolOnPath;
 
 // The program beside the test programs: build/tests/.. /bin/kardeno.

@@ -627,7 +627,10 @@ TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
             EXPECT_TRUE(printed(Main->Texts->AppTextAt(4810) + length)) << length;
             EXPECT_TRUE(printed(file.FirstLabel));
             EXPECT_TRUE(printed(file.LastLabel));
-            // Saved from here, the record opens as it was.
+            // Saved from here (over nothing, so that no question comes),
+            // the record opens as it was.
+            for (const char* ext : {".dat", ".geg", ".ref"})
+                std::filesystem::remove(TempDir + "/again" + ext);
             SaveRecord(TempDir + "/again.dat");
             OpenRecord(TempDir + "/again.dat");
             EXPECT_EQ(Trans->ReadoutBar->GetText(0), file.Interval);

@@ -392,7 +392,7 @@ TEST_P(StoppedRecord, KeepsItsLengthEverywhere) {
     for (const TFileType layout : {ftBinary, ftASCII}) {
         SCOPED_TRACE(layout == ftBinary ? "binary" : "text");
         Main->asApplicationSetting->SetftDataFileType(layout);
-        const std::string file = TempDir + (layout == ftBinary ? "/stopped.dat" : "/stopped.txt");
+        const std::string file = TempDir + (layout == ftBinary ? "/stopped.dat" : "/stopped-text.dat");
         Dialogs.AnswerFile(file);
         MenuItemAt(Trans->MainMenu->Items(), {0, 5})->Click();
         Application.ProcessMessages();

@@ -149,7 +149,7 @@ TEST_F(VoltmeterUnderWindowManager, DialogsLeaveTheLauncherInPlaceAndTheKeysWith
     ASSERT_NE(place.find("IsViewable"), std::string::npos) << place;
 
     auto* bar = VoltMeter->MainMenu->Items();
-    const std::string log = TempDir + "/volt.dat";
+    const std::string log = TempDir + "/volt.log";
     struct Step {
         const char* Name;
         std::function<void()> Run;

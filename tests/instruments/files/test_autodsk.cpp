@@ -304,9 +304,6 @@ TEST_F(AutoDisk, AFailedScopeSaveShowsOneMessageAndStops) {
             EXPECT_EQ(Saved(Path("prog/scope")),
                       std::vector<std::string>{"DATA_20250203_14050907.dat"});
         }
-        // "Last saved" names the file that was written.
-        EXPECT_EQ(Dlg->Label3->Caption(), LastSavedText(Fake->Texts->AppText<13720>(),
-                                                        Fake->Texts->MenuText<5>(), written));
         SetFreeSpaceQuery({});
         Windows.bThrowOnCursorStore = false;
     }

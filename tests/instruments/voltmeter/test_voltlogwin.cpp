@@ -541,7 +541,7 @@ TEST_F(VoltLog, AFailedLineInsideTheLogPressesStop) {
 // second time.
 TEST_F(VoltLog, AFullDiskIsOneMessageAndTheLinesStayWhole) {
     // Room for the header and three and a half lines of a log like it.
-    const std::string probe = TempDir + "probe.dat";
+    const std::string probe = TempDir + "probe.log";
     RunDiskLog(probe, nullptr);
     const std::string header = ReadAll(probe);
     const size_t lineBytes = DataLines(probe).at(0).size() + 2;
