@@ -299,7 +299,7 @@ protected:
             // Acquisition > Write data > To disk, then the log's file.
             Keys(Window("Voltmeter"), "alt+a Down Right Return");
             ASSERT_TRUE(WaitFor([&] { return !Window("Save").empty(); })) << "no file dialog";
-            Type((Run / "log.txt").string());
+            Type((Run / "log").string());
             X("xdotool key Return");
             ASSERT_TRUE(WaitFor([&] { return !Window("Voltmeter data").empty(); }))
                 << "the log did not start";
@@ -337,7 +337,7 @@ protected:
         ExpectNoCrashLog();
         ExpectIniWhole();
         if (open == TOpen::VoltmeterLog) {
-            const std::string log = FileText(Run / "log.txt");
+            const std::string log = FileText(Run / "log.log");
             EXPECT_TRUE(!log.empty() && log.back() == '\n') << "the log's lines are not whole";
         }
         Stop(WindowManager, SIGTERM);

@@ -5,6 +5,8 @@
 // 1, without a crash-log entry, having written its program ini file, and
 // must do so every time. SIGTERM ends it as Exit does, also while a box is
 // open or a record runs.
+#include "core/settings.h"
+#include "platform/inifiles.h"
 #include "platform/support_process.h"
 
 #include <gtest/gtest.h>
@@ -302,10 +304,17 @@ TEST_F(ProgramWithoutDisplay, SigtermDuringARecordEndsTheProgramWithoutAQuestion
     fs::create_directories(config / "kardeno");
     fs::create_directories(data);
     {
-        std::ofstream set(Dir / "record.set");
-        set << "[Common]\n[Mode]\n[Trigger]\n[Horizontal]\nRecordLength=60000\n"
-            << "[Transient Recorder]\nSampling time=0.01\nAutoStart=1\nAutoDiskName=REC_\n"
-            << "AutoDiskDir=" << data.string() << "\n";
+        // A whole settings file (one lacking keys is refused), with the
+        // record's keys.
+        const std::string setFile = (Dir / "record.set").string();
+        ASSERT_TRUE(kardeno::TSettings().WriteSettingsFile(setFile));
+        kardeno::TMemIniFile set(setFile);
+        set.WriteString("Horizontal", "RecordLength", "60000");
+        set.WriteString("Transient Recorder", "Sampling time", "0.01");
+        set.WriteString("Transient Recorder", "AutoStart", "1");
+        set.WriteString("Transient Recorder", "AutoDiskName", "REC_");
+        set.WriteString("Transient Recorder", "AutoDiskDir", data.string());
+        set.UpdateFile();
         std::ofstream ini(config / "kardeno" / "Velmor.ini");
         ini << "[Hardware]\nSimulator=On\n"
             << "[MainWindow]\nLeft=0\nTop=0\nStayOnTop=Off\n"
@@ -415,6 +424,19 @@ TEST_F(ProgramWithoutDisplay, AVoltmeterLogEndsWithItsSettingsFilesHoweverItEnds
             ShellOutput(xdo + "mousemove --window " + box + " " +
                         std::to_string(value("WIDTH") / 2) + " " +
                         std::to_string(value("HEIGHT") - 18) + " click 1");
+            // Its question before it ends the log: Stop (before Cancel, which
+            // has the focus) answers it.
+            const auto askEnd = std::chrono::steady_clock::now() + kHangGuard;
+            std::string question;
+            while (question.empty() && std::chrono::steady_clock::now() < askEnd) {
+                std::istringstream ids(Windows(pid + " --name '^Voltmeter data$'"));
+                for (std::string id; std::getline(ids, id);)
+                    if (!id.empty() && id != box) question = id;
+                if (question.empty()) std::this_thread::sleep_for(100ms);
+            }
+            ASSERT_FALSE(question.empty()) << "Stop asked nothing (hang guard of 3 minutes)";
+            ShellOutput(xdo + "windowfocus --sync " + question +
+                        " key --delay 50 shift+Tab Return");
             const auto boxEnd = std::chrono::steady_clock::now() + kHangGuard;
             while (!Windows(pid + " --name '^Voltmeter data$'").empty() &&
                    std::chrono::steady_clock::now() < boxEnd)
