@@ -350,7 +350,7 @@ protected:
         TabOnce(form, start, reached, name);
         Script.Add(
             "", [] { return true; }, name + ": every control reached",
-            [=, this] {
+            [=] {
                 std::vector<TWinControl*> stops;
                 for (TWinControl* c = form->FindNextControl(nullptr, true, true, false); c;) {
                     if (std::find(stops.begin(), stops.end(), c) != stops.end()) break;
