@@ -7,6 +7,7 @@
 // dialog opened by letters shows the focus on each of its controls in turn
 // as Tab goes round them, and Escape closes it; the window closes by the
 // window manager's key (Alt+F4).
+#include "platform/controls_qt.h"
 #include "platform/support_controls.h"
 #include "platform/support_process.h"
 #include "program_fixture.h"
@@ -369,7 +370,9 @@ protected:
                 }
             });
         Script.Add(
-            "Escape", [form] { return !form->Visible(); }, name + " closes by Escape");
+            "Escape",
+            // A dialog may be freed as it closes.
+            [form] { return !detail::ControlAlive(form) || !form->Visible(); }, name + " closes by Escape");
     }
     void TabOnce(TForm* form, TWinControl* start,
                  std::shared_ptr<std::vector<TWinControl*>> reached, const std::string& name) {
