@@ -153,15 +153,15 @@ private:
 TMenuItem* FindMenuItem(HMENU handle);
 
 // The captions of one menu's items as the menu shows them, each with at most
-// one mnemonic ("&" before a letter or digit) and no two with the same one
+// one mnemonic ("&" before a character typed) and no two with the same one
 // (case-blind). A caption keeps its own mnemonic unless a caption before it
 // has the same; the others get a character of their own text before any
 // character 8: the start of a word where one is free (the first word's before
 // the others', and every caption's before any caption takes a letter inside
-// a word), else any letter or digit, chosen so that as many captions as
-// possible get one. A caption's "&" before anything but a letter or digit is
-// taken out ("&&" stays a plain "&"). Empty captions and lines ("-") are left
-// as they are and take nothing.
+// a word), else any letter or digit, else a sign ("/"), chosen so that as
+// many captions as possible get one. A caption's "&" before a space or
+// nothing is taken out ("&&" stays a plain "&"). Empty captions and lines
+// ("-") are left as they are and take nothing.
 std::vector<std::string> CaptionsWithMnemonics(const std::vector<std::string>& captions);
 // The mnemonic of a caption as shown, folded to lower case (UTF-8); empty
 // without one.

@@ -56,11 +56,17 @@ struct TMnemonicText {
     int Own = -1;           // the character its own mark stands before
     std::vector<int> Picks; // positions a mark may go, best first, one per character
     size_t Starts = 0;      // the first Starts picks start words
+    size_t Letters = 0;     // the first Letters picks are letters or digits, the rest signs
     bool Skip = false;      // a line or an empty caption
 };
 
 QString FoldedChar(QChar c) {
     return QString(c).toCaseFolded();
+}
+
+// A character a mark may stand before: one that is typed, not a space.
+bool MarkableChar(QChar c) {
+    return c.isPrint() && !c.isSpace() && c != QChar('&');
 }
 
 TMnemonicText ReadMnemonicText(const std::string& caption) {
@@ -72,8 +78,8 @@ TMnemonicText ReadMnemonicText(const std::string& caption) {
     const QString q = ToQString(caption);
     qsizetype head = q.indexOf(QChar(8));
     if (head < 0) head = q.size();
-    // Marks read as Qt reads them: "&&" a plain "&", "&" before a letter or
-    // digit a mnemonic (the first only), any other "&" taken out.
+    // Marks read as Qt reads them: "&&" a plain "&", "&" before a typed
+    // character a mnemonic (the first only), any other "&" taken out.
     for (qsizetype i = 0; i < q.size(); ++i) {
         const QChar c = q[i];
         if (c != QChar('&') || i >= head) {
@@ -85,26 +91,30 @@ TMnemonicText ReadMnemonicText(const std::string& caption) {
             ++i;
             continue;
         }
-        if (i + 1 < head && q[i + 1].isLetterOrNumber() && t.Own < 0)
+        if (i + 1 < head && MarkableChar(q[i + 1]) && t.Own < 0)
             t.Own = static_cast<int>(t.Plain.size());
     }
     const qsizetype plainHead =
         t.Plain.indexOf(QChar(8)) < 0 ? t.Plain.size() : t.Plain.indexOf(QChar(8));
     // Where a mark may go: the starts of words (the first word's first), then
-    // every other letter or digit; a character only once.
-    std::vector<int> starts, others;
+    // every other letter or digit, then the signs ("*", "/"); a character
+    // only once.
+    std::vector<int> starts, others, signs;
     for (qsizetype i = 0; i < plainHead; ++i) {
         const QChar c = t.Plain[i];
         if (c == QChar('&')) {
             ++i; // "&&"
             continue;
         }
-        if (!c.isLetterOrNumber()) continue;
+        if (!c.isLetterOrNumber()) {
+            if (MarkableChar(c)) signs.push_back(static_cast<int>(i));
+            continue;
+        }
         const bool start = i == 0 || !t.Plain[i - 1].isLetterOrNumber();
         (start ? starts : others).push_back(static_cast<int>(i));
     }
     std::vector<QString> seen;
-    for (const std::vector<int>* list : {&starts, &others}) {
+    for (const std::vector<int>* list : {&starts, &others, &signs}) {
         for (int i : *list) {
             const QString key = FoldedChar(t.Plain[i]);
             if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
@@ -112,6 +122,7 @@ TMnemonicText ReadMnemonicText(const std::string& caption) {
             t.Picks.push_back(i);
         }
         if (list == &starts) t.Starts = t.Picks.size();
+        if (list == &others) t.Letters = t.Picks.size();
     }
     return t;
 }
@@ -139,24 +150,15 @@ std::vector<std::string> CaptionsWithMnemonics(const std::vector<std::string>& c
     }
     // Then each other caption its best free character: the start of a word
     // where one is free (before any caption takes a character inside a
-    // word), else any; where none is free, a caption holding one of its
-    // characters moves to another of its own.
-    for (bool startsOnly : {true, false})
-        for (size_t i = 0; i < n; ++i) {
-            if (texts[i].Skip || choice[i] >= 0) continue;
-            const size_t count = startsOnly ? texts[i].Starts : texts[i].Picks.size();
-            for (size_t k = 0; k < count; ++k) {
-                const int pos = texts[i].Picks[k];
-                const QString key = FoldedChar(texts[i].Plain[pos]);
-                if (taken.contains(key)) continue;
-                taken.insert(key, i);
-                choice[i] = pos;
-                break;
-            }
-        }
+    // word), else any letter or digit; where none is free, a caption holding
+    // one of its characters moves to another of its own. Signs come last,
+    // the same way, for the captions that letters and digits leave without.
     QSet<QString> visited;
+    bool signs = false;
     std::function<bool(size_t)> moveOver = [&](size_t i) {
-        for (int pos : texts[i].Picks) {
+        const size_t count = signs ? texts[i].Picks.size() : texts[i].Letters;
+        for (size_t k = 0; k < count; ++k) {
+            const int pos = texts[i].Picks[k];
             const QString key = FoldedChar(texts[i].Plain[pos]);
             if (visited.contains(key)) continue;
             visited.insert(key);
@@ -169,10 +171,30 @@ std::vector<std::string> CaptionsWithMnemonics(const std::vector<std::string>& c
         }
         return false;
     };
-    for (size_t i = 0; i < n; ++i) {
-        if (texts[i].Skip || choice[i] >= 0 || texts[i].Picks.empty()) continue;
-        visited.clear();
-        moveOver(i);
+    // Passes: word starts, letters and digits, letters and digits moved
+    // over, signs, everything moved over.
+    for (int pass = 0; pass < 5; ++pass) {
+        signs = pass >= 3;
+        for (size_t i = 0; i < n; ++i) {
+            if (texts[i].Skip || choice[i] >= 0) continue;
+            if (pass == 2 || pass == 4) {
+                visited.clear();
+                moveOver(i);
+                continue;
+            }
+            const size_t from = pass == 3 ? texts[i].Letters : 0;
+            const size_t count = pass == 0   ? texts[i].Starts
+                                 : pass == 1 ? texts[i].Letters
+                                             : texts[i].Picks.size();
+            for (size_t k = from; k < count; ++k) {
+                const int pos = texts[i].Picks[k];
+                const QString key = FoldedChar(texts[i].Plain[pos]);
+                if (taken.contains(key)) continue;
+                taken.insert(key, i);
+                choice[i] = pos;
+                break;
+            }
+        }
     }
     std::vector<std::string> shown(n);
     for (size_t i = 0; i < n; ++i) {
@@ -196,7 +218,7 @@ std::string MnemonicOf(const std::string& caption) {
             ++i;
             continue;
         }
-        return q[i + 1].isLetterOrNumber() ? FromQString(FoldedChar(q[i + 1])) : std::string();
+        return MarkableChar(q[i + 1]) ? FromQString(FoldedChar(q[i + 1])) : std::string();
     }
     return std::string();
 }

@@ -156,7 +156,18 @@ std::string MnemonicKey(const QString& text) {
     if (key == 0) return "";
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, char('0' + key - Qt::Key_0));
-    return "";
+    switch (key) {
+    case Qt::Key_Asterisk:
+        return "asterisk";
+    case Qt::Key_Slash:
+        return "slash";
+    case Qt::Key_Minus:
+        return "minus";
+    case Qt::Key_Plus:
+        return "plus";
+    default:
+        return "";
+    }
 }
 
 QMenu* OpenMenu() {
@@ -341,8 +352,9 @@ protected:
     // In the dialog in front: Tab goes round its controls, each taking the
     // focus and showing it, back to the first, and reaches every control
     // that takes the focus (a control holding the focus for its part, as a
-    // spin edit for its edit, counts as reached); then Escape closes it.
-    void TabRound(const std::string& name) {
+    // spin edit for its edit, counts as reached); then Escape closes it and
+    // the keyboard is back with the window that opened it.
+    void TabRound(const std::string& name, TForm* opener) {
         TForm* form = Dialog();
         ASSERT_NE(form, nullptr) << name;
         TWinControl* start = form->ActiveControl();
@@ -369,10 +381,17 @@ protected:
                     EXPECT_TRUE(got) << name << ": Tab never reached " << stop->Name();
                 }
             });
+        Close("Escape", form, opener, name);
+    }
+    // key closes the dialog form and the keyboard goes back to opener.
+    void Close(const std::string& key, TForm* form, TForm* opener, const std::string& name) {
         Script.Add(
-            "Escape",
+            key,
             // A dialog may be freed as it closes.
-            [form] { return !detail::ControlAlive(form) || !form->Visible(); }, name + " closes by Escape");
+            [form, opener] {
+                return (!detail::ControlAlive(form) || !form->Visible()) && Active(opener);
+            },
+            name + " closes by " + key + ", the keyboard back with " + opener->Name());
     }
     void TabOnce(TForm* form, TWinControl* start,
                  std::shared_ptr<std::vector<TWinControl*>> reached, const std::string& name) {
@@ -425,21 +444,41 @@ TEST_F(KeyboardOnly, EveryWindowMenuAndDialogFromAFreshStart) {
             WalkBar(Scope);
             Choose(
                 Scope, {"File", "Print"}, [] { return Dialog() == HardcopyDlg; },
-                [this] { TabRound("the print dialog"); });
+                [this] { TabRound("the print dialog", Scope); });
             Choose(
                 Scope, {"Trigger", "Ch1 Level and Hysteresis"}, [] { return Dialog(); },
-                [this] { TabRound("the trigger level dialog"); });
+                [this] { TabRound("the trigger level dialog", Scope); });
         });
     Instrument(
         &TMainWindow::VoltButton, [] { return static_cast<TForm*>(VoltMeter); },
-        [this] { WalkBar(VoltMeter); });
+        [this] {
+            WalkBar(VoltMeter);
+            // Letters choose in an open menu: the display value by its sign.
+            Choose(
+                VoltMeter, {"Channel 1", "Display 1", "Display value", "Ch2 / Ch1"},
+                [] {
+                    return !OpenMenu() && Active(VoltMeter) &&
+                           VoltMeter->DisplaySettings()[1][1].byDisplayValue == dvRatio21;
+                },
+                [] {});
+            for (const char* dialog : {"Channels", "Displays", "Sound"})
+                Choose(
+                    VoltMeter, {"Settings", dialog}, [] { return Dialog(); },
+                    [this, dialog] {
+                        TabRound(std::string("the ") + dialog + " dialog", VoltMeter);
+                    });
+            // Enter keeps its meaning: the channel settings taken.
+            Choose(
+                VoltMeter, {"Settings", "Channels"}, [] { return Dialog(); },
+                [this] { Close("Return", Dialog(), VoltMeter, "the Channels dialog"); });
+        });
     Instrument(
         &TMainWindow::TransButton, [] { return static_cast<TForm*>(Trans); },
         [this] {
             WalkBar(Trans);
             Choose(
                 Trans, {"Horizontal", "Measuring time"}, [] { return Dialog(); },
-                [this] { TabRound("the measuring time"); });
+                [this] { TabRound("the measuring time", Trans); });
         });
     Instrument(
         &TMainWindow::SpectrumButton, [] { return static_cast<TForm*>(Spectrum); },
@@ -464,7 +503,7 @@ TEST_F(KeyboardOnly, EveryWindowMenuAndDialogFromAFreshStart) {
                             return r && r->Name() == "RadioButton1" && r->Checked();
                         },
                         "Up chooses the one before");
-                    TabRound("the window function dialog");
+                    TabRound("the window function dialog", Spectrum);
                 });
         });
     Instrument(
@@ -488,7 +527,7 @@ TEST_F(KeyboardOnly, EveryWindowMenuAndDialogFromAFreshStart) {
         "Tab marks the settings button");
     Script.Add(
         "Return", [] { return Dialog(); }, "Enter opens the program settings",
-        [this] { TabRound("the program settings"); });
+        [this] { TabRound("the program settings", MainWindow); });
     // Exit, from the keyboard too.
     Script.Add(
         "", [] { return Active(MainWindow); }, "the launcher is active again",

@@ -1,8 +1,8 @@
 // The mnemonics the program's menus show, on its own forms with the English
 // language module: in every menu bar and every menu (popups and submenus
 // alike, each filled as it is when it opens) no two items shown share a
-// mnemonic, and an item without one has no letter or digit left that is
-// not another item's.
+// mnemonic, and every item shown has one (in a list of values longer than
+// its characters, every item that has a character left).
 #include "program_fixture.h"
 
 #include "instruments/generator/generator.h"
@@ -54,9 +54,15 @@ void CheckActions(const QList<QAction*>& actions, const std::string& where, int&
     }
     for (QAction* a : shown) {
         if (Mnemonic(a->text()) != 0) continue;
+        // A list of values (frequencies, counts) can hold more items than
+        // its characters: an item there may go without, once every
+        // character of its own is another item's.
         const QString head = a->text().section(QChar('\t'), 0, 0);
+        const bool value = !head.trimmed().isEmpty() && head.trimmed()[0].isDigit();
+        EXPECT_TRUE(value) << where << ": \"" << a->text().toStdString() << "\" has no mnemonic";
+        if (!value) continue;
         for (QChar c : head) {
-            if (!c.isLetterOrNumber()) continue;
+            if (c.isSpace()) continue;
             EXPECT_TRUE(taken.count(QKeySequence::mnemonic(QString("&") + c)[0].key()))
                 << where << ": \"" << a->text().toStdString() << "\" could have \""
                 << QString(c).toStdString() << "\"";
@@ -98,6 +104,9 @@ protected:
         std::vector<TPopupMenu*> popups;
         CollectPopups(form, popups);
         for (TPopupMenu* popup : popups) {
+            // The scope's File popup is only the pattern its bar's File menu
+            // is copied from; it never opens.
+            if (popup->Name() == "FileMenu" && dynamic_cast<TScope*>(form)) continue;
             if (!MenuViewOf(popup))
                 popup->SetView(std::make_unique<TMenuView>(popup, TMenuView::vkPopup));
             try {

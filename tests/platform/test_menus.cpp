@@ -226,6 +226,10 @@ TEST(MenuModel, EveryMenuShowsMnemonicsOfItsOwnNoTwoAlike) {
          {"a&b", "&a"}},
         {"an own mark never moves", {"&a", "a"}, {"&a", "a"}},
         {"digits are characters too", {"10 kHz", "1 kHz"}, {"&10 kHz", "1 &kHz"}},
+        {"signs where letters and digits run out",
+         {"Ch1", "Ch2", "Ch1 * Ch2", "Ch1 / Ch2", "Ch2 / Ch1"},
+         {"&Ch1", "C&h2", "Ch&1 * Ch2", "Ch1 / Ch&2", "Ch2 &/ Ch1"}},
+        {"an own mark on a sign", {"Ch1 &+ Ch2", "+"}, {"Ch1 &+ Ch2", "+"}},
         {"a stray mark goes, a doubled one stays plain", {"A& B", "R&&D"}, {"&A B", "&R&&D"}},
         {"nothing from the right-hand column", {"Run\bF5", "F"}, {"&Run\bF5", "&F"}},
         {"lines and empty captions take nothing", {"-", "", "-"}, {"-", "", "-"}},
@@ -245,6 +249,7 @@ TEST(MenuModel, EveryMenuShowsMnemonicsOfItsOwnNoTwoAlike) {
     }
     EXPECT_EQ(MnemonicOf("H&elp"), "e");
     EXPECT_EQ(MnemonicOf("R&&D"), "");
+    EXPECT_EQ(MnemonicOf("Ch1 &/ Ch2"), "/");
     EXPECT_EQ(MnemonicOf("&\xC3\x9C"
                          "ber"),
               "\xC3\xBC");
