@@ -5,8 +5,10 @@
 // each window every menu opens by Alt and its letter, every item of every
 // menu is reached by the arrows and every submenu opens by its letter; a
 // dialog opened by letters shows the focus on each of its controls in turn
-// as Tab goes round them, and Escape closes it; the window closes by the
-// window manager's key (Alt+F4).
+// as Tab goes round them, and Escape (or Enter) closes it, giving the
+// keyboard back to the window that opened it; Tab goes round the
+// generator's controls too; the window closes by the window manager's key
+// (Alt+F4).
 #include "platform/controls_qt.h"
 #include "platform/support_controls.h"
 #include "platform/support_process.h"
@@ -357,6 +359,11 @@ protected:
     void TabRound(const std::string& name, TForm* opener) {
         TForm* form = Dialog();
         ASSERT_NE(form, nullptr) << name;
+        TabAround(form, name);
+        Close("Escape", form, opener, name);
+    }
+    // Tab goes round the controls of form, as in a dialog.
+    void TabAround(TForm* form, const std::string& name) {
         TWinControl* start = form->ActiveControl();
         ASSERT_NE(start, nullptr) << name << ": a control has the focus";
         auto reached = std::make_shared<std::vector<TWinControl*>>();
@@ -381,7 +388,6 @@ protected:
                     EXPECT_TRUE(got) << name << ": Tab never reached " << stop->Name();
                 }
             });
-        Close("Escape", form, opener, name);
     }
     // key closes the dialog form and the keyboard goes back to opener.
     void Close(const std::string& key, TForm* form, TForm* opener, const std::string& name) {
@@ -508,7 +514,7 @@ TEST_F(KeyboardOnly, EveryWindowMenuAndDialogFromAFreshStart) {
         });
     Instrument(
         &TMainWindow::GeneratorButton, [] { return static_cast<TForm*>(FunctionGenerator); },
-        [] {});
+        [this] { TabAround(FunctionGenerator, "the generator"); });
     // The generator widened by its key.
     Script.Add(
         "", [] { return MainWindow->KeyMarkedButton() == MainWindow->GeneratorButton; },
