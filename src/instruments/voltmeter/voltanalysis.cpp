@@ -1062,7 +1062,12 @@ void TVoltAnalysis::UpdateDisplayValues() {
             const bool edgeKind = kind == mkFrequency || kind == mkDutyCycle;
             const Extended resolution = kind == mkFrequency ? Results[c].FrequencyResolution
                                                             : Results[c].DutyCycleResolution;
-            if ((edgeKind && (c != edgeChannel || !(resolution > 0))) ||
+            // A step coarser than the value itself tells nothing of it (a
+            // duty cycle of 25 % within 100 % would read 0 %).
+            const Extended measured =
+                kind == mkFrequency ? Results[c].Frequency : Results[c].DutyCycle;
+            if ((edgeKind &&
+                 (c != edgeChannel || !(resolution > 0) || resolution > std::fabs(measured))) ||
                 (ReadingFault[c] != rfNone && kind != mkMoment))
                 MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
         }
