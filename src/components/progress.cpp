@@ -88,6 +88,13 @@ TProgressGeometry ProgressGeometry(int width, int height, Extended minValue, Ext
         g.Filled = Rect(0, 0, width, height);
         return g;
     }
+    if (!std::isfinite(value)) {
+        // No value: nothing filled, not even the mark of zero.
+        TProgressGeometry g;
+        g.NoValue = true;
+        g.Unfilled = {Rect(0, 0, width - 1, height - 1)};
+        return g;
+    }
     if (fullRange) {
         const Extended part = (value - minValue) / range;
         return FullRangeGeometry(width, height, start == sdLeftTop ? part : 1 - part, orientation,
@@ -98,7 +105,7 @@ TProgressGeometry ProgressGeometry(int width, int height, Extended minValue, Ext
 
 std::string ProgressText(TProgressText kind, Extended minValue, Extended maxValue, Extended value) {
     const Extended range = maxValue - minValue;
-    if (!(std::fabs(range) >= EmptyRange)) return "";
+    if (!(std::fabs(range) >= EmptyRange) || !std::isfinite(value)) return "";
     switch (kind) {
     case TProgressText::ptReal:
         return FloatToStr(value);
@@ -210,8 +217,8 @@ void TBitmapProgressBar::SetMinValue(Extended value) {
 }
 
 void TBitmapProgressBar::SetValue(Extended value) {
-    if (value == FValue) return;
-    if (value >= FMinValue && value <= FMaxValue)
+    if (value == FValue || (std::isnan(value) && std::isnan(FValue))) return;
+    if (std::isnan(value) || (value >= FMinValue && value <= FMaxValue))
         FValue = value;
     else
         FValue = value < FMinValue ? FMinValue : FMaxValue;
@@ -282,10 +289,13 @@ void TBitmapProgressBar::DrawTo(TCanvas* canvas) {
         canvas->Rectangle(g.Filled);
         return;
     }
-    if (picture)
+    if (g.NoValue) {
+        // nothing filled
+    } else if (picture) {
         canvas->CopyRect(g.Filled, FFillBitmap->Canvas, g.Filled);
-    else
+    } else {
         canvas->Rectangle(g.Filled);
+    }
     canvas->Pen->Color = FNoFillColor;
     canvas->Brush->Color = FNoFillColor;
     for (const TRect& r : g.Unfilled)

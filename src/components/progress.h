@@ -43,6 +43,9 @@ struct TProgressGeometry {
     // The range is (nearly) empty: the whole control is filled and
     // outlined, nothing else is drawn.
     bool NoRange = false;
+    // The value is no number (NaN): nothing is filled, the whole inside is
+    // drawn in the no-fill colour.
+    bool NoValue = false;
     // The filled part: drawn in the fill colour or, with a picture, copied
     // from the same place of the picture.
     TRect Filled;
@@ -87,7 +90,7 @@ public:
     void SetMaxValue(Extended value);
     Extended MinValue() const { return FMinValue; }
     void SetMinValue(Extended value);
-    // Held inside the range.
+    // Held inside the range; NaN shows no value (an empty bar).
     Extended Value() const { return FValue; }
     void SetValue(Extended value);
     // Taken when at least 1 and below Width.

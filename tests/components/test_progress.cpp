@@ -135,14 +135,18 @@ TEST(ProgressGeometry, AnEmptyRangeFillsTheWholeControl) {
     }
     EXPECT_TRUE(
         ProgressGeometry(60, 20, 0, 0.0000009L, 0, true, oVertical, sdLeftTop, false).NoRange);
-    // Values far outside the range (the range changed after the value) and
-    // unusable ones stay drawable.
+    // Values far outside the range (the range changed after the value) stay
+    // drawable; no value (NaN) fills nothing and marks no zero line.
     const TProgressGeometry far =
         ProgressGeometry(60, 20, 0, 1e-5L, 1e30L, true, oHorizontal, sdLeftTop, false);
     EXPECT_EQ(far.Filled, Rect(1, 1, 1000000000, 18));
-    const TProgressGeometry nan =
-        ProgressGeometry(60, 20, -50, 50, std::nanl(""), false, oHorizontal, sdLeftTop, false);
-    EXPECT_EQ(nan.Filled, Rect(0, 1, 29, 19)); // from the left edge to the zero line
+    for (bool full : {true, false}) {
+        const TProgressGeometry nan =
+            ProgressGeometry(60, 20, -50, 50, std::nanl(""), full, oHorizontal, sdLeftTop, false);
+        EXPECT_TRUE(nan.NoValue);
+        EXPECT_EQ(nan.Unfilled, std::vector<TRect>{Rect(0, 0, 59, 19)});
+    }
+    EXPECT_EQ(ProgressText(TProgressText::ptReal, 0, 100, std::nanl("")), "");
 }
 
 TEST(ProgressText, ValueOrPercentage) {
@@ -202,6 +206,25 @@ TEST_F(ProgressBar, DrawsFilledUnfilledOutlineAndText) {
     const auto plain = Drawn(bar);
     ASSERT_EQ(plain.size(), 3u);
     EXPECT_NE(plain[2].find("brush=clBtnFace/bsSolid"), std::string::npos);
+}
+
+// A bar given no value draws its inside in the no-fill colour and its
+// outline, nothing of the value it had.
+TEST_F(ProgressBar, NoValueDrawsAnEmptyBar) {
+    TBitmapProgressBar* bar = Place();
+    bar->SetMinValue(-100);
+    bar->SetMaxValue(100);
+    bar->SetFullRange(false);
+    bar->SetValue(40);
+    bar->SetValue(std::nanl(""));
+    EXPECT_TRUE(std::isnan(bar->Value()));
+    EXPECT_EQ(Drawn(bar),
+              (std::vector<std::string>{
+                  "Rectangle(0,0,59,19) pen=clBtnFace/1/psSolid/pmCopy brush=clBtnFace/bsSolid",
+                  "Rectangle(0,0,60,20) pen=clWindowText/1/psSolid/pmCopy brush=clBtnFace/bsClear",
+              }));
+    bar->SetValue(0);
+    EXPECT_EQ(bar->Value(), 0);
 }
 
 TEST_F(ProgressBar, AnEmptyRangeIsFilledAndOutlinedWithoutText) {

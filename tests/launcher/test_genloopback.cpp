@@ -191,6 +191,11 @@ protected:
         auto* usb = dynamic_cast<sim::TSimUsbBackend*>(&UsbAccess().Backend());
         return *usb->SharedModel();
     }
+    // Whether the bar under read-out d of channel 1 shows a value.
+    bool BarShowsValue(int d) {
+        const TBitmapProgressBar* bar = VoltMeter->DisplayGroups[1][d].Indicator;
+        return bar && std::isfinite(static_cast<double>(bar->Value()));
+    }
     // Chooses display d's measurement in its popup.
     void Measure(int d, uint8_t kind) {
         VoltMeter->PopupChannel = 1;
@@ -205,8 +210,15 @@ protected:
     // the rounding); a sine's and a triangle's frequency, their crossings
     // placed between samples on their slopes, is measured within 0.01 %
     // (and shown so, but for the rounding to its last digit). A square's
-    // edges lie anywhere between two samples: it shows fewer digits. At
-    // 1 Hz no sample frequency of the range holds two periods: no value.
+    // edges lie anywhere between two samples: the period and the high part
+    // that put every edge between its two samples are all they tell. The
+    // automatic range samples a square at a rate in step with the
+    // generator's clock (a whole number of samples a period), where every
+    // period shows its edges at the same phase: a sample over the record's
+    // span for the period and a sample of the period for the duty cycle,
+    // as their digits show (the duty cycle within 0.1 % where that holds).
+    // At 1 Hz no sample frequency of the range holds two periods: no value
+    // anywhere, bar included.
     void EdgesReadTheGenerator(bool usb) {
         StartProgram(usb);
         Measure(3, mkDutyCycle);
@@ -223,7 +235,8 @@ protected:
         };
         const TKind kinds[] = {{"sine", g->rbSine, 500, 50, true},
                                {"triangle", g->rbTriangle, 500, 50, true},
-                               {"square 25 %", g->rbSquare, 250, 25, false}};
+                               {"square 25 %", g->rbSquare, 250, 25, false},
+                               {"square 50 %", g->rbSquare, 500, 50, false}};
         for (const TKind& k : kinds) {
             k.Button->Click();
             g->DutyCycleSlider->SetPosition(k.Slider);
@@ -240,6 +253,8 @@ protected:
                         EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
                         EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
                         EXPECT_FALSE(Reading(3).Number) << Reading(3).Text;
+                        for (int d = 1; d <= 3; ++d)
+                            EXPECT_FALSE(BarShowsValue(d)) << d;
                         EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
                     }
                     continue;
@@ -266,14 +281,23 @@ protected:
                         EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
                     }
                     EXPECT_LE(std::fabs(duty.Value - k.Duty), 2.5 * duty.LastDigit) << duty.Text;
+                    const double dutyStep =
+                        static_cast<double>(VoltMeter->Analysis.Results[1].DutyCycleResolution);
+                    // (A step of ten shows in whole percent all the same.)
+                    EXPECT_GE(duty.LastDigit, std::min(dutyStep, 1.0) * 0.999)
+                        << duty.Text << " to " << dutyStep;
                     // A sine's crossings place its duty cycle within 0.1 %;
                     // a triangle's peaks and a square's edges, which the
-                    // samples may miss by a part of one, as its digits show.
-                    if (k.Button == g->rbSine) {
-                        const double raw =
-                            static_cast<double>(VoltMeter->Analysis.Results[1].DutyCycle);
+                    // samples may miss by a part of one, as its digits show:
+                    // within 0.1 % where they show a decimal.
+                    const double raw =
+                        static_cast<double>(VoltMeter->Analysis.Results[1].DutyCycle);
+                    if (k.Button == g->rbSine || dutyStep <= 0.1)
                         EXPECT_LE(std::fabs(raw - k.Duty), 0.1) << duty.Text << " from " << raw;
-                    }
+                    else
+                        EXPECT_LE(std::fabs(raw - k.Duty), 2.5 * dutyStep) << duty.Text;
+                    // The bars show the readings, in the digits' unit.
+                    EXPECT_TRUE(BarShowsValue(2) && BarShowsValue(3));
                 }
             }
         }
@@ -347,6 +371,7 @@ protected:
                         // as no sample at the record's start.
                         if (kind == mkMoment && !r.Number) continue;
                         ASSERT_TRUE(r.Number) << r.Text;
+                        EXPECT_TRUE(BarShowsValue(d)) << r.Text;
                         const std::string unit = dg.Display->UnitsCaption();
                         const std::vector<std::string> units =
                             kind == mkDbm         ? std::vector<std::string>{"dBm"}
@@ -905,6 +930,8 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
         Application.ProcessMessages();
         EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
         EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
+        EXPECT_FALSE(BarShowsValue(1));
+        EXPECT_FALSE(BarShowsValue(2));
         EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
         EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), VoltMeter->Analysis.Texts.Undersampled);
     }
@@ -917,8 +944,10 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
         Clock.Advance(look == 0 ? 3000 : 700);
         Application.ProcessMessages();
         ASSERT_TRUE(MainWindow->Hardware->ChannelOverflow[1]);
-        for (int d = 1; d <= 3; ++d)
+        for (int d = 1; d <= 3; ++d) {
             EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
+            EXPECT_FALSE(BarShowsValue(d)) << d;
+        }
     }
     MainWindow->ExitButtonClick(nullptr);
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace kardeno {
 
@@ -140,6 +143,75 @@ TCrossingMoment PlaceCrossing(std::span<const uint16_t> samples, int i, int leve
     c.Uncertainty = jump ? 0.5 : std::clamp(2 * step / std::fabs(d), 0.01, 0.5);
     c.Slope = jump ? 0 : std::fabs(d);
     return c;
+}
+
+TPeriodicBounds BoundPeriodicCrossings(std::span<const TCrossingSpan> starts,
+                                       std::span<const std::optional<TCrossingSpan>> opposites) {
+    TPeriodicBounds r;
+    // Each sequence as (period number, span).
+    std::vector<std::pair<int, TCrossingSpan>> rises, falls;
+    for (size_t k = 0; k < starts.size(); ++k)
+        rises.emplace_back(static_cast<int>(k), starts[k]);
+    for (size_t k = 0; k < opposites.size(); ++k)
+        if (opposites[k]) falls.emplace_back(static_cast<int>(k), *opposites[k]);
+    if (rises.size() < 2) return r;
+    constexpr size_t kEnds = 64;
+    double low = 0, high = std::numeric_limits<double>::infinity();
+    for (const auto* seq : {&rises, &falls}) {
+        const size_t n = seq->size();
+        for (size_t l = 0; l < std::min(n, kEnds); ++l)
+            for (size_t k = std::max(l + 1, n > kEnds ? n - kEnds : 0); k < n; ++k) {
+                const auto& [kl, sl] = (*seq)[l];
+                const auto& [kk, sk] = (*seq)[k];
+                const double apart = kk - kl;
+                low = std::max(low, (sk.From - sl.To) / apart);
+                high = std::min(high, (sk.To - sl.From) / apart);
+            }
+    }
+    if (!(low <= high) || !std::isfinite(high) || !(high > 0)) return r;
+    // The offsets a period T allows a sequence: [max(From - kT), min(To - kT)].
+    auto offsets = [](const std::vector<std::pair<int, TCrossingSpan>>& seq, double T, double& lo,
+                      double& hi) {
+        lo = -std::numeric_limits<double>::infinity();
+        hi = std::numeric_limits<double>::infinity();
+        for (const auto& [k, span] : seq) {
+            lo = std::max(lo, span.From - k * T);
+            hi = std::min(hi, span.To - k * T);
+        }
+        return lo <= hi;
+    };
+    constexpr int kSteps = 32;
+    const double step = (high - low) / kSteps;
+    const int lastK = std::max(rises.back().first, falls.empty() ? 0 : falls.back().first);
+    double first = 0, last = 0, partLow = std::numeric_limits<double>::infinity();
+    double partHigh = -partLow;
+    bool any = false;
+    for (int g = 0; g <= kSteps; ++g) {
+        const double T = g == kSteps ? high : low + step * g;
+        double aLo, aHi, bLo, bHi;
+        if (!offsets(rises, T, aLo, aHi)) continue;
+        if (!falls.empty()) {
+            if (!offsets(falls, T, bLo, bHi)) continue;
+            partLow = std::min(partLow, bLo - aHi);
+            partHigh = std::max(partHigh, bHi - aLo);
+        }
+        if (!any) first = T;
+        last = T;
+        any = true;
+    }
+    if (!any) return r;
+    r.Valid = true;
+    r.PeriodLow = std::max(low, first - step);
+    r.PeriodHigh = std::min(high, last + step);
+    if (!falls.empty()) {
+        // Between two of the periods tried the offsets move by at most
+        // lastK steps each.
+        const double margin = 2.0 * lastK * step;
+        r.HasPart = true;
+        r.PartLow = partLow - margin;
+        r.PartHigh = partHigh + margin;
+    }
+    return r;
 }
 
 } // namespace kardeno

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kardeno {
@@ -65,5 +66,32 @@ struct TCrossingMoment {
 // them. Only samples first .. last are used.
 TCrossingMoment PlaceCrossing(std::span<const uint16_t> samples, int i, int level, int halfBand,
                               int first, int last, int step);
+
+// Where a crossing surely lies, in samples: From <= moment <= To (the two
+// samples around a jump, or a placed moment within its uncertainty).
+struct TCrossingSpan {
+    double From = 0, To = 0;
+};
+// What crossings that repeat every period allow: the starts at a + k T
+// (starts[k], k = 0 .. n) and the opposite crossings at b + k T
+// (opposites[k], k < n, where found), every one within its span. Valid when
+// some period T and offsets a, b place them all so; then the periods T they
+// allow and, where opposites were found, the parts b - a (the first part of
+// a period) that go with them. The pairs of starts (and of opposites) far
+// apart bound T, the first and last 64 of each against each other (the
+// bounds stay sure, a little wider where more were found); the offsets are
+// bounded over all of them at 33 periods across T's bounds, and a part's
+// bounds are widened by what the offsets may move between two of those.
+// Edges that jump between samples at phases that differ from period to
+// period pin T far closer than the half sample each lies within; at
+// phases that repeat, only to a sample over the span.
+struct TPeriodicBounds {
+    bool Valid = false;
+    double PeriodLow = 0, PeriodHigh = 0;
+    bool HasPart = false;
+    double PartLow = 0, PartHigh = 0;
+};
+TPeriodicBounds BoundPeriodicCrossings(std::span<const TCrossingSpan> starts,
+                                       std::span<const std::optional<TCrossingSpan>> opposites);
 
 } // namespace kardeno

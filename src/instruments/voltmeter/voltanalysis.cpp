@@ -516,6 +516,14 @@ void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, in
     // each period (none where it was not found).
     std::vector<TCrossingMoment> starts{place(k0)};
     std::vector<std::optional<TCrossingMoment>> opposites;
+    // Where each surely lies: between the two samples around a jump, else
+    // within its uncertainty of its placed moment.
+    auto spanOf = [](int64_t k, const TCrossingMoment& c) {
+        return c.Slope == 0 ? TCrossingSpan{double(k - 1), double(k)}
+                            : TCrossingSpan{c.At - c.Uncertainty, c.At + c.Uncertainty};
+    };
+    std::vector<TCrossingSpan> startSpans{spanOf(k0, starts.front())};
+    std::vector<std::optional<TCrossingSpan>> oppositeSpans;
     do {
         int64_t opposite = -1;
         const int64_t from = i;
@@ -550,7 +558,11 @@ void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, in
             ++edges.Count;
             edges.Last = static_cast<int>(i);
             opposites.push_back(opposite > from ? std::optional(place(opposite)) : std::nullopt);
+            oppositeSpans.push_back(opposites.back()
+                                        ? std::optional(spanOf(opposite, *opposites.back()))
+                                        : std::nullopt);
             starts.push_back(place(i));
+            startSpans.push_back(spanOf(i, starts.back()));
         }
     } while (i < end);
     const int count = edges.Count;
@@ -588,7 +600,16 @@ void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, in
     // crossings, a period apart each) gives the period.
     edges.bJumps = 2 * jumps > placed;
     Extended period = span / count, periodSpread = 0;
-    if (!edges.bJumps) {
+    // Jumps: the one period and the offsets that place every crossing
+    // within its span. Their phases move from period to period wherever
+    // the period is no whole number of samples, and each pins the period
+    // the closer; where they repeat, the span is all they tell.
+    const TPeriodicBounds bounds =
+        edges.bJumps ? BoundPeriodicCrossings(startSpans, oppositeSpans) : TPeriodicBounds{};
+    if (bounds.Valid) {
+        period = (bounds.PeriodLow + bounds.PeriodHigh) / 2;
+        periodSpread = (bounds.PeriodHigh - bounds.PeriodLow) / 2;
+    } else if (!edges.bJumps) {
         Extended sumK = 0, sumT = 0, sumKK = 0, sumKT = 0, n = 0, sxx = 0, sxy = 0;
         auto fit = [&](auto&& each) {
             sumK = sumT = sumKK = sumKT = n = 0;
@@ -618,7 +639,7 @@ void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, in
         }
     }
     out.Frequency = Settings->rSampleFrequency() / period;
-    const Extended relative = edges.bJumps
+    const Extended relative = edges.bJumps && !bounds.Valid
                                   ? (starts.front().Uncertainty + starts.back().Uncertainty) / span
                                   : periodSpread / period;
     out.FrequencyResolution = ResolutionStep(out.Frequency * relative, out.FrequencyResolution);
@@ -648,7 +669,17 @@ void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, in
             for (const double slope : {starts[k].Slope, opposites[k]->Slope})
                 if (slope > 0) shift = std::max<Extended>(shift, middleOff / slope);
         }
-    if (periods > kTiny) {
+    if (bounds.Valid && bounds.HasPart) {
+        // The parts and periods the jumps allow, and what the middle's
+        // uncertainty moves a sloped crossing among them.
+        const Extended lowShare = (bounds.PartLow - 2 * shift) / bounds.PeriodHigh * 100;
+        const Extended highShare = (bounds.PartHigh + 2 * shift) / bounds.PeriodLow * 100;
+        const Extended firstShare = (lowShare + highShare) / 2;
+        const Extended aboveShare = up ? firstShare : 100 - firstShare;
+        out.DutyCycle = bNormalDutyCycle ? aboveShare : 100 - aboveShare;
+        out.DutyCycleResolution =
+            ResolutionStep((highShare - lowShare) / 2, out.DutyCycleResolution);
+    } else if (periods > kTiny) {
         const Extended firstShare = firstParts / periods * 100;
         const Extended highShare = up ? firstShare : 100 - firstShare;
         out.DutyCycle = bNormalDutyCycle ? highShare : 100 - highShare;
@@ -1031,7 +1062,12 @@ void TVoltAnalysis::UpdateDisplayValues() {
             const bool edgeKind = kind == mkFrequency || kind == mkDutyCycle;
             const Extended resolution = kind == mkFrequency ? Results[c].FrequencyResolution
                                                             : Results[c].DutyCycleResolution;
-            if ((edgeKind && (c != edgeChannel || !(resolution > 0))) ||
+            // A step coarser than the value itself tells nothing of it (a
+            // duty cycle of 25 % within 100 % would read 0 %).
+            const Extended measured =
+                kind == mkFrequency ? Results[c].Frequency : Results[c].DutyCycle;
+            if ((edgeKind &&
+                 (c != edgeChannel || !(resolution > 0) || resolution > std::fabs(measured))) ||
                 (ReadingFault[c] != rfNone && kind != mkMoment))
                 MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
         }
@@ -1251,7 +1287,12 @@ void TVoltAnalysis::WriteDisplays() {
                     bNewDisplayValues = true;
                 }
             }
-            if (bEnoughSamples && View->IndicatorVisible(c, d)) View->SetBarValue(c, d, r.Value);
+            // The bar shows the number the digits show, and nothing where
+            // they show none (a comparator's word stands for a number).
+            const bool number = !r.bNoValue && r.StatusText != Cut20(Texts.NoValue);
+            if (View->IndicatorVisible(c, d))
+                View->SetBarValue(c, d,
+                                  number ? r.Value : std::numeric_limits<Extended>::quiet_NaN());
         }
     if (LogTarget == 0) bNewDisplayValues = false;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -617,11 +618,10 @@ void VoltUpdateChannelCaptions(TVoltMeter* v) {
         if (!label || label->Caption() == text) continue;
         label->SetCaption(text);
         v->Analysis.bRestartMean = true;
-        for (int d = 1; d <= 3; ++d) {
-            const TVoltDisplaySettings& r = v->DisplaySettings()[c][d];
+        // The bars show nothing until a reading on the new range.
+        for (int d = 1; d <= 3; ++d)
             if (TBitmapProgressBar* bar = v->DisplayGroups[c][d].Indicator)
-                bar->SetValue(r.bRelativeMeasuring ? r.rRelativeValue : Extended(0));
-        }
+                bar->SetValue(std::numeric_limits<Extended>::quiet_NaN());
     }
 }
 

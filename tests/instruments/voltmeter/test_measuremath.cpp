@@ -2,6 +2,8 @@
 #include "instruments/voltmeter/measuremath.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kardeno {
@@ -128,6 +130,57 @@ TEST(MeasureMath, PlaceCrossingBetweenSamples) {
         EXPECT_GE(m.Uncertainty, c.uncertaintyAtLeast);
         EXPECT_EQ(m.Samples, c.samples);
     }
+}
+
+// A square whose edges jump between samples, rising at a + k T and falling
+// a quarter period later, as the samples see it: each edge lies between the
+// sample before it and the first past it. The bounds hold the true period
+// and high part; phases that move from period to period (a period of no
+// whole number of samples) pin them far closer than half a sample, phases
+// that repeat only to a sample over the span. Spans that no one period fits
+// give no bounds.
+TEST(MeasureMath, BoundPeriodicCrossingsOfJumps) {
+    struct {
+        const char* what;
+        double period, first;
+        int periods;
+        double periodWithin, partWithin; // half widths, in samples
+    } const cases[] = {
+        // 19 periods: the period to about 1e-4 of itself, the high part to
+        // a sixth of a percent of the period.
+        {"phases move", 50.37, 3.21, 19, 0.006, 0.09},
+        {"phases move, few periods", 249.39, 10.5, 4, 0.17, 0.6},
+        // A sample either way over the span, and over the part.
+        {"phases repeat", 250, 10.5, 4, 0.25, 1.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double part = c.period / 4;
+        std::vector<TCrossingSpan> rises;
+        std::vector<std::optional<TCrossingSpan>> falls;
+        auto span = [](double t) {
+            const double past = std::ceil(t);
+            return TCrossingSpan{past - 1, past};
+        };
+        for (int k = 0; k <= c.periods; ++k) {
+            rises.push_back(span(c.first + k * c.period));
+            if (k < c.periods) falls.push_back(span(c.first + k * c.period + part));
+        }
+        falls[2].reset(); // an opposite edge not found
+        const TPeriodicBounds b = BoundPeriodicCrossings(rises, falls);
+        ASSERT_TRUE(b.Valid);
+        ASSERT_TRUE(b.HasPart);
+        EXPECT_LE(b.PeriodLow, c.period);
+        EXPECT_GE(b.PeriodHigh, c.period);
+        EXPECT_LE(b.PartLow, part);
+        EXPECT_GE(b.PartHigh, part);
+        EXPECT_LE((b.PeriodHigh - b.PeriodLow) / 2, c.periodWithin);
+        EXPECT_LE((b.PartHigh - b.PartLow) / 2, c.partWithin);
+    }
+    // Edges 50 samples apart, then one 60 after: no period fits them all.
+    const std::vector<TCrossingSpan> uneven{{9, 10}, {59, 60}, {109, 110}, {169, 170}};
+    EXPECT_FALSE(BoundPeriodicCrossings(uneven, {}).Valid);
+    EXPECT_FALSE(BoundPeriodicCrossings(std::vector<TCrossingSpan>{{9, 10}}, {}).Valid);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/support_core.h"
 #include "voltwindow_fixture.h"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -382,9 +383,10 @@ TEST_F(VoltApply, ChangedRangeRestartsTheMeanAndResetsTheBars) {
     Live().SetSensitivity(1, 40);
     w.ApplyDisplaySettings();
     EXPECT_TRUE(w.Analysis.bRestartMean);
-    EXPECT_EQ(G(1, 1).Indicator->Value(), 0);
-    EXPECT_EQ(G(1, 2).Indicator->Value(), 3);
-    EXPECT_EQ(G(1, 3).Indicator->Value(), 0);
+    // The changed channel's bars show no value (a relative one neither)
+    // until a reading on the new range; the other channel's keep theirs.
+    for (int d = 1; d <= 3; ++d)
+        EXPECT_TRUE(std::isnan(G(1, d).Indicator->Value())) << d;
     EXPECT_EQ(G(2, 1).Indicator->Value(), 5);
 }
 

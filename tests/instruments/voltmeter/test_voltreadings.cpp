@@ -390,6 +390,15 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
         w.Analysis.WriteDisplays();
         EXPECT_EQ(ReadingDigits(*Display(1, 1)) + " " + Display(1, 1)->UnitsCaption(), c.Want);
     }
+    // A step coarser than the value itself (an alias of a square whose
+    // edges the samples lose): no number.
+    w.Analysis.Results[1].Frequency = 40400;
+    w.Analysis.Results[1].FrequencyResolution = 100000;
+    w.Analysis.UpdateDisplayValues();
+    w.Analysis.WriteDisplays();
+    EXPECT_TRUE(w.Analysis.DisplayResult[1][1].bNoValue);
+    EXPECT_EQ(Display(1, 1)->DigitText().find_first_of("0123456789"), std::string::npos)
+        << Display(1, 1)->DigitText();
 }
 
 bool IsUtf8(const std::string& bytes) {
