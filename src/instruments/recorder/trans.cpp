@@ -927,16 +927,12 @@ void TTrans::EraseButtonClick(TObject* Sender) {
         memos->Clear();
         Display->MemoPaintBox->Repaint();
         Display->UpdateMemoLayer();
-    } else if (memos->MemoCount() > 0) {
+    } else if (memos->MemoCount() > 0 && !FbMemoQuestionPosted) {
         // The window's show empties its display; the memos go once the user
-        // agrees (the oscilloscope's remove-memos command, on this window's
-        // comment button).
-        const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
-        if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
-            scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
-            scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
-            Display->UpdateMemoLayer();
-        }
+        // agrees, asked over the window when it shows.
+        if (FMemoQuestionMessage == 0)
+            FMemoQuestionMessage = RegisterWindowMessage("WM_TRANSMEMOQUESTION");
+        FbMemoQuestionPosted = PostMessage(Handle(), FMemoQuestionMessage);
     }
     // No record from now on: nothing to save or print, no file named (by
     // the caption, the page, the PDF file's name or the comment lines), and
@@ -966,6 +962,26 @@ void TTrans::EraseButtonClick(TObject* Sender) {
     // Axes, scroll bar and read-outs of the empty screen.
     ApplySettings();
     UpdateControls();
+}
+
+void TTrans::AskToRemoveMemos() {
+    // A measurement being opened keeps its progress window up: the question
+    // comes once the opening has ended.
+    if (TFileOperation::Running()) {
+        TFileOperation::AfterRunning(
+            [handle = Handle(), msg = FMemoQuestionMessage] { PostMessage(handle, msg); });
+        return;
+    }
+    FbMemoQuestionPosted = false;
+    // Closed again before the question came: it comes at the next show.
+    if (!Visible() || Destroying() || Display->MemoComponent->MemoCount() == 0) return;
+    // The oscilloscope's remove-memos command, on this window's comment button.
+    const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
+    if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
+        scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
+        scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
+        Display->UpdateMemoLayer();
+    }
 }
 
 void TTrans::TimebaseFullViewButtonClick(TObject*) {
