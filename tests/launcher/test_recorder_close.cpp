@@ -529,6 +529,9 @@ protected:
         Press(Main->TransButton, true);
         ASSERT_TRUE(Trans->Visible());
         ASSERT_FALSE(Scope->Visible() || VoltMeter->Visible() || Spectrum->Visible());
+        if (GetParam().XY) {
+            ASSERT_EQ(Main->Setting->mMeasureMode(), mCh12) << "the recorder has no XY mode";
+        }
         if (use == TRecorderUse::RunningRecord) {
             // 1000 samples of 10 ms, closed 100 ms into the record; the
             // question is answered Yes.

@@ -927,9 +927,10 @@ void TTrans::EraseButtonClick(TObject* Sender) {
         memos->Clear();
         Display->MemoPaintBox->Repaint();
         Display->UpdateMemoLayer();
-    } else if (memos->MemoCount() > 0 && !FbMemoQuestionPosted) {
+    } else if (memos->MemoCount() > 0 && !FbMemoQuestionPosted && !TFileOperation::Running()) {
         // The window's show empties its display; the memos go once the user
-        // agrees, asked over the window when it shows.
+        // agrees, asked over the window when it shows (a measurement being
+        // opened brings its own).
         if (FMemoQuestionMessage == 0)
             FMemoQuestionMessage = RegisterWindowMessage("WM_TRANSMEMOQUESTION");
         FbMemoQuestionPosted = PostMessage(Handle(), FMemoQuestionMessage);
@@ -965,16 +966,12 @@ void TTrans::EraseButtonClick(TObject* Sender) {
 }
 
 void TTrans::AskToRemoveMemos() {
-    // A measurement being opened keeps its progress window up: the question
-    // comes once the opening has ended.
-    if (TFileOperation::Running()) {
-        TFileOperation::AfterRunning(
-            [handle = Handle(), msg = FMemoQuestionMessage] { PostMessage(handle, msg); });
-        return;
-    }
     FbMemoQuestionPosted = false;
-    // Closed again before the question came: it comes at the next show.
-    if (!Visible() || Destroying() || Display->MemoComponent->MemoCount() == 0) return;
+    // Closed again before the question came: it comes at the next show. A
+    // measurement being opened meanwhile replaces the memos with its own.
+    if (!Visible() || Destroying() || TFileOperation::Running() ||
+        Display->MemoComponent->MemoCount() == 0)
+        return;
     // The oscilloscope's remove-memos command, on this window's comment button.
     const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
     if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
