@@ -337,6 +337,9 @@ private:
         TAcquisitionRecord Scope;
         TAcquisitionRecord Live; // the windows' acquisition as it was
         TAcquisitionMode Mode = amContinuous;
+        // The channels measured: the recorder has no XY mode and shows the
+        // two channels in its place.
+        TMeasureMode MeasureMode = mCh1;
         TPreTrigKind PreTrigKind = ptPercentage;
         TSharedRecord Record;
     } FHandBack;

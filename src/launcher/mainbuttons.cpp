@@ -165,6 +165,7 @@ void TMainWindow::TransButtonClick(TObject*) {
         FHandBack.Scope = ScopeAcquisition;
         KeepAcquisition(*Setting, FHandBack.Live);
         FHandBack.Mode = Setting->amAcquisitionMode();
+        FHandBack.MeasureMode = Setting->mMeasureMode();
         FHandBack.PreTrigKind = Setting->ptPreTrigKind();
         Hardware->StopMeasuring();
         KeepSharedRecord(FHandBack.Record);
@@ -218,7 +219,7 @@ void TMainWindow::HandRecorderBack() {
     GiveSharedRecordBack(FHandBack.Record);
     if (VoltMeter) VoltMeter->Analysis.bAwaitingRecord = false;
     // Measuring as before the recorder came, whatever it set for its own
-    // records (a length, no pre-trigger part) or a measurement it opened
+    // records (a length, no pre-trigger part, no XY mode) or a measurement it opened
     // left (the settings held, its acquisition in the oscilloscope's
     // record); the oscilloscope's view as it was.
     ScopeAcquisition = FHandBack.Scope;
@@ -234,6 +235,7 @@ void TMainWindow::HandRecorderBack() {
         Setting->SetrHorGain(FHandBack.HorGain);
         Setting->SetlHorOffset(FHandBack.HorOffset);
         Setting->SetamAcquisitionMode(FHandBack.Mode);
+        Setting->SetmMeasureMode(FHandBack.MeasureMode);
     }
     uint8_t active = as.byActiveInstruments();
     const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},

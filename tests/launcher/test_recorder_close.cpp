@@ -8,6 +8,7 @@
 // puts the recorder's acquisition into the oscilloscope's record. And the
 // program's end, or the recorder's window closed, while a record runs asks
 // before it ends the record.
+#include "components/cmemcomp.h"
 #include "components/graph.h"
 #include "components/horaxis.h"
 #include "components/sweep.h"
@@ -29,6 +30,7 @@
 #include "platform/grids.h"
 #include "platform/messages.h"
 #include "platform/recordingcanvas.h"
+#include "platform/scopeexit.h"
 #include "platform/sysutils.h"
 #include "program_fixture.h"
 #include "support_launcher.h"
@@ -38,6 +40,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -243,6 +246,39 @@ TEST_F(RecorderClose, TheOscilloscopeComesBackWithItsZoom) {
     }
 }
 
+// The recorder opened again over the comments of its last record: its show
+// empties the display, and the question whether the comments go comes over
+// the shown window; Cancel keeps them, OK removes them, and without
+// comments nothing is asked.
+TEST_F(RecorderClose, TheCommentsQuestionComesOverTheShownRecorder) {
+    StartProgram();
+    std::vector<bool> shownAtQuestion;
+    bool answer = false;
+    MenuContext.ShowDialog = [&](TMenuDialogRequest& r) {
+        EXPECT_NE(r.Prompt.find("comments"), std::string::npos) << r.Prompt;
+        QWidget* w = Trans->WidgetIfMade();
+        shownAtQuestion.push_back(Trans->Visible() && w && w->isVisible());
+        return answer;
+    };
+    TAtExit reset{[] { MenuContext.ShowDialog = nullptr; }};
+    Press(Main->TransButton, true);
+    ASSERT_NO_FATAL_FAILURE(Record());
+    TCommentMemoComponent* memos = Trans->Display->MemoComponent;
+    memos->AddMemo(Trans->Display->MemoPaintBox);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        answer = ok;
+        Press(Main->TransButton, false);
+        Press(Main->TransButton, true);
+        ASSERT_EQ(shownAtQuestion.size(), ok ? 2u : 1u);
+        EXPECT_TRUE(shownAtQuestion.back()) << "asked over the shown recorder";
+        EXPECT_EQ(memos->MemoCount(), ok ? 0u : 1u);
+    }
+    Press(Main->TransButton, false);
+    Press(Main->TransButton, true);
+    EXPECT_EQ(shownAtQuestion.size(), 2u) << "no comment, no question";
+}
+
 // The recorder's channel buttons take input as their channel is on, from
 // the first layout and after each record (whose end unlocks the controls):
 // with channel 2 off its buttons stay grey, with it on they work.
@@ -390,13 +426,15 @@ TEST_F(RecorderCloseReadOuts, NoReadOutTakesTheRecordersBuffersForValues) {
 
 // The oscilloscope (100 kHz, 2000 samples), the voltmeter (its third read-out
 // the frequency) and the spectrum analyzer open on the simulator's sine
-// (1 kHz, 1 Vpp), measuring or held by one of their Hold buttons, and a
-// running generator sweep; then the recorder opened, a record made (or one
-// opened from a file, or a record still running that the close ends) and
-// the recorder closed by one of its ways. Every window comes back in its
-// mode with its own record on its own axis: a held one with the record it
-// held, a measuring one with its next records; the sweep steps on while
-// the spectrum measures, and the oscilloscope's page prints its trace.
+// (1 kHz, 1 Vpp), measuring (the oscilloscope in Yt or in XY) or held by
+// one of their Hold buttons, and a running generator sweep; then the
+// recorder opened, a record made (or one opened from a file, or a record
+// still running that the close ends) and the recorder closed by one of its
+// ways: its close box, the window system's close (the window manager's
+// close button or Alt+F4) or the launcher's button. Every window comes back
+// in its mode with its own record on its own axis: a held one with the
+// record it held, a measuring one with its next records; the sweep steps on
+// while the spectrum measures, and the oscilloscope's page prints its trace.
 enum class TRecorderWay { CloseBox, WindowSystem, LauncherButton };
 enum class TRecorderUse { Record, File, RunningRecord };
 enum class THolder { None, Scope, Voltmeter, Spectrum };
@@ -405,6 +443,7 @@ struct THandBackCase {
     THolder Holder;
     TRecorderUse Use;
     TRecorderWay Way;
+    bool XY = false; // the oscilloscope in XY mode
 };
 
 class RecorderHandBack : public RecorderClose, public ::testing::WithParamInterface<THandBackCase> {
@@ -420,6 +459,10 @@ protected:
         ASSERT_TRUE(Scope->Visible() && VoltMeter->Visible() && Spectrum->Visible());
         live.SetrSampleFrequency(100000);
         live.SetlRecordLength(2000);
+        if (GetParam().XY) {
+            MenuItemAt(Scope->MainMenu->Items(), {smMeasure, 5})->Click();
+            ASSERT_EQ(live.mMeasureMode(), mXY);
+        }
         // A sweep from 100 Hz in steps of 50 Hz, one step per spectrum; the
         // generator's output stays off, so that channel 1 keeps the sine.
         TSweepSettings& sweep = *FunctionGenerator->SweepSetting;
@@ -486,6 +529,9 @@ protected:
         Press(Main->TransButton, true);
         ASSERT_TRUE(Trans->Visible());
         ASSERT_FALSE(Scope->Visible() || VoltMeter->Visible() || Spectrum->Visible());
+        if (GetParam().XY) {
+            ASSERT_EQ(Main->Setting->mMeasureMode(), mCh12) << "the recorder has no XY mode";
+        }
         if (use == TRecorderUse::RunningRecord) {
             // 1000 samples of 10 ms, closed 100 ms into the record; the
             // question is answered Yes.
@@ -514,9 +560,12 @@ protected:
             break;
         case TRecorderWay::WindowSystem: {
             // Alt+F4 or the window manager's close: the window system asks
-            // the window.
+            // the window's native window, as the window manager's request
+            // arrives.
             QCloseEvent close;
-            QCoreApplication::sendEvent(Trans->WidgetIfMade(), &close);
+            QWidget* widget = Trans->WidgetIfMade();
+            ASSERT_NE(widget->windowHandle(), nullptr);
+            QCoreApplication::sendEvent(widget->windowHandle(), &close);
             break;
         }
         case TRecorderWay::LauncherButton:
@@ -530,7 +579,7 @@ protected:
 
 void PrintTo(const THandBackCase& c, std::ostream* os) {
     *os << static_cast<int>(c.Holder) << "/" << static_cast<int>(c.Use) << "/"
-        << static_cast<int>(c.Way);
+        << static_cast<int>(c.Way) << (c.XY ? "/XY" : "");
 }
 
 std::string HandBackName(const ::testing::TestParamInfo<THandBackCase>& info) {
@@ -538,13 +587,14 @@ std::string HandBackName(const ::testing::TestParamInfo<THandBackCase>& info) {
                                           "HeldBySpectrum"};
     static const char* const uses[] = {"Record", "File", "RunningRecord"};
     static const char* const ways[] = {"CloseBox", "WindowSystem", "LauncherButton"};
-    return std::string(holders[static_cast<int>(info.param.Holder)]) +
+    return std::string(holders[static_cast<int>(info.param.Holder)]) + (info.param.XY ? "XY" : "") +
            uses[static_cast<int>(info.param.Use)] + ways[static_cast<int>(info.param.Way)];
 }
 
 TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     const THandBackCase c = GetParam();
     const bool held = c.Holder != THolder::None;
+    const TMeasureMode channels = c.XY ? mXY : mCh1;
     StartProgram();
     TSettings& live = *Main->Setting;
     ASSERT_NO_FATAL_FAILURE(OpenTheWindows());
@@ -557,6 +607,7 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     const std::vector<int32_t> trace = ScopeTrace();
     const Extended moment = Main->MeasurementSetting->MeasureMoment();
     ASSERT_GT(TraceSpan(), 10) << "the sine";
+    ASSERT_EQ(Scope->Display->GraphDisplay->bXYMode, c.XY);
     ASSERT_NEAR(SpectrumLine().first, 1000, SpectrumLine().second);
     const int32_t steps = FunctionGenerator->SweepStepIndex();
     ASSERT_GT(steps, 0) << "the sweep steps with the spectra";
@@ -571,6 +622,7 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
         EXPECT_TRUE(b->Enabled()) << b->Name();
     }
     EXPECT_EQ(live.amAcquisitionMode(), held ? amHold : amContinuous);
+    EXPECT_EQ(live.mMeasureMode(), channels);
     EXPECT_EQ(live.rSampleFrequency(), 100000);
     EXPECT_EQ(live.lRecordLength(), 2000);
     EXPECT_FALSE(Main->bRecordFromFile) << "the recorder's file stays in the recorder";
@@ -584,6 +636,8 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
 
     Measure(1000);
     EXPECT_EQ(live.amAcquisitionMode(), held ? amHold : amContinuous);
+    EXPECT_EQ(live.mMeasureMode(), channels);
+    EXPECT_EQ(Scope->Display->GraphDisplay->bXYMode, c.XY);
     if (held) {
         EXPECT_EQ(Main->MeasurementSetting->MeasureMoment(), moment) << "no new record";
         EXPECT_EQ(ScopeTrace(), trace) << "the held record as it was";
@@ -609,13 +663,19 @@ INSTANTIATE_TEST_SUITE_P(
     WaysAndModes, RecorderHandBack,
     ::testing::Values(
         THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::CloseBox},
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::WindowSystem},
         THandBackCase{THolder::None, TRecorderUse::File, TRecorderWay::WindowSystem},
         THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::LauncherButton},
         THandBackCase{THolder::None, TRecorderUse::RunningRecord, TRecorderWay::LauncherButton},
         THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::CloseBox},
         THandBackCase{THolder::Voltmeter, TRecorderUse::File, TRecorderWay::LauncherButton},
         THandBackCase{THolder::Spectrum, TRecorderUse::Record, TRecorderWay::WindowSystem},
-        THandBackCase{THolder::Scope, TRecorderUse::RunningRecord, TRecorderWay::WindowSystem}),
+        THandBackCase{THolder::Spectrum, TRecorderUse::Record, TRecorderWay::LauncherButton},
+        THandBackCase{THolder::Scope, TRecorderUse::RunningRecord, TRecorderWay::WindowSystem},
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::CloseBox, true},
+        THandBackCase{THolder::None, TRecorderUse::File, TRecorderWay::WindowSystem, true},
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::LauncherButton, true},
+        THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::WindowSystem, true}),
     HandBackName);
 
 // ------------------------------------------------------------ exit during a record

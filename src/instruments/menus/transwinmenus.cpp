@@ -329,6 +329,10 @@ void TTrans::ApplyLanguageDisplayMenu() {
 // ------------------------------------------------------------ check marks
 
 void TTrans::WndProc(TMessage& Message) {
+    if (FMemoQuestionMessage != 0 && Message.Msg == FMemoQuestionMessage) {
+        AskToRemoveMemos();
+        return;
+    }
     if (Message.Msg == WM_INITMENUPOPUP) InitMenuPopup(static_cast<HMENU>(Message.WParam));
     TForm::WndProc(Message);
 }

@@ -927,16 +927,13 @@ void TTrans::EraseButtonClick(TObject* Sender) {
         memos->Clear();
         Display->MemoPaintBox->Repaint();
         Display->UpdateMemoLayer();
-    } else if (memos->MemoCount() > 0) {
+    } else if (memos->MemoCount() > 0 && !FbMemoQuestionPosted && !TFileOperation::Running()) {
         // The window's show empties its display; the memos go once the user
-        // agrees (the oscilloscope's remove-memos command, on this window's
-        // comment button).
-        const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
-        if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
-            scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
-            scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
-            Display->UpdateMemoLayer();
-        }
+        // agrees, asked over the window when it shows (a measurement being
+        // opened brings its own).
+        if (FMemoQuestionMessage == 0)
+            FMemoQuestionMessage = RegisterWindowMessage("WM_TRANSMEMOQUESTION");
+        FbMemoQuestionPosted = PostMessage(Handle(), FMemoQuestionMessage);
     }
     // No record from now on: nothing to save or print, no file named (by
     // the caption, the page, the PDF file's name or the comment lines), and
@@ -966,6 +963,22 @@ void TTrans::EraseButtonClick(TObject* Sender) {
     // Axes, scroll bar and read-outs of the empty screen.
     ApplySettings();
     UpdateControls();
+}
+
+void TTrans::AskToRemoveMemos() {
+    FbMemoQuestionPosted = false;
+    // Closed again before the question came: it comes at the next show. A
+    // measurement being opened meanwhile replaces the memos with its own.
+    if (!Visible() || Destroying() || TFileOperation::Running() ||
+        Display->MemoComponent->MemoCount() == 0)
+        return;
+    // The oscilloscope's remove-memos command, on this window's comment button.
+    const TScopePeer scope = ScopePeerOf(MenuContext.Scope);
+    if (scope.RemoveMemosMenu && scope.RemoveAllMemos && scope.RemoveAllMemos->OnClick) {
+        scope.RemoveMemosMenu->SetPopupComponent(CommentButton);
+        scope.RemoveAllMemos->OnClick(scope.RemoveAllMemos);
+        Display->UpdateMemoLayer();
+    }
 }
 
 void TTrans::TimebaseFullViewButtonClick(TObject*) {

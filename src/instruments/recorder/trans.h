@@ -323,6 +323,11 @@ protected:
     int ChannelCount() const;
 
 private:
+    // The question whether the comments of the last record go, asked once
+    // the window shows (posted by its show, which empties the display).
+    void AskToRemoveMemos();
+    UINT FMemoQuestionMessage = 0;
+    bool FbMemoQuestionPosted = false;
     // The keys, the buttons of keys and clicks, the display's and scroll
     // bar's events to their handlers.
     void ConnectKeysAndButtons();
