@@ -2,10 +2,12 @@
 // LPT1 (channel 1 a 1 kHz sine of 1 Vpp): the oscilloscope's measuring
 // cursors of a saved measurement come back with it in a later run, values
 // and all; and the cursors stand inside the graph, where the mouse can take
-// them, after the input range changed tenfold and in XY mode.
+// them, after the input range changed tenfold and in XY mode, with small
+// and large cursors.
 #include "program_fixture.h"
 
 #include "components/graph.h"
+#include "components/vertaxis.h"
 #include "components/vscursor.h"
 #include "core/settings.h"
 #include "instruments/scope/scooplayout.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace kardeno;
@@ -90,10 +94,6 @@ protected:
         Application.ProcessMessages();
         return kind;
     }
-    // A column between the time cursors, away from both.
-    static int Between() {
-        return (Cursors().LeftCursorPosHor() + Cursors().RightCursorPosHor()) / 2;
-    }
     // The file menu of the oscilloscope's bar: item 5 saves the measurement,
     // item 6 opens one.
     void FileCommand(int item, const std::string& name) {
@@ -104,8 +104,8 @@ protected:
 };
 
 // Cursors placed on a held record, the measurement saved, the program ended
-// and started again, its cursors elsewhere: opening the measurement brings
-// the cursors and the values as they were saved.
+// and started again, its cursors elsewhere on a smaller range: opening the
+// measurement brings the cursors and the values as they were saved.
 TEST_F(ScopeCursors, ASavedMeasurementBringsItsCursorsInALaterRun) {
     OpenScope();
     TSettings& live = *MainWindow->Setting;
@@ -145,6 +145,9 @@ TEST_F(ScopeCursors, ASavedMeasurementBringsItsCursorsInALaterRun) {
     next.SetlRecordLength(1000);
     next.SetrPreTrigValue(50);
     next.SetctScopeCursorType(ctLargeCursors);
+    // A range on which the saved volt cursors lie beyond the graph.
+    next.SetAutoRanging(1, false);
+    next.SetSensitivity(1, 0.1L);
     Application.ProcessMessages();
     Measure(500);
     // Elsewhere now.
@@ -160,73 +163,225 @@ TEST_F(ScopeCursors, ASavedMeasurementBringsItsCursorsInALaterRun) {
     EXPECT_EQ(opened.Time.find("---"), std::string::npos) << opened.Time;
 }
 
-// Volt cursors at +-1 V on channel 1's 2 V range, then the range ten times
-// smaller: both stand inside the graph, at the places they had on the
-// screen, and the mouse takes them. In XY mode the X cursors keep their
-// columns instead of running to the right edge, and the mouse takes them.
-TEST_F(ScopeCursors, CursorsStandInsideTheGraphAfterATenfoldRangeAndInXY) {
+// The cursor menu of the bar switched on in a measuring mode, the volt (or
+// Y) cursors dragged to a quarter and three quarters of the graph's height,
+// then channel 1's range (and in XY channel 2's) ten times smaller, by hand
+// or by automatic ranging: every cursor stands inside the graph, the volt
+// cursors at the places they had on the screen, and the mouse takes each of
+// them. A time display then shows its X cursors in XY mode at the same
+// columns and gets its time cursors back; an XY display keeps its cursors
+// inside in the time display too.
+enum class TRangeChange { ByHand, Automatic };
+
+struct TCursorRow {
+    const char* Name;
+    TMeasureMode Mode;
+    TCursor2Type Type;
+    TRangeChange Change;
+};
+
+class ScopeCursorTable : public ScopeCursors, public ::testing::WithParamInterface<TCursorRow> {
+protected:
+    static void Click(std::initializer_list<int> path) {
+        TMenuItem* item = MenuItemAt(Scope->MainMenu->Items(), path);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        Application.ProcessMessages();
+    }
+    // Of a few candidates, the one farthest from both given places.
+    static int AwayFrom(int a, int b, int last) {
+        int best = 0, bestDistance = -1;
+        for (int p : {last / 8, last / 2, last * 7 / 8}) {
+            const int d = std::min(std::abs(p - a), std::abs(p - b));
+            if (d > bestDistance) bestDistance = d, best = p;
+        }
+        return best;
+    }
+    // Moves the crossing of the time and the volt cursor of a side, which
+    // the mouse takes with small and with large cursors.
+    static void DragCrossing(bool left, int toX, int toY) {
+        TVoltSampleCursors& k = Cursors();
+        Drag(left ? k.LeftCursorPosHor() : k.RightCursorPosHor(),
+             left ? k.LeftCursorPosVert() : k.RightCursorPosVert(), toX, toY);
+    }
+    // Every cursor inside the graph, in order, and each one taken by the
+    // mouse, moved ten pixels and put back: at its crossing, and large
+    // cursors along their lines too.
+    void ExpectInsideAndMovable(const std::string& when) {
+        SCOPED_TRACE(when);
+        TVoltSampleCursors& k = Cursors();
+        const int lastRow = k.Height() - 2, lastColumn = k.Width() - 2;
+        ASSERT_GT(lastRow, 100);
+        EXPECT_GE(k.LeftCursorPosHor(), 0);
+        EXPECT_LT(k.LeftCursorPosHor(), k.RightCursorPosHor());
+        EXPECT_LE(k.RightCursorPosHor(), lastColumn);
+        for (int row : {k.LeftCursorPosVert(), k.RightCursorPosVert()}) {
+            EXPECT_GE(row, 0);
+            EXPECT_LE(row, lastRow);
+        }
+        auto column = [&k](bool left) {
+            return left ? k.LeftCursorPosHor() : k.RightCursorPosHor();
+        };
+        auto row = [&k](bool left) {
+            return left ? k.LeftCursorPosVert() : k.RightCursorPosVert();
+        };
+        // Ten pixels away from the other time cursor, or towards it at an edge.
+        auto nextColumn = [lastColumn](bool left, int from) {
+            return left ? (from >= 10 ? from - 10 : from + 10)
+                        : (from <= lastColumn - 10 ? from + 10 : from - 10);
+        };
+        auto nextRow = [](int from) { return from >= 10 ? from - 10 : from + 10; };
+        for (bool left : {true, false}) {
+            SCOPED_TRACE(left ? "left crossing" : "right crossing");
+            const int fromX = column(left), fromY = row(left);
+            const int toX = nextColumn(left, fromX), toY = nextRow(fromY);
+            DragCrossing(left, toX, toY);
+            Measure(100);
+            EXPECT_EQ(column(left), toX);
+            EXPECT_EQ(row(left), toY);
+            DragCrossing(left, fromX, fromY);
+            Measure(100);
+            EXPECT_EQ(column(left), fromX);
+            EXPECT_EQ(row(left), fromY);
+        }
+        if (k.DrawSmallCursors()) return;
+        for (bool left : {true, false}) {
+            SCOPED_TRACE(left ? "left time cursor" : "right time cursor");
+            const int from = column(left), to = nextColumn(left, from);
+            const int y = AwayFrom(k.LeftCursorPosVert(), k.RightCursorPosVert(), lastRow);
+            Drag(from, y, to, y);
+            Measure(100);
+            EXPECT_EQ(column(left), to);
+            Drag(to, y, from, y);
+            Measure(100);
+            EXPECT_EQ(column(left), from);
+        }
+        for (bool left : {true, false}) {
+            SCOPED_TRACE(left ? "left volt cursor" : "right volt cursor");
+            const int from = row(left), to = nextRow(from);
+            const int x = AwayFrom(k.LeftCursorPosHor(), k.RightCursorPosHor(), lastColumn);
+            Drag(x, from, x, to);
+            Measure(100);
+            EXPECT_EQ(row(left), to);
+            Drag(x, to, x, from);
+            Measure(100);
+            EXPECT_EQ(row(left), from);
+        }
+    }
+};
+
+TEST_P(ScopeCursorTable, EveryCursorStandsInsideTheGraphAndMoves) {
+    const TCursorRow& p = GetParam();
+    const bool xy = p.Mode == mXY;
     OpenScope();
     TSettings& live = *MainWindow->Setting;
-    live.SetmMeasureMode(mCh12);
-    live.SetctScopeCursorType(ctLargeCursors);
-    live.SetAutoRanging(1, false);
-    live.SetSensitivity(1, 2);
+    for (int ch : {1, 2}) {
+        live.SetAutoRanging(ch, false);
+        live.SetSensitivity(ch, 2);
+    }
     Application.ProcessMessages();
-    Measure(500);
+    ASSERT_EQ(live.ctScopeCursorType(), ctNoCursors);
+    Click({smMeasure, xy ? 5 : 4});
+    ASSERT_EQ(int(live.mMeasureMode()), int(p.Mode));
+    Measure(300);
+    // Cursors switched on in that mode, from the bar's cursor menu.
+    Click({smCursors, p.Type == ctLargeCursors ? 2 : 3});
+    ASSERT_EQ(live.ctScopeCursorType(), p.Type);
+    Measure(300);
     ASSERT_TRUE(Scope->ValuesWindow->Visible());
-    ASSERT_EQ(Scope->ValuesWindow->ActiveChannel, 1);
+    ASSERT_EQ(Scope->Display->GraphDisplay->bXYMode, xy);
+    ExpectInsideAndMovable("switched on");
+
     TVoltSampleCursors& k = Cursors();
     const int lastRow = k.Height() - 2, lastColumn = k.Width() - 2;
-    ASSERT_GT(lastRow, 100);
-    // The volt cursors dragged to about +1 V and -1 V.
-    ASSERT_EQ(Drag(Between(), k.LeftCursorPosVert(), Between(), lastRow / 4), 1);
-    ASSERT_EQ(Drag(Between(), k.RightCursorPosVert(), Between(), lastRow * 3 / 4), 4);
+    DragCrossing(true, k.LeftCursorPosHor(), lastRow / 4);
+    DragCrossing(false, k.RightCursorPosHor(), lastRow * 3 / 4);
     Measure(200);
     const int leftRow = k.LeftCursorPosVert(), rightRow = k.RightCursorPosVert();
     ASSERT_EQ(leftRow, lastRow / 4);
     ASSERT_EQ(rightRow, lastRow * 3 / 4);
-    ASSERT_NEAR(double(k.LeftCursorVoltValue()), 1, 0.03);
-    ASSERT_NEAR(double(k.RightCursorVoltValue()), -1, 0.03);
-
-    live.SetSensitivity(1, 0.2L);
-    Measure(300);
-    ASSERT_NEAR(double(Scope->Display->Cursors->Sensitivity()), 0.2, 1e-9);
-    EXPECT_EQ(k.LeftCursorPosVert(), leftRow);
-    EXPECT_EQ(k.RightCursorPosVert(), rightRow);
-    EXPECT_NEAR(double(k.LeftCursorVoltValue()), 0.1, 0.005);
-    EXPECT_NEAR(double(k.RightCursorVoltValue()), -0.1, 0.005);
-    EXPECT_EQ(live.ScopeCursors()[1].LeftCursorVoltValue, k.LeftCursorVoltValue());
-    EXPECT_EQ(Shown(viVoltageLeft).find("---"), std::string::npos) << Shown(viVoltageLeft);
-    // The mouse takes it.
-    EXPECT_EQ(Drag(Between(), leftRow, Between(), leftRow + 30), 1);
-    Measure(100);
-    EXPECT_EQ(k.LeftCursorPosVert(), leftRow + 30);
-    EXPECT_LT(k.LeftCursorVoltValue(), 0.1L);
-
-    // XY mode: the X cursors keep their columns.
-    const int leftColumn = k.LeftCursorPosHor(), rightColumn = k.RightCursorPosHor();
-    ASSERT_LT(rightColumn, lastColumn - 10);
-    live.SetmMeasureMode(mXY);
-    Measure(300);
-    ASSERT_TRUE(Scope->Display->GraphDisplay->bXYMode);
-    // The same places across the graph (its width changes with the mode).
-    const int xyLast = k.Width() - 2;
-    EXPECT_NEAR(k.LeftCursorPosHor(), leftColumn * xyLast / lastColumn, 2);
-    EXPECT_NEAR(k.RightCursorPosHor(), rightColumn * xyLast / lastColumn, 2);
-    EXPECT_LT(k.RightCursorPosHor(), xyLast - 10);
-    for (int row : {k.LeftCursorPosVert(), k.RightCursorPosVert()}) {
-        EXPECT_GE(row, 0);
-        EXPECT_LE(row, k.Height() - 2);
+    if (!xy) {
+        ASSERT_NEAR(double(k.LeftCursorVoltValue()), 1, 0.03);
+        ASSERT_NEAR(double(k.RightCursorVoltValue()), -1, 0.03);
     }
-    const int from = k.LeftCursorPosHor(), y = k.Height() / 2 + 40;
-    EXPECT_EQ(Drag(from, y, from - 20, y), 2);
-    Measure(100);
-    EXPECT_EQ(k.LeftCursorPosHor(), from - 20);
-    // Back in the time display the time cursors are where they were.
-    live.SetmMeasureMode(mCh12);
-    Measure(300);
+    const int leftColumn = k.LeftCursorPosHor(), rightColumn = k.RightCursorPosHor();
+
+    if (p.Change == TRangeChange::ByHand) {
+        for (int ch : {1, 2})
+            live.SetSensitivity(ch, 0.2L);
+        Measure(300);
+    } else {
+        // The 1 Vpp sine and the quiet channel 2 take smaller ranges.
+        for (int ch : {1, 2})
+            live.SetAutoRanging(ch, true);
+        AdvanceUntil([&live] { return live.GetSensitivity(1) <= 0.5L; }, 600000, 100);
+        // No further step.
+        for (int ch : {1, 2})
+            live.SetAutoRanging(ch, false);
+        Measure(300);
+    }
+    ASSERT_LE(live.GetSensitivity(1), 0.5L);
+    // At the places they had on the screen. Automatic ranging steps through
+    // the ranges between: in the time display a volt cursor that one of them
+    // put on the graph's edge stays at that edge.
+    if (xy || p.Change == TRangeChange::ByHand) {
+        EXPECT_EQ(k.LeftCursorPosVert(), leftRow);
+        EXPECT_EQ(k.RightCursorPosVert(), rightRow);
+    } else {
+        EXPECT_TRUE(k.LeftCursorPosVert() == leftRow || k.LeftCursorPosVert() == 0)
+            << k.LeftCursorPosVert();
+        EXPECT_TRUE(k.RightCursorPosVert() == rightRow || k.RightCursorPosVert() == lastRow)
+            << k.RightCursorPosVert();
+    }
     EXPECT_EQ(k.LeftCursorPosHor(), leftColumn);
     EXPECT_EQ(k.RightCursorPosHor(), rightColumn);
+    if (!xy) {
+        if (p.Change == TRangeChange::ByHand) {
+            const Extended quarter = live.GetSensitivity(1) / 2;
+            EXPECT_NEAR(double(k.LeftCursorVoltValue()), double(quarter), double(quarter) / 20);
+            EXPECT_NEAR(double(k.RightCursorVoltValue()), -double(quarter), double(quarter) / 20);
+        }
+        EXPECT_LE(std::abs(double(k.LeftCursorVoltValue())), double(live.GetSensitivity(1)));
+        EXPECT_LE(std::abs(double(k.RightCursorVoltValue())), double(live.GetSensitivity(1)));
+        EXPECT_EQ(live.ScopeCursors()[1].LeftCursorVoltValue, k.LeftCursorVoltValue());
+        EXPECT_EQ(Shown(viVoltageLeft).find("---"), std::string::npos) << Shown(viVoltageLeft);
+    }
+    ExpectInsideAndMovable("after the range change");
+
+    // The other display.
+    Click({smMeasure, xy ? 4 : 5});
+    Measure(300);
+    ASSERT_EQ(Scope->Display->GraphDisplay->bXYMode, !xy);
+    if (!xy) {
+        // The same places across the graph (its width changes with the mode).
+        const int xyLast = k.Width() - 2;
+        EXPECT_NEAR(k.LeftCursorPosHor(), leftColumn * xyLast / lastColumn, 2);
+        EXPECT_NEAR(k.RightCursorPosHor(), rightColumn * xyLast / lastColumn, 2);
+    }
+    ExpectInsideAndMovable("in the other display");
+    // Channel 1's axis shows the range measured with.
+    if (xy) {
+        EXPECT_EQ(Scope->Display->VerticalAxis(1)->rSensitivity(), live.GetSensitivity(1));
+    }
+    if (!xy) {
+        // Back in the time display the time cursors are where they were.
+        Click({smMeasure, 4});
+        Measure(300);
+        EXPECT_EQ(k.LeftCursorPosHor(), leftColumn);
+        EXPECT_EQ(k.RightCursorPosHor(), rightColumn);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ModeSizeRange, ScopeCursorTable,
+    ::testing::Values(TCursorRow{"Yt_large_byhand", mCh12, ctLargeCursors, TRangeChange::ByHand},
+                      TCursorRow{"Yt_small_byhand", mCh12, ctSmallCursors, TRangeChange::ByHand},
+                      TCursorRow{"Yt_large_auto", mCh12, ctLargeCursors, TRangeChange::Automatic},
+                      TCursorRow{"Yt_small_auto", mCh12, ctSmallCursors, TRangeChange::Automatic},
+                      TCursorRow{"XY_large_byhand", mXY, ctLargeCursors, TRangeChange::ByHand},
+                      TCursorRow{"XY_small_byhand", mXY, ctSmallCursors, TRangeChange::ByHand},
+                      TCursorRow{"XY_large_auto", mXY, ctLargeCursors, TRangeChange::Automatic},
+                      TCursorRow{"XY_small_auto", mXY, ctSmallCursors, TRangeChange::Automatic}),
+    [](const ::testing::TestParamInfo<TCursorRow>& i) { return std::string(i.param.Name); });
 
 } // namespace

@@ -121,7 +121,10 @@ void PlaceFirstCursors(const TCursorWindow& w) {
     if (!cursors) return;
     const TCursorPositions& shown = (*w.Records)[LowestMeasuredChannel(settings.mMeasureMode())];
     cursors->DisableOnChange();
-    if (shown.RightCursorSampleNr < cursors->LeftCursorSampleNr()) {
+    TScope* scope = MenuContext.Scope;
+    if (scope && w.Display == scope->Display) {
+        scope->PlaceTimeCursors(shown.LeftCursorSampleNr, shown.RightCursorSampleNr);
+    } else if (shown.RightCursorSampleNr < cursors->LeftCursorSampleNr()) {
         cursors->SetLeftCursorSampleNr(shown.LeftCursorSampleNr);
         cursors->SetRightCursorSampleNr(shown.RightCursorSampleNr);
     } else {

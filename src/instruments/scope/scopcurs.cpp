@@ -17,17 +17,9 @@ namespace {
 // The driver's largest input range index.
 constexpr int kLargestRangeIndex = 10;
 
-void PlaceTimeCursorsByDefault(TVoltSampleCursors& k, int32_t L, int32_t P) {
+void PlaceTimeCursorsByDefault(const TScopeCursorContext& c, int32_t L, int32_t P) {
     const TDefaultTimeCursors d = DefaultTimeCursors(L, P);
-    if (d.RightFirst) {
-        k.SetRightCursorSampleNr(d.Right);
-        k.SetLeftCursorSampleNr(d.Left);
-        k.SetRightCursorSampleNr(d.Right);
-    } else {
-        k.SetLeftCursorSampleNr(d.Left);
-        k.SetRightCursorSampleNr(d.Right);
-        k.SetLeftCursorSampleNr(d.Left);
-    }
+    ScopePlaceTimeCursors(c, d.Left, d.Right);
 }
 
 } // namespace
@@ -95,9 +87,11 @@ void ScopeValuesWindowChannelChange(const TScopeCursorContext& c) {
         old.LeftCursorSampleNr = k.LeftCursorSampleNr();
         old.RightCursorSampleNr = k.RightCursorSampleNr();
     }
-    k.SetGainFactorHor(s.rHorGain());
-    k.SetSamplesOffsetHor(s.lHorOffset());
-    k.SetSamplesTotalHor(s.lRecordLength());
+    if (s.mMeasureMode() != mXY) {
+        k.SetGainFactorHor(s.rHorGain());
+        k.SetSamplesOffsetHor(s.lHorOffset());
+        k.SetSamplesTotalHor(s.lRecordLength());
+    }
     k.SetGainFactorVert(s.GetInvert(ch) ? -s.GetGain(ch) : s.GetGain(ch));
     k.SetVoltOffsetVert(s.GetOffset(ch));
     k.SetSensitivity(s.GetSensitivity(ch));
@@ -106,16 +100,14 @@ void ScopeValuesWindowChannelChange(const TScopeCursorContext& c) {
     const int32_t P = s.lPostSamples();
     const TCursorPositions r = s.ScopeCursors()[ch];
     if (r.LeftCursorVoltValue > 1.5 * c.Driver->GetRangeByIndex(kLargestRangeIndex)) {
-        PlaceTimeCursorsByDefault(k, L, P);
+        PlaceTimeCursorsByDefault(c, L, P);
         k.SetLeftCursorVoltValue(k.Sensitivity() / 2);
         k.SetRightCursorVoltValue(k.Sensitivity() / -2);
     } else {
         if (r.LeftCursorSampleNr > L || r.RightCursorSampleNr > L) {
-            PlaceTimeCursorsByDefault(k, L, P);
+            PlaceTimeCursorsByDefault(c, L, P);
         } else {
-            k.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
-            k.SetRightCursorSampleNr(r.RightCursorSampleNr);
-            k.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
+            ScopePlaceTimeCursors(c, r.LeftCursorSampleNr, r.RightCursorSampleNr);
         }
         k.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
         k.SetRightCursorVoltValue(r.RightCursorVoltValue);
@@ -149,7 +141,7 @@ void ScopeRestoreCursorState(const TScopeCursorContext& c) {
             r.RightCursorSampleNr < L)
             k.PlaceAtSamples(r.LeftCursorSampleNr, r.RightCursorSampleNr);
         else
-            PlaceTimeCursorsByDefault(k, L, s.lPostSamples());
+            PlaceTimeCursorsByDefault(c, L, s.lPostSamples());
     }
     k.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
     k.SetRightCursorVoltValue(r.RightCursorVoltValue);
@@ -158,20 +150,45 @@ void ScopeRestoreCursorState(const TScopeCursorContext& c) {
     k.EnableOnChange();
 }
 
+void ScopePlaceTimeCursors(const TScopeCursorContext& c, int32_t left, int32_t right) {
+    TVoltSampleCursors& k = *c.Cursors;
+    if (c.Settings->mMeasureMode() != mXY) {
+        k.PlaceAtSamples(left, right);
+        return;
+    }
+    *c.lTimeCursorLeft = left;
+    *c.lTimeCursorRight = right;
+    const int32_t length = c.Settings->lRecordLength();
+    const int last = k.Width() - 2;
+    if (length <= 0 || last < 2) return;
+    auto column = [length, last](int32_t n) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t(n) * last / length, 0, last));
+    };
+    int l = column(left), r = column(right);
+    if (r <= l) {
+        l = std::min(l, last - 1);
+        r = l + 1;
+    }
+    k.PlaceAtSamples(l, r);
+}
+
 void ScopeKeepVoltCursorsInside(const TScopeCursorContext& c, int leftRow, int rightRow) {
     TVoltSampleCursors& k = *c.Cursors;
     const int last = k.Height() - 2;
     if (last <= 0) return;
+    const bool xy = c.Settings->mMeasureMode() == mXY;
     auto inside = [last](int row) { return row >= 0 && row <= last; };
+    // Whether a row has to go back: beyond the graph, or in XY mode moved.
+    auto back = [&](int row, int before) { return xy ? row != before : !inside(row); };
     auto place = [&](int row, int before) {
         return inside(before) ? before : std::clamp(row, 0, last);
     };
     bool moved = false;
-    if (!inside(k.LeftCursorPosVert())) {
+    if (back(k.LeftCursorPosVert(), leftRow)) {
         k.SetLeftCursorPosVert(place(k.LeftCursorPosVert(), leftRow));
         moved = true;
     }
-    if (!inside(k.RightCursorPosVert())) {
+    if (back(k.RightCursorPosVert(), rightRow)) {
         k.SetRightCursorPosVert(place(k.RightCursorPosVert(), rightRow));
         moved = true;
     }

@@ -25,6 +25,10 @@ struct TScopeCursorContext {
     TSizableScrollBar* ScrollBar = nullptr;
     // The channel whose state the cursors hold, as these routines last saw it.
     int32_t* nValuesChannel = nullptr;
+    // The time cursors' sample numbers kept while XY mode uses the cursors
+    // for columns.
+    int32_t* lTimeCursorLeft = nullptr;
+    int32_t* lTimeCursorRight = nullptr;
 };
 
 // Cursor positions to the values window, its calculation, the corrected
@@ -42,10 +46,16 @@ void ScopeCursorOptionsChange(const TScopeCursorContext& c);
 void ScopeValuesWindowCursorType(const TScopeCursorContext& c);
 // The cursors' state into the record of the values window's channel.
 void ScopeStoreCursorState(const TScopeCursorContext& c);
+// The time cursors at samples left and right of the record. In XY mode,
+// where the cursors' numbers are columns, the samples are kept for the time
+// display's return and the X cursors stand at the same share of the graph's
+// width as the samples of the record, inside the graph.
+void ScopePlaceTimeCursors(const TScopeCursorContext& c, int32_t left, int32_t right);
 // After a new input range or offset: a volt cursor the new scale put beyond
 // the graph goes back to the row it had before (leftRow, rightRow) when that
 // lay on the graph, else to the nearest edge, and takes that row's value,
-// also in the state kept for the values window's channel.
+// also in the state kept for the values window's channel. In XY mode, where
+// the values window reads the rows as divisions, both rows stay as they were.
 void ScopeKeepVoltCursorsInside(const TScopeCursorContext& c, int leftRow, int rightRow);
 // The cursors to the state the settings keep for the values window's channel
 // (an opened measurement's), on the scale the cursors show now: the time

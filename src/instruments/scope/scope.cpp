@@ -713,7 +713,7 @@ void TScope::ShowRecordRanges(const TSettings& r) {
         k.SetVoltOffsetVert(r.GetOffset(c));
         k.SetSensitivity(r.GetSensitivity(c));
         // The volt cursors stay on the graph, where the mouse takes them.
-        if (!xy) ScopeKeepVoltCursorsInside(CursorContext(), leftRow, rightRow);
+        ScopeKeepVoltCursorsInside(CursorContext(), leftRow, rightRow);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // The cursors to the positions and values the live settings keep (after
     // a measurement with its settings was opened).
     void RestoreCursorState();
+    // The time cursors at samples of the record (in XY mode kept, the X
+    // cursors at the same share of the graph's width).
+    void PlaceTimeCursors(int32_t left, int32_t right);
     virtual void UpdateCursorValues();
     // Live settings into display, axes, bars and menus, by the area marks.
     virtual void ApplySettings();

@@ -70,6 +70,8 @@ TScopeCursorContext TScope::CursorContext() {
     c.ValuesWindow = ValuesWindow;
     c.ScrollBar = SizableScrollBar1;
     c.nValuesChannel = &nValuesChannel;
+    c.lTimeCursorLeft = &lTimeCursorLeft;
+    c.lTimeCursorRight = &lTimeCursorRight;
     return c;
 }
 
@@ -523,6 +525,11 @@ void TScope::StoreCursorState() {
 void TScope::RestoreCursorState() {
     if (!Live()) return;
     ScopeRestoreCursorState(CursorContext());
+}
+
+void TScope::PlaceTimeCursors(int32_t left, int32_t right) {
+    if (!Live()) return;
+    ScopePlaceTimeCursors(CursorContext(), left, right);
 }
 
 void TScope::ValuesWindowChannelChange(TObject*) {

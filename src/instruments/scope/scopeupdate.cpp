@@ -192,7 +192,9 @@ void TScope::ApplySettings() {
     }
     // Time base, with the zoom box's, the cursors' and the memos'.
     if (timeBase) ShowRecordTimeBase(RecordSettings());
-    if (!FShownRanges || !RecordSettings().SameInputRanges(*FShownRanges))
+    // Channel 1's range moves between the time axis and its own axis with
+    // the display: the ranges are shown again then.
+    if (modeSwitched || !FShownRanges || !RecordSettings().SameInputRanges(*FShownRanges))
         ShowRecordRanges(RecordSettings());
     // Cursors of the values window's channel.
     if (marks[TSettings::AreaTimeBase] || marks[1] || marks[2]) {
@@ -202,8 +204,11 @@ void TScope::ApplySettings() {
             cursors.DisableOnChange();
             cursors.SetLeftCursorVoltValue(r.LeftCursorVoltValue);
             cursors.SetRightCursorVoltValue(r.RightCursorVoltValue);
-            cursors.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
-            cursors.SetRightCursorSampleNr(r.RightCursorSampleNr);
+            // In XY mode the numbers are columns, which stay.
+            if (!xy) {
+                cursors.SetLeftCursorSampleNr(r.LeftCursorSampleNr);
+                cursors.SetRightCursorSampleNr(r.RightCursorSampleNr);
+            }
             cursors.EnableOnChange();
         }
     }
