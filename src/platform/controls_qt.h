@@ -82,6 +82,10 @@ void CancelModalLoops();
 bool StayOnTopFormShown(const TForm* except = nullptr);
 // Gives a dialog of Qt's own the stay-on-top flag while such a window shows.
 void KeepAboveStayOnTopForms(QWidget& dialog);
+// A dialog of Qt's own about to show, placed where Qt put it: moved wholly
+// onto its screen and clear of the main form as the program's own dialogs
+// are (its frame taken as a dialog's frame was last).
+void PlaceDialogWindow(QWidget& dialog);
 // True while the framework itself moves Qt's focus.
 bool SettingQtFocus();
 // Milliseconds since the user last pressed, moved or turned the mouse or

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -92,10 +93,24 @@ int UnansweredResult(unsigned flags) {
 // runs (the program ending without its display, from inside the dialog's
 // loop) deletes it with its window. Such a dialog can never live on the
 // stack. After Exec the dialog may be gone: Alive says whether it is there.
+// A dialog of Qt's own that opens where the program's dialogs open: Qt
+// places it over its parent, then it moves onto the screen and clear of the
+// main form (which may stay on top and would cover it).
+template <class D> class TPlacedDialog : public D {
+public:
+    using D::D;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        D::showEvent(event);
+        if (!event->spontaneous()) detail::PlaceDialogWindow(*this);
+    }
+};
+
 template <class D> class TModalRun {
 public:
     template <class... A>
-    explicit TModalRun(A&&... args) : FDialog(new D(std::forward<A>(args)...)) {}
+    explicit TModalRun(A&&... args) : FDialog(new TPlacedDialog<D>(std::forward<A>(args)...)) {}
     ~TModalRun() { delete FDialog.data(); }
     TModalRun(const TModalRun&) = delete;
     TModalRun& operator=(const TModalRun&) = delete;

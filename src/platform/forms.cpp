@@ -633,11 +633,20 @@ void TForm::PlaceForShow() {
     SetBounds(x, y, FWidth, FHeight);
 }
 
+namespace {
+TRect MainFormFrame(const TForm* form);
+} // namespace
+
 void TForm::KeepWholeOnScreen() {
     if (Parent() || FWindowState != wsNormal || FDefaultPlacement) return;
-    // Only moved: its size is the program's (or its text's) choice.
+    // Only moved: its size is the program's (or its text's) choice. A
+    // window with a frame (a dialog, the print preview) also goes clear of
+    // the main form, which may stay on top and would cover it, where a side
+    // of it has the room; a frameless one (the splash screen, a floating
+    // panel) stays where its owner put it.
     const TRect r = BoundsRect();
-    const TRect on = PlaceInWorkArea(r, Screen.WorkAreas(), TSize{r.Width(), r.Height()});
+    const TRect clear = FBorderStyle == bsNone ? TRect{} : MainFormFrame(this);
+    const TRect on = PlaceInWorkArea(r, Screen.WorkAreas(), TSize{r.Width(), r.Height()}, clear);
     if (on == r) return;
     if (FPlacementKept)
         SetPlacementBounds(on);
@@ -1206,6 +1215,30 @@ TRect MainFormFrame(const TForm* form) {
 }
 
 } // namespace
+
+namespace detail {
+
+void PlaceDialogWindow(QWidget& dialog) {
+    // The frame a dialog had last, or the last one seen (a dialog before the
+    // program showed any); the frame's corner is taken to stand where Qt put
+    // the window, as it does before the window manager has framed it.
+    TFrameExtents frame;
+    const auto& frames = LearnedFrames();
+    if (auto it = frames.find(bsDialog); it != frames.end())
+        frame = it->second;
+    else if (const auto& last = LastLearnedFrame())
+        frame = *last;
+    const QPoint at = dialog.pos();
+    const TRect r =
+        Bounds(at.x(), at.y(), dialog.width() + frame.Width, dialog.height() + frame.Height);
+    const TRect on = PlaceInWorkArea(r, Screen.WorkAreas(), TSize{r.Width(), r.Height()},
+                                     MainFormFrame(nullptr));
+    // The client area inside that frame (Qt places a window not yet framed
+    // by its client area).
+    dialog.setGeometry(on.Left + frame.Left, on.Top + frame.Top, dialog.width(), dialog.height());
+}
+
+} // namespace detail
 
 TRect PlaceOnScreen(const TForm* form, const TRect& r) {
     if (!form) return r;

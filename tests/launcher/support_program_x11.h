@@ -225,6 +225,7 @@ protected:
         return 40 + 60 * index.at(caption);
     }
     static constexpr int kSettingsButtonX = 345;
+    static constexpr int kHelpButtonX = 410;
     // Opens (or closes) an instrument window by its launcher button.
     void Toggle(const std::string& caption, bool open) {
         ClickLauncher(ButtonX(caption));

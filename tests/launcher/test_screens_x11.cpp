@@ -2,10 +2,12 @@
 // 1600 × 1200 from a program ini kept on a larger screen, then 1024 × 768
 // and 2560 × 1600 at scale factor 2 (the launcher and every window twice as
 // large), each from the ini that the 1600 × 1200 run wrote. In each run every
-// instrument window (the voltmeter with one channel and with two) and the
-// main dialogs open wholly on the screen and clear of the stay-on-top
-// launcher (a dialog above it), and the ini written at the end keeps every
-// window on that screen. With KARDENO_TEST_SHOTS set, the screen is saved
+// instrument window (the voltmeter with one channel and with two), the main
+// dialogs (the program's own forms and the window system's dialogs: settings,
+// colours, text input, a message box, the file, print and instrument settings
+// dialogs) and the print preview open wholly on the screen and clear of the
+// stay-on-top launcher, and the ini written at the end keeps every window on
+// that screen. With KARDENO_TEST_SHOTS set, the screen is saved
 // there after each window opened (<run>-<nn>-<window>.png).
 #include "support_program_x11.h"
 
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,42 +104,32 @@ protected:
             << caption << " " << r << " under the launcher " << LauncherFrame;
         return r;
     }
-    // The windows from the bottom of the stack to its top.
-    std::vector<unsigned long> Stacking() {
-        std::vector<unsigned long> ids;
-        const std::string list = X("xprop -root _NET_CLIENT_LIST_STACKING");
-        const size_t hash = list.find('#');
-        if (hash == std::string::npos) return ids;
-        std::stringstream items(list.substr(hash + 1));
-        for (std::string item; std::getline(items, item, ',');)
-            ids.push_back(std::strtoul(item.c_str(), nullptr, 16));
-        return ids;
-    }
-    bool Above(const std::string& window, const std::string& other) {
-        const std::vector<unsigned long> stack = Stacking();
-        const auto at = [&](const std::string& id) {
-            const unsigned long n = std::strtoul(id.c_str(), nullptr, 10);
-            for (size_t i = 0; i < stack.size(); ++i)
-                if (stack[i] == n) return static_cast<int>(i);
-            return -1;
-        };
-        return at(window) > at(other);
-    }
-    // A dialog: wholly on the screen, and above the launcher where it lies
-    // over it. Closed with Escape.
-    void ExpectDialog(const std::string& caption, const std::string& shot) {
-        ASSERT_TRUE(WaitFor([&] { return !Window(caption).empty(); }))
+    // A dialog (or the print preview): wholly on the screen and clear of
+    // the launcher, which stays on top and would cover it. Closed with
+    // Escape unless it is kept open for a dialog opened from it; its window.
+    std::string ExpectDialog(const std::string& caption, const std::string& shot,
+                             bool close = true) {
+        std::string id;
+        EXPECT_TRUE(WaitFor([&] { return !(id = Window(caption)).empty(); }))
             << caption << " did not open;" << Shown();
-        const std::string id = Window(caption);
+        if (id.empty()) return id;
         const TFrameRect r = Settled(caption, [&](const TFrameRect& f, const TFrameRect& l) {
-            return OnScreen(f) && (!f.Overlaps(l) || Above(id, Window("KX520")));
+            return OnScreen(f) && !f.Overlaps(l);
         });
-        EXPECT_TRUE(OnScreen(r)) << caption << " " << r;
-        EXPECT_TRUE(!r.Overlaps(LauncherFrame) || Above(id, Window("KX520")))
+        EXPECT_TRUE(OnScreen(r)) << caption << " " << r << Shown();
+        EXPECT_FALSE(r.Overlaps(LauncherFrame))
             << caption << " " << r << " under the launcher " << LauncherFrame;
         Shot(shot);
+        if (!close) return id;
         Keys(id, {"Escape"});
-        ASSERT_TRUE(WaitFor([&] { return Window(caption).empty(); })) << caption << " stayed";
+        EXPECT_TRUE(WaitFor([&] { return Window(caption).empty(); })) << caption << " stayed";
+        return id;
+    }
+    // A click at (x, y) of a window's client area, in the program's
+    // coordinates.
+    void ClickIn(const std::string& id, int x, int y) {
+        X("xdotool mousemove --window " + id + " " + std::to_string(x * Scale) + " " +
+          std::to_string(y * Scale) + " click 1");
     }
     // Keys typed into a window, as a user types them.
     void Keys(const std::string& id, const std::vector<std::string>& keys) {
@@ -185,8 +176,11 @@ protected:
         Scale = run.Scale;
         SCOPED_TRACE(Run);
         ASSERT_NO_FATAL_FAILURE(StartServer(run.Width, run.Height, true));
+        // Without a web browser on the path, the launcher's help button
+        // answers with a message box.
         ASSERT_NO_FATAL_FAILURE(
-            StartProgram("KX520", {"QT_SCALE_FACTOR=" + std::to_string(run.Scale)}));
+            StartProgram("KX520", {"QT_SCALE_FACTOR=" + std::to_string(run.Scale),
+                                   "PATH=" + (Dir / "bin").string()}));
         Settled("KX520", [&](const TFrameRect& f, const TFrameRect&) { return OnScreen(f); });
         EXPECT_TRUE(OnScreen(LauncherFrame)) << "the launcher " << LauncherFrame;
 
@@ -204,17 +198,35 @@ protected:
         ExpectPlaced("Voltmeter");
         Shot("Voltmeter-Ch1-and-Ch2");
 
+        // The launcher's dialogs: program settings, from there its colours.
         ClickLauncher(kSettingsButtonX);
-        ExpectDialog("Program settings", "Program-settings");
+        const std::string settings = ExpectDialog("Program settings", "Program-settings", false);
+        ClickIn(settings, 94, 79);
+        ExpectDialog("Colours", "Colours");
+        Keys(settings, {"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return Window("Program settings").empty(); }));
         // The launcher is on top again (in a window of its own).
         ASSERT_NO_FATAL_FAILURE(FindLauncher());
-        // File, Open settings…
+        // A message box: the help button's, with no browser to show the help.
+        ClickLauncher(kHelpButtonX);
+        ExpectDialog("Information", "Message-box");
+        // The oscilloscope's File, Open settings… and Settings, Title
+        // comment… (a text input).
         Keys(Window("Oscilloscope"), {"alt+f", "Down", "Return"});
         ExpectDialog("Open settings", "Open-settings");
-        // File, Print… (the seventh item)
+        Keys(Window("Oscilloscope"), {"alt+s", "Return"});
+        ExpectDialog("Input", "Text-input");
+        // The voltmeter's Settings, Displays…
+        Keys(Window("Voltmeter"), {"alt+s", "Down", "Return"});
+        ExpectDialog("Display settings", "Voltmeter-displays");
+        // File, Print… (the seventh item), and from it the print preview.
         Keys(Window("Oscilloscope"),
              {"alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-        ExpectDialog("Print", "Print");
+        const std::string print = ExpectDialog("Print", "Print", false);
+        ClickIn(print, 178, 194);
+        ExpectDialog("Print preview", "Print-preview");
+        Keys(print, {"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return Window("Print").empty(); }));
 
         // The recorder hides the other instruments while it is open.
         ASSERT_NO_FATAL_FAILURE(Toggle("Transient recorder", true));

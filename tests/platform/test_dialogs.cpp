@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -433,6 +434,35 @@ TEST_F(RealDialogs, MessageBoxHasEnglishButtonsAndReturnsTheOneClicked) {
     });
     EXPECT_EQ(Application.MessageBox("x", "", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// Over the main form (a launcher that stays on top) a dialog would be
+// covered: it opens below it, wholly on the screen.
+TEST_F(RealDialogs, DialogsOpenClearOfTheMainForm) {
+    TForm* main = nullptr;
+    Application.CreateForm(main);
+    main->SetBounds(0, 0, 500, 90);
+    main->Show();
+    QRect box, colours;
+    WhenShown<QMessageBox>([&](QMessageBox* b) {
+        box = b->geometry();
+        b->reject();
+    });
+    Application.MessageBox("A message of a few words", "Kardeno", MB_OK);
+    WhenShown<QColorDialog>([&](QColorDialog* d) {
+        colours = d->geometry();
+        d->reject();
+    });
+    TColor colour = clRed;
+    DialogService().ColorDialog(colour, {});
+    const TRect screen = Screen.WorkAreaRect();
+    for (const QRect& r : {box, colours}) {
+        EXPECT_GE(r.top(), main->BoundsRect().Bottom) << r.x() << "," << r.y();
+        EXPECT_GE(r.left(), screen.Left);
+        EXPECT_LE(r.right(), screen.Right);
+        EXPECT_LE(r.bottom(), screen.Bottom);
+    }
+    main->Free();
 }
 
 TEST_F(RealDialogs, SaveDialogAsksBeforeReplacingTheFinalName) {

@@ -95,10 +95,10 @@ TEST_F(ScreenTest, OffscreenThePointerIsWhereItWasLastPut) {
     EXPECT_EQ(GetCursorPos(), TPoint(-5, 7));
 }
 
-TEST_F(ScreenTest, PositionPlacesTheFormWhenShown) {
+TEST_F(ScreenTest, PositionPlacesTheFormWhenShownClearOfTheMainForm) {
     TForm* main = nullptr;
     Application.CreateForm(main);
-    main->SetBounds(100, 100, 400, 300);
+    main->SetBounds(100, 100, 250, 200);
     main->Show();
     enum Over { Designed, ScreenMiddle, MainForm, Owner };
     struct Case {
@@ -111,10 +111,10 @@ TEST_F(ScreenTest, PositionPlacesTheFormWhenShown) {
                    Case{poOwnerFormCenter, false, MainForm}}) {
         SCOPED_TRACE(static_cast<int>(c.Position));
         auto* owner = Create<TForm>(nullptr);
-        owner->SetBounds(0, 0, 260, 180);
+        owner->SetBounds(600, 500, 260, 180);
         owner->Show();
         auto* form = Create<TForm>(c.Owned ? owner : nullptr);
-        form->SetBounds(7, 9, 200, 100);
+        form->SetBounds(400, 9, 200, 100);
         int cw = form->ClientWidth(), ch = form->ClientHeight();
         form->SetPosition(c.Position);
         form->Show();
@@ -127,9 +127,12 @@ TEST_F(ScreenTest, PositionPlacesTheFormWhenShown) {
                      : c.Expect == Owner      ? owner->BoundsRect()
                                               : TRect();
         TPoint expected = c.Expect == Designed
-                              ? TPoint(7, 9)
+                              ? TPoint(400, 9)
                               : TPoint(area.Left + (area.Width() - form->Width()) / 2,
                                        area.Top + (area.Height() - form->Height()) / 2);
+        // Over the main form it would be covered by it (a launcher staying
+        // on top): it goes just below it, as near as there is room.
+        if (c.Expect == MainForm) expected.Y = main->BoundsRect().Bottom;
         EXPECT_EQ(TPoint(form->Left(), form->Top()), expected);
         owner->Free();
         if (!c.Owned) form->Free();

@@ -124,9 +124,12 @@ void TPreviewForm::FormCreate(TObject*) {
 void TPreviewForm::FormShow(TObject*) {
     if (FShownBefore) return;
     FShownBefore = true;
-    // Nearly the whole screen of the window printed (the active one).
+    // Nearly the whole screen of the window printed (the active one), as
+    // much of it as lies clear of the launcher, as its outer frame.
     const TForm* over = Screen.ActiveForm();
-    SetBoundsRect(PreviewOpeningBounds(WorkAreaUnder(over ? over->BoundsRect() : BoundsRect())));
+    const TRect asked =
+        PreviewOpeningBounds(WorkAreaUnder(over ? over->BoundsRect() : BoundsRect()));
+    SetPlacementBounds(PlaceOnScreen(this, asked));
 }
 
 void TPreviewForm::FormActivate(TObject*) {

@@ -2,8 +2,9 @@
 // screen, in a paint box with the proportions of the printed sheet in the
 // orientation of the printer set-up (a landscape A-series sheet until the
 // first page is shown). It opens nearly as large as the screen it is shown
-// on, so that the page's text can be read, and the page grows and shrinks
-// with the window; a size the user gave it stays for the next preview.
+// on, beside the launcher (which stays on top), so that the page's text can
+// be read, and the page grows and shrinks with the window; a size the user
+// gave it stays for the next preview.
 #pragma once
 
 #include "platform/buttons.h"
