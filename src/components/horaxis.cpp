@@ -1,5 +1,6 @@
 #include "components/horaxis.h"
 
+#include "core/timetext.h"
 #include "platform/bitmap.h"
 #include "platform/forms.h"
 
@@ -41,9 +42,13 @@ double TimeLabelValue(int i, int32_t recordLength, int32_t postSamples, Extended
 }
 
 std::string TimeLabelText(double value, THorAxisFormat format, const std::string& unit,
-                          uint16_t dateTimeStyle, TDateTime start) {
+                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals) {
     if (format == afRealTime)
         return value >= 0 ? FormatDateTimeStyled(dateTimeStyle, start + value / 86400.0) : "0";
+    if (hourDecimals >= 0) {
+        std::string hours = HoursMinutesText(value, hourDecimals);
+        if (!hours.empty()) return hours;
+    }
     return FormatSIValue(2, value) + unit;
 }
 
@@ -405,7 +410,7 @@ void THorizontalAxis::SetHeight(int value) {
 void THorizontalAxis::RecomputeSpan() {
     // Labels sized to their texts would make the span (and the graph the
     // composite display fits to it) follow whatever label 1 reads.
-    const int labelWidth = !Linear() ? FTimeTemplate : FLabels[1] ? L(1)->Width() : 0;
+    const int labelWidth = !Linear() ? FTimeTemplate : FLabels[1] ? LinearLabelWidth() : 0;
     nLabelSpan = Width() - labelWidth;
 }
 
@@ -628,26 +633,54 @@ void THorizontalAxis::NotifyChange() {
 
 // ------------------------------------------------------------ layout and texts
 
+int THorizontalAxis::LinearLabelWidth() const {
+    if (FLabelFormat == afRealTime) return FRealTimeTemplate;
+    if (FDisplayMode == dmXY) return FXYTemplate;
+    return FTimeTemplate;
+}
+
+bool THorizontalAxis::FitsLongTimes() const {
+    return bHoursMinutes && Linear() && FDisplayMode == dmYt && FLabelFormat == afSampleTime;
+}
+
+void THorizontalAxis::PlaceLongTimeLabels() {
+    // A label wider than the template (a time in hours, minutes and seconds)
+    // widens about its place, inside the axis; the span stays the
+    // template's, so the graph keeps its width.
+    const int w = LinearLabelWidth();
+    std::array<int, AxisLabelCount> widths;
+    for (int i = 0; i < AxisLabelCount; ++i) {
+        THorAxisLabel* label = L(i);
+        const int width = std::max(w, AxisTextExtent(*label->Font(), label->Caption()).cx + 2);
+        int left = SpreadLabelLeft(i, 10, nLabelSpan) - (width - w) / 2;
+        left = i == 10 ? Width() - width : std::clamp(left, 0, std::max(0, Width() - width));
+        if (label->Left() != left || label->Width() != width)
+            label->SetBounds(left, 0, width, label->Height());
+        widths[static_cast<size_t>(i)] = width;
+    }
+    const TLabelThinning thinning = ChooseThinning(widths, Width());
+    for (int i = 0; i < AxisLabelCount; ++i)
+        L(i)->SetVisible(LabelVisible(thinning, i));
+}
+
 void THorizontalAxis::UpdateLayout() {
     if (FConstructing) return;
-    if (Linear()) {
-        int w = FTimeTemplate;
-        if (FLabelFormat == afRealTime)
-            w = FRealTimeTemplate;
-        else if (FDisplayMode == dmXY)
-            w = FXYTemplate;
+    if (Linear() && !FitsLongTimes()) {
+        const int w = LinearLabelWidth();
         for (auto* label : FLabels)
             label->SetWidth(w);
     }
     RecomputeSpan();
-    if (FDisplayMode == dmYt) {
+    if (FitsLongTimes()) {
+        PlaceLongTimeLabels();
+    } else if (FDisplayMode == dmYt) {
         for (int i = 0; i < AxisLabelCount; ++i)
             L(i)->SetBounds(SpreadLabelLeft(i, 10, nLabelSpan), 0, L(i)->Width(), L(i)->Height());
     } else {
         for (int i = 0; i < XYLabelCount; ++i)
             L(i)->SetBounds(SpreadLabelLeft(i, 8, nLabelSpan), 0, L(i)->Width(), L(i)->Height());
     }
-    if (Linear()) {
+    if (Linear() && !FitsLongTimes()) {
         std::array<int, AxisLabelCount> widths;
         for (int i = 0; i < AxisLabelCount; ++i)
             widths[static_cast<size_t>(i)] = L(i)->Width();
@@ -663,16 +696,21 @@ void THorizontalAxis::UpdateLayout() {
 
 void THorizontalAxis::UpdateTimeLabels() {
     if (FConstructing) return;
+    const auto value = [this](int i) {
+        return TimeLabelValue(i, FRecordLength, FPostSamples, FHorGain, FHorOffset,
+                              FSampleFrequency);
+    };
+    const int hourDecimals = bHoursMinutes ? SecondDecimals(std::fabs(value(1) - value(0))) : -1;
     for (int i = 0; i < AxisLabelCount; ++i) {
         THorAxisLabel* label = L(i);
-        const double v =
-            TimeLabelValue(i, FRecordLength, FPostSamples, FHorGain, FHorOffset, FSampleFrequency);
-        label->SetCaption(TimeLabelText(v, FLabelFormat, FUnit, DateTimeStyle, FStartTime));
+        label->SetCaption(
+            TimeLabelText(value(i), FLabelFormat, FUnit, DateTimeStyle, FStartTime, hourDecimals));
         label->Font()->SetName(FFontName);
         label->Font()->SetColor(FAxisColor);
         label->SetColor(FBackColor);
     }
     L(10)->SetLeft(Width() - L(10)->Width());
+    if (FitsLongTimes()) PlaceLongTimeLabels();
     if (FAxisType == atLogarithmic) UpdateLogLabels();
 }
 

@@ -39,11 +39,13 @@ constexpr int XYLabelCount = 9;
 // magnitudes below 1e-10 are 0.
 double TimeLabelValue(int i, int32_t recordLength, int32_t postSamples, Extended gain,
                       int32_t offset, Extended sampleFrequency);
-// afSampleTime: the SI text with two decimals and the unit ("-500.00ms");
+// afSampleTime: the SI text with two decimals and the unit ("-500.00ms"),
+// or with hourDecimals of 0 and more, a time from an hour on in hours,
+// minutes and seconds with those decimals of a second ("18h 12m 00s");
 // afRealTime: the moment start + value as date and time in style, or "0"
 // before the trigger.
 std::string TimeLabelText(double value, THorAxisFormat format, const std::string& unit,
-                          uint16_t dateTimeStyle, TDateTime start);
+                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals = -1);
 
 // Which labels of a linear axis stay visible.
 enum class TLabelThinning { All, Even, Ends };
@@ -188,6 +190,9 @@ public:
     int GraphWidth() const { return FGraphWidth; }
     // The style word for the real-time labels (see FormatDateTimeStyled).
     uint16_t DateTimeStyle = 0;
+    // A time axis: labels from an hour on read in hours, minutes and
+    // seconds, the seconds with the digits that tell the labels apart.
+    bool bHoursMinutes = false;
 
     // --- the time formula and the frequency range: relabel when changed
     Extended SampleFrequency() const { return FSampleFrequency; }
@@ -322,6 +327,12 @@ private:
     THorAxisLabel* L(int i) const { return FLabels[static_cast<size_t>(i)]; }
     void UpdateLogLabels();
     void RecomputeSpan();
+    // The width of a linear axis's labels: the template of its format.
+    int LinearLabelWidth() const;
+    // A time axis's labels in seconds: widened to their texts where a time
+    // in hours, minutes and seconds needs it.
+    bool FitsLongTimes() const;
+    void PlaceLongTimeLabels();
     // Keeps the pointer inside the program's clip rectangle during XY use.
     void KeepPointerInside();
 

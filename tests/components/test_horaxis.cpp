@@ -383,6 +383,55 @@ TEST_F(HorAxis, TimeLabelsOfTheExamples) {
     EXPECT_EQ(a->Labels(3)->Width(), a->RealTimeTemplateWidth());
 }
 
+// An 18-hour record (65520 samples a second apart): a time axis reads its
+// labels from an hour on in hours, minutes and seconds, whole seconds while
+// the labels lie seconds apart and tenths when zoomed in to tenths; an axis
+// that is not a time axis keeps its prefixes.
+TEST_F(HorAxis, LongTimesReadInHoursMinutesAndSeconds) {
+    auto* a = MakeAxis(1000);
+    a->bHoursMinutes = true;
+    a->SetSampleFrequency(1);
+    a->SetRecordLength(65520);
+    a->SetPostSamples(65520);
+    a->SetHorGain(1);
+    a->SetHorOffset(0);
+    a->SetsUnit("s");
+    auto t = Texts(a);
+    EXPECT_EQ(t[0], "0s");
+    EXPECT_EQ(t[1], "1h 49m 12s");
+    EXPECT_EQ(t[10], "18h 12m 00s");
+    // Each shown label holds its whole text inside the axis, and the span
+    // (the graph's width) stays the template's.
+    auto whole = [&] {
+        for (int i = 0; i < AxisLabelCount; ++i) {
+            THorAxisLabel* l = a->Labels(i);
+            if (!l->Visible()) continue;
+            EXPECT_GE(l->Width(), AxisTextExtent(*l->Font(), l->Caption()).cx) << i;
+            EXPECT_GE(l->Left(), 0) << i;
+            EXPECT_LE(l->Left() + l->Width(), a->Width()) << i;
+        }
+        EXPECT_EQ(a->nLabelSpan, a->Width() - a->TimeTemplateWidth());
+    };
+    whole();
+    a->SetBounds(0, 300, 500, 14);
+    Settle();
+    whole();
+    EXPECT_FALSE(a->Labels(1)->Visible()); // thinned to fit
+    a->SetBounds(0, 300, 1000, 14);
+    Settle();
+    // Zoomed in on the first hour's end: labels 0.5 s apart.
+    a->SetHorGain(65520 / 5.0L);
+    a->SetHorOffset(3598);
+    t = Texts(a);
+    EXPECT_EQ(t[0], "3.60ks");
+    EXPECT_EQ(t[4], "1h 00m 00.0s");
+    EXPECT_EQ(t[5], "1h 00m 00.5s");
+    a->bHoursMinutes = false;
+    a->SetHorGain(1);
+    a->SetHorOffset(0);
+    EXPECT_EQ(Texts(a)[10], "65.52ks");
+}
+
 TEST_F(HorAxis, ThinningFollowsTheWidth) {
     auto* a = MakeAxis(700);
     const int w = a->TimeTemplateWidth();

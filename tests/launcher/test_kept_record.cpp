@@ -578,7 +578,7 @@ TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
         {"recorder 1000 x 10 ms", TempDir + "/r1000.dat", 1000, 1000, 100, "10.00ms", "0s",
          "10.00s"},
         {"recorder 65,520 x 1 s", TempDir + "/r65520.dat", 65520, 65520, 1, "1.00s", "0s",
-         "65.52ks"},
+         "18h 12m 00s"},
         {"oscilloscope 1000 at 100 kHz", scopeFile, 1000, 500, 100000, "10.00µs", "-5.00ms",
          "5.00ms"},
     };

@@ -17,6 +17,7 @@
 #include "driver/checkpp.h"
 #include "driverdlg/missdlg.h"
 #include "instruments/files/fileio.h"
+#include "instruments/files/hardcopy.h"
 #include "instruments/shared/fft.h"
 #include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectrum.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -446,7 +448,8 @@ TEST_F(SpectrumProgram, DistortionTableListsTheHarmonicsBelowHalfTheSampleFreque
 
 // Channel 1's 1 kHz sine of 1 Vpp is 0.354 V RMS: on a line of its own (the
 // DFT over whole periods) it reads 0.354 V and -9.03 dBV alike in the window's levels, the values
-// window, the distortion table and the text export, whose column head names the unit.
+// window, the printed page's values, the distortion table and the text export, whose column head
+// names the unit.
 TEST_F(SpectrumProgram, ASineReadsItsRmsLevelEverywhere) {
     StartWithSpectrum();
     TSettings& live = *Main->Setting;
@@ -456,6 +459,8 @@ TEST_F(SpectrumProgram, ASineReadsItsRmsLevelEverywhere) {
     // A fixed range, so the record and the levels share it.
     live.SetAutoRanging(1, false);
     live.SetSensitivity(1, 2);
+    // Cursors, so that the page prints the values.
+    live.SetctSpectrumCursorType(ctLargeCursors);
     Measure(1500);
     ASSERT_EQ(Main->MeasurementSetting->GetSensitivity(1), 2);
     const Extended S = live.GetSensitivity(1);
@@ -510,6 +515,31 @@ TEST_F(SpectrumProgram, ASineReadsItsRmsLevelEverywhere) {
         }
         EXPECT_TRUE(shown);
         EXPECT_TRUE(differenceInDb);
+        // The printed page's values panel: a row's value and, beside it at
+        // its height, the unit.
+        std::map<int, std::vector<std::string>> pageRows;
+        for (const std::string& line : HardCopyPageTexts(HardCopySpectrum)) {
+            const size_t quote = line.find(",\"");
+            const size_t end = line.find("\") ", quote);
+            if (quote == std::string::npos || end == std::string::npos) continue;
+            const int y = std::atoi(line.c_str() + line.find(',') + 1);
+            pageRows[y].push_back(line.substr(quote + 2, end - quote - 2));
+        }
+        bool printed = false;
+        for (const auto& [y, texts] : pageRows)
+            for (size_t i = 0; i + 1 < texts.size(); ++i) {
+                const std::string& value = texts[i];
+                if (texts[i + 1] != " " + std::string(mode.Name) || value.empty() ||
+                    value.find_first_not_of("-.0123456789") != std::string::npos)
+                    continue;
+                const size_t point = value.find('.');
+                const double half = point == std::string::npos
+                                        ? 0.5
+                                        : 0.5 * std::pow(10, -(value.size() - point - 1));
+                if (std::fabs(std::stod(value) - mode.Level) <= mode.Tolerance + half)
+                    printed = true;
+            }
+        EXPECT_TRUE(printed);
         // The distortion table's fundamental.
         const TThdShown thd = ThdDialog();
         ASSERT_GE(thd.Rows.size(), 2u);

@@ -292,6 +292,7 @@ void TTrans::FormCreate(TObject*) {
     ApplyColors();
     ApplyLanguageHints();
     // The time axis in sample time.
+    Display->HorAxis->bHoursMinutes = true;
     Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
     UpdateCaption(false, "");
     if (TSettings* s = Live()) s->SetafTransTimebase(afSampleTime);
@@ -1068,6 +1069,8 @@ void TTrans::ApplySettings() {
     ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
     // The time axis: the record's own, whatever is set for the next one.
     const Extended frequency = 1 / ShownSampleTime();
+    // The values window's times on the same time base.
+    ValuesWindow->rSampleFrequency = frequency;
     THorizontalAxis* hor = Display->HorAxis;
     hor->SetSampleFrequency(frequency);
     hor->SetHorOffset(s->lHorOffset());

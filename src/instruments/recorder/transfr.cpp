@@ -2,6 +2,7 @@
 
 #include "core/langdef.h"
 #include "core/services.h"
+#include "core/timetext.h"
 #include "dialogs/message.h"
 #include "driver/adkx520.h"
 #include "platform/graphics.h"
@@ -126,6 +127,9 @@ TTransFreqCalculator::ResultLine(const std::function<std::string(int32_t)>& text
     case tfPointsAndTotal:
         return text(15829) + " " + FloatToFixed(2, Interval) + " " + text(7044);
     case tfPointsAndInterval:
+        // A record of an hour or more in hours, minutes and seconds.
+        if (std::string hours = HoursMinutesText(Total, 2); !hours.empty())
+            return text(15496) + " " + hours;
         return text(15607) + " " + FloatToFixed(2, Total) + " " + text(7044);
     default:
         return text(15718) + " " + std::to_string(TypedPoints) + " " + text(7075);

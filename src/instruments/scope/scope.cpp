@@ -557,6 +557,7 @@ void TScope::FormCreate(TObject*) {
         if (!autoCaption.empty()) AutoBtns[ch]->SetCaption(autoCaption);
     if (l) l->Setting->EnableNotification();
     FillHints();
+    Display->HorAxis->bHoursMinutes = true;
     Display->HorAxis->SetsUnit(AppTextOrEmpty(6517));
     for (int ch = 1; ch <= std::min(count, 4); ++ch) {
         LoadButtonGlyph(FullViewBtns[ch], "FULL_BMP", 2);

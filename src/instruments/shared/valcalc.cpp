@@ -1,5 +1,7 @@
 #include "instruments/shared/valcalc.h"
 
+#include "core/timetext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -534,8 +536,14 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
     const int32_t n = cursors.Right - cursors.Left;
     const bool timed = std::fabs(fs) >= 1e-20 && !(in.StartMoment > 0);
     Extended seconds = 0;
+    // From an hour on a time reads in hours, minutes and seconds, with the
+    // digits of a second the sample interval tells apart; the prefix is the
+    // largest shorter time's.
+    const int hourDecimals = timed ? SecondDecimals(1 / std::fabs(fs)) : 0;
+    auto hours = [&](Extended value) { return HoursMinutesText(value, hourDecimals); };
     auto inSeconds = [&](bool shown, Extended value) {
-        if (shown && std::isfinite(value)) seconds = std::max(seconds, std::fabs(value));
+        if (shown && std::isfinite(value) && hours(value).empty())
+            seconds = std::max(seconds, std::fabs(value));
     };
     inSeconds(rec.bRiseTimeLeft && e.RiseLeft >= 0 && !overflow, e.RiseLeft);
     inSeconds(rec.bRiseTimeRight && e.RiseRight >= 0 && !overflow, e.RiseRight);
@@ -581,6 +589,8 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
         } else if (in.StartMoment > 0) {
             w.Put(viSampleTimeDifference, tx.Names[viSampleTimeDifference], ElapsedTimeText(n / fs),
                   "");
+        } else if (std::string h = hours(n / fs); !h.empty()) {
+            w.Put(viSampleTimeDifference, tx.Names[viSampleTimeDifference], h, "");
         } else {
             std::string u = tx.Seconds;
             Extended x = FormatInPrefixOf(u, n / fs, seconds, fs, decimals, tx.Micro);
@@ -597,6 +607,7 @@ void CalculateValueCells(const TValuesInput& in, TValuesCursors& cursors, uint16
                   FormatDateTimeStyled(in.DateTimeStyle, in.StartMoment + t / 86400), "");
             return;
         }
+        if (std::string h = hours(t); !h.empty()) return w.Put(item, tx.Names[item], h, "");
         std::string u = tx.Seconds;
         Extended x = FormatInPrefixOf(u, t, seconds, fs, decimals, tx.Micro);
         w.Put(item, tx.Names[item], FloatToFixed(static_cast<uint8_t>(decimals), x), u);

@@ -47,18 +47,8 @@ TBoundedArray<int, 1, 4> ThdChannelColumns(uint8_t visible, int channelCount) {
 }
 
 std::string ThdFrequencyText(double frequency, double lineSpacing) {
-    int power = 0;
-    FormatSIValue(6, frequency, power);
-    int decimals = 6;
-    if (lineSpacing > 0 && std::isfinite(lineSpacing)) {
-        // The finest power of ten not below half the spacing, as digits of
-        // the prefix.
-        const double step = std::pow(10.0, std::ceil(std::log10(lineSpacing / 2) - 1e-9));
-        decimals = std::clamp(static_cast<int>(std::lround(-std::log10(step))) + power, 0, 6);
-    }
-    const std::string text = FormatSIValue(decimals, frequency, power);
-    const size_t digits = text.find_last_of("0123456789") + 1;
-    return text.substr(0, digits) + " " + text.substr(digits) + "Hz";
+    const TFrequencyText t = SpectrumFrequencyText(frequency, lineSpacing);
+    return t.Value + " " + t.Prefix + "Hz";
 }
 
 std::string ThdDistortionText(bool valid, double value, TTHDPresentationType presentation,

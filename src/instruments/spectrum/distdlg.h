@@ -52,8 +52,9 @@ TBoundedArray<int, 1, 4> ThdChannelColumns(uint8_t visible, int channelCount);
 // ------------------------------------------------------------ texts
 
 // The fundamental's frequency with a prefix, a space before the unit and no
-// digit finer than the spacing of the lines it is found on ("1.00 kHz" on
-// lines of 3.05 Hz; six decimals without a spacing).
+// digit finer than the spacing of the lines it is found on ("1.000 kHz" on
+// lines of 3.05 Hz; six decimals without a spacing), as every frequency
+// read-out of the spectrum (SpectrumFrequencyText).
 std::string ThdFrequencyText(double frequency, double lineSpacing = 0);
 
 struct TThdTexts {

@@ -215,6 +215,38 @@ Extended SpectrumBinFrequency(TSpectrumAxisType axis, int32_t b, int32_t N, Exte
     return 0;
 }
 
+Extended SpectrumBinResolution(TSpectrumAxisType axis, int32_t b, int32_t N, Extended F) {
+    if (N <= 0 || !(F > 0)) return 0;
+    switch (axis) {
+    case atLinear:
+        return F / N;
+    case atLogarithmic:
+        return std::fabs(SpectrumBinFrequency(axis, b + 1, N, F) -
+                         SpectrumBinFrequency(axis, b, N, F));
+    case atOctaves:
+    case atThirdOctaves: {
+        const Extended f = SpectrumBinFrequency(axis, b, N, F);
+        return f > 0 ? std::pow(10.0L, std::floor(std::log10(f)) - 2) : 0;
+    }
+    }
+    return 0;
+}
+
+TFrequencyText SpectrumFrequencyText(double frequency, double resolution) {
+    int power = 0;
+    FormatSIValue(6, frequency, power);
+    int decimals = 6;
+    if (resolution > 0 && std::isfinite(resolution)) {
+        // The largest power of ten not above the resolution, as digits of
+        // the prefix: neighbouring lines never read alike.
+        const double step = std::pow(10.0, std::floor(std::log10(resolution) + 1e-9));
+        decimals = std::clamp(static_cast<int>(std::lround(-std::log10(step))) + power, 0, 6);
+    }
+    const std::string text = FormatSIValue(decimals, frequency, power);
+    const size_t digits = text.find_last_of("0123456789") + 1;
+    return {text.substr(0, digits), text.substr(digits)};
+}
+
 Extended SpectrumCursorLevel(bool logarithmic, Extended S, int32_t entry) {
     if (logarithmic) return AmplitudeToDecibel(entry, static_cast<double>(S));
     return S * 2 * entry / 131071;
@@ -289,12 +321,17 @@ void FillSpectrumValueCells(TSpectrumValuesGrid& grid, const TSpectrumValuesInpu
     const Extended fr = SpectrumBinFrequency(in.Axis, in.RightBin, in.Bins, in.MaxFrequency);
     const std::pair<TSpectrumQuantity, Extended> freqs[] = {
         {sqFreqDifference, fr - fl}, {sqFreqRight, fr}, {sqFreqLeft, fl}};
-    for (auto [q, f] : freqs) {
+    // Each with the digits the lines resolve; a difference, those of the
+    // coarser end.
+    const Extended rl = SpectrumBinResolution(in.Axis, in.LeftBin, in.Bins, in.MaxFrequency);
+    const Extended rr = SpectrumBinResolution(in.Axis, in.RightBin, in.Bins, in.MaxFrequency);
+    const Extended resolutions[] = {std::max(rl, rr), rr, rl};
+    for (size_t i = 0; i < std::size(freqs); ++i) {
+        const auto [q, f] = freqs[i];
         if (!l.Shown(q)) continue;
-        std::string unit = texts.FrequencyUnit;
-        Extended x = f;
-        ScaleWithPrefix(unit, x);
-        WriteRow(grid, r, name(q), FloatToFixed(3, x), unit);
+        const TFrequencyText t =
+            SpectrumFrequencyText(static_cast<double>(f), static_cast<double>(resolutions[i]));
+        WriteRow(grid, r, name(q), t.Value, t.Prefix + texts.FrequencyUnit);
         --r;
     }
 }

@@ -142,6 +142,19 @@ void ScaleWithPrefix(std::string& unit, Extended& x);
 
 // The frequency of bin b of N bins up to F on the given horizontal axis.
 Extended SpectrumBinFrequency(TSpectrumAxisType axis, int32_t b, int32_t N, Extended F);
+// What a frequency read from the spectrum's lines resolves: the line
+// spacing at bin b (between b and the next line on a logarithmic axis); a
+// band's centre is nominal, three digits. 0 without lines.
+Extended SpectrumBinResolution(TSpectrumAxisType axis, int32_t b, int32_t N, Extended F);
+// A frequency as the spectrum's read-outs show it: the number with the SI
+// prefix of its size and no digit finer than the largest power of ten not
+// above the resolution, so that neighbouring lines read apart (six decimals
+// of the prefix without a resolution).
+struct TFrequencyText {
+    std::string Value;  // "998.8", "0"
+    std::string Prefix; // "", "k", "M"
+};
+TFrequencyText SpectrumFrequencyText(double frequency, double resolution);
 
 // A cursor's level from a spectrum entry for sensitivity S: the decibel
 // value on a logarithmic scale, else S x 2 x entry / 131071 volts.

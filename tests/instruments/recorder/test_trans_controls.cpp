@@ -12,11 +12,15 @@
 #include "components/vscursor.h"
 #include "instruments/scope/scope.h"
 #include "menucore/menucore.h"
+#include "platform/grids.h"
 #include "platform/scopeexit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -480,6 +484,50 @@ TEST_F(TransCursors, ChannelChangeStoresThePreviousAndRestoresTheNew) {
     W->DisplayCursorsChange(W->Display);
     EXPECT_EQ(S().TransCursors()[2].LeftCursorSampleNr, Cur()->LeftCursorSampleNr());
     EXPECT_NE(S().TransCursors()[2].LeftCursorSampleNr, 300);
+}
+
+// An 18-hour record, a sample a second: the time axis and the values
+// window's cursor times from an hour on read in hours, minutes and seconds;
+// a time below an hour keeps its prefix.
+TEST_F(TransCursors, LongTimesReadInHoursMinutesAndSeconds) {
+    S().SetlRecordLength(65520);
+    S().SetlPostSamples(65520);
+    S().SetrTransSampleTime(1);
+    S().SetrHorGain(1);
+    S().SetlHorOffset(0);
+    S().TransCursors()[1] = {600, 7800, 1, -1};
+    W->ApplySettings();
+    W->ValuesWindow->SetChannel(1);
+    THorizontalAxis* axis = W->Display->HorAxis;
+    EXPECT_EQ(axis->Labels(1)->Caption(), "1h 49m 12s");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "18h 12m 00s");
+    // The cursors stand on the samples of their pixels.
+    const int32_t left = Cur()->LeftCursorSampleNr(), right = Cur()->RightCursorSampleNr();
+    ASSERT_LT(left, 3600);
+    ASSERT_GE(right - left, 3600);
+    W->UpdateCursorValues();
+    const TStringGrid* grid = W->ValuesWindow->StringGrid;
+    std::vector<std::string> rows;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        std::string row;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            row += grid->Cells(c, r) + "|";
+        rows.push_back(row);
+    }
+    auto has = [&](const std::string& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    // Whole seconds: the samples lie a second apart.
+    auto hms = [](int32_t t) {
+        return std::to_string(t / 3600) + "h " + (t / 60 % 60 < 10 ? "0" : "") +
+               std::to_string(t / 60 % 60) + "m " + (t % 60 < 10 ? "0" : "") +
+               std::to_string(t % 60) + "s";
+    };
+    const std::string shown = ::testing::PrintToString(rows);
+    EXPECT_TRUE(has(hms(right) + "||")) << shown;        // the right cursor's time
+    EXPECT_TRUE(has(hms(right - left) + "||")) << shown; // their difference
+    // The left cursor's, below an hour, in seconds.
+    EXPECT_TRUE(has(std::to_string(left) + ".0| /S|")) << shown;
 }
 
 TEST_F(TransCursors, UnrecordedChoiceFallsBackToARecordedChannel) {

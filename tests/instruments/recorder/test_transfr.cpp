@@ -34,11 +34,14 @@ TEST(TransFreqCalculator, TypingComputesTheThirdQuantity) {
         {tfPointsAndTotal, 10, 1000, 0.01L, 10, 1000, 1000, false, "t15829 0.01 t7044"},
         {tfTotalAndInterval, 0.04L, 10, 0.04L, 10, 250, 250, false, "t15718 250 t7075"},
         // Points above the longest record: red, stored limited.
-        {tfPointsAndInterval, 0.1L, 70000, 0.1L, 7000, 70000, 65520, true, "t15607 7000.00 t7044"},
+        {tfPointsAndInterval, 0.1L, 70000, 0.1L, 7000, 70000, 65520, true, "t15496 1h 56m 40.00s"},
         // The largest total at the smallest interval needs more than 32 bits.
         {tfTotalAndInterval, 0.01L, 32760000, 0.01L, 32760000, 3276000000LL, 65520, true,
          "t15718 3276000000 t7075"},
-        {tfPointsAndInterval, 600, 10, 600, 6000, 10, 10, true, "t15607 6000.00 t7044"},
+        {tfPointsAndInterval, 600, 10, 600, 6000, 10, 10, true, "t15496 1h 40m 00.00s"},
+        // From an hour on the total reads in hours, minutes and seconds.
+        {tfPointsAndInterval, 1, 65520, 1, 65520, 65520, 65520, false, "t15496 18h 12m 00.00s"},
+        {tfPointsAndInterval, 0.5L, 7199, 0.5L, 3599.5L, 7199, 7199, false, "t15607 3599.50 t7044"},
         // Halves go to the even neighbour.
         {tfPointsAndInterval, 1, 2.5L, 1, 2, 2, 2, false, "t15607 2.00 t7044"},
         // Fewer than 1 point: red, the result line follows, stored as 1.

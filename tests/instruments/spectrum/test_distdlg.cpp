@@ -49,9 +49,9 @@ TEST(ThdTexts, LabelsAndCellsByPresentationAndAxis) {
     const std::pair<std::pair<double, double>, const char*> frequencies[] = {
         {{1000, 0}, "1.000000 kHz"},
         {{998.757102, 24.4140625}, "999 Hz"},
-        {{1000, 3.0517578125}, "1.00 kHz"},
+        {{1000, 3.0517578125}, "1.000 kHz"},
         {{48.828125, 0.1}, "48.8 Hz"},
-        {{12207.03125, 48.828125}, "12.2 kHz"},
+        {{12207.03125, 48.828125}, "12.21 kHz"},
         {{2.5e6, 200}, "2.5000 MHz"}};
     for (const auto& [in, text] : frequencies)
         EXPECT_EQ(ThdFrequencyText(in.first, in.second), text) << in.first << " " << in.second;

@@ -7,6 +7,7 @@
 #include "driver/adkx520.h"
 #include "instruments/scope/scope_dialog_fixture.h"
 #include "instruments/shared/fft.h"
+#include "instruments/spectrum/distdlg.h"
 #include "instruments/spectrum/spectwnd.h"
 #include "platform/extctrls.h"
 #include "platform/grids.h"
@@ -14,6 +15,7 @@
 #include "platform/portaccess.h"
 #include "platform/stringlist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -160,14 +162,15 @@ TEST_F(SpectrumValuesCells, FrequencyRowsOnBothAxes) {
     In.LeftBin = 64;
     In.RightBin = 192;
     FillSpectrumValueCells(Grid, In, Texts);
-    EXPECT_EQ(Row(Grid, 1), (std::vector<std::string>{"q0", "6.000", "kHz"}));
-    EXPECT_EQ(Row(Grid, 2), (std::vector<std::string>{"q1", "18.000", "kHz"}));
-    EXPECT_EQ(Row(Grid, 3), (std::vector<std::string>{"q2", "12.000", "kHz"}));
+    // Lines 93.75 Hz apart: tens of hertz.
+    EXPECT_EQ(Row(Grid, 1), (std::vector<std::string>{"q0", "6.00", "kHz"}));
+    EXPECT_EQ(Row(Grid, 2), (std::vector<std::string>{"q1", "18.00", "kHz"}));
+    EXPECT_EQ(Row(Grid, 3), (std::vector<std::string>{"q2", "12.00", "kHz"}));
     // No settings change yet: every frequency is 0, without a prefix.
     In.MaxFrequency = 0;
     FillSpectrumValueCells(Grid, In, Texts);
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_EQ(Grid.Cell(1, r), "0.000");
+        EXPECT_EQ(Grid.Cell(1, r), "0");
         EXPECT_EQ(Grid.Cell(2, r), "Hz");
     }
     EXPECT_NEAR(static_cast<double>(SpectrumBinFrequency(atLogarithmic, 128, 256, 24000)), 1500,
@@ -176,7 +179,38 @@ TEST_F(SpectrumValuesCells, FrequencyRowsOnBothAxes) {
     In.Axis = atLogarithmic;
     In.LeftBin = 128;
     FillSpectrumValueCells(Grid, In, Texts);
-    EXPECT_EQ(Row(Grid, 1), (std::vector<std::string>{"q0", "1.500", "kHz"}));
+    EXPECT_EQ(Row(Grid, 1), (std::vector<std::string>{"q0", "1.50", "kHz"}));
+}
+
+// A frequency shows the digits its lines resolve, the same in the values
+// window and the distortion dialog: 1024 lines up to 25 kHz (24.4 Hz apart)
+// read 977 Hz, 1.00 kHz and 1.03 kHz around 1 kHz, never two lines alike;
+// band centres three digits.
+TEST_F(SpectrumValuesCells, FrequenciesShowTheDigitsTheirLinesResolve) {
+    In.Bins = 1024;
+    In.MaxFrequency = 25000;
+    std::vector<std::string> shown;
+    for (int32_t b = 38; b <= 44; ++b) {
+        In.LeftBin = b;
+        FillSpectrumValueCells(Grid, In, Texts);
+        shown.push_back(Grid.Cell(1, 1) + " " + Grid.Cell(2, 1));
+        EXPECT_EQ(
+            ThdFrequencyText(static_cast<double>(SpectrumBinFrequency(atLinear, b, 1024, 25000)),
+                             25000.0 / 1024),
+            shown.back());
+    }
+    EXPECT_EQ(shown[2], "977 Hz");
+    EXPECT_EQ(shown[3], "1.00 kHz");
+    EXPECT_EQ(shown[4], "1.03 kHz");
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_NE(shown[i], shown[i - 1]);
+    In.Axis = atThirdOctaves;
+    In.LeftBin = 20;
+    FillSpectrumValueCells(Grid, In, Texts);
+    const std::string centre = Grid.Cell(1, 1); // "1.00", "31.5", "250"
+    EXPECT_EQ(
+        std::count_if(centre.begin(), centre.end(), [](char c) { return c >= '0' && c <= '9'; }), 3)
+        << centre;
 }
 
 TEST_F(SpectrumValuesCells, VoltageRowsAndTheDecibelScale) {

@@ -70,7 +70,7 @@ TEST_F(SpectrumValuesOnScreen, CaptionBarButtonsAndGrid) {
     EXPECT_EQ(W->StringGrid->RowCount(), 7);
     EXPECT_EQ(W->StringGrid->Cells(0, 0), "Name");
     EXPECT_EQ(W->StringGrid->Cells(2, 0), "Unit");
-    EXPECT_EQ(W->StringGrid->Cells(1, 1), "6.000");
+    EXPECT_EQ(W->StringGrid->Cells(1, 1), "6.00"); // to the tens of hertz its lines resolve
     EXPECT_EQ(W->StringGrid->Cells(2, 3), "kHz");
     // The bar in a caption colour left of the roll-up button; the glyphs in
     // the window-text colour on the button face.
