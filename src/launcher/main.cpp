@@ -240,6 +240,9 @@ void TMainWindow::FormCreate(TObject*) {
 
     bFirstActivation = true;
     bPrinterAvailable = Printer()->Printers()->Count() > 0;
+    // Pages are laid out on a lying sheet, as the instrument windows are;
+    // the printer set-up can stand it up for the rest of the run.
+    if (bPrinterAvailable) Printer()->SetOrientation(poLandscape);
     bExiting = false;
     bStartingUp = true;
     bStartupWindowOpened = false;
