@@ -459,6 +459,13 @@ void SpectrumHorAxisTypeClickHandler(TObject* Sender) {
     // The spectrum transforms the whole record, as its record length list
     // sets it: the length keys step from there.
     if (k >= 0) settings.SetlPostSamples(settings.lRecordLength());
+    // The lengths and sample frequencies the new axis allows, at once: the
+    // length keys click the menu bar's items, and the menus that offered the
+    // axis were enabled for the one before.
+    if (k >= 0) {
+        EnableSpectrumHorizontalItems(MenuItemAt(sp->MainMenu, {kHorizontal}));
+        if (sp->HorizontalMenu) EnableSpectrumHorizontalItems(sp->HorizontalMenu->Items());
+    }
     if (settings.amAcquisitionMode() == amHold) sp->ProcessNewMeasurement();
 }
 

@@ -69,13 +69,30 @@ TEST_F(SpectrumCommands, LeavingTheOctaveAxesGivesBackTheUsersTimeBase) {
         S().SetlRecordLength(2048);
         S().SetlPostSamples(2048);
         for (int item : p.Items) {
+            // Each axis is chosen from the Frequency menu, which opens
+            // enabled for the axis shown.
+            EnableSpectrumHorizontalItems(SpectrumBar({6}));
             SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, item}));
             EXPECT_EQ(S().lPostSamples(), S().lRecordLength()) << item;
         }
         EXPECT_EQ(S().atSpectrumHorAxisType(), p.Want);
         EXPECT_EQ(S().rSampleFrequency(), 100e3);
         EXPECT_EQ(S().lRecordLength(), 2048);
+        // Every length and sample frequency can be chosen again at once,
+        // without the menu opened in between: the length keys click these
+        // items.
+        const TMenuItem* lengths = SpectrumBar({6, 1});
+        ASSERT_GE(lengths->Count(), 3);
+        for (int i = 0; i < lengths->Count(); ++i)
+            EXPECT_TRUE(lengths->Items(i)->Enabled()) << i;
+        EXPECT_TRUE(SpectrumBar({6, 0})->Enabled());
     }
+    // On the third octaves the shorter lengths cannot be chosen, from the
+    // moment the axis is.
+    SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 3}));
+    EXPECT_FALSE(SpectrumBar({6, 0})->Enabled());
+    EXPECT_FALSE(SpectrumBar({6, 1})->Items(SpectrumBar({6, 1})->Count() - 1)->Enabled());
+    SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 0}));
     // A linear axis chosen again keeps what the user set since.
     S().SetrSampleFrequency(20e3);
     SpectrumHorAxisTypeClickHandler(SpectrumBar({6, 5, 0}));
