@@ -255,6 +255,36 @@ std::string CutCharacters(const std::string& text, size_t count) {
     return text;
 }
 
+// A palette panel that takes the arrows and frames itself while it has the
+// focus.
+class TColorSwatch : public TPanel {
+public:
+    using TPanel::TPanel;
+
+protected:
+    LRESULT DefaultDialogCode() const override {
+        return TPanel::DefaultDialogCode() | DLGC_WANTARROWS;
+    }
+    void Paint() override {
+        TPanel::Paint();
+        if (!Focused()) return;
+        TCanvas* canvas = Canvas();
+        canvas->Brush->Style = bsSolid;
+        canvas->Brush->Color = clBlack;
+        canvas->FrameRect(TRect(5, 5, Width() - 5, Height() - 5));
+        canvas->Brush->Color = clWhite;
+        canvas->FrameRect(TRect(6, 6, Width() - 6, Height() - 6));
+    }
+    void DoEnter() override {
+        TPanel::DoEnter();
+        Invalidate();
+    }
+    void DoExit() override {
+        TPanel::DoExit();
+        Invalidate();
+    }
+};
+
 } // namespace
 
 TSelectColorDlg::TSelectColorDlg(TComponent* AOwner, const TApplicationSettings* settings,
@@ -309,14 +339,20 @@ TSelectColorDlg::TSelectColorDlg(TComponent* AOwner, const TApplicationSettings*
         for (int row = 0; row < 2; ++row) {
             std::string_view word = (row == 0 ? UpperRow : LowerRow)[static_cast<size_t>(column)];
             int entry = ProgramColorIndex(PaletteColor(word));
-            auto* panel = new TPanel(this);
+            auto* panel = new TColorSwatch(this);
             panel->SetName(std::string(word));
             panel->SetParent(this);
+            // The palette comes first in the tab order.
+            panel->SetTabOrder(column * 2 + row);
             panel->SetBounds(20 + 30 * column, row == 0 ? 64 : 132, 30, 30);
             panel->SetBevelWidth(2);
             panel->SetCaption("");
             panel->OnClick = [this](TObject* s) { ColorClick(s); };
+            panel->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) {
+                ColorKeyDown(s, k, sh);
+            };
             ColorPanels[entry] = panel;
+            FGrid[static_cast<size_t>(row)][static_cast<size_t>(column)] = entry;
         }
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
@@ -482,6 +518,19 @@ void TSelectColorDlg::FocusColor() {
     }
     DrawPreview();
     HandleDisabledColors();
+
+    // The tab stop on the chosen colour, else on the first free one; the
+    // focus follows it within the palette.
+    int stop = ProgramColorIndex(CurrentColor);
+    if (stop == 0)
+        for (int entry = 1; entry <= 20 && stop == 0; ++entry)
+            if (ColorPanels[entry]->Tag() == 0) stop = entry;
+    bool focused = false;
+    for (int entry = 1; entry <= 20; ++entry) {
+        focused = focused || ColorPanels[entry]->Focused();
+        ColorPanels[entry]->SetTabStop(entry == stop);
+    }
+    if (focused && stop != 0) ColorPanels[stop]->SetFocus();
 }
 
 void TSelectColorDlg::HandleDisabledColors() {
@@ -515,6 +564,48 @@ void TSelectColorDlg::ColorClick(TObject* Sender) {
     CurrentColor = ProgramColors[entry].Color;
     ItemColors[CurrentPage().Item] = CurrentColor;
     FocusColor();
+}
+
+void TSelectColorDlg::ColorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    if (Shift.Bits() != 0) return;
+    int row = -1, column = -1;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 10; ++c)
+            if (ColorPanels[FGrid[static_cast<size_t>(r)][static_cast<size_t>(c)]] == Sender) {
+                row = r;
+                column = c;
+            }
+    if (row < 0) return;
+    if (Key == VK_SPACE) {
+        Key = 0;
+        ColorClick(Sender);
+        return;
+    }
+    int dr = 0, dc = 0;
+    switch (Key) {
+    case VK_LEFT:
+        dc = -1;
+        break;
+    case VK_RIGHT:
+        dc = 1;
+        break;
+    case VK_UP:
+        dr = -1;
+        break;
+    case VK_DOWN:
+        dr = 1;
+        break;
+    default:
+        return;
+    }
+    Key = 0;
+    // The next colour that way that no other item holds.
+    for (int r = row + dr, c = column + dc; r >= 0 && r < 2 && c >= 0 && c < 10; r += dr, c += dc) {
+        const int entry = FGrid[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        if (ColorPanels[entry]->Tag() != 0) continue;
+        ColorClick(ColorPanels[entry]);
+        return;
+    }
 }
 
 void TSelectColorDlg::DefaultBtnClick(TObject*) {

@@ -8,6 +8,10 @@
 // can become the background: such palette panels carry the blocking item's
 // number in their Tag.
 //
+// The palette is one stop in the tab order, on the chosen colour's panel,
+// which shows the focus as a black and white frame: the arrows choose the
+// next free colour that way, Space the focused one; Enter stays OK.
+//
 // Texts come from the general dialogs' language texts (DialogTexts()).
 #pragma once
 
@@ -126,6 +130,7 @@ public:
     void TabSet1Change(TObject* Sender, int NewTab, bool& AllowChange);
     void TabSet1Click(TObject* Sender);
     void ColorClick(TObject* Sender);
+    void ColorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void DefaultBtnClick(TObject* Sender);
     void FocusColor();
     void HandleDisabledColors();
@@ -143,6 +148,8 @@ private:
     const TApplicationSettings* FSettings;
     int FChannels;
     std::vector<TColorPage> FPages;
+    // Palette entries by row (upper, lower) and column.
+    std::array<std::array<int, 10>, 2> FGrid{};
 };
 
 } // namespace kardeno

@@ -276,4 +276,66 @@ TEST_F(ColorDialog, CtrlTabFromTheKeyboardMovesOnePage) {
     }
 }
 
+// The palette from the keyboard: Tab reaches it on the chosen colour, the
+// arrows choose the next free colour with the focus frame on it, past the
+// blocked ones, and Enter is still OK.
+TEST_F(ColorDialog, ThePaletteIsOneTabStopWalkedByTheArrows) {
+    ShowDlg(2);
+    auto key = [&](int k) { PressKey(Dlg->ActiveControl()->Widget(), k); };
+    auto stops = [&] {
+        std::string words;
+        for (int e = 1; e <= 20; ++e)
+            if (Dlg->ColorPanels[e]->TabStop()) words += Dlg->ColorPanels[e]->Name();
+        return words;
+    };
+    EXPECT_EQ(stops(), "Green"); // channel 1's colour
+    Dlg->SetActiveControl(Dlg->CancelBtn);
+    for (int i = 0; i < 4 && Dlg->ActiveControl() != Panel("Green"); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(Dlg->ActiveControl(), Panel("Green"));
+
+    const struct {
+        int Key;
+        std::string_view Chosen;
+    } ch1[] = {{Qt::Key_Right, "Teal"},
+               {Qt::Key_Down, "Aqua"},
+               {Qt::Key_Left, "Lime"},
+               {Qt::Key_Up, "Green"},
+               {Qt::Key_Down, "Lime"}};
+    for (const auto& k : ch1) {
+        key(k.Key);
+        EXPECT_EQ(Dlg->ItemColors[ciCh1], C(k.Chosen)) << k.Chosen;
+        EXPECT_EQ(Dlg->ActiveControl(), Panel(k.Chosen));
+        EXPECT_EQ(stops(), k.Chosen);
+    }
+    // The focused panel carries a black and white frame inside its bevels.
+    Panel("Lime")->Repaint();
+    Panel("Teal")->Repaint();
+    EXPECT_EQ(Panel("Lime")->Store()->pixel(15, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(Panel("Lime")->Store()->pixel(15, 6), qRgb(255, 255, 255));
+    EXPECT_EQ(Panel("Teal")->Store()->pixel(15, 5), Panel("Teal")->Store()->pixel(15, 15));
+
+    // On the Background page the colours in use are stepped over, and the
+    // focus goes to the page's colour.
+    Dlg->TabSet1->SetTabIndex(PageOf(ciBackground));
+    EXPECT_EQ(Dlg->ActiveControl(), Panel("Black"));
+    const struct {
+        int Key;
+        std::string_view Chosen;
+    } background[] = {{Qt::Key_Down, "Gray"},
+                      {Qt::Key_Right, "Pink"},   // past Blue, Fuchsia
+                      {Qt::Key_Right, "Orange"}, // past Red
+                      {Qt::Key_Right, "Orange"}, // Yellow to White are in use
+                      {Qt::Key_Up, "Brown"}};
+    for (const auto& k : background) {
+        key(k.Key);
+        EXPECT_EQ(Dlg->ItemColors[ciBackground], C(k.Chosen)) << k.Chosen;
+        EXPECT_EQ(Dlg->ActiveControl(), Panel(k.Chosen));
+    }
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(Dlg->ModalResult(), mrOk);
+}
+
 } // namespace

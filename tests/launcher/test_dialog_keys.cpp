@@ -1,7 +1,7 @@
-// Escape in the program's modal dialogs, on the program's own forms and the
+// Escape and Enter in the program's modal dialogs, on the program's own forms and the
 // simulated instrument: each dialog made as the program makes it (the long-
 // lived ones by the main block, the others as their commands make them),
-// shown modally, and Escape typed into it as the user types it.
+// shown modally, and the key typed into it as the user types it.
 #include "platform/support_controls.h"
 #include "platform/support_later.h"
 #include "program_fixture.h"
@@ -50,20 +50,20 @@ using namespace kardeno::test;
 
 namespace {
 
-// The program's forms (program_fixture.h), with Escape typed into a dialog.
+// The program's forms (program_fixture.h), with a key typed into a dialog.
 class DialogKeys : public ProgramFormsFixture {
 protected:
-    // Shows form modally, types Escape into it once it shows, and returns
-    // what ShowModal returned (mrNone when Escape left it open: it is then
+    // Shows form modally, types key into it once it shows, and returns
+    // what ShowModal returned (mrNone when the key left it open: it is then
     // closed by code so that the test goes on).
-    TModalResult Escape(TForm* form) {
+    TModalResult Type(TForm* form, int key) {
         struct TState {
             bool Returned = false, Pressed = false, StillOpen = false;
             int Turns = 0;
         };
         auto state = std::make_shared<TState>();
         std::function<void()> step;
-        step = [state, form, &step] {
+        step = [state, form, key, &step] {
             if (state->Returned) return;
             ++state->Turns;
             if (form->Visible() && !state->Pressed) {
@@ -71,7 +71,7 @@ protected:
                 // Active as the window manager makes it: the focus on its
                 // first control, which gets the key.
                 form->SetActive(true);
-                PressKey(form->Widget(), Qt::Key_Escape);
+                PressKey(form->Widget(), key);
             } else if (form->Visible() && state->Turns > 20) {
                 state->StillOpen = true;
                 form->SetModalResult(mrAbort);
@@ -143,9 +143,32 @@ TEST_F(DialogKeys, EscapeEndsEveryModalDialogWithItsCancelResult) {
         SCOPED_TRACE(c.Name);
         TForm* form = c.Make();
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(Escape(form), c.Cancelled);
+        EXPECT_EQ(Type(form, Qt::Key_Escape), c.Cancelled);
         EXPECT_FALSE(form->Visible());
         if (c.Owned) form->Free();
+        Application.ProcessMessages();
+    }
+}
+
+// Enter is OK where the focus is on no push button: the window-function
+// dialog, the distortion table and the colours.
+TEST_F(DialogKeys, EnterIsOkInTheDialogsWithAnOkButton) {
+    TKX520* hw = MainWindow->Hardware;
+    const std::vector<std::pair<const char*, std::function<TForm*()>>> cases{
+        {"colours",
+         [&] {
+             return kardeno::Create<TSelectColorDlg>(MainWindow, MainWindow->asApplicationSetting,
+                                                     static_cast<int>(hw->nChannels));
+         }},
+        {"FFT window", [] { return kardeno::Create<TFFTWindowDlg>(nullptr); }},
+        {"harmonic distortion", [] { return kardeno::Create<TTHDDlg>(nullptr); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        TForm* form = make();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(Type(form, Qt::Key_Return), mrOk);
+        form->Free();
         Application.ProcessMessages();
     }
 }

@@ -448,6 +448,7 @@ TTHDDlg::TTHDDlg(TComponent* AOwner) : TForm(AOwner) {
     OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
     OKBtn->SetBounds(0, 0, 75, 25);
     OKBtn->SetModalResult(mrOk);
+    OKBtn->SetDefault(true);
     OKBtn->SetCaption("OK");
     StringGrid1 = NewChild<TStringGrid>(this, this, "StringGrid1");
     StringGrid1->SetDefaultColWidth(100);

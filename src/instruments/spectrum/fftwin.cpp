@@ -88,6 +88,7 @@ TFFTWindowDlg::TFFTWindowDlg(TComponent* AOwner) : TForm(AOwner) {
     GraphDisplay1 = NewChild<TGraphDisplay>(this, this, "GraphDisplay1");
     OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
     OKBtn->SetModalResult(mrOk);
+    OKBtn->SetDefault(true);
     OKBtn->SetCaption("OK");
     CancelBtn = NewChild<TBitBtn>(this, this, "CancelBtn");
     CancelBtn->SetModalResult(mrCancel);
