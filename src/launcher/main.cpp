@@ -467,7 +467,12 @@ void TMainWindow::FormActivate(TObject*) {
         TApplicationSettings& as = *asApplicationSetting;
         as.MainWindowRef = LivePlacement([]() -> TForm* { return MainWindow; });
         as.ScopeWindowRef = LivePlacement([]() -> TForm* { return Scope; });
-        as.VoltmeterWindowRef = LivePlacement([]() -> TForm* { return VoltMeter; });
+        // The voltmeter keeps the width of one column of read-outs.
+        as.VoltmeterWindowRef = [live = LivePlacement([]() -> TForm* { return VoltMeter; })]() {
+            TWindowPlacementRec rec = live();
+            if (VoltMeter && rec.Width > 0) rec.Width = VoltMeter->KeptWidth(rec.Width);
+            return rec;
+        };
         as.TransWindowRef = LivePlacement([]() -> TForm* { return Trans; });
         as.SpectrumWindowRef = LivePlacement([]() -> TForm* { return Spectrum; });
         as.GeneratorWindowRef = LivePlacement([]() -> TForm* { return FunctionGenerator; });

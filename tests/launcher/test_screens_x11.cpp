@@ -7,7 +7,10 @@
 // colours, text input, a message box, the file, print and instrument settings
 // dialogs) and the print preview open wholly on the screen and clear of the
 // stay-on-top launcher, and the ini written at the end keeps every window on
-// that screen. With KARDENO_TEST_SHOTS set, the screen is saved
+// that screen. The voltmeter, left with two channels, keeps the width of one
+// column: it opens again with one channel at that width (not stretched over
+// the width of two) and grows to two columns when asked. With
+// KARDENO_TEST_SHOTS set, the screen is saved
 // there after each window opened (<run>-<nn>-<window>.png).
 #include "support_program_x11.h"
 
@@ -141,6 +144,21 @@ protected:
     // The ini as the program left it: every window's place on the screen in
     // the program's coordinates.
     void ExpectIniOnScreen() {
+        const auto values = IniPlaces();
+        const int width = ScreenWidth / Scale, height = ScreenHeight / Scale;
+        for (const char* s :
+             {"MainWindow", "ScopeWindow", "VoltmeterWindow", "TransientRecorderWindow",
+              "SpectrumAnalyserWindow", "GeneratorWindow"}) {
+            auto v = values.count(s) ? values.at(s) : std::map<std::string, int>{};
+            ASSERT_EQ(v.size(), 4u) << s << " in " << IniPath();
+            EXPECT_GE(v["Left"], 0) << s;
+            EXPECT_GE(v["Top"], 0) << s;
+            EXPECT_LE(v["Left"] + v["Width"], width) << s;
+            EXPECT_LE(v["Top"] + v["Height"], height) << s;
+        }
+    }
+    // The windows' places in the ini: section -> Left, Top, Width, Height.
+    std::map<std::string, std::map<std::string, int>> IniPlaces() const {
         std::ifstream file(IniPath());
         std::map<std::string, std::map<std::string, int>> values;
         std::string section;
@@ -156,17 +174,7 @@ protected:
             if (key == "Left" || key == "Top" || key == "Width" || key == "Height")
                 values[section][key] = std::atoi(line.c_str() + eq + 1);
         }
-        const int width = ScreenWidth / Scale, height = ScreenHeight / Scale;
-        for (const char* s :
-             {"MainWindow", "ScopeWindow", "VoltmeterWindow", "TransientRecorderWindow",
-              "SpectrumAnalyserWindow", "GeneratorWindow"}) {
-            auto& v = values[s];
-            ASSERT_EQ(v.size(), 4u) << s << " in " << IniPath();
-            EXPECT_GE(v["Left"], 0) << s;
-            EXPECT_GE(v["Top"], 0) << s;
-            EXPECT_LE(v["Left"] + v["Width"], width) << s;
-            EXPECT_LE(v["Top"] + v["Height"], height) << s;
-        }
+        return values;
     }
 
     // One program start on a screen: every window and the main dialogs.
@@ -190,12 +198,18 @@ protected:
             ExpectPlaced(name);
             Shot(name[0] == 'V' ? "Voltmeter-Ch1" : name);
         }
-        // The voltmeter measuring both channels grows to two columns.
+        // With one channel, at the width of one column that the ini kept
+        // (the frame's border aside).
         const TFrameRect one = ExpectPlaced("Voltmeter");
+        if (KeptVoltWidth > 0) {
+            EXPECT_NEAR(one.W / Scale, KeptVoltWidth, 12)
+                << "the one-channel voltmeter " << one << " at scale " << Scale;
+        }
+        // The voltmeter measuring both channels grows to two columns.
         Keys(Window("Voltmeter"), {"alt+m", "Down", "Down", "Return"});
         ASSERT_TRUE(WaitFor([&] { return Frame(Window("Voltmeter")) != one; }))
             << "the voltmeter did not take two channels;" << Shown();
-        ExpectPlaced("Voltmeter");
+        const TFrameRect two = ExpectPlaced("Voltmeter");
         Shot("Voltmeter-Ch1-and-Ch2");
 
         // The launcher's dialogs: program settings, from there its colours.
@@ -235,6 +249,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Toggle("Transient recorder", false));
         ASSERT_NO_FATAL_FAILURE(Exit(true));
         ExpectIniOnScreen();
+        // Left with two channels: one column's width kept.
+        const auto places = IniPlaces();
+        if (places.count("VoltmeterWindow") && places.at("VoltmeterWindow").count("Width")) {
+            EXPECT_NEAR(places.at("VoltmeterWindow").at("Width"), two.W / Scale / 2, 12)
+                << "kept of the two-channel voltmeter " << two;
+        }
         EndAll();
     }
 
@@ -242,6 +262,8 @@ protected:
     std::string Run;
     int ShotCount = 0;
     TFrameRect LauncherFrame;
+    // The voltmeter's width in the ini a run starts from; 0: not checked.
+    int KeptVoltWidth = 0;
 };
 
 TEST_F(ProgramOnScreens, EveryWindowOpensOnTheScreenClearOfTheLauncher) {
@@ -252,6 +274,7 @@ TEST_F(ProgramOnScreens, EveryWindowOpensOnTheScreenClearOfTheLauncher) {
     for (const TScreenRun& run :
          {TScreenRun{"1024x768", 1024, 768, 1}, TScreenRun{"2560x1600-scale2", 2560, 1600, 2}}) {
         fs::copy_file(saved, IniPath(), fs::copy_options::overwrite_existing);
+        KeptVoltWidth = IniPlaces()["VoltmeterWindow"]["Width"];
         ASSERT_NO_FATAL_FAILURE(VisitEveryWindow(run));
     }
     EXPECT_FALSE(fs::exists(Dir / "state" / "kardeno" / "crash.log"));

@@ -337,6 +337,17 @@ int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
     return lo;
 }
 
+int VoltKeptWidth(int width, int nc, int columns) {
+    if (columns < 2 || width <= nc) return width;
+    return nc + (width - nc) / 2;
+}
+
+int VoltWidthFromKept(int kept, int nc, int columns) {
+    if (columns < 2 || kept <= nc) return kept;
+    // Beyond any screen stays beyond it: the placement brings it inside.
+    return static_cast<int>(std::min<int64_t>(nc + int64_t{kept - nc} * 2, 1 << 24));
+}
+
 } // namespace kardeno
 
 namespace kardeno {
@@ -542,6 +553,7 @@ void VoltArrangeDisplays(TVoltMeter* v) {
     TVoltLayout l = ReadLayout(v);
     std::array<bool, 4> shows = VoltLayoutVisibility(in, l);
     const int shown = static_cast<int>(std::count(shows.begin(), shows.end(), true));
+    v->LaidOutColumns = shown >= 2 ? 2 : 1;
     const TVoltWidthDecision w =
         VoltDecideWidth(in, l, shown, v->LaidOutMeasureMode, v->LaidOutChannelCount, maximized, nc);
     // The mode is recorded before any size changes: the resize they cause

@@ -223,6 +223,14 @@ int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
                       const TVoltLayout& layout, int minCw, int maxCw, int nc, int nch,
                       const std::function<int(int outerWidth)>& room);
 
+// The program ini keeps the voltmeter's width as the width of one column of
+// read-outs (a frame of nc included), so that the window opens at the width
+// of the columns its channels then show, however many it showed when it was
+// kept. VoltKeptWidth gives what is kept of a window width showing columns
+// (1 or 2) side by side; VoltWidthFromKept the window width from what was kept.
+int VoltKeptWidth(int width, int nc, int columns);
+int VoltWidthFromKept(int kept, int nc, int columns);
+
 // ---------------------------------------------------------------------------
 // Language texts: the plain rules the language routine applies.
 

@@ -404,6 +404,10 @@ void TVoltMeter::FormCreate(TObject*) {
     SetTaskbarEntry(true);
 }
 
+int TVoltMeter::KeptWidth(int width) const {
+    return VoltKeptWidth(width, Width() - ClientWidth(), LaidOutColumns);
+}
+
 // ------------------------------------------------------------ show, activation
 
 void TVoltMeter::FormShow(TObject*) {
@@ -427,8 +431,11 @@ void TVoltMeter::FormActivate(TObject*) {
             TWindowPlacementRec& rec = services->asApplicationSetting->VoltmeterPlacement();
             if (rec.Width > 0 && rec.Height > 0) {
                 TWindowPlacement placement;
+                // Kept for one column: as wide as the columns shown now.
+                const int width =
+                    VoltWidthFromKept(rec.Width, Width() - ClientWidth(), LaidOutColumns);
                 placement.NormalRect =
-                    Rect(rec.Left, rec.Top, rec.Left + rec.Width, rec.Top + rec.Height);
+                    Rect(rec.Left, rec.Top, rec.Left + width, rec.Top + rec.Height);
                 placement.State = rec.State <= 2 ? rec.State : 0;
                 SetWindowPlacement(Handle(), placement);
             }

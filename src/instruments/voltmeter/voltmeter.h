@@ -64,6 +64,8 @@ public:
     explicit TVoltMeter(TComponent* AOwner);
     ~TVoltMeter() override;
     const char* ClassName() const override { return "TVoltMeter"; }
+    // The width the program ini keeps of a window width: one column's.
+    int KeptWidth(int width) const;
 
     // ------------------------------------------------------------ the form
     TPanel* SpeedButtonPanel;
@@ -107,6 +109,8 @@ public:
     bool bShowing = false;
     TMeasureMode LaidOutMeasureMode = mCh1;
     int LaidOutChannelCount = 0;
+    // Columns of read-outs side by side in the last layout (1 or 2).
+    int LaidOutColumns = 1;
     TForm* HysteresisDialog = nullptr;
 
     // ------------------------------------------------------------ alarm tones
