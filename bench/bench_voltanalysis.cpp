@@ -74,4 +74,30 @@ void BM_AnalyseChannels(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseChannels)->Unit(benchmark::kMicrosecond);
 
+// The automatic range's long record of a square (channel 1 alone, 20,000
+// samples of a 25 % square whose edges jump between samples): 4 periods of
+// 5000 samples, and 200 of 100 at the top sample frequency, where every
+// edge bounds the period and the high part. Target: under 1 ms per record.
+void BM_AnalyseLongSquare(benchmark::State& state) {
+    TRecordSetUp setUp;
+    const double period = static_cast<double>(state.range(0));
+    constexpr int32_t length = TVoltAnalysis::kRangeRecordLength;
+    setUp.Live.SetmMeasureMode(mCh1);
+    setUp.Live.SetlRecordLength(length);
+    setUp.Live.SetlPostSamples(length);
+    for (int i = 0; i < kChannelBufferWords; ++i) {
+        const double phase = std::fmod((i + 0.37) / period, 1.0);
+        setUp.Driver->ChannelData[1][i] = phase < 0.25 ? 52000 : 13000;
+    }
+    setUp.Driver->ChannelMaximum[1] = 52000;
+    setUp.Driver->ChannelMinimum[1] = 13000;
+    for (auto _ : state) {
+        setUp.A.AnalyseChannels(true);
+        benchmark::DoNotOptimize(setUp.A.Results);
+    }
+    state.counters["duty"] = static_cast<double>(setUp.A.Results[1].DutyCycle);
+    state.counters["dutyStep"] = static_cast<double>(setUp.A.Results[1].DutyCycleResolution);
+}
+BENCHMARK(BM_AnalyseLongSquare)->Arg(5000)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 } // namespace

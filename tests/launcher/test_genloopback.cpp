@@ -207,18 +207,21 @@ protected:
     // they show the generator's signal, read its own frequency (its clock's,
     // a little off the key's) and the share above the middle within the
     // uncertainty their last digit claims (two of it, and half of it for
-    // the rounding); a sine's and a triangle's frequency, their crossings
-    // placed between samples on their slopes, is measured within 0.01 %
-    // (and shown so, but for the rounding to its last digit). A square's
-    // edges lie anywhere between two samples: the period and the high part
-    // that put every edge between its two samples are all they tell. The
-    // automatic range samples a square at a rate in step with the
-    // generator's clock (a whole number of samples a period), where every
-    // period shows its edges at the same phase: a sample over the record's
-    // span for the period and a sample of the period for the duty cycle,
-    // as their digits show (the duty cycle within 0.1 % where that holds).
-    // At 1 Hz no sample frequency of the range holds two periods: no value
-    // anywhere, bar included.
+    // the rounding); every frequency is measured within 0.01 % (and shown
+    // so, but for the rounding to its last digit): a sine's and a
+    // triangle's, their crossings placed between samples on their slopes,
+    // and a square's, whose edges lie anywhere between two samples, from
+    // the period and high part that put every edge between its two
+    // samples. The automatic range samples a square at a rate in step with
+    // the generator's clock (a whole number of samples a period), where
+    // every period shows its edges at the same phase: a sample over the
+    // record's span for the period and a sample of the period for the duty
+    // cycle, in long records of many samples to a period. Wherever the top
+    // sample frequency gives a period a thousand samples (a sample 0.1 %
+    // of it), the duty cycle shows a decimal, 25.0 or 50.0 % within 0.1 %;
+    // above, as many digits as its samples resolve. At 1 Hz no sample
+    // frequency of the range holds two periods: no value anywhere, bar
+    // included.
     void EdgesReadTheGenerator(bool usb) {
         StartProgram(usb);
         Measure(3, mkDutyCycle);
@@ -233,6 +236,15 @@ protected:
             double Duty;
             bool Slopes;
         };
+        const double top = static_cast<double>(
+            (*VoltMeter->Analysis
+                  .FrequencyTable)[MainWindow->Setting->mMeasureMode() == mCh1 ? 0 : 1]
+                .Value);
+        const double longest =
+            TVoltAnalysis::kVoltRecordLength /
+            static_cast<double>(
+                (*VoltMeter->Analysis.FrequencyTable)[VoltMeter->Analysis.UsableFrequencyCount]
+                    .Value);
         const TKind kinds[] = {{"sine", g->rbSine, 500, 50, true},
                                {"triangle", g->rbTriangle, 500, 50, true},
                                {"square 25 %", g->rbSquare, 250, 25, false},
@@ -272,14 +284,12 @@ protected:
                         static_cast<double>(VoltMeter->Analysis.Results[1].FrequencyResolution);
                     EXPECT_GE(f.LastDigit, step * 0.999) << f.Text << " to " << step;
                     EXPECT_LE(std::fabs(f.Value - hz), 2.5 * f.LastDigit) << f.Text;
-                    if (k.Slopes) {
-                        // Measured within 0.01 %, shown so but for the
-                        // rounding to its last digit.
-                        const double measured =
-                            static_cast<double>(VoltMeter->Analysis.Results[1].Frequency);
-                        EXPECT_LE(std::fabs(measured - hz), hz * 1e-4) << measured;
-                        EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
-                    }
+                    // Measured within 0.01 %, shown so but for the
+                    // rounding to its last digit.
+                    const double measured =
+                        static_cast<double>(VoltMeter->Analysis.Results[1].Frequency);
+                    EXPECT_LE(std::fabs(measured - hz), hz * 1e-4) << measured;
+                    EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
                     EXPECT_LE(std::fabs(duty.Value - k.Duty), 2.5 * duty.LastDigit) << duty.Text;
                     const double dutyStep =
                         static_cast<double>(VoltMeter->Analysis.Results[1].DutyCycleResolution);
@@ -296,8 +306,19 @@ protected:
                         EXPECT_LE(std::fabs(raw - k.Duty), 0.1) << duty.Text << " from " << raw;
                     else
                         EXPECT_LE(std::fabs(raw - k.Duty), 2.5 * dutyStep) << duty.Text;
+                    if (!k.Slopes && hz * 1000 <= top) {
+                        EXPECT_LE(duty.LastDigit, 0.1 + 1e-9) << duty.Text;
+                        EXPECT_LE(std::fabs(raw - k.Duty), 0.1) << duty.Text << " from " << raw;
+                        EXPECT_LE(std::fabs(duty.Value - k.Duty), 0.1) << duty.Text;
+                    }
                     // The bars show the readings, in the digits' unit.
                     EXPECT_TRUE(BarShowsValue(2) && BarShowsValue(3));
+                    // A record lasts no longer than the usual one at the
+                    // range's lowest sample frequency, long or not.
+                    const TSettings& live = *MainWindow->Setting;
+                    EXPECT_LE(live.lRecordLength() / static_cast<double>(live.rSampleFrequency()),
+                              longest * 1.000001)
+                        << live.lRecordLength() << " at " << live.rSampleFrequency();
                 }
             }
         }
@@ -721,6 +742,73 @@ TEST_F(GeneratorLoopback, TheDutyCycleReadOutFollowsTheSymmetry) {
         EXPECT_NEAR(Shown(3), 100 - c.Duty, 1.5);
         VoltMeter->bNormalDutyCycle = true;
     }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// A square's edges take the automatic range's long records, at twenty times
+// the sample frequency for as long a record; a fixed sample frequency takes
+// the usual record again, Auto the long one once it sees the square, and a
+// sine the usual one, read within 0.01 % there.
+TEST_F(GeneratorLoopback, ASquaresLongRecordsGiveWayToAFixedRangeAndToASine) {
+    StartProgram(false);
+    Measure(3, mkDutyCycle);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    PressOutputSwitch();
+    g->rbSquare->Click();
+    g->DutyCycleSlider->SetPosition(250);
+    g->MulButtons[3]->Click(); // 1 kHz
+    Application.ProcessMessages();
+    const TSettings& live = *MainWindow->Setting;
+    const auto longSquare = [&] {
+        return live.lRecordLength() == TVoltAnalysis::kRangeRecordLength &&
+               Reading(3).Text == "25.0 %";
+    };
+    AdvanceUntil(longSquare, 20000, 50);
+    ASSERT_TRUE(longSquare()) << Reading(3).Text << ", " << live.lRecordLength();
+    EXPECT_EQ(live.lPostSamples(), TVoltAnalysis::kRangeRecordLength);
+    // Two thousand samples a period or more.
+    EXPECT_GE(static_cast<double>(live.rSampleFrequency()), 2e6);
+    // Settings > Frequency range > the fixed range nearest to 250 kHz (four
+    // periods in a usual record), then Auto.
+    TMenuItem* range = VoltMeter->FrequencyRangeMenu();
+    int fixed = -1;
+    double apart = 1e9;
+    for (int i = 0; i + 2 < range->Count() && i <= 11; ++i)
+        if (const double f = static_cast<double>(VoltMeter->SampleFrequencies[i]); f > 0)
+            if (std::fabs(std::log(f / 2.5e5)) < apart) {
+                apart = std::fabs(std::log(f / 2.5e5));
+                fixed = i;
+            }
+    ASSERT_GE(fixed, 0);
+    range->Items(fixed)->Click();
+    Application.ProcessMessages();
+    ASSERT_FALSE(VoltMeter->bAutoFrequencyRange());
+    EXPECT_EQ(live.lRecordLength(), TVoltAnalysis::kVoltRecordLength);
+    EXPECT_EQ(live.lPostSamples(), TVoltAnalysis::kVoltRecordLength);
+    EXPECT_EQ(live.rSampleFrequency(), VoltMeter->SampleFrequencies[fixed]);
+    Clock.Advance(2000);
+    Application.ProcessMessages();
+    EXPECT_EQ(live.lRecordLength(), TVoltAnalysis::kVoltRecordLength);
+    // Fewer samples a period: fewer digits.
+    EXPECT_EQ(Reading(3).Text.find('.'), std::string::npos) << Reading(3).Text;
+    range->Items(range->Count() - 1)->Click();
+    Application.ProcessMessages();
+    ASSERT_TRUE(VoltMeter->bAutoFrequencyRange());
+    AdvanceUntil(longSquare, 20000, 50);
+    EXPECT_TRUE(longSquare()) << Reading(3).Text << ", " << live.lRecordLength();
+    // A sine: the usual records.
+    g->rbSine->Click();
+    Application.ProcessMessages();
+    const double hz = Model().Generator().Frequency();
+    const auto sine = [&] {
+        return live.lRecordLength() == TVoltAnalysis::kVoltRecordLength &&
+               std::fabs(static_cast<double>(VoltMeter->Analysis.Results[1].Frequency) - hz) <=
+                   hz * 1e-4;
+    };
+    AdvanceUntil(sine, 20000, 50);
+    EXPECT_TRUE(sine()) << live.lRecordLength() << ", " << Reading(2).Text;
+    EXPECT_FALSE(VoltMeter->Analysis.LongRecords());
     MainWindow->ExitButtonClick(nullptr);
 }
 

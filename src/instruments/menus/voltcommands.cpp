@@ -171,20 +171,27 @@ void TVoltMeter::SampleFrequencyClick(TObject* Sender) {
         SetAutoFrequencyRange(true);
         SetScopeFrequencyRange(false);
         if (live) {
-            if (TLauncherServices* s = LauncherServices())
-                live->SetrSampleFrequency(VoltAutoSampleFrequency(
-                    live->mMeasureMode(), s->MenuTables.SampleFreqMenuValues));
+            if (TLauncherServices* s = LauncherServices()) {
+                const Extended top = VoltAutoSampleFrequency(live->mMeasureMode(),
+                                                             s->MenuTables.SampleFreqMenuValues);
+                if (BindAnalysis())
+                    Analysis.SetRangeSampleFrequency(top);
+                else
+                    live->SetrSampleFrequency(top);
+            }
         }
         if (fast->Checked()) SettingsMenuItemClick(fast);
         fast->SetEnabled(false);
         break;
     case TVoltFrequencyChoice::Scope:
+        if (bAutoFrequencyRange()) Analysis.LeaveRangeRecordLength();
         SetAutoFrequencyRange(false);
         SetScopeFrequencyRange(true);
         if (fast->Checked()) SettingsMenuItemClick(fast);
         fast->SetEnabled(false);
         break;
     case TVoltFrequencyChoice::Fixed:
+        if (bAutoFrequencyRange()) Analysis.LeaveRangeRecordLength();
         SetAutoFrequencyRange(false);
         SetScopeFrequencyRange(false);
         if (live && i <= SampleFrequencies.HighIndex)

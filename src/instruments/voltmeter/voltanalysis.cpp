@@ -19,6 +19,10 @@ constexpr Extended kZeroCode = 32767;
 constexpr Extended kTiny = 1e-6L;
 // How long a frequency the automatic range holds goes unchecked for aliases.
 constexpr uint64_t kAliasCheckMs = 2000;
+// A long record of the automatic range takes this many times the samples,
+// at as many times the sample frequency, of a usual one.
+constexpr int kLongRecordFactor =
+    TVoltAnalysis::kRangeRecordLength / TVoltAnalysis::kVoltRecordLength;
 
 // A channel's record; reads outside the buffer give 0 (the loops that run
 // up to a limit may look one or two samples past it).
@@ -696,10 +700,65 @@ Extended TVoltAnalysis::TopSampleFrequency() const {
     return SampleFrequencyAt(Settings && Settings->mMeasureMode() == mCh1 ? 0 : 1);
 }
 
+// The longest record, at the lowest usable entry, sets how long a record
+// may last.
+int32_t TVoltAnalysis::RangeRecordLength(Extended rate) const {
+    const Extended lowest = SampleFrequencyAt(UsableFrequencyCount);
+    if (!FbLongRecords || !(lowest > 0) || !(rate > 0) || !std::isfinite(rate))
+        return kVoltRecordLength;
+    const Extended samples = rate * (kVoltRecordLength / lowest);
+    return static_cast<int32_t>(
+        std::clamp<Extended>(std::floor(samples + 0.5L), kVoltRecordLength, kRangeRecordLength));
+}
+
+int TVoltAnalysis::LowestRangeIndex() const {
+    const int usable = UsableFrequencyCount;
+    const Extended lowest = SampleFrequencyAt(usable);
+    if (!FbLongRecords || !(lowest > 0)) return usable;
+    const Extended longest = kVoltRecordLength / lowest;
+    for (int i = 0; i < usable; ++i)
+        if (const Extended r = SampleFrequencyAt(i);
+            r > 0 && r * longest <= kRangeRecordLength * (1 + kTiny))
+            return i;
+    return usable;
+}
+
+Extended TVoltAnalysis::NearestRangeRate(Extended rate) const {
+    const Extended top = TopSampleFrequency();
+    if (!(rate > 0) || rate >= top) return top;
+    Extended best = top;
+    for (int i = top == SampleFrequencyAt(0) ? 0 : 1, lowest = LowestRangeIndex();
+         i <= lowest && i <= 25; ++i)
+        if (const Extended r = SampleFrequencyAt(i);
+            r > 0 && std::fabs(std::log(r / rate)) < std::fabs(std::log(best / rate)))
+            best = r;
+    return best;
+}
+
+void TVoltAnalysis::SetRangeSampleFrequency(Extended rate) {
+    if (!Settings) return;
+    if (bAutoFrequencyRange && !bFastMeasuring) {
+        const int32_t length = RangeRecordLength(rate);
+        if (Settings->lRecordLength() != length) Settings->SetlRecordLength(length);
+        if (Settings->lPostSamples() != length) Settings->SetlPostSamples(length);
+        FRangeRecordLength = length;
+    }
+    Settings->SetrSampleFrequency(rate);
+}
+
+void TVoltAnalysis::LeaveRangeRecordLength() {
+    const int32_t length = FRangeRecordLength;
+    FRangeRecordLength = 0;
+    FbLongRecords = false;
+    if (!Settings || length == 0 || Settings->lRecordLength() != length) return;
+    Settings->SetlRecordLength(kVoltRecordLength);
+    Settings->SetlPostSamples(kVoltRecordLength);
+}
+
 TVoltAnalysis::TRangeStep TVoltAnalysis::StepRule(const TEdgeCount& edges) const {
     const Extended f = Settings->rSampleFrequency();
     const bool ch1Only = Settings->mMeasureMode() == mCh1;
-    const int usable = UsableFrequencyCount;
+    const int usable = LowestRangeIndex();
     int i = usable + 1;
     if (f >= SampleFrequencyAt(0) - kTiny) {
         i = ch1Only ? 0 : 1;
@@ -784,6 +843,26 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
         else if (step.bLowest)
             FBelowRange[ch] = !edges.bTooSmall;
     }
+    // Edges that jump between the usual record's samples take long records;
+    // a slope that a twentieth of the long record's samples would still
+    // place (two of them on it) takes the usual ones again (an edge a few
+    // long record's samples wide stays in the long ones). Either way the
+    // next record spans what this one's next would have spanned, and what
+    // it shows was found (or not) to be no alias as this one's was.
+    if (edges.Counted()) {
+        const bool longRecords = FbLongRecords
+                                     ? edges.bJumps || edges.SlopeSamples < 2 * kLongRecordFactor
+                                     : edges.bJumps;
+        if (longRecords != FbLongRecords) {
+            const Extended f = Settings->rSampleFrequency();
+            FbLongRecords = longRecords;
+            const Extended scale = longRecords ? kLongRecordFactor : 1.0L / kLongRecordFactor;
+            PendingSampleFrequency = NearestRangeRate(step.Next * scale);
+            if (FConfirmedRate == f) FConfirmedRate = NearestRangeRate(f * scale);
+            FbHeld = false;
+            return;
+        }
+    }
 
     const Extended f = Settings->rSampleFrequency();
     const Extended frequency =
@@ -826,7 +905,8 @@ void TVoltAnalysis::StartAliasCheck(Extended heldFrequency, Extended returnRate)
     // The entries of the table from the top down to the lowest usable one.
     std::array<Extended, 26> table{};
     int n = 0;
-    for (int i = top == SampleFrequencyAt(0) ? 0 : 1; i <= UsableFrequencyCount && i <= 25; ++i)
+    for (int i = top == SampleFrequencyAt(0) ? 0 : 1, lowest = LowestRangeIndex();
+         i <= lowest && i <= 25; ++i)
         if (const Extended r = SampleFrequencyAt(i); r > 0) table[static_cast<size_t>(n++)] = r;
     if (n == 0) return;
     // The fastest entry at most rate x factor (the top at least).
@@ -883,7 +963,7 @@ void TVoltAnalysis::TakeAliasCheckRecord() {
     Extended next = c.Return;
     if (!AliasChecksAllowed()) {
         c = {};
-        Settings->SetrSampleFrequency(next);
+        SetRangeSampleFrequency(next);
         // A single record (a burst of the mean of four) was asked for: it
         // is taken again where it was meant to be.
         if (Settings->amAcquisitionMode() == amHold && !bHoldMode)
@@ -910,7 +990,7 @@ void TVoltAnalysis::TakeAliasCheckRecord() {
         FbHeld = c.HeldFrequency > 0 && next == c.HeldRate;
         c = {};
     }
-    Settings->SetrSampleFrequency(next);
+    SetRangeSampleFrequency(next);
 }
 
 void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
@@ -986,8 +1066,7 @@ void TVoltAnalysis::AnalyseChannels(bool meanOf4, bool newRecord) {
         AnalyseChannel(true, c, c == edgeChannel, true, newRecord, meanOf4,
                        Settings->GetSensitivity(c), start, end, Results);
     }
-    if (newRecord && !bFastMeasuring && !bHoldMode)
-        Settings->SetrSampleFrequency(PendingSampleFrequency);
+    if (newRecord && !bFastMeasuring && !bHoldMode) SetRangeSampleFrequency(PendingSampleFrequency);
 }
 
 void TVoltAnalysis::UpdateSampleCountNotice() {

@@ -279,6 +279,30 @@ public:
     // afresh.
     void ResetHeldValues(int ch);
 
+    // The voltmeter's records are kVoltRecordLength samples long. Where
+    // the automatic frequency range finds edges that jump between samples
+    // (a square's), it takes long records: kRangeRecordLength samples at
+    // every sample frequency where they last no longer than its longest
+    // record (kVoltRecordLength at its lowest usable entry), and at a
+    // slower one as many as last that long. A long record spans the
+    // periods a usual one spans at a twentieth of its sample frequency,
+    // with twenty times the samples to each: the edges fall within a finer
+    // part of the period. A slope (a sine's, a triangle's) is placed
+    // between its samples at the usual length, and far slower than the
+    // samples it would be lost in their noise and the converter's steps.
+    static constexpr int32_t kVoltRecordLength = 1000;
+    static constexpr int32_t kRangeRecordLength = 20000;
+    // The length of the automatic range's record at rate.
+    int32_t RangeRecordLength(Extended rate) const;
+    // The next record's sample frequency, and with the automatic range
+    // (not fast measuring) its length, all of it after the trigger.
+    void SetRangeSampleFrequency(Extended rate);
+    // The automatic range is left for another one: a record length it set
+    // that is still in force gives way to the usual one.
+    void LeaveRangeRecordLength();
+    // The automatic range takes long records.
+    bool LongRecords() const { return FbLongRecords; }
+
 private:
     struct TEdgeCount {
         bool bTooSmall = false;
@@ -332,6 +356,13 @@ private:
     TRangeStep StepRule(const TEdgeCount& edges) const;
     // The highest sample frequency of the measure mode.
     Extended TopSampleFrequency() const;
+    // The table's index of the automatic range's slowest sample frequency:
+    // the fastest whose record lasts as long as the longest (the slower
+    // ones, whose records last as long with fewer samples, add nothing).
+    int LowestRangeIndex() const;
+    // The table's entry nearest to rate (by ratio) among the automatic
+    // range's, the top for any rate above it.
+    Extended NearestRangeRate(Extended rate) const;
     // The alias check may take records of its own now.
     bool AliasChecksAllowed() const;
     void StartAliasCheck(Extended heldFrequency, Extended returnRate);
@@ -362,6 +393,10 @@ private:
     // the top) found to be no alias, and when.
     Extended FConfirmedRate = 0, FConfirmedFrequency = 0;
     uint64_t FConfirmedTick = 0;
+    // The record length the automatic range set last (0: none).
+    int32_t FRangeRecordLength = 0;
+    // The automatic range takes long records (edges that jump).
+    bool FbLongRecords = false;
 };
 
 } // namespace kardeno
