@@ -283,8 +283,9 @@ TEST_F(VoltWindow, FrequencyMenuCountAndCaptions) {
 }
 
 TEST_F(VoltWindow, PlacementAndDisplayClicks) {
+    // The ini keeps one column's width; the window shows two columns here.
     TWindowPlacementRec& rec = Services->asApplicationSetting->VoltmeterPlacement();
-    rec = {30, 40, 600, 400, 0, false, true};
+    rec = {30, 40, 300, 400, 0, false, true};
     TVoltMeter& w = Make();
     w.Show();
     EXPECT_FALSE(rec.bNotApplied);
