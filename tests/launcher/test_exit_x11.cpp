@@ -59,6 +59,10 @@ bool WaitEnd(pid_t pid, int& status, std::chrono::milliseconds limit) {
     return false;
 }
 
+// A sanitizer build: the caches of system libraries are not the program's leaks.
+const char* const kLsanOptions =
+    "LSAN_OPTIONS=suppressions=" KARDENO_SOURCE_DIR "/tests/fuzz/lsan.supp";
+
 class ProgramWithoutDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,11 +137,11 @@ protected:
                 << "[GeneratorWindow]\nLeft=640\nTop=500\n";
         }
         StartXvfb();
-        Kardeno =
-            SpawnProcess({Program.string()},
-                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
-                         Dir / "kardeno.log");
+        Kardeno = SpawnProcess({Program.string()},
+                               {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                                "XDG_CONFIG_HOME=" + config.string(),
+                                "XDG_STATE_HOME=" + state.string(), kLsanOptions},
+                               Dir / "kardeno.log");
         // The launcher and the three start-up windows.
         ASSERT_TRUE(WaitForWindows(4, kHangGuard))
             << "the start-up windows did not open (hang guard of 3 minutes)";
@@ -256,11 +260,11 @@ TEST_F(ProgramWithoutDisplay, SigtermWhileTheStartupBoxIsOpenEndsTheProgramAsExi
         std::ofstream(p) << "half written";
 
     StartXvfb();
-    Kardeno =
-        SpawnProcess({Program.string()},
-                     {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                      "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
-                     Dir / "kardeno.log");
+    Kardeno = SpawnProcess({Program.string()},
+                           {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                            "XDG_CONFIG_HOME=" + config.string(),
+                            "XDG_STATE_HOME=" + state.string(), kLsanOptions},
+                           Dir / "kardeno.log");
     // The box: a window transient for another, the launcher.
     std::string box, launcher;
     const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
@@ -323,11 +327,11 @@ TEST_F(ProgramWithoutDisplay, SigtermDuringARecordEndsTheProgramWithoutAQuestion
             << "[Directories]\nTransDataDirectory=" << data.string() << "/\n";
     }
     StartXvfb();
-    Kardeno =
-        SpawnProcess({Program.string()},
-                     {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                      "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
-                     Dir / "kardeno.log");
+    Kardeno = SpawnProcess({Program.string()},
+                           {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                            "XDG_CONFIG_HOME=" + config.string(),
+                            "XDG_STATE_HOME=" + state.string(), kLsanOptions},
+                           Dir / "kardeno.log");
     // The automatic saving's dialog names the running record.
     const auto guardEnd = std::chrono::steady_clock::now() + kHangGuard;
     std::string dialog;
@@ -368,11 +372,11 @@ TEST_F(ProgramWithoutDisplay, AVoltmeterLogEndsWithItsSettingsFilesHoweverItEnds
                 << "[Directories]\nVoltDataDirectory=" << logs.string() << "/\n";
         }
         StartXvfb();
-        Kardeno =
-            SpawnProcess({Program.string()},
-                         {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
-                          "XDG_CONFIG_HOME=" + config.string(), "XDG_STATE_HOME=" + state.string()},
-                         Dir / ("kardeno" + round + ".log"));
+        Kardeno = SpawnProcess({Program.string()},
+                               {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "HOME=" + Dir.string(),
+                                "XDG_CONFIG_HOME=" + config.string(),
+                                "XDG_STATE_HOME=" + state.string(), kLsanOptions},
+                               Dir / ("kardeno" + round + ".log"));
         ASSERT_TRUE(WaitForWindows(2, kHangGuard))
             << "the voltmeter did not open (hang guard of 3 minutes)";
         const std::string pid = "--all --pid " + std::to_string(Kardeno);
