@@ -727,12 +727,17 @@ Extended TVoltAnalysis::NearestRangeRate(Extended rate) const {
     const Extended top = TopSampleFrequency();
     if (!(rate > 0) || rate >= top) return top;
     Extended best = top;
-    for (int i = top == SampleFrequencyAt(0) ? 0 : 1, lowest = LowestRangeIndex();
-         i <= lowest && i <= 25; ++i)
-        if (const Extended r = SampleFrequencyAt(i);
-            r > 0 && std::fabs(std::log(r / rate)) < std::fabs(std::log(best / rate)))
-            best = r;
+    for (const Extended r : RangeRates())
+        if (std::fabs(std::log(r / rate)) < std::fabs(std::log(best / rate))) best = r;
     return best;
+}
+
+std::vector<Extended> TVoltAnalysis::RangeRates() const {
+    std::vector<Extended> rates;
+    for (int i = TopSampleFrequency() == SampleFrequencyAt(0) ? 0 : 1, lowest = LowestRangeIndex();
+         i <= lowest && i <= 25; ++i)
+        if (const Extended r = SampleFrequencyAt(i); r > 0) rates.push_back(r);
+    return rates;
 }
 
 void TVoltAnalysis::SetRangeSampleFrequency(Extended rate) {
@@ -902,19 +907,13 @@ void TVoltAnalysis::AdjustFrequencyRange(int ch, const TEdgeCount& edges) {
 void TVoltAnalysis::StartAliasCheck(Extended heldFrequency, Extended returnRate) {
     const Extended held = Settings->rSampleFrequency();
     const Extended top = TopSampleFrequency();
-    // The entries of the table from the top down to the lowest usable one.
-    std::array<Extended, 26> table{};
-    int n = 0;
-    for (int i = top == SampleFrequencyAt(0) ? 0 : 1, lowest = LowestRangeIndex();
-         i <= lowest && i <= 25; ++i)
-        if (const Extended r = SampleFrequencyAt(i); r > 0) table[static_cast<size_t>(n++)] = r;
-    if (n == 0) return;
+    const std::vector<Extended> table = RangeRates();
+    if (table.empty()) return;
     // The fastest entry at most rate x factor (the top at least).
     auto atMost = [&](Extended rate) {
-        for (int i = 0; i < n; ++i)
-            if (table[static_cast<size_t>(i)] <= rate * (1 + kTiny))
-                return table[static_cast<size_t>(i)];
-        return table[static_cast<size_t>(n - 1)];
+        for (const Extended r : table)
+            if (r <= rate * (1 + kTiny)) return r;
+        return table.back();
     };
     TAliasCheck c;
     c.bActive = true;

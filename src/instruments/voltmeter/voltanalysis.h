@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kardeno {
 
@@ -363,6 +364,9 @@ private:
     // The table's entry nearest to rate (by ratio) among the automatic
     // range's, the top for any rate above it.
     Extended NearestRangeRate(Extended rate) const;
+    // The automatic range's entries of the table, from the top of the
+    // measure mode down to its slowest.
+    std::vector<Extended> RangeRates() const;
     // The alias check may take records of its own now.
     bool AliasChecksAllowed() const;
     void StartAliasCheck(Extended heldFrequency, Extended returnRate);
