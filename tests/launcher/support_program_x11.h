@@ -1,9 +1,12 @@
 // The whole program on an X server of its own (Xvfb at a size and scale
 // factor of the test's choice, with openbox or without a window manager),
 // on the simulated instrument, driven from outside as a user drives it:
-// xdotool clicks and keys, xwininfo and xprop for where the windows stand.
-// Every wait is for an event; its limit only guards against a hang and is
-// far beyond what a slow or loaded machine takes.
+// xdotool clicks and keys. Where the windows stand and what they are called
+// is asked of the X server directly, as xdotool's search, xwininfo and xprop
+// would tell it: the waits look many times a second, and a tool started for
+// every look kept a core busy. Every wait is for an event; its limit only
+// guards against a hang and is far beyond what a slow or loaded machine
+// takes.
 #pragma once
 
 #include "platform/support_process.h"
@@ -24,8 +27,10 @@
 #include <vector>
 
 #include <poll.h>
+#include <regex.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace kardeno::test {
 
@@ -46,6 +51,8 @@ inline std::ostream& operator<<(std::ostream& o, const TFrameRect& r) {
 class TProgramOnX11 {
 protected:
     static constexpr auto kHangGuard = std::chrono::minutes(3);
+
+    ~TProgramOnX11() { Disconnect(); }
 
     // Ends a process; the X server and the window manager by SIGTERM, so
     // that they take their display's lock and socket with them.
@@ -79,6 +86,7 @@ protected:
     }
     std::filesystem::path IniPath() const { return Dir / "config" / "kardeno" / "Velmor.ini"; }
     void EndAll() {
+        Disconnect();
         Stop(Kardeno);
         Stop(WindowManager, SIGTERM);
         Stop(Xvfb, SIGTERM);
@@ -150,62 +158,78 @@ protected:
     // stay-on-top switch may give it a new window.)
     void FindLauncher() {
         ASSERT_TRUE(WaitFor([&] {
-            const std::string ids = X("xdotool search --all --onlyvisible --pid " +
-                                      std::to_string(Kardeno) + " --name '^KX520'");
-            const size_t end = ids.find('\n');
-            Launcher = ids.substr(0, end);
-            return !Launcher.empty() && ids.find('\n', end + 1) == std::string::npos;
+            const std::vector<std::string> ids = Windows("^KX520");
+            Launcher = ids.empty() ? std::string() : ids.front();
+            return ids.size() == 1;
         }));
     }
     // The mapped window of the program whose caption starts with caption.
     std::string Window(const std::string& caption) {
-        const std::string ids = X("xdotool search --all --onlyvisible --pid " +
-                                  std::to_string(Kardeno) + " --name '^" + caption + "'");
-        return ids.substr(0, ids.find('\n'));
+        const std::vector<std::string> ids = Windows("^" + caption);
+        return ids.empty() ? std::string() : ids.front();
     }
+    // The frame of a window (all zero when it is gone), as xwininfo and xprop
+    // tell it: the client area's place on the screen and its size, and
+    // around it the window manager's _NET_FRAME_EXTENTS when it has set them.
     TFrameRect Frame(const std::string& id) {
         TFrameRect r;
-        std::stringstream info(X("xwininfo -id " + id));
-        for (std::string line; std::getline(info, line);) {
-            auto value = [&](const char* key) {
-                const size_t at = line.find(key);
-                return at == std::string::npos ? -1
-                                               : std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            if (int v = value("Absolute upper-left X:"); v != -1) r.X = v;
-            if (int v = value("Absolute upper-left Y:"); v != -1) r.Y = v;
-            if (int v = value("Width:"); v != -1) r.W = v;
-            if (int v = value("Height:"); v != -1) r.H = v;
+        xcb_connection_t* c = Connection();
+        const xcb_window_t w = WindowId(id);
+        if (!c || w == XCB_NONE) return r;
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        if (!g) return r;
+        const int border = g->border_width;
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, w, g->root, -border, -border), nullptr);
+        const bool placed = at != nullptr;
+        if (placed) {
+            r.X = at->dst_x;
+            r.Y = at->dst_y;
+            r.W = g->width;
+            r.H = g->height;
         }
+        free(at);
+        free(g);
+        if (!placed) return r;
         // left, right, top, bottom
-        const std::string extents = X("xprop -id " + id + " _NET_FRAME_EXTENTS");
-        const size_t eq = extents.find('=');
-        if (eq != std::string::npos) {
-            int l = 0, right = 0, t = 0, b = 0;
-            if (std::sscanf(extents.c_str() + eq + 1, " %d, %d, %d, %d", &l, &right, &t, &b) == 4) {
-                r.X -= l;
-                r.Y -= t;
-                r.W += l + right;
-                r.H += t + b;
-                r.Framed = true;
-            }
+        const std::vector<uint32_t> extents = Cardinals(w, FrameExtentsAtom);
+        if (extents.size() >= 4) {
+            r.X -= static_cast<int>(extents[0]);
+            r.Y -= static_cast<int>(extents[2]);
+            r.W += static_cast<int>(extents[0] + extents[1]);
+            r.H += static_cast<int>(extents[2] + extents[3]);
+            r.Framed = true;
         }
         return r;
     }
     // What the program shows, for a failure's message.
     std::string Shown() {
         std::string text;
-        std::stringstream ids(
-            X("xdotool search --all --onlyvisible --pid " + std::to_string(Kardeno) + " --name ."));
-        for (std::string id; std::getline(ids, id);) {
+        for (const std::string& id : Windows(".")) {
             const TFrameRect r = Frame(id);
             std::stringstream line;
-            line << "\n  " << id << " " << X("xdotool getwindowname " + id).substr(0, 30) << " "
-                 << r;
+            line << "\n  " << id << " " << Name(WindowId(id)).substr(0, 30) << " " << r;
             text += line.str();
         }
         return text;
     }
+
+    // The program's mapped windows whose name matches the extended regular
+    // expression pattern (case aside), in the order of `xdotool search --all
+    // --onlyvisible --pid <program> --name <pattern>`: a window's children in
+    // stacking order from the bottom, then the children's children.
+    std::vector<std::string> Windows(const std::string& pattern) {
+        std::vector<std::string> found;
+        xcb_connection_t* c = Connection();
+        if (!c || Kardeno <= 0) return found;
+        regex_t re;
+        if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) return found;
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+            Search(it.data->root, re, found);
+        regfree(&re);
+        return found;
+    }
+
     // A click at (x, y) of the launcher's client area, in the program's
     // coordinates (scale: the screen's pixels per program pixel).
     void ClickLauncher(int x, int y = 34) {
@@ -245,6 +269,96 @@ protected:
             << " is not on the screen in its frame";
         return r;
     }
+    xcb_connection_t* Connection() {
+        if (XConnection && (ConnectedDisplay != Display || xcb_connection_has_error(XConnection)))
+            Disconnect();
+        if (XConnection || Display.empty()) return XConnection;
+        xcb_connection_t* c = xcb_connect(Display.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        XConnection = c;
+        ConnectedDisplay = Display;
+        PidAtom = Atom("_NET_WM_PID");
+        NetNameAtom = Atom("_NET_WM_NAME");
+        Utf8Atom = Atom("UTF8_STRING");
+        FrameExtentsAtom = Atom("_NET_FRAME_EXTENTS");
+        return XConnection;
+    }
+    void Disconnect() {
+        if (XConnection) xcb_disconnect(XConnection);
+        XConnection = nullptr;
+        ConnectedDisplay.clear();
+    }
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            XConnection,
+            xcb_intern_atom(XConnection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        free(reply);
+        return atom;
+    }
+    static xcb_window_t WindowId(const std::string& id) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(id.c_str(), &end, 10);
+        return id.empty() || *end ? XCB_NONE : static_cast<xcb_window_t>(value);
+    }
+    // A property's bytes (empty when the window or the property is missing).
+    std::string Property(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                         uint8_t* format = nullptr) {
+        std::string value;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            XConnection, xcb_get_property(XConnection, 0, w, property, type, 0, 4096), nullptr);
+        if (reply && reply->type != XCB_NONE) {
+            // The length in bytes, whatever the format.
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<size_t>(xcb_get_property_value_length(reply)));
+            if (format) *format = reply->format;
+        }
+        free(reply);
+        return value;
+    }
+    std::vector<uint32_t> Cardinals(xcb_window_t w, xcb_atom_t property) {
+        uint8_t format = 0;
+        const std::string bytes = Property(w, property, XCB_GET_PROPERTY_TYPE_ANY, &format);
+        std::vector<uint32_t> values(format == 32 ? bytes.size() / 4 : 0);
+        if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
+        return values;
+    }
+    // _NET_WM_NAME, else WM_NAME, as xdotool reads a window's name.
+    std::string Name(xcb_window_t w) {
+        if (!Connection() || w == XCB_NONE) return {};
+        std::string name = Property(w, NetNameAtom, Utf8Atom);
+        if (name.empty()) name = Property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+        return name;
+    }
+    void Search(xcb_window_t parent, const regex_t& re, std::vector<std::string>& found) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(XConnection, xcb_query_tree(XConnection, parent), nullptr);
+        if (!tree) return;
+        const xcb_window_t* first = xcb_query_tree_children(tree);
+        const std::vector<xcb_window_t> children(first,
+                                                 first + xcb_query_tree_children_length(tree));
+        free(tree);
+        for (const xcb_window_t child : children)
+            if (Matches(child, re)) found.push_back(std::to_string(child));
+        for (const xcb_window_t child : children)
+            Search(child, re, found);
+    }
+    // Mapped and viewable, the program's (by _NET_WM_PID), and named so.
+    bool Matches(xcb_window_t w, const regex_t& re) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            XConnection, xcb_get_window_attributes(XConnection, w), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        if (!viewable) return false;
+        const std::vector<uint32_t> pid = Cardinals(w, PidAtom);
+        if (pid.empty() || static_cast<pid_t>(pid[0]) != Kardeno) return false;
+        return regexec(&re, Name(w).c_str(), 0, nullptr, 0) == 0;
+    }
+
     // Ends the program with its Exit button.
     void Exit(bool framed) {
         // The exit button ends the row 12 pixels before the launcher's outer
@@ -261,6 +375,11 @@ protected:
     std::filesystem::path Dir;
     std::string Display;
     std::string Launcher;
+    // The connection to the X server of Display, made on the first look.
+    xcb_connection_t* XConnection = nullptr;
+    std::string ConnectedDisplay;
+    xcb_atom_t PidAtom = XCB_NONE, NetNameAtom = XCB_NONE, Utf8Atom = XCB_NONE,
+               FrameExtentsAtom = XCB_NONE;
     int ScreenWidth = 0, ScreenHeight = 0;
     int Scale = 1; // QT_SCALE_FACTOR of the program
     pid_t Xvfb = 0;

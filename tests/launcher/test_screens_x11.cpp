@@ -1,7 +1,8 @@
 // The program on screens of three sizes with openbox, as a user meets them:
 // 1600 × 1200 from a program ini kept on a larger screen, then 1024 × 768
 // and 2560 × 1600 at scale factor 2 (the launcher and every window twice as
-// large), each from the ini that the 1600 × 1200 run wrote. In each run every
+// large), each from the ini that the 1600 × 1200 run wrote (the sanitizer
+// build makes the first run only). In each run every
 // instrument window (the voltmeter with one channel and with two), the main
 // dialogs (the program's own forms and the window system's dialogs: settings,
 // colours, text input, a message box, the file, print and instrument settings
@@ -271,8 +272,16 @@ TEST_F(ProgramOnScreens, EveryWindowOpensOnTheScreenClearOfTheLauncher) {
     ASSERT_NO_FATAL_FAILURE(VisitEveryWindow({"1600x1200", 1600, 1200, 1}));
     const fs::path saved = Dir / "Velmor-1600x1200.ini";
     fs::copy_file(IniPath(), saved);
-    for (const TScreenRun& run :
-         {TScreenRun{"1024x768", 1024, 768, 1}, TScreenRun{"2560x1600-scale2", 2560, 1600, 2}}) {
+    // The sanitizer build walks the same windows and dialogs once: its run
+    // on 1600 × 1200 looks for memory faults in every one of them, and the
+    // plain build checks the places on the other screens.
+#ifdef KARDENO_TEST_SANITIZER_BUILD
+    const std::vector<TScreenRun> others;
+#else
+    const std::vector<TScreenRun> others{TScreenRun{"1024x768", 1024, 768, 1},
+                                         TScreenRun{"2560x1600-scale2", 2560, 1600, 2}};
+#endif
+    for (const TScreenRun& run : others) {
         fs::copy_file(saved, IniPath(), fs::copy_options::overwrite_existing);
         KeptVoltWidth = IniPlaces()["VoltmeterWindow"]["Width"];
         ASSERT_NO_FATAL_FAILURE(VisitEveryWindow(run));
