@@ -1,8 +1,11 @@
 #include "components/samprcur.h"
 
 #include "components/graph.h"
+#include "platform/scopeexit.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace kardeno {
 
@@ -35,16 +38,24 @@ int TSampleRangeModel::SampleToPixel(int32_t s) const {
     return kardeno::SampleToPixel(s, Width, SamplesTotal, GainFactor, SamplesOffset);
 }
 
+void TSampleRangeModel::MoveColumn(void (TRangeModel::*move)(int), int v) {
+    // One report, once the number has followed the column: a report between
+    // them would give the old number for the new place.
+    std::function<void()> changed = std::exchange(Changed, nullptr);
+    TAtExit restore{[this, &changed] { Changed = std::move(changed); }};
+    (this->*move)(v);
+}
+
 void TSampleRangeModel::SetLeftCursorPos(int v) {
     if (v == LeftCursorPos) return;
-    TRangeModel::SetLeftCursorPos(v);
+    MoveColumn(&TRangeModel::SetLeftCursorPos, v);
     LeftCursorSampleNr = PixelToSample(v);
     if (LeftCursorSampleNr >= RightCursorSampleNr) LeftCursorSampleNr = RightCursorSampleNr - 1;
     DoChanged();
 }
 
 void TSampleRangeModel::SetRightCursorPos(int v) {
-    TRangeModel::SetRightCursorPos(v);
+    MoveColumn(&TRangeModel::SetRightCursorPos, v);
     RightCursorSampleNr = PixelToSample(v);
     if (LeftCursorSampleNr >= RightCursorSampleNr) RightCursorSampleNr = LeftCursorSampleNr + 1;
     DoChanged();
@@ -54,7 +65,7 @@ void TSampleRangeModel::PlaceBySample(int32_t& number, const int& column,
                                       void (TRangeModel::*move)(int), int32_t n) {
     if (n == number || n < 0 || n > SamplesTotal) return;
     number = n;
-    (this->*move)(SampleToPixel(n));
+    MoveColumn(move, SampleToPixel(n));
     number = PixelToSample(column); // the number of the column it landed on
     DoChanged();
 }

@@ -80,6 +80,9 @@ public:
     virtual void UpdatePositions();
 
 private:
+    // A column setter of TRangeModel without its report: the caller reports
+    // once the number follows.
+    void MoveColumn(void (TRangeModel::*move)(int), int v);
     // A number setter: column is the cursor's, move its column setter.
     void PlaceBySample(int32_t& number, const int& column, void (TRangeModel::*move)(int),
                        int32_t n);

@@ -1243,8 +1243,10 @@ void SpectrumAxisTypeMenuClickHandler(TObject* Sender) {
     if (!TakeChannel(hit)) return;
     const uint8_t type = hit.Index == 0 ? 0 : 1;
     TSettings& settings = MenuContext.Settings();
-    settings.SetAxisType(hit.Channel, type);
     TSpectrum* f = MenuContext.Spectrum;
+    // The cursors keep marking their levels, in the new unit.
+    if (f) f->CursorLevelsToAxisType(hit.Channel, type);
+    settings.SetAxisType(hit.Channel, type);
     if (settings.amAcquisitionMode() == amHold) {
         MenuContext.ReferenceSettings().SetAxisType(hit.Channel, type);
         if (f)

@@ -198,14 +198,16 @@ void TSpectrum::DrawSpectra() {
     for (int k = 1; k <= 4; ++k)
         if (RefSpectrumPending[k] && s->bSourceActive()[4 + k]) ScaleTrace(4 + k);
     // The picture drawn whole: channels, then the shown references, each in
-    // its own colour.
+    // its own colour; then what lies on it, the cursors and the memos, drawn
+    // anew over it (a picture drawn alone would wipe them from under their
+    // own record of what they drew).
     for (int ch = 1; ch <= n; ++ch)
         graph->TraceVisible[ch] = s->bSourceActive()[ch];
     for (int k = 1; k <= 4; ++k) {
         graph->TraceVisible[4 + k] = s->bSourceActive()[4 + k];
         if (graph->TraceVisible[4 + k]) RefSpectrumPending[k] = false;
     }
-    graph->Redraw();
+    graph->Repaint();
 }
 
 void TSpectrum::ScaleTrace(int source) {
@@ -249,7 +251,12 @@ TSpectrum::TAppliedTimeBase TSpectrum::ShownTimeBase() const {
 }
 
 Extended TSpectrum::ShownSampleFrequency() const {
-    const Extended fs = SpectrumRecordSettings().rSampleFrequency();
+    // (A window made without its creation steps has no engine input: the
+    // live rate stands in.)
+    const TSettings* live = Live();
+    const Extended fs = SpectrumInput.Setting ? SpectrumRecordSettings().rSampleFrequency()
+                        : live                ? live->rSampleFrequency()
+                                              : 0;
     return fs > 0 ? fs : 1;
 }
 

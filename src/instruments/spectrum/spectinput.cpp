@@ -124,6 +124,8 @@ void TSpectrum::UpdateRangeCursors() {
     FInRangeCursors = true;
     TAtExit done{[this] { FInRangeCursors = false; }};
     TVoltSampleCursors* c = Display->Cursors;
+    // The values in the unit and on the frequency scale shown now.
+    GiveValuesWindowScale();
     try {
         ValuesWindow->lLeftCursorBin = c->LeftCursorSampleNr();
         ValuesWindow->lRightCursorBin = c->RightCursorSampleNr();
@@ -223,13 +225,45 @@ void TSpectrum::GiveValuesWindowScale() {
     w->bLogAxis = s->GetAxisType(std::clamp(w->nChannel, 1, 4)) == 1;
 }
 
+void TSpectrum::CursorLevelsToAxisType(int ch, uint8_t type) {
+    TSettings* s = Live();
+    if (!s || ch < 1 || ch > 4 || (s->GetAxisType(ch) != 0) == (type != 0)) return;
+    const bool db = type != 0;
+    const Extended S = s->GetSensitivity(ch);
+    // A level of no decibels goes to the bottom of the decibel scale.
+    const Extended floor = S > 0 ? static_cast<Extended>(AmplitudeToDecibel(0, S)) : -200;
+    auto convert = [db, floor](Extended v) { return SpectrumLevelInUnit(v, db, floor); };
+    TCursorPositions& kept = s->SpectrumCursors()[ch];
+    if (kept.LeftCursorVoltValue <= 1.5L * TopRangeFullScale()) {
+        kept.LeftCursorVoltValue = convert(kept.LeftCursorVoltValue);
+        kept.RightCursorVoltValue = convert(kept.RightCursorVoltValue);
+    }
+    if (ch != nCursorChannel || bCursorsUnplaced) return;
+    // The values window reads them once the axis has turned: not here.
+    TVoltSampleCursors* k = Display->Cursors;
+    const bool reading = std::exchange(FInRangeCursors, true);
+    TAtExit done{[this, reading] { FInRangeCursors = reading; }};
+    const Extended left = convert(k->LeftCursorVoltValue());
+    const Extended right = convert(k->RightCursorVoltValue());
+    k->DisableOnChange();
+    k->SetLeftCursorVoltValue(left);
+    k->SetRightCursorVoltValue(right);
+    k->EnableOnChange();
+    ValuesWindow->rLeftCursorValue = left;
+    ValuesWindow->rRightCursorValue = right;
+}
+
 void TSpectrum::DisplayCursorsChange(TObject*) {
     if (bDFTRunning) return;
     SetScrollBarMarkers();
     const TSettings* s = Live();
     if (!s || FDestroying) return;
-    if (CursorStoreDue(GetTickCount64(), s->amAcquisitionMode() == amHold, bCursorStored,
-                       CursorStoredTicks)) {
+    // The moves of a drag while records arrive are read at a rate; where a
+    // cursor was let go (or put by a command) is read at once, so that the
+    // values window shows where it stands even when no record follows.
+    const bool dragging = Display->Cursors->DragKind() != 0;
+    if (!dragging || CursorStoreDue(GetTickCount64(), s->amAcquisitionMode() == amHold,
+                                    bCursorStored, CursorStoredTicks)) {
         StoreCursorValues();
         UpdateRangeCursors();
     }
@@ -636,6 +670,7 @@ void TSpectrum::KeyAction(uint16_t Key, TShiftState Shift) {
     case 'L':
         if (ch <= n) {
             const uint8_t type = s->GetAxisType(ch) == 0 ? 1 : 0;
+            CursorLevelsToAxisType(ch, type);
             s->SetAxisType(ch, type);
             if (s->amAcquisitionMode() == amHold && svc) {
                 if (svc->ReferenceSetting) svc->ReferenceSetting->SetAxisType(ch, type);

@@ -583,6 +583,12 @@ TSpectrumCursorPlace SpectrumCursorRestore(const TSpectrumCursorPlace& stored, E
     return p;
 }
 
+Extended SpectrumLevelInUnit(Extended level, bool toDecibels, Extended floorDb) {
+    if (!toDecibels) return static_cast<Extended>(std::pow(10.0, static_cast<double>(level) / 20));
+    if (!(level > 0)) return floorDb;
+    return std::max(floorDb, static_cast<Extended>(20 * std::log10(static_cast<double>(level))));
+}
+
 TSpectrumVertView SpectrumZoomVertical(Extended gain, Extended offset, Extended maxGain) {
     if (gain <= maxGain) return {gain, offset};
     return {maxGain, maxGain / gain * offset};

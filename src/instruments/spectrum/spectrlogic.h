@@ -246,6 +246,12 @@ TSpectrumCursorPlace SpectrumCursorRestore(const TSpectrumCursorPlace& stored, E
                                            int32_t bins, int32_t recordLength,
                                            Extended sensitivity);
 
+// A cursor level put into the other unit of a channel's vertical axis, so
+// that it marks the same level: volts (RMS) into dBV (20 log10 of them, never
+// below floorDb, which a level at or below 0 V also gets: no decibel names
+// it), or dBV into volts.
+Extended SpectrumLevelInUnit(Extended level, bool toDecibels, Extended floorDb);
+
 // The zoom box's vertical result for one channel, the gain held at maxGain
 // with the offset scaled alike.
 struct TSpectrumVertView {

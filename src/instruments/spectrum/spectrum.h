@@ -129,6 +129,11 @@ public:
     // The values window's frequency scale and level scale from the live
     // settings: half the sample frequency and the shown channel's axis type.
     void GiveValuesWindowScale();
+    // Before channel ch's vertical axis turns to type (0 volts, 1 decibels):
+    // the channel's cursor levels, those on the display and those the
+    // settings keep, are put into the new unit, so that they mark the same
+    // levels there. Nothing when the type stays.
+    void CursorLevelsToAxisType(int ch, uint8_t type);
 
     // ------------------------------------------------------------ menus
     virtual void BuildSpectrumPopupMenus();

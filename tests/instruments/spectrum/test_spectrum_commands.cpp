@@ -279,28 +279,43 @@ TEST_F(SpectrumCommands, UnshownChannelSnapsBack) {
     EXPECT_EQ(Window->nCursorChannel, 2);
 }
 
-TEST_F(SpectrumCommands, CursorMovesStoredAtMostEvery250Ms) {
+// A drag's moves are stored at most every 250 ms while records arrive (each
+// one in hold); where the cursor is let go, and a move by a command, at once.
+TEST_F(SpectrumCommands, CursorMovesStoredAtMostEvery250MsWhileDragged) {
     MakeFour();
     S().SetctSpectrumCursorType(ctLargeCursors);
     Window->ValuesWindow->nActiveChannel = 1;
     Window->PlaceFirstCursors(); // as the cursor command does
     TVoltSampleCursors* k = Window->Display->Cursors;
+    auto storedBin = [this] { return S().SpectrumCursors()[1].LeftCursorSampleNr; };
     for (TAcquisitionMode mode : {amContinuous, amHold}) {
+        SCOPED_TRACE(mode == amHold ? "hold" : "continuous");
         S().SetamAcquisitionMode(mode);
+        k->PlaceAtSamples(10, 220);
+        Window->DisplayCursorsChange(k);
+        ASSERT_EQ(storedBin(), 10); // a command's move
         Window->bCursorStored = false;
+        // The left time cursor taken by the mouse, moved every 100 ms.
+        const int x = k->LeftCursorPosHor(), y = k->Height() / 2;
+        k->MouseMove({}, x, y);
+        ASSERT_EQ(k->HitKind(), 2);
+        k->MouseDown(mbLeft, {ssLeft}, x, y);
         std::vector<int> stored;
         for (int step = 0; step <= 6; ++step) {
-            // Bins far enough apart to land on different pixel columns.
-            k->SetLeftCursorSampleNr(10 + 30 * step);
-            const int32_t bin = k->LeftCursorSampleNr();
-            Window->DisplayCursorsChange(k);
-            if (S().SpectrumCursors()[1].LeftCursorSampleNr == bin) stored.push_back(100 * step);
+            // Far enough apart to land on other bins.
+            k->MouseMove({ssLeft}, x + 20 + 20 * step, y);
+            if (storedBin() == k->LeftCursorSampleNr()) stored.push_back(100 * step);
             Clock.Advance(100);
         }
         if (mode == amHold)
             EXPECT_EQ(stored, (std::vector<int>{0, 100, 200, 300, 400, 500, 600}));
         else
             EXPECT_EQ(stored, (std::vector<int>{0, 300, 600}));
+        // Let go 50 ms after a move that was not stored.
+        k->MouseMove({ssLeft}, x + 160, y);
+        Clock.Advance(50);
+        k->MouseUp(mbLeft, {}, x + 160, y);
+        EXPECT_EQ(storedBin(), k->LeftCursorSampleNr());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -178,6 +179,27 @@ TEST(SpectrumCursorRestore, NeverPlacedStoredAndBeyondRecord) {
     // A stored bin beyond the record: default bins, stored levels.
     EXPECT_EQ(SpectrumCursorRestore({10, 900, 0.25, -0.5}, neverPlaced, 256, 512, 2.0),
               (TSpectrumCursorPlace{64, 192, 0.25, -0.5}));
+}
+
+// A unit change keeps a cursor on its level: volts and dBV both ways; no
+// level of 0 V or below, nor one under the scale's floor, has decibels
+// beneath the floor.
+TEST(SpectrumCursorLevels, IntoTheOtherUnit) {
+    const double rms = 0.5 / std::sqrt(2.0);
+    const struct {
+        Extended Level;
+        bool ToDecibels;
+        double Expected;
+    } cases[] = {
+        {rms, true, -9.0309},   {1, true, 0},       {10, true, 20},
+        {0, true, -80},         {-0.2L, true, -80}, {1e-6L, true, -80},
+        {-9.0309L, false, rms}, {0, false, 1},      {-80, false, 1e-4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.Level));
+        EXPECT_NEAR(static_cast<double>(SpectrumLevelInUnit(c.Level, c.ToDecibels, -80)),
+                    c.Expected, 1e-4 * std::max(1.0, std::fabs(c.Expected)));
+    }
 }
 
 TEST(SpectrumZoom, VerticalGainHeldAtFour) {
