@@ -108,6 +108,14 @@ void TMainWindow::CopyToReference(int caller) {
         }
     }
     Setting->CopyTo(*ReferenceSetting);
+    // A held record keeps the time base it was measured with, whatever the
+    // user has chosen since for the next one: the references are drawn at
+    // the frequencies and times of their own samples.
+    if (caller != dtTrans && Setting->amAcquisitionMode() == amHold && MeasurementSetting) {
+        ReferenceSetting->SetlRecordLength(MeasurementSetting->lRecordLength());
+        ReferenceSetting->SetlPostSamples(MeasurementSetting->lPostSamples());
+        ReferenceSetting->SetrSampleFrequency(MeasurementSetting->rSampleFrequency());
+    }
     int mode = 0;
     for (int n = 1; n <= 4; ++n)
         if (bReferenceShown[n]) mode |= 1 << (n - 1);

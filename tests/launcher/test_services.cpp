@@ -78,6 +78,28 @@ TEST_F(Services, CopyToReferenceTakesTheMeasuredChannels) {
     }
 }
 
+TEST_F(Services, CopyToReferenceKeepsTheTimeBaseOfAHeldRecord) {
+    // Measured at 25.6 kHz over 1024 samples; then, on hold, 10 kHz and 512
+    // chosen for the next record: the references keep the measured ones.
+    S->SetmMeasureMode(mCh1);
+    S->SetlRecordLength(1024);
+    S->SetlPostSamples(1024);
+    S->SetrSampleFrequency(25600);
+    S->CopyTo(*Main->MeasurementSetting);
+    for (const TAcquisitionMode mode : {amHold, amContinuous}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        S->SetamAcquisitionMode(mode);
+        S->SetlRecordLength(512);
+        S->SetlPostSamples(512);
+        S->SetrSampleFrequency(10000);
+        Main->CopyToReference(dtSpectrum);
+        const bool held = mode == amHold;
+        EXPECT_EQ(Main->ReferenceSetting->rSampleFrequency(), held ? 25600 : 10000);
+        EXPECT_EQ(Main->ReferenceSetting->lRecordLength(), held ? 1024 : 512);
+        EXPECT_EQ(Main->ReferenceSetting->lPostSamples(), held ? 1024 : 512);
+    }
+}
+
 TEST_F(Services, CopyToReferenceInDoubleRateShowsReferenceOneOnly) {
     S->SetmMeasureMode(mCh12);
     Hw->bDoubleRateActive = true;

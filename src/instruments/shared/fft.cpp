@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -60,6 +61,10 @@ namespace {
 
 // The chirp-z transform behind ComputeDFT, with its work arrays.
 TChirpZ ChirpZ;
+
+// A reference's lines on its own spacing, before they are put on the
+// spacing of the spectra on show.
+TSpectrumDoubles ReferenceLines;
 
 // Accumulators cleared by the last restart of the averaging but not yet
 // written. A spectrum of weight 1 replaces every entry it reads (the old
@@ -225,7 +230,8 @@ void SplitPairs(const double* x, double* re, double* im, int32_t n) {
 // ------------------------------------------------------------ buffers
 
 void AllocateSpectrumBuffers() {
-    for (TSpectrumDoubles* v : {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients})
+    for (TSpectrumDoubles* v :
+         {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients, &ReferenceLines})
         ObtainZeroed(*v, kSpectrumEntries);
     for (int s = 1; s <= kSpectrumSources; ++s) {
         ObtainZeroed(SpectrumValues[s], kSpectrumEntries);
@@ -241,7 +247,8 @@ void AllocateSpectrumBuffers() {
 }
 
 void FreeSpectrumBuffers() {
-    for (TSpectrumDoubles* v : {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients})
+    for (TSpectrumDoubles* v :
+         {&SpectrumWorkRe, &SpectrumWorkIm, &WindowCoefficients, &ReferenceLines})
         ReleaseZeroed(*v);
     for (int s = 1; s <= kSpectrumSources; ++s) {
         ReleaseZeroed(SpectrumValues[s]);
@@ -259,7 +266,10 @@ void FreeSpectrumBuffers() {
 int32_t GetFFTLength() {
     // A held record is transformed over its own length, whatever is set
     // for the next one.
-    const TSettings& s = RecordSettings();
+    return FFTLengthOf(RecordSettings());
+}
+
+int32_t FFTLengthOf(const TSettings& s) {
     int64_t d = int64_t{s.lRecordLength()} - s.lPreSamples();
     if (d < 16) d = 16;
     const double log2d = LogBase2(static_cast<double>(d));
@@ -272,6 +282,31 @@ int32_t GetFFTLength() {
     }
     exponent = std::min<int64_t>(exponent, 17); // 131072
     return static_cast<int32_t>(int64_t{1} << exponent);
+}
+
+void SpectrumOnLines(const double* own, int32_t ownBins, double ownWidth, double* out, int32_t bins,
+                     double width) {
+    if (bins < 1) return;
+    out[0] = ownBins >= 1 ? own[0] : 0;
+    const double ratio = width / ownWidth; // own lines per line
+    for (int32_t k = 1; k < bins; ++k) {
+        // The own lines whose frequency rounds to line k: from (k - 1/2) to
+        // below (k + 1/2) line widths.
+        const double from = std::ceil((k - 0.5) * ratio);
+        const double to = std::ceil((k + 0.5) * ratio) - 1;
+        double v = 0;
+        if (from <= to) {
+            const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(from));
+            const int64_t last = std::min<int64_t>(ownBins - 1, static_cast<int64_t>(to));
+            for (int64_t j = first; j <= last; ++j)
+                v = std::max(v, own[j]);
+        } else {
+            // Lines wider than this one's: the nearest holds its frequency.
+            const double j = std::nearbyint(k * ratio);
+            if (j >= 1 && j <= ownBins - 1) v = own[static_cast<int64_t>(j)];
+        }
+        out[k] = v;
+    }
 }
 
 // ------------------------------------------------------------ transform
@@ -337,15 +372,17 @@ __attribute__((target("avx"))) int32_t StoreFullScaleAvx(const double* accumulat
 } // namespace
 #endif
 
-void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, double* accumulator,
-                            double* output) {
-    const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
+namespace {
+
+// One source's spectrum over N points into lines 0 to B - 1 (B at most N / 2
+// and below kSpectrumEntries), as ComputeChannelSpectrum.
+void ComputeSpectrumOf(TSampleView samples, int32_t n, int32_t start, int32_t N, int32_t B,
+                       double* accumulator, double* output) {
     double* re = SpectrumWorkRe.data();
     double* im = SpectrumWorkIm.data();
     // The instrument's longest record may be shorter than the FFT (65520 of
     // 65536): the rest is zero padding.
     const int32_t count = std::clamp(SpectrumInput.lMaxRecordLength, 0, N);
-    const int32_t B = BinLimit();
     if (N >= 2 && B <= N / 2) {
         // The samples are real: their transform costs one of N / 2 points,
         // the samples taken in pairs (the bins past N / 2 are not needed).
@@ -412,6 +449,49 @@ void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, doubl
     }
 }
 
+} // namespace
+
+void ComputeChannelSpectrum(TSampleView samples, int32_t n, int32_t start, double* accumulator,
+                            double* output) {
+    ComputeSpectrumOf(samples, n, start, std::clamp(FFTLength, 0, kSpectrumEntries), BinLimit(),
+                      accumulator, output);
+}
+
+namespace {
+
+// The record of the references as the transform needs it.
+struct TOwnLines {
+    int32_t Length;    // FFT points
+    int32_t Bins;      // lines in use
+    int32_t Start;     // first sample: the first after the trigger
+    size_t RecordEnd;  // samples at or past it read as the zero level
+    double Width;      // line spacing, Hz
+    double ShownWidth; // line spacing of the spectra on show
+};
+
+// The references' own record, when the references have settings of their
+// own with a sample frequency; none where the record on show stands for
+// them.
+std::optional<TOwnLines> ReferenceOwnLines(const TSettings& record) {
+    const TSettings* refs = SpectrumInput.ReferenceSettings;
+    if (!refs) return std::nullopt;
+    const double fs = static_cast<double>(refs->rSampleFrequency());
+    const double shown = static_cast<double>(record.rSampleFrequency());
+    const int32_t N = std::clamp(FFTLength, 0, kSpectrumEntries);
+    if (!(fs > 0) || !std::isfinite(fs) || !(shown > 0) || !std::isfinite(shown) || N < 2)
+        return std::nullopt;
+    TOwnLines own;
+    own.Length = FFTLengthOf(*refs);
+    own.Bins = std::min(own.Length / 2, kSpectrumEntries - 1);
+    own.Start = refs->lPreSamples();
+    own.RecordEnd = static_cast<size_t>(std::max(refs->lRecordLength(), 0));
+    own.Width = fs / own.Length;
+    own.ShownWidth = shown / N;
+    return own;
+}
+
+} // namespace
+
 void ComputeSpectra(uint8_t mask) {
     TSettings& live = Live();
     for (int s = 1; s <= kSpectrumSources; ++s)
@@ -436,15 +516,28 @@ void ComputeSpectra(uint8_t mask) {
         const int32_t B = BinLimit();
         for (int s = 1; s <= kSpectrumSources; ++s) {
             if (!inMask(s)) continue;
+            // A reference is transformed over its own record, on its own
+            // line spacing, and its lines are then put at their frequencies
+            // on the lines of the spectra on show.
+            const std::optional<TOwnLines> own =
+                s > 4 ? ReferenceOwnLines(record) : std::optional<TOwnLines>{};
             TSampleView samples = SourceSamples(s);
-            samples = samples.first(std::min(samples.size(), recordEnd));
+            samples = samples.first(std::min(samples.size(), own ? own->RecordEnd : recordEnd));
             if (AccumulatorPendingClear[s] && n > 1)
-                std::fill(AverageSpectrum[s].begin(), AverageSpectrum[s].begin() + N, 0.0);
+                std::fill(AverageSpectrum[s].begin(),
+                          AverageSpectrum[s].begin() + std::max(N, own ? own->Length : 0), 0.0);
             AccumulatorPendingClear[s] = false;
             const bool keep = bOverwriteSpectrum;
             if (s > 4) bOverwriteSpectrum = true; // references never hold maxima
-            ComputeChannelSpectrum(samples, n, start, AverageSpectrum[s].data(),
-                                   SpectrumValues[s].data());
+            if (own) {
+                ComputeSpectrumOf(samples, n, own->Start, own->Length, own->Bins,
+                                  AverageSpectrum[s].data(), ReferenceLines.data());
+                SpectrumOnLines(ReferenceLines.data(), own->Bins, own->Width,
+                                SpectrumValues[s].data(), B, own->ShownWidth);
+            } else {
+                ComputeChannelSpectrum(samples, n, start, AverageSpectrum[s].data(),
+                                       SpectrumValues[s].data());
+            }
             bOverwriteSpectrum = keep;
             if (B >= 1) SpectrumValues[s][B] = SpectrumValues[s][B - 1];
             SpectrumToLinValues(SpectrumValues[s].data(), LinSpectrum[s].data());

@@ -63,6 +63,10 @@ struct TSpectrumInput {
     // (a channel the instrument does not have) is not computed.
     TPerChannel<TSampleView> ChannelBuffer{};
     TPerChannel<TSampleView> ReferenceBuffer{};
+    // The settings that belong to the references: the sample frequency,
+    // record length and pre-trigger samples their records were taken with
+    // (none: the record on show stands for them).
+    const TSettings* ReferenceSettings = nullptr;
     // Largest and smallest sample of each channel's last record.
     TPerChannel<uint16_t> ChannelMaximum{};
     TPerChannel<uint16_t> ChannelMinimum{};
@@ -182,6 +186,16 @@ const TSettings& SpectrumRecordSettings();
 // one (65520 -> 65536) and 32760..65534 give 32768. At most 131072. Only
 // returns: callers store it in FFTLength and half of it in SpectrumBins.
 int32_t GetFFTLength();
+// The same for the record of the given settings.
+int32_t FFTLengthOf(const TSettings& record);
+
+// The lines of a spectrum taken with line spacing ownWidth (Hz; entries 0 to
+// ownBins - 1) put on lines of spacing width: out[0] the DC level, out[k]
+// (k = 1 to bins - 1) the largest of the own lines whose frequency rounds to
+// line k, else the own line nearest to k's frequency; 0 above the own
+// spectrum's last line. Both widths above 0; out may not be own.
+void SpectrumOnLines(const double* own, int32_t ownBins, double ownWidth, double* out, int32_t bins,
+                     double width);
 
 // Computes and post-processes the spectra of the sources in mask.
 void ComputeSpectra(uint8_t mask);

@@ -85,6 +85,7 @@ void TSpectrum::FillSpectrumInput() {
         const TSampleBuffer* refs[4] = {&svc->Ref1, &svc->Ref2, &svc->Ref3, &svc->Ref4};
         for (int k = 1; k <= 4; ++k)
             SpectrumInput.ReferenceBuffer[k] = TSampleView(*refs[k - 1]);
+        SpectrumInput.ReferenceSettings = svc->ReferenceSetting;
     }
 }
 
@@ -124,12 +125,17 @@ void TSpectrum::ProcessNewMeasurement() {
         sweep && sweep->bActive && AveragingButton->Down())
         AveragingButton->SetDown(false);
     const int n = ChannelCount();
+    for (int k = 1; k <= 4; ++k)
+        if (s->bSourceActive()[4 + k] && FReferenceLines[k] != ReferenceLinesNow(k))
+            RefSpectrumPending[k] = true;
     const uint8_t mask = SpectrumSourceMask(n, s->bSourceActive(), RefSpectrumPending);
     // The spectra, from a record long enough for a transform.
     // (A window made without its creation steps has no spectrum arrays.)
     if (FFTLength >= 32 && !LinSpectrum[1].empty()) {
         FillSpectrumInput();
         ComputeSpectra(mask);
+        for (int k = 1; k <= 4; ++k)
+            if (mask >> (3 + k) & 1) FReferenceLines[k] = ReferenceLinesNow(k);
         // The overflow LED and hint of the first overloaded channel; else the
         // hint under the pointer, and an empty bar once the pointer is
         // elsewhere, so that no overload hint outlasts its overload.
@@ -248,6 +254,15 @@ TSpectrum::TAppliedTimeBase TSpectrum::ShownTimeBase() const {
     return TAppliedTimeBase{r.rSampleFrequency(),     r.lRecordLength(),      r.lPostSamples(),
                             GetFFTLength(),           s.lSpectrumHorOffset(), s.rSpectrumHorGain(),
                             s.atSpectrumHorAxisType()};
+}
+
+TSpectrum::TReferenceLines TSpectrum::ReferenceLinesNow(int ref) const {
+    const TSettings& s = *Live();
+    const TLauncherServices* svc = Svc();
+    const TSettings& own = svc && svc->ReferenceSetting ? *svc->ReferenceSetting : s;
+    return TReferenceLines{SpectrumBins,        ShownSampleFrequency(), s.atSpectrumHorAxisType(),
+                           s.GetAxisType(ref),  s.wtWindowtype(),       own.rSampleFrequency(),
+                           own.lRecordLength(), own.lPreSamples()};
 }
 
 Extended TSpectrum::ShownSampleFrequency() const {

@@ -248,6 +248,12 @@ std::vector<double> SpectrumBandLabelFrequencies(TSpectrumAxisType type) {
     return centres;
 }
 
+bool SpectrumAxisShown(int ch, int channelCount, const TBoundedArray<bool, 1, 8>& visible) {
+    if (ch < 1 || ch > 4) return false;
+    const bool referenceDrawn = ch == 1 || (ch == 2 && channelCount >= 2) || channelCount >= 4;
+    return visible[ch] || (referenceDrawn && visible[4 + ch]);
+}
+
 uint8_t SpectrumSourceMask(int channelCount, const TBoundedArray<bool, 1, 8>& visible,
                            const TBoundedArray<bool, 1, 4>& pending) {
     uint8_t mask = 0;

@@ -135,6 +135,11 @@ std::vector<double> SpectrumBandLabelFrequencies(TSpectrumAxisType type);
 uint8_t SpectrumSourceMask(int channelCount, const TBoundedArray<bool, 1, 8>& visible,
                            const TBoundedArray<bool, 1, 4>& pending);
 
+// Whether channel ch's vertical axis stands on the display: while the
+// channel is shown, or its reference, which is drawn on that channel's
+// scale (a reference the mask above never computes does not count).
+bool SpectrumAxisShown(int ch, int channelCount, const TBoundedArray<bool, 1, 8>& visible);
+
 // Vertical scaling of one trace in a graph of height H.
 struct TSpectrumTraceScale {
     double Scale = 0;   // pixels per spectrum unit

@@ -745,7 +745,7 @@ void TSpectrum::FormResize(TObject*) {
                 CouplingButtons[k]->BringToFront();
                 FullViewButtons[k]->BringToFront();
             }
-            const bool shown = axis->Visible();
+            const bool shown = s ? s->bSourceActive()[k] : axis->Visible();
             for (TSpeedButton* b : {AutoButtons[k], CouplingButtons[k], FullViewButtons[k]}) {
                 if (n > 2) {
                     b->SetVisible(shown);
@@ -822,16 +822,20 @@ void TSpectrum::UpdateSpectrumControls() {
     TMenuItem* bar = MainMenu->Items();
     // Axes and buttons of channels switched on or off; a double-rate
     // instrument offers its top sample frequencies with channel 1 alone.
+    // A reference is drawn on the scale of the channel it was taken from,
+    // so that channel's axis and unit stand beside it while either is shown;
+    // the channel's buttons serve the channel alone.
     bool relayout = false;
     for (int ch = 1; ch <= 4; ++ch) {
         TVerticalAxis* axis = Display->VerticalAxis(ch);
         const bool shown = s->bSourceActive()[ch];
-        if (axis->Visible() != shown) {
-            axis->SetVisible(shown);
-            AutoButtons[ch]->SetEnabled(shown);
-            CouplingButtons[ch]->SetEnabled(shown);
-            FullViewButtons[ch]->SetEnabled(shown);
-            UnitLabels[ch]->SetVisible(shown);
+        const bool scaleShown = SpectrumAxisShown(ch, n, s->bSourceActive());
+        AutoButtons[ch]->SetEnabled(shown);
+        CouplingButtons[ch]->SetEnabled(shown);
+        FullViewButtons[ch]->SetEnabled(shown);
+        if (axis->Visible() != scaleShown) {
+            axis->SetVisible(scaleShown);
+            UnitLabels[ch]->SetVisible(scaleShown);
             if (const TApplicationSettings* as = AppSet())
                 UnitLabels[ch]->Font()->SetColor(as->GetclChColor(ch));
             relayout = true;
@@ -841,7 +845,7 @@ void TSpectrum::UpdateSpectrumControls() {
         const bool singleOnly = d && d->bDoubleRate;
         top->SetEnabled(!singleOnly || s->mMeasureMode() == mCh1);
     }
-    // Channel menus of the channels shown.
+    // Channel menus of the axes shown (a reference's scale is set there too).
     for (int ch = 1; ch <= 4; ++ch)
         SetEnabledAt(MenuItemAt(bar, {ch + 1}), Display->VerticalAxis(ch)->Visible());
     // The display lays its parts out again for the axes shown.

@@ -298,6 +298,23 @@ private:
     // shown (SpectrumRecordSettings), with the live view.
     TAppliedTimeBase ShownTimeBase() const;
     Extended ShownSampleFrequency() const;
+    // The lines a reference's spectrum was put on, and what it was taken
+    // from: a reference shown on other lines (another record, axis, scale
+    // or window function) is computed again with the next spectra, even
+    // when a redraw took its pending mark before they came.
+    struct TReferenceLines {
+        int32_t Bins = 0;
+        Extended SampleFrequency = 0;
+        TSpectrumAxisType AxisType = atLinear;
+        uint8_t VerticalAxis = 0;
+        TWindowType Window = wtRectangle;
+        Extended OwnSampleFrequency = 0;
+        int32_t OwnLength = 0;
+        int32_t OwnPreSamples = 0;
+        bool operator==(const TReferenceLines&) const = default;
+    };
+    TBoundedArray<std::optional<TReferenceLines>, 1, 4> FReferenceLines{};
+    TReferenceLines ReferenceLinesNow(int ref) const;
 };
 
 extern TSpectrum* Spectrum;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 using namespace kardeno;
@@ -165,6 +166,48 @@ TEST_F(SpectrumPipeline, MaximumHoldKeepsChannelsNotReferences) {
     EXPECT_NEAR(SpectrumValues[1][64], 32767.5 * kSineRms, 1);
     EXPECT_NEAR(SpectrumValues[5][64], 8191.9 * kSineRms, 1);
     EXPECT_FALSE(bOverwriteSpectrum);
+}
+
+TEST_F(SpectrumPipeline, ReferenceLinesStayAtTheirFrequencies) {
+    // A 1 kHz sine of 0.5 full scale recorded with the references' own
+    // sample frequency and length: on the lines of the spectra on show its
+    // line stands at 1 kHz at its level, whatever their spacing; past the
+    // references' own last line nothing is measured.
+    TSettings refs;
+    SpectrumInput.ReferenceSettings = &refs;
+    const struct {
+        double RefFs;
+        int32_t RefLength;
+        double Fs;
+        int32_t Length;
+    } cases[] = {
+        {25600, 1024, 25600, 1024}, // the same lines
+        {25600, 1024, 10000, 512},  // lines 19.5 Hz wide, the reference's 25 Hz
+        {10240, 8192, 51200, 4096}, // the reference's 1.25 Hz lines under 12.5 Hz ones
+        {51200, 512, 48000, 16384}, // the reference's 100 Hz lines over 2.9 Hz ones
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.RefFs);
+        refs.SetrSampleFrequency(c.RefFs);
+        refs.SetlRecordLength(c.RefLength);
+        refs.SetlPostSamples(c.RefLength);
+        Live.SetrSampleFrequency(c.Fs);
+        SetRecord(c.Length, 0);
+        Samples(5).assign(kBufferWords, 0x8000);
+        Fill(5, 0, c.RefLength, [&c](int32_t i) {
+            return 32768 + 16384 * std::sin(2 * std::numbers::pi * 1000 * i / c.RefFs);
+        });
+        ComputeSpectra(0b10000);
+        const double w = c.Fs / FFTLength;
+        const int32_t at = Peak(SpectrumValues[5], 1, SpectrumBins - 1);
+        EXPECT_NEAR(at * w, 1000, std::max(w, c.RefFs / c.RefLength) / 2 + 1e-9);
+        // 1 kHz lies on one of the reference's own lines in each case.
+        EXPECT_NEAR(SpectrumValues[5][at], 16384 * 2 * kSineRms, 2);
+        const int32_t last = static_cast<int32_t>(c.RefFs / 2 / w);
+        if (last + 1 < SpectrumBins) {
+            EXPECT_EQ(SpectrumValues[5][last + 2], 0);
+        }
+    }
 }
 
 TEST_F(SpectrumPipeline, SourcesWithoutBufferAreSkipped) {

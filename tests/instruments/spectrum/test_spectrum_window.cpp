@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace kardeno::test {
 namespace {
@@ -454,6 +458,10 @@ TEST_F(SpectrumWindow, EachTraceKeepsItsColourWhateverElseIsShown) {
             static_cast<uint16_t>(32768 + 20000 * std::sin(2 * 3.14159265358979 * 8 * i / 512));
         Driver->ChannelData[2][i] = 32768;
     }
+    // The references' spectra computed for these lines, so that only a
+    // change of the lines would compute them again.
+    S().SetrmReferenceMode(rmRef12);
+    S().CopyTo(*Services->ReferenceSetting);
     w->ProcessNewMeasurement();
     TGraphDisplay* graph = w->Display->GraphDisplay;
     // The references: the channels' traces copied, raised so that each shows.
@@ -485,6 +493,94 @@ TEST_F(SpectrumWindow, EachTraceKeepsItsColourWhateverElseIsShown) {
                     seen.insert(p);
         // Every trace in its own colour and no colour of traces mixed.
         EXPECT_EQ(seen, c.Colours);
+    }
+}
+
+TEST_F(SpectrumWindow, ReferenceLineStandsAtItsFrequencyOnItsChannelsScale) {
+    As().SetclChColor(1, clLime);
+    As().SetclChColor(2, clRed);
+    As().SetclRefColor(5, clAqua);
+    TRecordingSpectrumWindow* w = Make(2);
+    w->Show();
+    // Ref1: a 1 kHz sine of half full scale, taken from channel 1 at
+    // 25.6 kHz over 1024 samples (25 Hz lines); channel 2 on another scale.
+    TSettings& refs = *Services->ReferenceSetting;
+    refs.SetrSampleFrequency(25600);
+    refs.SetlRecordLength(1024);
+    refs.SetlPostSamples(1024);
+    for (int i = 0; i < 1024; ++i)
+        Services->Ref1[i] = static_cast<uint16_t>(
+            32768 + 16384 * std::sin(2 * 3.14159265358979 * 1000 * i / 25600.0));
+    S().SetSpectrumGain(2, 2);
+    ASSERT_NE(Driver->ChannelData[1], nullptr);
+    ASSERT_NE(Driver->ChannelData[2], nullptr);
+    std::fill_n(Driver->ChannelData[1], kChannelBufferWords, uint16_t{32768});
+    std::fill_n(Driver->ChannelData[2], kChannelBufferWords, uint16_t{32768});
+    TGraphDisplay* graph = w->Display->GraphDisplay;
+    const TColor ref1 = ColorToRGB(clAqua);
+    const struct {
+        double Fs;
+        int32_t Length;
+        TSpectrumAxisType Axis;
+    } timebases[] = {
+        {25600, 1024, atLinear},  {10000, 512, atLinear},   {51200, 4096, atLinear},
+        {51200, 16384, atLinear}, {48000, 2048, atOctaves}, {51200, 8192, atThirdOctaves},
+    };
+    for (const auto& tb : timebases) {
+        std::optional<int> peakTop;
+        for (TMeasureMode mode : {mCh1, mCh2, mCh12}) {
+            SCOPED_TRACE(std::to_string(tb.Fs) + " Hz, " + std::to_string(tb.Length) + ", axis " +
+                         std::to_string(tb.Axis) + ", mode " + std::to_string(mode));
+            S().SetmMeasureMode(mode);
+            S().SetrmReferenceMode(rmRef1);
+            S().SetrSampleFrequency(tb.Fs);
+            S().SetlRecordLength(tb.Length);
+            S().SetlPostSamples(tb.Length);
+            S().SetatSpectrumHorAxisType(tb.Axis);
+            S().CopyTo(*Services->MeasurementSetting);
+            Refresh();
+            w->ProcessNewMeasurement();
+            // Ref1's scale, channel 1's, stands beside it, shown or not.
+            EXPECT_TRUE(w->Display->VerticalAxis(1)->Visible());
+            EXPECT_TRUE(w->UnitLabels[1]->Visible());
+            EXPECT_EQ(w->Display->VerticalAxis(2)->Visible(), mode != mCh1);
+            // The top of Ref1's trace per pixel column.
+            TCanvas* canvas = graph->Canvas();
+            const int W = graph->Width(), H = graph->Height();
+            std::vector<int> top(static_cast<size_t>(W), H);
+            for (int x = 1; x < W - 1; ++x)
+                for (int y = 1; y < H - 1; ++y)
+                    if (canvas->Pixels(x, y) == ref1) {
+                        top[static_cast<size_t>(x)] = y;
+                        break;
+                    }
+            const int highest = *std::min_element(top.begin(), top.end());
+            ASSERT_LT(highest, H - 10);
+            int first = W, last = 0;
+            for (int x = 0; x < W; ++x)
+                if (top[static_cast<size_t>(x)] <= highest + 1) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            // Where 1 kHz lies on the frequency axis, in pixels.
+            const double lo = static_cast<double>(graph->rLoFreq());
+            const double hi = static_cast<double>(graph->rHiFreq());
+            const double at = tb.Axis == atLinear ? (1000 - lo) / (hi - lo)
+                                                  : std::log(1000 / lo) / std::log(hi / lo);
+            const double x1k = at * (W - 2);
+            // Within half the wider line's width, or the band drawn around 1 kHz.
+            const double halfLine =
+                tb.Axis == atLinear ? std::max(25.0, tb.Fs / tb.Length) / 2 / (hi - lo) * (W - 2)
+                                    : 0;
+            EXPECT_NEAR((first + last) / 2.0, x1k, halfLine + 2);
+            EXPECT_LE(first, x1k + 1);
+            EXPECT_GE(last, x1k - 1);
+            // The same height whatever channels are shown.
+            if (peakTop) {
+                EXPECT_EQ(highest, *peakTop);
+            }
+            peakTop = highest;
+        }
     }
 }
 
