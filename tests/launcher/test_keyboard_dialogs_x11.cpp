@@ -1,0 +1,137 @@
+// The program's dialogs from the keyboard alone, on an X server with a window
+// manager (openbox) and the simulated instrument, from a fresh start: in each
+// instrument window every dialog a menu item opens is opened by Alt and the
+// items' letters. A dialog of the program shows the focus on each of its
+// controls in turn as Tab goes round them (the arrows moving within each
+// group of radio buttons), has no mnemonic twice, and Escape closes it
+// (Enter, where OK is the default) with the settings as they were and the
+// keyboard back with the window that opened it; a dialog of the window
+// system (file dialogs, message boxes) opens and closes by Escape alike. The
+// launcher's program settings come from its Settings button.
+#include "support_keyboard_x11.h"
+
+namespace {
+
+TEST_F(KeyboardOnly, EveryDialogOfEveryWindowFromAFreshStart) {
+    StartProgram();
+    ASSERT_TRUE(Until([] { return Active(MainWindow); })) << "the launcher is active";
+
+    // Letters choose in one menu only the first of the items a dialog kind
+    // serves (the number and text inputs serve many).
+    const bool kSystem = true;
+    Instrument(
+        &TMainWindow::ScopeButton, [] { return static_cast<TForm*>(Scope); },
+        [this, kSystem] {
+            MenuDialogs(Scope,
+                        {
+                            {{"File", "Save settings"}, kSystem},
+                            {{"File", "Open settings"}, kSystem},
+                            {{"File", "Save measurement"}, kSystem},
+                            {{"File", "Open measurement"}, kSystem},
+                            {{"File", "Save image"}},
+                            {{"Measure", "Envelope count", "User-defined number of measurements"}},
+                            {{"Measure", "Auto save"}},
+                            {{"Channel 1", "DC level"}},
+                            {{"Channel 1", "Units", "User defined"}},
+                            {{"Horizontal", "Pre-trigger", "User defined"}},
+                            {{"Trigger", "Ch1 Level and Hysteresis"}},
+                            {{"Help", "Help"}, kSystem},
+                            {{"Help", "About Kardeno"}},
+                        });
+            // The print dialog's buttons by their letters: the printer set-up
+            // of the window system and the print preview, each closed by
+            // Escape, back to the print dialog.
+            Remember();
+            Choose(
+                Scope, {"File", "Print"}, [] { return Dialog() == HardcopyDlg; },
+                [this] {
+                    Script.Add(
+                        "alt+s", [] { return SystemDialog() != nullptr; },
+                        "Alt+S opens the printer set-up");
+                    Script.Add(
+                        "Escape",
+                        [] {
+                            return !QApplication::activeModalWidget() || Dialog() == HardcopyDlg;
+                        },
+                        "the printer set-up closes by Escape");
+                    Script.Add(
+                        "", [] { return Active(HardcopyDlg); }, "the print dialog is active again");
+                    Script.Add(
+                        "alt+v", [] { return Active(PreviewForm); },
+                        "Alt+V opens the print preview",
+                        [this] { Close("Escape", PreviewForm, HardcopyDlg, "the print preview"); });
+                    Script.Add(
+                        "", [] { return Dialog() == HardcopyDlg; }, "the print dialog in front",
+                        [this] { TabRound("the print dialog", Scope); });
+                });
+            // The references' comments (enabled once references were read
+            // from a file) ask in the same comment dialog as the title.
+            MenuDialogs(Scope, {{{"Settings", "Title comment"}}});
+        });
+    Instrument(
+        &TMainWindow::VoltButton, [] { return static_cast<TForm*>(VoltMeter); },
+        [this, kSystem] {
+            MenuDialogs(VoltMeter, {
+                                       {{"File", "Save settings"}, kSystem},
+                                       {{"File", "Open settings"}, kSystem},
+                                       {{"File", "Save image"}},
+                                       {{"Acquisition", "Measuring time"}},
+                                       {{"Acquisition", "Write data", "To disk"}, kSystem},
+                                       {{"Acquisition", "Write data", "To printer"}},
+                                       {{"Channel 1", "Display 1", "Unit", "User defined"}},
+                                       {{"Settings", "Channels"}},
+                                       {{"Settings", "Displays"}},
+                                       {{"Settings", "Sound"}},
+                                       {{"Help", "About Kardeno"}},
+                                   });
+            // Enter keeps its meaning: the channel settings taken.
+            Choose(
+                VoltMeter, {"Settings", "Channels"}, [] { return Dialog(); },
+                [this] { Close("Return", Dialog(), VoltMeter, "the Channels dialog"); });
+        });
+    Instrument(
+        &TMainWindow::TransButton, [] { return static_cast<TForm*>(Trans); },
+        [this, kSystem] {
+            MenuDialogs(Trans, {
+                                   {{"File", "Save settings"}, kSystem},
+                                   {{"File", "Open measurement"}, kSystem},
+                                   {{"File", "Save image"}},
+                                   {{"Measure", "Auto save"}},
+                                   {{"Horizontal", "Measuring time"}},
+                                   {{"Settings", "Title comment"}},
+                                   {{"Help", "About Kardeno"}},
+                               });
+        });
+    Instrument(
+        &TMainWindow::SpectrumButton, [] { return static_cast<TForm*>(Spectrum); },
+        [this, kSystem] {
+            MenuDialogs(Spectrum, {
+                                      {{"File", "Save measurement"}, kSystem},
+                                      {{"File", "Open settings"}, kSystem},
+                                      {{"File", "Print"}},
+                                      {{"File", "Save image"}},
+                                      {{"Measure", "Harmonic distortion"}},
+                                      {{"Measure", "Number of harmonics", "User defined"}},
+                                      {{"Settings", "Window function"}},
+                                      {{"Settings", "Title comment"}},
+                                      {{"Help", "About Kardeno"}},
+                                  });
+        });
+    // The generator has no menu bar; Tab passes its button.
+    Script.Add(
+        "Tab", [] { return MainWindow->KeyMarkedButton() == MainWindow->GeneratorButton; },
+        "Tab marks the generator's button");
+    // The program settings from the launcher's Settings button.
+    Script.Add(
+        "Tab", [] { return MainWindow->KeyMarkedButton() == MainWindow->SettingsButton; },
+        "Tab marks the settings button");
+    Remember();
+    Script.Add(
+        "Return", [] { return Dialog(); }, "Enter opens the program settings",
+        [this] { TabRound("the program settings", MainWindow); });
+    Script.Run();
+    EXPECT_GT(Controls, 100);
+    std::printf("%d keys: %d dialog controls\n", Script.Keys(), Controls);
+}
+
+} // namespace
