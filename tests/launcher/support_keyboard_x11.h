@@ -540,6 +540,24 @@ protected:
             });
     }
 
+    // Tab, once at a time, until the focus is on target in the dialog in
+    // front.
+    void TabToControl(TWinControl* target, int left) {
+        TForm* form = Dialog();
+        ASSERT_NE(form, nullptr);
+        TWinControl* before = form->ActiveControl();
+        Script.Add(
+            "Tab", [form, before] { return form->ActiveControl() != before; },
+            "Tab moves the focus towards " + target->Name(),
+            [this, form, target, left] {
+                if (form->ActiveControl() == target) return;
+                if (left > 0)
+                    TabToControl(target, left - 1);
+                else
+                    ADD_FAILURE() << "Tab never reaches " << target->Name();
+            });
+    }
+
     // Tab, once at a time, until the launcher's mark is on target.
     void TabTo(TSpeedButton* target, int left) {
         TSpeedButton* before = MainWindow->KeyMarkedButton();

@@ -10,9 +10,31 @@
 // launcher's program settings come from its Settings button.
 #include "support_keyboard_x11.h"
 
+#include "launcher/progset.h"
+
 namespace {
 
-TEST_F(KeyboardOnly, EveryDialogOfEveryWindowFromAFreshStart) {
+class KeyboardDialogs : public KeyboardOnly {
+protected:
+    // The voltmeter's measuring time typed into its dialog, taken by Enter.
+    void MeasuringTime(const std::string& seconds, std::function<bool()> taken) {
+        Choose(
+            VoltMeter, {"Acquisition", "Measuring time"}, [] { return Dialog() != nullptr; },
+            [this, seconds, taken] {
+                Script.Add(
+                    "ctrl+a", [] { return true; }, "Ctrl+A selects the measuring time");
+                for (char c : seconds)
+                    Script.Add(
+                        c == '.' ? "period" : std::string(1, c), [] { return true; },
+                        "the measuring time typed");
+                Script.Add(
+                    "Return", [taken] { return taken() && Active(VoltMeter); },
+                    "Enter takes the measuring time " + seconds);
+            });
+    }
+};
+
+TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
     StartProgram();
     ASSERT_TRUE(Until([] { return Active(MainWindow); })) << "the launcher is active";
 
@@ -84,6 +106,11 @@ TEST_F(KeyboardOnly, EveryDialogOfEveryWindowFromAFreshStart) {
                                        {{"Settings", "Sound"}},
                                        {{"Help", "About Kardeno"}},
                                    });
+            // The hysteresis, offered for measuring times below half a
+            // second: one typed in, and the second given back after.
+            MeasuringTime("0.2", [] { return VoltMeter->rMeasuringTime < 0.5; });
+            MenuDialogs(VoltMeter, {{{"Acquisition", "Hysteresis"}}});
+            MeasuringTime("1", [] { return VoltMeter->rMeasuringTime == 1; });
             // Enter keeps its meaning: the channel settings taken.
             Choose(
                 VoltMeter, {"Settings", "Channels"}, [] { return Dialog(); },
@@ -128,7 +155,24 @@ TEST_F(KeyboardOnly, EveryDialogOfEveryWindowFromAFreshStart) {
     Remember();
     Script.Add(
         "Return", [] { return Dialog(); }, "Enter opens the program settings",
-        [this] { TabRound("the program settings", MainWindow); });
+        [this] {
+            // Its buttons open dialogs of their own: the colours and the
+            // default texts.
+            auto* settings = dynamic_cast<TProgramSettingsDialog*>(Dialog());
+            ASSERT_NE(settings, nullptr);
+            TabToControl(settings->ColorSettingsBtn, 30);
+            Script.Add(
+                "space", [settings] { return Dialog() && Dialog() != settings; },
+                "Space opens the colours", [this, settings] { TabRound("the colours", settings); });
+            TabToControl(settings->DefaultTextBtn, 30);
+            Script.Add(
+                "space", [settings] { return Dialog() && Dialog() != settings; },
+                "Space opens the default texts",
+                [this, settings] { TabRound("the default texts", settings); });
+            Script.Add(
+                "", [] { return true; }, "the program settings walked",
+                [this] { TabRound("the program settings", MainWindow); });
+        });
     Script.Run();
     EXPECT_GT(Controls, 100);
     std::printf("%d keys: %d dialog controls\n", Script.Keys(), Controls);
