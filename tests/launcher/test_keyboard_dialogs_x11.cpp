@@ -156,14 +156,24 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
     Script.Add(
         "Return", [] { return Dialog(); }, "Enter opens the program settings",
         [this] {
-            // Its buttons open dialogs of their own: the colours and the
-            // default texts.
+            // Its buttons open dialogs of their own: the colours, the
+            // folders (from a menu of their kinds) and the default texts.
             auto* settings = dynamic_cast<TProgramSettingsDialog*>(Dialog());
             ASSERT_NE(settings, nullptr);
             TabToControl(settings->ColorSettingsBtn, 30);
             Script.Add(
                 "space", [settings] { return Dialog() && Dialog() != settings; },
                 "Space opens the colours", [this, settings] { TabRound("the colours", settings); });
+            TabToControl(settings->DirectoriesBtn, 30);
+            Script.Add(
+                "space", [] { return OpenMenu() != nullptr; }, "Space opens the folders' menu");
+            Script.Add(
+                "Down", [] { return OpenMenu() && OpenMenu()->activeAction(); },
+                "Down reaches the first folder");
+            Script.Add(
+                "Return", [settings] { return Dialog() && Dialog() != settings; },
+                "Enter chooses the first folder",
+                [this, settings] { TabRound("the folder input", settings); });
             TabToControl(settings->DefaultTextBtn, 30);
             Script.Add(
                 "space", [settings] { return Dialog() && Dialog() != settings; },
