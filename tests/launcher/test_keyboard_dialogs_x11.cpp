@@ -12,6 +12,8 @@
 
 #include "launcher/progset.h"
 
+#include <QFileDialog>
+
 namespace {
 
 class KeyboardDialogs : public KeyboardOnly {
@@ -128,6 +130,20 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
                                    {{"Settings", "Title comment"}},
                                    {{"Help", "About Kardeno"}},
                                });
+            // With a record made (started and stopped by its items) the
+            // measurement is saved through a file dialog and printed.
+            Choose(
+                Trans, {"Measure", "Start record"},
+                [] { return !OpenMenu() && Trans->StopButton->Enabled(); }, [] {});
+            Choose(
+                Trans, {"Measure", "Stop record"},
+                [] { return !OpenMenu() && !Trans->StopButton->Enabled(); }, [] {});
+            Remember();
+            Choose(
+                Trans, {"File", "Save measurement"},
+                [] { return qobject_cast<QFileDialog*>(SystemDialog()) != nullptr; },
+                [this] { EscapeSystemDialog("Trans > File > Save measurement", Trans); });
+            MenuDialogs(Trans, {{{"File", "Print"}}});
         });
     Instrument(
         &TMainWindow::SpectrumButton, [] { return static_cast<TForm*>(Spectrum); },
