@@ -1,13 +1,12 @@
 // The program's dialogs from the keyboard alone, on an X server with a window
 // manager (openbox) and the simulated instrument, from a fresh start: in each
-// instrument window every dialog a menu item opens is opened by Alt and the
-// items' letters. A dialog of the program shows the focus on each of its
-// controls in turn as Tab goes round them (the arrows moving within each
-// group of radio buttons), has no mnemonic twice, and Escape closes it
-// (Enter, where OK is the default) with the settings as they were and the
-// keyboard back with the window that opened it; a dialog of the window
-// system (file dialogs, message boxes) opens and closes by Escape alike. The
-// launcher's program settings come from its Settings button.
+// instrument window every kind of dialog its menu items open is opened by Alt
+// and the items' letters, in the state that offers it. A dialog of the program shows the focus on
+// each of its controls in turn as Tab goes round them (the arrows moving within each group of radio
+// buttons), has no mnemonic twice, and Escape closes it (Enter, where OK is the default) with the
+// settings as they were and the keyboard back with the window that opened it; a dialog of the
+// window system (file dialogs, message boxes) opens and closes by Escape alike. The launcher's
+// program settings come from its Settings button.
 #include "support_keyboard_x11.h"
 
 #include "launcher/progset.h"
@@ -15,6 +14,9 @@
 #include <QFileDialog>
 
 namespace {
+
+// A dialog of the window system, in the tables below.
+constexpr bool kSystem = true;
 
 class KeyboardDialogs : public KeyboardOnly {
 protected:
@@ -40,12 +42,11 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
     StartProgram();
     ASSERT_TRUE(Until([] { return Active(MainWindow); })) << "the launcher is active";
 
-    // Letters choose in one menu only the first of the items a dialog kind
-    // serves (the number and text inputs serve many).
-    const bool kSystem = true;
+    // Each kind of dialog once a window: the number and text inputs, which
+    // many items share, from one of them.
     Instrument(
         &TMainWindow::ScopeButton, [] { return static_cast<TForm*>(Scope); },
-        [this, kSystem] {
+        [this] {
             MenuDialogs(Scope,
                         {
                             {{"File", "Save settings"}, kSystem},
@@ -94,7 +95,7 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
         });
     Instrument(
         &TMainWindow::VoltButton, [] { return static_cast<TForm*>(VoltMeter); },
-        [this, kSystem] {
+        [this] {
             MenuDialogs(VoltMeter, {
                                        {{"File", "Save settings"}, kSystem},
                                        {{"File", "Open settings"}, kSystem},
@@ -120,7 +121,7 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
         });
     Instrument(
         &TMainWindow::TransButton, [] { return static_cast<TForm*>(Trans); },
-        [this, kSystem] {
+        [this] {
             MenuDialogs(Trans, {
                                    {{"File", "Save settings"}, kSystem},
                                    {{"File", "Open measurement"}, kSystem},
@@ -147,7 +148,7 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
         });
     Instrument(
         &TMainWindow::SpectrumButton, [] { return static_cast<TForm*>(Spectrum); },
-        [this, kSystem] {
+        [this] {
             MenuDialogs(Spectrum, {
                                       {{"File", "Save measurement"}, kSystem},
                                       {{"File", "Open settings"}, kSystem},
