@@ -546,8 +546,15 @@ protected:
         TForm* form = Dialog();
         ASSERT_NE(form, nullptr);
         TWinControl* before = form->ActiveControl();
+        // The window system's focus too, before the next key goes to it.
         Script.Add(
-            "Tab", [form, before] { return form->ActiveControl() != before; },
+            "Tab",
+            [form, before] {
+                TWinControl* a = form->ActiveControl();
+                QWidget* w = a && a != before ? a->WidgetIfMade() : nullptr;
+                QWidget* focus = QApplication::focusWidget();
+                return w && focus && (focus == w || w->isAncestorOf(focus));
+            },
             "Tab moves the focus towards " + target->Name(),
             [this, form, target, left] {
                 if (form->ActiveControl() == target) return;
