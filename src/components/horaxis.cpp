@@ -42,14 +42,15 @@ double TimeLabelValue(int i, int32_t recordLength, int32_t postSamples, Extended
 }
 
 std::string TimeLabelText(double value, THorAxisFormat format, const std::string& unit,
-                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals) {
+                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals,
+                          bool spacedUnit) {
     if (format == afRealTime)
         return value >= 0 ? FormatDateTimeStyled(dateTimeStyle, start + value / 86400.0) : "0";
     if (hourDecimals >= 0) {
         std::string hours = HoursMinutesText(value, hourDecimals);
         if (!hours.empty()) return hours;
     }
-    return FormatSIValue(2, value) + unit;
+    return spacedUnit ? FormatSIQuantity(2, value, unit) : FormatSIValue(2, value) + unit;
 }
 
 // ------------------------------------------------------------ thinning
@@ -703,8 +704,8 @@ void THorizontalAxis::UpdateTimeLabels() {
     const int hourDecimals = bHoursMinutes ? SecondDecimals(std::fabs(value(1) - value(0))) : -1;
     for (int i = 0; i < AxisLabelCount; ++i) {
         THorAxisLabel* label = L(i);
-        label->SetCaption(
-            TimeLabelText(value(i), FLabelFormat, FUnit, DateTimeStyle, FStartTime, hourDecimals));
+        label->SetCaption(TimeLabelText(value(i), FLabelFormat, FUnit, DateTimeStyle, FStartTime,
+                                        hourDecimals, bSpacedUnit));
         label->Font()->SetName(FFontName);
         label->Font()->SetColor(FAxisColor);
         label->SetColor(FBackColor);

@@ -43,9 +43,11 @@ double TimeLabelValue(int i, int32_t recordLength, int32_t postSamples, Extended
 // or with hourDecimals of 0 and more, a time from an hour on in hours,
 // minutes and seconds with those decimals of a second ("18h 12m 00s");
 // afRealTime: the moment start + value as date and time in style, or "0"
-// before the trigger.
+// before the trigger. spacedUnit puts a space before the prefix and unit of
+// an SI text ("1.50 kHz").
 std::string TimeLabelText(double value, THorAxisFormat format, const std::string& unit,
-                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals = -1);
+                          uint16_t dateTimeStyle, TDateTime start, int hourDecimals = -1,
+                          bool spacedUnit = false);
 
 // Which labels of a linear axis stay visible.
 enum class TLabelThinning { All, Even, Ends };
@@ -193,6 +195,9 @@ public:
     // A time axis: labels from an hour on read in hours, minutes and
     // seconds, the seconds with the digits that tell the labels apart.
     bool bHoursMinutes = false;
+    // A linear axis of frequencies: its labels read as quantities, a space
+    // before the prefix and unit ("1.28 kHz").
+    bool bSpacedUnit = false;
 
     // --- the time formula and the frequency range: relabel when changed
     Extended SampleFrequency() const { return FSampleFrequency; }

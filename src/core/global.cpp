@@ -198,6 +198,14 @@ std::string FormatSIValue(int decimals, Extended value) {
     return FormatSIValue(decimals, value, power);
 }
 
+std::string FormatSIQuantity(int decimals, Extended value, std::string_view unit) {
+    const std::string text = FormatSIValue(decimals, value);
+    if (text.empty()) return text;
+    const size_t digits = text.find_last_of("0123456789") + 1;
+    const size_t start = std::min(unit.find_first_not_of(' '), unit.size());
+    return text.substr(0, digits) + " " + text.substr(digits) + std::string(unit.substr(start));
+}
+
 std::string FormatInteger(int32_t value, uint8_t style, int32_t width) {
     switch (style) {
     case 0:

@@ -384,6 +384,10 @@ std::string FloatToFixed(uint8_t decimals, Extended value);
 // cannot be done (too many decimals) gives "".
 std::string FormatSIValue(int decimals, Extended value, int& power);
 std::string FormatSIValue(int decimals, Extended value);
+// The same number with its prefix and unit after a space, as a quantity
+// reads: 25641 Hz with 2 decimals is "25.64 kHz", 0 is "0 Hz". Blanks that
+// lead the unit text are dropped; "" where FormatSIValue gives "".
+std::string FormatSIQuantity(int decimals, Extended value, std::string_view unit);
 
 // Integer text: style 0 plain, 1 padded with blanks to width, 2 padded with
 // zeros to width (after a minus sign), 3 binary digits of the value taken as

@@ -46,6 +46,9 @@ TEST(HorAxisArithmetic, TimeLabelTexts) {
     EXPECT_EQ(TimeLabelText(0, afSampleTime, "s", 0, 0), "0s");
     EXPECT_EQ(TimeLabelText(0.5, afSampleTime, "s", 0, 0), "500.00ms");
     EXPECT_EQ(TimeLabelText(1500, afSampleTime, "Hz", 0, 0), "1.50kHz");
+    // A frequency axis's labels read as quantities.
+    EXPECT_EQ(TimeLabelText(1500, afSampleTime, "Hz", 0, 0, -1, true), "1.50 kHz");
+    EXPECT_EQ(TimeLabelText(0, afSampleTime, "Hz", 0, 0, -1, true), "0 Hz");
     const TDateTime start = EncodeDate(2004, 3, 9) + EncodeTime(12, 0, 0, 0);
     EXPECT_EQ(TimeLabelText(-1, afRealTime, "s", 0, start), "0");
     EXPECT_EQ(TimeLabelText(90.5, afRealTime, "s", 0x0900, start),

@@ -186,6 +186,30 @@ TEST(FormatSIValue, Values) {
     }
 }
 
+// A quantity: the number, a space, then the prefix and the unit.
+TEST(FormatSIQuantity, ASpaceStandsBeforeThePrefixAndUnit) {
+    const std::string micro = MicroPrefix;
+    struct Case {
+        int decimals;
+        Extended value;
+        const char* unit;
+        std::string text;
+    } const cases[] = {
+        {2, 25641.03L, "Hz", "25.64 kHz"},
+        {2, 2.5e6L, "Hz", "2.50 MHz"},
+        {2, 0, "Hz", "0 Hz"},
+        {2, 999.5L, "Hz", "999.50 Hz"},
+        {2, 0.0012L, "s", "1.20 ms"},
+        {1, 47e-6L, "V", "47.0 " + micro + "V"},
+        {2, -500, "Hz", "-500.00 Hz"},
+        {2, 1000, " Hz", "1.00 kHz"}, // the unit's blank dropped
+        {30, 123, "Hz", ""},          // no conversion: no text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSIQuantity(c.decimals, c.value, c.unit), c.text)
+            << static_cast<double>(c.value) << c.unit;
+}
+
 TEST(FormatSIValue, NonFiniteAndOverlongNeverHangOrThrow) {
     for (Extended v : {kNaN, kInf, -kInf}) {
         int power = 99;

@@ -338,11 +338,26 @@ protected:
             }
         FAIL() << "no range of " << volts << " V";
     }
+    // Whether both labels of the bar under read-out d of channel 1 end in
+    // the unit its read-out shows.
+    void ExpectLabelsInShownUnit(int d, const std::string& shown) {
+        const TVoltDisplayGroup& dg = VoltMeter->DisplayGroups[1][d];
+        const std::string unit = dg.Display->UnitsCaption();
+        for (const TLabel* label : {dg.LowLabel, dg.HighLabel}) {
+            const std::string& t = label->Caption();
+            EXPECT_TRUE(t.size() > unit.size() + 1 &&
+                        t.compare(t.size() - unit.size() - 1, std::string::npos, " " + unit) == 0)
+                << "\"" << t << "\" under " << shown;
+        }
+    }
     // Every read-out kind of channel 1, three at a time, on three fixed
     // input ranges, a 1 kHz sine of the generator at about half of each:
     // over six records each read-out shows a number near the sine's value,
     // in one unit of its kind's (with a prefix where it takes one) and one
-    // count of digits, and its bar's labels read in that same unit.
+    // count of digits, and its bar's labels read in that same unit. Then
+    // overloaded: each kind chosen in turn over the no-value text of the
+    // kind before shows no number, the channel's LED says why, and the bar's
+    // labels read in the unit of the kind now chosen.
     void KindsOnEachRange(bool usb) {
         StartProgram(usb);
         OpenGenerator();
@@ -365,6 +380,14 @@ protected:
                                       {mkMax, mkMin, mkDbm},
                                       {mkPower, mkCrest, mkFrequency},
                                       {mkDutyCycle, mkMoment, mkTrueRms}};
+        const auto unitsOf = [&](uint8_t kind) {
+            return kind == mkDbm         ? std::vector<std::string>{"dBm"}
+                   : kind == mkCrest     ? std::vector<std::string>{"CF"}
+                   : kind == mkPower     ? watts
+                   : kind == mkFrequency ? hertz
+                   : kind == mkDutyCycle ? std::vector<std::string>{"%"}
+                                         : volts;
+        };
         for (const TRange& range : ranges) {
             TypeAmplitude(range.Amplitude);
             range.Attenuator->Click();
@@ -394,22 +417,10 @@ protected:
                         ASSERT_TRUE(r.Number) << r.Text;
                         EXPECT_TRUE(BarShowsValue(d)) << r.Text;
                         const std::string unit = dg.Display->UnitsCaption();
-                        const std::vector<std::string> units =
-                            kind == mkDbm         ? std::vector<std::string>{"dBm"}
-                            : kind == mkCrest     ? std::vector<std::string>{"CF"}
-                            : kind == mkPower     ? watts
-                            : kind == mkFrequency ? hertz
-                            : kind == mkDutyCycle ? std::vector<std::string>{"%"}
-                                                  : volts;
+                        const std::vector<std::string> units = unitsOf(kind);
                         EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end())
                             << r.Text;
-                        for (const TLabel* label : {dg.LowLabel, dg.HighLabel}) {
-                            const std::string& t = label->Caption();
-                            EXPECT_TRUE(t.size() > unit.size() + 1 &&
-                                        t.compare(t.size() - unit.size() - 1, std::string::npos,
-                                                  " " + unit) == 0)
-                                << "\"" << t << "\" under " << r.Text;
-                        }
+                        ExpectLabelsInShownUnit(d, r.Text);
                         // One count of digits: the same places in the same unit.
                         const std::string text = ReadOutText(*dg.Display);
                         const size_t point = text.find('.');
@@ -454,6 +465,40 @@ protected:
                         }
                     }
                 }
+            }
+        }
+        // A 5 V sine on the 0.8 V range.
+        TypeAmplitude("5");
+        g->Att0Button->Click();
+        Application.ProcessMessages();
+        ASSERT_NO_FATAL_FAILURE(FixRange(0.8));
+        Clock.Advance(1000);
+        Application.ProcessMessages();
+        ASSERT_TRUE(MainWindow->Hardware->ChannelOverflow[1]);
+        const std::string overload =
+            ReplaceChannelMark(VoltMeter->Analysis.Texts.OverloadLarger, 1);
+        for (const auto& group : groups) {
+            for (int d = 1; d <= 3; ++d) {
+                Measure(d, group[d - 1]);
+                Application.ProcessMessages();
+                SCOPED_TRACE(std::string("overloaded, ") + MeasurementNames[group[d - 1]].Word);
+                const TReading r = Reading(d);
+                EXPECT_FALSE(r.Number) << r.Text;
+                const std::vector<std::string> units = unitsOf(group[d - 1]);
+                const std::string unit = VoltMeter->DisplayGroups[1][d].Display->UnitsCaption();
+                EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end()) << r.Text;
+                ExpectLabelsInShownUnit(d, r.Text);
+            }
+            Clock.Advance(1000);
+            Application.ProcessMessages();
+            ASSERT_TRUE(MainWindow->Hardware->ChannelOverflow[1]);
+            EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+            EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), overload);
+            for (int d = 1; d <= 3; ++d) {
+                SCOPED_TRACE(std::string("overloaded, ") + MeasurementNames[group[d - 1]].Word);
+                EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
+                EXPECT_FALSE(BarShowsValue(d));
+                ExpectLabelsInShownUnit(d, Reading(d).Text);
             }
         }
         MainWindow->ExitButtonClick(nullptr);
@@ -994,7 +1039,8 @@ TEST_F(GeneratorLoopback, ReadOutKindsOnEachRangeShowOneUnitAndOneCountOverUsb) 
 // Readings that are no measurements show no number in the read-out itself:
 // a 5 kHz sine sampled at 10 kHz (the rate the other instruments set, as the
 // spectrum analyzer's 5 kHz bandwidth does), two samples a period, and
-// the LED says why; a 5 V sine on the 0.4 V range (overload).
+// the LED says why; a 5 V sine on the 0.4 V range (overload, which the LED
+// names).
 TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
     StartProgram(false);
     Measure(1, mkTrueRms);
@@ -1021,7 +1067,13 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
         EXPECT_FALSE(BarShowsValue(1));
         EXPECT_FALSE(BarShowsValue(2));
         EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
-        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), VoltMeter->Analysis.Texts.Undersampled);
+        // (Peaks that the samples miss may overload the range the automatic
+        // range chose from them: the LED says so while it lasts.)
+        const TVoltTexts& t = VoltMeter->Analysis.Texts;
+        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(),
+                  MainWindow->Hardware->ChannelOverflow[1]
+                      ? ReplaceChannelMark(t.OverloadAutomatic, 1)
+                      : t.Undersampled);
     }
     // Overload: automatic rates again, a fixed range far below the signal.
     VoltMeter->SampleFrequencyClick(rates->Items(rates->Count() - 1));
@@ -1036,6 +1088,9 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
             EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
             EXPECT_FALSE(BarShowsValue(d)) << d;
         }
+        // The LED says it is an overload, and what helps.
+        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), "Ch1 overload: choose a larger input range");
     }
     MainWindow->ExitButtonClick(nullptr);
 }

@@ -603,7 +603,7 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     const std::string lastLabel = axis->Labels(10)->Caption();
     const std::vector<std::string> readouts = {Scope->ReadoutBar->GetText(0),
                                                Scope->ReadoutBar->GetText(1)};
-    ASSERT_EQ(readouts, (std::vector<std::string>{"100.00kHz", "2000 samples"}));
+    ASSERT_EQ(readouts, (std::vector<std::string>{"100.00 kHz", "2000 samples"}));
     const std::vector<int32_t> trace = ScopeTrace();
     const Extended moment = Main->MeasurementSetting->MeasureMoment();
     ASSERT_GT(TraceSpan(), 10) << "the sine";

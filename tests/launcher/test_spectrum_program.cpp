@@ -10,7 +10,10 @@
 //   and the values window's caption does not;
 // - after a DFT the read-out shows the DFT's lines, and the live lines again
 //   once the live measurement resumes;
-// - the distortion dialog says why a distortion cannot be computed.
+// - the distortion dialog says why a distortion cannot be computed;
+// - every frequency it writes with a prefix (read-out, axis, menu, page)
+//   reads with a space before the unit.
+#include "components/horaxis.h"
 #include "components/readout.h"
 #include "components/vscursor.h"
 #include "dialogs/compdisp.h"
@@ -43,6 +46,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -568,6 +572,52 @@ TEST_F(SpectrumProgram, ASineReadsItsRmsLevelEverywhere) {
         EXPECT_NEAR(std::stod(frequency), lineHz, 1e-5) << row;
         EXPECT_NEAR(std::stod(level), mode.Level, mode.Tolerance) << row;
     }
+}
+
+// Every frequency the window, its Frequency menu and its printed page write
+// with a prefix reads as a quantity, a space before the prefix and unit: the
+// sample frequency in the read-out bar and on the page, the linear axis's
+// labels (drawn on the page as they stand), the menu's bandwidths.
+TEST_F(SpectrumProgram, FrequenciesReadWithASpaceBeforeTheirUnit) {
+    StartWithSpectrum();
+    TSettings& live = *Main->Setting;
+    live.SetrSampleFrequency(100000);
+    live.SetlRecordLength(1024);
+    Measure(1000);
+    const std::regex quantity(R"(-?[0-9]+(\.[0-9]+)? [kM]?Hz)");
+    const std::regex glued(R"([0-9][kMG]?Hz)");
+    EXPECT_EQ(Spectrum->ReadoutBar->GetText(0), "100.00 kHz");
+    const THorizontalAxis* axis = Spectrum->Display->HorAxis;
+    int labels = 0;
+    for (int i = 0; i < AxisLabelCount; ++i)
+        if (axis->Labels(i)->Visible()) {
+            EXPECT_TRUE(std::regex_match(axis->Labels(i)->Caption(), quantity))
+                << axis->Labels(i)->Caption();
+            ++labels;
+        }
+    EXPECT_GE(labels, 3);
+    EXPECT_EQ(axis->Labels(0)->Caption(), "0 Hz");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "50.00 kHz");
+    bool rate = false, end = false;
+    for (const std::string& line : HardCopyPageTexts(HardCopySpectrum)) {
+        const size_t quote = line.find(",\"");
+        const size_t close = line.find("\") ", quote);
+        if (quote == std::string::npos || close == std::string::npos) continue;
+        const std::string text = line.substr(quote + 2, close - quote - 2);
+        EXPECT_FALSE(std::regex_search(text, glued)) << text;
+        rate = rate || text == A(4749) + "100.00 kHz";
+        end = end || text == "50.00 kHz";
+    }
+    EXPECT_TRUE(rate);
+    EXPECT_TRUE(end);
+    TMenuItem* bandwidths = Spectrum->MainMenu->Items()->Items(6)->Items(0);
+    int captioned = 0;
+    for (int i = 0; i < bandwidths->Count(); ++i) {
+        const std::string& caption = bandwidths->Items(i)->Caption();
+        EXPECT_FALSE(std::regex_search(caption, glued)) << caption;
+        if (std::regex_search(caption, quantity)) ++captioned;
+    }
+    EXPECT_GE(captioned, 10);
 }
 
 class SpectrumWithoutInstrument : public LauncherFixture {};

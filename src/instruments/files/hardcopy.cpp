@@ -669,7 +669,13 @@ void DrawHardCopyHorAxis(TCanvas* canvas) {
     // page) stand at every second division, as the recorder's real times do.
     bool everySecond = l.WindowCode == HardCopyTrans && live->afTransTimebase() == afRealTime;
     if (!positioned && !everySecond) {
-        const long double pitch = (right - left) / e * l.PageWidth * p;
+        // The widths in a font eight times as large: a small page (the
+        // preview's) rounds its few pixels a glyph up far more than the
+        // printed page, and must choose as the printed page does.
+        constexpr int kScale = 8;
+        const int size = canvas->Font->Size();
+        canvas->Font->SetSize(size * kScale);
+        const long double pitch = (right - left) / e * l.PageWidth * p * kScale;
         const int32_t gap = canvas->TextWidth(" ");
         int32_t before = -1;
         for (int i = 0; i <= e; ++i) {
@@ -678,6 +684,7 @@ void DrawHardCopyHorAxis(TCanvas* canvas) {
             if (before >= 0 && (before + tw) / 2.0L + gap > pitch) everySecond = true;
             before = tw;
         }
+        canvas->Font->SetSize(size);
     }
     for (int i = 0; i <= e; ++i) {
         THorAxisLabel* label = axis->Labels(i);

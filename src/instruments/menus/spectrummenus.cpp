@@ -206,7 +206,7 @@ void SetSpectrumMenuCaptions() {
     if (TMenuItem* frequencies = MenuItemAt(horizontal, {0})) {
         const auto& table = tables.SampleFreqMenuValues;
         for (int i = 0; i < frequencies->Count() && i <= table.HighIndex; ++i)
-            frequencies->Items(i)->SetCaption(FormatSIValue(2, table[i].Value / 2) + A(6548));
+            frequencies->Items(i)->SetCaption(FormatSIQuantity(2, table[i].Value / 2, A(6548)));
         for (int i = 0; i <= table.HighIndex; ++i)
             if (table[i].Value == 0) {
                 SetCaptionAt(MenuItemAt(frequencies, {i}), UserDefinedItemCaption());

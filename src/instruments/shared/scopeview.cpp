@@ -78,7 +78,7 @@ Extended AxisOffsetToLive(Extended axisOffset, Extended axisRange, Extended show
 }
 
 std::string SampleFrequencyReadout(Extended sampleFrequency, const std::string& unit) {
-    return FormatSIValue(2, sampleFrequency) + unit;
+    return FormatSIQuantity(2, sampleFrequency, unit);
 }
 
 std::string RecordLengthReadout(int32_t recordLength, const std::string& unit) {

@@ -62,6 +62,8 @@ struct TTextRef {
 // one as it is, a moved one keeps its place on the screen in the live range.
 Extended AxisOffsetToLive(Extended axisOffset, Extended axisRange, Extended shownOffset,
                           Extended liveOffset, Extended liveRange);
+// The read-out bar's sample frequency, a space before its prefix and unit
+// ("50.00 MHz").
 std::string SampleFrequencyReadout(Extended sampleFrequency, const std::string& unit);
 std::string RecordLengthReadout(int32_t recordLength, const std::string& unit);
 // Slot 2 by the math mode; none for modes that leave the slot unchanged.

@@ -422,6 +422,7 @@ void TSpectrum::FormCreate(TObject*) {
     ApplySpectrumColors();
     ApplySpectrumHints();
     Display->HorAxis->SetsUnit(A(6548));
+    Display->HorAxis->bSpacedUnit = true;
     UpdateSpectrumCaption(false, "");
     // The spectrum engine reads the live settings.
     SpectrumInput.Setting = Live();
@@ -864,7 +865,7 @@ void TSpectrum::UpdateSpectrumControls() {
         ValuesWindow->sChannelUnit[ch] = CutChars(unit, 5);
     }
     // Read-outs: sample frequency, bins (the LED lit below 16), window function.
-    ReadoutBar->SetText(0, FormatSIValue(2, ShownSampleFrequency()) + A(6982));
+    ReadoutBar->SetText(0, FormatSIQuantity(2, ShownSampleFrequency(), A(6982)));
     if (FFTLength < 32) {
         if (ReadoutBar->TriggerLed) ReadoutBar->TriggerLed->SetbLedOn(true);
         ReadoutBar->SetText(1, "<16" + A(7106));

@@ -795,6 +795,9 @@ void VoltApplyLanguage(TVoltMeter* v) {
             } else if (g.Display->UnitsCaption() != unit) {
                 g.Display->SetUnitsCaption(unit);
             }
+            // The bar's labels in the unit now shown, also under a read-out
+            // that shows no number (the unit of another kind stood there).
+            VoltLabelIndicator(v, c, d);
         }
 
     // 10. The input-range popup and the channel dialog's lists.

@@ -66,6 +66,9 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     t.NoWholePeriod = texts.AppText<26041>();
     t.Undersampled = texts.AppTextOrEnglish<54600>();
     t.BelowRange = texts.AppTextOrEnglish<54661>();
+    t.OverloadLarger = texts.AppText<17605>();
+    t.OverloadAutomatic = texts.AppTextOrEnglish<7416>();
+    t.OverloadLargest = texts.AppTextOrEnglish<5627>();
     t.FrequencyUnit = frequencyUnit;
     for (size_t u = 0; u < t.Units.size(); ++u)
         t.Units[u] = CutChars(texts.AppTextAt(6469 + 4 * static_cast<int32_t>(u)), 5);
@@ -459,12 +462,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             fault = rfUndersampled;
         ReadingFault[ch] = fault;
         if (View) {
+            // An overload first: the read-outs of the channel show no number
+            // for it, whatever else the record tells.
+            const bool overload = Driver->ChannelOverflow[ch];
             const bool noPeriod = wholePeriods && result != kAnalysisDone;
-            const std::string hint = fault == rfUndersampled ? Texts.Undersampled
-                                     : fault == rfBelowRange ? Texts.BelowRange
-                                     : noPeriod              ? Texts.NoWholePeriod
-                                                             : std::string();
-            View->SetChannelLed(ch, noPeriod || fault != rfNone, hint);
+            const std::string hint = overload                  ? OverloadHint(ch)
+                                     : fault == rfUndersampled ? Texts.Undersampled
+                                     : fault == rfBelowRange   ? Texts.BelowRange
+                                     : noPeriod                ? Texts.NoWholePeriod
+                                                               : std::string();
+            View->SetChannelLed(ch, overload || noPeriod || fault != rfNone, hint);
         }
     }
 
@@ -479,6 +486,16 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     // The results, and whether whole periods were found.
     StoreChannelResults(ch, updateState, meanOf4, fresh, results);
     return wholePeriods ? result : kAnalysisDone;
+}
+
+std::string TVoltAnalysis::OverloadHint(int ch) const {
+    // A larger range is advised only where there is one to choose.
+    const Extended largest = Driver ? Driver->GetRangeByIndex(Driver->NumberOfRanges) : 0;
+    const std::string& text = Settings && Settings->GetSensitivity(ch) >= largest
+                                  ? Texts.OverloadLargest
+                              : Settings && Settings->GetAutoRanging(ch) ? Texts.OverloadAutomatic
+                                                                         : Texts.OverloadLarger;
+    return ReplaceChannelMark(text, ch);
 }
 
 void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, int mx, int mn,

@@ -135,6 +135,11 @@ struct TVoltTexts {
     std::string NoWholePeriod = "No whole signal period in the record";
     std::string Undersampled = "Sample frequency too low for the signal";
     std::string BelowRange = "Signal slower than the lowest frequency range";
+    // An overloaded channel ("#" its number): a larger range to choose, the
+    // automatic range on its way up, or none larger.
+    std::string OverloadLarger = "Ch# overload: choose a larger input range";
+    std::string OverloadAutomatic = "Ch# overload: the automatic range is moving up";
+    std::string OverloadLargest = "Ch# overload: the signal exceeds the largest input range";
     std::string FrequencyUnit = "Hz"; // the kilo unit is "k" + this
     // The unit texts of UnitNames 0..11 (V, A, Ohm, °C, W, %, K, Pa, bar, m,
     // g, Hz), cut to five characters.
@@ -344,6 +349,8 @@ private:
     // The smallest swing (largest less smallest sample) whose edges are
     // counted, in sample codes.
     int MinimumEdgeSwing() const;
+    // The hint of channel ch's LED while it is overloaded.
+    std::string OverloadHint(int ch) const;
     // Counts the periods of a record from its crossing start (rising or not;
     // -1: the first rise after startIndex) up to end, as the edge counting
     // does, and places each counted crossing, and the opposite one within

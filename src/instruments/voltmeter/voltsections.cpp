@@ -581,6 +581,12 @@ void VoltUpdateIndicators(TVoltMeter* v) {
                 if (display->DigitText().empty()) {
                     const TVoltReadout shown = a.ReadoutFor(c, d, display->UnitsCaption());
                     display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
+                } else if (const TLauncherServices* s = LauncherServices()) {
+                    // A read-out without a number shows the unit its kind
+                    // names, which its bar's labels take up.
+                    const std::string unit =
+                        VoltUnitsCaption(a.DisplaySettings[c][d], s->MenuTables.UnitsMenuTexts);
+                    if (display->UnitsCaption() != unit) display->SetUnitsCaption(unit);
                 }
                 VoltLabelIndicator(v, c, d);
             }

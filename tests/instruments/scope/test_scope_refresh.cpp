@@ -372,7 +372,7 @@ TEST_F(ScopeRefreshTest, ReadoutAndCaptionTexts) {
     Setting().SetAutoRanging(2, false);
     Setting().SetmMeasureMode(mCh12);
     Setting().EnableNotification();
-    EXPECT_EQ(w.ReadoutBar->GetText(0), FormatSIValue(2, 1e6) + "a6982");
+    EXPECT_EQ(w.ReadoutBar->GetText(0), "1.00 Ma6982");
     EXPECT_EQ(w.ReadoutBar->GetText(1), "1000a7013");
     EXPECT_EQ(w.ReadoutBar->GetText(2), "m5228");
     EXPECT_EQ(w.AutoBtns[1]->Caption(), "200m");

@@ -67,7 +67,7 @@ TEST(ScopeViewRules, TriggerSymbolsAndLevelItemsBySource) {
 }
 
 TEST(ScopeViewRules, ReadoutTexts) {
-    EXPECT_EQ(SampleFrequencyReadout(1e6, "Hz"), FormatSIValue(2, 1e6) + "Hz");
+    EXPECT_EQ(SampleFrequencyReadout(1e6, "Hz"), "1.00 MHz");
     EXPECT_EQ(RecordLengthReadout(1000, " samples"), "1000 samples");
     EXPECT_EQ(MathReadout(mmNone), (TTextRef{true, 5228, 0}));
     EXPECT_EQ(MathReadout(mmCh1plusCh2), (TTextRef{true, 5264, 0}));

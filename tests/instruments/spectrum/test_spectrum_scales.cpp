@@ -128,23 +128,24 @@ TEST_F(SpectrumScales, FrequencyAxisEndsAtHalfTheSampleFrequencyFromTheFirstPush
     S().bAreaChanged()[1] = true; // a channel change reaches the window
     w->ApplySettingsToDisplay();
     w->UpdateSpectrumControls();
-    EXPECT_EQ(w->ReadoutBar->GetText(0), "10.00ka6982");
+    EXPECT_EQ(w->ReadoutBar->GetText(0), "10.00 ka6982");
     EXPECT_EQ(w->ReadoutBar->GetText(1), "256a7106");
     const THorizontalAxis* axis = w->Display->HorAxis;
-    // The labels carry the unit text's first two characters ("a6").
-    EXPECT_EQ(axis->Labels(0)->Caption(), "0a6");
-    EXPECT_EQ(axis->Labels(10)->Caption(), "5.00ka6");
+    // The labels carry the unit text's first two characters ("a6"), a space
+    // before the prefix.
+    EXPECT_EQ(axis->Labels(0)->Caption(), "0 a6");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "5.00 ka6");
     EXPECT_NEAR(static_cast<double>(w->Display->GraphDisplay->rHiFreq()), 5000, 1e-6);
     EXPECT_NEAR(static_cast<double>(w->DisplayHiFreq), 5000, 1e-6);
     // 1 kHz stands on the second of ten divisions.
-    EXPECT_EQ(axis->Labels(2)->Caption(), "1.00ka6");
+    EXPECT_EQ(axis->Labels(2)->Caption(), "1.00 ka6");
 
     // A later change of the sample frequency whose mark never came here.
     S().SetrSampleFrequency(20000);
     for (int a = 0; a <= 6; ++a)
         S().bAreaChanged()[a] = false;
     w->ApplySettingsToDisplay();
-    EXPECT_EQ(axis->Labels(10)->Caption(), "10.00ka6");
+    EXPECT_EQ(axis->Labels(10)->Caption(), "10.00 ka6");
 }
 
 // Logarithmic, octave and third-octave axes: every label stands centred

@@ -86,7 +86,7 @@ TEST_F(SpectrumOnScreen, SineAndSquareOfTheSimulator) {
         EXPECT_NEAR(top * binsPerColumn, 10.24, 1.5) << ch;
     }
 
-    EXPECT_EQ(w->ReadoutBar->GetText(0), "100.00ka6982");
+    EXPECT_EQ(w->ReadoutBar->GetText(0), "100.00 ka6982");
     EXPECT_EQ(w->ReadoutBar->GetText(1), "512a7106");
     EXPECT_EQ(w->ReadoutBar->GetText(2), "a16495");
 

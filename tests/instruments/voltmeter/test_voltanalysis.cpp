@@ -397,6 +397,46 @@ TEST_F(Analysis, RecordsThatGiveNoReadingShowNoValue) {
     }
 }
 
+// An overloaded channel shows no number (but its held extremes) and its LED
+// says so, advising a larger range only where there is one to choose; the
+// LED goes out with the overload.
+TEST_F(Analysis, AnOverloadedChannelsLedSaysSo) {
+    Live.SetmMeasureMode(mCh1);
+    S(1, 1).byMeasurement = mkTrueRms;
+    S(1, 2).byMeasurement = mkFrequency;
+    const Extended largest = Driver->GetRangeByIndex(Driver->NumberOfRanges);
+    ASSERT_GT(largest, 0.8L);
+    struct Case {
+        bool automatic;
+        Extended range;
+        std::string TVoltTexts::*hint;
+    } const cases[] = {
+        {false, 0.8L, &TVoltTexts::OverloadLarger},
+        {true, 0.8L, &TVoltTexts::OverloadAutomatic},
+        {false, largest, &TVoltTexts::OverloadLargest},
+        {true, largest, &TVoltTexts::OverloadLargest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(c.range)) +
+                     (c.automatic ? " V auto" : " V"));
+        Live.SetAutoRanging(1, c.automatic);
+        Live.SetSensitivity(1, c.range);
+        Fill(1, Sine(static_cast<double>(c.range) * 0.5, 2000, 0.3));
+        for (const bool overload : {true, false}) {
+            Driver->ChannelOverflow[1] = overload;
+            A.AnalyseChannels(false);
+            for (int d = 1; d <= 2; ++d)
+                R(1, d) = {};
+            A.UpdateDisplayValues();
+            EXPECT_EQ(R(1, 1).bNoValue, overload);
+            EXPECT_EQ(R(1, 2).bNoValue, overload);
+            const std::string hint = ReplaceChannelMark(A.Texts.*c.hint, 1);
+            EXPECT_EQ(View.Leds[1], std::make_pair(overload, overload ? hint : std::string()));
+            EXPECT_EQ(hint.find('#'), std::string::npos);
+        }
+    }
+}
+
 // A signal slower than the automatic range's lowest sample frequency (fewer
 // than two periods there) gives no reading, also in the flat slices the
 // range sees of it on its way down from the top again, until a record holds
