@@ -462,6 +462,9 @@ protected:
         if (GetParam().XY) {
             MenuItemAt(Scope->MainMenu->Items(), {smMeasure, 5})->Click();
             ASSERT_EQ(live.mMeasureMode(), mXY);
+            // With its cursors and their values window.
+            MenuItemAt(Scope->MainMenu->Items(), {smCursors, 2})->Click();
+            ASSERT_EQ(live.ctScopeCursorType(), ctLargeCursors);
         }
         // A sweep from 100 Hz in steps of 50 Hz, one step per spectrum; the
         // generator's output stays off, so that channel 1 keeps the sine.
@@ -524,6 +527,15 @@ protected:
         for (const std::string& line : HardCopyPageTexts(HardCopyScope))
             if (line.find(text) != std::string::npos) return true;
         return false;
+    }
+    // The names of the values window's rows, empty while it is hidden.
+    std::vector<std::string> ValueNames() {
+        std::vector<std::string> names;
+        TVoltmeterValuesWindow* w = Scope->ValuesWindow;
+        if (!w->Visible()) return names;
+        for (int row = 1; row < w->StringGrid->RowCount(); ++row)
+            names.push_back(w->StringGrid->Cells(0, row));
+        return names;
     }
     void UseRecorder(TRecorderUse use, TRecorderWay way) {
         Press(Main->TransButton, true);
@@ -608,6 +620,11 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     const Extended moment = Main->MeasurementSetting->MeasureMoment();
     ASSERT_GT(TraceSpan(), 10) << "the sine";
     ASSERT_EQ(Scope->Display->GraphDisplay->bXYMode, c.XY);
+    // The values window's rows; a measurement opened in the recorder still
+    // brings its own rows along (not checked there).
+    const std::vector<std::string> valueNames =
+        c.Use == TRecorderUse::File ? std::vector<std::string>{} : ValueNames();
+    ASSERT_EQ(valueNames.empty(), !c.XY || c.Use == TRecorderUse::File);
     ASSERT_NEAR(SpectrumLine().first, 1000, SpectrumLine().second);
     const int32_t steps = FunctionGenerator->SweepStepIndex();
     ASSERT_GT(steps, 0) << "the sweep steps with the spectra";
@@ -650,6 +667,9 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     EXPECT_EQ(Scope->ReadoutBar->GetText(0), readouts[0]);
     EXPECT_EQ(Scope->ReadoutBar->GetText(1), readouts[1]);
     EXPECT_EQ(axis->Labels(10)->Caption(), lastLabel);
+    if (c.Use != TRecorderUse::File) {
+        EXPECT_EQ(ValueNames(), valueNames) << "the values window as it was";
+    }
     EXPECT_NEAR(Shown(1), 0.354, 0.005);
     EXPECT_NEAR(Shown(3), 1000, 2);
     const auto [line, spacing] = SpectrumLine();
