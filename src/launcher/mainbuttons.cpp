@@ -257,6 +257,12 @@ void TMainWindow::HandRecorderBack() {
         Scope->ApplySettings();
         Scope->UpdateControls();
     }
+    // The graphs were drawn on while hidden (the recorder's channel commands
+    // refresh every display): painted afresh, they show their own traces
+    // and nothing left over.
+    for (TCompleteDisplay* d : {Scope && Scope->Visible() ? Scope->Display : nullptr,
+                                Spectrum && Spectrum->Visible() ? Spectrum->Display : nullptr})
+        if (d && d->GraphDisplay) d->GraphDisplay->Repaint();
     // The voltmeter alone measures with its own acquisition and finds its
     // frequency range, as when it is opened from its button.
     GiveVoltmeterItsAcquisition();

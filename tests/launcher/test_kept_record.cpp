@@ -626,6 +626,10 @@ TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
             EXPECT_TRUE(values->Visible());
             EXPECT_EQ(Shown(values, viSampleTimeLeft), file.LeftTime);
             EXPECT_EQ(Shown(values, viSampleTimeDifference), file.TimeDifference);
+            // A row, with its name, for every item the window shows.
+            EXPECT_EQ(values->StringGrid->RowCount(), values->Rows.RowCount);
+            for (int row = 1; row < values->StringGrid->RowCount(); ++row)
+                EXPECT_NE(values->StringGrid->Cells(0, row), "") << "row " << row;
             const std::string interval = Trans->ReadoutBar->GetText(0);
             const std::string length = Trans->ReadoutBar->GetText(1);
             EXPECT_EQ(interval, file.Interval);
