@@ -702,10 +702,16 @@ void THorizontalAxis::UpdateTimeLabels() {
                               FSampleFrequency);
     };
     const int hourDecimals = bHoursMinutes ? SecondDecimals(std::fabs(value(1) - value(0))) : -1;
+    // An axis that reaches past an hour reads every label in that style.
+    const bool allInHours =
+        hourDecimals >= 0 && FLabelFormat == afSampleTime &&
+        !HoursMinutesText(std::max(std::fabs(value(0)), std::fabs(value(10))), hourDecimals)
+             .empty();
     for (int i = 0; i < AxisLabelCount; ++i) {
         THorAxisLabel* label = L(i);
-        label->SetCaption(TimeLabelText(value(i), FLabelFormat, FUnit, DateTimeStyle, FStartTime,
-                                        hourDecimals, bSpacedUnit));
+        label->SetCaption(allInHours ? HoursMinutesStyleText(value(i), hourDecimals)
+                                     : TimeLabelText(value(i), FLabelFormat, FUnit, DateTimeStyle,
+                                                     FStartTime, hourDecimals, bSpacedUnit));
         label->Font()->SetName(FFontName);
         label->Font()->SetColor(FAxisColor);
         label->SetColor(FBackColor);

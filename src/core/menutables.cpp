@@ -252,8 +252,11 @@ int CountSignalPeriods(std::span<const uint16_t> record, const TSettings& settin
                                   static_cast<uint32_t>(band));
     if (second < 0) return 1;
     if (second == first) return 0;
-    // The periods a whole record shows.
-    return std::max<int>(0, static_cast<int>(settings.lRecordLength() / (second - first)));
+    // The periods the screen shows: the record's part in view (the whole
+    // record at a horizontal gain of 1).
+    const Extended gain = settings.rHorGain() >= 1 ? settings.rHorGain() : 1;
+    const Extended shown = static_cast<Extended>(settings.lRecordLength()) / gain;
+    return std::max<int>(0, static_cast<int>(shown / static_cast<Extended>(second - first)));
 }
 
 } // namespace kardeno

@@ -53,9 +53,9 @@ int FillMenuContents(TMenuTables& tables, const TDriverCapabilities& driver,
 void NextRange(const TMenuTables& tables, TSettings& settings, int ch, int sensitivityItemCount);
 void PreviousRange(const TMenuTables& tables, TSettings& settings, int ch);
 
-// Whole periods of channel ch's signal a record shows: the record length
-// divided by the distance of the first two crossings of the trigger level in
-// the trigger direction, with the hysteresis as arming band, searched over
+// Whole periods of channel ch's signal the screen shows: the record's part
+// in view (its length over the horizontal gain) divided by the distance of the first two crossings
+// of the trigger level in the trigger direction, with the hysteresis as arming band, searched over
 // the samples the record holds (from its first position that holds one,
 // wherever the trigger point stands). sampleBits is the converter width (8
 // or 16; others give 0).

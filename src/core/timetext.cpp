@@ -34,6 +34,30 @@ std::string HoursMinutesText(Extended seconds, int decimals) {
     return text + "s";
 }
 
+std::string HoursMinutesStyleText(Extended seconds, int decimals) {
+    std::string hours = HoursMinutesText(seconds, decimals);
+    if (!hours.empty() || !std::isfinite(seconds)) return hours;
+    decimals = std::clamp(decimals, 0, 3);
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const int64_t n = static_cast<int64_t>(std::nearbyint(std::fabs(seconds) * scale));
+    const int64_t whole = n / scale, part = n % scale;
+    const char* sign = seconds < 0 && n > 0 ? "-" : "";
+    char buf[64];
+    if (whole >= 60)
+        std::snprintf(buf, sizeof buf, "%s%lldm %02lld", sign, static_cast<long long>(whole / 60),
+                      static_cast<long long>(whole % 60));
+    else
+        std::snprintf(buf, sizeof buf, "%s%lld", sign, static_cast<long long>(whole));
+    std::string text = buf;
+    if (decimals > 0) {
+        std::snprintf(buf, sizeof buf, ".%0*lld", decimals, static_cast<long long>(part));
+        text += buf;
+    }
+    return text + "s";
+}
+
 std::string TimeValueText(int decimals, Extended seconds, const std::string& unit) {
     std::string hours = HoursMinutesText(seconds, std::min(decimals, 3));
     return hours.empty() ? FormatSIValue(decimals, seconds) + unit : hours;

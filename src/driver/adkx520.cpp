@@ -493,6 +493,15 @@ void TKX520::AcquisitionStep() {
         PollTimer->SetEnabled(true);
     }
 
+    if (bTriggerHeld) {
+        if (now < TriggerReleaseTick) {
+            lRangeStep[1] = 0;
+            lRangeStep[2] = 0;
+            return;
+        }
+        ReleaseTrigger();
+    }
+
     if (lTimeOutTicks < std::numeric_limits<int32_t>::max()) ++lTimeOutTicks;
     TimeOutElapsedMs += sincePrevious;
 
@@ -545,8 +554,28 @@ void TKX520::StartAcquisition() {
     SetReadoutPosition(FlPostSamples + 10);
     ComputeTriggerLevels();
     ProgramTrigger();
+    HoldTriggerForPreTrigger();
     NoteAcquisitionRanges();
     Path().FStartAcquisition();
+}
+
+void TKX520::HoldTriggerForPreTrigger() {
+    bTriggerHeld = false;
+    const Extended freq = rSampleFreq();
+    if (FlPreSamples <= 0 || freq <= 0) return;
+    if (FtsTriggerSource == tsNoTrig || tsActiveTrigger == tsNoTrig) return;
+    const Extended ms = FlPreSamples * 1000 / freq;
+    if (ms < rShortestHeldPreTriggerMs) return;
+    Path().FWriteRegister(kTriggerSourceRegister, 0);
+    bTriggerHeld = true;
+    TriggerReleaseTick = GetTickCount64() + static_cast<uint64_t>(std::ceil(ms));
+}
+
+void TKX520::ReleaseTrigger() {
+    bTriggerHeld = false;
+    Path().FWriteRegister(kTriggerSourceRegister, TriggerShadows.Source);
+    lTimeOutTicks = 0;
+    TimeOutElapsedMs = 0;
 }
 
 void TKX520::ForceTrigger() {

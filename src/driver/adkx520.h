@@ -62,6 +62,8 @@ inline constexpr uint8_t kConnectionNone = 5;
 // Register and value of the forced trigger.
 inline constexpr uint8_t kForceTriggerRegister = 41;
 inline constexpr uint8_t kForceTriggerValue = 3;
+// The trigger source's register (0: no source, nothing triggers).
+inline constexpr uint8_t kTriggerSourceRegister = 42;
 
 template <typename T> using TDriverChannels = TBoundedArray<T, 1, 4>;
 template <typename T> using TRangeTable = TBoundedArray<T, 1, 12>;
@@ -207,6 +209,18 @@ public:
     // Milliseconds waited for a trigger, counted like lTimeOutTicks from the
     // clock time between polling steps.
     uint64_t TimeOutElapsedMs = 0;
+    // The instrument takes the first trigger after a record's start, before
+    // the part ahead of the trigger point is sampled: a record with a
+    // pre-trigger part starts with its trigger source off, and the polling
+    // step that comes after that part's time turns it on (the instrument
+    // then looks for the trigger from its present sample). The trigger
+    // time-out counts from there.
+    bool bTriggerHeld = false;
+    uint64_t TriggerReleaseTick = 0;
+    // A pre-trigger part shorter than this (ms) is not waited for: it is
+    // sampled before the first period of any signal the instrument triggers
+    // on in practice, and a wait costs a polling step per record.
+    Extended rShortestHeldPreTriggerMs = 1;
     uint64_t TriggerTick = 0;
     bool bTriggered = false;
     TTrigSource tsActiveTrigger = tsCh1;
@@ -346,6 +360,9 @@ public:
     int32_t ArmingErrorRepeats() const { return FArmingErrorRepeats; }
     virtual void StartAcquisition();
     virtual void ForceTrigger();
+    // The trigger held while the pre-trigger part is sampled, and let go.
+    void HoldTriggerForPreTrigger();
+    void ReleaseTrigger();
     void UpdateAveraging();
 
     // ------------------------------------------------- automatic ranging

@@ -341,6 +341,10 @@ private:
         // two channels in its place.
         TMeasureMode MeasureMode = mCh1;
         TPreTrigKind PreTrigKind = ptPercentage;
+        // The oscilloscope's cursors (a measurement opened in the recorder
+        // brings its own).
+        TCursor2Type ScopeCursorType = ctNoCursors;
+        TCursorTable ScopeCursors{};
         TSharedRecord Record;
     } FHandBack;
 

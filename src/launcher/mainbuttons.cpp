@@ -167,6 +167,8 @@ void TMainWindow::TransButtonClick(TObject*) {
         FHandBack.Mode = Setting->amAcquisitionMode();
         FHandBack.MeasureMode = Setting->mMeasureMode();
         FHandBack.PreTrigKind = Setting->ptPreTrigKind();
+        FHandBack.ScopeCursorType = Setting->ctScopeCursorType();
+        FHandBack.ScopeCursors = Setting->ScopeCursors();
         Hardware->StopMeasuring();
         KeepSharedRecord(FHandBack.Record);
         as.SetbyActiveInstruments(static_cast<uint8_t>((ScopeButton->Down() ? 1 : 0) +
@@ -236,6 +238,8 @@ void TMainWindow::HandRecorderBack() {
         Setting->SetlHorOffset(FHandBack.HorOffset);
         Setting->SetamAcquisitionMode(FHandBack.Mode);
         Setting->SetmMeasureMode(FHandBack.MeasureMode);
+        Setting->SetctScopeCursorType(FHandBack.ScopeCursorType);
+        Setting->ScopeCursors() = FHandBack.ScopeCursors;
     }
     uint8_t active = as.byActiveInstruments();
     const std::array<std::pair<TSpeedButton*, TForm*>, 4> windows{{{ScopeButton, Scope},
@@ -247,6 +251,18 @@ void TMainWindow::HandRecorderBack() {
         windows[i].first->SetDown(true);
         if (windows[i].second) windows[i].second->Show();
     }
+    // The settings came back while the oscilloscope was hidden: its cursors'
+    // values window comes back now, in the mode the oscilloscope shows.
+    if (Scope && Scope->Visible()) {
+        Scope->ApplySettings();
+        Scope->UpdateControls();
+    }
+    // The graphs were drawn on while hidden (the recorder's channel commands
+    // refresh every display): painted afresh, they show their own traces
+    // and nothing left over.
+    for (TCompleteDisplay* d : {Scope && Scope->Visible() ? Scope->Display : nullptr,
+                                Spectrum && Spectrum->Visible() ? Spectrum->Display : nullptr})
+        if (d && d->GraphDisplay) d->GraphDisplay->Repaint();
     // The voltmeter alone measures with its own acquisition and finds its
     // frequency range, as when it is opened from its button.
     GiveVoltmeterItsAcquisition();

@@ -426,9 +426,28 @@ TEST_F(HorAxis, LongTimesReadInHoursMinutesAndSeconds) {
     a->SetHorGain(65520 / 5.0L);
     a->SetHorOffset(3598);
     t = Texts(a);
-    EXPECT_EQ(t[0], "3.60ks");
+    EXPECT_EQ(t[0], "59m 58.0s") << "one style along the axis";
     EXPECT_EQ(t[4], "1h 00m 00.0s");
     EXPECT_EQ(t[5], "1h 00m 00.5s");
+    // A record of 1000 samples 10 s apart reaches past an hour: every
+    // label reads in that style, none with a prefix.
+    a->SetSampleFrequency(0.1L);
+    a->SetRecordLength(1000);
+    a->SetPostSamples(1000);
+    a->SetHorGain(1);
+    a->SetHorOffset(0);
+    t = Texts(a);
+    EXPECT_EQ(t[0], "0s");
+    EXPECT_EQ(t[1], "16m 40s");
+    EXPECT_EQ(t[2], "33m 20s");
+    EXPECT_EQ(t[4], "1h 06m 40s");
+    EXPECT_EQ(t[10], "2h 46m 40s");
+    // Zoomed in below the hour, the prefixes are back.
+    a->SetHorGain(10);
+    EXPECT_EQ(Texts(a)[10], "1.00ks");
+    a->SetSampleFrequency(1);
+    a->SetRecordLength(65520);
+    a->SetPostSamples(65520);
     a->bHoursMinutes = false;
     a->SetHorGain(1);
     a->SetHorOffset(0);

@@ -187,6 +187,12 @@ TEST(MenuTables, CountSignalPeriods) {
     f.settings.SettkTriggerKind(tkRising);
     EXPECT_EQ(CountSignalPeriods(sine, f.settings, 1, 8), 10);
     EXPECT_EQ(CountSignalPeriods(flat, f.settings, 1, 8), 0);
+    // Zoomed in, the screen shows a part of the record: its periods.
+    for (const auto& [gain, periods] : {std::pair{2.0L, 5}, {4.0L, 2}, {0.5L, 10}}) {
+        f.settings.SetrHorGain(gain);
+        EXPECT_EQ(CountSignalPeriods(sine, f.settings, 1, 8), periods) << double(gain);
+    }
+    f.settings.SetrHorGain(1);
     f.settings.SettkTriggerKind(tkFalling);
     EXPECT_EQ(CountSignalPeriods(sine, f.settings, 1, 8), 10);
     f.settings.SettkTriggerKind(tkInWindow);

@@ -46,6 +46,14 @@ TEST(TimeValueText, HoursMinutesAndSecondsFromAnHourOn) {
         EXPECT_EQ(TimeValueText(c.decimals, c.seconds, "s"), c.text)
             << c.decimals << " " << (double)c.seconds;
     EXPECT_EQ(HoursMinutesText(3599, 0), "");
+    // An axis past an hour reads every label in its style.
+    EXPECT_EQ(HoursMinutesStyleText(0, 0), "0s");
+    EXPECT_EQ(HoursMinutesStyleText(2000, 0), "33m 20s");
+    EXPECT_EQ(HoursMinutesStyleText(4000, 0), "1h 06m 40s");
+    EXPECT_EQ(HoursMinutesStyleText(-300.5L, 1), "-5m 00.5s");
+    EXPECT_EQ(HoursMinutesStyleText(59.96L, 1), "1m 00.0s");
+    EXPECT_EQ(HoursMinutesStyleText(3599.6L, 0), "1h 00m 00s");
+    EXPECT_EQ(HoursMinutesStyleText(-0.01L, 0), "0s");
     EXPECT_EQ(HoursMinutesText(inf, 0), "");
     // The digits that tell times apart.
     EXPECT_EQ(SecondDecimals(6552), 0);

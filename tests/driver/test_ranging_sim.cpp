@@ -1,6 +1,7 @@
 // Automatic ranging on records that the simulated instrument, polled the way
-// the program polls it, has filled only in part: at 100 % pre-trigger a record
-// holds the few samples taken between arming and the trigger.
+// the program polls it, has filled only in part: at 100 % pre-trigger of less
+// than a millisecond (which the driver does not wait for) a record holds the
+// samples taken between arming and the trigger.
 #include "driver/adkx520.h"
 #include "sim/instrument.h"
 
@@ -21,7 +22,7 @@ TEST_F(RangingOnTheSimulator, FragmentsOfRecordsNeverStepOntoARangeThatClips) {
         ASSERT_TRUE(driver->SearchInstrument());
         driver->BeginUpdate();
         driver->SetmMeasureMode(mCh12);
-        driver->SetrSampleFreq(250000); // 4 ms records
+        driver->SetrSampleFreq(2e6); // 0.5 ms records
         driver->SetlRecordLength(1000);
         driver->SetlPostSamples(0); // all of the record before the trigger
         driver->SettsTriggerSource(tsCh1);
@@ -48,7 +49,7 @@ TEST_F(RangingOnTheSimulator, FragmentsOfRecordsNeverStepOntoARangeThatClips) {
         driver->StopMeasuring();
         driver->OnMeasurementReady = nullptr;
         ASSERT_EQ(records, 200);
-        EXPECT_GT(partial, 150) << "records the instrument had filled in part";
+        EXPECT_GT(partial, 50) << "records the instrument had filled in part";
         EXPECT_EQ(clipped, 0);
         EXPECT_EQ(overflow, 0);
         EXPECT_DOUBLE_EQ(double(driver->GetChannelRange(1)), 0.8);

@@ -21,6 +21,8 @@ struct TRecord {
     uint64_t TriggerSample = 0;
     uint8_t AtTrigger[2] = {}; // the model's codes at the trigger sample
     uint8_t Before[2] = {};    // and at the one before
+    int32_t Unfilled = 0;      // leading positions without a sample
+    uint64_t ReadyMs = 0;      // the clock when it came
     sim::TComparator Comparator[2];
 };
 
@@ -63,6 +65,8 @@ protected:
             const int32_t n = Driver->lRecordLength() + 10;
             const uint64_t t = Model->TriggerSample();
             r.TriggerSample = t;
+            r.Unfilled = Driver->lUnfilledSamples;
+            r.ReadyMs = Clock.TickMs();
             for (int ch = 1; ch <= 2; ++ch) {
                 r.Samples[ch - 1].assign(Driver->ChannelData[ch], Driver->ChannelData[ch] + n);
                 r.AtTrigger[ch - 1] = Model->Code(ch, t);
@@ -142,6 +146,43 @@ TEST_F(SimRecords, TheTriggerSampleLandsAtThePreTriggerLength) {
         }
     }
     EXPECT_GT(late, 10) << "records read from a wrapped or filled memory, too";
+}
+
+// The instrument would take the sine's first crossing after a record's
+// start, long before a pre-trigger part of milliseconds is sampled: the
+// driver lets the trigger act only once that part is in, so every record
+// holds samples from its first position on. A trigger time-out counts from
+// then too: a forced record is filled as well.
+TEST_F(SimRecords, RecordsHoldSamplesBeforeTheirTrigger) {
+    const struct {
+        double Rate;
+        int32_t Pre; // of 1000 samples
+        bool Forced; // the level above the sine, a time-out of 100 ms
+    } cases[] = {{1e5, 1000, false}, {1e5, 500, false}, {1e4, 1000, false}, {2e3, 900, true}};
+    for (bool usb : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (usb ? "USB " : "LPT1 ") << c.Rate << " Hz, pre "
+                                            << c.Pre << (c.Forced ? ", forced" : ""));
+            Connect(usb, 1000);
+            Set(c.Rate, 1000, tsCh1, tkRising);
+            Driver->SetlPostSamples(1000 - c.Pre);
+            if (c.Forced) {
+                Driver->SetTriggerLevel(1, 250);
+                Driver->SetrTrigTimeOut(0.1);
+            }
+            const uint64_t start = Clock.TickMs();
+            const std::vector<TRecord> records = Measure(3, 20000);
+            ASSERT_EQ(records.size(), 3u);
+            const double preMs = c.Pre / c.Rate * 1000;
+            for (const TRecord& r : records) {
+                EXPECT_EQ(r.Unfilled, 0);
+                EXPECT_GE(r.TriggerSample, static_cast<uint64_t>(c.Pre));
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_NE(r.Samples[i][1], 0x8000) << "channel " << i + 1;
+            }
+            EXPECT_GE(static_cast<double>(records[0].ReadyMs - start),
+                      preMs + (c.Forced ? 100 : 0));
+        }
 }
 
 TEST_F(SimRecords, SuccessiveRecordsStartAtOtherPhases) {

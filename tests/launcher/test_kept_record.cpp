@@ -192,7 +192,9 @@ TEST_F(KeptRecord, RecorderShowsTheMomentOfAnOpenedRecord) {
     const TDateTime opened = live.MeasureMoment();
     EXPECT_EQ(Trans->StartMoment, opened);
     EXPECT_EQ(Trans->Display->HorAxis->StartTime(), opened);
-    EXPECT_EQ(Trans->ValuesWindow->StartMoment, opened);
+    // The values window counts from the record's start, as the time axis
+    // does (clock times only on a clock-time axis).
+    EXPECT_EQ(Trans->ValuesWindow->StartMoment, -1.0);
     EXPECT_EQ(Trans->ReadoutBar->GetText(4), FormatDateStyled(Style(), opened));
     // The time read-out: when the opened record started, as its date and
     // its page say; not its end 3 s later, and not the later record's.
@@ -572,15 +574,15 @@ TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
         std::string File;
         int32_t Length, PostSamples;
         Extended Frequency;
-        const char *Interval, *FirstLabel, *LastLabel;
+        const char *Interval, *FirstLabel, *LastLabel, *LeftTime, *TimeDifference;
     };
     const TOpened files[] = {
         {"recorder 1000 x 10 ms", TempDir + "/r1000.dat", 1000, 1000, 100, "10.00ms", "0s",
-         "10.00s"},
+         "10.00s", "1.000 s", "8.000 s"},
         {"recorder 65,520 x 1 s", TempDir + "/r65520.dat", 65520, 65520, 1, "1.00s", "0s",
-         "18h 12m 00s"},
+         "18h 12m 00s", "1h 49m 12s ", "14h 33m 36s "},
         {"oscilloscope 1000 at 100 kHz", scopeFile, 1000, 500, 100000, "10.00µs", "-5.00ms",
-         "5.00ms"},
+         "5.00ms", "-4.000 ms", "8.000 ms"},
     };
     for (const TBefore& before : befores) {
         for (const TOpened& file : files) {
@@ -612,6 +614,22 @@ TEST_F(KeptRecord, AnOpenedRecordIsShownOnItsOwnTimeBase) {
             EXPECT_EQ(cursors->SamplesTotalHor(), file.Length);
             EXPECT_EQ(cursors->LeftCursorSampleNr(), file.Length / 10);
             EXPECT_EQ(cursors->RightCursorSampleNr(), file.Length - file.Length / 10);
+            // The volt cursors on the graph, where the mouse takes them.
+            const int lastRow = cursors->Height() - 2;
+            EXPECT_GT(lastRow, 0);
+            for (int row : {cursors->LeftCursorPosVert(), cursors->RightCursorPosVert()}) {
+                EXPECT_GE(row, 0);
+                EXPECT_LE(row, lastRow);
+            }
+            // The values window reads the record's times at once.
+            TVoltmeterValuesWindow* values = Trans->ValuesWindow;
+            EXPECT_TRUE(values->Visible());
+            EXPECT_EQ(Shown(values, viSampleTimeLeft), file.LeftTime);
+            EXPECT_EQ(Shown(values, viSampleTimeDifference), file.TimeDifference);
+            // A row, with its name, for every item the window shows.
+            EXPECT_EQ(values->StringGrid->RowCount(), values->Rows.RowCount);
+            for (int row = 1; row < values->StringGrid->RowCount(); ++row)
+                EXPECT_NE(values->StringGrid->Cells(0, row), "") << "row " << row;
             const std::string interval = Trans->ReadoutBar->GetText(0);
             const std::string length = Trans->ReadoutBar->GetText(1);
             EXPECT_EQ(interval, file.Interval);

@@ -39,6 +39,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 
@@ -443,7 +444,8 @@ struct THandBackCase {
     THolder Holder;
     TRecorderUse Use;
     TRecorderWay Way;
-    bool XY = false; // the oscilloscope in XY mode
+    bool XY = false;          // the oscilloscope in XY mode
+    bool TwoChannels = false; // the recorder records channels 1 and 2
 };
 
 class RecorderHandBack : public RecorderClose, public ::testing::WithParamInterface<THandBackCase> {
@@ -462,6 +464,9 @@ protected:
         if (GetParam().XY) {
             MenuItemAt(Scope->MainMenu->Items(), {smMeasure, 5})->Click();
             ASSERT_EQ(live.mMeasureMode(), mXY);
+            // With its cursors and their values window.
+            MenuItemAt(Scope->MainMenu->Items(), {smCursors, 2})->Click();
+            ASSERT_EQ(live.ctScopeCursorType(), ctLargeCursors);
         }
         // A sweep from 100 Hz in steps of 50 Hz, one step per spectrum; the
         // generator's output stays off, so that channel 1 keeps the sine.
@@ -525,12 +530,48 @@ protected:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
+    // The traces the oscilloscope's graph draws: the XY figure, or the
+    // channels' traces.
+    std::string ShownTraces() {
+        const TGraphDisplay& g = *Scope->Display->GraphDisplay;
+        if (g.bXYMode) return g.TraceVisible[1] ? "XY" : "";
+        std::string shown;
+        for (int n = 1; n <= 4; ++n)
+            if (g.TraceVisible[n]) shown += "Ch" + std::to_string(n);
+        return shown;
+    }
+    // Whether the oscilloscope's graph shows what a fresh paint of it shows:
+    // no trace drawn while it was hidden stays on it.
+    bool ScopeGraphAsPainted() {
+        TGraphDisplay* g = Scope->Display->GraphDisplay;
+        Application.ProcessMessages();
+        const QImage* image = g->Store();
+        if (!image) return true;
+        const QImage shown = image->copy();
+        g->Repaint();
+        Application.ProcessMessages();
+        return *g->Store() == shown;
+    }
+    // The names of the values window's rows, empty while it is hidden.
+    std::vector<std::string> ValueNames() {
+        std::vector<std::string> names;
+        TVoltmeterValuesWindow* w = Scope->ValuesWindow;
+        if (!w->Visible()) return names;
+        for (int row = 1; row < w->StringGrid->RowCount(); ++row)
+            names.push_back(w->StringGrid->Cells(0, row));
+        return names;
+    }
     void UseRecorder(TRecorderUse use, TRecorderWay way) {
         Press(Main->TransButton, true);
         ASSERT_TRUE(Trans->Visible());
         ASSERT_FALSE(Scope->Visible() || VoltMeter->Visible() || Spectrum->Visible());
         if (GetParam().XY) {
             ASSERT_EQ(Main->Setting->mMeasureMode(), mCh12) << "the recorder has no XY mode";
+        }
+        if (GetParam().TwoChannels) {
+            MenuItemAt(Trans->MainMenu->Items(), {1, 4})->Click(); // Measure > Ch1 and Ch2
+            Application.ProcessMessages();
+            ASSERT_EQ(Main->Setting->mMeasureMode(), mCh12);
         }
         if (use == TRecorderUse::RunningRecord) {
             // 1000 samples of 10 ms, closed 100 ms into the record; the
@@ -579,7 +620,7 @@ protected:
 
 void PrintTo(const THandBackCase& c, std::ostream* os) {
     *os << static_cast<int>(c.Holder) << "/" << static_cast<int>(c.Use) << "/"
-        << static_cast<int>(c.Way) << (c.XY ? "/XY" : "");
+        << static_cast<int>(c.Way) << (c.XY ? "/XY" : "") << (c.TwoChannels ? "/Ch12" : "");
 }
 
 std::string HandBackName(const ::testing::TestParamInfo<THandBackCase>& info) {
@@ -588,7 +629,8 @@ std::string HandBackName(const ::testing::TestParamInfo<THandBackCase>& info) {
     static const char* const uses[] = {"Record", "File", "RunningRecord"};
     static const char* const ways[] = {"CloseBox", "WindowSystem", "LauncherButton"};
     return std::string(holders[static_cast<int>(info.param.Holder)]) + (info.param.XY ? "XY" : "") +
-           uses[static_cast<int>(info.param.Use)] + ways[static_cast<int>(info.param.Way)];
+           uses[static_cast<int>(info.param.Use)] + ways[static_cast<int>(info.param.Way)] +
+           (info.param.TwoChannels ? "TwoChannelRecord" : "");
 }
 
 TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
@@ -608,6 +650,11 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     const Extended moment = Main->MeasurementSetting->MeasureMoment();
     ASSERT_GT(TraceSpan(), 10) << "the sine";
     ASSERT_EQ(Scope->Display->GraphDisplay->bXYMode, c.XY);
+    const std::string traces = ShownTraces();
+    ASSERT_EQ(traces, c.XY ? "XY" : "Ch1");
+    // The values window's rows (in XY mode, with the cursors).
+    const std::vector<std::string> valueNames = ValueNames();
+    ASSERT_EQ(valueNames.empty(), !c.XY);
     ASSERT_NEAR(SpectrumLine().first, 1000, SpectrumLine().second);
     const int32_t steps = FunctionGenerator->SweepStepIndex();
     ASSERT_GT(steps, 0) << "the sweep steps with the spectra";
@@ -631,10 +678,13 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     EXPECT_EQ(Scope->RecordSettings().rSampleFrequency(), 100000);
     EXPECT_EQ(Scope->RecordSettings().lRecordLength(), 2000);
     EXPECT_EQ(axis->Labels(10)->Caption(), lastLabel);
+    EXPECT_EQ(ShownTraces(), traces) << "the channels it showed";
+    EXPECT_TRUE(ScopeGraphAsPainted()) << "nothing left over on the graph";
     EXPECT_NEAR(Shown(1), 0.354, 0.005);
     EXPECT_NEAR(Shown(3), 1000, 2);
 
     Measure(1000);
+    EXPECT_EQ(ShownTraces(), traces) << "the channels it showed";
     EXPECT_EQ(live.amAcquisitionMode(), held ? amHold : amContinuous);
     EXPECT_EQ(live.mMeasureMode(), channels);
     EXPECT_EQ(Scope->Display->GraphDisplay->bXYMode, c.XY);
@@ -650,6 +700,7 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     EXPECT_EQ(Scope->ReadoutBar->GetText(0), readouts[0]);
     EXPECT_EQ(Scope->ReadoutBar->GetText(1), readouts[1]);
     EXPECT_EQ(axis->Labels(10)->Caption(), lastLabel);
+    EXPECT_EQ(ValueNames(), valueNames) << "the values window as it was";
     EXPECT_NEAR(Shown(1), 0.354, 0.005);
     EXPECT_NEAR(Shown(3), 1000, 2);
     const auto [line, spacing] = SpectrumLine();
@@ -657,6 +708,14 @@ TEST_P(RecorderHandBack, EveryWindowComesBackWithItsOwnRecordAndMode) {
     EXPECT_GT(PageTraceColumns(), 100) << "the page prints the trace";
     EXPECT_TRUE(PagePrints(readouts[0]));
     EXPECT_TRUE(PagePrints(readouts[1]));
+    if (c.XY) {
+        // Back from XY mode to channel 1 alone: its trace alone.
+        MenuItemAt(Scope->MainMenu->Items(), {smMeasure, 0})->Click();
+        Application.ProcessMessages();
+        Measure(300);
+        EXPECT_EQ(live.mMeasureMode(), mCh1);
+        EXPECT_EQ(ShownTraces(), "Ch1");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -675,7 +734,11 @@ INSTANTIATE_TEST_SUITE_P(
         THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::CloseBox, true},
         THandBackCase{THolder::None, TRecorderUse::File, TRecorderWay::WindowSystem, true},
         THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::LauncherButton, true},
-        THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::WindowSystem, true}),
+        THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::WindowSystem, true},
+        THandBackCase{THolder::None, TRecorderUse::File, TRecorderWay::CloseBox, false, true},
+        THandBackCase{THolder::Scope, TRecorderUse::Record, TRecorderWay::LauncherButton, false,
+                      true},
+        THandBackCase{THolder::None, TRecorderUse::Record, TRecorderWay::WindowSystem, true, true}),
     HandBackName);
 
 // ------------------------------------------------------------ exit during a record

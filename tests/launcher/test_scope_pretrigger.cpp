@@ -4,6 +4,7 @@
 // ticks, whatever the mouse sensitivity of the bar; the automatic set-up
 // finds a sample frequency that shows a few periods of the sine wherever the
 // trigger point stands.
+#include "components/graph.h"
 #include "components/trigpos.h"
 #include "core/appset.h"
 #include "core/settings.h"
@@ -104,7 +105,8 @@ TEST_P(ScopePreTrigger, MenuValuesAreSetExactlyAtEverySensitivity) {
 }
 
 // Pre-trigger 0 %, 50 % or 100 % from the menu, then Auto setup: it ends on
-// a sample frequency whose record shows 2 to 10 periods of the 1 kHz sine.
+// a sample frequency whose view shows 2 to 10 periods of the 1 kHz sine,
+// measured across the screen at the trigger point the user chose.
 TEST_P(ScopePreTrigger, AutoSetupShowsAFewPeriodsWhereverTheTriggerStands) {
     OpenScope();
     TSettings& live = *Main->Setting;
@@ -124,14 +126,25 @@ TEST_P(ScopePreTrigger, AutoSetupShowsAFewPeriodsWhereverTheTriggerStands) {
         for (int ms = 0; ms < 600000 && Scope->AutoSetup.bAutoSetupActive; ms += 100)
             Measure(100);
         EXPECT_FALSE(Scope->AutoSetup.bAutoSetupActive);
-        const Extended periods = Extended(live.lRecordLength()) * 1000 / live.rSampleFrequency();
-        // The frequency table's steps are not exact in binary.
-        EXPECT_GE(periods, 2 - 1e-6) << live.rSampleFrequency() << " Hz";
-        EXPECT_LE(periods, 10 + 1e-6) << live.rSampleFrequency() << " Hz";
         // The set-up gives the trigger point back where the user put it.
         EXPECT_EQ(live.ptPreTrigKind(), ptPercentage);
         EXPECT_EQ(live.rPreTrigValue(), 25 * item);
         EXPECT_EQ(live.lPreSamples(), live.lRecordLength() * item / 4);
+        // On screen, as the records come at that trigger point: the part of
+        // the record in view shows 2 to 10 periods, and samples across it
+        // (the instrument fills the part before the trigger point too).
+        Measure(500);
+        const Extended periods =
+            Extended(live.lRecordLength()) / live.rHorGain() * 1000 / live.rSampleFrequency();
+        // The frequency table's steps are not exact in binary.
+        EXPECT_GE(periods, 2 - 1e-6) << live.rSampleFrequency() << " Hz";
+        EXPECT_LE(periods, 10 + 1e-6) << live.rSampleFrequency() << " Hz";
+        const TGraphDisplay& graph = *Scope->Display->GraphDisplay;
+        const int columns = graph.Width() - 2;
+        int measured = 0;
+        for (int c = 1; c <= columns; ++c)
+            measured += graph.TraceData[1][2 * c - 1] != NoTraceColumn;
+        EXPECT_GE(measured, columns * 95 / 100) << "columns with samples of " << columns;
     }
 }
 

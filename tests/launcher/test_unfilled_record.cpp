@@ -94,6 +94,9 @@ protected:
 // filled.
 TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     StartProgram();
+    // The instrument's own early trigger: records whose first positions
+    // hold no sample.
+    Main->Hardware->rShortestHeldPreTriggerMs = 1e9;
     ASSERT_EQ(Main->Hardware->sInterface, GetParam());
     Press(Main->ScopeButton, true);
     ASSERT_TRUE(Scope->Visible());
@@ -261,6 +264,9 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
 // sample, and shows none, where none did.
 TEST_P(UnfilledRecord, AveragingTakesOnlyMeasuredPositions) {
     StartProgram();
+    // The instrument's own early trigger: records whose first positions
+    // hold no sample.
+    Main->Hardware->rShortestHeldPreTriggerMs = 1e9;
     Press(Main->ScopeButton, true);
     TSettings& live = *Main->Setting;
     Click({smMeasure, 4});
@@ -344,6 +350,9 @@ TEST_P(UnfilledRecord, StartupSettingsFileSavedOnHoldStartsMeasuring) {
              "\n[Hardware]\nSimulator=On\nSimulatorConnection=" + (Usb() ? "USB" : "LPT") +
              "\n[ScopeWindow]\nStartup=On\n");
     StartProgram();
+    // The instrument's own early trigger: records whose first positions
+    // hold no sample.
+    Main->Hardware->rShortestHeldPreTriggerMs = 1e9;
     ASSERT_TRUE(Scope->Visible());
     TSettings& live = *Main->Setting;
     EXPECT_EQ(live.rSampleFrequency(), 100000) << "the file was read";

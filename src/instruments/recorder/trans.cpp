@@ -437,7 +437,13 @@ void TTrans::SetStartMoment(TDateTime moment) {
     if (moment == StartMoment) return;
     StartMoment = moment;
     Display->HorAxis->SetStartTime(moment);
-    ValuesWindow->StartMoment = moment;
+    ValuesWindow->StartMoment = ValuesStartMoment();
+}
+
+TDateTime TTrans::ValuesStartMoment() const {
+    // The values window reads clock times only where the axis does.
+    const TSettings* s = Live();
+    return s && s->afTransTimebase() == afRealTime ? StartMoment : -1.0;
 }
 
 void TTrans::RecordBeingReplaced() {
@@ -460,7 +466,7 @@ void TTrans::TakeOpenedRecord() {
     // scroll bar, cursors and memos on the record's own time base now.
     ApplySettings();
     SetStartMoment(s->MeasureMoment());
-    ValuesWindow->StartMoment = StartMoment;
+    ValuesWindow->StartMoment = ValuesStartMoment();
     ShowStartReadout();
     ValuesWindow->rSampleFrequency = 1 / ShownSampleTime();
     // The cursors where the measurement keeps them, on its length.
@@ -471,6 +477,8 @@ void TTrans::TakeOpenedRecord() {
         PlaceStoredCursors(std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4));
     }
     SetCursorMarkers();
+    // Its values at once, on its own time base.
+    UpdateCursorValues();
 }
 
 void TTrans::ShowStartReadout() {
@@ -581,7 +589,7 @@ void TTrans::StartButtonClick(TObject*) {
                                                                         : afSampleTime);
     Display->HorAxis->SetStartTime(StartMoment);
     s->SetMeasureMoment(StartMoment);
-    ValuesWindow->StartMoment = StartMoment;
+    ValuesWindow->StartMoment = ValuesStartMoment();
     if (L()->MeasurementSetting) s->CopyTo(*L()->MeasurementSetting);
     ReadoutBar->SetText(4, FormatDateStyled(DateTimeStyle(), StartMoment));
     TakeRecordTimeBase(*s);
@@ -810,8 +818,11 @@ void TTrans::ShowRecordRanges(const TSettings& r) {
         axis->SetrDClevel(r.GetDCLevel(n));
     }
     const int c = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
-    Display->Cursors->SetVoltOffsetVert(r.GetOffset(c));
-    Display->Cursors->SetSensitivity(r.GetSensitivity(c));
+    TVoltSampleCursors* cursors = Display->Cursors;
+    const int leftRow = cursors->LeftCursorPosVert(), rightRow = cursors->RightCursorPosVert();
+    cursors->SetVoltOffsetVert(r.GetOffset(c));
+    cursors->SetSensitivity(r.GetSensitivity(c));
+    KeepVoltCursorsInside(leftRow, rightRow);
 }
 
 void TTrans::DrawSignals() {
@@ -1066,7 +1077,7 @@ void TTrans::ApplySettings() {
         if (as) axis->SetnOffsetStep(as->GetnMouseAdjustSensCh(n));
     }
     // The values window counts time from the start of the record.
-    ValuesWindow->StartMoment = s->afTransTimebase() == afSampleTime ? -1.0 : s->MeasureMoment();
+    ValuesWindow->StartMoment = s->afTransTimebase() == afRealTime ? s->MeasureMoment() : -1.0;
     // The time axis: the record's own, whatever is set for the next one.
     const Extended frequency = 1 / ShownSampleTime();
     // The values window's times on the same time base.
@@ -1134,16 +1145,23 @@ void TTrans::ApplySettings() {
             s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)];
         cursors->DisableOnChange();
         TAtExit enable{[cursors] { cursors->EnableOnChange(); }};
+        const int leftRow = cursors->LeftCursorPosVert(), rightRow = cursors->RightCursorPosVert();
         // On the record's samples first, so that places within the record
         // (an opened one's among them) are taken as they are.
         cursors->SetGainFactorHor(s->rHorGain());
         cursors->SetSamplesOffsetHor(s->lHorOffset());
         cursors->SetSamplesTotalHor(record.lRecordLength());
+        // On the channel's scale of the record shown, where the graph is.
+        const int ch = std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4);
+        cursors->SetGainFactorVert(s->GetInvert(ch) ? -s->GetGain(ch) : s->GetGain(ch));
+        cursors->SetVoltOffsetVert(record.GetOffset(ch));
+        cursors->SetSensitivity(record.GetSensitivity(ch));
         cursors->SetLeftCursorVoltValue(c.LeftCursorVoltValue);
         cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
         cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
         cursors->SetRightCursorSampleNr(c.RightCursorSampleNr);
         cursors->SetLeftCursorSampleNr(c.LeftCursorSampleNr);
+        KeepVoltCursorsInside(leftRow, rightRow);
     }
     // The values window follows the cursor type.
     if (s->ctTransCursorType() != ctNoCursors) {
@@ -1254,8 +1272,11 @@ void TTrans::UpdateControls() {
         const TSettings& record = RecordSettings();
         cursors->SetSamplesTotalHor(record.lRecordLength());
         cursors->SetGainFactorVert(s->GetInvert(c) ? -s->GetGain(c) : s->GetGain(c));
+        const int leftRow = cursors->LeftCursorPosVert();
+        const int rightRow = cursors->RightCursorPosVert();
         cursors->SetVoltOffsetVert(record.GetOffset(c));
         cursors->SetSensitivity(record.GetSensitivity(c));
+        KeepVoltCursorsInside(leftRow, rightRow);
         if (cursorsOn && Showing() && as) cursors->SetBackgroundColor(as->clBackGroundColor());
     }
     SetCursorMarkers();

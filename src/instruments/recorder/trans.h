@@ -363,6 +363,13 @@ private:
     // The cursors on channel c's scales over the record shown, at the places
     // its cursor table entry keeps (within the record).
     void PlaceStoredCursors(int c);
+    // The moment the values window counts its times from: the record's
+    // start on a clock-time axis, else none (times from the record's start).
+    TDateTime ValuesStartMoment() const;
+    // Brings a volt cursor that a range or a record left beyond the graph
+    // back onto it: to the row it stood on before when that was inside,
+    // else to the nearest edge; the cursor table follows.
+    void KeepVoltCursorsInside(int leftRow, int rightRow);
     // Channel n's full-view button shows view (glyph and hint) when its Tag
     // changes.
     void SetFullViewButton(int n, int view);

@@ -106,6 +106,30 @@ void TTrans::ApplyCursorRestore(const TTransCursorRestore& r) {
     cursors->SetRightCursorVoltValue(c.RightCursorVoltValue);
 }
 
+void TTrans::KeepVoltCursorsInside(int leftRow, int rightRow) {
+    TVoltSampleCursors& k = *Display->Cursors;
+    const int last = k.Height() - 2;
+    if (last <= 0) return;
+    auto inside = [last](int row) { return row >= 0 && row <= last; };
+    auto place = [&](int row, int before) {
+        return inside(before) ? before : std::clamp(row, 0, last);
+    };
+    bool moved = false;
+    if (!inside(k.LeftCursorPosVert())) {
+        k.SetLeftCursorPosVert(place(k.LeftCursorPosVert(), leftRow));
+        moved = true;
+    }
+    if (!inside(k.RightCursorPosVert())) {
+        k.SetRightCursorPosVert(place(k.RightCursorPosVert(), rightRow));
+        moved = true;
+    }
+    TSettings* s = Live();
+    if (!moved || !s) return;
+    TCursorPositions& t = s->TransCursors()[std::clamp<int>(ValuesWindow->ActiveChannel, 1, 4)];
+    t.LeftCursorVoltValue = k.LeftCursorVoltValue();
+    t.RightCursorVoltValue = k.RightCursorVoltValue();
+}
+
 void TTrans::PlaceStoredCursors(int c) {
     TSettings* s = Live();
     if (!s) return;
@@ -123,8 +147,10 @@ void TTrans::PlaceStoredCursors(int c) {
     TKX520* hw = Driver();
     const Extended largest =
         hw ? hw->GetRangeByIndex(hw->NumberOfRanges) : std::numeric_limits<Extended>::infinity();
+    const int leftRow = cursors->LeftCursorPosVert(), rightRow = cursors->RightCursorPosVert();
     ApplyCursorRestore(
         TransRestoreCursors(s->TransCursors()[c], length, largest, cursors->Sensitivity()));
+    KeepVoltCursorsInside(leftRow, rightRow);
 }
 
 void TTrans::ValuesWindowChannelChange(TObject*) {

@@ -224,6 +224,10 @@ void TScope::ApplySettings() {
         hor.SetdisplayMode(dmXY);
         graph.TraceVisible[1] = s.GetShowChannel(1);
         graph.TraceVisible[1] = s.GetShowChannel(2);
+        // Slot 1 holds the figure; no channel's own trace stays behind it
+        // for the time axis's return.
+        for (int n = 2; n <= 4; ++n)
+            graph.TraceVisible[n] = false;
     } else {
         for (int n = 1; n <= 4; ++n)
             graph.TraceVisible[n] = false;

@@ -135,6 +135,13 @@ void TVoltmeterValuesWindow::ReplayChannel(const TCustomIniFile& ini, int n) {
     r.Font->SetColor(static_cast<TColor>(s.FontColor));
     r.Font->SetStyle(s.FontStyle);
     r.Font->SetSize(s.FontSize);
+    // The items a file does not carry (the X and Y voltages of XY mode)
+    // stay as they were: the grid keeps a row for every item ticked.
+    const int placed = PlaceValuesRows(r).RowCount; // with the names' row
+    if (placed > 1) {
+        r.bGridEmpty = false;
+        StringGrid->SetRowCount(placed);
+    }
 }
 
 uint16_t TVoltmeterValuesWindow::ReadIniSettings(const std::string& FileName) {

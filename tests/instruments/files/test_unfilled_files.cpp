@@ -80,6 +80,7 @@ TEST_F(UnfilledRecordFiles, TheReopenedRecordShowsAndMeasuresWhatTheLiveOneDid) 
     // record after arming holds few of its pre-trigger samples.
     Driver->SetmMeasureMode(mCh12);
     Driver->SetrTrigTimeOut(-1);
+    Driver->rShortestHeldPreTriggerMs = 1e9; // the instrument's own early trigger
     FixChannel(*Driver, 1, 0.8L);
     FixChannel(*Driver, 2, 0.8L);
     SetChannelOneRecord(*Driver, 1e5, 1000, 500);
