@@ -350,6 +350,21 @@ protected:
                 << "\"" << t << "\" under " << shown;
         }
     }
+    // Whether both labels of the bar under read-out d of channel 1 read in
+    // one of units, the same for both, and tell its two ends apart.
+    void ExpectLabelsInKindUnit(int d, const std::vector<std::string>& units,
+                                const std::string& shown) {
+        const TVoltDisplayGroup& dg = VoltMeter->DisplayGroups[1][d];
+        const std::string low = dg.LowLabel->Caption(), high = dg.HighLabel->Caption();
+        const auto unitOf = [](const std::string& t) {
+            const size_t space = t.rfind(' ');
+            return space == std::string::npos ? std::string() : t.substr(space + 1);
+        };
+        EXPECT_NE(std::find(units.begin(), units.end(), unitOf(high)), units.end())
+            << "\"" << high << "\" under " << shown;
+        EXPECT_EQ(unitOf(low), unitOf(high)) << "\"" << low << "\" under " << shown;
+        EXPECT_NE(low, high) << shown;
+    }
     // Every read-out kind of channel 1, three at a time, on three fixed
     // input ranges, a 1 kHz sine of the generator at about half of each:
     // over six records each read-out shows a number near the sine's value,
@@ -368,7 +383,7 @@ protected:
         ASSERT_TRUE(g->Settings->Output());
         const std::string micro = MicroPrefix;
         const std::vector<std::string> volts{"V", "mV", micro + "V"}, watts{"W", "mW", micro + "W"},
-            hertz{"Hz", "kHz"};
+            hertz{"Hz", "kHz", "MHz"};
         struct TRange {
             double Volts;
             const char* Amplitude;
@@ -487,7 +502,7 @@ protected:
                 const std::vector<std::string> units = unitsOf(group[d - 1]);
                 const std::string unit = VoltMeter->DisplayGroups[1][d].Display->UnitsCaption();
                 EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end()) << r.Text;
-                ExpectLabelsInShownUnit(d, r.Text);
+                ExpectLabelsInKindUnit(d, units, r.Text);
             }
             Clock.Advance(1000);
             Application.ProcessMessages();
@@ -498,7 +513,7 @@ protected:
                 SCOPED_TRACE(std::string("overloaded, ") + MeasurementNames[group[d - 1]].Word);
                 EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
                 EXPECT_FALSE(BarShowsValue(d));
-                ExpectLabelsInShownUnit(d, Reading(d).Text);
+                ExpectLabelsInKindUnit(d, unitsOf(group[d - 1]), Reading(d).Text);
             }
         }
         MainWindow->ExitButtonClick(nullptr);

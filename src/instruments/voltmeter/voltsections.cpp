@@ -597,9 +597,19 @@ void VoltLabelIndicator(TVoltMeter* v, int c, int d) {
     const TVoltDisplayGroup& g = v->DisplayGroups[c][d];
     if (!g.Display || !g.Indicator || !g.LowLabel || !g.HighLabel) return;
     const TVoltAnalysis& a = v->Analysis;
-    const std::string& unit = g.Display->UnitsCaption();
+    std::string unit = g.Display->UnitsCaption();
+    int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
+    if (!g.Display->DigitText().empty()) {
+        // A read-out without a number names its kind's plain unit; the labels
+        // take the prefix in which the bar's end reads.
+        const Extended end =
+            std::max(std::fabs(g.Indicator->MinValue()), std::fabs(g.Indicator->MaxValue()));
+        const TVoltReadout r =
+            VoltReadout(end, unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d), decimals);
+        unit = r.Unit;
+        decimals = r.Decimals;
+    }
     const TVoltUnitScale scale = VoltUnitScale(unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d));
-    const int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
     g.LowLabel->SetCaption(VoltScaleLabel(g.Indicator->MinValue(), unit, scale.Exponent, decimals));
     g.HighLabel->SetCaption(
         VoltScaleLabel(g.Indicator->MaxValue(), unit, scale.Exponent, decimals));
