@@ -337,15 +337,15 @@ int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
     return lo;
 }
 
-int VoltKeptWidth(int width, int nc, int columns) {
-    if (columns < 2 || width <= nc) return width;
-    return nc + (width - nc) / 2;
+int VoltKeptWidth(int width, int columns) {
+    if (columns < 2) return width;
+    return width / 2;
 }
 
-int VoltWidthFromKept(int kept, int nc, int columns) {
-    if (columns < 2 || kept <= nc) return kept;
+int VoltWidthFromKept(int kept, int columns) {
+    if (columns < 2) return kept;
     // Beyond any screen stays beyond it: the placement brings it inside.
-    return static_cast<int>(std::min<int64_t>(nc + int64_t{kept - nc} * 2, 1 << 24));
+    return static_cast<int>(std::min<int64_t>(int64_t{kept} * 2, 1 << 24));
 }
 
 } // namespace kardeno

@@ -224,12 +224,19 @@ int VoltWidestFitting(const TVoltLayoutInput& in, const std::array<bool, 4>& sho
                       const std::function<int(int outerWidth)>& room);
 
 // The program ini keeps the voltmeter's width as the width of one column of
-// read-outs (a frame of nc included), so that the window opens at the width
-// of the columns its channels then show, however many it showed when it was
-// kept. VoltKeptWidth gives what is kept of a window width showing columns
-// (1 or 2) side by side; VoltWidthFromKept the window width from what was kept.
-int VoltKeptWidth(int width, int nc, int columns);
-int VoltWidthFromKept(int kept, int nc, int columns);
+// read-outs, so that the window opens at the width of the columns its
+// channels then show, however many it showed when it was kept. Two columns
+// share the window's outer width, frame and all, half and half: the frame is
+// not known yet when a window is first placed in a run (the window system
+// frames it later), so a share that left the frame aside would be taken of
+// one frame and given back with another, and an untouched window would grow
+// or shrink by the difference at every start. VoltKeptWidth gives what is
+// kept of a window width showing columns (1 or 2) side by side (an odd width
+// of two columns loses its odd pixel, which the layout's minimum gives back
+// to a window at its minimum); VoltWidthFromKept the window width from what
+// was kept.
+int VoltKeptWidth(int width, int columns);
+int VoltWidthFromKept(int kept, int columns);
 
 // ---------------------------------------------------------------------------
 // Language texts: the plain rules the language routine applies.

@@ -405,7 +405,7 @@ void TVoltMeter::FormCreate(TObject*) {
 }
 
 int TVoltMeter::KeptWidth(int width) const {
-    return VoltKeptWidth(width, Width() - ClientWidth(), LaidOutColumns);
+    return VoltKeptWidth(width, LaidOutColumns);
 }
 
 // ------------------------------------------------------------ show, activation
@@ -432,8 +432,7 @@ void TVoltMeter::FormActivate(TObject*) {
             if (rec.Width > 0 && rec.Height > 0) {
                 TWindowPlacement placement;
                 // Kept for one column: as wide as the columns shown now.
-                const int width =
-                    VoltWidthFromKept(rec.Width, Width() - ClientWidth(), LaidOutColumns);
+                const int width = VoltWidthFromKept(rec.Width, LaidOutColumns);
                 placement.NormalRect =
                     Rect(rec.Left, rec.Top, rec.Left + width, rec.Top + rec.Height);
                 placement.State = rec.State <= 2 ? rec.State : 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace kardeno {
 namespace {
@@ -285,6 +286,28 @@ TEST(VoltLayoutModeChange, BackAndForthKeepsTheWidth) {
         }
         EXPECT_EQ(widths, (std::vector<int>{1140, 570, 1140, 570, 1140, 570, 1140, 570}));
     }
+}
+
+// The ini keeps one column's width. The window's frame is not known yet when
+// the window is placed at its first showing in a run, and known when the ini
+// is written at the end, so what is kept leaves the frame out of the sum: a
+// width kept and given back for the same columns comes back whole (an
+// untouched window would otherwise grow by its frame at every start); kept
+// of two columns and shown with one, it is half, and twice the other way.
+TEST(VoltLayoutWidth, KeptWidthComesBackWhole) {
+    struct Case {
+        int Width, KeptColumns, ShownColumns, Opens;
+    };
+    // The odd pixel of two columns is lost: the layout's minimum gives it back
+    // to a window at its minimum.
+    const Case cases[] = {{640, 1, 1, 640},   {641, 1, 1, 641},  {1140, 2, 2, 1140},
+                          {1142, 2, 2, 1142}, {1140, 2, 1, 570}, {570, 1, 2, 1140},
+                          {1141, 2, 2, 1140}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VoltWidthFromKept(VoltKeptWidth(c.Width, c.KeptColumns), c.ShownColumns), c.Opens)
+            << c.Width << " kept of " << c.KeptColumns << " shown with " << c.ShownColumns;
+    // Beyond any screen stays beyond it, without overflow: placing brings it inside.
+    EXPECT_EQ(VoltWidthFromKept(std::numeric_limits<int>::max(), 2), 1 << 24);
 }
 
 TEST(VoltLayoutModeChange, MaximisedWindowKeepsItsWidth) {
