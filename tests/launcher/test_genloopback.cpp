@@ -338,18 +338,6 @@ protected:
             }
         FAIL() << "no range of " << volts << " V";
     }
-    // Whether both labels of the bar under read-out d of channel 1 end in
-    // the unit its read-out shows.
-    void ExpectLabelsInShownUnit(int d, const std::string& shown) {
-        const TVoltDisplayGroup& dg = VoltMeter->DisplayGroups[1][d];
-        const std::string unit = dg.Display->UnitsCaption();
-        for (const TLabel* label : {dg.LowLabel, dg.HighLabel}) {
-            const std::string& t = label->Caption();
-            EXPECT_TRUE(t.size() > unit.size() + 1 &&
-                        t.compare(t.size() - unit.size() - 1, std::string::npos, " " + unit) == 0)
-                << "\"" << t << "\" under " << shown;
-        }
-    }
     // Whether both labels of the bar under read-out d of channel 1 read in
     // one of units, the same for both, and tell its two ends apart.
     void ExpectLabelsInKindUnit(int d, const std::vector<std::string>& units,
@@ -435,7 +423,7 @@ protected:
                         const std::vector<std::string> units = unitsOf(kind);
                         EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end())
                             << r.Text;
-                        ExpectLabelsInShownUnit(d, r.Text);
+                        ExpectLabelsInKindUnit(d, {unit}, r.Text);
                         // One count of digits: the same places in the same unit.
                         const std::string text = ReadOutText(*dg.Display);
                         const size_t point = text.find('.');
