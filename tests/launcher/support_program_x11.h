@@ -153,6 +153,7 @@ protected:
             FAIL() << "the program ended at its start:\n" << log.rdbuf();
         }
         ASSERT_NO_FATAL_FAILURE(FindLauncher());
+        EXPECT_TRUE(CaughtUp()) << "the program answers no ping after its start";
     }
     // The launcher, once the splash screen (of the same title) is gone. (Its
     // stay-on-top switch may give it a new window.)
@@ -250,12 +251,71 @@ protected:
     }
     static constexpr int kSettingsButtonX = 345;
     static constexpr int kHelpButtonX = 410;
-    // Opens (or closes) an instrument window by its launcher button.
+    // Opens (or closes) an instrument window by its launcher button. An
+    // opened window is on the screen and the program has done with it what
+    // it does when a window comes (its kept place put back): what the user
+    // does next is to that window as it then stands.
     void Toggle(const std::string& caption, bool open) {
         ClickLauncher(ButtonX(caption));
         ASSERT_TRUE(WaitFor([&] { return Window(caption).empty() != open; }))
             << caption << (open ? " did not open" : " did not close") << "; the launcher "
             << Launcher << ", the windows:" << Shown();
+        if (open) {
+            EXPECT_TRUE(CaughtUp()) << "the program answers no ping after " << caption << " opened";
+        }
+    }
+    // The program has handled all that the window system told it so far,
+    // and what it posted itself while doing so (a window's first
+    // activation comes a message after the window is mapped): it answered
+    // three pings in a row, each sent once the one before was answered. Each
+    // ping goes to every window the program has on the screen (one may go
+    // while it is on its way). False when none answered within the hang
+    // guard.
+    bool CaughtUp() {
+        if (!Connection()) return false;
+        // The answers go to the root window, for those listening to its
+        // structure or its children's; they are listened to only while
+        // waiting for them.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XConnection)).data->root;
+        const auto listen = [&](uint32_t mask) {
+            xcb_change_window_attributes(XConnection, root, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(XConnection);
+        };
+        listen(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        bool answered = true;
+        for (int ping = 0; ping < 3 && answered; ++ping) {
+            const uint32_t stamp = ++PingStamp;
+            for (const std::string& id : Windows(".")) {
+                const xcb_window_t w = WindowId(id);
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = w;
+                message.type = ProtocolsAtom;
+                message.data.data32[0] = PingAtom;
+                message.data.data32[1] = stamp;
+                message.data.data32[2] = w;
+                xcb_send_event(XConnection, 0, w, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message));
+            }
+            xcb_flush(XConnection);
+            answered = WaitFor([&] {
+                           bool pong = false;
+                           while (xcb_generic_event_t* e = xcb_poll_for_event(XConnection)) {
+                               if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                                   const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                                   pong = pong || (m->type == ProtocolsAtom &&
+                                                   m->data.data32[0] == PingAtom &&
+                                                   m->data.data32[1] == stamp);
+                               }
+                               free(e);
+                           }
+                           return pong || xcb_connection_has_error(XConnection);
+                       }) &&
+                       !xcb_connection_has_error(XConnection);
+        }
+        listen(XCB_EVENT_MASK_NO_EVENT);
+        return answered;
     }
     // The window's frame once it is on the screen and, with a window
     // manager, framed (a window just shown on a loaded machine may be
@@ -284,6 +344,8 @@ protected:
         NetNameAtom = Atom("_NET_WM_NAME");
         Utf8Atom = Atom("UTF8_STRING");
         FrameExtentsAtom = Atom("_NET_FRAME_EXTENTS");
+        ProtocolsAtom = Atom("WM_PROTOCOLS");
+        PingAtom = Atom("_NET_WM_PING");
         return XConnection;
     }
     void Disconnect() {
@@ -379,7 +441,8 @@ protected:
     xcb_connection_t* XConnection = nullptr;
     std::string ConnectedDisplay;
     xcb_atom_t PidAtom = XCB_NONE, NetNameAtom = XCB_NONE, Utf8Atom = XCB_NONE,
-               FrameExtentsAtom = XCB_NONE;
+               FrameExtentsAtom = XCB_NONE, ProtocolsAtom = XCB_NONE, PingAtom = XCB_NONE;
+    uint32_t PingStamp = 0;
     int ScreenWidth = 0, ScreenHeight = 0;
     int Scale = 1; // QT_SCALE_FACTOR of the program
     pid_t Xvfb = 0;
