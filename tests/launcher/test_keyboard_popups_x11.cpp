@@ -6,7 +6,8 @@
 // colour dialogs open from that menu by letters and close by Escape with
 // nothing changed, and Alt+F4 closes it, the keyboard back with the
 // instrument. The voltmeter's print command (its printed log) opens by
-// Ctrl+P and closes by Escape.
+// Ctrl+P and closes by Escape; the menu key on the launcher's button of the
+// open voltmeter brings it to the front.
 #include "support_keyboard_x11.h"
 
 #include "instruments/shared/valueswin.h"
@@ -147,12 +148,22 @@ TEST_F(KeyboardPopups, ValuesWindowsAndTheVoltmetersPrintFromAFreshStart) {
         &TMainWindow::SpectrumButton, [] { return static_cast<TForm*>(Spectrum); },
         [] { return static_cast<TFloatingValuesWindow*>(Spectrum->ValuesWindow); }, 7);
 
-    // The voltmeter's print command by Ctrl+P: its first question closed by
-    // Escape, nothing printed and the settings as they were.
+    // The voltmeter, then its print command by Ctrl+P: its first question
+    // closed by Escape, nothing printed and the settings as they were.
     TabTo(MainWindow->VoltButton, 10);
     Script.Add(
         "space", [] { return Active(VoltMeter); }, "Space opens the voltmeter",
         [this] {
+            // On the launcher's marked button the menu key and Shift+F10 do
+            // what a right press does: open the closed window, never close it.
+            for (const char* key : {"Menu", "shift+F10"}) {
+                Script.Add(
+                    "alt+F4", [] { return !VoltMeter->Visible() && Active(MainWindow); },
+                    "the voltmeter closes by Alt+F4");
+                Script.Add(
+                    key, [] { return Active(VoltMeter); },
+                    std::string(key) + " on the voltmeter's button opens it");
+            }
             Remember();
             Script.Add(
                 "ctrl+p", [] { return Dialog() != nullptr; }, "Ctrl+P starts the printed log",
