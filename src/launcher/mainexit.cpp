@@ -128,8 +128,17 @@ void TMainWindow::FormDestroy(TObject*) {
         TSampleBuffer().swap(buffer);
 }
 
-void TMainWindow::FormKeyDown(TObject*, uint16_t&, TShiftState) {
+void TMainWindow::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     FbKeyFlag = true;
+    // The menu key (or Shift+F10) on a marked instrument button does what a
+    // right press on it does: brings its window to the front, opening it
+    // when it is closed, never closing it.
+    const bool menuKey = (Key == VK_APPS && Shift.Empty()) ||
+                         (Key == VK_F10 && Shift.Bits() == TShiftState(ssShift).Bits());
+    TSpeedButton* marked = KeyMarkedButton();
+    if (!menuKey || !marked || !marked->OnMouseDown) return;
+    Key = 0;
+    marked->OnMouseDown(marked, mbRight, TShiftState(ssRight), 0, 0);
 }
 
 void TMainWindow::FormKeyUp(TObject*, uint16_t&, TShiftState) {

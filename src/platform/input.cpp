@@ -4,6 +4,7 @@
 // messages. Native Qt controls (WidgetTakesInput) get the event handed on
 // after the handlers, unless a handler took it.
 #include "platform/application.h"
+#include "platform/buttons.h"
 #include "platform/controls_qt.h"
 #include "platform/forms.h"
 
@@ -229,6 +230,33 @@ bool RouteWheel(QWidget* receiver, TWinControl* host, QWheelEvent* we) {
     return true;
 }
 
+// The menu key and Shift+F10 pop up the menu that a right press on the
+// focused control would (its own or its nearest parent's), at that control
+// rather than at the pointer: a small control's menu drops down from its
+// lower left corner, a large one's opens a little inside its upper left. A
+// form without a focused control offers its key-marked speed button, else
+// itself. True when a menu was popped up.
+bool PopupMenuByKey(TForm* form, int vk, TShiftState shift) {
+    const bool menuKey = vk == VK_APPS && shift.Bits() == 0;
+    const bool shiftF10 = vk == VK_F10 && shift.Bits() == TShiftState{ssShift}.Bits();
+    if ((!menuKey && !shiftF10) || !PopupMenuHook) return false;
+    TControl* at = form->ActiveControl();
+    if (!at) at = form->KeyMarkedButton();
+    if (!at) at = form;
+    TControl* owner = at;
+    while (owner && !owner->PopupMenu())
+        owner = owner->Parent();
+    if (!owner) return false;
+    const int small = 32;
+    const TPoint inside =
+        at->Height() <= small ? TPoint(0, at->Height()) : TPoint(std::min(at->Width() / 2, 16), 16);
+    const TPoint p = at->ClientToScreen(inside);
+    detail::SetCaptureControl(nullptr);
+    TPopupMenu* menu = owner->PopupMenu();
+    Guarded(owner, "PopupMenu", [&] { PopupMenuHook(menu, p, owner); });
+    return true;
+}
+
 // The character a key event types, for OnKeyPress; 0 when none.
 char CharOfKey(QKeyEvent* ke) {
     if (ke->modifiers() & Qt::AltModifier) return 0;
@@ -344,6 +372,10 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
         });
         downSwallowed = r != 0;
         if (!detail::ControlAlive(focused)) return true;
+        if (!downSwallowed && PopupMenuByKey(form, vk, shift)) {
+            ke->accept();
+            return true;
+        }
     }
     char c = CharOfKey(ke);
     char typed = c;

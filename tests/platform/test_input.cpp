@@ -496,6 +496,84 @@ TEST_F(Input, AFormWithoutAFocusedControlGetsItsKeysOnce) {
     EXPECT_EQ(f.log, (Log{"F down 116[]", "F up 116[]"}));
 }
 
+// The keyboard's way to a control's popup menu: the menu key and Shift+F10
+// pop up the menu a right press would, placed at the focused control (not at
+// the pointer); other keys, and a key a handler took, open nothing.
+TEST_F(Input, TheMenuKeyAndShiftF10PopUpTheFocusedControlsMenuAtIt) {
+    KeyForm f;
+    auto* menu = new TComponent(nullptr); // stands for a popup menu
+    auto* popup = reinterpret_cast<TPopupMenu*>(menu);
+    Log opened;
+    PopupMenuHook = [&](TPopupMenu* m, TPoint screen, TControl* sender) {
+        opened.push_back(std::string(m == popup ? "popup" : "other") + " for " + sender->Name() +
+                         " at " + Pos(screen.X, screen.Y));
+    };
+    f.Form->SetPopupMenu(popup, menu);
+    f.Edit->SetFocus();
+    // A small control's menu drops from its lower left corner.
+    const TPoint below = f.Edit->ClientToScreen(TPoint(0, f.Edit->Height()));
+    const std::string atEdit = "popup for F at " + Pos(below.X, below.Y);
+    struct Case {
+        const char* What;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        Log Expect;
+    };
+    const Case cases[] = {
+        {"the menu key", Qt::Key_Menu, {}, {atEdit}},
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, {atEdit}},
+        {"F10", Qt::Key_F10, {}, {}},
+        {"Ctrl+F10", Qt::Key_F10, Qt::ControlModifier, {}},
+        {"Ctrl+menu key", Qt::Key_Menu, Qt::ControlModifier, {}},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        PressKey(f.W(), c.Key, c.Mods);
+        EXPECT_EQ(opened, c.Expect) << c.What;
+    }
+    // A handler that takes the key keeps the menu shut.
+    f.Form->OnKeyDown = [](TObject*, uint16_t& k, TShiftState) {
+        if (k == VK_APPS) k = 0;
+    };
+    opened.clear();
+    PressKey(f.W(), Qt::Key_Menu);
+    EXPECT_EQ(opened, Log{});
+    f.Form->OnKeyDown = nullptr;
+    // Without a focused control the form's own menu opens a little inside
+    // its upper left corner.
+    f.Form->FocusControl(nullptr);
+    opened.clear();
+    PressKey(f.W(), Qt::Key_Menu);
+    const TPoint inside = f.Form->ClientToScreen(TPoint(16, 16));
+    EXPECT_EQ(opened, Log{"popup for F at " + Pos(inside.X, inside.Y)});
+    // No menu anywhere: nothing.
+    menu->Free();
+    opened.clear();
+    PressKey(f.W(), Qt::Key_Menu);
+    EXPECT_EQ(opened, Log{});
+}
+
+// A form of speed buttons alone: the key-marked button's menu, at that button.
+TEST_F(Input, TheMenuKeyOpensTheMenuOfTheKeyMarkedSpeedButton) {
+    TForm* form = ShownForm(300, 100);
+    auto* marked = NewChild<TSpeedButton>(form, form, "A");
+    marked->SetBounds(10, 10, 50, 22);
+    marked->SetTabStop(true);
+    auto* menu = new TComponent(nullptr);
+    marked->SetPopupMenu(reinterpret_cast<TPopupMenu*>(menu), menu);
+    Log opened;
+    PopupMenuHook = [&](TPopupMenu*, TPoint screen, TControl* sender) {
+        opened.push_back(sender->Name() + " at " + Pos(screen.X, screen.Y));
+    };
+    PressKey(form->Widget(), Qt::Key_Tab);
+    ASSERT_EQ(form->KeyMarkedButton(), marked);
+    PressKey(form->Widget(), Qt::Key_F10, Qt::ShiftModifier);
+    const TPoint below = marked->ClientToScreen(TPoint(0, 22));
+    EXPECT_EQ(opened, Log{"A at " + Pos(below.X, below.Y)});
+    menu->Free();
+    form->Free();
+}
+
 TEST_F(Input, AWindowedButtonTakesTheFocusBeforeItsClick) {
     KeyForm f;
     f.Edit->SetFocus();

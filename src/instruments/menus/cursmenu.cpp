@@ -286,10 +286,15 @@ void CursorMenuItemClickHandler(TObject* Sender) {
         SetCursorType(window, *type);
         TCursorWindow w = CursorWindow(window);
         if (w.ValuesWindow) {
-            if (*type == ctNoCursors)
+            if (*type == ctNoCursors) {
                 w.ValuesWindow->Close();
-            else
+            } else {
+                // Chosen cursors bring their values window forward with the
+                // keyboard in it: its keys go on to the instrument, and its
+                // menu opens by the menu key.
                 w.ValuesWindow->Show();
+                w.ValuesWindow->SetFocus();
+            }
         }
     }
     for (int code : {dtScope, dtTrans, dtSpectrum})

@@ -224,7 +224,10 @@ void CreateVoltMeterMenus(TVoltMeter* v) {
     Designed(v, acquisition, "AcqMenuItem01", &TVoltMeter::AcqMenuItemClick)->SetEnabled(false);
     TMenuItem* write = Designed(v, acquisition, "AcqMenuItem02");
     Designed(v, write, "AcqWriteMenuItem00", &TVoltMeter::SaveAquisitionClick);
-    Designed(v, write, "AcqWriteMenuItem01", &TVoltMeter::PrintAquisitionClick);
+    // The printed log is the voltmeter's print command: Ctrl+P, as the
+    // print tool button.
+    Designed(v, write, "AcqWriteMenuItem01", &TVoltMeter::PrintAquisitionClick)
+        ->SetShortCut(ShortCut('P', ssCtrl));
 
     TMenuItem* settings = bar->Items(kSettingsMenu);
     TVoltHandler settingsClick = &TVoltMeter::SettingsMenuItemClick;

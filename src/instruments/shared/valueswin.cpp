@@ -423,6 +423,10 @@ TFloatingValuesWindow::TFloatingValuesWindow(TComponent* AOwner, const char* nam
     StringGrid->SetPopupMenu(DisplayPopupMenu);
 }
 
+void TFloatingValuesWindow::TakeKeyboardBack() {
+    if (Visible()) SetFocus();
+}
+
 void TFloatingValuesWindow::WireFormEvents() {
     OnShow = [this](TObject* s) { FormShow(s); };
     OnResize = [this](TObject* s) { FormResize(s); };
@@ -1340,7 +1344,9 @@ void TVoltmeterValuesWindow::ImpendanceMenuItemClick(TObject*) {
 void TVoltmeterValuesWindow::DisplayFontMenuItemClick(TObject*) {
     TValuesChannelRecord& r = Record();
     FontDialog->SetFont(*r.Font);
-    if (FontDialog->Execute()) {
+    const bool chosen = FontDialog->Execute();
+    TakeKeyboardBack();
+    if (chosen) {
         r.Font->Assign(*FontDialog->Font());
         FormResize(this);
     }
@@ -1349,7 +1355,9 @@ void TVoltmeterValuesWindow::DisplayFontMenuItemClick(TObject*) {
 void TVoltmeterValuesWindow::BackgroundColorMenuItemClick(TObject*) {
     TValuesChannelRecord& r = Record();
     BackgroundColorDialog->Color = r.clBackground;
-    if (BackgroundColorDialog->Execute()) {
+    const bool chosen = BackgroundColorDialog->Execute();
+    TakeKeyboardBack();
+    if (chosen) {
         r.clBackground = BackgroundColorDialog->Color;
         FormResize(this);
     }

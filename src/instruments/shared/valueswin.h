@@ -290,6 +290,10 @@ protected:
     // channel's font and background; valueColumn is right-aligned.
     void DrawGridCell(const TRect& cell, int col, int row, const TFont* recordFont,
                       TColor background, int valueColumn);
+    // After a dialog of the window system closed: the keyboard back in this
+    // window, which the window manager may leave to the instrument's window
+    // it stays above.
+    void TakeKeyboardBack();
     void PaintSizeGlyphBox();
     void PaintCloseGlyphBox();
     // Press tracking of the roll-up and close buttons (X, Y on the paint box).

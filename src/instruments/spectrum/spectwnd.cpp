@@ -912,7 +912,9 @@ void TSpectrumValuesWindow::DisplayFontMenuItemClick(TObject*) {
     TFont* font = Grid.Layout().Font;
     if (!font) return;
     FontDialog->SetFont(*font);
-    if (FontDialog->Execute()) {
+    const bool chosen = FontDialog->Execute();
+    TakeKeyboardBack();
+    if (chosen) {
         font->Assign(*FontDialog->Font());
         FormResize(this);
     }
@@ -921,7 +923,9 @@ void TSpectrumValuesWindow::DisplayFontMenuItemClick(TObject*) {
 void TSpectrumValuesWindow::BackgroundColorMenuItemClick(TObject*) {
     TValuesChannelLayout& l = Grid.Layout();
     BackgroundColorDialog->Color = l.clBackground;
-    if (BackgroundColorDialog->Execute()) {
+    const bool chosen = BackgroundColorDialog->Execute();
+    TakeKeyboardBack();
+    if (chosen) {
         l.clBackground = BackgroundColorDialog->Color;
         FormResize(this);
     }
