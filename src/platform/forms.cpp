@@ -562,7 +562,9 @@ void TForm::SetKeyMarkedButton(TSpeedButton* button) {
     TSpeedButton* old = FKeyButton;
     FKeyButton = button;
     if (old) {
-        RemoveFreeNotification(old);
+        // A stop of the key order stays watched.
+        if (std::find(FKeyOrder.begin(), FKeyOrder.end(), old) == FKeyOrder.end())
+            RemoveFreeNotification(old);
         old->Invalidate();
     }
     if (button) {

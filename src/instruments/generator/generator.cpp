@@ -286,6 +286,11 @@ void TFunctionGenerator::CreateControls() {
     AmplitudeSlider->OnChange = [this](TObject* s) { AmplitudeSliderChange(s); };
     DCOffsetSlider->OnChange = [this](TObject* s) { DCOffsetSliderChange(s); };
     DutyCycleSlider->OnChange = [this](TObject* s) { DutyCycleSliderChange(s); };
+    // A clicked slider takes the keyboard, so that the arrows move it next.
+    for (TScrollBar* slider : {FrequencySlider, AmplitudeSlider, DCOffsetSlider, DutyCycleSlider})
+        slider->OnMouseDown = [slider](TObject*, TMouseButton, TShiftState, int, int) {
+            if (!slider->Focused() && slider->CanFocus()) slider->SetFocus();
+        };
     TwoStateSwitch1->OnOn = [this](TObject* s) { TwoStateSwitch1On(s); };
     TwoStateSwitch1->OnOff = [this](TObject* s) { TwoStateSwitch1Off(s); };
     ExpandButton->OnClick = [this](TObject* s) { ExpandButtonClick(s); };

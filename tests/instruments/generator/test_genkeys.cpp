@@ -160,6 +160,16 @@ TEST_F(GeneratorKeys, EachKindOfControlWorksByItsKeys) {
     Key(Qt::Key_Return, {}, "\r");
     EXPECT_EQ(W->EntryState(), kEntryIdle);
     EXPECT_NEAR(D(W->Settings->Amplitude()), 2, 0.02);
+    // A slider clicked with the mouse takes the keyboard from the mark: the
+    // arrows then move it, not the mark's group.
+    TabTo("rbSine");
+    const TPoint p = W->ScreenToClient(W->DutyCycleSlider->ClientToScreen(TPoint(40, 5)));
+    ClickAt(W, p);
+    EXPECT_EQ(Where(), "DutyCycleSlider");
+    const int duty = W->DutyCycleSlider->Position();
+    Key(Qt::Key_Left);
+    EXPECT_EQ(W->DutyCycleSlider->Position(), duty - 9);
+    EXPECT_EQ(W->Settings->SignalKind(), kKindSine);
 }
 
 // The slider's key steps: a hundredth of the range, at least 1.
