@@ -71,8 +71,10 @@ void GeneratorByKeys(TKeyScript& script, int& controls) {
         "Up", [g] { return g->Settings->SignalKind() == kKindSine && g->rbSine->Down(); },
         "Up chooses the sine again");
     auto reached = std::make_shared<std::vector<TControl*>>();
+    // Each Tab adds the next; the steps hold the walk, not the walk itself.
     auto tab = std::make_shared<std::function<void()>>();
-    *tab = [g, &script, &controls, reached, tab] {
+    std::weak_ptr<std::function<void()>> walk = tab;
+    *tab = [g, &script, &controls, reached, walk] {
         TControl* before = GeneratorKeyHolder();
         script.Add(
             "Tab",
@@ -81,7 +83,7 @@ void GeneratorByKeys(TKeyScript& script, int& controls) {
                 return now && now != before;
             },
             "the generator: Tab moves on from " + (before ? before->Name() : "none"),
-            [g, &script, &controls, reached, tab] {
+            [g, &script, &controls, reached, tab = walk.lock()] {
                 ++controls;
                 TControl* now = GeneratorKeyHolder();
                 reached->push_back(GeneratorStop(now));
