@@ -119,6 +119,8 @@ protected:
     void DoExit() override;
     void EnabledChanged() override;
     void FontChanged() override;
+    // The face; while the focus shows, a dotted frame around the body.
+    void Paint() override;
 
 private:
     void PartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

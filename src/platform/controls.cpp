@@ -1059,6 +1059,12 @@ bool TWinControl::Focused() const {
     return form && form != this && form->ActiveControl() == this;
 }
 
+bool TWinControl::FocusShown() const {
+    if (!Focused()) return false;
+    const QWidget* w = GetParentForm(this)->WidgetIfMade();
+    return w && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void TWinControl::SetFocus() {
     TForm* form = GetParentForm(this);
     if (!form || !CanFocus()) return;

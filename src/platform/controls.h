@@ -561,6 +561,9 @@ public:
     // Visible and enabled up to its form.
     virtual bool CanFocus() const;
     bool Focused() const;
+    // Focused, and its window shows the focus (the keyboard is in use): a
+    // control that paints itself draws its focus frame then.
+    bool FocusShown() const;
     // Gives the control the focus; does nothing where it cannot have it.
     virtual void SetFocus();
     // The windowed descendants in tab order, depth first.

@@ -291,6 +291,7 @@ bool TForm::FocusControl(TWinControl* control) {
     if (control == this) control = nullptr;
     if (control && GetParentForm(control) != this) return false;
     uint64_t count = ++FFocusCount;
+    if (control) SetKeyMarkedButton(nullptr);
     FActiveControl = control;
     HWND self = Handle();
     auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };
@@ -366,7 +367,12 @@ void TForm::SetActive(bool active) {
         Guarded(this, "OnActivate", [&] { Perform(CM_ACTIVATE); });
         if (!IsWindow(self) || !FActive) return;
         if (detail::KeyboardInUse()) detail::ShowKeyboardFocus(this);
-        if (!FActiveControl) {
+        if (!FActiveControl && !FKeyOrder.empty()) {
+            // The mark stays; a window opened by the keyboard starts at its
+            // first stop.
+            if (!FKeyButton && detail::KeyboardInUse()) MoveInKeyOrder(true);
+            if (!FActiveControl && WidgetIfMade()) detail::GiveQtFocus(WidgetIfMade());
+        } else if (!FActiveControl) {
             if (TWinControl* first = FindNextControl(nullptr, true, true, false))
                 FocusControl(first);
         } else if (QWidget* w = FActiveControl->WidgetIfMade()) {
@@ -435,6 +441,11 @@ void TForm::DialogKey(TMessage& Message) {
     TShiftState shift = KeyShiftState();
     if (!shift.Contains(ssAlt)) {
         if (key == VK_TAB && !shift.Contains(ssCtrl)) {
+            if (!FKeyOrder.empty()) {
+                MoveInKeyOrder(!shift.Contains(ssShift));
+                Message.Result = 1;
+                return;
+            }
             if (!FActiveControl && MoveKeyMark(!shift.Contains(ssShift))) {
                 Message.Result = 1;
                 return;
@@ -449,6 +460,9 @@ void TForm::DialogKey(TMessage& Message) {
                 if (!MoveInRadioGroup(forward))
                     if (TWinControl* parent = FActiveControl->Parent())
                         parent->SelectNext(FActiveControl, forward, false);
+                Message.Result = 1;
+            } else if (!FKeyOrder.empty()) {
+                if (FKeyButton) MoveFromKeyMark(forward);
                 Message.Result = 1;
             } else if (MoveKeyMark(forward)) {
                 Message.Result = 1;
@@ -548,7 +562,9 @@ void TForm::SetKeyMarkedButton(TSpeedButton* button) {
     TSpeedButton* old = FKeyButton;
     FKeyButton = button;
     if (old) {
-        RemoveFreeNotification(old);
+        // A stop of the key order stays watched.
+        if (std::find(FKeyOrder.begin(), FKeyOrder.end(), old) == FKeyOrder.end())
+            RemoveFreeNotification(old);
         old->Invalidate();
     }
     if (button) {
@@ -559,7 +575,120 @@ void TForm::SetKeyMarkedButton(TSpeedButton* button) {
 
 void TForm::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
-    if (operation == opRemove && component == FKeyButton) FKeyButton = nullptr;
+    if (operation != opRemove) return;
+    if (component == FKeyButton) FKeyButton = nullptr;
+    std::erase(FKeyOrder, component);
+}
+
+void TForm::SetKeyOrder(std::vector<TControl*> order) {
+    for (TControl* c : FKeyOrder)
+        if (c != FKeyButton) RemoveFreeNotification(c);
+    FKeyOrder.clear();
+    for (TControl* c : order) {
+        if (!c || (c != this && GetParentForm(c) != this)) continue;
+        FreeNotification(c);
+        FKeyOrder.push_back(c);
+    }
+    if (FKeyButton) FreeNotification(FKeyButton);
+}
+
+namespace {
+
+// Visible and enabled up to its form.
+bool KeyReachable(const TControl* c) {
+    for (; c && !dynamic_cast<const TForm*>(c); c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return c != nullptr;
+}
+
+// A speed button of a group that acts as radio buttons.
+bool InRadioGroup(const TSpeedButton* b) {
+    return b->GroupIndex() != 0 && !b->AllowAllUp();
+}
+
+// The reachable speed buttons of parent's, in rows from the top, each row
+// from the left; with group, only those of that group.
+std::vector<TSpeedButton*> ButtonsOf(const TWinControl* parent, int group) {
+    std::vector<TSpeedButton*> buttons;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* b = dynamic_cast<TSpeedButton*>(parent->Controls(i));
+        if (b && KeyReachable(b) && (group == 0 || b->GroupIndex() == group)) buttons.push_back(b);
+    }
+    std::stable_sort(
+        buttons.begin(), buttons.end(), [](const TSpeedButton* a, const TSpeedButton* b) {
+            return std::make_pair(a->Top(), a->Left()) < std::make_pair(b->Top(), b->Left());
+        });
+    return buttons;
+}
+
+} // namespace
+
+void TForm::MoveInKeyOrder(bool forward) {
+    const TControl* now = FKeyButton ? static_cast<const TControl*>(FKeyButton) : FActiveControl;
+    // The stop that holds what has the keyboard; a radio group's buttons
+    // are one stop.
+    auto holds = [now](const TControl* stop) {
+        if (!now) return false;
+        if (stop == now) return true;
+        if (const auto* w = dynamic_cast<const TWinControl*>(stop); w && w->ContainsControl(now))
+            return true;
+        const auto* a = dynamic_cast<const TSpeedButton*>(stop);
+        const auto* b = dynamic_cast<const TSpeedButton*>(now);
+        return a && b && InRadioGroup(a) && a->GroupIndex() == b->GroupIndex() &&
+               a->Parent() == b->Parent();
+    };
+    const int n = static_cast<int>(FKeyOrder.size());
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (holds(FKeyOrder[static_cast<size_t>(i)])) at = i;
+    // Where a stop of the group just left comes again, it is the same stop.
+    auto sameGroup = [](const TControl* x, const TControl* y) {
+        const auto* a = dynamic_cast<const TSpeedButton*>(x);
+        const auto* b = dynamic_cast<const TSpeedButton*>(y);
+        return a && b && InRadioGroup(a) && a->GroupIndex() == b->GroupIndex() &&
+               a->Parent() == b->Parent();
+    };
+    for (int step = 1; step <= n; ++step) {
+        int i = at < 0 ? (forward ? step - 1 : n - step)
+                       : ((at + (forward ? step : -step)) % n + n) % n;
+        TControl* stop = FKeyOrder[static_cast<size_t>(i)];
+        if (at >= 0 && sameGroup(stop, FKeyOrder[static_cast<size_t>(at)])) continue;
+        if (!KeyReachable(stop)) continue;
+        if (auto* w = dynamic_cast<TWinControl*>(stop)) {
+            if (!w->CanFocus()) continue;
+            w->SetFocus();
+            return;
+        }
+        auto* b = dynamic_cast<TSpeedButton*>(stop);
+        if (!b) continue;
+        if (InRadioGroup(b) && b->Parent()) {
+            // Entered at the group's down button.
+            for (TSpeedButton* other : ButtonsOf(b->Parent(), b->GroupIndex()))
+                if (other->Down()) b = other;
+        }
+        if (FActiveControl) FocusControl(nullptr);
+        SetKeyMarkedButton(b);
+        return;
+    }
+}
+
+void TForm::MoveFromKeyMark(bool forward) {
+    TSpeedButton* b = FKeyButton;
+    if (!b || !b->Parent()) return;
+    const bool radio = InRadioGroup(b);
+    std::vector<TSpeedButton*> row = ButtonsOf(b->Parent(), radio ? b->GroupIndex() : 0);
+    // Else among the stops of the parent that are no radio group's.
+    if (!radio)
+        std::erase_if(row, [this](const TSpeedButton* x) {
+            return InRadioGroup(x) ||
+                   std::find(FKeyOrder.begin(), FKeyOrder.end(), x) == FKeyOrder.end();
+        });
+    auto at = std::find(row.begin(), row.end(), b);
+    if (at == row.end() || row.size() < 2) return;
+    const size_t i = static_cast<size_t>(at - row.begin());
+    TSpeedButton* next = row[(i + (forward ? 1 : row.size() - 1)) % row.size()];
+    SetKeyMarkedButton(next);
+    if (radio) next->Press();
 }
 
 bool TForm::MoveInRadioGroup(bool forward) {

@@ -53,6 +53,16 @@
 // marked one as a click does (TSpeedButton::Press). No button is marked
 // before the first such key.
 //
+// A form that mixes windowed controls with speed buttons gives its keyboard
+// order (SetKeyOrder): Tab and Shift+Tab then go round that list, skipping
+// what is hidden or disabled, a windowed control taking the focus and a
+// speed button the mark (the focus then with the form). A group of speed
+// buttons that act as radio buttons (a GroupIndex without AllowAllUp) is one
+// stop, entered at its down button; the arrows on it press the next or
+// previous button of the group, as they check radio buttons. On another
+// marked button the arrows move the mark among the speed buttons of its
+// parent. A windowed control that takes the focus ends the mark.
+//
 // Window kinds. Instrument windows and the main form have a task-bar entry
 // (TaskbarEntry); other forms are transient for their owner form or the main
 // form, and modal forms for the form active before them. BorderStyle,
@@ -237,6 +247,10 @@ public:
     // mark.
     TSpeedButton* KeyMarkedButton() const { return FKeyButton; }
     void SetKeyMarkedButton(TSpeedButton* button);
+    // The keyboard order of the form's windowed controls and speed buttons
+    // (see Keys); empty (the default) leaves Tab to the tab order.
+    void SetKeyOrder(std::vector<TControl*> order);
+    const std::vector<TControl*>& KeyOrder() const { return FKeyOrder; }
 
     // --- for the platform's own code
     // A control inside is hidden, disabled or removed: the focus leaves it.
@@ -284,6 +298,10 @@ private:
     // Moves the key mark among the speed buttons; false when the form has
     // none to mark or a windowed control to focus.
     bool MoveKeyMark(bool forward);
+    // Tab in the key order: to the next (previous) stop that can be reached.
+    void MoveInKeyOrder(bool forward);
+    // The arrows on the marked button of a key order's form.
+    void MoveFromKeyMark(bool forward);
     // Arrows from a radio button: to the next one of its parent, checked.
     bool MoveInRadioGroup(bool forward);
     void PlaceForShow();
@@ -346,6 +364,7 @@ private:
     TMainMenu* FMenu = nullptr;
     QWidget* FMenuBar = nullptr;
     TSpeedButton* FKeyButton = nullptr;
+    std::vector<TControl*> FKeyOrder;
     TForm* FTransientFor = nullptr;
     bool* FModalAlive = nullptr;
     bool FConstructed = false; // AfterConstruction has run

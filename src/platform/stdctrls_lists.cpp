@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -427,8 +428,27 @@ void TScrollBar::Scroll(TScrollCode code, int pos) {
     SetPosition(scrollPos);
 }
 
+namespace {
+
+// A scroll bar that shows the keyboard's focus: a dotted frame just inside
+// its edges while it has the focus and its window shows the focus.
+class TScrollBarWidget : public TControlWidget<QScrollBar> {
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QScrollBar::paintEvent(e);
+        if (!Control || !Control->FocusShown()) return;
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
 QWidget* TScrollBar::CreateWidget() {
-    auto* sb = new TControlWidget<QScrollBar>();
+    auto* sb = new TScrollBarWidget();
     QObject::connect(sb, &QScrollBar::actionTriggered, SignalContext(), [this, sb](int action) {
         UserAction("OnScroll", [this, sb, action] {
             int pos = FPosition;

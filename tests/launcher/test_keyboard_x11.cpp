@@ -9,7 +9,144 @@
 // (test_keyboard_dialogs_x11.cpp), which runs beside this one.
 #include "support_keyboard_x11.h"
 
+#include "components/speedbtn.h"
+#include "components/twostate.h"
+#include "instruments/generator/funcgensettings.h"
+
 namespace {
+
+// ------------------------------------------------------------ the generator
+
+// What has the generator's keyboard: its marked button, else its focused
+// control; shown (a mark is always drawn, a focused control shows its
+// frame) and held by the window system's focus too.
+TControl* GeneratorKeyHolder() {
+    TFunctionGenerator* g = FunctionGenerator;
+    if (TSpeedButton* b = g->KeyMarkedButton())
+        return g->ActiveControl() == nullptr && QApplication::focusWidget() == g->WidgetIfMade()
+                   ? b
+                   : nullptr;
+    TWinControl* a = g->ActiveControl();
+    QWidget* w = a ? a->WidgetIfMade() : nullptr;
+    return w && QApplication::focusWidget() == w && a->FocusShown() ? a : nullptr;
+}
+
+// A stop of the generator's key order as Tab reaches it: a button group
+// that chooses one is one stop (its first button).
+TControl* GeneratorStop(TControl* c) {
+    auto* b = dynamic_cast<TSpeedButton*>(c);
+    if (!b || b->GroupIndex() == 0 || b->AllowAllUp()) return c;
+    for (TControl* other : FunctionGenerator->KeyOrder()) {
+        auto* o = dynamic_cast<TSpeedButton*>(other);
+        if (o && o->GroupIndex() == b->GroupIndex() && o->Parent() == b->Parent()) return o;
+    }
+    return c;
+}
+
+bool KeyReachable(const TControl* c) {
+    for (; c && c != FunctionGenerator; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return c != nullptr;
+}
+
+// The generator opened by the keyboard starts at its first stop, the
+// signal group's chosen button. The arrows choose a kind; Tab goes round
+// every control that can be reached, each showing it has the keyboard, and
+// on the way a decade is chosen by the arrows, the frequency and offset
+// sliders move by a key (the number they set follows), the offset's button
+// puts it back to 0 and Space switches the output on and off.
+void GeneratorByKeys(TKeyScript& script, int& controls) {
+    TFunctionGenerator* g = FunctionGenerator;
+    script.Add(
+        "", [g] { return GeneratorKeyHolder() == g->rbSine; },
+        "the generator opens with its chosen kind marked");
+    script.Add(
+        "Down",
+        [g] {
+            return g->Settings->SignalKind() == kKindTriangle && g->rbTriangle->Down() &&
+                   GeneratorKeyHolder() == g->rbTriangle;
+        },
+        "Down chooses the triangle");
+    script.Add(
+        "Up", [g] { return g->Settings->SignalKind() == kKindSine && g->rbSine->Down(); },
+        "Up chooses the sine again");
+    auto reached = std::make_shared<std::vector<TControl*>>();
+    // Each Tab adds the next; the steps hold the walk, not the walk itself.
+    auto tab = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> walk = tab;
+    *tab = [g, &script, &controls, reached, walk] {
+        TControl* before = GeneratorKeyHolder();
+        script.Add(
+            "Tab",
+            [before] {
+                TControl* now = GeneratorKeyHolder();
+                return now && now != before;
+            },
+            "the generator: Tab moves on from " + (before ? before->Name() : "none"),
+            [g, &script, &controls, reached, tab = walk.lock()] {
+                ++controls;
+                TControl* now = GeneratorKeyHolder();
+                reached->push_back(GeneratorStop(now));
+                if (now == g->MulButtons[3]) {
+                    script.Add(
+                        "Right",
+                        [g] { return g->MultiplierIndex() == 4 && g->MulButtons[4]->Down(); },
+                        "the generator: Right chooses the next decade");
+                    script.Add(
+                        "Left", [g] { return g->MultiplierIndex() == 3; },
+                        "the generator: Left chooses the decade before");
+                } else if (now == g->FrequencySlider) {
+                    const int at = g->FrequencySlider->Position();
+                    const Extended shown = g->FrequencyDisplay->Value();
+                    script.Add(
+                        "Right",
+                        [g, at, shown] {
+                            return g->FrequencySlider->Position() > at &&
+                                   g->FrequencyDisplay->Value() > shown;
+                        },
+                        "the generator: Right moves the frequency slider and its number");
+                } else if (now == g->DCOffsetSlider) {
+                    const std::string shown = g->OffsetReadout->Caption();
+                    script.Add(
+                        "Right",
+                        [g, shown] {
+                            return g->DCOffsetSlider->Position() > 0 &&
+                                   g->Settings->DCOffset() > 0 &&
+                                   g->OffsetReadout->Caption() != shown;
+                        },
+                        "the generator: Right moves the offset slider and its number");
+                } else if (now == g->ResetOffset) {
+                    script.Add(
+                        "space",
+                        [g] {
+                            return g->DCOffsetSlider->Position() == 0 &&
+                                   g->Settings->DCOffset() == 0;
+                        },
+                        "the generator: Space on its button puts the offset back to 0");
+                } else if (now == g->TwoStateSwitch1) {
+                    script.Add(
+                        "space", [g] { return g->Settings->Output() && g->TwoStateSwitch1->pOn(); },
+                        "the generator: Space switches the output on");
+                    script.Add(
+                        "space",
+                        [g] { return !g->Settings->Output() && !g->TwoStateSwitch1->pOn(); },
+                        "the generator: Space switches the output off");
+                }
+                if (now != g->rbSine && reached->size() < 60) (*tab)();
+            });
+    };
+    (*tab)();
+    script.Add(
+        "", [] { return true; }, "the generator: every control reached",
+        [g, reached] {
+            for (TControl* c : g->KeyOrder()) {
+                if (!KeyReachable(c)) continue;
+                TControl* stop = GeneratorStop(c);
+                EXPECT_NE(std::find(reached->begin(), reached->end(), stop), reached->end())
+                    << "the generator: Tab never reached " << c->Name();
+            }
+        });
+}
 
 TEST_F(KeyboardOnly, EveryWindowAndMenuFromAFreshStart) {
     StartProgram();
@@ -39,7 +176,7 @@ TEST_F(KeyboardOnly, EveryWindowAndMenuFromAFreshStart) {
         [this] { WalkBar(Spectrum); });
     Instrument(
         &TMainWindow::GeneratorButton, [] { return static_cast<TForm*>(FunctionGenerator); },
-        [this] { TabAround(FunctionGenerator, "the generator"); });
+        [this] { GeneratorByKeys(Script, Controls); });
     // The generator widened by its key.
     Script.Add(
         "", [] { return MainWindow->KeyMarkedButton() == MainWindow->GeneratorButton; },

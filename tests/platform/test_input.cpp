@@ -8,7 +8,9 @@
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -786,6 +788,86 @@ TEST_F(Input, TheKeyboardReachesTheSpeedButtonsOfAFormWithoutWindowedControls) {
     PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
     EXPECT_EQ(form->ActiveControl(), edit);
     EXPECT_EQ(form->KeyMarkedButton(), nullptr);
+    form->Free();
+}
+
+// A form that gives its key order: Tab goes round windowed controls and
+// speed buttons together (a radio-like group of buttons one stop, entered at
+// its down button; hidden and disabled ones passed), the arrows choose in
+// the group and move among the other buttons, Space and Enter press the
+// marked one, and a control taking the focus ends the mark.
+TEST_F(Input, AKeyOrderMixesWindowedControlsAndSpeedButtons) {
+    TForm* form = ShownForm(400, 150);
+    Log log;
+    auto button = [&](const char* name, int left, int top, int group) {
+        auto* b = NewChild<TSpeedButton>(form, form, name);
+        b->SetBounds(left, top, 40, 30);
+        b->SetGroupIndex(group);
+        b->OnClick = [&log, b](TObject*) {
+            log.push_back(b->Name() + (b->Down() ? " down" : " click"));
+        };
+        return b;
+    };
+    TSpeedButton* g1 = button("G1", 10, 10, 1);
+    TSpeedButton* g2 = button("G2", 60, 10, 1);
+    TSpeedButton* g3 = button("G3", 110, 10, 1);
+    g2->SetDown(true);
+    auto* bar = NewChild<TScrollBar>(form, form, "Bar");
+    bar->SetBounds(10, 50, 150, 17);
+    TSpeedButton* p1 = button("P1", 10, 80, 0);
+    TSpeedButton* hidden = button("Hidden", 60, 80, 0);
+    hidden->SetVisible(false);
+    TSpeedButton* off = button("Off", 110, 80, 0);
+    off->SetEnabled(false);
+    TSpeedButton* p2 = button("P2", 160, 80, 0);
+    auto* edit = NewChild<TEdit>(form, form, "Edit");
+    edit->SetBounds(220, 80, 100, 21);
+    form->SetKeyOrder({g1, g2, g3, bar, p1, hidden, off, p2, edit});
+    auto where = [form] {
+        if (form->KeyMarkedButton()) return form->KeyMarkedButton()->Name();
+        return form->ActiveControl() ? form->ActiveControl()->Name() : std::string("none");
+    };
+    std::vector<std::string> stops;
+    for (int i = 0; i < 6; ++i) {
+        PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
+        stops.push_back(where());
+        EXPECT_TRUE(!form->KeyMarkedButton() || !form->ActiveControl()) << stops.back();
+    }
+    PressKey(form->Widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    stops.push_back(where());
+    EXPECT_EQ(stops, (std::vector<std::string>{"G2", "Bar", "P1", "P2", "Edit", "G2", "Edit"}));
+    // In the group the arrows choose, round its ends; the rest stays.
+    PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
+    log.clear();
+    PressKey(form->Widget(), Qt::Key_Right);
+    PressKey(form->Widget(), Qt::Key_Right);
+    PressKey(form->Widget(), Qt::Key_Left);
+    EXPECT_EQ(log, (Log{"G3 down", "G1 down", "G3 down"}));
+    EXPECT_TRUE(g3->Down());
+    EXPECT_EQ(form->KeyMarkedButton(), g3);
+    // Tab leaves the group from where the choice is, and comes back to it.
+    PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
+    EXPECT_EQ(where(), "Bar");
+    PressKey(form->Widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(where(), "G3");
+    // Among the other buttons the arrows move the mark only; Space and
+    // Enter press the marked one.
+    form->SetKeyMarkedButton(p1);
+    log.clear();
+    PressKey(form->Widget(), Qt::Key_Right);
+    EXPECT_EQ(form->KeyMarkedButton(), p2);
+    PressKey(form->Widget(), Qt::Key_Space, {}, " ");
+    PressKey(form->Widget(), Qt::Key_Return, {}, "\r");
+    EXPECT_EQ(log, (Log{"P2 click", "P2 click"}));
+    // A windowed control taking the focus (as by a click) ends the mark,
+    // and the focus shows on the scroll bar once the keyboard is in use.
+    bar->SetFocus();
+    EXPECT_EQ(form->KeyMarkedButton(), nullptr);
+    EXPECT_TRUE(bar->FocusShown());
+    const QImage focused = bar->WidgetIfMade()->grab().toImage();
+    edit->SetFocus();
+    EXPECT_FALSE(bar->FocusShown());
+    EXPECT_NE(bar->WidgetIfMade()->grab().toImage(), focused) << "the focus frame goes";
     form->Free();
 }
 

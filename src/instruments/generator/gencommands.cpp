@@ -320,6 +320,10 @@ void TFunctionGenerator::SelectBtnClick(TObject* Sender) {
 
 void TFunctionGenerator::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     if (!FControlsEnabled) return;
+    if (Shift.Bits() == 0 && SliderKey(Key)) {
+        Key = 0;
+        return;
+    }
     const TLanguage language = ProgramLanguage();
     // The character after a select button's leading "&", as a key code.
     auto accelerator = [&](const TOwnSpeedButton* b) -> uint16_t {
@@ -340,6 +344,15 @@ void TFunctionGenerator::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift)
     else if (key == accelerator(SelectAmpBtn))
         key = kEntryKeyAmplitude;
     HandleEntryKey(key, Shift.Bits());
+}
+
+bool TFunctionGenerator::SliderKey(uint16_t key) {
+    auto* slider = dynamic_cast<TScrollBar*>(ActiveControl());
+    if (!slider || !slider->Enabled()) return false;
+    const int step = SliderKeyStep(slider->Min(), slider->Max(), key);
+    if (step == 0) return false;
+    slider->SetPosition(std::clamp(slider->Position() + step, slider->Min(), slider->Max()));
+    return true;
 }
 
 void TFunctionGenerator::HandleEntryKey(uint16_t key, uint8_t shift) {

@@ -286,6 +286,11 @@ void TFunctionGenerator::CreateControls() {
     AmplitudeSlider->OnChange = [this](TObject* s) { AmplitudeSliderChange(s); };
     DCOffsetSlider->OnChange = [this](TObject* s) { DCOffsetSliderChange(s); };
     DutyCycleSlider->OnChange = [this](TObject* s) { DutyCycleSliderChange(s); };
+    // A clicked slider takes the keyboard, so that the arrows move it next.
+    for (TScrollBar* slider : {FrequencySlider, AmplitudeSlider, DCOffsetSlider, DutyCycleSlider})
+        slider->OnMouseDown = [slider](TObject*, TMouseButton, TShiftState, int, int) {
+            if (!slider->Focused() && slider->CanFocus()) slider->SetFocus();
+        };
     TwoStateSwitch1->OnOn = [this](TObject* s) { TwoStateSwitch1On(s); };
     TwoStateSwitch1->OnOff = [this](TObject* s) { TwoStateSwitch1Off(s); };
     ExpandButton->OnClick = [this](TObject* s) { ExpandButtonClick(s); };
@@ -417,6 +422,24 @@ void TFunctionGenerator::FormCreate(TObject*) {
     if (!presets.empty()) LoadPresets(presets, FPresets);
     UpdatePresetHints();
     EnableControls();
+    // The keyboard's order: the signal column, the frequency and amplitude
+    // groups, symmetry, offset and the output, the widen button, then the
+    // keypad area. Each button group that chooses one is a single stop.
+    std::vector<TControl*> keys = {rbSine,  rbTriangle, rbSquare,         rbDC,
+                                   rbNoise, rbFile,     SweepStartButton, SweepButton};
+    keys.insert(keys.end(), MulButtons.begin(), MulButtons.end());
+    keys.insert(keys.end(),
+                {FrequencySlider, Att0Button, AttMin20Button, AttMin40Button, AmplitudeSlider,
+                 DutyCycleSlider, ResetDutyCycle, DCOffsetSlider, ResetOffset, TwoStateSwitch1,
+                 ExpandButton, SelectSymBtn, SelectOffsetBtn, SelectAmpBtn, SelectFreqBtn});
+    // The keypad in its rows: 7 8 9 back / 4 5 6 C / 1 2 3 Enter / 0 . -.
+    for (size_t k : {7u, 8u, 9u, 12u, 4u, 5u, 6u, 14u, 1u, 2u, 3u, 13u, 0u, 10u, 11u})
+        keys.push_back(KeypadButtons[k]);
+    for (int n = 1; n <= 8; ++n)
+        keys.push_back(FPresetButtons[n]);
+    keys.insert(keys.end(), {StoreButton, ClearButton, BurstButton, BurstCountEdit,
+                             BurstStartButton, TriggeredBox});
+    SetKeyOrder(keys);
     // Own taskbar entry.
     SetTaskbarEntry(true);
     // Burst and triggered start only when the instrument has them, and only
@@ -942,6 +965,12 @@ void TFunctionGenerator::CheckRefusedOutput() {
 }
 
 void TFunctionGenerator::WndProc(TMessage& Message) {
+    // While a value is typed, Enter commits it (FormKeyDown), whatever the
+    // keyboard's mark is on.
+    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_RETURN && FEntryState != 0) {
+        Message.Result = 0;
+        return;
+    }
     if (FRefusedMessage != 0 && Message.Msg == FRefusedMessage) {
         // A measurement being opened would keep its progress window over the
         // box and wait for it: the box comes once the opening has ended.

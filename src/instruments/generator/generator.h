@@ -196,6 +196,9 @@ public:
     // typed text, starts (A, D, F, S), commits (Enter) or cancels (Esc, C)
     // an entry. Nothing in the square-wave-only layout.
     void HandleEntryKey(uint16_t key, uint8_t shift);
+    // An arrow or page key on the focused slider moves it (and so the value
+    // it sets) by a step that shows; false for other keys and controls.
+    bool SliderKey(uint16_t key);
 
     // ------------------------------------------------------------ state
     uint8_t MultiplierIndex() const { return FMultiplierIndex; }

@@ -1,6 +1,9 @@
 // The generator window's arithmetic, apart from its widgets.
 #include "instruments/generator/genview.h"
 
+#include "platform/keys.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -109,6 +112,24 @@ int32_t LongMemoryClockIndex(Extended frequency) {
     for (int i = 0; i < LongMemoryClockCount; ++i)
         if (LongMemoryClocks[static_cast<size_t>(i)] >= frequency) return i;
     return LongMemoryClockCount - 1;
+}
+
+int32_t SliderKeyStep(int32_t min, int32_t max, uint16_t key) {
+    const int32_t step = std::max<int32_t>(1, (max - min) / 100);
+    switch (key) {
+    case VK_RIGHT:
+    case VK_UP:
+        return step;
+    case VK_LEFT:
+    case VK_DOWN:
+        return -step;
+    case VK_PRIOR:
+        return 10 * step;
+    case VK_NEXT:
+        return -10 * step;
+    default:
+        return 0;
+    }
 }
 
 int32_t SliderPosition(Extended value, int32_t min, int32_t max) {

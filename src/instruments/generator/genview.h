@@ -53,6 +53,12 @@ int32_t LongMemoryClockIndex(Extended frequency);
 // double, so values far outside any integer range are safe; NaN gives min.
 int32_t SliderPosition(Extended value, int32_t min, int32_t max);
 
+// What a key does to a slider of range min..max: Right and Up one step up,
+// Left and Down one down, Page Up and Page Down ten steps; a step is a
+// hundredth of the range (at least 1), so that each key shows on the slider.
+// 0 for any other key.
+int32_t SliderKeyStep(int32_t min, int32_t max, uint16_t key);
+
 struct TFrequencyPlacement {
     Extended Frequency = 0; // the frequency, held to the model's limits
     bool Clamped = false;   // Frequency differs from the one asked for
