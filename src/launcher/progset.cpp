@@ -303,6 +303,11 @@ TProgramSettingsDialog::TProgramSettingsDialog(TComponent* AOwner) : TForm(AOwne
     ChangeButton->SetEnabled(false);
     ClearButton->SetEnabled(false);
     FileNameEditBox->SetEnabled(false);
+    // Alt and a label's letter go to its box.
+    DateStyleLabel->SetFocusControl(DateStyleComboBox);
+    TimeStyleLabel->SetFocusControl(TimeStyleComboBox);
+    ResolutionLabel->SetFocusControl(Resolutions);
+    SetFileEditLabel->SetFocusControl(FileNameEditBox);
 
     // on the form
     OKBtn = new TBitBtn(this);
@@ -605,15 +610,15 @@ void TProgramSettingsDialog::RefreshDialog() {
     AdjustCalValuesButton->SetCaption(t.AppText<39085>());
     RestoreFactoryCalButton->SetCaption(t.AppText<39146>());
     ChangeCalFileButton->SetCaption(t.AppText<39268>());
-    SlowIO->SetCaption("Slow I/O");
-    ResolutionLabel->SetCaption(t.AppText<36586>());
+    SlowIO->SetCaption("Slo&w I/O");
+    ResolutionLabel->SetCaption(t.AppText<57582>());
     NormalDutyCycleRadioButton->SetCaption(t.AppText<37550>());
     InvertedDutyCycleRadioButton->SetCaption(t.AppText<37601>());
     ShowInstrumentsAtStartupLabel->SetCaption(t.AppText<35809>());
-    OscilloscopeCheckBox->SetCaption(t.AppText<627>());
-    VoltmeterCheckBox->SetCaption(t.MenuText<9508>());
-    TransientRecorderCheckBox->SetCaption(t.AppText<15052>());
-    SpectrumAnalyserCheckBox->SetCaption(t.AppText<16273>());
+    OscilloscopeCheckBox->SetCaption(t.AppText<57500>());
+    VoltmeterCheckBox->SetCaption(t.AppText<57541>());
+    TransientRecorderCheckBox->SetCaption(t.AppText<57623>());
+    SpectrumAnalyserCheckBox->SetCaption(t.AppText<57664>());
     SetFileEditLabel->SetCaption(t.AppText<37805>());
     ChangeButton->SetCaption(t.AppText<37754>());
     ClearButton->SetCaption(t.AppText<37703>());

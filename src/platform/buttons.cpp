@@ -394,6 +394,16 @@ void TSpeedButton::Press() {
     Click();
 }
 
+void TSpeedButton::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_DIALOGCHAR && Enabled() && Visible() && Parent() && Parent()->Showing() &&
+        IsAccel(static_cast<uint16_t>(Message.WParam), Caption())) {
+        Press();
+        Message.Result = 1;
+        return;
+    }
+    TGraphicControl::WndProc(Message);
+}
+
 void TSpeedButton::DrawTo(TCanvas* canvas) {
     TButtonState state = Enabled() ? FState : bsDisabled;
     bool sunken = state == bsDown || state == bsExclusive;

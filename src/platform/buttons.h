@@ -134,6 +134,8 @@ public:
     // A click from the keyboard: what a click with the mouse does (a button
     // of a group goes down or up), then OnClick; nothing while disabled.
     void Press();
+    // Alt and the caption's mnemonic press it (CM_DIALOGCHAR) while it shows.
+    void WndProc(TMessage& Message) override;
 
     void DrawTo(TCanvas* canvas);
 

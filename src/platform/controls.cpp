@@ -1148,6 +1148,7 @@ void TWinControl::WndProc(TMessage& Message) {
         DoExit();
         return;
     case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
         Broadcast(Message);
         return;
     default:

@@ -291,7 +291,7 @@ bool TForm::FocusControl(TWinControl* control) {
     if (control == this) control = nullptr;
     if (control && GetParentForm(control) != this) return false;
     uint64_t count = ++FFocusCount;
-    if (control) SetKeyMarkedButton(nullptr);
+    if (control) SetKeyMarkedButton(nullptr); // one mark of the keyboard at a time
     FActiveControl = control;
     HWND self = Handle();
     auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };
@@ -450,6 +450,10 @@ void TForm::DialogKey(TMessage& Message) {
                 Message.Result = 1;
                 return;
             }
+            if (TabAmongKeyButtons(!shift.Contains(ssShift))) {
+                Message.Result = 1;
+                return;
+            }
             SelectNext(FActiveControl, !shift.Contains(ssShift), true);
             Message.Result = 1;
             return;
@@ -553,6 +557,51 @@ bool TForm::MoveKeyMark(bool forward) {
     else
         next = (static_cast<size_t>(at - buttons.begin()) + buttons.size() - 1) % buttons.size();
     SetKeyMarkedButton(buttons[next]);
+    return true;
+}
+
+bool TForm::TabAmongKeyButtons(bool forward) {
+    std::vector<TSpeedButton*> buttons;
+    CollectKeyButtons(this, buttons);
+    if (buttons.empty()) return false;
+    std::vector<TControl*> stops;
+    for (TWinControl* c = FindNextControl(nullptr, true, true, false); c;
+         c = FindNextControl(c, true, true, false)) {
+        if (std::find(stops.begin(), stops.end(), c) != stops.end()) break;
+        stops.push_back(c);
+    }
+    if (stops.empty()) return false;
+    auto place = [this](const TControl* c) {
+        const TPoint p = ScreenToClient(c->ClientToScreen(TPoint(0, 0)));
+        return std::make_pair(p.Y, p.X);
+    };
+    std::stable_sort(
+        buttons.begin(), buttons.end(),
+        [&](const TSpeedButton* a, const TSpeedButton* b) { return place(a) < place(b); });
+    for (TSpeedButton* b : buttons) {
+        auto at = std::find_if(stops.begin(), stops.end(), [&](const TControl* c) {
+            return dynamic_cast<const TSpeedButton*>(c) == nullptr && place(c) > place(b);
+        });
+        stops.insert(at, b);
+    }
+    TControl* current = FActiveControl;
+    if (!current) current = FKeyButton;
+    auto at = std::find(stops.begin(), stops.end(), current);
+    if (at == stops.end()) { // from nowhere: to the controls, as without the buttons
+        SelectNext(nullptr, forward, true);
+        return true;
+    }
+    size_t next;
+    if (forward)
+        next = (static_cast<size_t>(at - stops.begin()) + 1) % stops.size();
+    else
+        next = (static_cast<size_t>(at - stops.begin()) + stops.size() - 1) % stops.size();
+    if (auto* b = dynamic_cast<TSpeedButton*>(stops[next])) {
+        FocusControl(nullptr);
+        SetKeyMarkedButton(b);
+    } else {
+        static_cast<TWinControl*>(stops[next])->SetFocus();
+    }
     return true;
 }
 

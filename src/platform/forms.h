@@ -51,7 +51,11 @@
 // enabled ones (in rows from the top, each row from the left), drawn as a
 // dotted frame inside the marked button, and Space or Enter presses the
 // marked one as a click does (TSpeedButton::Press). No button is marked
-// before the first such key.
+// before the first such key. On a form with windowed controls Tab and
+// Shift+Tab pass such buttons too, each in its place among the controls by
+// position (before the first control that lies below it or right of it in
+// its row): the focus goes to the form while one is marked, and the mark
+// goes as soon as a control has the focus.
 //
 // A form that mixes windowed controls with speed buttons gives its keyboard
 // order (SetKeyOrder): Tab and Shift+Tab then go round that list, skipping
@@ -302,6 +306,10 @@ private:
     void MoveInKeyOrder(bool forward);
     // The arrows on the marked button of a key order's form.
     void MoveFromKeyMark(bool forward);
+    // Tab on a form with windowed controls and speed buttons with TabStop:
+    // the buttons take their places among the controls (before the first
+    // control below or right of them); false when it has no such buttons.
+    bool TabAmongKeyButtons(bool forward);
     // Arrows from a radio button: to the next one of its parent, checked.
     bool MoveInRadioGroup(bool forward);
     void PlaceForShow();

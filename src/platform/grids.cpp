@@ -956,4 +956,9 @@ void TStringGrid::DoEnter() {
     Invalidate();
 }
 
+void TStringGrid::DoExit() {
+    TCustomControl::DoExit();
+    Invalidate();
+}
+
 } // namespace kardeno

@@ -332,6 +332,8 @@ protected:
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoEnter() override;
+    // The focused cell's frame goes with the focus.
+    void DoExit() override;
 
 private:
     friend class TInplaceEdit;

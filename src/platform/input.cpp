@@ -334,8 +334,23 @@ bool RouteKey(QWidget* receiver, TWinControl* host, QKeyEvent* ke) {
                     [&] { taken = FormShortCutHook(form, static_cast<uint16_t>(vk), shift); });
             if (taken || !IsWindow(formHandle)) return true;
         }
+        // Alt and a letter or digit no native widget took as its mnemonic:
+        // one our own controls draw (a label's, a tab's).
+        if (alt && !shift.Contains(ssCtrl) &&
+            ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+            bool taken = false;
+            Guarded(form, "mnemonic", [&] {
+                taken = form->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(vk), keyData) != 0;
+            });
+            if (taken || !IsWindow(formHandle)) return true;
+        }
         LRESULT mask = 0;
         switch (vk) {
+        case VK_PRIOR:
+        case VK_NEXT:
+            // Ctrl+Page Up/Down turn the pages of a paged form.
+            if (shift.Contains(ssCtrl)) mask = DLGC_WANTALLKEYS;
+            break;
         case VK_TAB:
             mask = DLGC_WANTTAB;
             break;

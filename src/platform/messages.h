@@ -144,6 +144,7 @@ constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0;     // a form became the active one
 constexpr UINT CM_DEACTIVATE = CM_BASE + 1;   // ... and stopped being it
 constexpr UINT CM_DIALOGKEY = CM_BASE + 5;    // WParam Tab/arrow/Enter/Escape; Result 1 taken
+constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;   // WParam the key of Alt+letter/digit; Result 1 taken
 constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7; // LParam the control that got the focus
 constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 8;
 constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 9;

@@ -16,7 +16,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <climits>
@@ -268,6 +270,21 @@ int TextLineWidth(TCanvas* canvas, const TTextLine& line) {
     return width;
 }
 
+bool IsAccel(uint16_t key, std::string_view caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const char c = caption[i + 1];
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        return key < 128 && upper == static_cast<char>(key) &&
+               ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9'));
+    }
+    return false;
+}
+
 int DrawTextLine(TCanvas* canvas, int x, int y, const TTextLine& line) {
     TFontStyles base = canvas->Font->Style();
     for (const TTextRun& run : line) {
@@ -334,6 +351,16 @@ void TCustomLabel::SetFocusControl(TWinControl* value) {
     if (FFocusControl) RemoveFreeNotification(FFocusControl);
     FFocusControl = value;
     if (value) FreeNotification(value);
+}
+
+void TCustomLabel::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_DIALOGCHAR && FShowAccelChar && FFocusControl && Visible() &&
+        FFocusControl->CanFocus() && IsAccel(static_cast<uint16_t>(Message.WParam), Caption())) {
+        FFocusControl->SetFocus();
+        Message.Result = 1;
+        return;
+    }
+    TGraphicControl::WndProc(Message);
 }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
@@ -456,6 +483,44 @@ void ShowDefaultButtons(TWinControl* parent) {
 
 } // namespace
 
+QRect FocusFrameRect(const QRect& face) {
+    return face.adjusted(4, 4, -5, -5);
+}
+
+void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& colour) {
+    QPen pen(colour); // one dot on, one off
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    pen.setDashPattern({1, 1});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+    painter.restore();
+}
+
+namespace {
+
+// The style draws a focused push button as it draws the default one; this
+// one shows the focus as a dotted frame inside the face instead, and the
+// default button keeps its frame.
+class TPushButtonWidget : public TControlWidget<QPushButton> {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+        option.state &= ~QStyle::State_HasFocus;
+        painter.drawControl(QStyle::CE_PushButton, option);
+        if (focused)
+            DrawFocusFrame(painter, FocusFrameRect(rect()), palette().color(QPalette::ButtonText));
+    }
+};
+
+} // namespace
+
 bool TButton::ShownAsDefault() const {
     return ShowsAsDefault(this);
 }
@@ -483,7 +548,7 @@ void TButton::Click() {
 }
 
 QWidget* TButton::CreateWidget() {
-    auto* b = new TControlWidget<QPushButton>();
+    auto* b = new TPushButtonWidget();
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, SignalContext(),
                      [this] { UserAction("OnClick", [this] { Click(); }); });

@@ -147,6 +147,9 @@ std::vector<TTextLine> SplitCaption(std::string_view caption, bool accelChars);
 std::string LineText(const TTextLine& line);
 // The width of a line in the canvas font.
 int TextLineWidth(TCanvas* canvas, const TTextLine& line);
+// Whether key (a virtual-key code: 'A'..'Z', '0'..'9') is the mnemonic of
+// caption ("&x", either case).
+bool IsAccel(uint16_t key, std::string_view caption);
 // Draws a line with its top left at (x, y) in the canvas font, underlined runs
 // underlined; returns the x after it.
 int DrawTextLine(TCanvas* canvas, int x, int y, const TTextLine& line);
@@ -183,6 +186,9 @@ public:
     std::vector<TTextLine> ShownLines();
     // Draws the label into canvas as Paint does (tests record it).
     void DrawTo(TCanvas* canvas);
+
+    // Alt and the caption's mnemonic focus FocusControl (CM_DIALOGCHAR).
+    void WndProc(TMessage& Message) override;
 
 protected:
     void Paint() override;

@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 #include <initializer_list>
 
@@ -35,5 +38,10 @@ inline void SetPaletteRoles(QWidget* widget, std::initializer_list<QPalette::Col
 // useKey false every pixel is drawn).
 void DrawKeyed(QImage* target, const TRect& to, const QImage& source, const TRect& from,
                bool useKey, QRgb key);
+
+// The keyboard focus as users know it: a dotted frame (one dot on, one off)
+// on r, and where it lies inside a push button's face.
+void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& colour);
+QRect FocusFrameRect(const QRect& face);
 
 } // namespace kardeno

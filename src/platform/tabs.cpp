@@ -1,5 +1,8 @@
 #include "platform/tabs.h"
 
+#include "platform/forms.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -29,6 +32,51 @@ void Arrow(TCanvas* c, const TRect& r, bool left, TColor colour) {
         int x = left ? cx - rows / 2 + i : cx + rows / 2 - i;
         c->FillRect(Rect(x, cy - i, x + 1, cy + i + 1));
     }
+}
+
+// The keyboard focus round r: a dotted frame, one dot on, one off, the dots
+// on every other pixel of a checkerboard from the top left corner.
+void DottedFrame(TCanvas* c, const TRect& r, TColor colour) {
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = colour;
+    auto dot = [&](int x, int y) {
+        if ((x - r.Left + y - r.Top) % 2 == 0) c->FillRect(Rect(x, y, x + 1, y + 1));
+    };
+    for (int x = r.Left; x < r.Right; ++x) {
+        dot(x, r.Top);
+        dot(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        dot(r.Left, y);
+        dot(r.Right - 1, y);
+    }
+}
+
+// A tab's caption as shown: its first line, the mnemonic mark taken out.
+TTextLine ShownCaption(const std::string& caption) {
+    std::vector<TTextLine> lines = SplitCaption(caption, true);
+    return lines.empty() ? TTextLine() : lines.front();
+}
+
+// The tab an arrow, Home or End chooses from current among count tabs;
+// -1 for other keys.
+int TabOfArrow(uint16_t key, int current, int count) {
+    if (key == VK_LEFT || key == VK_UP) return std::max(current - 1, 0);
+    if (key == VK_RIGHT || key == VK_DOWN) return std::min(current + 1, count - 1);
+    if (key == VK_HOME) return 0;
+    if (key == VK_END) return count - 1;
+    return -1;
+}
+
+// The page a key chooses from current among count pages; -1 for none.
+int PageOfKey(uint16_t key, TShiftState shift, int current, int count) {
+    if (count <= 0) return -1;
+    const bool ctrl = shift.Contains(ssCtrl), back = shift.Contains(ssShift);
+    if (shift.Contains(ssAlt)) return -1;
+    if (ctrl && key == VK_TAB) return (current + (back ? count - 1 : 1)) % count;
+    if (ctrl && !back && key == VK_NEXT) return (current + 1) % count;
+    if (ctrl && !back && key == VK_PRIOR) return (current + count - 1) % count;
+    return -1;
 }
 
 } // namespace
@@ -70,7 +118,51 @@ TTabSet::TTabSet(TComponent* AOwner)
       FTabs(std::make_unique<TControlStrings>(
           [this](TItemsChange change, int index) { TabsChanged(change, index); })) {
     SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetTabStop(true);
     SetBounds(0, 0, 185, 21);
+}
+
+LRESULT TTabSet::DefaultDialogCode() const {
+    return DLGC_WANTARROWS;
+}
+
+void TTabSet::KeyDown(uint16_t& Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == 0 || !Shift.Empty() || FTabs->Count() == 0) return;
+    int index = TabOfArrow(Key, FTabIndex, FTabs->Count());
+    if (index < 0) return;
+    Key = 0;
+    SetTabIndex(index);
+}
+
+void TTabSet::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_DIALOGKEY: {
+        int index = PageOfKey(static_cast<uint16_t>(Message.WParam), KeyShiftState(),
+                              std::max(FTabIndex, 0), FTabs->Count());
+        if (index < 0 || !CanFocus()) break;
+        SetTabIndex(index);
+        Message.Result = 1;
+        return;
+    }
+    case CM_DIALOGCHAR:
+        for (int i = 0; i < FTabs->Count(); ++i)
+            if (IsAccel(static_cast<uint16_t>(Message.WParam), FTabs->Get(i))) {
+                if (!CanFocus()) break;
+                SetFocus();
+                SetTabIndex(i);
+                Message.Result = 1;
+                return;
+            }
+        break;
+    case CM_ENTER:
+    case CM_EXIT:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    TCustomControl::WndProc(Message);
 }
 
 void TTabSet::TabsChanged(TItemsChange, int) {
@@ -150,7 +242,7 @@ TTabSetLayout TTabSet::Layout() {
     c->Font->Assign(*Font());
     std::vector<int> widths;
     for (int i = 0; i < FTabs->Count(); ++i)
-        widths.push_back(c->TextWidth(FTabs->Get(i)));
+        widths.push_back(TextLineWidth(c, ShownCaption(FTabs->Get(i))));
     return LayOutTabSet(widths, FFirstIndex, Width(), Height(), FStartMargin, FEndMargin);
 }
 
@@ -216,12 +308,17 @@ void TTabSet::Paint() {
             c->Brush->Color = FSelectedColor;
             c->FillRect(Rect(r.Left + 1, 0, r.Right, 1));
         }
-        std::string text = FTabs->Get(i);
-        TSize size = c->TextExtent(text);
+        TTextLine line = ShownCaption(FTabs->Get(i));
+        TSize size{TextLineWidth(c, line), c->TextHeight("Ag")};
+        int x = r.Left + (r.Width() - size.cx) / 2, y = (h - 1 - size.cy) / 2;
         c->Brush->Style = bsClear;
         c->Font->SetColor(Font()->Color());
-        c->TextRect(Rect(r.Left + TabSlant, 1, r.Right - TabSlant, h - 2),
-                    r.Left + (r.Width() - size.cx) / 2, (h - 1 - size.cy) / 2, text);
+        DrawTextLine(c, x, y, line);
+        if (selected && Focused())
+            DottedFrame(
+                c,
+                Rect(x - 2, std::max(y - 1, 1), x + size.cx + 2, std::min(y + size.cy + 1, h - 2)),
+                Font()->Color());
     };
     for (int i = 0; i < FTabs->Count(); ++i)
         if (i != FTabIndex) drawTab(i);
@@ -249,6 +346,7 @@ TTabbedNotebook::TTabbedNotebook(TComponent* AOwner)
           [this](TItemsChange change, int index) { PagesChanged(change, index); })),
       FTabFont(std::make_unique<TFont>()) {
     SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetTabStop(true);
     FTabFont->OnChange = [this](TObject*) {
         PlacePages();
         Invalidate();
@@ -383,8 +481,8 @@ TRect TTabbedNotebook::TabRect(int index) {
     TCanvas* c = Canvas(); // TabHeight set its font
     int x = 2;
     for (int i = 0; i < index; ++i)
-        x += c->TextWidth(FPages->Get(i)) + 2 * TabPadding;
-    int w = c->TextWidth(FPages->Get(index)) + 2 * TabPadding;
+        x += c->TextWidth(TabText(i)) + 2 * TabPadding;
+    int w = c->TextWidth(TabText(index)) + 2 * TabPadding;
     if (index == FPageIndex) return Rect(x - 2, 0, x + w + 2, th + 1);
     return Rect(x, 2, x + w, th);
 }
@@ -420,6 +518,60 @@ void TTabbedNotebook::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+std::string TTabbedNotebook::TabText(int index) const {
+    return LineText(ShownCaption(FPages->Get(index)));
+}
+
+LRESULT TTabbedNotebook::DefaultDialogCode() const {
+    return DLGC_WANTARROWS;
+}
+
+void TTabbedNotebook::PageByKey(int index, bool focusRow) {
+    if (index < 0 || index >= PageCount()) return;
+    TForm* form = GetParentForm(this);
+    TWinControl* active = form ? form->ActiveControl() : nullptr;
+    if (focusRow || (active && active != this && ContainsControl(active))) SetFocus();
+    SetPageIndex(index);
+}
+
+void TTabbedNotebook::KeyDown(uint16_t& Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == 0 || !Shift.Empty() || PageCount() == 0) return;
+    int index = TabOfArrow(Key, FPageIndex, PageCount());
+    if (index < 0) return;
+    Key = 0;
+    PageByKey(index, false);
+}
+
+void TTabbedNotebook::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_DIALOGKEY: {
+        int index = PageOfKey(static_cast<uint16_t>(Message.WParam), KeyShiftState(), FPageIndex,
+                              PageCount());
+        if (index < 0 || !CanFocus()) break;
+        PageByKey(index, false);
+        Message.Result = 1;
+        return;
+    }
+    case CM_DIALOGCHAR:
+        for (int i = 0; i < PageCount(); ++i)
+            if (IsAccel(static_cast<uint16_t>(Message.WParam), FPages->Get(i))) {
+                if (!CanFocus()) break;
+                PageByKey(i, true);
+                Message.Result = 1;
+                return;
+            }
+        break;
+    case CM_ENTER:
+    case CM_EXIT:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    TCustomControl::WndProc(Message);
+}
+
 void TTabbedNotebook::Paint() {
     TCanvas* c = Canvas();
     int th = TabHeight();
@@ -446,13 +598,15 @@ void TTabbedNotebook::Paint() {
             c->Brush->Color = Color();
             c->FillRect(Rect(r.Left + 1, th, r.Right - 2, th + 2));
         }
-        std::string text = FPages->Get(i);
+        TTextLine line = ShownCaption(FPages->Get(i));
         c->Font->Assign(*FTabFont);
-        TSize size = c->TextExtent(text);
+        TSize size{TextLineWidth(c, line), c->TextHeight("Ag")};
+        int x = r.Left + (r.Width() - size.cx) / 2, y = r.Top + (r.Height() - size.cy) / 2;
         c->Brush->Style = bsClear;
-        c->TextRect(Rect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom),
-                    r.Left + (r.Width() - size.cx) / 2, r.Top + (r.Height() - size.cy) / 2, text);
+        DrawTextLine(c, x, y, line);
         c->Brush->Style = bsSolid;
+        if (selected && Focused())
+            DottedFrame(c, Rect(x - 2, y - 1, x + size.cx + 2, y + size.cy + 1), clBtnText);
     };
     for (int i = 0; i < PageCount(); ++i)
         if (i != FPageIndex) drawTab(i);

@@ -8,6 +8,13 @@
 // through with two arrow buttons at the right end (FirstIndex is the first
 // tab shown). A left press on a tab selects it.
 //
+// The keyboard: the tab set is a tab stop (a dotted frame round the chosen
+// tab's text shows its focus) where Left and Right (Up and Down, Home and
+// End) choose a tab; Ctrl+Tab and Ctrl+Page Down choose the next tab (after
+// the last the first), Ctrl+Shift+Tab and Ctrl+Page Up the one before, from
+// anywhere on the form; Alt and a tab's mnemonic ("&x") choose its tab and
+// focus the tab set.
+//
 // TabIndex (-1: none) changes only through OnChange(NewTab, AllowChange): a
 // handler that clears AllowChange keeps the old tab; after a change the tab
 // scrolls into view and OnClick fires. This holds for the mouse and for code.
@@ -18,7 +25,16 @@
 // per line of Pages: adding a line makes a page, deleting one frees its page
 // and everything on it, Put renames it. Only the page at PageIndex shows.
 // PageIndex changes through OnChange(NewTab, AllowChange) as in the tab set,
-// then OnClick; a left press on a tab selects it. Tabs use TabFont.
+// then OnClick; a left press on a tab selects it. Tabs use TabFont; a
+// caption's "&x" is its mnemonic, shown underlined.
+//
+// The keyboard reaches every page: the row of tabs is a tab stop (a dotted
+// frame round the chosen tab's text shows its focus) where Left and Right
+// (Up and Down, Home and End) choose a page; Ctrl+Tab and Ctrl+Page Down
+// choose the next page (after the last the first), Ctrl+Shift+Tab and
+// Ctrl+Page Up the one before, from anywhere on the form; Alt and a tab's
+// mnemonic choose its page and focus the row. A page change by keys that
+// hides the focused control takes the focus to the row.
 #pragma once
 
 #include "platform/controls.h"
@@ -86,11 +102,15 @@ public:
 
     TTabChangeEvent OnChange;
 
+    void WndProc(TMessage& Message) override;
+
 protected:
     // OnChange; true when the change may go ahead.
     virtual bool CanChange(int NewIndex);
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    LRESULT DefaultDialogCode() const override;
 
 private:
     TTabSetLayout Layout();
@@ -140,17 +160,26 @@ public:
     TRect TabRect(int index);
     // The area the pages fill.
     TRect PageRect();
+    // The caption as its tab shows it (no mnemonic mark).
+    std::string TabText(int index) const;
 
     TTabChangeEvent OnChange;
+
+    void WndProc(TMessage& Message) override;
 
 protected:
     virtual bool CanChange(int NewIndex);
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    LRESULT DefaultDialogCode() const override;
     void BoundsChanged(bool moved, bool sized) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // Chooses a page by keys; the focus goes to the row where it was on a
+    // page, or always with focusRow.
+    void PageByKey(int index, bool focusRow);
     int TabHeight();
     void PagesChanged(TItemsChange change, int index);
     void PlacePages();

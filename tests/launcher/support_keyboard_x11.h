@@ -18,17 +18,21 @@
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
+#include "platform/keys.h"
 #include "platform/menus_qt.h"
+#include "platform/messages.h"
 #include "platform/stdctrls.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -77,7 +81,7 @@ public:
             FSteps.push_back(std::move(step));
     }
     // Runs until every step is done; a step whose wait passes the hang
-    // guard fails and the script goes on with the next.
+    // guard fails and the script ends (see Tick).
     void Run() {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [this] { Tick(); });
@@ -89,10 +93,29 @@ public:
         timer.stop();
     }
     int Keys() const { return FKeys; }
+    // The wait of a step before it fails (tests of the script itself).
+    void SetHangGuard(int ms) { FGuardMs = ms; }
 
 private:
     void Tick() {
-        if (FInTick || FSteps.empty()) return;
+        if (FInTick) return;
+        if (FAborted) {
+            // Each tick, from inside whatever loop runs it: a dialog the
+            // closing let through to the front, or one that opened late,
+            // closes too. What will not close ends the test program.
+            if (FChild > 0) {
+                int status = 0;
+                if (waitpid(FChild, &status, WNOHANG) == FChild) FChild = 0;
+            }
+            Close();
+            if (FClosing.elapsed() > 60 * 1000) {
+                std::fprintf(stderr, "the keyboard script could not close what it left open\n");
+                std::fflush(stderr);
+                _exit(1);
+            }
+            return;
+        }
+        if (FSteps.empty()) return;
         FInTick = true;
         TKeyStep& step = FSteps.front();
         if (!FStarted) {
@@ -117,7 +140,7 @@ private:
                 FAdding = false;
                 FSteps.insert(FSteps.begin(), FAdded.begin(), FAdded.end());
                 FAdded.clear();
-            } else if (FGuard.elapsed() > 2 * 60 * 1000) {
+            } else if (FGuard.elapsed() > FGuardMs) {
                 // The steps after it would wait in vain: the script ends,
                 // closing what it left open.
                 QWidget* aw = QApplication::activeWindow();
@@ -126,29 +149,41 @@ private:
                 FSteps.clear();
                 FStarted = false;
                 FAborted = true;
+                FClosing.start();
             }
         }
-        if (FAborted) Close();
         FInTick = false;
     }
-    // A menu or a modal form is open.
+    // A menu, a modal form or a dialog of the window system is open.
     static bool Open() {
-        if (QApplication::activePopupWidget()) return true;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return true;
         for (TForm* f : detail::AllForms())
             if (f->Visible() && f->WidgetIfMade() && f->WidgetIfMade()->isModal()) return true;
         return false;
     }
+    // Closes the menus, the window system's dialog in front (whose loop the
+    // forms' loops wait on) and the modal forms.
     static void Close() {
-        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        while (QWidget* menu = QApplication::activePopupWidget())
+            if (!menu->close()) break;
+        QWidget* modal = QApplication::activeModalWidget();
+        bool ours = false;
         for (TForm* f : detail::AllForms())
-            if (f->Visible() && f->WidgetIfMade() && f->WidgetIfMade()->isModal())
-                f->SetModalResult(mrCancel);
+            ours = ours || (modal && f->WidgetIfMade() == modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !ours) dialog->reject();
+        // As Escape does, which a form that refuses other closings (the
+        // program settings) takes too.
+        for (TForm* f : detail::AllForms())
+            if (f->Visible() && f->WidgetIfMade() && f->WidgetIfMade()->isModal()) {
+                if (f->Perform(CM_DIALOGKEY, VK_ESCAPE, 0) == 0) f->SetModalResult(mrCancel);
+            }
     }
 
     std::deque<TKeyStep> FSteps;
     std::vector<TKeyStep> FAdded;
     std::string FLog;
-    QElapsedTimer FGuard;
+    QElapsedTimer FGuard, FClosing;
+    int FGuardMs = 2 * 60 * 1000;
     pid_t FChild = 0;
     bool FStarted = false, FInTick = false, FAdding = false, FAborted = false;
     int FKeys = 0;
@@ -363,6 +398,7 @@ protected:
         TForm* form = Dialog();
         ASSERT_NE(form, nullptr) << name;
         ExpectUniqueMnemonics(form->Widget(), name);
+        ExpectButtonMnemonics(form->Widget(), name);
         TabAround(form, name);
         Close("Escape", form, opener, name);
         ExpectUnchanged(name);
@@ -402,6 +438,21 @@ protected:
             if (b->isVisible()) take(b->text());
         for (QGroupBox* g : dialog->findChildren<QGroupBox*>())
             if (g->isVisible()) take(g->title());
+    }
+
+    // Every push button of a dialog that shows a text has a mnemonic, but
+    // for the default and the cancel buttons (Enter and Escape press them).
+    static void ExpectButtonMnemonics(QWidget* dialog, const std::string& name) {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (!b->isVisible() || b->text().trimmed().isEmpty()) continue;
+            TWinControl* c = ControlOfWidget(b);
+            if (c && (c->IsDefaultButton() || c->IsCancelButton())) continue;
+            if (auto* button = dynamic_cast<TButton*>(c);
+                button && button->ModalResult() == mrCancel)
+                continue; // Escape presses it too
+            EXPECT_NE(QKeySequence::mnemonic(b->text())[0].key(), 0)
+                << name << ": \"" << b->text().toStdString() << "\" has no mnemonic";
+        }
     }
 
     // The dialog of the window system in front (file, colour, font, message
@@ -486,20 +537,27 @@ protected:
     void TabOnce(TForm* form, TWinControl* start,
                  std::shared_ptr<std::vector<TWinControl*>> reached, const std::string& name) {
         TWinControl* before = form->ActiveControl();
+        TSpeedButton* marked = form->KeyMarkedButton();
         Script.Add(
             "Tab",
-            [form, before] {
+            [form, before, marked] {
+                // A speed button passed by Tab holds the form's key mark.
+                if (TSpeedButton* m = form->KeyMarkedButton())
+                    return !form->ActiveControl() && m != marked;
                 TWinControl* a = form->ActiveControl();
                 QWidget* w = a ? a->WidgetIfMade() : nullptr;
                 QWidget* focus = QApplication::focusWidget();
                 return a && a != before && w && focus && (focus == w || w->isAncestorOf(focus)) &&
                        w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
             },
-            name + ": Tab moves the focus on from " + (before ? before->Name() : "none"),
+            name + ": Tab moves the focus on from " +
+                (before   ? before->Name()
+                 : marked ? marked->Name()
+                          : "none"),
             [=, this] {
                 ++Controls;
                 TWinControl* now = form->ActiveControl();
-                reached->push_back(now);
+                if (now) reached->push_back(now);
                 if (auto* radio = dynamic_cast<TRadioButton*>(now))
                     ArrowsInGroup(radio, name, reached);
                 if (now != start && reached->size() < 60) TabOnce(form, start, reached, name);

@@ -6,9 +6,12 @@
 #include "platform/buttons.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/stdctrls_qt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,41 @@ TEST_F(Buttons, BitBtnKindSetsCaptionResultAndGlyph) {
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->icon().isNull());
     EXPECT_EQ(w->iconSize(), QSize(4, 4));
+}
+
+// The focus on a push button shows as a dotted frame inside the face, which
+// the default button's frame (shown by the button Enter would press) lacks.
+TEST_F(Buttons, AFocusedPushButtonShowsADottedFrameTheDefaultOneLacks) {
+    auto* ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetCaption("OK");
+    ok->SetDefault(true);
+    auto* other = new TButton(Form);
+    other->SetParent(Form);
+    other->SetBounds(100, 0, 75, 25);
+    other->SetCaption("Other");
+    auto* edit = new test::TTestEdit(Form, "edit");
+    edit->SetTop(50);
+    // Changes between neighbouring pixels along the top of where the frame
+    // lies.
+    auto dots = [](TButton* b) {
+        const QImage image = b->Widget()->grab().toImage();
+        const QRect frame = FocusFrameRect(b->Widget()->rect());
+        int changes = 0;
+        for (int x = frame.left(); x < frame.right(); ++x)
+            changes += image.pixel(x, frame.top()) != image.pixel(x + 1, frame.top());
+        return std::make_pair(changes, frame.width());
+    };
+    Form->Widget()->activateWindow();
+    QApplication::processEvents();
+    other->SetFocus();
+    ASSERT_TRUE(other->Widget()->hasFocus());
+    auto [focused, width] = dots(other);
+    EXPECT_GT(focused, width * 3 / 4) << "the focus is dotted";
+    edit->SetFocus();
+    ASSERT_TRUE(static_cast<QPushButton*>(ok->Widget())->isDefault());
+    EXPECT_LT(dots(ok).first, 3) << "the default button has no dotted frame";
+    EXPECT_LT(dots(other).first, 3) << "the frame goes with the focus";
 }
 
 TEST_F(Buttons, KindButtonsEndAModalDialog) {

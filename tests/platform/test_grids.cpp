@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <QApplication>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -270,6 +273,23 @@ TEST_F(Grid, SelectCellMayRefuseMovesByCodeMouseAndKeys) {
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{3, 1}, {2, 2}, {3, 2}, {2, 3}}));
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(grid->Selection(), (TGridRect{2, 3, 2, 3}));
+}
+
+// Tab leaves a grid without goTabs for the next control, and the focused
+// cell's frame goes with the focus.
+TEST_F(Grid, TabLeavesTheGridAndItsFocusFrameGoes) {
+    auto* next = new TTestEdit(form, "next");
+    next->SetTop(200);
+    grid->SetFocus();
+    grid->Repaint();
+    const QImage focused = grid->Store()->copy();
+    PressKey(form->Widget(), Qt::Key_Tab, {}, "\t");
+    EXPECT_TRUE(next->Focused());
+    QApplication::processEvents();
+    const QImage left = grid->Store()->copy();
+    grid->Repaint();
+    EXPECT_NE(left, focused) << "the frame stays";
+    EXPECT_EQ(left, *grid->Store());
 }
 
 TEST_F(Grid, RangesByDragAndShiftAndWholeRows) {

@@ -871,6 +871,47 @@ TEST_F(Input, AKeyOrderMixesWindowedControlsAndSpeedButtons) {
     form->Free();
 }
 
+// On a form with windowed controls Tab passes its speed buttons with TabStop
+// in their places by position (the focus with the form while one is
+// marked), Enter presses the marked one, Alt and a speed button's letter
+// press it, and a control taking the focus takes the mark away.
+TEST_F(Input, TabPassesSpeedButtonsInTheirPlacesAmongTheControls) {
+    auto* form = ShownForm(400, 200);
+    Log log;
+    auto* table = new TTestEdit(form, "Table");
+    table->SetBounds(10, 10, 200, 100);
+    auto* ok = new TTestEdit(form, "OK");
+    ok->SetBounds(300, 150, 75, 25);
+    auto* print = NewChild<TSpeedButton>(form, form, "Print");
+    print->SetBounds(210, 150, 75, 25);
+    print->SetTabStop(true);
+    print->SetCaption("&Print");
+    print->OnClick = [&log](TObject*) { log.push_back("Print click"); };
+    table->SetFocus();
+    auto stop = [form] {
+        if (TWinControl* a = form->ActiveControl()) return a->Name();
+        return form->KeyMarkedButton() ? "mark " + form->KeyMarkedButton()->Name() : "none";
+    };
+    std::vector<std::string> stops;
+    for (auto [key, mods] : std::initializer_list<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Backtab, Qt::ShiftModifier},
+             {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        PressKey(form->Widget(), key, mods, key == Qt::Key_Tab ? "\t" : "");
+        stops.push_back(stop());
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"mark Print", "OK", "Table", "OK", "mark Print"}));
+    PressKey(form->Widget(), Qt::Key_Return, {}, "\r");
+    ok->SetFocus();
+    EXPECT_EQ(form->KeyMarkedButton(), nullptr);
+    PressKey(form->Widget(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(log, (Log{"Print click", "Print click"}));
+    EXPECT_EQ(form->ActiveControl(), ok);
+    form->Free();
+}
+
 // A window shows the focus of its controls from the first key typed in it,
 // and at once when it becomes active while the keyboard is in use; a mouse
 // press ends that use.

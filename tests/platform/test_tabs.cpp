@@ -2,6 +2,7 @@
 #include "support_core.h"
 
 #include "platform/application.h"
+#include "platform/stdctrls.h"
 #include "platform/tabs.h"
 
 #include <QImage>
@@ -131,6 +132,35 @@ TEST_F(Tabs, TheSelectedTabJoinsThePageAbove) {
     EXPECT_EQ(store->pixel(other.Left + 5, 16), 0xFF00FF00u);
 }
 
+// The tab set by keys as the notebook's pages: Ctrl+Tab from another
+// control keeps the focus there, the arrows on the focused tab set, Alt and
+// a tab's letter focus it; a veto holds for keys too.
+TEST_F(Tabs, TabsByKeysFromAnywhereOnTheForm) {
+    tabs->Tabs()->Put(4, "&Math");
+    auto* edit = new TTestEdit(form, "edit");
+    edit->SetFocus();
+    tabs->SetTabIndex(0);
+    auto* w = form->Widget();
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    PressKey(w, Qt::Key_Tab, ctrl);
+    EXPECT_EQ(tabs->TabIndex(), 1);
+    EXPECT_TRUE(edit->Focused());
+    PressKey(w, Qt::Key_Backtab, ctrl | Qt::ShiftModifier);
+    PressKey(w, Qt::Key_PageUp, ctrl);
+    EXPECT_EQ(tabs->TabIndex(), 4) << "round from the first to the last";
+    PressKey(w, Qt::Key_Tab, {}, "\t");
+    ASSERT_TRUE(tabs->Focused()) << "a tab stop";
+    PressKey(w, Qt::Key_Left);
+    EXPECT_EQ(tabs->TabIndex(), 3);
+    vetoed = 2;
+    PressKey(w, Qt::Key_Left);
+    EXPECT_EQ(tabs->TabIndex(), 3);
+    edit->SetFocus();
+    PressKey(w, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(tabs->TabIndex(), 4);
+    EXPECT_TRUE(tabs->Focused());
+}
+
 // --------------------------------------------------------------- notebook
 
 class Notebook : public CoreFixture {
@@ -217,6 +247,96 @@ TEST_F(Notebook, ChangesAskOnChangeAndATabPressSelects) {
     EXPECT_EQ(asked, (std::vector<int>{2, 1}));
     EXPECT_EQ(clicks, 1);
     EXPECT_THROW(book->SetPageIndex(3), EInvalidOperation);
+}
+
+// The pages by keys: Ctrl+Tab and Ctrl+Page Up/Down from anywhere on the
+// form (round from the last to the first), the arrows on the row of tabs,
+// Alt and a tab's or a label's mnemonic; a page change that hides the focus
+// brings it to the row, and Tab goes on from the row into the page.
+TEST_F(Notebook, EveryPageByKeysFromAnywhereOnTheForm) {
+    book->SetWidth(300);
+    const char* captions[] = {"&General", "&Display", "&Instrument"};
+    for (int i = 0; i < 3; ++i)
+        book->Pages()->Put(i, captions[i]);
+    auto* first = new TTestEdit(book->Page(0), "first");
+    auto* second = new TTestEdit(book->Page(1), "second");
+    second->SetTop(40);
+    auto* label = new TLabel(form);
+    label->SetParent(book->Page(1));
+    label->SetCaption("&Name:");
+    label->SetFocusControl(second);
+    auto* ok = new TTestEdit(form, "ok");
+    ok->SetLeft(310);
+    auto* w = form->Widget();
+    auto focusName = [this] {
+        TWinControl* a = form->ActiveControl();
+        return a == book ? std::string("row") : a ? a->Name() : std::string("none");
+    };
+
+    struct Case {
+        const char* What;
+        TWinControl* FocusBefore; // nullptr: leave it where it is
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        int Page;
+        const char* Focus;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Case cases[] = {
+        {"Ctrl+Tab in a page", first, Qt::Key_Tab, ctrl, 1, "row"},
+        {"Ctrl+Tab on the row", nullptr, Qt::Key_Tab, ctrl, 2, "row"},
+        {"Ctrl+Tab past the last", nullptr, Qt::Key_Tab, ctrl, 0, "row"},
+        {"Ctrl+Shift+Tab before the first", nullptr, Qt::Key_Backtab, ctrl | Qt::ShiftModifier, 2,
+         "row"},
+        {"Ctrl+Page Down off the page", ok, Qt::Key_PageDown, ctrl, 0, "ok"},
+        {"Ctrl+Page Up off the page", nullptr, Qt::Key_PageUp, ctrl, 2, "ok"},
+        {"Right on the row", book, Qt::Key_Right, {}, 2, "row"},
+        {"Left on the row", nullptr, Qt::Key_Left, {}, 1, "row"},
+        {"Home on the row", nullptr, Qt::Key_Home, {}, 0, "row"},
+        {"Left on the first", nullptr, Qt::Key_Left, {}, 0, "row"},
+        {"Tab from the row into the page", nullptr, Qt::Key_Tab, {}, 0, "first"},
+        {"Alt+I, a tab's mnemonic", nullptr, Qt::Key_I, alt, 2, "row"},
+        {"Alt+N, a label's on a page not shown", nullptr, Qt::Key_N, alt, 2, "row"},
+        {"Alt+D", ok, Qt::Key_D, alt, 1, "row"},
+        {"Alt+N, the label's on the page shown", nullptr, Qt::Key_N, alt, 1, "second"},
+        {"Alt+X, no one's", nullptr, Qt::Key_X, alt, 1, "second"},
+    };
+    for (const Case& c : cases) {
+        if (c.FocusBefore) c.FocusBefore->SetFocus();
+        PressKey(w, c.Key, c.Mods, c.Key == Qt::Key_Tab && c.Mods == Qt::NoModifier ? "\t" : "");
+        EXPECT_EQ(book->PageIndex(), c.Page) << c.What;
+        EXPECT_EQ(focusName(), c.Focus) << c.What;
+    }
+}
+
+TEST_F(Notebook, TheRowShowsItsFocusByAFrameRoundTheChosenTab) {
+    book->Pages()->Put(1, "&Display");
+    book->SetPageIndex(1);
+    auto* edit = new TTestEdit(book->Page(1), "edit");
+    edit->SetFocus();
+    book->Repaint();
+    const QImage without = book->Store()->copy();
+    book->SetFocus();
+    book->Repaint();
+    const QImage with = *book->Store();
+    // The frame lies in the chosen tab only, and it is dotted: along its
+    // top every other pixel changed.
+    TRect tab = book->TabRect(1);
+    int top = -1, changed = 0, left = INT32_MAX, right = -1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(tab.Contains(TPoint(x, y))) << x << "," << y;
+                if (top < 0) top = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GT(changed, 0) << "no focus shown";
+    for (int x = left; x <= right; ++x)
+        EXPECT_EQ(with.pixel(x, top) != without.pixel(x, top), (x - left) % 2 == 0) << x;
+    // The caption shows without its mark.
+    EXPECT_EQ(book->TabText(1), "Display");
 }
 
 } // namespace

@@ -258,7 +258,7 @@ void TAutoDiskDlg::ApplyAutoDiskTexts() {
     Label1->SetLeft((ClientWidth() - Label1->Width()) / 2);
     Label2->SetCaption(AppTextOf(14053));
     OKBtn->SetCaption(AppTextOf(6920));
-    CancelBtn->SetCaption(bRunning ? AppTextOf(6951) : AppTextOf(6796));
+    CancelBtn->SetCaption(bRunning ? MenuTextOf(20621) : MenuTextOf(20600));
     InfiniteTimeoutCheckBox->SetCaption(AppTextOf(10501));
 }
 
@@ -465,7 +465,7 @@ void TAutoDiskDlg::OKBtnClick(TObject*) {
     DirectoryListBox1->SetEnabled(false);
     DriveComboBox1->SetEnabled(false);
     Edit1->SetEnabled(false);
-    CancelBtn->SetCaption(AppTextOf(6951));
+    CancelBtn->SetCaption(MenuTextOf(20621));
     if (bForRecorder) {
         if (!recording) FileWindows().EnableRecorderAutoDiskTimer();
         return;

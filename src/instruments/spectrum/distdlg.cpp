@@ -445,6 +445,7 @@ TTHDDlg::TTHDDlg(TComponent* AOwner) : TForm(AOwner) {
     PrintBtn = NewChild<TOwnSpeedButton>(this, this, "PrintBtn");
     PrintBtn->SetBounds(0, 0, 75, 25);
     PrintBtn->OnClick = [this](TObject* s) { PrintBtnClick(s); };
+    PrintBtn->SetTabStop(true); // Tab passes it between the table and OK
     OKBtn = NewChild<TBitBtn>(this, this, "OKBtn");
     OKBtn->SetBounds(0, 0, 75, 25);
     OKBtn->SetModalResult(mrOk);

@@ -873,7 +873,7 @@ void VoltApplyLanguage(TVoltMeter* v) {
         for (size_t i = 0; i < tabs.size(); ++i)
             PutLine(cd->TabSet->Tabs(), static_cast<int>(i), tabs[i]);
         cd->EnableChMeasure->SetCaption(t.AppText<34366>());
-        cd->ResetMinMaxButton->SetCaption(t.AppText<34588>());
+        cd->ResetMinMaxButton->SetCaption(t.AppText<57705>());
         cd->DCLevelLabel->SetCaption(t.AppText<37652>());
     }
 }
