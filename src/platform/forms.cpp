@@ -1495,6 +1495,14 @@ void TForm::MenuBarChanged() {
 void TForm::TakeKeyboardFromMenuBar() {
     QWidget* window = WidgetIfMade();
     if (!window || !FMenuBar || window->focusWidget() != FMenuBar) return;
+    // The bar's command brought another window forward (the main form, a
+    // dialog): that window is asked to be active, and focus set here would
+    // ask for this one again. The bar only lets the keyboard go; the
+    // focus comes back with the next activation of this form.
+    if (!FActive) {
+        FMenuBar->clearFocus();
+        return;
+    }
     QWidget* to = FActiveControl ? FActiveControl->WidgetIfMade() : nullptr;
     detail::GiveQtFocus(to ? to : window);
     // In an inactive window the focus moves without events: the bar is told

@@ -5,9 +5,10 @@
 // menu key and Shift+F10 open its menu at the focused grid, its font and
 // colour dialogs open from that menu by letters and close by Escape with
 // nothing changed, and Alt+F4 closes it, the keyboard back with the
-// instrument. The voltmeter's print command (its printed log) opens by
-// Ctrl+P and closes by Escape; the menu key on the launcher's button of the
-// open voltmeter brings it to the front.
+// instrument. The voltmeter's File > Show main window gives the keyboard to
+// the launcher; its print command (its printed log) opens by Ctrl+P and
+// closes by Escape; the menu key on the launcher's button of the open
+// voltmeter brings it to the front.
 #include "support_keyboard_x11.h"
 
 #include "instruments/shared/valueswin.h"
@@ -154,6 +155,33 @@ TEST_F(KeyboardPopups, ValuesWindowsAndTheVoltmetersPrintFromAFreshStart) {
     Script.Add(
         "space", [] { return Active(VoltMeter); }, "Space opens the voltmeter",
         [this] {
+            // File > Show main window brings the launcher forward with the
+            // keyboard in it, the first time after the window opened too (the
+            // menu bar let go of the keyboard by asking for its own window
+            // again); the menu key on the marked button brings the voltmeter
+            // back.
+            Script.Add(
+                "alt+f", [] { return OpenMenu() != nullptr; }, "Alt+F opens the File menu");
+            Script.Add(
+                "m", [] { return !OpenMenu() && Active(MainWindow); },
+                "Show main window brings the launcher forward");
+            Script.Add(
+                "shift+Tab",
+                [] {
+                    return Active(MainWindow) &&
+                           MainWindow->KeyMarkedButton() != MainWindow->VoltButton;
+                },
+                "the keys go to the launcher");
+            Script.Add(
+                "Tab",
+                [] {
+                    return Active(MainWindow) &&
+                           MainWindow->KeyMarkedButton() == MainWindow->VoltButton;
+                },
+                "Tab marks the voltmeter's button again");
+            Script.Add(
+                "Menu", [] { return Active(VoltMeter); },
+                "the menu key brings the open voltmeter forward");
             // On the launcher's marked button the menu key and Shift+F10 do
             // what a right press does: open the closed window, never close it.
             for (const char* key : {"Menu", "shift+F10"}) {
