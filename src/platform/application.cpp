@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/qtstring.h"
 #include "platform/shell.h"
+#include "platform/stdctrls_qt.h"
 #include "platform/sysutils.h"
 #include "platform/timer.h"
 
@@ -491,7 +492,7 @@ TApplicationScope InitApplication(int argc, char** argv) {
     g_qtApp = std::make_unique<QApplication>(g_argc, g_argv.data());
     setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(NewProgramStyle());
     detail::EnsureMessagePump();
     ConnectActivation();
     InstallTerminationSignalHandlers();

@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -498,6 +500,38 @@ void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& colour) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);
     painter.restore();
+}
+
+namespace {
+
+// Fusion, but a focused push button shows its focus as a dotted frame
+// inside the face, as the program's own buttons do: Fusion draws the focus
+// as it draws the default button. The window system's dialogs (font,
+// colour, files, messages) are made of such buttons too.
+class TProgramStyle : public QProxyStyle {
+public:
+    TProgramStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* button = element == CE_PushButton
+                                 ? qstyleoption_cast<const QStyleOptionButton*>(option)
+                                 : nullptr;
+        if (!button || !(button->state & State_HasFocus)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton plain(*button);
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        DrawFocusFrame(*painter, FocusFrameRect(button->rect),
+                       button->palette.color(QPalette::ButtonText));
+    }
+};
+
+} // namespace
+
+QStyle* NewProgramStyle() {
+    return new TProgramStyle;
 }
 
 namespace {

@@ -14,6 +14,8 @@ class QPainter;
 
 #include <initializer_list>
 
+class QStyle;
+
 namespace kardeno {
 
 inline QColor ToQColor(TColor color) {
@@ -43,5 +45,9 @@ void DrawKeyed(QImage* target, const TRect& to, const QImage& source, const TRec
 // on r, and where it lies inside a push button's face.
 void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& colour);
 QRect FocusFrameRect(const QRect& face);
+// The program's style: Fusion, with a focused push button's focus shown as
+// that dotted frame (also on the push buttons of the window system's
+// dialogs).
+QStyle* NewProgramStyle();
 
 } // namespace kardeno

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,27 @@ TEST_F(Buttons, AFocusedPushButtonShowsADottedFrameTheDefaultOneLacks) {
     ASSERT_TRUE(static_cast<QPushButton*>(ok->Widget())->isDefault());
     EXPECT_LT(dots(ok).first, 3) << "the default button has no dotted frame";
     EXPECT_LT(dots(other).first, 3) << "the frame goes with the focus";
+    // A push button of the window system's dialogs (font, colour, files,
+    // messages) shows it alike.
+    const std::unique_ptr<QStyle> style(NewProgramStyle());
+    auto* stock = new QPushButton("Stock", Form->Widget());
+    stock->setStyle(style.get());
+    stock->setGeometry(200, 0, 75, 25);
+    stock->show();
+    auto stockDots = [stock] {
+        const QImage image = stock->grab().toImage();
+        const QRect frame = FocusFrameRect(stock->rect());
+        int changes = 0;
+        for (int x = frame.left(); x < frame.right(); ++x)
+            changes += image.pixel(x, frame.top()) != image.pixel(x + 1, frame.top());
+        return changes;
+    };
+    stock->setFocus();
+    ASSERT_TRUE(stock->hasFocus());
+    EXPECT_GT(stockDots(), FocusFrameRect(stock->rect()).width() * 3 / 4);
+    edit->SetFocus();
+    EXPECT_LT(stockDots(), 3);
+    delete stock; // before its style
 }
 
 TEST_F(Buttons, KindButtonsEndAModalDialog) {
