@@ -241,14 +241,15 @@ TEST_F(Buttons, AFocusedPushButtonShowsADottedFrameTheDefaultOneLacks) {
     edit->SetTop(50);
     // Changes between neighbouring pixels along the top of where the frame
     // lies.
-    auto dots = [](TButton* b) {
-        const QImage image = b->Widget()->grab().toImage();
-        const QRect frame = FocusFrameRect(b->Widget()->rect());
+    auto dotsOf = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        const QRect frame = FocusFrameRect(button->rect());
         int changes = 0;
         for (int x = frame.left(); x < frame.right(); ++x)
             changes += image.pixel(x, frame.top()) != image.pixel(x + 1, frame.top());
         return std::make_pair(changes, frame.width());
     };
+    auto dots = [&dotsOf](TButton* b) { return dotsOf(b->Widget()); };
     Form->Widget()->activateWindow();
     QApplication::processEvents();
     other->SetFocus();
@@ -266,19 +267,12 @@ TEST_F(Buttons, AFocusedPushButtonShowsADottedFrameTheDefaultOneLacks) {
     stock->setStyle(style.get());
     stock->setGeometry(200, 0, 75, 25);
     stock->show();
-    auto stockDots = [stock] {
-        const QImage image = stock->grab().toImage();
-        const QRect frame = FocusFrameRect(stock->rect());
-        int changes = 0;
-        for (int x = frame.left(); x < frame.right(); ++x)
-            changes += image.pixel(x, frame.top()) != image.pixel(x + 1, frame.top());
-        return changes;
-    };
     stock->setFocus();
     ASSERT_TRUE(stock->hasFocus());
-    EXPECT_GT(stockDots(), FocusFrameRect(stock->rect()).width() * 3 / 4);
+    std::tie(focused, width) = dotsOf(stock);
+    EXPECT_GT(focused, width * 3 / 4) << "a stock button's focus is dotted";
     edit->SetFocus();
-    EXPECT_LT(stockDots(), 3);
+    EXPECT_LT(dotsOf(stock).first, 3) << "and goes with the focus";
     delete stock; // before its style
 }
 
