@@ -397,6 +397,10 @@ void TMemo::ApplyOptions() {
     if (!e) return;
     e->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     e->setReadOnly(FReadOnly);
+    // A read-only memo keeps its caret, so that the keyboard that reached it
+    // shows where it is, moves in the text and selects.
+    if (FReadOnly)
+        e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     bool h = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
     bool v = FScrollBars == ssVertical || FScrollBars == ssBoth;
     e->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
