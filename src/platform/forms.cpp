@@ -292,6 +292,10 @@ bool TForm::FocusControl(TWinControl* control) {
     if (control && GetParentForm(control) != this) return false;
     uint64_t count = ++FFocusCount;
     if (control) SetKeyMarkedButton(nullptr); // one mark of the keyboard at a time
+    // A control that drew the focus itself (the chosen tab of a notebook
+    // whose page control now takes it) draws itself without it.
+    if (FActiveControl && FActiveControl != control && detail::ControlAlive(FActiveControl))
+        FActiveControl->Invalidate();
     FActiveControl = control;
     HWND self = Handle();
     auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };

@@ -5,6 +5,7 @@
 #include "platform/stdctrls.h"
 #include "platform/tabs.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,11 @@ TEST_F(Notebook, TheRowShowsItsFocusByAFrameRoundTheChosenTab) {
         EXPECT_EQ(with.pixel(x, top) != without.pixel(x, top), (x - left) % 2 == 0) << x;
     // The caption shows without its mark.
     EXPECT_EQ(book->TabText(1), "Display");
+    // The frame goes when a control of the page takes the focus: one mark of
+    // the keyboard at a time.
+    edit->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(*book->Store(), without) << "the frame stays with the focus on the page";
 }
 
 } // namespace
