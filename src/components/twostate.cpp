@@ -1,5 +1,7 @@
 #include "components/twostate.h"
 
+#include "platform/buttons.h"
+
 #include <algorithm>
 
 namespace kardeno {
@@ -240,19 +242,12 @@ void TTwoStateSwitch::DoEnter() {
 void TTwoStateSwitch::Paint() {
     TCustomControl::Paint();
     if (!SwitchBox || !FocusShown()) return;
-    // Every other pixel, two pixels round the body.
-    TCanvas* canvas = Canvas();
-    const TRect m(SwitchBox->Left() - 2, SwitchBox->Top() - 2,
-                  SwitchBox->Left() + SwitchBox->Width() + 2,
-                  SwitchBox->Top() + SwitchBox->Height() + 2);
-    for (int x = m.Left; x < m.Right; x += 2) {
-        canvas->SetPixels(x, m.Top, clBtnText);
-        canvas->SetPixels(x, m.Bottom - 1, clBtnText);
-    }
-    for (int y = m.Top; y < m.Bottom; y += 2) {
-        canvas->SetPixels(m.Left, y, clBtnText);
-        canvas->SetPixels(m.Right - 1, y, clBtnText);
-    }
+    // Two pixels round the body.
+    DrawKeyMark(Canvas(),
+                TRect(SwitchBox->Left() - 2, SwitchBox->Top() - 2,
+                      SwitchBox->Left() + SwitchBox->Width() + 2,
+                      SwitchBox->Top() + SwitchBox->Height() + 2),
+                clBtnText);
 }
 
 void TTwoStateSwitch::DoExit() {

@@ -387,6 +387,17 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (click) Click();
 }
 
+void DrawKeyMark(TCanvas* canvas, const TRect& r, TColor ink) {
+    for (int x = r.Left; x < r.Right; x += 2) {
+        canvas->SetPixels(x, r.Top, ink);
+        canvas->SetPixels(x, r.Bottom - 1, ink);
+    }
+    for (int y = r.Top; y < r.Bottom; y += 2) {
+        canvas->SetPixels(r.Left, y, ink);
+        canvas->SetPixels(r.Right - 1, y, ink);
+    }
+}
+
 void TSpeedButton::Press() {
     if (!Enabled()) return;
     if (FGroupIndex != 0) SetDown(!FDown);
@@ -454,16 +465,7 @@ void TSpeedButton::DrawTo(TCanvas* canvas) {
     // The keyboard's mark: every other pixel of a frame inside the edges.
     const TForm* form = GetParentForm(this);
     if (form && form->KeyMarkedButton() == this && Width() > 8 && Height() > 8) {
-        const TRect m(3, 3, Width() - 3, Height() - 3);
-        const TColor ink = clBtnText;
-        for (int x = m.Left; x < m.Right; x += 2) {
-            canvas->SetPixels(x, m.Top, ink);
-            canvas->SetPixels(x, m.Bottom - 1, ink);
-        }
-        for (int y = m.Top; y < m.Bottom; y += 2) {
-            canvas->SetPixels(m.Left, y, ink);
-            canvas->SetPixels(m.Right - 1, y, ink);
-        }
+        DrawKeyMark(canvas, TRect(3, 3, Width() - 3, Height() - 3), clBtnText);
     }
 }
 

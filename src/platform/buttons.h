@@ -96,6 +96,10 @@ TBitBtn* NewKindButton(TComponent* owner, TWinControl* parent, const char* name,
 
 // -------------------------------------------------------------- TSpeedButton
 
+// The keyboard's mark on a control the program draws: every other pixel of
+// the frame r, from its corners.
+void DrawKeyMark(TCanvas* canvas, const TRect& r, TColor ink);
+
 class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
