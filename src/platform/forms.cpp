@@ -292,10 +292,14 @@ bool TForm::FocusControl(TWinControl* control) {
     if (control && GetParentForm(control) != this) return false;
     uint64_t count = ++FFocusCount;
     if (control) SetKeyMarkedButton(nullptr); // one mark of the keyboard at a time
-    // A control that drew the focus itself (the chosen tab of a notebook
-    // whose page control now takes it) draws itself without it.
-    if (FActiveControl && FActiveControl != control && detail::ControlAlive(FActiveControl))
-        FActiveControl->Invalidate();
+    // A control that draws the focus itself (the chosen tab of a notebook)
+    // is drawn again when it loses it or takes it, also where the focus
+    // moves between it and a control inside it, which neither leaves nor
+    // enters it.
+    if (FActiveControl != control) {
+        if (FActiveControl && detail::ControlAlive(FActiveControl)) FActiveControl->Invalidate();
+        if (control) control->Invalidate();
+    }
     FActiveControl = control;
     HWND self = Handle();
     auto stillOurs = [&] { return IsWindow(self) && count == FFocusCount; };

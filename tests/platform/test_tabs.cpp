@@ -343,6 +343,11 @@ TEST_F(Notebook, TheRowShowsItsFocusByAFrameRoundTheChosenTab) {
     edit->SetFocus();
     QApplication::processEvents();
     EXPECT_EQ(*book->Store(), without) << "the frame stays with the focus on the page";
+    // And comes back with the focus from the page (Shift+Tab from its first
+    // control), which does not enter the notebook anew.
+    book->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(*book->Store(), with) << "no frame with the focus back on the row";
 }
 
 } // namespace
