@@ -1098,4 +1098,124 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
     MainWindow->ExitButtonClick(nullptr);
 }
 
+// The voltmeter beside the oscilloscope reads the oscilloscope's record, at
+// the sample frequency the oscilloscope's window chose: a table of what the
+// oscilloscope's record lasts x the signal. A square of 1500 Hz (0.465 V)
+// and a DC level (0.3 V), each in a record of 20 us (1000 samples at 50 MHz:
+// a flat slice of the square, or an edge), 10 ms (15 periods) and one whose
+// part after the trigger lasts as long as the voltmeter's record on its
+// slowest range. Where the record cannot tell the level from a slice of a
+// slow signal, no read-out shows a number and the channel's LED says why; a
+// square with its periods and a level long enough read as they are. Closed
+// again, the oscilloscope leaves the voltmeter its own range, where both
+// read.
+TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecordHolds) {
+    StartProgram(false);
+    Measure(1, mkTrueRms);
+    Measure(2, mkPeakPeak);
+    Measure(3, mkMean);
+    sim::TSimParams params = Model().Params();
+    const sim::TSignal square{sim::TShape::Square, 1500, 0.465, 0, 0.5, {}},
+        level{sim::TShape::Dc, 0, 0, 0.3, 0.5, {}};
+    MainWindow->ScopeButton->SetDown(true);
+    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Scope->Visible());
+    ASSERT_TRUE(VoltMeter->Visible());
+    // The slowest fixed range's record, and the fastest of the
+    // oscilloscope's sample frequencies whose part after the trigger lasts
+    // as long.
+    Extended slowest = 0;
+    for (const Extended rate : VoltMeter->SampleFrequencies)
+        if (rate >= 1 && (slowest == 0 || rate < slowest)) slowest = rate;
+    ASSERT_GT(slowest, 0);
+    const double levelSpan = 1000 / static_cast<double>(slowest);
+    const auto& table = MainWindow->MenuTables.SampleFreqMenuValues;
+    const double post = MainWindow->Setting->lPostSamples();
+    double longEnough = 0;
+    for (int i = 0; i < table.Count && table[i].Value > 0; ++i)
+        if (post / static_cast<double>(table[i].Value) >= levelSpan) {
+            longEnough = static_cast<double>(table[i].Value);
+            break;
+        }
+    ASSERT_GT(longEnough, 0);
+    ASSERT_LT(post / 1e5, levelSpan);
+    // The oscilloscope's time base by its own Horizontal menu.
+    const auto chooseRate = [&](double rate) {
+        TMenuItem* rates = MenuItemAt(Scope->HorizontalMenu, {0});
+        for (int i = 0; i < rates->Count() && i < table.Count; ++i)
+            if (std::fabs(static_cast<double>(table[i].Value) - rate) <= rate * 1e-9) {
+                rates->Items(i)->Click();
+                Application.ProcessMessages();
+                return;
+            }
+        FAIL() << "no sample frequency of " << rate << " Hz";
+    };
+    struct TCase {
+        const char* What;
+        const sim::TSignal* Signal;
+        double Rate; // the oscilloscope's; 0: closed
+        bool Reads;
+    };
+    const TCase cases[] = {
+        {"a square, 20 us", &square, 50e6, false},
+        {"a square, 10 ms", &square, 1e5, true},
+        {"a level, 20 us", &level, 50e6, false},
+        {"a level, 10 ms", &level, 1e5, false},
+        {"a level, as long as the slowest range's record", &level, longEnough, true},
+        {"a square, the oscilloscope closed", &square, 0, true},
+        {"a level, the oscilloscope closed", &level, 0, true},
+    };
+    const TVoltTexts& t = VoltMeter->Analysis.Texts;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        params.Channel[0] = *c.Signal;
+        params.Loopback = false;
+        Model().SetParams(params);
+        if (c.Rate > 0) {
+            ASSERT_NO_FATAL_FAILURE(chooseRate(c.Rate));
+            ASSERT_EQ(static_cast<double>(MainWindow->Setting->rSampleFrequency()), c.Rate);
+        } else if (Scope->Visible()) {
+            Scope->Close();
+            Application.ProcessMessages();
+            VoltMeter->SetActive(true);
+            Application.ProcessMessages();
+        }
+        VoltMeter->SetActive(true);
+        Application.ProcessMessages();
+        // The input range settles first (a square overloads the smaller ones).
+        Clock.Advance(4000);
+        Application.ProcessMessages();
+        for (int look = 0; look < 4; ++look) {
+            Clock.Advance(700);
+            Application.ProcessMessages();
+            ASSERT_FALSE(MainWindow->Hardware->ChannelOverflow[1]);
+            const TReading rms = Reading(1), pp = Reading(2), mean = Reading(3);
+            const std::string hint = VoltMeter->ChannelLeds[1]->Hint();
+            if (!c.Reads) {
+                EXPECT_FALSE(rms.Number) << rms.Text;
+                EXPECT_FALSE(pp.Number) << pp.Text;
+                EXPECT_FALSE(mean.Number) << mean.Text;
+                EXPECT_FALSE(BarShowsValue(1));
+                EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+                EXPECT_TRUE(hint == t.ShortRecord || hint == t.NoWholePeriod) << hint;
+                continue;
+            }
+            ASSERT_TRUE(rms.Number && pp.Number && mean.Number)
+                << rms.Text << ", " << pp.Text << ", " << mean.Text << "; " << hint;
+            EXPECT_FALSE(VoltMeter->ChannelLeds[1]->bLedOn()) << hint;
+            if (c.Signal == &square) {
+                EXPECT_NEAR(rms.Value, 0.465, 0.465 * 0.03) << rms.Text;
+                EXPECT_NEAR(pp.Value, 0.93, 0.93 * 0.04) << pp.Text;
+                EXPECT_NEAR(mean.Value, 0, 0.02) << mean.Text;
+            } else {
+                EXPECT_NEAR(rms.Value, 0.3, 0.01) << rms.Text;
+                EXPECT_NEAR(pp.Value, 0, 0.02) << pp.Text;
+                EXPECT_NEAR(mean.Value, 0.3, 0.01) << mean.Text;
+            }
+        }
+    }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
 } // namespace

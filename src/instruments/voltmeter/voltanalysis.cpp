@@ -66,6 +66,7 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     t.NoWholePeriod = texts.AppText<26041>();
     t.Undersampled = texts.AppTextOrEnglish<54600>();
     t.BelowRange = texts.AppTextOrEnglish<54661>();
+    t.ShortRecord = texts.AppTextOrEnglish<58241>();
     t.OverloadLarger = texts.AppText<17605>();
     t.OverloadAutomatic = texts.AppTextOrEnglish<7416>();
     t.OverloadLargest = texts.AppTextOrEnglish<5627>();
@@ -451,7 +452,12 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     }
     if (fromVoltmeter) {
         // A record without a whole period tells nothing of a signal that
-        // moves; a flat one is a level (a DC voltage) all the same.
+        // moves; a flat one is a level (a DC voltage) all the same, where
+        // the voltmeter's own range took it. The oscilloscope's record may
+        // last a few microseconds: flat there, it may as well be a slice of
+        // a square wave. It is a level where it lasts as long as the
+        // voltmeter's record on its slowest range: a square flat that long
+        // lies far below that range's frequency.
         const bool moves = mx - mn >= MinimumEdgeSwing() && (mx - mn) / 5 >= 64;
         TReadingFault fault = rfNone;
         if (bAutoFrequencyRange && FBelowRange[ch])
@@ -460,6 +466,9 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             fault = rfNoWholePeriod;
         else if (moves && undersampled)
             fault = rfUndersampled;
+        else if (!moves && bFollowedRecord && !bAutoFrequencyRange &&
+                 last - first + 1 < LevelSamples())
+            fault = rfShortRecord;
         ReadingFault[ch] = fault;
         if (View) {
             // An overload first: the read-outs of the channel show no number
@@ -469,6 +478,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             const std::string hint = overload                  ? OverloadHint(ch)
                                      : fault == rfUndersampled ? Texts.Undersampled
                                      : fault == rfBelowRange   ? Texts.BelowRange
+                                     : fault == rfShortRecord  ? Texts.ShortRecord
                                      : noPeriod                ? Texts.NoWholePeriod
                                                                : std::string();
             View->SetChannelLed(ch, overload || noPeriod || fault != rfNone, hint);
@@ -726,6 +736,12 @@ int32_t TVoltAnalysis::RangeRecordLength(Extended rate) const {
     const Extended samples = rate * (kVoltRecordLength / lowest);
     return static_cast<int32_t>(
         std::clamp<Extended>(std::floor(samples + 0.5L), kVoltRecordLength, kRangeRecordLength));
+}
+
+Extended TVoltAnalysis::LevelSamples() const {
+    const Extended f = Settings ? Settings->rSampleFrequency() : 0;
+    if (!(SlowestRangeRate > 0) || !(f > 0)) return 0;
+    return f * (kVoltRecordLength / SlowestRangeRate) * (1 - kTiny);
 }
 
 int TVoltAnalysis::LowestRangeIndex() const {

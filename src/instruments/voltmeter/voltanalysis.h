@@ -62,6 +62,7 @@ enum TReadingFault : uint8_t {
     rfNoWholePeriod, // a signal that moves, without a whole period in the record
     rfUndersampled,  // fewer than three samples a period
     rfBelowRange,    // the automatic range's lowest sample frequency holds no two periods
+    rfShortRecord,   // a followed record, flat and shorter than the lowest range's
 };
 
 // Answers of AnalyseChannel.
@@ -135,6 +136,8 @@ struct TVoltTexts {
     std::string NoWholePeriod = "No whole signal period in the record";
     std::string Undersampled = "Sample frequency too low for the signal";
     std::string BelowRange = "Signal slower than the lowest frequency range";
+    std::string ShortRecord =
+        "Record too short to tell a level from a slow signal: lengthen the time base";
     // An overloaded channel ("#" its number): a larger range to choose, the
     // automatic range on its way up, or none larger.
     std::string OverloadLarger = "Ch# overload: choose a larger input range";
@@ -214,6 +217,11 @@ public:
     bool bFastMeasuring = false;
     bool bNormalDutyCycle = true;
     bool bAutoFrequencyRange = true;
+    // The record is the oscilloscope's (or the spectrum analyzer's), with
+    // its sample frequency and length.
+    bool bFollowedRecord = false;
+    // The sample frequency of the slowest fixed frequency range.
+    Extended SlowestRangeRate = 0;
     bool bHoldMode = false;    // activated while acquisition was in hold
     uint8_t LogTarget = 0;     // 0 none, 1 printer, 2 disk
     uint8_t bySoundDevice = 0; // 0 PC speaker, 1 WAV, 2 MIDI
@@ -368,6 +376,10 @@ private:
     // the fastest whose record lasts as long as the longest (the slower
     // ones, whose records last as long with fewer samples, add nothing).
     int LowestRangeIndex() const;
+    // The samples, at the live sample frequency, that last as long as the
+    // usual record on the slowest range: a followed record flat that long is
+    // a level; 0 where either frequency is unknown.
+    Extended LevelSamples() const;
     // The table's entry nearest to rate (by ratio) among the automatic
     // range's, the top for any rate above it.
     Extended NearestRangeRate(Extended rate) const;

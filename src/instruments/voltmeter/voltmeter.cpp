@@ -674,6 +674,20 @@ void TVoltMeter::SetAutoFrequencyRange(bool on) {
     }
 }
 
+bool TVoltMeter::FollowsOtherRecord() const {
+    const TLauncherServices* s = LauncherServices();
+    const auto open = [](const TSpeedButton* b) { return b && b->Down(); };
+    if (!s || !(open(s->ScopeButton) || open(s->SpectrumButton)) || FbAutoFrequencyRange)
+        return false;
+    if (FbScopeFrequencyRange) return true;
+    // Entered beside the oscilloscope, the window follows its record with
+    // no item checked until its settings are applied again.
+    const TMenuItem* range = FrequencyRangeMenu();
+    for (int i = 0; i + 2 < range->Count(); ++i)
+        if (range->Items(i)->Checked()) return false;
+    return true;
+}
+
 void TVoltMeter::SetScopeFrequencyRange(bool on) {
     if (FbScopeFrequencyRange == on) return;
     FbScopeFrequencyRange = on;
@@ -746,6 +760,11 @@ bool TVoltMeter::BindAnalysis() {
     Analysis.UsableFrequencyCount = nUsableSampleFrequencies;
     Analysis.bNormalDutyCycle = bNormalDutyCycle;
     Analysis.bAutoFrequencyRange = FbAutoFrequencyRange;
+    Analysis.bFollowedRecord = FollowsOtherRecord();
+    Analysis.SlowestRangeRate = 0;
+    for (const Extended rate : SampleFrequencies)
+        if (rate >= 1 && (Analysis.SlowestRangeRate == 0 || rate < Analysis.SlowestRangeRate))
+            Analysis.SlowestRangeRate = rate;
     return Analysis.Settings && Analysis.Driver;
 }
 

@@ -202,6 +202,10 @@ public:
 
     bool bAutoFrequencyRange() const { return FbAutoFrequencyRange; }
     bool bScopeFrequencyRange() const { return FbScopeFrequencyRange; }
+    // Whether the record is the one the open oscilloscope (or spectrum
+    // analyzer) chose: neither the automatic range nor a fixed one is the
+    // voltmeter's.
+    bool FollowsOtherRecord() const;
 
     // The record analysis, display values and alarms (voltanalysis.h). The
     // forwarders below first hand it the launcher's live settings, driver
