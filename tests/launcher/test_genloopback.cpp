@@ -1215,6 +1215,32 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
             }
         }
     }
+    // The square's frequency beside the oscilloscope again, at a rate that
+    // reads it and at two whose records cannot (the bar's range moving under
+    // the no-value text): with or without a number the read-out's unit is
+    // the one its bar's labels read in.
+    MainWindow->ScopeButton->SetDown(true);
+    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
+    Application.ProcessMessages();
+    ASSERT_TRUE(Scope->Visible());
+    Scope->SetActive(true);
+    Application.ProcessMessages();
+    params.Channel[0] = square;
+    Model().SetParams(params);
+    Measure(3, mkFrequency);
+    for (const double rate : {1e5, 50e6, 25e6, 1e5}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        ASSERT_NO_FATAL_FAILURE(chooseRate(rate));
+        Clock.Advance(4000);
+        Application.ProcessMessages();
+        const TReading hz = Reading(3);
+        EXPECT_EQ(hz.Number, rate < 1e6) << hz.Text;
+        if (hz.Number) {
+            EXPECT_NEAR(hz.Value, 1500, 1500 * 1e-3) << hz.Text;
+        }
+        const std::string unit = VoltMeter->DisplayGroups[1][3].Display->UnitsCaption();
+        ExpectLabelsInKindUnit(3, {unit}, hz.Text);
+    }
     MainWindow->ExitButtonClick(nullptr);
 }
 

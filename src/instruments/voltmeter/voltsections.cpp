@@ -600,14 +600,15 @@ void VoltLabelIndicator(TVoltMeter* v, int c, int d) {
     std::string unit = g.Display->UnitsCaption();
     int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
     if (!g.Display->DigitText().empty()) {
-        // A read-out without a number names its kind's plain unit; the labels
-        // take the prefix in which the bar's end reads.
+        // A read-out without a number reads its kind's unit in the prefix
+        // in which the bar's end reads, and so do the labels.
         const Extended end =
             std::max(std::fabs(g.Indicator->MinValue()), std::fabs(g.Indicator->MaxValue()));
         const TVoltReadout r =
             VoltReadout(end, unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d), decimals);
         unit = r.Unit;
         decimals = r.Decimals;
+        if (g.Display->UnitsCaption() != unit) g.Display->SetUnitsCaption(unit);
     }
     const TVoltUnitScale scale = VoltUnitScale(unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d));
     g.LowLabel->SetCaption(VoltScaleLabel(g.Indicator->MinValue(), unit, scale.Exponent, decimals));
