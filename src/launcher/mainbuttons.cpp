@@ -426,9 +426,12 @@ void TMainWindow::SettingsButtonClick(TObject*) {
         if (Hardware->bGeneratorPresent) {
             FunctionGenerator->Settings->SetOutput(as.GeneratorState() == bOn);
             FunctionGenerator->Settings->SetFrequency(as.GeneratorFreq());
-        } else if (Hardware->bGeneratorEnabled) {
-            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
         }
+        // The dialog may have searched for the instrument again, which
+        // leaves its generator off: the instrument gets all of the window's
+        // settings again, changed or not.
+        if (Hardware->bGeneratorPresent || Hardware->bGeneratorEnabled)
+            FunctionGenerator->SettingsChanged(FunctionGenerator->Settings);
     }
     if (!WriteIniFile()) ShowIniWriteFailure();
     Setting->SetamAcquisitionMode(mode);

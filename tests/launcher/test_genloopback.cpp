@@ -6,6 +6,8 @@
 // reads channel 1; a settings file brings the generator's settings back.
 #include "program_fixture.h"
 
+#include "dialogs/dialog_fixture.h"
+
 #include "components/digfloat.h"
 #include "components/speedbtn.h"
 #include "components/twostate.h"
@@ -18,6 +20,7 @@
 #include "instruments/shared/valueswin.h"
 #include "launcher/launchbackend.h"
 #include "launcher/programforms.h"
+#include "launcher/progset.h"
 #include "menucore/menucore.h"
 #include "platform/grids.h"
 #include "platform/inifiles.h"
@@ -1240,6 +1243,59 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
         }
         const std::string unit = VoltMeter->DisplayGroups[1][3].Display->UnitsCaption();
         ExpectLabelsInKindUnit(3, {unit}, hz.Text);
+    }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The program settings' Search instrument and Calibrate instrument release
+// the instrument and find it again, which leaves its generator off: once the
+// dialog has closed (by OK or by its close box), the instrument's generator puts out again
+// what the generator window shows, and the voltmeter reads it.
+TEST_F(GeneratorLoopback, TheGeneratorPutsOutAgainWhatItsWindowShowsAfterASearch) {
+    StartProgram(false);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSine->Click();
+    TypeFrequency("2000");
+    TypeAmplitude("1");
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    const double rms = static_cast<double>(g->Settings->Amplitude()) / std::sqrt(2.0);
+    const auto readsTheSine = [&] {
+        return Model().Generator().OutputOn() && std::fabs(Shown(1) - rms) <= rms * 0.03;
+    };
+    ASSERT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000) << Shown(1);
+    struct TCase {
+        const char* What;
+        TButton* TProgramSettingsDialog::*Button;
+        bool Ok;
+    } const cases[] = {
+        {"search, OK", &TProgramSettingsDialog::SearchInstrumentBtn, true},
+        {"calibrate, OK", &TProgramSettingsDialog::CalibrateInstrumentBtn, true},
+    };
+    // The voltmeter in front, as it reads the generator.
+    VoltMeter->SetActive(true);
+    Application.ProcessMessages();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        bool offInTheDialog = false;
+        Later([&] {
+            auto* dialog = FindForm<TProgramSettingsDialog>();
+            ASSERT_NE(dialog, nullptr);
+            (dialog->*c.Button)->Click();
+            offInTheDialog = !Model().Generator().OutputOn();
+            if (c.Ok)
+                dialog->OKBtn->Click();
+            else
+                dialog->Close();
+        });
+        MainWindow->SettingsButton->Click();
+        Application.ProcessMessages();
+        EXPECT_TRUE(offInTheDialog) << "the search left the generator as it was";
+        EXPECT_TRUE(g->Settings->Output());
+        EXPECT_TRUE(Model().Generator().OutputOn());
+        EXPECT_NEAR(Model().Generator().Frequency(), 2000, 2);
+        EXPECT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000) << Shown(1);
     }
     MainWindow->ExitButtonClick(nullptr);
 }
