@@ -42,6 +42,10 @@ struct TAcquisitionRecord {
     Extended rPreTrigValue = 0;
     Extended rSampleFrequency = 0;
     int32_t lRecordLength = 0;
+    // Kept while the spectrum analyzer showed the record: the part after
+    // the trigger, which it transformed, is the record it measures alone;
+    // 0 when it did not show it.
+    int32_t lSpectrumRecordLength = 0;
 };
 
 // Samples of a reference trace or spare buffer: 132,001 words.

@@ -66,7 +66,7 @@ void TMainWindow::SwitchInstrumentSettings(int instrument, bool leaving) {
         const bool scope = (mask & 1) != 0, volt = (mask & 4) != 0, spectrum = (mask & 16) != 0;
         if (!TransButton->Down()) {
             if ((instrument == dtScope && scope) || (instrument == dtSpectrum && spectrum))
-                KeepAcquisition(*Setting, ScopeAcquisition);
+                KeepAcquisition(*Setting, ScopeAcquisition, spectrum);
             else if (instrument == dtVolt && volt && !scope && !spectrum)
                 KeepAcquisition(*Setting, VoltAcquisition);
         }
@@ -91,11 +91,15 @@ void TMainWindow::SwitchInstrumentSettings(int instrument, bool leaving) {
             follows = false;
         } else if (instrument == dtSpectrum && spectrum) {
             if (!scope) {
+                // The lines it showed beside the oscilloscope stay: the
+                // record loses only the part before the trigger.
                 if (ScopeAcquisition.bValid) {
-                    Setting->SetlRecordLength(ScopeAcquisition.lRecordLength);
+                    const int32_t own = ScopeAcquisition.lSpectrumRecordLength;
+                    Setting->SetlRecordLength(own > 0 ? own : ScopeAcquisition.lRecordLength);
                     Setting->SetrSampleFrequency(ScopeAcquisition.rSampleFrequency);
                 }
                 Setting->SetrPreTrigValue(0);
+                Setting->SetlPostSamples(Setting->lRecordLength());
                 Setting->SetrTrigTimeOut(0);
             } else {
                 RestoreScopeRecord();

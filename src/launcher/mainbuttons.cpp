@@ -56,7 +56,10 @@ void TMainWindow::ScopeButtonClick(TObject*) {
         Hardware->StartMeasuring();
         Scope->Show();
         if (bScopeFirstShow && !asApplicationSetting->bSimpleMode()) {
-            if (!bStartupWindowOpened) {
+            // Beside the spectrum analyzer the record stays the one it
+            // transforms: a pre-trigger part of the first view would take
+            // half the lines the user chose there.
+            if (!bStartupWindowOpened && !SpectrumButton->Down()) {
                 Scope->TimebaseFullViewButton->SetTag(5);
                 Scope->TimebaseFullViewButtonClick(Scope->TimebaseFullViewButton);
             }
@@ -73,7 +76,7 @@ void TMainWindow::ScopeButtonClick(TObject*) {
 void TMainWindow::CloseRecordWindow(TForm* window) {
     // The record is still the oscilloscope's (the spectrum's is kept there
     // too): kept for its next opening.
-    KeepAcquisition(*Setting, ScopeAcquisition);
+    KeepAcquisition(*Setting, ScopeAcquisition, SpectrumButton->Down());
     if (!ScopeButton->Down() && !VoltButton->Down() && !SpectrumButton->Down())
         Hardware->StopMeasuring();
     Quietly([this, window] {
@@ -114,7 +117,9 @@ void TMainWindow::VoltButtonClick(TObject*) {
     if (VoltButton->Down()) {
         Hardware->StartMeasuring();
         VoltMeter->Show();
-        if (!Scope || !Scope->Visible()) {
+        // Beside the oscilloscope or the spectrum analyzer it reads their
+        // record, as it is.
+        if ((!Scope || !Scope->Visible()) && (!Spectrum || !Spectrum->Visible())) {
             VoltMeter->SetAcquisitionDefaults();
             VoltMeter->SetAutoFrequencyRange(true);
         }
@@ -156,7 +161,7 @@ void TMainWindow::TransButtonClick(TObject*) {
         }
         // What the windows measured is kept for their return.
         if (ScopeButton->Down() || SpectrumButton->Down())
-            KeepAcquisition(*Setting, ScopeAcquisition);
+            KeepAcquisition(*Setting, ScopeAcquisition, SpectrumButton->Down());
         else if (VoltButton->Down())
             KeepAcquisition(*Setting, VoltAcquisition);
         FHandBack.HorGain = Setting->rHorGain();

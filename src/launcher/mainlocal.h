@@ -51,12 +51,15 @@ inline TDriverCapabilities Capabilities(const TKX520& hw) {
 }
 
 // The live record's acquisition settings kept for the instrument that owns
-// them, to be given back when it measures again.
-inline void KeepAcquisition(const TSettings& live, TAcquisitionRecord& rec) {
+// them, to be given back when it measures again; with the spectrum analyzer
+// showing the record, also the part of it that the spectrum transforms.
+inline void KeepAcquisition(const TSettings& live, TAcquisitionRecord& rec,
+                            bool spectrumShown = false) {
     rec.rTrigTimeOut = live.rTrigTimeOut();
     rec.rPreTrigValue = live.rPreTrigValue();
     rec.rSampleFrequency = live.rSampleFrequency();
     rec.lRecordLength = live.lRecordLength();
+    rec.lSpectrumRecordLength = spectrumShown ? live.lPostSamples() : 0;
     rec.bValid = true;
 }
 

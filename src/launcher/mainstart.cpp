@@ -314,6 +314,7 @@ void TMainWindow::SettingsLoaded() {
     ScopeAcquisition.rPreTrigValue = Setting->rPreTrigValue();
     ScopeAcquisition.rSampleFrequency = Setting->rSampleFrequency();
     ScopeAcquisition.lRecordLength = Setting->lRecordLength();
+    ScopeAcquisition.lSpectrumRecordLength = 0;
     ScopeAcquisition.bValid = true;
     VoltAcquisition.rSampleFrequency = Setting->rSampleFrequency();
     if (Scope && Scope->Visible()) {

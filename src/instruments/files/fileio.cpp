@@ -1533,6 +1533,7 @@ void OpenMeasurement(int instrument, const std::string& fileName, TMeasureMode m
         s->ScopeAcquisition.rPreTrigValue = live.rPreTrigValue();
         s->ScopeAcquisition.rSampleFrequency = live.rSampleFrequency();
         s->ScopeAcquisition.lRecordLength = live.lRecordLength();
+        s->ScopeAcquisition.lSpectrumRecordLength = 0;
         s->ScopeAcquisition.bValid = true;
     }
 

@@ -556,13 +556,15 @@ void RecLenMenuItemClickHandler(TObject* Sender) {
         const TMenuTables& tables = MenuContext.Tables();
         Extended entry =
             index <= tables.RecLenMenuValues.HighIndex ? tables.RecLenMenuValues[index].Value : 0;
+        // The spectrum's choice: the samples after the trigger it transforms.
+        Extended fft = 0;
         if (entry != 0) {
             if (!isSpectrum) {
                 settings.SetlRecordLength(RoundTo<int32_t>(entry));
             } else {
-                Extended fft = index <= tables.FFTLengthMenuValues.HighIndex
-                                   ? tables.FFTLengthMenuValues[index].Value
-                                   : 0;
+                fft = index <= tables.FFTLengthMenuValues.HighIndex
+                          ? tables.FFTLengthMenuValues[index].Value
+                          : 0;
                 TSpectrumRecordLength next = SpectrumRecordLength(
                     settings.lRecordLength(), settings.lPostSamples(), fft, MaxRecordLength());
                 settings.SetlRecordLength(next.RecordLength);
@@ -578,7 +580,13 @@ void RecLenMenuItemClickHandler(TObject* Sender) {
             if (AskRecordLength(over, length)) settings.SetlRecordLength(length);
         }
         RefreshValueTables();
-        if (isSpectrum) settings.SetlPostSamples(settings.lRecordLength());
+        // The part after the trigger holds the lines chosen, and the part
+        // before it stays that of the record the oscilloscope beside it
+        // shows (none when the spectrum measures alone).
+        if (isSpectrum)
+            settings.SetlPostSamples(fft > 0 && fft < settings.lRecordLength()
+                                         ? static_cast<int32_t>(fft)
+                                         : settings.lRecordLength());
         // A held record keeps its samples and the window's view of them: the
         // length is the next record's.
         if (held) settings.SetlHorOffset(offset);

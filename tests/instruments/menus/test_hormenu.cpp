@@ -335,7 +335,9 @@ TEST_F(HorizontalCommands, SpectrumRecordLengthPastTheMaximum) {
     EXPECT_EQ(S().lRecordLength(), 65520);
     EXPECT_EQ(S().ptPreTrigKind(), ptPercentage);
     EXPECT_EQ(S().rPreTrigValue(), 49);
-    EXPECT_EQ(S().lPostSamples(), 65520);
+    // The part after the trigger holds the lines chosen, no more.
+    EXPECT_EQ(S().lPostSamples(), 32768);
+    EXPECT_EQ(FFTLengthOf(S()), 32768);
     EXPECT_EQ(Reports, 1);
 }
 
