@@ -898,8 +898,12 @@ void TProgramSettingsDialog::DefaultTextBtnClick(TObject*) {
 
 // ------------------------------------------------------------ instrument
 
-void TProgramSettingsDialog::StartPollingIfInstrumentShown() {
+void TProgramSettingsDialog::TakeInstrumentFoundAgain() {
     TMainWindow& launcher = *Launcher();
+    // The instrument found again was released with its largest ranges and
+    // without its reports of range steps: it takes the program's settings
+    // again, and the automatic ranges report to the windows again.
+    launcher.SettingSettingChanged(&launcher);
     if (launcher.ScopeButton->Down() || launcher.VoltButton->Down() ||
         launcher.SpectrumButton->Down())
         Hardware()->StartMeasuring();
@@ -927,7 +931,7 @@ void TProgramSettingsDialog::SearchInstrumentBtnClick(TObject*) {
     hw.StopMeasuring();
     hw.ReleaseInstrument();
     if (hw.SearchInstrument())
-        StartPollingIfInstrumentShown();
+        TakeInstrumentFoundAgain();
     else
         ShowMissingInstrumentDialog();
 
@@ -960,7 +964,7 @@ void TProgramSettingsDialog::CalibrateInstrumentBtnClick(TObject*) {
     hw.StopMeasuring();
     hw.ReleaseInstrument();
     if (hw.SearchInstrument())
-        StartPollingIfInstrumentShown();
+        TakeInstrumentFoundAgain();
     else
         ShowMissingInstrumentDialog();
     AppSettings()->SetbCalFileRead(false);

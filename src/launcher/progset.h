@@ -247,7 +247,7 @@ private:
     void FillLanguageList();
     std::array<std::string, 12> LanguageUnitTexts() const;
     void RefreshInstrumentWindows(bool withGenerator);
-    void StartPollingIfInstrumentShown();
+    void TakeInstrumentFoundAgain();
     void WriteStartupFileKey(const std::string& text);
     std::string FirstSelectedStartupFile() const;
     void SetFirstSelectedStartupFile(const std::string& file);

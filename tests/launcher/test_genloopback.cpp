@@ -1248,9 +1248,11 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
 }
 
 // The program settings' Search instrument and Calibrate instrument release
-// the instrument and find it again, which leaves its generator off: once the
-// dialog has closed (by OK or by its close box), the instrument's generator puts out again
-// what the generator window shows, and the voltmeter reads it.
+// the instrument and find it again, which leaves its generator off and its
+// input ranges at their start: once the dialog has closed, the instrument's
+// generator puts out again what the generator window shows, and the
+// voltmeter reads it, alone or beside the oscilloscope, also once the
+// generator's level drops by 40 dB and the input range follows it down.
 TEST_F(GeneratorLoopback, TheGeneratorPutsOutAgainWhatItsWindowShowsAfterASearch) {
     StartProgram(false);
     OpenGenerator();
@@ -1260,42 +1262,63 @@ TEST_F(GeneratorLoopback, TheGeneratorPutsOutAgainWhatItsWindowShowsAfterASearch
     TypeAmplitude("1");
     PressOutputSwitch();
     ASSERT_TRUE(g->Settings->Output());
-    const double rms = static_cast<double>(g->Settings->Amplitude()) / std::sqrt(2.0);
     const auto readsTheSine = [&] {
+        const double rms = static_cast<double>(g->Settings->Amplitude()) / std::sqrt(2.0);
         return Model().Generator().OutputOn() && std::fabs(Shown(1) - rms) <= rms * 0.03;
     };
     ASSERT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000) << Shown(1);
     struct TCase {
         const char* What;
         TButton* TProgramSettingsDialog::*Button;
-        bool Ok;
+        bool Scope;
     } const cases[] = {
-        {"search, OK", &TProgramSettingsDialog::SearchInstrumentBtn, true},
-        {"calibrate, OK", &TProgramSettingsDialog::CalibrateInstrumentBtn, true},
+        {"search", &TProgramSettingsDialog::SearchInstrumentBtn, false},
+        {"calibrate", &TProgramSettingsDialog::CalibrateInstrumentBtn, false},
+        {"search beside the oscilloscope", &TProgramSettingsDialog::SearchInstrumentBtn, true},
+        {"calibrate beside the oscilloscope", &TProgramSettingsDialog::CalibrateInstrumentBtn,
+         true},
     };
-    // The voltmeter in front, as it reads the generator.
-    VoltMeter->SetActive(true);
-    Application.ProcessMessages();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        bool offInTheDialog = false;
+        g->Att0Button->Click();
+        Application.ProcessMessages();
+        if (c.Scope && !Scope->Visible()) {
+            MainWindow->ScopeButton->SetDown(true);
+            MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
+            Application.ProcessMessages();
+            ASSERT_TRUE(Scope->Visible());
+            Scope->SetActive(true);
+            Application.ProcessMessages();
+            MainWindow->Setting->SetrSampleFrequency(100000);
+            Application.ProcessMessages();
+        }
+        // The voltmeter in front, as it reads the generator.
+        VoltMeter->SetActive(true);
+        Application.ProcessMessages();
+        ASSERT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000) << Shown(1);
+        bool offInTheDialog = false, readsOwnSine = false;
         Later([&] {
             auto* dialog = FindForm<TProgramSettingsDialog>();
             ASSERT_NE(dialog, nullptr);
             (dialog->*c.Button)->Click();
             offInTheDialog = !Model().Generator().OutputOn();
-            if (c.Ok)
-                dialog->OKBtn->Click();
-            else
-                dialog->Close();
+            // Meanwhile the voltmeter reads the simulator's own sine (0.5 V).
+            const auto own = [&] { return std::fabs(Shown(1) - 0.354) <= 0.354 * 0.03; };
+            readsOwnSine = AdvanceUntil(own, 20000, 100) < 20000;
+            dialog->OKBtn->Click();
         });
         MainWindow->SettingsButton->Click();
         Application.ProcessMessages();
         EXPECT_TRUE(offInTheDialog) << "the search left the generator as it was";
+        EXPECT_TRUE(readsOwnSine) << Shown(1);
         EXPECT_TRUE(g->Settings->Output());
         EXPECT_TRUE(Model().Generator().OutputOn());
         EXPECT_NEAR(Model().Generator().Frequency(), 2000, 2);
         EXPECT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000) << Shown(1);
+        g->AttMin40Button->Click();
+        Application.ProcessMessages();
+        EXPECT_LE(AdvanceUntil(readsTheSine, 20000, 100), 20000)
+            << Shown(1) << " V on " << MainWindow->Setting->GetSensitivity(1) << " V";
     }
     MainWindow->ExitButtonClick(nullptr);
 }
