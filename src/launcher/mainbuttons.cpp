@@ -58,10 +58,14 @@ void TMainWindow::ScopeButtonClick(TObject*) {
         if (bScopeFirstShow && !asApplicationSetting->bSimpleMode()) {
             // Beside the spectrum analyzer the record stays the one it
             // transforms: a pre-trigger part of the first view would take
-            // half the lines the user chose there.
+            // half the lines the user chose there. The view shows that
+            // record whole.
             if (!bStartupWindowOpened && !SpectrumButton->Down()) {
                 Scope->TimebaseFullViewButton->SetTag(5);
                 Scope->TimebaseFullViewButtonClick(Scope->TimebaseFullViewButton);
+            } else if (!bStartupWindowOpened) {
+                Setting->SetlHorOffset(0);
+                Setting->SetrHorGain(1);
             }
             Scope->UpdateControls();
             bScopeFirstShow = false;

@@ -163,13 +163,18 @@ public:
         t.ExpectSpectrum(lines);
         // Opened for the first time in the run, beside it: the record it
         // measures from now on, even before the window system makes the
-        // new window active, keeps the lines.
+        // new window active, keeps the lines; and it shows that record
+        // whole, whatever view of a shorter one the settings held.
+        t.Live().SetrHorGain(2);
+        t.Live().SetlHorOffset(t.Live().lRecordLength() / 2);
         t.Main->SetActive(true);
         Application.ProcessMessages();
         t.Main->ScopeButton->SetDown(true);
         t.Main->ScopeButton->OnClick(t.Main->ScopeButton);
         EXPECT_EQ(t.Live().lPostSamples(), 2 * lines);
         Application.ProcessMessages();
+        EXPECT_EQ(t.Live().lHorOffset(), 0);
+        EXPECT_EQ(t.Live().rHorGain(), 1);
         t.ExpectScope(lines, 0);
         t.ExpectSpectrum(lines);
         t.Enter(Spectrum);
