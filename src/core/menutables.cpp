@@ -46,12 +46,13 @@ int FillMenuContents(TMenuTables& t, const TDriverCapabilities& driver, const TS
         Extended f = t.SampleFreqMenuValues[i].Value;
         if (f == 0) continue;
         if (f > 500) voltmeterCount = i + 1;
+        // A quantity reads with a space before its unit.
         if (simpleMode)
             t.SampleFreqMenuValues[i].Caption =
-                FormatSIValue(2, recordLength / f / 10) + seconds + "/div";
+                FormatSIQuantity(2, recordLength / f / 10, seconds) + "/div";
         else
-            t.SampleFreqMenuValues[i].Caption = FormatSIValue(2, f) + hertz + '\x08' + "max " +
-                                                FormatSIValue(2, recordLength / f) + seconds;
+            t.SampleFreqMenuValues[i].Caption = FormatSIQuantity(2, f, hertz) + '\x08' + "max " +
+                                                FormatSIQuantity(2, recordLength / f, seconds);
     }
 
     // Oscilloscope record lengths: M, then 1-2-5 steps below it down to 50.

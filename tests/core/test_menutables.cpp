@@ -58,7 +58,7 @@ TEST(MenuTables, SampleFrequenciesAreRebuiltFromScratch) {
     ASSERT_EQ(v.size(), 20u);
     EXPECT_EQ(v.front(), 50e6);
     EXPECT_EQ(v.back(), 25);
-    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "50.00MHz\x08max 20.00µs");
+    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "50.00 MHz\x08max 20.00 µs");
     f.driver.TopSampleFrequencies = {20e6, 10e6, 4e6};
     EXPECT_EQ(f.Fill(), 14);
     v = f.Values(f.tables.SampleFreqMenuValues);
@@ -70,10 +70,10 @@ TEST(MenuTables, SampleFrequenciesAreRebuiltFromScratch) {
         EXPECT_EQ(f.tables.SampleFreqMenuValues[i].Caption, "") << i;
     }
     f.Fill(true);
-    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "5.00µs/div");
+    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "5.00 µs/div");
     f.driver.TopSampleFrequencies = {50e6, 25e6, 10e6};
     f.Fill(true);
-    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "2.00µs/div");
+    EXPECT_EQ(f.tables.SampleFreqMenuValues[0].Caption, "2.00 µs/div");
 }
 
 TEST(MenuTables, RecordLengthLists) {

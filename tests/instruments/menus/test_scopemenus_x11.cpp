@@ -56,9 +56,9 @@ TEST_F(ScopeMenusOnScreen, SampleFrequencySubmenuFromTheBar) {
 
     // The first line: the frequency, and the record's time right-aligned.
     TMenuItem* first = Bar({6, 0, 0});
-    EXPECT_EQ(first->Caption(), "50.00MHz\bmax 20.00\xC2\xB5s");
+    EXPECT_EQ(first->Caption(), "50.00 MHz\bmax 20.00 \xC2\xB5s");
     // Shown with a mnemonic of its own.
-    EXPECT_EQ(frequencies->actions()[0]->text().toStdString(), "&50.00MHz\tmax 20.00\xC2\xB5s");
+    EXPECT_EQ(frequencies->actions()[0]->text().toStdString(), "&50.00 MHz\tmax 20.00 \xC2\xB5s");
     // The user-defined item is the last one shown.
     QAction* lastShown = nullptr;
     for (QAction* action : frequencies->actions())
