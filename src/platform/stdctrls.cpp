@@ -504,6 +504,19 @@ void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& colour) {
 
 namespace {
 
+// A push button drawn by draw without the focus look of the style, which is
+// the default button's, and its focus shown as the dotted frame inside the
+// face.
+template <class Draw>
+void DrawWithDottedFocus(QPainter& painter, const QStyleOptionButton& button, Draw draw) {
+    QStyleOptionButton plain(button);
+    plain.state &= ~QStyle::State_HasFocus;
+    draw(plain);
+    if (button.state & QStyle::State_HasFocus)
+        DrawFocusFrame(painter, FocusFrameRect(button.rect),
+                       button.palette.color(QPalette::ButtonText));
+}
+
 // Fusion, but a focused push button shows its focus as a dotted frame
 // inside the face, as the program's own buttons do: Fusion draws the focus
 // as it draws the default button. The window system's dialogs (font,
@@ -520,11 +533,9 @@ public:
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        QStyleOptionButton plain(*button);
-        plain.state &= ~State_HasFocus;
-        QProxyStyle::drawControl(element, &plain, painter, widget);
-        DrawFocusFrame(*painter, FocusFrameRect(button->rect),
-                       button->palette.color(QPalette::ButtonText));
+        DrawWithDottedFocus(*painter, *button, [&](const QStyleOptionButton& plain) {
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+        });
     }
 };
 
@@ -545,11 +556,9 @@ protected:
         QStylePainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        const bool focused = (option.state & QStyle::State_HasFocus) != 0;
-        option.state &= ~QStyle::State_HasFocus;
-        painter.drawControl(QStyle::CE_PushButton, option);
-        if (focused)
-            DrawFocusFrame(painter, FocusFrameRect(rect()), palette().color(QPalette::ButtonText));
+        DrawWithDottedFocus(painter, option, [&painter](const QStyleOptionButton& plain) {
+            painter.drawControl(QStyle::CE_PushButton, plain);
+        });
     }
 };
 
