@@ -80,6 +80,13 @@ protected:
         FunctionGenerator->SetActive(true);
         Application.ProcessMessages();
     }
+    // The launcher's oscilloscope button.
+    void OpenScope() {
+        MainWindow->ScopeButton->SetDown(true);
+        MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(Scope->Visible());
+    }
     // A press on the output switch's body.
     void PressOutputSwitch() {
         TTwoStateSwitch* s = FunctionGenerator->TwoStateSwitch1;
@@ -988,10 +995,7 @@ TEST_F(GeneratorLoopback, AWaveformFileReadsAlikeInTheVoltmeterAndTheScope) {
 
     // The oscilloscope from the launcher: 1000 samples at 50 MHz, twenty
     // periods, its values window between the large cursors.
-    MainWindow->ScopeButton->SetDown(true);
-    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
-    Application.ProcessMessages();
-    ASSERT_TRUE(Scope->Visible());
+    ASSERT_NO_FATAL_FAILURE(OpenScope());
     TSettings& live = *MainWindow->Setting;
     live.SetrSampleFrequency(50e6);
     live.SetlRecordLength(1000);
@@ -1120,10 +1124,7 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
     sim::TSimParams params = Model().Params();
     const sim::TSignal square{sim::TShape::Square, 1500, 0.465, 0, 0.5, {}},
         level{sim::TShape::Dc, 0, 0, 0.3, 0.5, {}};
-    MainWindow->ScopeButton->SetDown(true);
-    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
-    Application.ProcessMessages();
-    ASSERT_TRUE(Scope->Visible());
+    ASSERT_NO_FATAL_FAILURE(OpenScope());
     ASSERT_TRUE(VoltMeter->Visible());
     // The slowest fixed range's record, and the fastest of the
     // oscilloscope's sample frequencies whose part after the trigger lasts
@@ -1222,10 +1223,7 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
     // reads it and at two whose records cannot (the bar's range moving under
     // the no-value text): with or without a number the read-out's unit is
     // the one its bar's labels read in.
-    MainWindow->ScopeButton->SetDown(true);
-    MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
-    Application.ProcessMessages();
-    ASSERT_TRUE(Scope->Visible());
+    ASSERT_NO_FATAL_FAILURE(OpenScope());
     Scope->SetActive(true);
     Application.ProcessMessages();
     params.Channel[0] = square;
@@ -1283,10 +1281,7 @@ TEST_F(GeneratorLoopback, TheGeneratorPutsOutAgainWhatItsWindowShowsAfterASearch
         g->Att0Button->Click();
         Application.ProcessMessages();
         if (c.Scope && !Scope->Visible()) {
-            MainWindow->ScopeButton->SetDown(true);
-            MainWindow->ScopeButton->OnClick(MainWindow->ScopeButton);
-            Application.ProcessMessages();
-            ASSERT_TRUE(Scope->Visible());
+            ASSERT_NO_FATAL_FAILURE(OpenScope());
             Scope->SetActive(true);
             Application.ProcessMessages();
             MainWindow->Setting->SetrSampleFrequency(100000);
