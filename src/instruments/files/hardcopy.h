@@ -19,6 +19,7 @@
 namespace kardeno {
 
 class TBitmap;
+class TMetafile;
 class TWinControl;
 
 // Window codes of the page (TDeviceType ordinals).
@@ -197,9 +198,10 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
 
 // ------------------------------------------------------------ drawing
 
-// Prints the page of window code on the current printer (preview false) or
-// draws it into the print preview (preview true). A page printed into a PDF
-// file is reported in the status line of the window.
+// Prints the page of window code on the current printer (preview false; the
+// page the preview took when there is one, see TakeHardCopyPage) or takes
+// it and shows it in the print preview (preview true). A page printed into a
+// PDF file is reported in the status line of the window.
 void PrintHardCopy(int code, bool preview);
 // PrintHardCopy(code, false), with a print that fails told in one message
 // (ReportPrintFailure); false then, and no file or job is left.
@@ -219,6 +221,7 @@ struct THardCopySheet {
     int32_t BandY = 0;
     int32_t DpiX = 600;
     int32_t DpiY = 600;
+    friend bool operator==(const THardCopySheet&, const THardCopySheet&) = default;
 };
 THardCopySheet PrintedHardCopySheet();
 // The whole sheet of the selected printer in device pixels, and where its
@@ -231,17 +234,33 @@ struct TPreviewSheet {
 TPreviewSheet PreviewSheetOf(const THardCopySheet& sheet);
 // The printable area on a preview of w x h pixels of the whole sheet.
 TRect PreviewPageArea(const TPreviewSheet& whole, int32_t w, int32_t h);
+// Where the page of the sheet lies on that preview: the printable area less
+// the band the printer keeps free at its right and bottom.
+TRect PreviewPageRect(const TPreviewSheet& whole, const THardCopySheet& sheet, int32_t w,
+                      int32_t h);
 // The page font's size on paper, in points.
 constexpr int HardCopyPrintFontSize = 8;
 // Lays the page of code out for the sheet and gives the canvas the page font
 // (its resolution the sheet's): the page as it prints.
 void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet);
-// Lays the same page out for a preview of w x h pixels of the printable
-// area (the sheet with its band): the band and the page font are
-// scaled as the page is, so that every text and line lies where it prints.
-// The canvas font's resolution changes with it; the caller keeps the old one.
-void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,
-                              const THardCopySheet& sheet);
+
+// ------------------------------------------------------------ the taken page
+
+// The page the print preview shows, and that a print of the same window
+// sends while it is kept: taken once, when the preview opens, from the
+// window's records as they stand then, laid out for the selected printer's
+// sheet as it prints. Later records, repaints and resizes of the preview
+// change nothing on it; a print on another sheet draws the page anew.
+void TakeHardCopyPage(uint8_t code);
+// A page of code is kept, taken for the sheet the printer has now.
+bool HardCopyPageTaken(uint8_t code);
+// The window of the kept page (0 for none) and the page.
+uint8_t TakenHardCopyCode();
+const TMetafile& TakenHardCopyPage();
+void DropTakenHardCopyPage();
+// The preview's paint box laid out for the kept page's sheet and cleared,
+// and the kept page drawn in its printable area, scaled.
+void PaintTakenHardCopyPage();
 // The printer path of PrintHardCopy with the page drawn by draw: the
 // printer's orientation and printable area, page set-up, one job titled app
 // text 4627. When draw raises, the job is
