@@ -47,6 +47,11 @@ struct THardCopyWindow {
     TStringGrid* ValuesGrid = nullptr;
     bool bValuesWindow = false;
     int ValuesChannel = 1;
+    // The measuring cursors each grid row's value belongs to (LeftCursorRow,
+    // RightCursorRow, both for a difference of the two; none for a value of
+    // neither, such as one measured between them); rows past its end belong
+    // to neither.
+    std::vector<uint8_t> ValuesRowCursors;
     // The recorder: the length of the record it shows (which a length set
     // for the next record leaves as it is); 0 for the live settings'.
     int32_t RecordLength = 0;
@@ -54,6 +59,8 @@ struct THardCopyWindow {
     TBoundedArray<TLabel*, 1, 4> UnitLabels{};
     TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};
 };
+constexpr uint8_t LeftCursorRow = 1;
+constexpr uint8_t RightCursorRow = 2;
 // The program's own windows, read above them
 // (src/instruments/commands/hardcopywindows.cpp).
 THardCopyWindow HardCopyWindowOf(int code);
@@ -303,6 +310,26 @@ TMarkerOutline MarkerOutline(int kind, TPoint centre, int32_t s);
 // for square, circle and diagonal cross, gh div 160 for the others.
 int32_t MarkerSize(int kind, int32_t gh);
 
+// Whether a cursor at a sample position (counted from 1) stands in the page's
+// view of a record: from sample offset over length / gain samples. A gain of
+// 0 shows every cursor.
+bool CursorInView(int32_t position, long double offset, long double length, long double gain);
+// Whether the values panel prints a grid row: not when it belongs to a
+// cursor outside the view.
+bool ValuesRowPrinted(const std::vector<uint8_t>& rowCursors, int row, bool leftInView,
+                      bool rightInView);
+
+// The dashes of a trace on the page: the references (kinds 5 to 8) are drawn
+// in dashes of 6 units with gaps of 3 (at least 2 and 1 pixels), so that they
+// differ from the live traces without colour; every other kind is whole.
+// Column i (from 1) is drawn when Drawn(i).
+struct TTraceDashes {
+    int32_t On = 0; // 0: whole
+    int32_t Off = 0;
+    bool Drawn(int32_t column) const { return On <= 0 || (column - 1) % (On + Off) < On; }
+};
+TTraceDashes TraceDashes(int kind, double p);
+
 // The legend entry of a kind: prefix (" " with symbols, "-" without) and the
 // nine-character text, cut to 15 characters; empty with symbols on, colour
 // off and a measurement in XY. mathSlot is the math read-out (empty for the
@@ -354,6 +381,8 @@ int32_t RecordBarX(const TRecordBarGeometry& bar, long double sample, long doubl
 
 // The footer line: the product text and model, the caption and serial number
 // for the instrument types that carry one, or the fixed word for the others.
+// The title (app0) is left out when the name and version (app31) begin with
+// it, so that the program is named once.
 std::string HardCopyFooterText(const std::string& app0, const std::string& model,
                                const std::string& app31, const std::string& serialCaption,
                                bool instrumentFound, uint8_t instrumentType, uint32_t serial);
