@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -259,6 +260,55 @@ TEST_F(PreviewTest, ThePaintBoxFollowsThePrinterSetUp) {
     EXPECT_EQ(Form->PaintBox1->Height(), 440);
     EXPECT_LT(Form->PaintBox1->Width(), Form->PaintBox1->Height());
     Form->CancelButton->Click();
+}
+
+} // namespace
+
+namespace {
+
+// Whether the page kept for the preview writes text.
+bool TakenPageWrites(const std::string& text) {
+    const TMetafile& page = TakenHardCopyPage();
+    TRecordingCanvas canvas(page.Width(), page.Height());
+    page.Play(&canvas, TRect(0, 0, page.Width(), page.Height()));
+    return canvas.Text().find("\"" + text + "\"") != std::string::npos;
+}
+
+// The page a preview took follows the dialog's options: changed while the
+// preview shows it, it is taken anew (with the records of that moment);
+// changed after the preview closed, it is dropped, so that Print draws the
+// page with the options as they are. Closing the dialog closes its preview.
+TEST_F(PreviewTest, ThePreviewsPageFollowsTheDialogsOptions) {
+    std::unique_ptr<THardcopyDlg, void (*)(THardcopyDlg*)> dialog(
+        Create<THardcopyDlg>(nullptr), [](THardcopyDlg* d) { d->Free(); });
+    dialog->nWindowCode = HardCopyScope;
+    dialog->bTextPrint = false;
+    TCommentLines comments;
+    comments[1] = "first comment";
+    Services.MeasurementSetting->sScopeComment() = comments;
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_EQ(TakenHardCopyCode(), HardCopyScope);
+    EXPECT_TRUE(TakenPageWrites("first comment"));
+    // A later record's comment: the shown page keeps the first one.
+    comments[1] = "second comment";
+    Services.MeasurementSetting->sScopeComment() = comments;
+    Form->FormPaint(Form);
+    EXPECT_TRUE(TakenPageWrites("first comment"));
+    // Colour switched on while it shows: taken anew.
+    dialog->ColorCheckBox->SetChecked(!Services.asApplicationSetting->bColorHardcopy());
+    EXPECT_EQ(TakenHardCopyCode(), HardCopyScope);
+    EXPECT_TRUE(TakenPageWrites("second comment"));
+    EXPECT_TRUE(Form->Visible());
+    // Markers switched after the preview closed: dropped.
+    Form->CancelButton->Click();
+    dialog->MarkersCheckBox->SetChecked(!Services.asApplicationSetting->bSymbolsHardcopy());
+    EXPECT_EQ(TakenHardCopyCode(), 0);
+    // The dialog closed while its preview shows: the preview goes too.
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_TRUE(Form->Visible());
+    TCloseAction action = caHide;
+    dialog->FormClose(dialog.get(), action);
+    EXPECT_FALSE(Form->Visible());
 }
 
 } // namespace
