@@ -39,10 +39,20 @@ constexpr TLanguageName kLanguageNames[] = {
 constexpr std::string_view kOnlyCurrentSignals = "Only current signals";
 constexpr std::string_view kAllSignals = "All signals from file";
 
-// The default lines of hard copies; the blanks are part of them.
-const std::string kDefText1 = "Company name         employee name";
-const std::string kDefText2 = "Company address     company telephonenumber";
-const std::string kDefText3 = "Company town          company faxnumber";
+// The placeholders that earlier versions stored as the default lines of
+// hard copies until the user wrote his own (the blanks are part of them): a
+// line that still holds one was never set and reads as empty, so that the
+// pages, logs and tables print nothing in its place.
+constexpr std::string_view kPlaceholderTexts[] = {
+    "Company name         employee name", "Company name         employe name",
+    "Company address     company telephonenumber", "Company town          company faxnumber"};
+
+std::string ReadDefaultText(const TCustomIniFile& ini, const std::string& key) {
+    std::string text = ini.ReadString("Hardcopy", key, "");
+    for (std::string_view placeholder : kPlaceholderTexts)
+        if (text == placeholder) text.clear();
+    return text;
+}
 
 // The placement sections of the four instrument windows that keep a start-up
 // flag, in the order they are written.
@@ -516,9 +526,9 @@ void TApplicationSettings::ReadFrom(TCustomIniFile& ini) {
 
     SetbColorHardcopy(ReadOnOffKey(ini, "Hardcopy", "ColorHardcopy", "Off"));
     SetbSymbolsHardcopy(ReadOnOffKey(ini, "Hardcopy", "SymbolsHardcopy", "Off"));
-    SetstrDefText1(ini.ReadString("Hardcopy", "DefaultText1", kDefText1));
-    SetstrDefText2(ini.ReadString("Hardcopy", "DefaultText2", kDefText2));
-    SetstrDefText3(ini.ReadString("Hardcopy", "DefaultText3", kDefText3));
+    SetstrDefText1(ReadDefaultText(ini, "DefaultText1"));
+    SetstrDefText2(ReadDefaultText(ini, "DefaultText2"));
+    SetstrDefText3(ReadDefaultText(ini, "DefaultText3"));
 
     SetsHardwareAddress(ini.ReadString("Common", "Interface", "768"));
     // The stored pattern is written as a signed number.

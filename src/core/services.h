@@ -103,8 +103,8 @@ public:
     // settings file last read or written.
     std::string sShownDataFileName;
     // By window (its TDeviceType, 1 to 4): the data file of the record the
-    // window shows, as its caption names it; empty while it shows a live
-    // record. Its page and its comment lines name this file.
+    // window shows (opened, or saved from it), as its caption names it;
+    // empty while it shows a live record. Its page and its comment lines name this file.
     TBoundedArray<std::string, 1, 4> ShownDataFiles;
     // The window of kind shows the shared record (the oscilloscope draws
     // it, the spectrum analyzer computes its spectra): read from a data

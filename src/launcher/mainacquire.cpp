@@ -198,9 +198,10 @@ void TMainWindow::HardwareMeasurementReady(TObject*) {
     {
         // However the handling ends, the next record is taken again.
         TAtExit done{[this] { bMeasurementBusy = false; }};
-        if (bRecordFromFile) {
-            // A live record replaces the opened one, and its name leaves the
-            // captions and the pages.
+        if (bRecordFromFile || !ShownDataFiles[dtScope].empty() ||
+            !ShownDataFiles[dtSpectrum].empty()) {
+            // A live record replaces the opened or saved one, and its name
+            // leaves the captions and the pages.
             if (Scope) Scope->UpdateCaption(true, "");
             if (Spectrum) Spectrum->UpdateSpectrumCaption(true, "");
             ShownDataFiles[dtScope].clear();

@@ -245,6 +245,9 @@ void TMainWindow::PrintHardcopy(int instrument) {
     }
     dialog->nWindowCode = static_cast<uint8_t>(instrument);
     dialog->bTextPrint = false;
+    // A page the preview takes is printed in this use of the dialog only.
+    kardeno::DropTakenHardCopyPage();
+    TAtExit dropTaken{[] { kardeno::DropTakenHardCopyPage(); }};
     TForm* over = instrument == dtScope      ? static_cast<TForm*>(Scope)
                   : instrument == dtTrans    ? static_cast<TForm*>(Trans)
                   : instrument == dtSpectrum ? static_cast<TForm*>(Spectrum)

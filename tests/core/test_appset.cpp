@@ -143,9 +143,10 @@ TEST_F(AppSet, FileWithoutKeysGivesTheDefaults) {
         EXPECT_EQ(a.strVoltDataDir(), UserDocumentsDir());
         EXPECT_EQ(a.strTransDataDir(), UserDocumentsDir());
         EXPECT_EQ(a.strSpectrumDataDir(), UserDocumentsDir());
-        EXPECT_EQ(a.strDefText1(), "Company name         employee name");
-        EXPECT_EQ(a.strDefText2(), "Company address     company telephonenumber");
-        EXPECT_EQ(a.strDefText3(), "Company town          company faxnumber");
+        // No default line until the user writes one: a page prints none.
+        EXPECT_EQ(a.strDefText1(), "");
+        EXPECT_EQ(a.strDefText2(), "");
+        EXPECT_EQ(a.strDefText3(), "");
     }
     // A missing file and one that cannot be read give the same.
     TApplicationSettings m;
@@ -492,12 +493,30 @@ TEST_F(AppSet, KeyRoutines) {
     EXPECT_EQ(ReadColorKey(ini, "None", "navy"), Color("Navy"));
 }
 
+// The placeholders an earlier version stored until the user wrote his own
+// lines were never set: they read as empty; a line of the user's stays.
+TEST_F(AppSet, StoredPlaceholderLinesReadAsNeverSet) {
+    Put(Path("Velmor.ini"), "[Hardcopy]\r\n"
+                            "DefaultText1=\"Company name         employe name\"\r\n"
+                            "DefaultText2=\"Company address     company telephonenumber\"\r\n"
+                            "DefaultText3=\"Company town          company faxnumber\"\r\n");
+    TApplicationSettings a;
+    a.ReadProgramIni(Path("Velmor.ini"));
+    EXPECT_EQ(a.strDefText1(), "");
+    EXPECT_EQ(a.strDefText2(), "");
+    EXPECT_EQ(a.strDefText3(), "");
+    Put(Path("Velmor.ini"), "[Hardcopy]\r\nDefaultText1=\"Company name         employee name\"\r\n"
+                            "DefaultText2=\"Company name\"\r\n");
+    a.ReadProgramIni(Path("Velmor.ini"));
+    EXPECT_EQ(a.strDefText1(), "");
+    EXPECT_EQ(a.strDefText2(), "Company name");
+}
+
 TEST_F(AppSet, DefaultTextsAreWrittenInsideQuotesAndReadBackUnchanged) {
     struct Case {
         std::string text, line;
     } cases[] = {
-        {"Company name         employee name",
-         "DefaultText1=\"Company name         employee name\""},
+        {"Velmor Labs         Jane Doe", "DefaultText1=\"Velmor Labs         Jane Doe\""},
         {"plain", "DefaultText1=\"plain\""},
         {"  end blanks  ", "DefaultText1=\"  end blanks  \""},
         {"", "DefaultText1=\"\""},

@@ -160,7 +160,7 @@ TEST_F(FileCaptions, TheRecorderNamesItsRecordUntilTheNextStarts) {
 
 // A saved and an opened record, then Erase: the recorder shows no record of
 // any file any more, so neither its caption nor its page (which names the
-// file a record was read from) names the file.
+// file a record was read from or saved to) names the file.
 TEST_F(FileCaptions, EraseTakesTheFileFromTheRecordersCaptionAndPage) {
     ASSERT_NO_FATAL_FAILURE(StartRecorder());
     const std::string title = Title(15052);
@@ -171,7 +171,7 @@ TEST_F(FileCaptions, EraseTakesTheFileFromTheRecordersCaptionAndPage) {
         if (command == 6) RecordFromStart();
         FileCommand(Trans->MainMenu, command, saved);
         ASSERT_EQ(Trans->Caption(), title + "  (" + saved + ")");
-        ASSERT_EQ(PageNames(HardCopyTrans, saved), command == 6);
+        ASSERT_TRUE(PageNames(HardCopyTrans, saved));
         Trans->EraseButton->Click();
         Application.ProcessMessages();
         EXPECT_EQ(Trans->Caption(), title);

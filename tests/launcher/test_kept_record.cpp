@@ -353,9 +353,11 @@ TEST_F(KeptRecord, RecorderRecordStaysAsMeasuredWhateverIsSetForTheNextRecord) {
                 Record();
             }
             ASSERT_EQ(Trans->ShownRecordLength(), 200);
-            const TRecorderView before = RecorderView();
+            // Saved first: the page then names the file the record was
+            // saved to, before and after.
             const std::string saved = TempDir + "/before.dat";
             SaveRecord(saved);
+            const TRecorderView before = RecorderView();
             const Extended range = live.GetSensitivity(1);
             const int32_t length = live.lRecordLength();
             const Extended sampleTime = live.rTransSampleTime();

@@ -4,6 +4,7 @@
 // prints.
 #include "svc_fixture.h"
 
+#include "instruments/files/hardcopy.h"
 #include "platform/printers.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,25 @@ TEST_F(Print, AnyOtherPortPrintsWithoutWaiting) {
     EXPECT_FALSE(PushedAfterTheEnd());
     EXPECT_TRUE(Hw->bPolling);
     ExpectReadyForTheNextUser();
+}
+
+// A page the preview took belongs to one use of the hard-copy dialog: one
+// left from an earlier use is gone when the dialog opens, and the page of
+// this use is gone after its print.
+TEST_F(Print, APreviewsPageLastsOneUseOfTheDialog) {
+    TakeHardCopyPage(dtScope);
+    ASSERT_EQ(TakenHardCopyCode(), dtScope);
+    Hardcopy->Port = 632;
+    bool droppedWhenOpened = false;
+    Later([&] {
+        droppedWhenOpened = TakenHardCopyCode() == 0;
+        TakeHardCopyPage(dtScope); // this use's preview
+        HardcopyDlg->SetModalResult(mrOk);
+    });
+    Main->PrintHardcopy(dtScope);
+    EXPECT_TRUE(droppedWhenOpened);
+    EXPECT_EQ(Spooler->LastId, 1);
+    EXPECT_EQ(TakenHardCopyCode(), 0);
 }
 
 TEST_F(Print, ACancelledDialogPrintsNothing) {

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -168,14 +169,28 @@ TEST_P(UnfilledRecord, NoSampleIsShownPrintedCopiedPlottedOrMeasured) {
     ASSERT_TRUE(PreviewForm->Visible());
     TCanvas* preview = PreviewForm->PaintBox1->Canvas();
     const TColor ch1 = ColorToRGB(app.GetclChColor(1));
-    // The page lies in the sheet's printable area.
-    const TRect area =
-        PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), PreviewForm->PaintBox1->Width(),
+    // The printed page, scaled into the sheet's printable area: its first
+    // column of channel 1 is the printed page's first one, scaled.
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    const TRect shown =
+        PreviewPageRect(PreviewSheetOf(sheet), sheet, PreviewForm->PaintBox1->Width(),
                         PreviewForm->PaintBox1->Height());
-    const int32_t previewFirst = FirstColumnOf(ch1, [preview, area](int32_t x, int32_t y) {
-        return ColorToRGB(preview->Pixels(x + area.Left, y + area.Top));
-    });
-    const int32_t previewExpected = unfilled * (HardCopyLayout.GraticuleWidth - 2) / L;
+    const double sx = static_cast<double>(shown.Width()) / sheet.Width;
+    const double sy = static_cast<double>(shown.Height()) / sheet.Height;
+    const THardCopyLayout& printed = HardCopyLayout;
+    const int32_t pgl = shown.Left + static_cast<int32_t>(std::lround(printed.GraticuleLeft * sx));
+    const int32_t pgt = shown.Top + static_cast<int32_t>(std::lround(printed.GraticuleTop * sy));
+    const int32_t pgw = static_cast<int32_t>(std::lround(printed.GraticuleWidth * sx));
+    const int32_t pgh = static_cast<int32_t>(std::lround(printed.GraticuleHeight * sy));
+    int32_t previewFirst = -1;
+    for (int32_t x = 1; x < pgw && previewFirst < 0; ++x)
+        for (int32_t y = 1; y < pgh; ++y)
+            if (ColorToRGB(preview->Pixels(pgl + x, pgt + y)) == ch1) {
+                previewFirst = x;
+                break;
+            }
+    const int32_t previewExpected =
+        static_cast<int32_t>(unfilled * (printed.GraticuleWidth - 2) / L * sx);
     EXPECT_GE(previewFirst, previewExpected - 2);
     EXPECT_LE(previewFirst, previewExpected + 3);
     PreviewForm->Hide();

@@ -1206,6 +1206,10 @@ bool SaveMeasurement(int instrument, const std::string& fileName,
         return false;
     }
     s->ReferenceSettingsFileName = names.Reference;
+    // The record shown is now this file's: the caption and the window's page
+    // name it until a new record replaces it.
+    if (instrument == dtScope || instrument == dtTrans || instrument == dtSpectrum)
+        s->ShownDataFiles[instrument] = names.Data;
     windows.UpdateCaption(instrument, names.Data);
     return true;
 }

@@ -28,6 +28,7 @@
 #include "platform/gifimage.h"
 #include "platform/grids.h"
 #include "platform/jpegimage.h"
+#include "platform/metafile.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
 #include "platform/sysutils.h"
@@ -885,42 +886,104 @@ void ComputeSpectrumColumns(int kind) {
 
 // ------------------------------------------------------------ entries
 
+namespace {
+
+// The page taken for the preview, and the window and sheet it was taken for.
+struct TTakenPage {
+    TMetafile Page;
+    uint8_t Code = 0;
+    THardCopySheet Sheet;
+};
+
+TTakenPage& Taken() {
+    static TTakenPage taken;
+    return taken;
+}
+
+} // namespace
+
+void TakeHardCopyPage(uint8_t code) {
+    TTakenPage& taken = Taken();
+    DropTakenHardCopyPage();
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    TAtExit dropOnFailure{[&] {
+        if (taken.Code == 0) taken.Page.Clear();
+    }};
+    TCanvas* canvas = taken.Page.Begin(sheet.Width, sheet.Height, sheet.DpiY);
+    SetUpPrintedHardCopyPage(canvas, code, sheet);
+    DrawHardCopy(canvas);
+    taken.Code = code;
+    taken.Sheet = sheet;
+}
+
+bool HardCopyPageTaken(uint8_t code) {
+    const TTakenPage& taken = Taken();
+    return taken.Code != 0 && taken.Code == code && !taken.Page.Empty() &&
+           taken.Sheet == PrintedHardCopySheet();
+}
+
+uint8_t TakenHardCopyCode() {
+    return Taken().Code;
+}
+
+const TMetafile& TakenHardCopyPage() {
+    return Taken().Page;
+}
+
+void DropTakenHardCopyPage() {
+    Taken().Page.Clear();
+    Taken().Code = 0;
+}
+
+void PaintTakenHardCopyPage() {
+    if (!PreviewForm || !PreviewForm->PaintBox1) return;
+    const TTakenPage& taken = Taken();
+    if (taken.Code == 0) {
+        PreviewForm->ClearPaintBox();
+        return;
+    }
+    // The whole sheet, with the page in its printable area as it prints.
+    const THardCopySheet& sheet = taken.Sheet;
+    const TPreviewSheet whole = PreviewSheetOf(sheet);
+    PreviewForm->LayOutPaintBox(whole.Width, whole.Height);
+    PreviewForm->ClearPaintBox();
+    TPaintBox* box = PreviewForm->PaintBox1;
+    taken.Page.Play(box->Canvas(), PreviewPageRect(whole, sheet, box->Width(), box->Height()));
+}
+
+TRect PreviewPageRect(const TPreviewSheet& whole, const THardCopySheet& sheet, int32_t w,
+                      int32_t h) {
+    const TRect area = PreviewPageArea(whole, w, h);
+    // The printable area holds the page and the band the printer keeps free.
+    const int32_t pw = PageRound(static_cast<long double>(area.Width()) * sheet.Width /
+                                 std::max(sheet.Width + sheet.BandX, 1));
+    const int32_t ph = PageRound(static_cast<long double>(area.Height()) * sheet.Height /
+                                 std::max(sheet.Height + sheet.BandY, 1));
+    return TRect(area.Left, area.Top, area.Left + std::max(pw, 1), area.Top + std::max(ph, 1));
+}
+
 void PrintHardCopy(int code, bool preview) {
     if (!preview) {
-        PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        // The page the preview shows, when it was taken of this window for
+        // this sheet; else the window's page as it stands.
+        if (HardCopyPageTaken(static_cast<uint8_t>(code))) {
+            const TMetafile& page = Taken().Page;
+            PrintHardCopyPage(static_cast<uint8_t>(code), [&page](TCanvas* canvas) {
+                page.Play(canvas, TRect(0, 0, page.Width(), page.Height()));
+            });
+        } else {
+            PrintHardCopyPage(static_cast<uint8_t>(code), DrawHardCopy);
+        }
         const std::string& pdf = Printer()->PdfFileName();
         if (!pdf.empty()) ShowPrintedFile(code, pdf);
         return;
     }
     if (!PreviewForm || !PreviewForm->PaintBox1) return;
+    // The page is taken once, now; the preview's repaints show it again.
+    TakeHardCopyPage(static_cast<uint8_t>(code));
     PreviewForm->SetFormStyle(fsStayOnTop);
-    // A repaint of the shown preview draws the page again without showing it.
     if (!PreviewForm->Visible()) PreviewForm->Show();
-    // The whole sheet, with the page in its printable area as it prints.
-    const THardCopySheet sheet = PrintedHardCopySheet();
-    const TPreviewSheet whole = PreviewSheetOf(sheet);
-    PreviewForm->LayOutPaintBox(whole.Width, whole.Height);
-    PreviewForm->ClearPaintBox();
-    TPaintBox* box = PreviewForm->PaintBox1;
-    TCanvas* canvas = box->Canvas();
-    {
-        const int size = canvas->Font->Size();
-        const int dpi = canvas->Font->PixelsPerInch();
-        const TPoint origin = canvas->Origin();
-        TAtExit restoreSize{[&] {
-            canvas->SetOrigin(origin);
-            canvas->Font->SetPixelsPerInch(dpi);
-            canvas->Font->SetSize(size);
-        }};
-        const TRect area = PreviewPageArea(whole, box->Width(), box->Height());
-        canvas->SetOrigin(TPoint(origin.X + area.Left, origin.Y + area.Top));
-        SetUpPreviewHardCopyPage(canvas, static_cast<uint8_t>(code), area.Width(), area.Height(),
-                                 sheet);
-        DrawHardCopy(canvas);
-    }
-    canvas->Pen->Assign(TPen());
-    canvas->Font->Assign(TFont());
-    canvas->Brush->Assign(TBrush());
+    PaintTakenHardCopyPage();
 }
 
 bool PrintHardCopyOrReport(int code) {
@@ -981,28 +1044,6 @@ void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopyShee
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, sheet.Width, sheet.Height);
     CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, sheet.DpiX, sheet.DpiY);
     canvas->Font->SetPixelsPerInch(sheet.DpiY);
-    canvas->Font->SetSize(HardCopyPrintFontSize);
-}
-
-void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,
-                              const THardCopySheet& sheet) {
-    // The whole printable area is w x h; the page leaves the band free as
-    // on paper.
-    const long double sx = static_cast<long double>(w) / (sheet.Width + sheet.BandX);
-    const long double sy = static_cast<long double>(h) / (sheet.Height + sheet.BandY);
-    const int32_t pw = std::max(w - std::max(PageRound(sheet.BandX * sx), 1), 1);
-    const int32_t ph = std::max(h - std::max(PageRound(sheet.BandY * sy), 1), 1);
-    SetUpHardCopyPage(HardCopyLayout, HardCopyPage, code, pw, ph);
-    CorrectHardCopyForPrinter(HardCopyLayout, HardCopyPage, sheet.DpiX, sheet.DpiY);
-    // The font in the page's proportion: its pixel height as on paper times
-    // the scale of the page. The resolution is chosen so that the page
-    // font's size is still whole points, and the sizes the page derives
-    // from it (one or two points less, half of it) follow as on paper.
-    const long double printedP = (sheet.Width > sheet.Height ? sheet.Height : sheet.Width) / 500.0L;
-    const long double printedPixels =
-        static_cast<long double>(HardCopyPrintFontSize) * sheet.DpiY / 72;
-    const int32_t pixels = std::max(PageRound(printedPixels * HardCopyPage.p / printedP), 1);
-    canvas->Font->SetPixelsPerInch(pixels * 72 / HardCopyPrintFontSize);
     canvas->Font->SetSize(HardCopyPrintFontSize);
 }
 

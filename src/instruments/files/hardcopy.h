@@ -19,6 +19,7 @@
 namespace kardeno {
 
 class TBitmap;
+class TMetafile;
 class TWinControl;
 
 // Window codes of the page (TDeviceType ordinals).
@@ -46,6 +47,11 @@ struct THardCopyWindow {
     TStringGrid* ValuesGrid = nullptr;
     bool bValuesWindow = false;
     int ValuesChannel = 1;
+    // The measuring cursors each grid row's value belongs to (LeftCursorRow,
+    // RightCursorRow, both for a difference of the two; none for a value of
+    // neither, such as one measured between them); rows past its end belong
+    // to neither.
+    std::vector<uint8_t> ValuesRowCursors;
     // The recorder: the length of the record it shows (which a length set
     // for the next record leaves as it is); 0 for the live settings'.
     int32_t RecordLength = 0;
@@ -53,6 +59,8 @@ struct THardCopyWindow {
     TBoundedArray<TLabel*, 1, 4> UnitLabels{};
     TBoundedArray<Extended, 1, 8> DisplayAlignOffset{};
 };
+constexpr uint8_t LeftCursorRow = 1;
+constexpr uint8_t RightCursorRow = 2;
 // The program's own windows, read above them
 // (src/instruments/commands/hardcopywindows.cpp).
 THardCopyWindow HardCopyWindowOf(int code);
@@ -197,9 +205,10 @@ void ComputeSpectrumColumnValues(const TSpectrumColumnInput& in, std::vector<int
 
 // ------------------------------------------------------------ drawing
 
-// Prints the page of window code on the current printer (preview false) or
-// draws it into the print preview (preview true). A page printed into a PDF
-// file is reported in the status line of the window.
+// Prints the page of window code on the current printer (preview false; the
+// page the preview took when there is one, see TakeHardCopyPage) or takes
+// it and shows it in the print preview (preview true). A page printed into a
+// PDF file is reported in the status line of the window.
 void PrintHardCopy(int code, bool preview);
 // PrintHardCopy(code, false), with a print that fails told in one message
 // (ReportPrintFailure); false then, and no file or job is left.
@@ -219,6 +228,7 @@ struct THardCopySheet {
     int32_t BandY = 0;
     int32_t DpiX = 600;
     int32_t DpiY = 600;
+    friend bool operator==(const THardCopySheet&, const THardCopySheet&) = default;
 };
 THardCopySheet PrintedHardCopySheet();
 // The whole sheet of the selected printer in device pixels, and where its
@@ -231,17 +241,33 @@ struct TPreviewSheet {
 TPreviewSheet PreviewSheetOf(const THardCopySheet& sheet);
 // The printable area on a preview of w x h pixels of the whole sheet.
 TRect PreviewPageArea(const TPreviewSheet& whole, int32_t w, int32_t h);
+// Where the page of the sheet lies on that preview: the printable area less
+// the band the printer keeps free at its right and bottom.
+TRect PreviewPageRect(const TPreviewSheet& whole, const THardCopySheet& sheet, int32_t w,
+                      int32_t h);
 // The page font's size on paper, in points.
 constexpr int HardCopyPrintFontSize = 8;
 // Lays the page of code out for the sheet and gives the canvas the page font
 // (its resolution the sheet's): the page as it prints.
 void SetUpPrintedHardCopyPage(TCanvas* canvas, uint8_t code, const THardCopySheet& sheet);
-// Lays the same page out for a preview of w x h pixels of the printable
-// area (the sheet with its band): the band and the page font are
-// scaled as the page is, so that every text and line lies where it prints.
-// The canvas font's resolution changes with it; the caller keeps the old one.
-void SetUpPreviewHardCopyPage(TCanvas* canvas, uint8_t code, int32_t w, int32_t h,
-                              const THardCopySheet& sheet);
+
+// ------------------------------------------------------------ the taken page
+
+// The page the print preview shows, and that a print of the same window
+// sends while it is kept: taken once, when the preview opens, from the
+// window's records as they stand then, laid out for the selected printer's
+// sheet as it prints. Later records, repaints and resizes of the preview
+// change nothing on it; a print on another sheet draws the page anew.
+void TakeHardCopyPage(uint8_t code);
+// A page of code is kept, taken for the sheet the printer has now.
+bool HardCopyPageTaken(uint8_t code);
+// The window of the kept page (0 for none) and the page.
+uint8_t TakenHardCopyCode();
+const TMetafile& TakenHardCopyPage();
+void DropTakenHardCopyPage();
+// The preview's paint box laid out for the kept page's sheet and cleared,
+// and the kept page drawn in its printable area, scaled.
+void PaintTakenHardCopyPage();
 // The printer path of PrintHardCopy with the page drawn by draw: the
 // printer's orientation and printable area, page set-up, one job titled app
 // text 4627. When draw raises, the job is
@@ -283,6 +309,26 @@ TMarkerOutline MarkerOutline(int kind, TPoint centre, int32_t s);
 // The size unit of a marker kind on a graticule gh pixels high: gh div 200
 // for square, circle and diagonal cross, gh div 160 for the others.
 int32_t MarkerSize(int kind, int32_t gh);
+
+// Whether a cursor at a sample position (counted from 1) stands in the page's
+// view of a record: from sample offset over length / gain samples. A gain of
+// 0 shows every cursor.
+bool CursorInView(int32_t position, long double offset, long double length, long double gain);
+// Whether the values panel prints a grid row: not when it belongs to a
+// cursor outside the view.
+bool ValuesRowPrinted(const std::vector<uint8_t>& rowCursors, int row, bool leftInView,
+                      bool rightInView);
+
+// The dashes of a trace on the page: the references (kinds 5 to 8) are drawn
+// in dashes of 6 units with gaps of 3 (at least 2 and 1 pixels), so that they
+// differ from the live traces without colour; every other kind is whole.
+// Column i (from 1) is drawn when Drawn(i).
+struct TTraceDashes {
+    int32_t On = 0; // 0: whole
+    int32_t Off = 0;
+    bool Drawn(int32_t column) const { return On <= 0 || (column - 1) % (On + Off) < On; }
+};
+TTraceDashes TraceDashes(int kind, double p);
 
 // The legend entry of a kind: prefix (" " with symbols, "-" without) and the
 // nine-character text, cut to 15 characters; empty with symbols on, colour
@@ -335,6 +381,8 @@ int32_t RecordBarX(const TRecordBarGeometry& bar, long double sample, long doubl
 
 // The footer line: the product text and model, the caption and serial number
 // for the instrument types that carry one, or the fixed word for the others.
+// The title (app0) is left out when the name and version (app31) begin with
+// it, so that the program is named once.
 std::string HardCopyFooterText(const std::string& app0, const std::string& model,
                                const std::string& app31, const std::string& serialCaption,
                                bool instrumentFound, uint8_t instrumentType, uint32_t serial);

@@ -123,6 +123,27 @@ int32_t MarkerSize(int kind, int32_t gh) {
     return kind == 2 || kind == 4 || kind == 5 ? gh / 200 : gh / 160;
 }
 
+bool CursorInView(int32_t position, long double offset, long double length, long double gain) {
+    if (gain == 0 || !std::isfinite(length / gain)) return true;
+    const long double s = static_cast<long double>(position) - 1;
+    return s >= offset && s <= offset + length / gain;
+}
+
+bool ValuesRowPrinted(const std::vector<uint8_t>& rowCursors, int row, bool leftInView,
+                      bool rightInView) {
+    if (row < 0 || static_cast<size_t>(row) >= rowCursors.size()) return true;
+    const uint8_t of = rowCursors[static_cast<size_t>(row)];
+    return !((of & LeftCursorRow) && !leftInView) && !((of & RightCursorRow) && !rightInView);
+}
+
+TTraceDashes TraceDashes(int kind, double p) {
+    TTraceDashes d;
+    if (kind < 5 || kind > 8) return d;
+    d.On = std::max(2, PageRound(6.0L * p));
+    d.Off = std::max(1, PageRound(3.0L * p));
+    return d;
+}
+
 std::string LegendText(int kind, bool xy, bool symbols, bool colour, const std::string& mathSlot) {
     if (symbols && !colour && xy) return {};
     static const char* const plain[] = {" Ch1     ", " Ch2     ", " Ch3     ", " Ch4     ",
@@ -285,7 +306,10 @@ int32_t RecordBarX(const TRecordBarGeometry& bar, long double sample, long doubl
 std::string HardCopyFooterText(const std::string& app0, const std::string& model,
                                const std::string& app31, const std::string& serialCaption,
                                bool instrumentFound, uint8_t instrumentType, uint32_t serial) {
-    std::string first = app0 + "  ";
+    // The program is named once: its name and version already begin with
+    // the title, which is then left out.
+    const bool named = !app0.empty() && app31.starts_with(app0);
+    std::string first = named ? std::string() : app0 + "  ";
     if (first.size() > 32) first.resize(32);
     std::string text = first + model + "  " + app31 + "  ";
     if (text.size() > 100) text.resize(100);
@@ -455,6 +479,35 @@ TStringGrid* PageValuesGrid() {
     }
 }
 
+// The grid rows 1 .. rows - 1 that the values panel prints: a row of a
+// cursor whose time lies outside the page's view is left out. The
+// oscilloscope's XY figure shows every cursor.
+std::vector<int> PrintedValuesRows(int rows) {
+    const uint8_t code = L().WindowCode;
+    const THardCopyWindow w = HardCopyWindowOf(code);
+    const TSettings* live = Services().Setting;
+    const TSettings* measured = Services().MeasurementSetting;
+    bool left = true, right = true;
+    if (!PageIsXY()) {
+        const bool spectrum = code == HardCopySpectrum, trans = code == HardCopyTrans;
+        const TCursorTable& table = trans      ? live->TransCursors()
+                                    : spectrum ? live->SpectrumCursors()
+                                               : live->ScopeCursors();
+        const TCursorPositions& c = table[ValuesChannel()];
+        const long double offset = spectrum ? live->lSpectrumHorOffset() : live->lHorOffset();
+        const long double length = spectrum ? SpectrumBins
+                                   : trans  ? PageRecordLength(*live)
+                                            : measured->lRecordLength();
+        const long double gain = spectrum ? live->rSpectrumHorGain() : live->rHorGain();
+        left = CursorInView(c.LeftCursorSampleNr, offset, length, gain);
+        right = CursorInView(c.RightCursorSampleNr, offset, length, gain);
+    }
+    std::vector<int> printed;
+    for (int r = 1; r < rows; ++r)
+        if (ValuesRowPrinted(w.ValuesRowCursors, r, left, right)) printed.push_back(r);
+    return printed;
+}
+
 // Where the values panel begins (the frame's right line when the page has
 // none): the texts below the graticule end before it.
 int32_t ValuesPanelLeft() {
@@ -520,7 +573,8 @@ struct TXYSource {
     int32_t HorOffset = 0;
     long double RecordLength = 0, HorGain = 1;
     TColor Colour = clBlack;
-    TSampleSpan Span; // the positions where both X and Y hold samples
+    bool bDashed = false; // the references' figure
+    TSampleSpan Span;     // the positions where both X and Y hold samples
 };
 
 // Where both records of an XY figure hold samples: within 0..length (the
@@ -559,7 +613,9 @@ TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
     TPoint at = centre;
     if (from > to) return centre;
     const TColor old = canvas->Pen->Color;
+    const TPenStyle oldStyle = canvas->Pen->Style;
     canvas->Pen->Color = s.Colour;
+    canvas->Pen->Style = s.bDashed ? psDash : psSolid;
     for (int64_t i = from; i <= to; ++i) {
         at = TPoint(centre.X + PageRound(kx * (dx - s.X[i])),
                     centre.Y + PageRound(ky * (dy - s.Y[i])));
@@ -569,6 +625,7 @@ TPoint DrawXY(TCanvas* canvas, const TXYSource& s) {
             canvas->LineTo(at.X, at.Y);
     }
     canvas->Pen->Color = old;
+    canvas->Pen->Style = oldStyle;
     return at;
 }
 
@@ -664,14 +721,17 @@ int32_t DrawTraceColumns(TCanvas* canvas, int kind) {
     canvas->Pen->Color = KindColour(kind);
     // About 30 symbols across; every column on a graticule under 30 pixels.
     const int32_t every = std::max(1, gw / 30);
+    const TTraceDashes dashes = TraceDashes(kind, P());
     int32_t label = 0; // the label's column: the last one with samples before gw - 1
     for (int32_t i = 1; i <= gw - 1; ++i) {
         const int32_t e1 = col[2 * static_cast<size_t>(i) - 1];
         const int32_t e2 = col[2 * static_cast<size_t>(i)];
         if (e1 == NoTraceColumn) continue; // no sample there
         if (i <= gw - 2) label = i;
-        canvas->MoveTo(gl + i, c + e1);
-        canvas->LineTo(e1 == e2 ? gl + i + 1 : gl + i, c + e2);
+        if (dashes.Drawn(i)) {
+            canvas->MoveTo(gl + i, c + e1);
+            canvas->LineTo(e1 == e2 ? gl + i + 1 : gl + i, c + e2);
+        }
         if (symbols && i % every == 0) DrawMarker(canvas, kind, TPoint(gl + i, c + e2));
     }
     canvas->Pen->Color = old;
@@ -734,6 +794,7 @@ TPoint DrawXYReferenceTrace(TCanvas* canvas) {
     s.RecordLength = ref->lRecordLength();
     s.HorGain = ref->rHorGain();
     s.Colour = KindColour(5);
+    s.bDashed = true;
     s.Span = XYSampleSpan(s.X, s.Y, s.Count, s.RecordLength, 0);
     return DrawXY(canvas, s);
 }
@@ -762,7 +823,9 @@ void DrawValuesPanel(TCanvas* canvas) {
     canvas->MoveTo(x0, y2);
     canvas->LineTo(PageRound(W * p), y2);
     const int32_t x1 = PageRound(W * 0.823L * p);
-    const int rows = grid->RowCount();
+    // The rows printed: those of a cursor outside the printed view are left
+    // out (the page does not show that cursor), the others close up.
+    const std::vector<int> printed = PrintedValuesRows(grid->RowCount());
     const std::string head =
         (Texts() ? Texts()->AppText<4871>() : std::string()) + std::to_string(ValuesChannel());
     // The panel ends at the frame: a table wider than the space left is
@@ -774,7 +837,7 @@ void DrawValuesPanel(TCanvas* canvas) {
         wide0 = 0;
         wide1 = 0;
         int32_t wide2 = 0;
-        for (int r = 1; r < rows; ++r) {
+        for (int r : printed) {
             wide0 = std::max(wide0, canvas->TextWidth(GridCell(grid, 0, r) + " : "));
             wide1 = std::max(wide1, canvas->TextWidth(GridCell(grid, 1, r)));
             wide2 = std::max(wide2, canvas->TextWidth(" " + GridCell(grid, 2, r)));
@@ -783,12 +846,14 @@ void DrawValuesPanel(TCanvas* canvas) {
             break;
     }
     const int32_t xr = x1 + wide0 + wide1;
-    for (int r = 0; r < rows; ++r) {
-        const int32_t y = PageRound(p * l.PlotTop + p * H * 0.15L + p * H * r * 0.021L);
-        if (r == 0) {
-            TextOutWithin(canvas, x1, y, head, x1 + room);
-            continue;
-        }
+    auto rowY = [&](size_t line) {
+        return PageRound(p * l.PlotTop + p * H * 0.15L +
+                         p * H * static_cast<long double>(line) * 0.021L);
+    };
+    TextOutWithin(canvas, x1, rowY(0), head, x1 + room);
+    for (size_t line = 1; line <= printed.size(); ++line) {
+        const int r = printed[line - 1];
+        const int32_t y = rowY(line);
         canvas->TextOut(x1, y, GridCell(grid, 0, r) + " : ");
         const std::string value = GridCell(grid, 1, r);
         canvas->TextOut(xr - canvas->TextWidth(value), y, value);
@@ -937,7 +1002,14 @@ void DrawCommentMemos(TCanvas* canvas) {
                 // printer may set the text a little wider than measured.
                 const TRect r(clip.Left + 1, std::max(ty, clip.Top + 1), clip.Right - 1,
                               std::min(ty + lh, clip.Bottom - 1));
-                if (!r.IsEmpty()) canvas->TextRect(r, tx, ty, lines[j]);
+                if (r.IsEmpty()) continue;
+                // The line's background is its own box, as on the screen;
+                // the trace and grid beside it stay.
+                const TRect own = IntersectRect(TRect(tx, ty, tx + lw, ty + lh), r);
+                if (!own.IsEmpty()) canvas->FillRect(own);
+                canvas->Brush->Style = bsClear;
+                canvas->TextRect(r, tx, ty, lines[j]);
+                canvas->Brush->Style = bsSolid;
             }
         }
         if (!HasPointer(memo->LineStartPoint())) continue;

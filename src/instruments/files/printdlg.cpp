@@ -9,6 +9,7 @@
 #include "driver/adkx520.h"
 #include "instruments/files/fileio.h"
 #include "instruments/files/hardcopy.h"
+#include "instruments/files/printpreview.h"
 #include "platform/bitmap.h"
 #include "platform/printers.h"
 #include "platform/scopeexit.h"
@@ -238,7 +239,24 @@ void THardcopyDlg::FormActivate(TObject*) {
 
 void THardcopyDlg::FormClose(TObject*, TCloseAction&) {
     PreviewBtn->SetVisible(true);
+    // The preview belongs to this showing of the dialog.
+    if (PreviewForm && PreviewForm->Visible()) PreviewForm->CancelButtonClick(PreviewForm);
 }
+
+namespace {
+
+// The page a preview took follows the options changed after it: taken anew
+// while the preview shows it, else dropped (a print then draws the page with
+// the options as they are).
+void FollowPageOptions(uint8_t code) {
+    if (TakenHardCopyCode() == 0) return;
+    if (PreviewForm && PreviewForm->Visible())
+        PrintHardCopy(code, true);
+    else
+        DropTakenHardCopyPage();
+}
+
+} // namespace
 
 void THardcopyDlg::SetupPrnBtnClick(TObject*) {
     PrinterSetupDialog->Execute();
@@ -249,15 +267,21 @@ void THardcopyDlg::SetupPrnBtnClick(TObject*) {
                                                                     : std::string());
     DeterminePrinterPort();
     DeterminePrinterCaps();
+    if (!bTextPrint) FollowPageOptions(nWindowCode);
 }
 
 void THardcopyDlg::ColorCheckBoxClick(TObject*) {
-    if (TApplicationSettings* app = AppSettings()) app->SetbColorHardcopy(ColorCheckBox->Checked());
+    TApplicationSettings* app = AppSettings();
+    if (!app || app->bColorHardcopy() == ColorCheckBox->Checked()) return;
+    app->SetbColorHardcopy(ColorCheckBox->Checked());
+    if (!bTextPrint) FollowPageOptions(nWindowCode);
 }
 
 void THardcopyDlg::MarkersCheckBoxClick(TObject*) {
-    if (TApplicationSettings* app = AppSettings())
-        app->SetbSymbolsHardcopy(MarkersCheckBox->Checked());
+    TApplicationSettings* app = AppSettings();
+    if (!app || app->bSymbolsHardcopy() == MarkersCheckBox->Checked()) return;
+    app->SetbSymbolsHardcopy(MarkersCheckBox->Checked());
+    if (!bTextPrint) FollowPageOptions(nWindowCode);
 }
 
 void THardcopyDlg::PreviewBtnClick(TObject*) {

@@ -185,8 +185,9 @@ void TPreviewForm::LayOutPaintBox() {
 }
 
 void TPreviewForm::FormPaint(TObject*) {
-    ClearPaintBox();
-    if (HardCopyPage.CurrentCode != 0) PrintHardCopy(HardCopyPage.CurrentCode, true);
+    // The page taken when the preview opened, never the window's records of
+    // the moment.
+    PaintTakenHardCopyPage();
 }
 
 void TPreviewForm::PrintButtonClick(TObject*) {

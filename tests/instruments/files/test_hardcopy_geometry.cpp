@@ -231,10 +231,15 @@ TEST(HardCopyGeometry, FooterTexts) {
     }
     // The first piece at most 32 characters, the whole at most 100.
     const std::string longText(40, 'a');
-    const std::string t = HardCopyFooterText(longText, "M", longText, longText, true, 9, 5);
+    const std::string t =
+        HardCopyFooterText(longText, "M", std::string(40, 'b'), longText, true, 9, 5);
     EXPECT_EQ(t.substr(0, 32), longText.substr(0, 32));
     EXPECT_EQ(t[32], 'M');
     EXPECT_EQ(t.size(), 100u);
+    // The program's own texts name it once: its name and version begin with
+    // its title, which the footer then leaves out.
+    EXPECT_EQ(HardCopyFooterText("Kardeno", "KX520 AWG", "Kardeno 0.1", "S/N ", true, 9, 12),
+              "KX520 AWG  Kardeno 0.1  S/N 12 ");
 }
 
 TEST(HardCopyGeometry, PreviewGeometry) {

@@ -315,16 +315,21 @@ TEST_F(HardCopyPageTest, PreviewDrawsIntoThePaintBox) {
     PrintHardCopy(HardCopyTrans, true);
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.FormStyle(), fsStayOnTop);
-    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyTrans);
+    EXPECT_EQ(TakenHardCopyCode(), HardCopyTrans);
     // The page lies in the printable area of the sheet and leaves the
     // printer's band free at its right, as on paper.
     const THardCopySheet sheet = PrintedHardCopySheet();
     const TRect area = PreviewPageArea(PreviewSheetOf(sheet), 690, 460);
-    EXPECT_EQ(HardCopyPage.DeviceWidth,
-              area.Width() -
-                  std::max(PageRound(sheet.BandX * static_cast<long double>(area.Width()) /
-                                     (sheet.Width + sheet.BandX)),
-                           1));
+    const TRect page = PreviewPageRect(PreviewSheetOf(sheet), sheet, 690, 460);
+    EXPECT_EQ(page.Width(),
+              area.Width() - PageRound(sheet.BandX * static_cast<long double>(area.Width()) /
+                                       (sheet.Width + sheet.BandX)));
+    // The printed page's frame, scaled into it: its right line just inside.
+    const int right = page.Right - 1;
+    const int mid = (page.Top + page.Bottom) / 2;
+    TCanvas* c = form.PaintBox1->Canvas();
+    EXPECT_TRUE(c->Pixels(right, mid) == clBlack || c->Pixels(right - 1, mid) == clBlack);
+    EXPECT_EQ(c->Pixels(area.Right - 1, mid), clWhite);
     form.Free();
     // 690 / 0.92 falls just short of 750 with a double p: truncated to 749.
     SetUpHardCopyPage(HardCopyLayout, HardCopyPage, HardCopyTrans, 690, 460);

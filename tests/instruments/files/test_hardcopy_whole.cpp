@@ -20,6 +20,7 @@
 #include "instruments/voltmeter/voltlog.h"
 #include "platform/bitmap.h"
 #include "platform/grids.h"
+#include "platform/metafile.h"
 #include "platform/portaccess.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
@@ -319,10 +320,11 @@ protected:
     std::unique_ptr<TPrinter> OldPrinter;
 };
 
-// The preview is the printed page at the preview's size: the same sheet
-// proportions and orientation, the same page in units, and every text in
-// the same order at the same place of the page.
-TEST_F(HardCopySheets, PreviewLaysThePageOutAsItPrints) {
+// The page the preview takes is the printed page: played on the printer it
+// gives the very calls that printing the page draws, and played into the
+// preview's paint box every text stands where it prints, in the same order,
+// at the place of the page scaled.
+TEST_F(HardCopySheets, ThePreviewsPageIsThePrintedPage) {
     for (const TSheetCase& c : SheetCases) {
         SetPrinter(PrinterOf(c));
         for (uint8_t code : {HardCopyScope, HardCopySpectrum}) {
@@ -332,36 +334,35 @@ TEST_F(HardCopySheets, PreviewLaysThePageOutAsItPrints) {
             EXPECT_EQ(sw > sh, c.Orientation == poLandscape) << what;
             TRecordingCanvas printed;
             RecordPrintedPage(printed, code, sheet);
-            const int32_t printedW = HardCopyLayout.PageWidth, printedH = HardCopyLayout.PageHeight;
+            // Taken as the preview takes it, measured as the test canvas measures.
+            TRecordingCanvas measure;
+            TMetafile taken;
+            TCanvas* canvas = taken.Begin(sheet.Width, sheet.Height, sheet.DpiY, &measure);
+            SetUpPrintedHardCopyPage(canvas, code, sheet);
+            DrawHardCopy(canvas);
+            TRecordingCanvas replayed(sheet.Width, sheet.Height);
+            taken.Play(&replayed, TRect(0, 0, sheet.Width, sheet.Height));
+            EXPECT_EQ(replayed.Lines(), printed.Lines()) << what;
+            // Into the preview's paint box.
             const TRect box = PreviewPaintBoxRect(593, 440, sw, sh);
             EXPECT_EQ(box.Width() > box.Height(), c.Orientation == poLandscape) << what;
             EXPECT_NEAR(static_cast<double>(box.Width()) / box.Height(),
                         static_cast<double>(sw) / sh, 0.01)
                 << what;
+            const TRect page =
+                PreviewPageRect(PreviewSheetOf(sheet), sheet, box.Width(), box.Height());
             TRecordingCanvas preview(box.Width(), box.Height());
-            SetUpPreviewHardCopyPage(&preview, code, box.Width(), box.Height(), sheet);
-            DrawHardCopy(&preview);
-            EXPECT_NEAR(HardCopyLayout.PageWidth, printedW, 1) << what;
-            EXPECT_NEAR(HardCopyLayout.PageHeight, printedH, 1) << what;
+            taken.Play(&preview, page);
             const std::vector<TTextBox> a = RecordedTextBoxes(printed);
             const std::vector<TTextBox> b = RecordedTextBoxes(preview);
             ASSERT_EQ(a.size(), b.size()) << what;
             ASSERT_GT(a.size(), 20u) << what;
-            // At the preview's size a character is two or three pixels
-            // wide, so a text placed behind others may stand a few pixels
-            // aside (most in the values panel, behind the widest name and
-            // value); a trace's label follows the trace's last column, which
-            // spans more samples on the smaller page.
+            const double sx = static_cast<double>(page.Width()) / sheet.Width;
+            const double sy = static_cast<double>(page.Height()) / sheet.Height;
             for (size_t i = 0; i < a.size(); ++i) {
                 EXPECT_EQ(a[i].Text, b[i].Text) << what;
-                const bool label = a[i].Text.size() <= 2;
-                const bool panel = a[i].X > 0.8 * sw;
-                EXPECT_NEAR(static_cast<double>(a[i].X) / sw,
-                            static_cast<double>(b[i].X) / box.Width(), panel ? 0.04 : 0.02)
-                    << what << ": " << a[i].Text;
-                EXPECT_NEAR(static_cast<double>(a[i].Y) / sh,
-                            static_cast<double>(b[i].Y) / box.Height(), label ? 0.08 : 0.015)
-                    << what << ": " << a[i].Text;
+                EXPECT_NEAR(page.Left + a[i].X * sx, b[i].X, 1) << what << ": " << a[i].Text;
+                EXPECT_NEAR(page.Top + a[i].Y * sy, b[i].Y, 1) << what << ": " << a[i].Text;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "instruments/files/hardcopy.h"
 #include "instruments/files/printdlg.h"
 #include "instruments/files/printpreview.h"
+#include "platform/metafile.h"
 #include "platform/printers.h"
 #include "platform/recordingcanvas.h"
 // Qt last: its keywords would clash with the text slots' names.
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 using namespace kardeno;
 using namespace kardeno::test;
@@ -42,8 +45,8 @@ protected:
         // The PDF printer, A4 lying.
         OldPrinter = SetPrinter(std::make_unique<TPrinter>(nullptr));
         Printer()->SetOrientation(poLandscape);
-        // No page drawn yet: the preview opens with the landscape sheet.
-        HardCopyPage.CurrentCode = 0;
+        // No page taken yet: the preview opens with the landscape sheet.
+        DropTakenHardCopyPage();
     }
     void TearDown() override {
         SetPrinter(std::move(OldPrinter));
@@ -98,27 +101,32 @@ TEST_F(PreviewTest, WithoutPrinterThePageStillShows) {
     EXPECT_EQ(Form->PaintBox1->Height(), 340);
     // The page in the printable area, a quarter inch (about 10 pixels)
     // inside the sheet's edges, less the printer's band at the right and the
-    // bottom.
-    const TRect area = PreviewPageArea(PreviewSheetOf(PrintedHardCopySheet()), 481, 340);
+    // bottom: the printed page, scaled.
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    const TRect area = PreviewPageArea(PreviewSheetOf(sheet), 481, 340);
     EXPECT_EQ(area, TRect(10, 10, 471, 330));
-    EXPECT_NEAR(HardCopyPage.DeviceWidth, area.Width() - 1, 2);
-    EXPECT_NEAR(HardCopyPage.DeviceHeight, area.Height() - 1, 2);
-    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
+    const TRect page = PreviewPageRect(PreviewSheetOf(sheet), sheet, 481, 340);
+    EXPECT_NEAR(page.Width(), area.Width() - 1, 1);
+    EXPECT_NEAR(page.Height(), area.Height() - 1, 1);
+    EXPECT_EQ(TakenHardCopyCode(), HardCopyScope);
+    EXPECT_EQ(TakenHardCopyPage().Width(), sheet.Width);
+    EXPECT_EQ(TakenHardCopyPage().Height(), sheet.Height);
     // The page lies on white inside a black edge, with the graticule's frame;
     // the margins stay white.
     TCanvas* c = Form->PaintBox1->Canvas();
     EXPECT_EQ(c->Pixels(0, 0), clBlack);
     EXPECT_EQ(c->Pixels(3, 3), clWhite);
-    EXPECT_EQ(
-        c->Pixels(area.Left + HardCopyLayout.GraticuleLeft, area.Top + HardCopyLayout.GraticuleTop),
-        clBlack);
-    EXPECT_EQ(c->Pixels(area.Left + HardCopyLayout.GraticuleLeft + 3,
-                        area.Top + HardCopyLayout.GraticuleTop + 3),
-              clWhite);
-    // A repaint draws the page again without showing the form again.
+    const double sx = static_cast<double>(page.Width()) / sheet.Width;
+    const double sy = static_cast<double>(page.Height()) / sheet.Height;
+    const int gl = page.Left + static_cast<int>(std::lround(HardCopyLayout.GraticuleLeft * sx));
+    const int gt = page.Top + static_cast<int>(std::lround(HardCopyLayout.GraticuleTop * sy));
+    EXPECT_EQ(c->Pixels(gl, gt), clBlack);
+    EXPECT_EQ(c->Pixels(gl + 3, gt + 3), clWhite);
+    // A repaint shows the page again without showing the form again.
     Form->FormPaint(Form);
     EXPECT_EQ(shows, 1);
-    EXPECT_EQ(HardCopyPage.CurrentCode, HardCopyScope);
+    EXPECT_EQ(c->Pixels(gl, gt), clBlack);
+    EXPECT_EQ(TakenHardCopyCode(), HardCopyScope);
 
     Services.bPrinterAvailable = true;
     Form->FormActivate(Form);
@@ -173,11 +181,24 @@ TEST_F(PreviewTest, OpensWithThePageAtItsFullSize) {
         PreviewPaintBoxRect(Form->ClientWidth(), Form->ClientHeight(), whole.Width, whole.Height);
     EXPECT_EQ(Form->PaintBox1->Width(), expected.Width());
     EXPECT_EQ(Form->PaintBox1->Height(), expected.Height());
-    const TRect area = PreviewPageArea(whole, expected.Width(), expected.Height());
-    EXPECT_NEAR(HardCopyPage.DeviceWidth, area.Width() - 1, 2);
-    EXPECT_NEAR(HardCopyPage.DeviceHeight, area.Height() - 1, 2);
-    EXPECT_GE(HardCopyPage.DeviceWidth, 500);
-    EXPECT_GE(HardCopyPage.DeviceHeight, 350);
+    const TRect page =
+        PreviewPageRect(whole, PrintedHardCopySheet(), expected.Width(), expected.Height());
+    EXPECT_GE(page.Width(), 500);
+    EXPECT_GE(page.Height(), 350);
+    // The graticule's frame drawn there, not in a 100 x 100 corner.
+    const THardCopySheet sheet = PrintedHardCopySheet();
+    const int gr = page.Left + static_cast<int>(std::lround(
+                                   (HardCopyLayout.GraticuleLeft + HardCopyLayout.GraticuleWidth) *
+                                   static_cast<double>(page.Width()) / sheet.Width));
+    const int gy =
+        page.Top + static_cast<int>(std::lround(
+                       (HardCopyLayout.GraticuleTop + HardCopyLayout.GraticuleHeight / 2) *
+                       static_cast<double>(page.Height()) / sheet.Height));
+    EXPECT_GT(gr, 400);
+    int dark = 0;
+    for (int x = gr - 1; x <= gr + 1; ++x)
+        dark += Form->PaintBox1->Canvas()->Pixels(x, gy) == clBlack;
+    EXPECT_GE(dark, 1);
     dialog->Free();
 }
 
@@ -239,6 +260,55 @@ TEST_F(PreviewTest, ThePaintBoxFollowsThePrinterSetUp) {
     EXPECT_EQ(Form->PaintBox1->Height(), 440);
     EXPECT_LT(Form->PaintBox1->Width(), Form->PaintBox1->Height());
     Form->CancelButton->Click();
+}
+
+} // namespace
+
+namespace {
+
+// Whether the page kept for the preview writes text.
+bool TakenPageWrites(const std::string& text) {
+    const TMetafile& page = TakenHardCopyPage();
+    TRecordingCanvas canvas(page.Width(), page.Height());
+    page.Play(&canvas, TRect(0, 0, page.Width(), page.Height()));
+    return canvas.Text().find("\"" + text + "\"") != std::string::npos;
+}
+
+// The page a preview took follows the dialog's options: changed while the
+// preview shows it, it is taken anew (with the records of that moment);
+// changed after the preview closed, it is dropped, so that Print draws the
+// page with the options as they are. Closing the dialog closes its preview.
+TEST_F(PreviewTest, ThePreviewsPageFollowsTheDialogsOptions) {
+    std::unique_ptr<THardcopyDlg, void (*)(THardcopyDlg*)> dialog(
+        Create<THardcopyDlg>(nullptr), [](THardcopyDlg* d) { d->Free(); });
+    dialog->nWindowCode = HardCopyScope;
+    dialog->bTextPrint = false;
+    TCommentLines comments;
+    comments[1] = "first comment";
+    Services.MeasurementSetting->sScopeComment() = comments;
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_EQ(TakenHardCopyCode(), HardCopyScope);
+    EXPECT_TRUE(TakenPageWrites("first comment"));
+    // A later record's comment: the shown page keeps the first one.
+    comments[1] = "second comment";
+    Services.MeasurementSetting->sScopeComment() = comments;
+    Form->FormPaint(Form);
+    EXPECT_TRUE(TakenPageWrites("first comment"));
+    // Colour switched on while it shows: taken anew.
+    dialog->ColorCheckBox->SetChecked(!Services.asApplicationSetting->bColorHardcopy());
+    EXPECT_EQ(TakenHardCopyCode(), HardCopyScope);
+    EXPECT_TRUE(TakenPageWrites("second comment"));
+    EXPECT_TRUE(Form->Visible());
+    // Markers switched after the preview closed: dropped.
+    Form->CancelButton->Click();
+    dialog->MarkersCheckBox->SetChecked(!Services.asApplicationSetting->bSymbolsHardcopy());
+    EXPECT_EQ(TakenHardCopyCode(), 0);
+    // The dialog closed while its preview shows: the preview goes too.
+    dialog->PreviewBtnClick(dialog->PreviewBtn);
+    ASSERT_TRUE(Form->Visible());
+    TCloseAction action = caHide;
+    dialog->FormClose(dialog.get(), action);
+    EXPECT_FALSE(Form->Visible());
 }
 
 } // namespace
