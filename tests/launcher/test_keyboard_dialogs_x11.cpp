@@ -218,7 +218,12 @@ TEST_F(KeyboardDialogs, EveryDialogOfEveryWindowFromAFreshStart) {
                                    {{"Help", "About Kardeno"}},
                                });
             // With a record made (started and stopped by its items) the
-            // measurement is saved through a file dialog and printed.
+            // measurement is saved through a file dialog and printed. One
+            // second a sample: the record cannot end by itself before Stop
+            // is chosen, however slowly the keys arrive.
+            Script.Add(
+                "", [] { return true; }, "a record of 1000 s",
+                [] { MainWindow->Setting->SetrTransSampleTime(1); });
             Choose(
                 Trans, {"Measure", "Start record"},
                 [] { return !OpenMenu() && Trans->StopButton->Enabled(); }, [] {});
