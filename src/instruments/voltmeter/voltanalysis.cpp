@@ -338,7 +338,7 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         r = {none, none, none, none, none, none, none, none};
         bRestartMean = true;
         ReadingFault[ch] = rfNone;
-        FewPeriods[ch] = false;
+        FewPeriods[ch] = NoWholePeriod[ch] = false;
         ChannelNote[ch] = Held() ? Texts.Held : std::string();
         if (View) View->SetChannelLed(ch, false, std::string());
         return wholePeriods ? kNoLevelCrossing : kAnalysisDone;
@@ -522,6 +522,9 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                                                            : std::string();
         const bool marked = overload || noPeriod || fault != rfNone || FewPeriods[ch];
         ChannelNote[ch] = marked ? hint : std::string();
+        // Readings shown of a record without a whole period: the log marks
+        // them (an overload shows none).
+        NoWholePeriod[ch] = !overload && (noPeriod || fault != rfNone);
         if (View) View->SetChannelLed(ch, marked, hint);
     }
 
@@ -1563,7 +1566,7 @@ std::string TVoltAnalysis::ReadingNote(int c, int d) const {
     }
     std::string note;
     for (const int k : channels)
-        if (k >= 1 && k <= 4 && ReadingFault[k] != rfNone && !ChannelNote[k].empty())
+        if (k >= 1 && k <= 4 && NoWholePeriod[k] && !ChannelNote[k].empty())
             note += (note.empty() ? "" : "; ") + std::string(DisplayValueNames[k - 1].Word) + ": " +
                     ChannelNote[k];
     return note;
@@ -1654,7 +1657,7 @@ void TVoltAnalysis::RefreshDisplays() {
             for (int d = 1; d <= 3; ++d)
                 DisplayResult[c][d].bNoValue = true;
             ReadingFault[c] = rfNone;
-            FewPeriods[c] = false;
+            FewPeriods[c] = NoWholePeriod[c] = false;
             ChannelNote[c] = Held() ? Texts.Held : std::string();
             if (View) View->SetChannelLed(c, false, std::string());
         }

@@ -263,6 +263,9 @@ public:
     // periods for a frequency: its frequency and duty cycle show the
     // no-value text, its other readings rest on whole periods.
     TBoundedArray<bool, 1, 4> FewPeriods{};
+    // The channel's read-outs show numbers of a record without a whole
+    // period (its note says why; the log marks them).
+    TBoundedArray<bool, 1, 4> NoWholePeriod{};
     TDisplayGrid<Extended> MeasuredValue{};
     TDisplayGrid<TDisplayResult> DisplayResult{};
     TDisplayGrid<Extended> LastShownValue{};

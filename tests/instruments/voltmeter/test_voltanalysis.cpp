@@ -492,15 +492,21 @@ TEST_F(Analysis, RecordsWithoutAWholePeriodReadAsTheyStandMarked) {
         std::function<double(int)> volts;
         uint8_t fault;
         bool frequency;
+        std::string TVoltTexts::*hint; // nullptr: none
     } const cases[] = {
-        {"a slice of a slow sine", Sine(0.5, 10, -300), rfNoWholePeriod, false},
-        {"a level", [](int) { return 0.3; }, rfNone, false},
-        {"two and a half samples a period", Sine(0.5, 4e4, 0.3), rfUndersampled, false},
-        {"twenty periods", Sine(0.5, 2000, 0.3), rfNone, true},
+        {"a slice of a slow sine", Converted(Sine(0.5, 10, -300)), rfNoWholePeriod, false,
+         &TVoltTexts::NoWholePeriod},
+        {"a level", Converted([](int) { return 0.3; }), rfNone, false, nullptr},
+        // Not a single crossing: the level marked, without a frequency.
+        {"a level without noise", [](int) { return 0.3; }, rfNone, false,
+         &TVoltTexts::NoWholePeriod},
+        {"two and a half samples a period", Converted(Sine(0.5, 4e4, 0.3)), rfUndersampled, false,
+         &TVoltTexts::Undersampled},
+        {"twenty periods", Converted(Sine(0.5, 2000, 0.3)), rfNone, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fill(1, Converted(c.volts));
+        Fill(1, c.volts);
         A.AnalyseChannels(false);
         for (int d = 1; d <= 3; ++d)
             R(1, d) = {};
@@ -510,14 +516,12 @@ TEST_F(Analysis, RecordsWithoutAWholePeriodReadAsTheyStandMarked) {
         EXPECT_FALSE(R(1, 1).bNoValue);
         EXPECT_EQ(R(1, 2).bNoValue, !c.frequency);
         EXPECT_FALSE(R(1, 3).bNoValue);
-        const std::string hint = c.fault == rfUndersampled    ? A.Texts.Undersampled
-                                 : c.fault == rfNoWholePeriod ? A.Texts.NoWholePeriod
-                                                              : std::string();
-        EXPECT_EQ(View.Leds[1], std::make_pair(c.fault != rfNone, hint));
+        const std::string hint = c.hint ? A.Texts.*c.hint : std::string();
+        EXPECT_EQ(View.Leds[1], std::make_pair(c.hint != nullptr, hint));
         EXPECT_EQ(View.Notes[1], hint);
         EXPECT_EQ(A.ReadingNote(1, 1), hint.empty() ? "" : "Ch1: " + hint);
         EXPECT_EQ(A.ReadingNote(1, 2), "") << "no number, no mark";
-        if (c.fault != rfNoWholePeriod) continue;
+        if (c.hint != &TVoltTexts::NoWholePeriod) continue;
         // The numbers of the requested range, the record's all.
         const TSpanStats all = SpanStats(*Driver, 0.8, 0, 999);
         EXPECT_NEAR(D(R(1, 1).Value), all.Rms, 1e-9);
