@@ -18,6 +18,7 @@
 #include "instruments/files/fileio.h"
 #include "instruments/scope/scope.h"
 #include "instruments/shared/valueswin.h"
+#include "instruments/spectrum/spectrum.h"
 #include "launcher/launchbackend.h"
 #include "launcher/programforms.h"
 #include "launcher/progset.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -268,16 +270,36 @@ protected:
                 const double hz = Model().Generator().Frequency();
                 SCOPED_TRACE(std::string(k.Name) + " at " + std::to_string(hz) + " Hz");
                 if (m == 0) {
-                    // Once the range has looked for it from the top down.
+                    // Once the range has looked for it from the top down:
+                    // the true RMS of the slices, marked with the reason
+                    // beside the channel's caption, on an input range that
+                    // stays (no slice takes it down for the next to
+                    // overload); no frequency or duty cycle, their units and
+                    // bars as they were.
+                    std::string units, labels;
+                    Extended range = 0;
                     for (int look = 0; look < 4; ++look) {
                         Clock.Advance(look == 0 ? 10000 : 1500);
                         Application.ProcessMessages();
-                        EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
+                        if (look == 0) range = MainWindow->Setting->GetSensitivity(1);
+                        EXPECT_EQ(MainWindow->Setting->GetSensitivity(1), range);
+                        EXPECT_FALSE(MainWindow->Hardware->ChannelOverflow[1]);
+                        EXPECT_TRUE(Reading(1).Number) << Reading(1).Text;
+                        EXPECT_TRUE(BarShowsValue(1));
                         EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
                         EXPECT_FALSE(Reading(3).Number) << Reading(3).Text;
-                        for (int d = 1; d <= 3; ++d)
-                            EXPECT_FALSE(BarShowsValue(d)) << d;
+                        EXPECT_FALSE(BarShowsValue(2));
+                        EXPECT_FALSE(BarShowsValue(3));
                         EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+                        const TLabel* note = VoltMeter->ChannelNotes[1];
+                        EXPECT_TRUE(note->Visible());
+                        EXPECT_EQ(note->Hint(), VoltMeter->ChannelLeds[1]->Hint());
+                        const TVoltDisplayGroup& f = VoltMeter->DisplayGroups[1][2];
+                        const std::string u = f.Display->UnitsCaption(),
+                                          l = f.LowLabel->Caption() + f.HighLabel->Caption();
+                        if (look == 0) units = u, labels = l;
+                        EXPECT_EQ(u, units);
+                        EXPECT_EQ(l, labels);
                     }
                     continue;
                 }
@@ -526,6 +548,179 @@ protected:
         }
         Clock.Advance(2000);
         Application.ProcessMessages();
+    }
+
+    // The launcher's spectrum analyzer button.
+    void OpenSpectrum() {
+        MainWindow->SpectrumButton->SetDown(true);
+        MainWindow->SpectrumButton->OnClick(MainWindow->SpectrumButton);
+        Application.ProcessMessages();
+        ASSERT_TRUE(Spectrum->Visible());
+    }
+    // The oscilloscope's sample frequency by its own Horizontal menu.
+    void ChooseScopeRate(double rate) {
+        const auto& table = MainWindow->MenuTables.SampleFreqMenuValues;
+        TMenuItem* rates = MenuItemAt(Scope->HorizontalMenu, {0});
+        for (int i = 0; i < rates->Count() && i < table.Count; ++i)
+            if (std::fabs(static_cast<double>(table[i].Value) - rate) <= rate * 1e-9) {
+                rates->Items(i)->Click();
+                Application.ProcessMessages();
+                return;
+            }
+        FAIL() << "no sample frequency of " << rate << " Hz";
+    }
+    // What the analysis takes of the record in hand, read from its samples:
+    // the true RMS, peak-peak and mean of channel 1 over the range the
+    // voltmeter analyses (whole periods, or the range it asks for where the
+    // record holds none), and whether it held whole periods.
+    struct TRecordValues {
+        bool Valid = false, Whole = false;
+        double Rms = 0, PeakPeak = 0, Mean = 0;
+        // The same over the range and one sample more at its end (a range
+        // of whole periods may end on either sample about its crossing).
+        double RmsLonger = 0, MeanLonger = 0, PeakPeakLonger = 0;
+    };
+    static TRecordValues ValuesOfRecord() {
+        const TKX520& hw = *MainWindow->Hardware;
+        const TSettings& live = *MainWindow->Setting;
+        const int32_t length = live.lRecordLength();
+        int start = length - live.lPostSamples(), end = length - 1;
+        TResultArray scratch{};
+        TRecordValues v;
+        v.Whole = VoltMeter->Analysis.AnalyseChannel(false, 1, false, true, false, false,
+                                                     live.GetSensitivity(1), start, end,
+                                                     scratch) == kAnalysisDone;
+        const double range = static_cast<double>(live.GetSensitivity(1));
+        const auto over = [&](int from, int to, double& rms, double& pp, double& mean) {
+            double sum = 0, squares = 0;
+            int mx = 0, mn = 65535;
+            for (int k = from; k <= to; ++k) {
+                const int code = hw.ChannelData[1][k];
+                const double volts = (code - 32767.0) / 32767 * range;
+                sum += volts;
+                squares += volts * volts;
+                mx = std::max(mx, code);
+                mn = std::min(mn, code);
+            }
+            const int n = to - from + 1;
+            rms = std::sqrt(squares / n);
+            mean = sum / n;
+            pp = (mx - mn) / 32767.0 * range;
+        };
+        end = std::min(end, length - 1);
+        if (end < start) return v;
+        over(start, end, v.Rms, v.PeakPeak, v.Mean);
+        over(start, std::min(end + 1, length - 1), v.RmsLonger, v.PeakPeakLonger, v.MeanLonger);
+        v.Valid = true;
+        return v;
+    }
+    // The voltmeter reads what its record holds beside every window: a
+    // table of signal (a DC level of 0.5 V, a square of 1500 Hz, a triangle
+    // of 2 kHz, a sine of 1 Hz) x what it follows (nothing: its own
+    // automatic range; the oscilloscope's record of 20 us, 10 ms and 200 ms;
+    // the spectrum analyzer's), channel 1 on its 0.8 V range, without the
+    // mean of four. Each read-out (true RMS, peak-peak, mean) shows a number
+    // within one converter step of what the record holds over the range the
+    // analysis takes (its whole periods, or all it asked for where it holds
+    // none); where the record holds no whole period the LED lights and the
+    // note beside the channel's caption, readable without pointing at
+    // anything, says why; the note says what the LED says, and is hidden
+    // while the LED is off.
+    void ReadsWhatItsRecordHolds(bool usb) {
+        StartProgram(usb);
+        Measure(1, mkTrueRms);
+        Measure(2, mkPeakPeak);
+        Measure(3, mkMean);
+        VoltMeter->SettingsMenuItemClick(VoltMeter->MeanValuesItem());
+        ASSERT_FALSE(VoltMeter->Analysis.bMeanValues);
+        ASSERT_NO_FATAL_FAILURE(FixRange(0.8));
+        TRecordValues last;
+        const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+        MainWindow->Hardware->OnMeasurementReady = [&](TObject* sender) {
+            ready(sender);
+            if (!VoltMeter->Analysis.CheckRecordInHand()) last = ValuesOfRecord();
+        };
+        sim::TSimParams params = Model().Params();
+        params.Loopback = false;
+        struct TSignalCase {
+            const char* What;
+            sim::TSignal Signal;
+        } const shapes[] = {
+            {"DC 0.5 V", {sim::TShape::Dc, 0, 0, 0.5, 0.5, {}}},
+            {"square 1500 Hz", {sim::TShape::Square, 1500, 0.465, 0, 0.5, {}}},
+            {"triangle 2 kHz", {sim::TShape::Triangle, 2000, 0.5, 0, 0.5, {}}},
+            {"sine 1 Hz", {sim::TShape::Sine, 1, 0.5, 0, 0.5, {}}},
+        };
+        enum { kNothing, kScope, kSpectrum };
+        struct TFollow {
+            const char* What;
+            int Window;
+            double Rate;
+        } const follows[] = {
+            {"nothing", kNothing, 0},
+            {"the oscilloscope's 20 us", kScope, 50e6},
+            {"the oscilloscope's 10 ms", kScope, 1e5},
+            {"the oscilloscope's 200 ms", kScope, 5e3},
+            {"the spectrum analyzer", kSpectrum, 0},
+        };
+        const double step = 2 * 0.8 / std::pow(2.0, MainWindow->Hardware->nResolution);
+        for (const TFollow& f : follows) {
+            if (f.Window == kScope) {
+                if (!Scope->Visible()) {
+                    ASSERT_NO_FATAL_FAILURE(OpenScope());
+                }
+                ASSERT_NO_FATAL_FAILURE(ChooseScopeRate(f.Rate));
+            }
+            if (f.Window == kSpectrum) {
+                Scope->Close();
+                Application.ProcessMessages();
+                ASSERT_NO_FATAL_FAILURE(OpenSpectrum());
+            }
+            VoltMeter->SetActive(true);
+            Application.ProcessMessages();
+            for (const TSignalCase& c : shapes) {
+                SCOPED_TRACE(std::string(c.What) + " beside " + f.What);
+                params.Channel[0] = c.Signal;
+                Model().SetParams(params);
+                Clock.Advance(3000);
+                Application.ProcessMessages();
+                if (f.Window == kScope) {
+                    ASSERT_EQ(static_cast<double>(MainWindow->Setting->rSampleFrequency()), f.Rate);
+                }
+                for (int look = 0; look < 3; ++look) {
+                    Clock.Advance(400);
+                    Application.ProcessMessages();
+                    ASSERT_TRUE(last.Valid);
+                    ASSERT_FALSE(MainWindow->Hardware->ChannelOverflow[1]);
+                    const TReading rms = Reading(1), pp = Reading(2), mean = Reading(3);
+                    ASSERT_TRUE(rms.Number && pp.Number && mean.Number)
+                        << rms.Text << ", " << pp.Text << ", " << mean.Text;
+                    const auto near = [&](const TReading& r, double a, double b) {
+                        const double off = std::min(std::fabs(r.Value - a), std::fabs(r.Value - b));
+                        return off <= step + r.LastDigit / 2;
+                    };
+                    EXPECT_TRUE(near(rms, last.Rms, last.RmsLonger))
+                        << rms.Text << " to " << last.Rms;
+                    EXPECT_TRUE(near(pp, last.PeakPeak, last.PeakPeakLonger))
+                        << pp.Text << " to " << last.PeakPeak;
+                    EXPECT_TRUE(near(mean, last.Mean, last.MeanLonger))
+                        << mean.Text << " to " << last.Mean;
+                    // The reason in the window itself.
+                    const TLed* led = VoltMeter->ChannelLeds[1];
+                    const TLabel* note = VoltMeter->ChannelNotes[1];
+                    if (!last.Whole) {
+                        EXPECT_TRUE(led->bLedOn()) << "no whole period";
+                    }
+                    EXPECT_EQ(note->Visible(), led->bLedOn()) << led->Hint();
+                    if (led->bLedOn()) {
+                        EXPECT_FALSE(led->Hint().empty());
+                        EXPECT_EQ(note->Hint(), led->Hint());
+                    }
+                }
+            }
+        }
+        MainWindow->Hardware->OnMeasurementReady = ready;
+        MainWindow->ExitButtonClick(nullptr);
     }
 
     void SineThroughTheWindow(bool usb) {
@@ -805,8 +1000,8 @@ TEST_F(GeneratorLoopback, TheDutyCycleReadOutFollowsTheSymmetry) {
 
 // A square's edges take the automatic range's long records, at twenty times
 // the sample frequency for as long a record; a fixed sample frequency takes
-// the usual record again, Auto the long one once it sees the square, and a
-// sine the usual one, read within 0.01 % there.
+// its own (as long as the slowest range's record), Auto the long one once
+// it sees the square, and a sine the usual one, read within 0.01 % there.
 TEST_F(GeneratorLoopback, ASquaresLongRecordsGiveWayToAFixedRangeAndToASine) {
     StartProgram(false);
     Measure(3, mkDutyCycle);
@@ -842,14 +1037,17 @@ TEST_F(GeneratorLoopback, ASquaresLongRecordsGiveWayToAFixedRangeAndToASine) {
     range->Items(fixed)->Click();
     Application.ProcessMessages();
     ASSERT_FALSE(VoltMeter->bAutoFrequencyRange());
-    EXPECT_EQ(live.lRecordLength(), TVoltAnalysis::kVoltRecordLength);
-    EXPECT_EQ(live.lPostSamples(), TVoltAnalysis::kVoltRecordLength);
+    // The fixed range's own records: as long as the slowest range's.
+    const int32_t fixedLength =
+        VoltMeter->Analysis.FixedRecordLength(VoltMeter->SampleFrequencies[fixed]);
+    EXPECT_GT(fixedLength, TVoltAnalysis::kVoltRecordLength);
+    EXPECT_EQ(live.lRecordLength(), fixedLength);
+    EXPECT_EQ(live.lPostSamples(), fixedLength);
     EXPECT_EQ(live.rSampleFrequency(), VoltMeter->SampleFrequencies[fixed]);
     Clock.Advance(2000);
     Application.ProcessMessages();
-    EXPECT_EQ(live.lRecordLength(), TVoltAnalysis::kVoltRecordLength);
-    // Fewer samples a period: fewer digits.
-    EXPECT_EQ(Reading(3).Text.find('.'), std::string::npos) << Reading(3).Text;
+    EXPECT_EQ(live.lRecordLength(), fixedLength);
+    EXPECT_NE(Reading(3).Text.find('%'), std::string::npos) << Reading(3).Text;
     range->Items(range->Count() - 1)->Click();
     Application.ProcessMessages();
     ASSERT_TRUE(VoltMeter->bAutoFrequencyRange());
@@ -1046,12 +1244,12 @@ TEST_F(GeneratorLoopback, ReadOutKindsOnEachRangeShowOneUnitAndOneCountOverUsb) 
     KindsOnEachRange(true);
 }
 
-// Readings that are no measurements show no number in the read-out itself:
-// a 5 kHz sine sampled at 10 kHz (the rate the other instruments set, as the
-// spectrum analyzer's 5 kHz bandwidth does), two samples a period, and
-// the LED says why; a 5 V sine on the 0.4 V range (overload, which the LED
-// names).
-TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
+// A 5 kHz sine sampled at 10 kHz (the rate the other instruments set, as
+// the spectrum analyzer's 5 kHz bandwidth does), two samples a period: its
+// true RMS reads as the record stands, marked by the LED and the note
+// beside the channel's caption, and no frequency; a 5 V sine on the 0.4 V
+// range (overload, which the LED and the note name) shows no number at all.
+TEST_F(GeneratorLoopback, TooFewSamplesAPeriodReadMarkedAnOverloadShowsNoNumber) {
     StartProgram(false);
     Measure(1, mkTrueRms);
     Measure(3, mkMoment);
@@ -1072,18 +1270,19 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
     for (int look = 0; look < 4; ++look) {
         Clock.Advance(look == 0 ? 3000 : 700);
         Application.ProcessMessages();
-        EXPECT_FALSE(Reading(1).Number) << Reading(1).Text;
-        EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
-        EXPECT_FALSE(BarShowsValue(1));
-        EXPECT_FALSE(BarShowsValue(2));
-        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
         // (Peaks that the samples miss may overload the range the automatic
         // range chose from them: the LED says so while it lasts.)
+        const bool overload = MainWindow->Hardware->ChannelOverflow[1];
+        EXPECT_EQ(Reading(1).Number, !overload) << Reading(1).Text;
+        EXPECT_FALSE(Reading(2).Number) << Reading(2).Text;
+        EXPECT_FALSE(BarShowsValue(2));
+        EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
         const TVoltTexts& t = VoltMeter->Analysis.Texts;
-        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(),
-                  MainWindow->Hardware->ChannelOverflow[1]
-                      ? ReplaceChannelMark(t.OverloadAutomatic, 1)
-                      : t.Undersampled);
+        const std::string hint =
+            overload ? ReplaceChannelMark(t.OverloadAutomatic, 1) : t.Undersampled;
+        EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), hint);
+        EXPECT_TRUE(VoltMeter->ChannelNotes[1]->Visible());
+        EXPECT_EQ(VoltMeter->ChannelNotes[1]->Hint(), hint);
     }
     // Overload: automatic rates again, a fixed range far below the signal.
     VoltMeter->SampleFrequencyClick(rates->Items(rates->Count() - 1));
@@ -1098,140 +1297,39 @@ TEST_F(GeneratorLoopback, ReadingsThatAreNoMeasurementShowNoNumber) {
             EXPECT_FALSE(Reading(d).Number) << Reading(d).Text;
             EXPECT_FALSE(BarShowsValue(d)) << d;
         }
-        // The LED says it is an overload, and what helps.
+        // The LED and the note say it is an overload, and what helps.
         EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
         EXPECT_EQ(VoltMeter->ChannelLeds[1]->Hint(), "Ch1 overload: choose a larger input range");
+        EXPECT_EQ(VoltMeter->ChannelNotes[1]->Hint(), VoltMeter->ChannelLeds[1]->Hint());
     }
     MainWindow->ExitButtonClick(nullptr);
 }
 
-// The voltmeter beside the oscilloscope reads the oscilloscope's record, at
-// the sample frequency the oscilloscope's window chose: a table of what the
-// oscilloscope's record lasts x the signal. A square of 1500 Hz (0.465 V)
-// and a DC level (0.3 V), each in a record of 20 us (1000 samples at 50 MHz:
-// a flat slice of the square, or an edge), 10 ms (15 periods) and one whose
-// part after the trigger lasts as long as the voltmeter's record on its
-// slowest range. Where the record cannot tell the level from a slice of a
-// slow signal, no read-out shows a number and the channel's LED says why; a
-// square with its periods and a level long enough read as they are. Closed
-// again, the oscilloscope leaves the voltmeter its own range, where both
-// read.
-TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecordHolds) {
+// Beside every window, over LPT1 and USB, the voltmeter shows what its
+// record holds, marked where the record holds no whole period.
+TEST_F(GeneratorLoopback, BesideEveryWindowTheVoltmeterReadsWhatItsRecordHoldsOverLpt1) {
+    ReadsWhatItsRecordHolds(false);
+}
+
+TEST_F(GeneratorLoopback, BesideEveryWindowTheVoltmeterReadsWhatItsRecordHoldsOverUsb) {
+    ReadsWhatItsRecordHolds(true);
+}
+
+// A square's frequency beside the oscilloscope, at a rate whose record reads
+// it and at two whose records cannot (the bar's range moving under the
+// no-value text): the bar's labels read in the read-out's unit, with a
+// number or without.
+TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheFrequencysBarReadsInItsReadOutsUnit) {
     StartProgram(false);
-    Measure(1, mkTrueRms);
-    Measure(2, mkPeakPeak);
-    Measure(3, mkMean);
     sim::TSimParams params = Model().Params();
-    const sim::TSignal square{sim::TShape::Square, 1500, 0.465, 0, 0.5, {}},
-        level{sim::TShape::Dc, 0, 0, 0.3, 0.5, {}};
-    ASSERT_NO_FATAL_FAILURE(OpenScope());
-    ASSERT_TRUE(VoltMeter->Visible());
-    // The slowest fixed range's record, and the fastest of the
-    // oscilloscope's sample frequencies whose part after the trigger lasts
-    // as long.
-    Extended slowest = 0;
-    for (const Extended rate : VoltMeter->SampleFrequencies)
-        if (rate >= 1 && (slowest == 0 || rate < slowest)) slowest = rate;
-    ASSERT_GT(slowest, 0);
-    const double levelSpan = 1000 / static_cast<double>(slowest);
-    const auto& table = MainWindow->MenuTables.SampleFreqMenuValues;
-    const double post = MainWindow->Setting->lPostSamples();
-    double longEnough = 0;
-    for (int i = 0; i < table.Count && table[i].Value > 0; ++i)
-        if (post / static_cast<double>(table[i].Value) >= levelSpan) {
-            longEnough = static_cast<double>(table[i].Value);
-            break;
-        }
-    ASSERT_GT(longEnough, 0);
-    ASSERT_LT(post / 1e5, levelSpan);
-    // The oscilloscope's time base by its own Horizontal menu.
-    const auto chooseRate = [&](double rate) {
-        TMenuItem* rates = MenuItemAt(Scope->HorizontalMenu, {0});
-        for (int i = 0; i < rates->Count() && i < table.Count; ++i)
-            if (std::fabs(static_cast<double>(table[i].Value) - rate) <= rate * 1e-9) {
-                rates->Items(i)->Click();
-                Application.ProcessMessages();
-                return;
-            }
-        FAIL() << "no sample frequency of " << rate << " Hz";
-    };
-    struct TCase {
-        const char* What;
-        const sim::TSignal* Signal;
-        double Rate; // the oscilloscope's; 0: closed
-        bool Reads;
-    };
-    const TCase cases[] = {
-        {"a square, 20 us", &square, 50e6, false},
-        {"a square, 10 ms", &square, 1e5, true},
-        {"a level, 20 us", &level, 50e6, false},
-        {"a level, 10 ms", &level, 1e5, false},
-        {"a level, as long as the slowest range's record", &level, longEnough, true},
-        {"a square, the oscilloscope closed", &square, 0, true},
-        {"a level, the oscilloscope closed", &level, 0, true},
-    };
-    const TVoltTexts& t = VoltMeter->Analysis.Texts;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        params.Channel[0] = *c.Signal;
-        params.Loopback = false;
-        Model().SetParams(params);
-        if (c.Rate > 0) {
-            ASSERT_NO_FATAL_FAILURE(chooseRate(c.Rate));
-            ASSERT_EQ(static_cast<double>(MainWindow->Setting->rSampleFrequency()), c.Rate);
-        } else if (Scope->Visible()) {
-            Scope->Close();
-            Application.ProcessMessages();
-            VoltMeter->SetActive(true);
-            Application.ProcessMessages();
-        }
-        VoltMeter->SetActive(true);
-        Application.ProcessMessages();
-        // The input range settles first (a square overloads the smaller ones).
-        Clock.Advance(4000);
-        Application.ProcessMessages();
-        for (int look = 0; look < 4; ++look) {
-            Clock.Advance(700);
-            Application.ProcessMessages();
-            ASSERT_FALSE(MainWindow->Hardware->ChannelOverflow[1]);
-            const TReading rms = Reading(1), pp = Reading(2), mean = Reading(3);
-            const std::string hint = VoltMeter->ChannelLeds[1]->Hint();
-            if (!c.Reads) {
-                EXPECT_FALSE(rms.Number) << rms.Text;
-                EXPECT_FALSE(pp.Number) << pp.Text;
-                EXPECT_FALSE(mean.Number) << mean.Text;
-                EXPECT_FALSE(BarShowsValue(1));
-                EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
-                EXPECT_TRUE(hint == t.ShortRecord || hint == t.NoWholePeriod) << hint;
-                continue;
-            }
-            ASSERT_TRUE(rms.Number && pp.Number && mean.Number)
-                << rms.Text << ", " << pp.Text << ", " << mean.Text << "; " << hint;
-            EXPECT_FALSE(VoltMeter->ChannelLeds[1]->bLedOn()) << hint;
-            if (c.Signal == &square) {
-                EXPECT_NEAR(rms.Value, 0.465, 0.465 * 0.03) << rms.Text;
-                EXPECT_NEAR(pp.Value, 0.93, 0.93 * 0.04) << pp.Text;
-                EXPECT_NEAR(mean.Value, 0, 0.02) << mean.Text;
-            } else {
-                EXPECT_NEAR(rms.Value, 0.3, 0.01) << rms.Text;
-                EXPECT_NEAR(pp.Value, 0, 0.02) << pp.Text;
-                EXPECT_NEAR(mean.Value, 0.3, 0.01) << mean.Text;
-            }
-        }
-    }
-    // The square's frequency beside the oscilloscope again, at a rate that
-    // reads it and at two whose records cannot (the bar's range moving under
-    // the no-value text): with or without a number the read-out's unit is
-    // the one its bar's labels read in.
-    ASSERT_NO_FATAL_FAILURE(OpenScope());
-    Scope->SetActive(true);
-    Application.ProcessMessages();
-    params.Channel[0] = square;
+    params.Channel[0] = {sim::TShape::Square, 1500, 0.465, 0, 0.5, {}};
+    params.Loopback = false;
     Model().SetParams(params);
+    ASSERT_NO_FATAL_FAILURE(OpenScope());
     Measure(3, mkFrequency);
     for (const double rate : {1e5, 50e6, 25e6, 1e5}) {
         SCOPED_TRACE(std::to_string(rate) + " Hz");
-        ASSERT_NO_FATAL_FAILURE(chooseRate(rate));
+        ASSERT_NO_FATAL_FAILURE(ChooseScopeRate(rate));
         Clock.Advance(4000);
         Application.ProcessMessages();
         const TReading hz = Reading(3);
@@ -1242,6 +1340,292 @@ TEST_F(GeneratorLoopback, BesideTheOscilloscopeTheVoltmeterReadsOnlyWhatItsRecor
         const std::string unit = VoltMeter->DisplayGroups[1][3].Display->UnitsCaption();
         ExpectLabelsInKindUnit(3, {unit}, hz.Text);
     }
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// Each fixed frequency range with a 1 kHz sine of the generator, 30 s of the
+// program's clock on each: every frequency the read-out shows after any
+// record lies within 0.01 % of the generator's (but for the rounding to its
+// last digit), measured so, its bar's labels in the read-out's unit; a range
+// whose record holds too few periods shows no frequency, its LED lit and the
+// reason beside the channel's caption. The slow ranges read it.
+TEST_F(GeneratorLoopback, FixedFrequencyRangesReadTheFrequencyWithinATenThousandth) {
+    StartProgram(false);
+    Measure(1, mkTrueRms);
+    Measure(3, mkDutyCycle);
+    OpenGenerator();
+    TFunctionGenerator* g = FunctionGenerator;
+    g->rbSine->Click();
+    TypeFrequency("1000");
+    TypeAmplitude("1");
+    PressOutputSwitch();
+    ASSERT_TRUE(g->Settings->Output());
+    VoltMeter->SetActive(true);
+    Application.ProcessMessages();
+    const double hz = Model().Generator().Frequency();
+    bool looking = false;
+    int shown = 0, blank = 0;
+    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+    MainWindow->Hardware->OnMeasurementReady = [&](TObject* sender) {
+        ready(sender);
+        if (!looking) return;
+        const TReading f = Reading(2);
+        const TVoltDisplayGroup& dg = VoltMeter->DisplayGroups[1][2];
+        ExpectLabelsInKindUnit(2, {dg.Display->UnitsCaption()}, f.Text);
+        if (!f.Number) {
+            ++blank;
+            EXPECT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn()) << f.Text;
+            EXPECT_TRUE(VoltMeter->ChannelNotes[1]->Visible()) << f.Text;
+            EXPECT_FALSE(VoltMeter->ChannelNotes[1]->Hint().empty());
+            return;
+        }
+        ++shown;
+        const double measured = static_cast<double>(VoltMeter->Analysis.Results[1].Frequency);
+        EXPECT_LE(std::fabs(measured - hz), hz * 1e-4) << measured;
+        EXPECT_LE(std::fabs(f.Value - hz), hz * 1e-4 + f.LastDigit / 2) << f.Text;
+    };
+    TMenuItem* rates = VoltMeter->FrequencyRangeMenu();
+    int reading = 0;
+    for (int i = 0; i + 2 < rates->Count(); ++i) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(VoltMeter->SampleFrequencies[i])) + " Hz");
+        rates->Items(i)->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(MainWindow->Setting->rSampleFrequency(), VoltMeter->SampleFrequencies[i]);
+        // The input range settles first.
+        Clock.Advance(2000);
+        Application.ProcessMessages();
+        looking = true;
+        shown = blank = 0;
+        for (int t = 0; t < 30000; t += 250) {
+            Clock.Advance(250);
+            Application.ProcessMessages();
+        }
+        looking = false;
+        EXPECT_GT(shown + blank, 0);
+        if (shown > 0) ++reading;
+        // A range reads its frequency in every record or in none.
+        EXPECT_TRUE(shown == 0 || blank == 0) << shown << " shown, " << blank << " without";
+    }
+    EXPECT_GE(reading, 5) << "ranges that read the frequency";
+    MainWindow->Hardware->OnMeasurementReady = ready;
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// The oscilloscope beside the voltmeter takes a 1 kHz sine at 10 kHz and at
+// 1 kHz in turn (where every sample falls on one phase: a level that moves
+// slowly, an alias): no read-out averages records of the two sample
+// frequencies (the first after each change reads that record alone, every
+// later one lies among the records of its own rate), and none shows a true
+// RMS above its peak level (a crest factor below 1).
+TEST_F(GeneratorLoopback, BesideTheOscilloscopeNoReadOutMixesRecordsOfTwoRates) {
+    StartProgram(false);
+    Measure(1, mkTrueRms);
+    Measure(2, mkMean);
+    Measure(3, mkCrest);
+    ASSERT_TRUE(VoltMeter->Analysis.bMeanValues);
+    ASSERT_NO_FATAL_FAILURE(FixRange(0.8));
+    sim::TSimParams params = Model().Params();
+    params.Channel[0] = {sim::TShape::Sine, 1000, 0.5, 0, 0.5, {}};
+    params.Loopback = false;
+    Model().SetParams(params);
+    ASSERT_NO_FATAL_FAILURE(OpenScope());
+    VoltMeter->SetActive(true);
+    Application.ProcessMessages();
+    // The true RMS of each record since the rate last changed (at most the
+    // four the mean takes).
+    std::vector<double> sinceChange;
+    Extended rate = 0;
+    int records = 0, checked = 0;
+    const double step = 2 * 0.8 / std::pow(2.0, MainWindow->Hardware->nResolution);
+    const TNotifyEvent ready = MainWindow->Hardware->OnMeasurementReady;
+    MainWindow->Hardware->OnMeasurementReady = [&](TObject* sender) {
+        const Extended recordRate = MainWindow->Setting->rSampleFrequency();
+        ready(sender);
+        if (VoltMeter->Analysis.CheckRecordInHand()) return;
+        ++records;
+        if (recordRate != rate) sinceChange.clear();
+        rate = recordRate;
+        const TRecordValues v = ValuesOfRecord();
+        sinceChange.push_back(v.Rms);
+        if (sinceChange.size() > 4) sinceChange.erase(sinceChange.begin());
+        const TChannelResults& r = VoltMeter->Analysis.Results[1];
+        EXPECT_LE(static_cast<double>(r.RMS), std::max(std::fabs(static_cast<double>(r.Max)),
+                                                       std::fabs(static_cast<double>(r.Min))) +
+                                                  1e-9)
+            << "at " << static_cast<double>(rate) << " Hz";
+        const TReading rms = Reading(1), crest = Reading(3);
+        if (!rms.Number) return;
+        ++checked;
+        EXPECT_GE(crest.Value, 1 - crest.LastDigit / 2) << crest.Text;
+        const auto [low, high] = std::minmax_element(sinceChange.begin(), sinceChange.end());
+        EXPECT_GE(rms.Value, *low - step - rms.LastDigit / 2)
+            << rms.Text << " at " << static_cast<double>(rate) << " Hz";
+        EXPECT_LE(rms.Value, *high + step + rms.LastDigit / 2)
+            << rms.Text << " at " << static_cast<double>(rate) << " Hz";
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const double r : {1e4, 1e3}) {
+            // The rate in the oscilloscope's menu, then the voltmeter in
+            // front, as a user going between them.
+            Scope->SetActive(true);
+            Application.ProcessMessages();
+            ASSERT_NO_FATAL_FAILURE(ChooseScopeRate(r));
+            Clock.Advance(2500);
+            Application.ProcessMessages();
+            VoltMeter->SetActive(true);
+            Application.ProcessMessages();
+            Clock.Advance(2500);
+            Application.ProcessMessages();
+            ASSERT_EQ(static_cast<double>(MainWindow->Setting->rSampleFrequency()), r);
+        }
+    EXPECT_GT(records, 12);
+    EXPECT_GT(checked, 12);
+    MainWindow->Hardware->OnMeasurementReady = ready;
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// Each kind keeps its own digits on each input range: on every fixed range,
+// a 1 kHz sine at about five eighths of it, the acquisition held, read-out
+// 1 shows each kind chosen after every other kind with the unit and the
+// decimals it shows when chosen after any other (a crest factor's two
+// decimals do not stay for the kind after it: the 0.5 V sine's true RMS on
+// the 0.8 V range reads 0.354 V after a crest factor); a voltage shows the
+// digits its range resolves (on the 100 mV range a millivolt: "0.125 V",
+// "0.000 V"). The generator's 1 MHz reads in megahertz ("1.0000 MHz").
+TEST_F(GeneratorLoopback, EachKindKeepsItsOwnDigitsOnEachRange) {
+    StartProgram(false);
+    sim::TSimParams params = Model().Params();
+    params.Loopback = false;
+    const TKX520& hw = *MainWindow->Hardware;
+    // The shape of read-out 1: its unit and its digits after the point.
+    const auto shape = [&] {
+        const TReading r = Reading(1);
+        if (!r.Number) return r.Text;
+        const std::string text = ReadOutText(*VoltMeter->DisplayGroups[1][1].Display);
+        const size_t point = text.find('.');
+        return VoltMeter->DisplayGroups[1][1].Display->UnitsCaption() + " " +
+               std::to_string(point == std::string::npos ? 0 : text.size() - point - 1);
+    };
+    int ranges = 0;
+    for (int k = 1; k <= hw.NumberOfRanges; ++k) {
+        const double volts = static_cast<double>(hw.GetRangeByIndex(k));
+        SCOPED_TRACE(std::to_string(volts) + " V range");
+        params.Channel[0] = {sim::TShape::Sine, 1000, 0.625 * volts, 0, 0.5, {}};
+        Model().SetParams(params);
+        ASSERT_NO_FATAL_FAILURE(FixRange(volts));
+        Measure(1, mkTrueRms);
+        Clock.Advance(3000);
+        Application.ProcessMessages();
+        // Held: the read-outs show the record in hand whatever is chosen.
+        VoltMeter->HoldRunBtn->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(MainWindow->Setting->amAcquisitionMode(), amHold);
+        std::array<std::string, 11> first{};
+        for (uint8_t before = 0; before < 11; ++before)
+            for (uint8_t kind = 0; kind < 11; ++kind) {
+                Measure(1, before);
+                Measure(1, kind);
+                const std::string now = shape();
+                if (before == 0) first[kind] = now;
+                EXPECT_EQ(now, first[kind])
+                    << MeasurementNames[kind].Word << " after " << MeasurementNames[before].Word;
+            }
+        if (std::fabs(volts - 0.8) < 1e-9) {
+            Measure(1, mkCrest);
+            Measure(1, mkTrueRms);
+            EXPECT_EQ(Reading(1).Text, "0.354 V");
+        }
+        if (std::fabs(volts - 0.1) < 1e-9) {
+            EXPECT_EQ(first[mkPeakPeak], "V 3");
+            EXPECT_EQ(first[mkMean], "V 3");
+        }
+        ++ranges;
+        VoltMeter->HoldRunBtn->Click();
+        Application.ProcessMessages();
+        ASSERT_EQ(MainWindow->Setting->amAcquisitionMode(), amContinuous);
+    }
+    EXPECT_GE(ranges, 8);
+    // The generator's 1 MHz on the automatic ranges.
+    params.Loopback = true;
+    Model().SetParams(params);
+    VoltMeter->InputRangeSpeedButtonClick(VoltMeter->Ch1InputRangeBtn);
+    Application.ProcessMessages();
+    OpenGenerator();
+    FunctionGenerator->rbSine->Click();
+    PressOutputSwitch();
+    FunctionGenerator->MulButtons[6]->Click();
+    VoltMeter->SetActive(true);
+    Application.ProcessMessages();
+    Measure(1, mkTrueRms);
+    const auto megahertz = [&] { return Reading(2).Text.find("MHz") != std::string::npos; };
+    AdvanceUntil(megahertz, 20000, 100);
+    Clock.Advance(2000);
+    Application.ProcessMessages();
+    EXPECT_EQ(Reading(2).Text, "1.0000 MHz");
+    MainWindow->ExitButtonClick(nullptr);
+}
+
+// A disk log of readings that rest on no whole period (a sine of 1 Hz on
+// the voltmeter's own ranges) marks each of their values with "*" and says
+// why at the end of the line; the frequency, "---", carries no mark. A log
+// of a 1 kHz sine has no mark.
+TEST_F(GeneratorLoopback, ALogMarksReadingsWithoutAWholePeriod) {
+    StartProgram(false);
+    Measure(1, mkTrueRms);
+    Measure(3, mkMean);
+    sim::TSimParams params = Model().Params();
+    params.Loopback = false;
+    // The data lines of a disk log of ms, written to name.
+    const auto log = [&](const std::string& name, int ms) {
+        Dialogs.AnswerFile(name);
+        Later([this, ms] {
+            Clock.Advance(ms);
+            ASSERT_NE(VoltMeter->LogDialog, nullptr);
+            Later([] { VoltMeter->LogStopQuestion->OKButton->Click(); });
+            VoltMeter->LogDialog->CancelButton->Click();
+        });
+        VoltMeter->SaveAquisitionBtn->Click();
+        Application.ProcessMessages();
+        std::ifstream in(name, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Header lines end in a TAB, data lines do not.
+            if (!line.empty() && line.back() != '\t') lines.push_back(line);
+        }
+        return lines;
+    };
+    params.Channel[0] = {sim::TShape::Sine, 1, 0.5, 0, 0.5, {}};
+    Model().SetParams(params);
+    Clock.Advance(10000);
+    Application.ProcessMessages();
+    ASSERT_TRUE(VoltMeter->ChannelLeds[1]->bLedOn());
+    const std::vector<std::string> slow = log(TempDir + "/slow.log", 3000);
+    ASSERT_GE(slow.size(), 2u);
+    for (const std::string& line : slow) {
+        // Date, time, then the read-outs 1,1 2,1 3,1 (true RMS, frequency,
+        // mean) in columns of 12, then the note.
+        ASSERT_GE(line.size(), 28u + 36u) << line;
+        const std::string rms = line.substr(28, 12), hz = line.substr(40, 12),
+                          mean = line.substr(52, 12);
+        EXPECT_NE(rms.find("* "), std::string::npos) << line;
+        EXPECT_EQ(hz.find('*'), std::string::npos) << line;
+        EXPECT_NE(hz.find(VoltMeter->Analysis.Texts.NoValue), std::string::npos) << line;
+        EXPECT_NE(mean.find("* "), std::string::npos) << line;
+        const std::string why = line.substr(64);
+        EXPECT_TRUE(why == "* Ch1: " + VoltMeter->Analysis.Texts.BelowRange ||
+                    why == "* Ch1: " + VoltMeter->Analysis.Texts.NoWholePeriod)
+            << line;
+    }
+    params.Channel[0] = {sim::TShape::Sine, 1000, 0.5, 0, 0.5, {}};
+    Model().SetParams(params);
+    Clock.Advance(5000);
+    Application.ProcessMessages();
+    ASSERT_FALSE(VoltMeter->ChannelLeds[1]->bLedOn()) << VoltMeter->ChannelLeds[1]->Hint();
+    const std::vector<std::string> fast = log(TempDir + "/fast.log", 3000);
+    ASSERT_GE(fast.size(), 2u);
+    for (const std::string& line : fast)
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
     MainWindow->ExitButtonClick(nullptr);
 }
 

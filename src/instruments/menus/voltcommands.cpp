@@ -131,6 +131,9 @@ void TVoltMeter::SettingsMenuItemClick(TObject* Sender) {
             mean->SetEnabled(true);
         }
         Analysis.bFastMeasuring = fast;
+        // A fixed range takes its own records again.
+        if (!fast && !bAutoFrequencyRange() && !bScopeFrequencyRange() && BindAnalysis())
+            Analysis.SetFixedSampleFrequency(Analysis.Settings->rSampleFrequency());
         break;
     }
     case 5: {
@@ -184,18 +187,22 @@ void TVoltMeter::SampleFrequencyClick(TObject* Sender) {
         fast->SetEnabled(false);
         break;
     case TVoltFrequencyChoice::Scope:
-        if (bAutoFrequencyRange()) Analysis.LeaveRangeRecordLength();
+        Analysis.LeaveRangeRecordLength();
         SetAutoFrequencyRange(false);
         SetScopeFrequencyRange(true);
         if (fast->Checked()) SettingsMenuItemClick(fast);
         fast->SetEnabled(false);
         break;
     case TVoltFrequencyChoice::Fixed:
-        if (bAutoFrequencyRange()) Analysis.LeaveRangeRecordLength();
+        Analysis.LeaveRangeRecordLength();
         SetAutoFrequencyRange(false);
         SetScopeFrequencyRange(false);
-        if (live && i <= SampleFrequencies.HighIndex)
-            live->SetrSampleFrequency(SampleFrequencies[i]);
+        if (live && i <= SampleFrequencies.HighIndex) {
+            if (BindAnalysis())
+                Analysis.SetFixedSampleFrequency(SampleFrequencies[i]);
+            else
+                live->SetrSampleFrequency(SampleFrequencies[i]);
+        }
         fast->SetEnabled(true);
         break;
     }

@@ -615,6 +615,7 @@ void VoltArrangeDisplays(TVoltMeter* v) {
         notice->Font()->SetColor(first->DigitSettings()->BackgroundColor());
         notice->BringToFront();
     }
+    VoltPlaceChannelNotes(v);
 }
 
 void VoltShowSampleCountNotice(TVoltMeter* v, bool show) {
@@ -634,6 +635,50 @@ void VoltShowSampleCountNotice(TVoltMeter* v, bool show) {
     }
     notice->SetLeft((cw - notice->Width()) / 2);
     notice->BringToFront();
+}
+
+namespace {
+
+// Note c after its caption on the caption's line, its text cut to the room
+// left before the column's end.
+void PlaceChannelNote(TVoltMeter* v, int c) {
+    TLabel* note = v->ChannelNotes[c];
+    const TLabel* caption = v->InputRangeLabels[c];
+    if (!note || !caption) return;
+    const std::string text = note->Hint();
+    if (text.empty() || !caption->Visible()) {
+        note->SetVisible(false);
+        return;
+    }
+    const int cw = v->ClientWidth();
+    const int left = caption->Left() + caption->Width() + 8;
+    // Two columns of read-outs: the caption's column ends at the middle.
+    const int right = v->LaidOutColumns == 2 && caption->Left() < cw / 2 ? cw / 2 - 4 : cw - 4;
+    note->SetAutoSize(true);
+    note->SetCaption(text);
+    const int room = std::max(right - left, 0);
+    for (size_t n = CharLength(text); n > 0 && note->Width() > room; --n)
+        note->SetCaption(CutChars(text, n - 1) + "\u2026");
+    note->SetLeft(left);
+    note->SetTop(caption->Top() + (caption->Height() - note->Height()) / 2);
+    note->SetVisible(note->Width() <= room);
+    note->BringToFront();
+}
+
+} // namespace
+
+void VoltShowChannelNote(TVoltMeter* v, int ch, const std::string& text) {
+    if (!v || ch < 1 || ch > 4 || !v->ChannelNotes[ch]) return;
+    TLabel* note = v->ChannelNotes[ch];
+    if (note->Hint() == text && note->Visible() == !text.empty()) return;
+    note->SetHint(text);
+    PlaceChannelNote(v, ch);
+}
+
+void VoltPlaceChannelNotes(TVoltMeter* v) {
+    if (!v) return;
+    for (int c = 1; c <= 4; ++c)
+        PlaceChannelNote(v, c);
 }
 
 void VoltRefreshOnShow(TVoltMeter* v) {

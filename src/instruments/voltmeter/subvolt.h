@@ -383,6 +383,15 @@ TVoltRange VoltBaseRange(uint8_t measurement, Extended range, Extended unitsGain
 TVoltRange VoltDisplayRange(const TVoltDisplaySettings& record, TVoltRange own, TVoltRange ch1,
                             TVoltRange ch2, int bits);
 
+// The digits after the separator of a display of automatic precision that
+// measures `measurement` on an input range of `range` volts: a crest
+// factor's two; a voltage's (true RMS, peak-peak, mean, maximum, minimum,
+// moment) those the range resolves: the driver's figures for the range
+// (figures), but no finer than a full scale of 800 counts to 256 converter
+// steps of a converter of `bits` bits (a last digit of about a sixth of a
+// step at the finest, as on the 8 V range); any other kind the figures.
+int VoltAutoDecimals(uint8_t measurement, Extended range, int figures, int bits);
+
 // A scale label of a read-out's indicator: value (in the base unit) in the
 // unit the read-out shows, that unit being 10^exponent of the base unit
 // (kHz: 3), rounded to the read-out's decimals, without zeros at the end of
@@ -407,6 +416,12 @@ class TForm;
 // (its digits' colour as background, its background as text), stands from
 // the middle of that read-out, centred, and comes to the front.
 void VoltShowSampleCountNotice(TVoltMeter* v, bool show);
+// Channel ch's note (text; empty hides it) on the caption's line, after the
+// caption, cut with "…" where the column's room ends (the whole text in its
+// hint).
+void VoltShowChannelNote(TVoltMeter* v, int ch, const std::string& text);
+// The notes placed again after the captions (a layout, a caption changed).
+void VoltPlaceChannelNotes(TVoltMeter* v);
 
 // Lays out the window (visibility, minimum size, places and sizes) from the
 // live settings, the display records and the instrument. Returns at once

@@ -67,6 +67,8 @@ TVoltTexts VoltTextsFrom(const TLanguageTexts& texts, const std::string& frequen
     t.Undersampled = texts.AppTextOrEnglish<54600>();
     t.BelowRange = texts.AppTextOrEnglish<54661>();
     t.ShortRecord = texts.AppTextOrEnglish<58241>();
+    t.Held = texts.AppTextOrEnglish<44980>();
+    t.FewPeriods = texts.AppTextOrEnglish<45041>();
     t.OverloadLarger = texts.AppText<17605>();
     t.OverloadAutomatic = texts.AppTextOrEnglish<7416>();
     t.OverloadLargest = texts.AppTextOrEnglish<5627>();
@@ -148,16 +150,18 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
         // Hertz up to 1000, kilohertz up to a million, megahertz above, each
         // with the decimals that keep the resolution of the hertz; digits
         // the read-out cannot hold take the next prefix.
-        int first = value <= 1000 ? 0 : value <= 1e6L ? 1 : 2;
-        // A reading that wavers about a prefix step by no more than its last
-        // digit keeps the unit it shows.
+        int first = value < 1000 ? 0 : value < 1e6L ? 1 : 2;
+        // A reading the last digit may put at a prefix step or above (two
+        // of it below the step) reads in the larger unit (0.9999 kHz), and
+        // keeps it while it wavers within six digits below the step: the
+        // unit does not move with the last digit.
         if (resolved) {
             const int shown = shownUnit == megaUnit ? 2 : shownUnit == kiloUnit ? 1 : 0;
-            const Extended margin = std::pow(10.0L, finest) * (1 - 1e-9L);
-            const Extended step = shown == 2 ? 1e6L : 1000;
-            if ((shown == first + 1 && value > step - margin) ||
-                (shown + 1 == first && shown < 2 && value <= (shown == 0 ? 1000 : 1e6L) + margin))
-                first = shown;
+            const Extended digit = std::pow(10.0L, finest);
+            const Extended step = first == 0 ? 1000 : 1e6L;
+            if (first < 2 && value >= step - 2 * digit * (1 + 1e-9L)) ++first;
+            const Extended kept = shown == 2 ? 1e6L : 1000;
+            if (shown == first + 1 && value >= kept - 6 * digit * (1 + 1e-9L)) first = shown;
         }
         // A step coarser than a unit of the prefix shows in the next one
         // (998 Hz to ten hertz reads 1.00 kHz).
@@ -165,8 +169,14 @@ TVoltReadout VoltReadout(Extended value, const std::string& shownUnit,
             ++first;
         const std::string units[3] = {frequencyUnit, kiloUnit, megaUnit};
         bool fits = false;
-        for (int k = first; k < 3 && !fits; ++k)
+        for (int k = first; k < 3 && !fits; ++k) {
             fits = put(3 * k, units[k]);
+            // Digits that come to 1000 or more read in the next prefix
+            // (1.0000 MHz, never 1000.0 kHz).
+            if (fits && k < 2 &&
+                std::fabs(AsShown(static_cast<uint8_t>(r.Decimals), r.Digits)) >= 1000)
+                fits = false;
+        }
         if (!fits) r = {Overflow(value), megaUnit, decimals};
         return r;
     }
@@ -327,6 +337,9 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
         TChannelResults& r = results[ch];
         r = {none, none, none, none, none, none, none, none};
         bRestartMean = true;
+        ReadingFault[ch] = rfNone;
+        FewPeriods[ch] = NoWholePeriod[ch] = false;
+        ChannelNote[ch] = Held() ? Texts.Held : std::string();
         if (View) View->SetChannelLed(ch, false, std::string());
         return wholePeriods ? kNoLevelCrossing : kAnalysisDone;
     }
@@ -431,8 +444,21 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
     }
     if (first > last) mx = mn = static_cast<int>(kZeroCode); // empty range
 
+    // The automatic input range's step down from the voltmeter's own
+    // record, before the frequency range, which waits for a step: the
+    // record shows the whole signal where it holds whole periods of one that
+    // moves, or a level (a flat slice of a signal found slower than the
+    // range is none).
+    if (fromVoltmeter && updateState) {
+        const bool moves = mx - mn >= MinimumEdgeSwing() && (mx - mn) / 5 >= 64;
+        HoldRangeDown(ch, mx, mn, range,
+                      moves ? wholePeriods && result == kAnalysisDone
+                            : !(bAutoFrequencyRange && FBelowRange[ch]));
+    }
+
     // Frequency and duty cycle by edge counting.
     bool undersampled = wholePeriodsAlternate;
+    bool fewPeriods = false;
     if (measureFrequency) {
         TEdgeCount edges;
         TChannelResults& out = results[ch];
@@ -446,19 +472,32 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
                        startIndex, std::min<int>(endIndex, static_cast<int>(held.Last)),
                        static_cast<int>(held.First), static_cast<int>(held.Last), edges, out);
             undersampled = edges.Count > 0 && edges.LastAt - edges.FirstAt < 3 * edges.Count;
+            // A fixed range gives a frequency only from a record the
+            // automatic range would hold and read one from: two periods at
+            // least, and ten of a slope of ten samples a period or more
+            // (with fewer, a slow slope leaves the period to the converter's
+            // steps and the noise, and a lower range reads it).
+            if (bFixedFrequencyRange && !bAutoFrequencyRange && edges.Counted()) {
+                const int64_t counted = edges.Last - edges.First + 1;
+                fewPeriods = counted / 2 < edges.Period ||
+                             (!edges.bJumps && edges.Period >= 10 && counted / 10 < edges.Period);
+            }
         }
         FLastEdges = edges;
         if (updateState && !bFastMeasuring) AdjustFrequencyRange(ch, edges);
     }
     if (fromVoltmeter) {
-        // A record without a whole period tells nothing of a signal that
-        // moves; a flat one is a level (a DC voltage) all the same, where
+        // A record without a whole period (a slice of a slow signal, an
+        // edge) is read as it stands: the read-outs show the numbers of the
+        // requested range, and the LED and the channel's note say what they
+        // rest on. A flat record is a level (a DC voltage), unmarked where
         // the voltmeter's own range took it. The oscilloscope's record may
         // last a few microseconds: flat there, it may as well be a slice of
-        // a square wave. It is a level where it lasts as long as the
-        // voltmeter's record on its slowest range: a square flat that long
-        // lies far below that range's frequency.
+        // a square wave, and its level is marked so, unless it lasts as
+        // long as the voltmeter's record on its slowest range (a square flat
+        // that long lies far below that range's frequency).
         const bool moves = mx - mn >= MinimumEdgeSwing() && (mx - mn) / 5 >= 64;
+        const bool shortRecord = last - first + 1 < LevelSamples();
         TReadingFault fault = rfNone;
         if (bAutoFrequencyRange && FBelowRange[ch])
             fault = rfBelowRange;
@@ -466,23 +505,27 @@ uint8_t TVoltAnalysis::AnalyseChannel(bool fromVoltmeter, int ch, bool measureFr
             fault = rfNoWholePeriod;
         else if (moves && undersampled)
             fault = rfUndersampled;
-        else if (!moves && bFollowedRecord && !bAutoFrequencyRange &&
-                 last - first + 1 < LevelSamples())
+        else if (!moves && bFollowedRecord && !bAutoFrequencyRange && shortRecord)
             fault = rfShortRecord;
         ReadingFault[ch] = fault;
-        if (View) {
-            // An overload first: the read-outs of the channel show no number
-            // for it, whatever else the record tells.
-            const bool overload = Driver->ChannelOverflow[ch];
-            const bool noPeriod = wholePeriods && result != kAnalysisDone;
-            const std::string hint = overload                  ? OverloadHint(ch)
-                                     : fault == rfUndersampled ? Texts.Undersampled
-                                     : fault == rfBelowRange   ? Texts.BelowRange
-                                     : fault == rfShortRecord  ? Texts.ShortRecord
-                                     : noPeriod                ? Texts.NoWholePeriod
-                                                               : std::string();
-            View->SetChannelLed(ch, overload || noPeriod || fault != rfNone, hint);
-        }
+        FewPeriods[ch] = fewPeriods && fault == rfNone;
+        // An overload first: the read-outs of the channel show no number
+        // for it, whatever else the record tells.
+        const bool overload = Driver->ChannelOverflow[ch];
+        const bool noPeriod = wholePeriods && result != kAnalysisDone;
+        const std::string hint = overload                  ? OverloadHint(ch)
+                                 : fault == rfUndersampled ? Texts.Undersampled
+                                 : fault == rfBelowRange   ? Texts.BelowRange
+                                 : fault == rfShortRecord  ? Texts.ShortRecord
+                                 : noPeriod                ? Texts.NoWholePeriod
+                                 : FewPeriods[ch]          ? Texts.FewPeriods
+                                                           : std::string();
+        const bool marked = overload || noPeriod || fault != rfNone || FewPeriods[ch];
+        ChannelNote[ch] = marked ? hint : std::string();
+        // Readings shown of a record without a whole period: the log marks
+        // them (an overload shows none).
+        NoWholePeriod[ch] = !overload && (noPeriod || fault != rfNone);
+        if (View) View->SetChannelLed(ch, marked, hint);
     }
 
     // Mean, RMS and the raw extremes.
@@ -506,6 +549,44 @@ std::string TVoltAnalysis::OverloadHint(int ch) const {
                               : Settings && Settings->GetAutoRanging(ch) ? Texts.OverloadAutomatic
                                                                          : Texts.OverloadLarger;
     return ReplaceChannelMark(text, ch);
+}
+
+void TVoltAnalysis::HoldRangeDown(int ch, int mx, int mn, Extended range, bool wholeSignal) {
+    if (ch < 1 || ch > 4 || !Driver) return;
+    // The level the record reached, as a share of its range: a clipped one
+    // reached the range at least.
+    const Extended share =
+        Driver->ChannelOverflow[ch]
+            ? 1
+            : std::max(std::fabs(mx - kZeroCode), std::fabs(mn - kZeroCode)) / kZeroCode;
+    const Extended level = share * std::fabs(range);
+    // Two windows of two seconds: the peaks of the last two to four seconds,
+    // two periods of a signal of 1 Hz at least.
+    constexpr uint64_t window = 2000;
+    TPeakHold& p = FPeaks[ch];
+    const uint64_t now = GetTickCount64();
+    if (!p.Any || now - p.Start >= 2 * window) {
+        p = {level, 0, now, true};
+    } else {
+        if (now - p.Start >= window) {
+            p.Previous = p.Current;
+            p.Current = 0;
+            p.Start = now;
+        }
+        p.Current = std::max(p.Current, level);
+    }
+    // A record of the other window's acquisition steps as that window has
+    // it; a record that shows the whole signal tells whether it fits.
+    if (bFollowedRecord || wholeSignal || ch > 2 || !Driver->GetAutoRanging(ch) ||
+        Driver->lRangeStep[ch] >= 0)
+        return;
+    const int index = Driver->wRange[ch];
+    if (index <= 1) return;
+    // A slice of a slow signal fits a smaller range than the signal: the
+    // range steps down only where the channel's recent peaks fit it as
+    // the driver asks of a record (nine tenths of the smaller range).
+    const Extended smaller = Driver->rInputRanges[index - 1];
+    if (std::max(p.Current, p.Previous) > 0.9L * smaller) Driver->lRangeStep[ch] = 0;
 }
 
 void TVoltAnalysis::CountEdges(std::span<const uint16_t> samples, int64_t dc, int mx, int mn,
@@ -784,6 +865,25 @@ void TVoltAnalysis::SetRangeSampleFrequency(Extended rate) {
     Settings->SetrSampleFrequency(rate);
 }
 
+int32_t TVoltAnalysis::FixedRecordLength(Extended rate) const {
+    if (bFastMeasuring || !(SlowestRangeRate > 0) || !(rate > 0) || !std::isfinite(rate))
+        return kVoltRecordLength;
+    const Extended samples = rate * (kVoltRecordLength / SlowestRangeRate);
+    return static_cast<int32_t>(
+        std::clamp<Extended>(std::floor(samples + 0.5L), kVoltRecordLength, kRangeRecordLength));
+}
+
+void TVoltAnalysis::SetFixedSampleFrequency(Extended rate) {
+    if (!Settings) return;
+    if (!bFastMeasuring) {
+        const int32_t length = FixedRecordLength(rate);
+        if (Settings->lRecordLength() != length) Settings->SetlRecordLength(length);
+        if (Settings->lPostSamples() != length) Settings->SetlPostSamples(length);
+        FRangeRecordLength = length;
+    }
+    Settings->SetrSampleFrequency(rate);
+}
+
 void TVoltAnalysis::LeaveRangeRecordLength() {
     const int32_t length = FRangeRecordLength;
     FRangeRecordLength = 0;
@@ -1047,11 +1147,31 @@ void TVoltAnalysis::StoreChannelResults(int ch, bool updateState, bool meanOf4,
         TChannelResults& h1 = ResultHistory[1][ch];
         const TChannelResults& h2 = ResultHistory[2][ch];
         const TChannelResults& h3 = ResultHistory[3][ch];
-        r.Mean = (fresh.Mean + h1.Mean + h2.Mean + h3.Mean) / 4;
-        r.RMS = (fresh.RMS + h1.RMS + h2.RMS + h3.RMS) / 4;
-        r.PeakPeak = (fresh.PeakPeak + h1.PeakPeak + h2.PeakPeak + h3.PeakPeak) / 4;
-        r.Min = (fresh.Min + h1.Min + h2.Min + h3.Min) / 4;
-        r.Max = (fresh.Max + h1.Max + h2.Max + h3.Max) / 4;
+        TChannelResults mean = r;
+        mean.Mean = (fresh.Mean + h1.Mean + h2.Mean + h3.Mean) / 4;
+        mean.RMS = (fresh.RMS + h1.RMS + h2.RMS + h3.RMS) / 4;
+        mean.PeakPeak = (fresh.PeakPeak + h1.PeakPeak + h2.PeakPeak + h3.PeakPeak) / 4;
+        mean.Min = (fresh.Min + h1.Min + h2.Min + h3.Min) / 4;
+        mean.Max = (fresh.Max + h1.Max + h2.Max + h3.Max) / 4;
+        // Records of one signal average to an RMS no higher than their
+        // peak level. Levels that differ from record to record (a slow
+        // signal's slices, an alias, a level that was changed) would not:
+        // such records are no one signal, and the mean starts again from
+        // this one.
+        const auto peak = [](const TChannelResults& x) {
+            return std::max(std::fabs(x.Max), std::fabs(x.Min));
+        };
+        if (mean.RMS > peak(mean) * (1 + kTiny) && !(fresh.RMS > peak(fresh) * (1 + kTiny))) {
+            storeFresh();
+            for (int slot = 1; slot <= 3; ++slot)
+                ResultHistory[slot][ch] = r;
+            return;
+        }
+        r.Mean = mean.Mean;
+        r.RMS = mean.RMS;
+        r.PeakPeak = mean.PeakPeak;
+        r.Min = mean.Min;
+        r.Max = mean.Max;
         r.Moment = fresh.Moment;
         ResultHistory[3][ch] = ResultHistory[2][ch];
         ResultHistory[2][ch] = h1;
@@ -1136,6 +1256,21 @@ void TVoltAnalysis::MeasurementReady() {
         LastRangeCh1 = r1;
         LastRangeCh2 = r2;
     }
+    // The running mean averages records of one acquisition only: a record
+    // taken at another sample frequency, on another range, of another
+    // length, or of another window's acquisition starts it again.
+    TMeanAcquisition acquisition;
+    acquisition.SampleFrequency = f;
+    for (int c = 1; c <= 4; ++c)
+        acquisition.Ranges[c] = Settings->GetSensitivity(c);
+    acquisition.RecordLength = Settings->lRecordLength();
+    acquisition.PostSamples = Settings->lPostSamples();
+    acquisition.Followed = bFollowedRecord;
+    acquisition.Device = bFollowedRecord ? static_cast<int>(Settings->dtActiveDevice()) : 0;
+    if (!(acquisition == FMeanAcquisition)) {
+        FMeanAcquisition = acquisition;
+        bRestartMean = true;
+    }
     bAwaitingRecord = false;
     UpdateSampleCountNotice();
     ResetDisplayResults();
@@ -1164,8 +1299,9 @@ void TVoltAnalysis::UpdateDisplayValues() {
     // Only one channel counts edges: the frequency and duty cycle of the
     // others were not measured in this record (they hold an old count or
     // none), and every display that would show them shows the no-value text.
-    // A record that gives no reading of the channel (all but its moment),
-    // and edges that gave no frequency, show it too.
+    // Edges that gave no frequency show it too, and so do edges of a record
+    // whose readings rest on no whole period (slices or aliases of the
+    // signal, not its periods); its other readings are the record's.
     const int edgeChannel = EdgeCountingChannel();
     for (int c = 1; c <= ChannelCount(); ++c)
         for (int d = 1; d <= 3; ++d) {
@@ -1177,9 +1313,9 @@ void TVoltAnalysis::UpdateDisplayValues() {
             // duty cycle of 25 % within 100 % would read 0 %).
             const Extended measured =
                 kind == mkFrequency ? Results[c].Frequency : Results[c].DutyCycle;
-            if ((edgeKind &&
-                 (c != edgeChannel || !(resolution > 0) || resolution > std::fabs(measured))) ||
-                (ReadingFault[c] != rfNone && kind != mkMoment))
+            if (edgeKind &&
+                (c != edgeChannel || !(resolution > 0) || resolution > std::fabs(measured) ||
+                 ReadingFault[c] != rfNone || FewPeriods[c]))
                 MeasuredValue[c][d] = std::numeric_limits<Extended>::quiet_NaN();
         }
     for (int c = 1; c <= ChannelCount(); ++c)
@@ -1194,12 +1330,9 @@ void TVoltAnalysis::UpdateDisplayValues() {
                 View->SetDecimals(c, d, DisplayDecimals[c][d]);
             }
             // A frequency and a duty cycle show the digits their edges
-            // resolve (ReadoutFor).
-            if (s.byMeasurement == mkCrest && s.nNumbersPrecision == kAutoPrecision) {
-                s.nNumbersPrecision = 2;
-                DisplayDecimals[c][d] = 2;
-                if (View) View->SetDecimals(c, d, 2);
-            }
+            // resolve (ReadoutFor); a crest factor of automatic precision
+            // shows two decimals (the indicator update gives them), without
+            // taking the display's precision from the next kind chosen.
             const uint8_t kind = s.byDisplayValue;
             const bool otherChannel = kind <= dvCh4 && kind + 1 != c;
             if (Driver->ChannelOverflow[c] && kind != dvMax && kind != dvMin && !otherChannel) {
@@ -1406,6 +1539,37 @@ void TVoltAnalysis::WriteDisplays() {
                                   number ? r.Value : std::numeric_limits<Extended>::quiet_NaN());
         }
     if (LogTarget == 0) bNewDisplayValues = false;
+    // Each channel's note beside its caption: what its read-outs rest on.
+    for (int c = 1; c <= 4; ++c)
+        View->SetChannelNote(c, ChannelMeasureFlag(mode, c) ? ChannelNote[c] : std::string());
+}
+
+bool TVoltAnalysis::Held() const {
+    return Settings && Settings->amAcquisitionMode() == amHold;
+}
+
+std::string TVoltAnalysis::ReadingNote(int c, int d) const {
+    if (c < 1 || c > 4 || d < 1 || d > 3) return "";
+    const TDisplayResult& r = DisplayResult[c][d];
+    if (r.bNoValue || !r.StatusText.empty()) return "";
+    // The channels whose readings the display's value is made of.
+    const uint8_t kind = DisplaySettings[c][d].byDisplayValue;
+    std::vector<int> channels;
+    if (kind <= dvCh4) {
+        channels = {kind + 1};
+    } else if (kind == dvMax || kind == dvMin) {
+        channels = {c};
+    } else {
+        const bool ruleA = kind == dvProduct || kind == dvRatio21 || kind == dvDifference12 ||
+                           kind == dvSum || kind == dvLog21;
+        channels = {c <= 2 ? 1 : (ruleA ? c : c - 1), c <= 2 ? 2 : (ruleA ? c + 1 : c)};
+    }
+    std::string note;
+    for (const int k : channels)
+        if (k >= 1 && k <= 4 && NoWholePeriod[k] && !ChannelNote[k].empty())
+            note += (note.empty() ? "" : "; ") + std::string(DisplayValueNames[k - 1].Word) + ": " +
+                    ChannelNote[k];
+    return note;
 }
 
 std::string TVoltAnalysis::PrefixUnit(int c, int d) const {
@@ -1487,10 +1651,16 @@ void TVoltAnalysis::RefreshDisplays() {
     if (bAwaitingRecord) {
         // Analysed with the settings now in force, the record in hand would
         // give wrong numbers (another sample frequency or range) or values
-        // of a channel it does not hold.
-        for (int c = 1; c <= 4; ++c)
+        // of a channel it does not hold. Held, no record comes: the notes
+        // say so.
+        for (int c = 1; c <= 4; ++c) {
             for (int d = 1; d <= 3; ++d)
                 DisplayResult[c][d].bNoValue = true;
+            ReadingFault[c] = rfNone;
+            FewPeriods[c] = NoWholePeriod[c] = false;
+            ChannelNote[c] = Held() ? Texts.Held : std::string();
+            if (View) View->SetChannelLed(c, false, std::string());
+        }
     } else if (bEnoughSamples) {
         // The record in hand once more: the automatic ranges have had it.
         // One the alias check took is a look at another rate, not a

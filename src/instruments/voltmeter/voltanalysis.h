@@ -54,9 +54,10 @@ struct TDisplayResult {
     bool bNoValue = false;
 };
 
-// Why a channel's record gives no reading, though it holds samples: its
-// read-outs show the no-value text instead (the moment excepted), and the
-// channel's LED the reason.
+// Why a channel's readings rest on no whole signal period, though its record
+// holds samples: its read-outs show the numbers of the record as it stands
+// (a frequency and a duty cycle the no-value text), and the channel's LED and
+// note say why.
 enum TReadingFault : uint8_t {
     rfNone,
     rfNoWholePeriod, // a signal that moves, without a whole period in the record
@@ -82,6 +83,13 @@ public:
     virtual bool WindowVisible() = 0;
     // The channel LED and its hint (no whole period in the record).
     virtual void SetChannelLed(int ch, bool on, const std::string& hint) = 0;
+    // The line beside the channel's caption that says what its read-outs
+    // rest on (the LED's reason, or that measuring is held without a
+    // record); empty: nothing to say.
+    virtual void SetChannelNote(int ch, const std::string& text) {
+        (void)ch;
+        (void)text;
+    }
     // Shows or hides the notice that the record is too short.
     virtual void ShowSampleCountNotice(bool show) = 0;
     virtual bool DisplayVisible(int ch, int d) = 0;
@@ -138,6 +146,11 @@ struct TVoltTexts {
     std::string BelowRange = "Signal slower than the lowest frequency range";
     std::string ShortRecord =
         "Record too short to tell a level from a slow signal: lengthen the time base";
+    // Measuring is held and the read-outs have no record to show.
+    std::string Held = "Hold: no record to show";
+    // A fixed range's record holds too few periods for a frequency.
+    std::string FewPeriods =
+        "Too few periods in the record for a frequency: choose a lower frequency range";
     // An overloaded channel ("#" its number): a larger range to choose, the
     // automatic range on its way up, or none larger.
     std::string OverloadLarger = "Ch# overload: choose a larger input range";
@@ -222,6 +235,8 @@ public:
     bool bFollowedRecord = false;
     // The sample frequency of the slowest fixed frequency range.
     Extended SlowestRangeRate = 0;
+    // A fixed frequency range is chosen.
+    bool bFixedFrequencyRange = false;
     bool bHoldMode = false;    // activated while acquisition was in hold
     uint8_t LogTarget = 0;     // 0 none, 1 printer, 2 disk
     uint8_t bySoundDevice = 0; // 0 PC speaker, 1 WAV, 2 MIDI
@@ -238,8 +253,19 @@ public:
     Extended LastSampleFrequency = 0;
     Extended LastRangeCh1 = 0;
     Extended LastRangeCh2 = 0;
-    // Why each channel's record in hand gives no reading (rfNone: it does).
+    // Why each channel's readings of the record in hand rest on no whole
+    // period (rfNone: they do).
     TBoundedArray<uint8_t, 1, 4> ReadingFault{};
+    // What each channel's note says: the LED's reason, or that measuring is
+    // held without a record to show; empty: nothing to say.
+    TBoundedArray<std::string, 1, 4> ChannelNote{};
+    // The channel's record, on a fixed frequency range, holds too few
+    // periods for a frequency: its frequency and duty cycle show the
+    // no-value text, its other readings rest on whole periods.
+    TBoundedArray<bool, 1, 4> FewPeriods{};
+    // The channel's read-outs show numbers of a record without a whole
+    // period (its note says why; the log marks them).
+    TBoundedArray<bool, 1, 4> NoWholePeriod{};
     TDisplayGrid<Extended> MeasuredValue{};
     TDisplayGrid<TDisplayResult> DisplayResult{};
     TDisplayGrid<Extended> LastShownValue{};
@@ -292,6 +318,12 @@ public:
     // The held maximum and minimum of the channel's three displays start
     // afresh.
     void ResetHeldValues(int ch);
+    // Measuring is held (the read-outs wait for Run or One shot).
+    bool Held() const;
+    // The note of the channels whose readings display (c, d) shows, where
+    // it shows a number of them that rests on no whole period: "Ch1: " and
+    // the channel's note (two channels' joined by "; "); empty otherwise.
+    std::string ReadingNote(int c, int d) const;
 
     // The voltmeter's records are kVoltRecordLength samples long. Where
     // the automatic frequency range finds edges that jump between samples
@@ -311,11 +343,24 @@ public:
     // The next record's sample frequency, and with the automatic range
     // (not fast measuring) its length, all of it after the trigger.
     void SetRangeSampleFrequency(Extended rate);
-    // The automatic range is left for another one: a record length it set
-    // that is still in force gives way to the usual one.
+    // The automatic range or a fixed one is left for another one: a record
+    // length it set that is still in force gives way to the usual one.
     void LeaveRangeRecordLength();
+    // A fixed frequency range measures as the automatic one does, its
+    // crossings placed between samples: at its own sample frequency its
+    // record lasts as long as the slowest range's usual one
+    // (kVoltRecordLength samples there), at most kRangeRecordLength samples
+    // and at least kVoltRecordLength, so that a fast range counts the
+    // periods of a slow signal over as long a time as a slow range does
+    // (fast measuring keeps its own records).
+    int32_t FixedRecordLength(Extended rate) const;
+    // The next record's sample frequency on a fixed range, and its length.
+    void SetFixedSampleFrequency(Extended rate);
     // The automatic range takes long records.
     bool LongRecords() const { return FbLongRecords; }
+    // The record in hand is one the alias check took: a look at another
+    // rate, shown nowhere (the read-outs show the record before it).
+    bool CheckRecordInHand() const { return FbCheckRecordInHand; }
 
 private:
     struct TEdgeCount {
@@ -393,6 +438,11 @@ private:
     void TakeAliasCheckRecord();
     void StoreChannelResults(int ch, bool updateState, bool meanOf4, const TChannelResults& fresh,
                              TResultArray& results);
+    // The automatic input range of channel ch steps down from the voltmeter's
+    // own record (extremes mx and mn, range in volts) only where the record
+    // shows the whole signal (wholeSignal) or the peaks the channel showed
+    // over the last seconds fit the smaller range too.
+    void HoldRangeDown(int ch, int mx, int mn, Extended range, bool wholeSignal);
     // Every display's status: the no-value text without enough samples,
     // else cleared.
     void ResetDisplayResults();
@@ -401,6 +451,27 @@ private:
 
     // The edges the last AnalyseChannel counted.
     TEdgeCount FLastEdges;
+    // The acquisition the running mean of four averages records of: a new
+    // sample frequency, range, record length or followed window starts it
+    // again.
+    struct TMeanAcquisition {
+        Extended SampleFrequency = 0;
+        TBoundedArray<Extended, 1, 4> Ranges{};
+        int32_t RecordLength = 0, PostSamples = 0;
+        bool Followed = false;
+        int Device = 0;
+        bool operator==(const TMeanAcquisition&) const = default;
+    };
+    TMeanAcquisition FMeanAcquisition;
+    // The largest level (volts) each channel's records of the voltmeter's
+    // own acquisition reached in the present window of seconds and in the
+    // one before it.
+    struct TPeakHold {
+        Extended Current = 0, Previous = 0;
+        uint64_t Start = 0;
+        bool Any = false;
+    };
+    TBoundedArray<TPeakHold, 1, 4> FPeaks{};
     // The automatic range found the channel's signal below its lowest sample
     // frequency, and has not held a frequency of it since.
     TBoundedArray<bool, 1, 4> FBelowRange{};

@@ -279,13 +279,13 @@ void TVoltMeter::MeasurementChangeClick(TObject* Sender) {
     if (k < 0 || k > 255) return; // not an item of this display's lists
 
     TVoltDisplaySettings& r = DisplaySettings()[PopupChannel][PopupDisplay];
+    // The display's precision stays as the user chose it: a kind of
+    // automatic precision shows its own digits (VoltAutoDecimals), and a
+    // kind chosen after it shows its own again.
     if (k != r.byMeasurement) {
         r.bResetIndicatorRange = true;
         if (r.byDisplayValue == dvMin) r.rMinValue = kHeldMinReset;
         if (r.byDisplayValue == dvMax) r.rMaxValue = kHeldMaxReset;
-        if (r.byMeasurement == mkCrest || r.byMeasurement == mkFrequency ||
-            r.byMeasurement == mkDutyCycle)
-            r.nNumbersPrecision = 2;
     }
     r.byMeasurement = static_cast<uint8_t>(k);
     r.nUnitsOfMeasure = DefaultUnitOfMeasurement(r.byMeasurement);

@@ -124,8 +124,21 @@ int LogSignificantDigits(std::string_view text) {
 
 std::string LogValueText(const TLogDisplay& d) {
     if (!d.DigitText.empty()) return d.DigitText;
-    if (d.Value >= 100000) return LogGeneralFloat(d.Value, d.SignificantDigits);
-    return Fixed(d.Decimals, d.Value);
+    const std::string mark = d.Note.empty() ? "" : "*";
+    if (d.Value >= 100000) return LogGeneralFloat(d.Value, d.SignificantDigits) + mark;
+    return Fixed(d.Decimals, d.Value) + mark;
+}
+
+std::string LogLineNote(const std::vector<TLogDisplay>& displays) {
+    std::vector<std::string> notes;
+    for (const TLogDisplay& d : displays)
+        if (!d.Note.empty() && d.DigitText.empty() &&
+            std::find(notes.begin(), notes.end(), d.Note) == notes.end())
+            notes.push_back(d.Note);
+    std::string line;
+    for (const std::string& n : notes)
+        line += (line.empty() ? "" : "; ") + n;
+    return line;
 }
 
 std::string LogDateText(uint16_t style, TDateTime moment) {
@@ -142,6 +155,7 @@ std::string LogDataLine(uint16_t style, TDateTime moment,
         LogPad(LogDateText(style, moment), 14) + LogPad(LogTimeText(style, moment), 14);
     for (const TLogDisplay& d : displays)
         line += LogPad(LogValueText(d), 12);
+    if (const std::string note = LogLineNote(displays); !note.empty()) line += "* " + note;
     return line;
 }
 

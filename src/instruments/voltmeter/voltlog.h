@@ -45,6 +45,10 @@ struct TLogDisplay {
     Extended Value = 0;
     int Decimals = 2;
     int SignificantDigits = 5;
+    // Where the reading rests on no whole signal period, why ("Ch1: " and
+    // the channel's note): the value is marked with "*" and the line says
+    // why at its end.
+    std::string Note;
 };
 
 // "d,c".
@@ -99,15 +103,19 @@ std::vector<std::string> LogFileHeader(const TLogHeader& header);
 std::string LogGeneralFloat(Extended value, int digits = 5);
 // The digits of a number's text, leading zeros not counted ("0.0021": 2).
 int LogSignificantDigits(std::string_view text);
-// The reading of one display: its digit text when not empty, else its value.
+// The reading of one display: its digit text when not empty, else its value,
+// followed by "*" when it has a note.
 std::string LogValueText(const TLogDisplay& display);
+// The notes of a line's readings, each once, joined by "; " ("" when none).
+std::string LogLineNote(const std::vector<TLogDisplay>& displays);
 // Today's date and the time of day in the style word's date style (high
 // byte) and time style (low byte), without hundredths; a style out of range
 // counts as 0.
 std::string LogDateText(uint16_t style, TDateTime moment);
 std::string LogTimeText(uint16_t style, TDateTime moment);
 // One data line without line end: date padded to 14, time padded to 14, then
-// each display's reading padded to 12.
+// each display's reading padded to 12; where a reading is marked, "* " and
+// the line's notes after them.
 std::string LogDataLine(uint16_t style, TDateTime moment, const std::vector<TLogDisplay>& displays);
 
 // ------------------------------------------------------------ the printed log's text

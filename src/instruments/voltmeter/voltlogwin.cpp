@@ -195,6 +195,7 @@ std::vector<TLogDisplay> TVoltMeter::LogDisplays() {
             e.LowValue = s.rLowValue;
             e.HighValue = s.rHighValue;
             e.DigitText = display->DigitText();
+            if (e.DigitText.empty()) e.Note = Analysis.ReadingNote(c, d);
             const int decimals = display->DigitSettings()->NumberOfDigitsAfterSeparator();
             const std::string shown = FloatToFixed(
                 static_cast<uint8_t>(std::clamp(decimals, 0, 18)), display->DigitValue());

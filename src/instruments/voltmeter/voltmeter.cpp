@@ -31,6 +31,9 @@ public:
             led->SetHint(hint);
         }
     }
+    void SetChannelNote(int ch, const std::string& text) override {
+        VoltShowChannelNote(V, ch, text);
+    }
     void ShowSampleCountNotice(bool show) override { VoltShowSampleCountNotice(V, show); }
     bool DisplayVisible(int c, int d) override { return D(c, d) && D(c, d)->Visible(); }
     bool IndicatorVisible(int c, int d) override {
@@ -212,6 +215,17 @@ void TVoltMeter::CreateControls() {
         led->SetbLedOn(false);
         *leds[c - 1] = led;
         ChannelLeds[c] = led;
+
+        auto* note = new TLabel(this);
+        note->SetName("Ch" + n + "NoteLbl");
+        note->SetParent(this);
+        note->SetTransparent(true);
+        note->SetShowAccelChar(false);
+        note->SetCaption("");
+        note->Font()->SetColor(clRed);
+        note->SetShowHint(true);
+        note->SetVisible(false);
+        ChannelNotes[c] = note;
     }
     LoadButtonGlyph(Ch2InputRangeBtn, "VOLT_CH2RANGE");
 
@@ -672,6 +686,8 @@ void TVoltMeter::SetAutoFrequencyRange(bool on) {
     } else if (range->Count() > 0) {
         range->Items(range->Count() - 1)->SetChecked(false);
     }
+    // A frequency's bar spans what the range now chosen measures.
+    if (Visible()) VoltUpdateIndicators();
 }
 
 bool TVoltMeter::FollowsOtherRecord() const {
@@ -692,12 +708,14 @@ void TVoltMeter::SetScopeFrequencyRange(bool on) {
     if (FbScopeFrequencyRange == on) return;
     FbScopeFrequencyRange = on;
     TMenuItem* range = FrequencyRangeMenu();
+    const bool wasAuto = FbAutoFrequencyRange;
     if (on) {
         FbAutoFrequencyRange = false;
         CheckFrequencyItem(range->Count() - 2);
     } else if (range->Count() > 1) {
         range->Items(range->Count() - 2)->SetChecked(false);
     }
+    if (wasAuto != FbAutoFrequencyRange && Visible()) VoltUpdateIndicators();
 }
 
 // ------------------------------------------------------------ caption, tones
@@ -747,6 +765,7 @@ void TVoltMeter::LoadSettings(const std::string& fileName) {
 }
 
 void TVoltMeter::VoltUpdateIndicators() {
+    BindAnalysis();
     kardeno::VoltUpdateIndicators(this);
 }
 
@@ -761,6 +780,12 @@ bool TVoltMeter::BindAnalysis() {
     Analysis.bNormalDutyCycle = bNormalDutyCycle;
     Analysis.bAutoFrequencyRange = FbAutoFrequencyRange;
     Analysis.bFollowedRecord = FollowsOtherRecord();
+    Analysis.bFixedFrequencyRange = false;
+    if (!FbAutoFrequencyRange && !FbScopeFrequencyRange) {
+        const TMenuItem* range = FrequencyRangeMenu();
+        for (int i = 0; i + 2 < range->Count(); ++i)
+            if (range->Items(i)->Checked()) Analysis.bFixedFrequencyRange = true;
+    }
     Analysis.SlowestRangeRate = 0;
     for (const Extended rate : SampleFrequencies)
         if (rate >= 1 && (Analysis.SlowestRangeRate == 0 || rate < Analysis.SlowestRangeRate))

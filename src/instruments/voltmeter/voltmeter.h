@@ -86,6 +86,11 @@ public:
     // The components by channel 1..4.
     TBoundedArray<TLabel*, 1, 4> InputRangeLabels{};
     TBoundedArray<TLed*, 1, 4> ChannelLeds{};
+    // Beside each channel's caption: what its read-outs rest on, readable
+    // without pointing at the LED (the LED's reason, or that measuring is
+    // held without a record); hidden while there is nothing to say. Its
+    // hint holds the whole text where the line cuts it.
+    TBoundedArray<TLabel*, 1, 4> ChannelNotes{};
     TBoundedArray<TSpeedButton*, 1, 4> ResetMinMaxButtons{};
     TBoundedArray<TOwnSpeedButton*, 1, 4> CouplingButtons{};
     TBoundedArray<TOwnSpeedButton*, 1, 4> InputRangeButtons{};

@@ -368,6 +368,21 @@ TVoltRange VoltDisplayRange(const TVoltDisplaySettings& r, TVoltRange own, TVolt
     return range;
 }
 
+int VoltAutoDecimals(uint8_t measurement, Extended range, int figures, int bits) {
+    figures = std::clamp(figures, 0, 18);
+    if (measurement == mkCrest) return 2;
+    const bool volts = measurement == mkTrueRms || measurement == mkPeakPeak ||
+                       measurement == mkMean || measurement == mkMax || measurement == mkMin ||
+                       measurement == mkMoment;
+    range = std::fabs(range);
+    if (!volts || !(range > 0) || !std::isfinite(range)) return figures;
+    const Extended counts = 800 * std::pow(2.0L, std::clamp(bits, 8, 24) - 8) * (1 + 1e-9L);
+    int decimals = 0;
+    while (decimals < figures && range * std::pow(10.0L, decimals + 1) <= counts)
+        ++decimals;
+    return decimals;
+}
+
 std::string VoltScaleLabel(Extended value, const std::string& unit, int exponent, int decimals) {
     std::string text = FloatToFixed(static_cast<uint8_t>(std::clamp(decimals, 0, 18)),
                                     value / std::pow(10.0L, exponent));
@@ -529,18 +544,31 @@ void VoltUpdateIndicators(TVoltMeter* v) {
     const int channels = Channels();
     const int bits = driver ? driver->nResolution : 8;
     TVoltAnalysis& a = v->Analysis;
+    // A frequency's bar spans half the rate the range may measure at: the
+    // automatic range's highest, where it chooses the rate (the bar stays
+    // as it is while the range looks for the signal), else the live one.
+    Extended barRate = live->rSampleFrequency();
+    if (const TLauncherServices* s = LauncherServices();
+        s && v->bAutoFrequencyRange() && !a.bFastMeasuring)
+        if (const Extended top =
+                VoltAutoSampleFrequency(live->mMeasureMode(), s->MenuTables.SampleFreqMenuValues);
+            top > 0)
+            barRate = top;
     for (int d = 1; d <= 3; ++d) {
         TBoundedArray<TVoltRange, 1, 4> base{};
         for (int c = 1; c <= channels; ++c) {
             const TVoltDisplaySettings& r = a.DisplaySettings[c][d];
             base[c] = VoltBaseRange(r.byMeasurement, live->GetSensitivity(c), r.rUnitsGain,
-                                    r.rImpedance, live->rSampleFrequency(), bits);
+                                    r.rImpedance, barRate, bits);
         }
         for (int c = 1; c <= channels; ++c) {
             TVoltDisplaySettings& r = a.DisplaySettings[c][d];
             const TVoltRange range = VoltDisplayRange(r, base[c], base[1], base[2], bits);
             const int n = driver ? driver->GetNrSignificantFigures(c) : 2;
-            const auto figures = static_cast<uint8_t>(std::clamp(n, 0, 18));
+            // Each kind its own digits on the range, whatever kind the
+            // display showed before.
+            const auto figures = static_cast<uint8_t>(
+                VoltAutoDecimals(r.byMeasurement, live->GetSensitivity(c), n, bits));
             // A chosen precision holds; the automatic one follows the range.
             if (r.nNumbersPrecision != kAutoPrecision)
                 a.DisplayDecimals[c][d] = static_cast<uint16_t>(std::max(r.nNumbersPrecision, 0));
@@ -582,11 +610,18 @@ void VoltUpdateIndicators(TVoltMeter* v) {
                     const TVoltReadout shown = a.ReadoutFor(c, d, display->UnitsCaption());
                     display->SetReading(shown.Digits, shown.Unit, shown.Decimals);
                 } else if (const TLauncherServices* s = LauncherServices()) {
-                    // A read-out without a number shows the unit its kind
-                    // names, which its bar's labels take up.
+                    // A read-out without a number keeps the unit it shows
+                    // while that is one of its kind's (kHz for a frequency
+                    // that read kilohertz), else it shows the unit its kind
+                    // names; its bar's labels take it up.
                     const std::string unit =
                         VoltUnitsCaption(a.DisplaySettings[c][d], s->MenuTables.UnitsMenuTexts);
-                    if (display->UnitsCaption() != unit) display->SetUnitsCaption(unit);
+                    const std::string prefixUnit = a.PrefixUnit(c, d);
+                    const auto baseOf = [&](const std::string& u) {
+                        return VoltUnitScale(u, a.Texts.FrequencyUnit, prefixUnit).BaseUnit;
+                    };
+                    if (baseOf(display->UnitsCaption()) != baseOf(unit))
+                        display->SetUnitsCaption(unit);
                 }
                 VoltLabelIndicator(v, c, d);
             }
@@ -597,19 +632,10 @@ void VoltLabelIndicator(TVoltMeter* v, int c, int d) {
     const TVoltDisplayGroup& g = v->DisplayGroups[c][d];
     if (!g.Display || !g.Indicator || !g.LowLabel || !g.HighLabel) return;
     const TVoltAnalysis& a = v->Analysis;
-    std::string unit = g.Display->UnitsCaption();
-    int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
-    if (!g.Display->DigitText().empty()) {
-        // A read-out without a number reads its kind's unit in the prefix
-        // in which the bar's end reads, and so do the labels.
-        const Extended end =
-            std::max(std::fabs(g.Indicator->MinValue()), std::fabs(g.Indicator->MaxValue()));
-        const TVoltReadout r =
-            VoltReadout(end, unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d), decimals);
-        unit = r.Unit;
-        decimals = r.Decimals;
-        if (g.Display->UnitsCaption() != unit) g.Display->SetUnitsCaption(unit);
-    }
+    // The labels read in the read-out's unit and prefix, with or without a
+    // number (a read-out without one keeps its unit: its bar stays as it is).
+    const std::string unit = g.Display->UnitsCaption();
+    const int decimals = g.Display->DigitSettings()->NumberOfDigitsAfterSeparator();
     const TVoltUnitScale scale = VoltUnitScale(unit, a.Texts.FrequencyUnit, a.PrefixUnit(c, d));
     g.LowLabel->SetCaption(VoltScaleLabel(g.Indicator->MinValue(), unit, scale.Exponent, decimals));
     g.HighLabel->SetCaption(
@@ -640,6 +666,8 @@ void VoltUpdateChannelCaptions(TVoltMeter* v) {
             if (TBitmapProgressBar* bar = v->DisplayGroups[c][d].Indicator)
                 bar->SetValue(std::numeric_limits<Extended>::quiet_NaN());
     }
+    // The notes follow their captions' new widths.
+    VoltPlaceChannelNotes(v);
 }
 
 void VoltApplyDisplaySettings(TVoltMeter* v, TForm* callerForm) {

@@ -221,6 +221,112 @@ TEST_F(Analysis, MeanOfFourSeedsThenAverages) {
     EXPECT_FALSE(A.bRestartMean);
 }
 
+// The running mean averages records of one acquisition only: each change
+// of the sample frequency, a channel's range, the record's length or part
+// after the trigger, or the window whose record it follows, starts it again
+// with the next record (which reads as it is); the same acquisition averages.
+TEST_F(Analysis, MeanOfFourStartsAgainWithEachAcquisition) {
+    Live.SetmMeasureMode(mCh1);
+    Live.SetamAcquisitionMode(amContinuous);
+    A.bMeanValues = true;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool restarts;
+    } const cases[] = {
+        {"the same acquisition", [] {}, false},
+        {"the sample frequency", [&] { Live.SetrSampleFrequency(50000); }, true},
+        {"channel 1's range", [&] { Live.SetSensitivity(1, 2); }, true},
+        {"channel 3's range", [&] { Live.SetSensitivity(3, 2); }, true},
+        {"the record length", [&] { Live.SetlRecordLength(900); }, true},
+        {"the part after the trigger", [&] { Live.SetlPostSamples(800); }, true},
+        {"the oscilloscope's record followed", [&] { A.bFollowedRecord = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Live.SetrSampleFrequency(100000);
+        Live.SetlRecordLength(1000);
+        Live.SetlPostSamples(1000);
+        for (int ch = 1; ch <= 4; ++ch)
+            Live.SetSensitivity(ch, 0.8L);
+        A.bFollowedRecord = false;
+        for (int k = 0; k < 4; ++k) {
+            Fill(1, [](int) { return 0.1; });
+            A.MeasurementReady();
+        }
+        ASSERT_NEAR(D(A.Results[1].Mean), 0.1, 1e-4);
+        c.change();
+        Fill(1, [](int) { return 0.5; });
+        A.MeasurementReady();
+        EXPECT_NEAR(D(A.Results[1].Mean), c.restarts ? 0.5 : 0.2, 1e-3);
+    }
+}
+
+// Records whose levels differ in sign (slices of a slow signal, an alias)
+// never average to an RMS above their peak level: the mean starts again
+// from the record that would make it so.
+TEST_F(Analysis, MeanOfFourNeverShowsAnRmsAboveItsPeak) {
+    Live.SetmMeasureMode(mCh1);
+    Live.SetamAcquisitionMode(amContinuous);
+    A.bMeanValues = true;
+    const double levels[] = {0.3, -0.3, 0.3, 0.29, -0.1, 0.2};
+    for (const double level : levels) {
+        Fill(1, [level](int) { return level; });
+        A.MeasurementReady();
+        const TChannelResults& r = A.Results[1];
+        EXPECT_LE(D(r.RMS), std::max(std::fabs(D(r.Max)), std::fabs(D(r.Min))) + 1e-9)
+            << level << ": " << D(r.RMS) << " over " << D(r.Min) << " .. " << D(r.Max);
+        EXPECT_GE(D(GetMeasurementValue(1, mkCrest, 1, 600, A.Results)), 1 - 1e-9) << level;
+    }
+    // The last record (0.2 after -0.1) started the mean again; records of
+    // one sign average.
+    EXPECT_NEAR(D(A.Results[1].Mean), 0.2, 1e-3);
+    Fill(1, [](int) { return 0.25; });
+    A.MeasurementReady();
+    EXPECT_NEAR(D(A.Results[1].Mean), (0.25 + 3 * 0.2) / 4, 1e-3);
+}
+
+// The automatic input range steps down from a record that fits a smaller
+// range only where the record shows the whole signal, or the channel's
+// peaks of the last seconds fit the smaller range too: a slice near the
+// zero crossing of a slow 5 V sine does not take the 8 V range to 4 V.
+TEST_F(Analysis, SlicesOfASlowSignalKeepTheInputRange) {
+    Live.SetmMeasureMode(mCh1);
+    A.bAutoFrequencyRange = true;
+    Driver->bAutoRanging[1] = true;
+    Driver->wRange[1] = 9; // 8 V
+    ASSERT_EQ(D(Driver->rInputRanges[9]), 8);
+    Live.SetSensitivity(1, 8);
+    Live.SetrSampleFrequency(1e6);
+    const auto slice = [&](double from, double to) {
+        Fill(1, [=](int i) { return from + (to - from) * i / 999.0; });
+        A.AnalyseChannels(false);
+    };
+    slice(4.2, 5);              // near the peak: nothing smaller fits
+    Driver->lRangeStep[1] = -1; // the driver finds the next slice fits 4 V
+    slice(-0.5, 0.5);
+    EXPECT_EQ(Driver->lRangeStep[1], 0) << "the peak of a moment ago does not fit 4 V";
+    // Whole periods show the whole signal: a sine of 1 V steps down at once.
+    Driver->lRangeStep[1] = -1;
+    Live.SetrSampleFrequency(100000);
+    Fill(1, Sine(1, 1000, 25));
+    A.AnalyseChannels(false);
+    EXPECT_EQ(Driver->lRangeStep[1], -1);
+    // Seconds later the old peak is gone: a slice may step down too.
+    Clock.Advance(4100);
+    Live.SetrSampleFrequency(1e6);
+    slice(-0.5, 0.5);
+    Driver->lRangeStep[1] = -1;
+    slice(-0.5, 0.5);
+    EXPECT_EQ(Driver->lRangeStep[1], -1);
+    // The other window's record: its range steps as that window has it.
+    A.bFollowedRecord = true;
+    slice(4.2, 5);
+    Driver->lRangeStep[1] = -1;
+    slice(-0.5, 0.5);
+    EXPECT_EQ(Driver->lRangeStep[1], -1);
+}
+
 TEST_F(Analysis, HoldBurstAndSampleCountNotice) {
     for (bool mean : {true, false}) {
         A.bMeanValues = mean;
@@ -356,44 +462,70 @@ TEST_F(Analysis, CrossingsBetweenSamplesGiveWhatTheEdgesResolve) {
     }
 }
 
-// Records that give no reading of what they show: every read-out of the
-// channel shows the no-value text but its moment (one sample, whatever the
-// record), and its LED says why; a level with no edges is a DC voltage all
-// the same, with no frequency.
-TEST_F(Analysis, RecordsThatGiveNoReadingShowNoValue) {
+// The statistics of channel 1's samples from..to, in volts on its range.
+struct TSpanStats {
+    double Rms = 0, Mean = 0;
+};
+TSpanStats SpanStats(const TKX520& driver, double range, int from, int to) {
+    double sum = 0, squares = 0;
+    for (int i = from; i <= to; ++i) {
+        const double v = (driver.ChannelData[1][i] - 32767.0) / 32767 * range;
+        sum += v;
+        squares += v * v;
+    }
+    const int n = to - from + 1;
+    return {std::sqrt(squares / n), sum / n};
+}
+
+// A record without a whole period is read as it stands: every read-out of
+// the channel shows the numbers of the requested range (the whole record),
+// its LED and note say why and the log marks them; only its frequency and
+// duty cycle show the no-value text. A level is a DC voltage, unmarked,
+// without a frequency.
+TEST_F(Analysis, RecordsWithoutAWholePeriodReadAsTheyStandMarked) {
     S(1, 1).byMeasurement = mkTrueRms;
     S(1, 2).byMeasurement = mkFrequency;
-    S(1, 3).byMeasurement = mkMoment;
+    S(1, 3).byMeasurement = mkMean;
     Live.SetmMeasureMode(mCh1);
     struct Case {
         const char* what;
         std::function<double(int)> volts;
         uint8_t fault;
-        bool rms, frequency;
+        bool frequency;
+        std::string TVoltTexts::*hint; // nullptr: none
     } const cases[] = {
-        {"a slice of a slow sine", Sine(0.5, 10), rfNoWholePeriod, false, false},
-        {"a level", [](int) { return 0.3; }, rfNone, true, false},
-        {"two and a half samples a period", Sine(0.5, 4e4, 0.3), rfUndersampled, false, false},
-        {"twenty periods", Sine(0.5, 2000, 0.3), rfNone, true, true},
+        {"a slice of a slow sine", Converted(Sine(0.5, 10, -300)), rfNoWholePeriod, false,
+         &TVoltTexts::NoWholePeriod},
+        {"a level", Converted([](int) { return 0.3; }), rfNone, false, nullptr},
+        // Not a single crossing: the level marked, without a frequency.
+        {"a level without noise", [](int) { return 0.3; }, rfNone, false,
+         &TVoltTexts::NoWholePeriod},
+        {"two and a half samples a period", Converted(Sine(0.5, 4e4, 0.3)), rfUndersampled, false,
+         &TVoltTexts::Undersampled},
+        {"twenty periods", Converted(Sine(0.5, 2000, 0.3)), rfNone, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fill(1, Converted(c.volts));
+        Fill(1, c.volts);
         A.AnalyseChannels(false);
         for (int d = 1; d <= 3; ++d)
             R(1, d) = {};
         A.UpdateDisplayValues();
+        A.WriteDisplays();
         EXPECT_EQ(A.ReadingFault[1], c.fault);
-        EXPECT_EQ(R(1, 1).bNoValue, !c.rms);
+        EXPECT_FALSE(R(1, 1).bNoValue);
         EXPECT_EQ(R(1, 2).bNoValue, !c.frequency);
         EXPECT_FALSE(R(1, 3).bNoValue);
-        const std::string hint = c.fault == rfUndersampled    ? A.Texts.Undersampled
-                                 : c.fault == rfNoWholePeriod ? A.Texts.NoWholePeriod
-                                                              : std::string();
-        if (c.fault != rfNone) {
-            EXPECT_TRUE(View.Leds[1].first);
-            EXPECT_EQ(View.Leds[1].second, hint);
-        }
+        const std::string hint = c.hint ? A.Texts.*c.hint : std::string();
+        EXPECT_EQ(View.Leds[1], std::make_pair(c.hint != nullptr, hint));
+        EXPECT_EQ(View.Notes[1], hint);
+        EXPECT_EQ(A.ReadingNote(1, 1), hint.empty() ? "" : "Ch1: " + hint);
+        EXPECT_EQ(A.ReadingNote(1, 2), "") << "no number, no mark";
+        if (c.hint != &TVoltTexts::NoWholePeriod) continue;
+        // The numbers of the requested range, the record's all.
+        const TSpanStats all = SpanStats(*Driver, 0.8, 0, 999);
+        EXPECT_NEAR(D(R(1, 1).Value), all.Rms, 1e-9);
+        EXPECT_NEAR(D(R(1, 3).Value), all.Mean, 1e-9);
     }
 }
 
@@ -438,10 +570,11 @@ TEST_F(Analysis, AnOverloadedChannelsLedSaysSo) {
 }
 
 // A signal slower than the automatic range's lowest sample frequency (fewer
-// than two periods there) gives no reading, also in the flat slices the
-// range sees of it on its way down from the top again, until a record holds
-// its periods; a level at the lowest frequency is a DC voltage.
-TEST_F(Analysis, BelowTheLowestFrequencyNoSliceReads) {
+// than two periods there) reads as its records stand, marked, also in the
+// flat slices the range sees of it on its way down from the top again, until
+// a record holds its periods; its frequency shows no value. A level at the
+// lowest frequency is a DC voltage.
+TEST_F(Analysis, BelowTheLowestFrequencySlicesReadMarked) {
     A.bAutoFrequencyRange = true;
     Live.SetmMeasureMode(mCh1);
     S(1, 1).byMeasurement = mkTrueRms;
@@ -450,21 +583,26 @@ TEST_F(Analysis, BelowTheLowestFrequencyNoSliceReads) {
         Live.SetrSampleFrequency(fs);
         Fill(1, Converted(volts));
         A.AnalyseChannels(false);
-        R(1, 1) = {};
+        R(1, 1) = R(1, 2) = {};
         A.UpdateDisplayValues();
     };
     // 1.2 periods at 2 kHz, the lowest usable frequency: the top next.
     record(2e3, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * 1.2 * i / 1000); });
-    EXPECT_TRUE(R(1, 1).bNoValue);
+    EXPECT_FALSE(R(1, 1).bNoValue);
+    EXPECT_TRUE(R(1, 2).bNoValue);
     EXPECT_EQ(D(Live.rSampleFrequency()), 1e6);
     record(1e6, [](int) { return 0.31; }); // a slice of it
     EXPECT_EQ(A.ReadingFault[1], rfBelowRange);
-    EXPECT_TRUE(R(1, 1).bNoValue);
+    EXPECT_NEAR(D(R(1, 1).Value), 0.31, 0.8 / 128);
+    EXPECT_TRUE(R(1, 2).bNoValue);
     EXPECT_EQ(View.Leds[1], std::make_pair(true, A.Texts.BelowRange));
+    EXPECT_EQ(A.ChannelNote[1], A.Texts.BelowRange);
     // A signal with its periods clears it.
     record(1e5, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * (i - 3.3) / 100); });
     EXPECT_EQ(A.ReadingFault[1], rfNone);
     EXPECT_FALSE(R(1, 1).bNoValue);
+    EXPECT_FALSE(R(1, 2).bNoValue);
+    EXPECT_EQ(A.ChannelNote[1], "");
     // So does a level at the lowest frequency.
     record(2e3, [](int i) { return 0.5 * std::sin(2 * std::numbers::pi * 1.2 * i / 1000); });
     record(2e3, [](int) { return 0.31; });

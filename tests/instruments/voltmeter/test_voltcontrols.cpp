@@ -300,14 +300,16 @@ TEST_F(VoltControls, PopupMarksFollowTheSelectedDisplay) {
 
 TEST_F(VoltControls, MeasurementChangeSetsUnitPrecisionAndIndicatorReset) {
     TObservedVoltMeter& w = Shown();
+    // The precision the user chose stays whatever kind came before (a crest
+    // factor, a frequency or a duty cycle no longer leaves two decimals).
     const struct {
         uint8_t from, to;
         int32_t precision, unit; // the precision before is 4
         const char* unitText;
     } cases[] = {
-        {mkFrequency, mkTrueRms, 2, 0, ""}, {mkTrueRms, mkMean, 4, 0, ""},
+        {mkFrequency, mkTrueRms, 4, 0, ""}, {mkTrueRms, mkMean, 4, 0, ""},
         {mkMean, mkDbm, 4, -1, "a28039"},   {mkMean, mkCrest, 4, -1, "a28150"},
-        {mkCrest, mkPower, 2, 4, ""},       {mkDutyCycle, mkFrequency, 2, 11, ""},
+        {mkCrest, mkPower, 4, 4, ""},       {mkDutyCycle, mkFrequency, 4, 11, ""},
         {mkMean, mkDutyCycle, 4, 5, ""},
     };
     Select(1, 2);

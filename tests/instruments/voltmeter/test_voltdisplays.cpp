@@ -178,17 +178,18 @@ TEST_F(Displays, OverRangeAndHeldExtremes) {
     EXPECT_FALSE(R(2, 1).bNoValue);
 }
 
-// A crest factor at automatic precision takes two decimals; a frequency and
-// a duty cycle keep the automatic precision (their edges give their digits).
-TEST_F(Displays, AutomaticPrecisionOfCrestFrequencyAndDuty) {
+// Showing a crest factor, a frequency or a duty cycle leaves the display's
+// automatic precision as it is (the indicator update gives a crest factor
+// its two decimals); a chosen precision goes to the display at once.
+TEST_F(Displays, AutomaticPrecisionStaysWithTheKind) {
     S(1, 1).byMeasurement = mkCrest;
     S(1, 2).nNumbersPrecision = 4;
     S(1, 3).byMeasurement = mkFrequency;
     S(2, 1).byMeasurement = mkDutyCycle;
     Update();
-    EXPECT_EQ(S(1, 1).nNumbersPrecision, 2);
-    EXPECT_EQ((View.Digits[{1, 1}]), 2);
+    EXPECT_EQ(S(1, 1).nNumbersPrecision, kAutoPrecision);
     EXPECT_EQ(A.DisplayDecimals[1][2], 4);
+    EXPECT_EQ((View.Digits[{1, 2}]), 4);
     EXPECT_EQ(S(1, 3).nNumbersPrecision, kAutoPrecision);
     EXPECT_EQ(S(2, 1).nNumbersPrecision, kAutoPrecision);
 }
@@ -216,10 +217,15 @@ TEST_F(Writing, KiloSwitch) {
     R(1, 1).Value = 2500;
     A.WriteDisplays();
     EXPECT_EQ(D((View.Values[{1, 1}])), 2.5);
+    // 1000 itself reads in the kilo unit: digits never come to 1000.
     R(1, 1).Value = 1000;
     A.WriteDisplays();
+    EXPECT_EQ((View.Units[{1, 1}]), "kHz");
+    EXPECT_EQ(D((View.Values[{1, 1}])), 1);
+    R(1, 1).Value = 999;
+    A.WriteDisplays();
     EXPECT_EQ((View.Units[{1, 1}]), "Hz");
-    EXPECT_EQ(D((View.Values[{1, 1}])), 1000);
+    EXPECT_EQ(D((View.Values[{1, 1}])), 999);
     EXPECT_EQ(S(1, 1).nUnitsOfMeasure, kHertzUnit);
     // Other units are left alone.
     View.Units[{1, 2}] = "V";
@@ -246,12 +252,20 @@ TEST(VoltReadoutTexts, DigitsAndUnitOfOneValue) {
         std::string text, unit;
     } const cases[] = {
         {999.99L, "Hz", "", 2, 0, "999.99", "Hz"},
-        {1000, "Hz", "", 2, 0, "1000.00", "Hz"},
+        {1000, "Hz", "", 2, 0, "1.00000", "kHz"},
+        {999.996L, "Hz", "", 2, 0, "1.00000", "kHz"}, // digits that would read 1000.00
         {1000.01L, "Hz", "", 2, 0, "1.00001", "kHz"},
         {999.99L, "kHz", "", 2, 0, "999.99", "Hz"},
-        {1000, "kHz", "", 2, 0, "1000.00", "Hz"},
+        {1000, "kHz", "", 2, 0, "1.00000", "kHz"},
         {1000.01L, "kHz", "", 2, 0, "1.00001", "kHz"},
         {999990, "Hz", "", 2, 0, "999.990", "kHz"},
+        // Resolved to 100 Hz: never "1000.0 kHz"; within two digits below
+        // the step the larger unit, kept within six.
+        {999980, "kHz", "", 2, 100, "1.0000", "MHz"},
+        {999860, "kHz", "", 2, 100, "0.9999", "MHz"},
+        {999700, "kHz", "", 2, 100, "999.7", "kHz"},
+        {999500, "MHz", "", 2, 100, "0.9995", "MHz"},
+        {999300, "MHz", "", 2, 100, "999.3", "kHz"},
         {0.0002L, "W", "W", 3, 0, "200", micro + "W"},
         {0.00021L, "mW", "W", 3, 0, "210", micro + "W"},
         {0.0209L, "W", "W", 2, 1.18e-4L, "20.9", "mW"},
@@ -368,7 +382,8 @@ namespace kardeno::test {
 namespace {
 
 // Readings with the step they resolve: a frequency whose step is coarser
-// than a hertz reads in kilohertz, integer digits below a step read as
+// than a hertz reads in kilohertz, and so does one that its last digit,
+// out by two, could put at 1000; integer digits below a step read as
 // zeros, a dBm reading of the range's resolution shows two decimals.
 TEST(VoltReadoutTexts, DigitsDownToTheResolution) {
     struct Case {
@@ -377,10 +392,16 @@ TEST(VoltReadoutTexts, DigitsDownToTheResolution) {
         Extended resolution;
         std::string text, unit;
     } const cases[] = {
-        {998, "Hz", 10, "1.00", "kHz"},       {998, "Hz", 1, "998", "Hz"},
-        {999.94L, "Hz", 0.1L, "999.9", "Hz"}, {1234.5678L, "Hz", 0.01L, "1.23457", "kHz"},
-        {25.2L, "%", 1, "25", "%"},           {51.986L, "%", 10, "50", "%"},
-        {49.98L, "%", 0.1L, "50.0", "%"},     {-12.3456L, "dBm", 0.0123L, "-12.35", "dBm"},
+        {998, "Hz", 10, "1.00", "kHz"},
+        {997, "Hz", 1, "997", "Hz"},
+        {998, "Hz", 1, "0.998", "kHz"},
+        {999.7L, "Hz", 0.1L, "999.7", "Hz"},
+        {999.94L, "Hz", 0.1L, "0.9999", "kHz"},
+        {1234.5678L, "Hz", 0.01L, "1.23457", "kHz"},
+        {25.2L, "%", 1, "25", "%"},
+        {51.986L, "%", 10, "50", "%"},
+        {49.98L, "%", 0.1L, "50.0", "%"},
+        {-12.3456L, "dBm", 0.0123L, "-12.35", "dBm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(double(c.value)) + " " + c.shown);
@@ -432,6 +453,28 @@ TEST_F(Writing, PowerAndDbmKeepOneCountOnARange) {
 
 // Scale labels in the unit a read-out shows, its prefix applied, without
 // zeros at the end of their decimals.
+// The decimals of automatic precision, by kind and range (8 bits, the
+// driver's figures 4 on the smallest ranges, 3 from 0.2 V, 2 from 2 V, 1
+// from 20 V): a voltage no finer than the range resolves (the 100 mV range
+// in millivolts, as 200 mV and 400 mV), a crest factor two, other kinds the
+// figures; a converter of more bits resolves what the figures give.
+TEST(VoltAutoDecimalsOfKinds, EachKindItsOwnOnEachRange) {
+    struct {
+        uint8_t kind;
+        double range;
+        int figures, bits, want;
+    } const cases[] = {
+        {mkTrueRms, 0.02, 4, 8, 4},  {mkPeakPeak, 0.1, 4, 8, 3}, {mkMean, 0.1, 4, 8, 3},
+        {mkMoment, 0.2, 3, 8, 3},    {mkMax, 0.8, 3, 8, 3},      {mkMin, 8, 2, 8, 2},
+        {mkTrueRms, 20, 1, 8, 1},    {mkTrueRms, 80, 1, 8, 1},   {mkTrueRms, 0.1, 4, 12, 4},
+        {mkCrest, 0.1, 4, 8, 2},     {mkCrest, 20, 1, 8, 2},     {mkDbm, 0.1, 4, 8, 4},
+        {mkFrequency, 0.8, 3, 8, 3}, {mkPower, 0.1, 4, 8, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoltAutoDecimals(c.kind, c.range, c.figures, c.bits), c.want)
+            << MeasurementNames[c.kind].Word << " on " << c.range << " V, " << c.bits << " bits";
+}
+
 TEST(VoltScaleLabels, InTheUnitOfTheDigits) {
     const std::string micro = MicroPrefix;
     struct Case {
@@ -460,11 +503,14 @@ TEST_F(Displays, HeldValueWithNothingHeldShowsNoValue) {
     S(1, 1).byDisplayValue = dvMax;
     S(1, 2).byDisplayValue = dvMin;
     A.ResetHeldValues(1);
-    A.ReadingFault[1] = rfNoWholePeriod; // no reading in this record
+    // No sample in this record: no value of any kind.
+    const TChannelResults measured = A.Results[1];
+    const Extended none = std::numeric_limits<Extended>::quiet_NaN();
+    A.Results[1] = {none, none, none, none, none, none, none, none};
     Update();
     EXPECT_TRUE(R(1, 1).bNoValue);
     EXPECT_TRUE(R(1, 2).bNoValue);
-    A.ReadingFault[1] = rfNone;
+    A.Results[1] = measured;
     R(1, 1) = R(1, 2) = {};
     Update();
     EXPECT_FALSE(R(1, 1).bNoValue);

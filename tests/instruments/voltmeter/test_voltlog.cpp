@@ -141,6 +141,28 @@ TEST(VoltLogText, ReadingsAndDataLine) {
     EXPECT_EQ(LogDateText(0x7F00, moment), LogDateText(0, moment)); // out of range: style 0
 }
 
+// A reading that rests on no whole period is marked with "*" in its column
+// (file and printout alike) and the line says why after its columns, each
+// note once; a text shown instead of a number carries no mark.
+TEST(VoltLogText, ReadingsWithoutAWholePeriodAreMarked) {
+    const TDateTime moment = EncodeDate(2004, 3, 5) + EncodeTime(9, 7, 3, 0);
+    const std::string why = "Ch1: No whole signal period in the record";
+    TLogDisplay rms = Disp(1, 1), mean = Disp(3, 1), hz = Disp(2, 1), other = Disp(1, 2);
+    rms.Note = mean.Note = why;
+    hz.DigitText = "---";
+    hz.Note = why; // no number: nothing to mark
+    const std::string head =
+        LogPad(LogDateText(0, moment), 14) + LogPad(LogTimeText(0, moment), 14);
+    EXPECT_EQ(LogValueText(rms), "1.500*");
+    EXPECT_EQ(LogValueText(hz), "---");
+    EXPECT_EQ(LogDataLine(0, moment, {rms, other, hz, mean}),
+              head + "1.500*      1.500       ---         1.500*      * " + why);
+    EXPECT_EQ(LogDataLine(0, moment, {other}), head + "1.500       ");
+    const std::vector<std::string> columns = LogLineColumns(0, moment, {rms, other});
+    EXPECT_EQ(columns[2], "1.500*");
+    EXPECT_EQ(columns[3], "1.500");
+}
+
 TEST(VoltLogText, PrintedEntriesMatchTheFileBlocks) {
     TLogHeader h = Header({Disp(1, 1), Disp(2, 1)});
     h.Displays[0].UnitsCaption = "kHz";

@@ -229,9 +229,9 @@ QImage OnScreen(TVoltDisplay* display, const TRect& area) {
 }
 
 // Records arriving faster than the screen's frames, each crossing 1 kHz the
-// other way (998 Hz, then 1.5 kHz): whenever the screen has the digits of
+// other way (990 Hz, then 1.5 kHz): whenever the screen has the digits of
 // one reading, it has their unit beside them, never the unit of the reading
-// before ("1.50 Hz", "999.00 kHz").
+// before ("1.50 Hz", "990.00 kHz").
 TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
     TVoltMeter& w = *Window;
     w.SetAutoFrequencyRange(false);
@@ -249,7 +249,7 @@ TEST_F(VoltReadings, ScreenShowsTheDigitsWithTheirUnit) {
         double Frequency;
         const char* UnitCaption;
         QImage Digits, Unit; // as the screen shows them
-    } looks[2] = {{998, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
+    } looks[2] = {{990, "Hz", {}, {}}, {1500, "kHz", {}, {}}};
     // Each reading as the screen shows it once everything has gone out.
     for (TLook& l : looks) {
         Record(l.Frequency);
@@ -300,9 +300,15 @@ TEST_F(VoltReadings, LargeValuesTakeAPrefixOrTheOverflowMark) {
         Extended value;
         const char* want;
     } frequencies[] = {
-        {999.99L, "999.99 Hz"},  {1000.01L, "1.00001 kHz"}, {999990, "999.990 kHz"},
-        {1.5e6L, "1.50000 MHz"}, {25e6L, "25.0000 MHz"},    {2e5L, "200.000 kHz"},
-        {1000, "1000.00 Hz"}, // and back down
+        {999.99L, "999.99 Hz"},
+        {1000.01L, "1.00001 kHz"},
+        {999990, "999.990 kHz"},
+        {1.5e6L, "1.50000 MHz"},
+        {25e6L, "25.0000 MHz"},
+        {2e5L, "200.000 kHz"},
+        {999, "999.00 Hz"}, // and back down
+        // Digits that come to 1000 take the next prefix.
+        {1000, "1.00000 kHz"},
     };
     for (const auto& c : frequencies)
         EXPECT_EQ(show(1, 1, c.value), c.want) << double(c.value);
@@ -378,7 +384,8 @@ TEST_F(VoltReadings, ReadOutsShowTheDigitsTheirRangeGives) {
         const char* Want;
     } frequencies[] = {
         {999.7, "999.70 Hz"},     {1000.3, "1.00030 kHz"},
-        {999.98, "999.98 Hz"}, // back below the step, and up again
+        {999.98, "0.99998 kHz"}, // kept within six digits below the step
+        {999.9, "999.90 Hz"},    // back below, and up again
         {1000.02, "1.00002 kHz"}, {999990, "999.990 kHz"},
         {1000300, "1.00030 MHz"},
     };

@@ -463,6 +463,45 @@ namespace {
 // enabled, as wide as the client area less 10 and centred, from the middle
 // of channel 1's first read-out, in its colours (digits as background),
 // in front of every read-out; hidden and disabled again with enough samples.
+// Each channel's note stands on its caption's line, after the caption, and
+// within its column: in two columns a long one is cut with "…" before the
+// middle (its hint holds the whole text), a short one stands whole; one
+// without text is hidden; with one column the note has the whole width.
+TEST_F(VoltWindow, ChannelNotesStandBesideTheirCaptionsWithinTheColumn) {
+    TCountingVoltMeter& w = Make();
+    w.Show();
+    ASSERT_EQ(w.LaidOutColumns, 2);
+    const std::string longText(200, 'x'), shortText = "Hold";
+    VoltShowChannelNote(&w, 1, longText);
+    VoltShowChannelNote(&w, 2, shortText);
+    const int cw = w.ClientWidth();
+    for (int c : {1, 2}) {
+        SCOPED_TRACE(c);
+        const TLabel* note = w.ChannelNotes[c];
+        const TLabel* caption = w.InputRangeLabels[c];
+        ASSERT_TRUE(caption->Visible());
+        EXPECT_TRUE(note->Visible());
+        EXPECT_GE(note->Left(), caption->Left() + caption->Width());
+        EXPECT_LT(
+            std::abs(note->Top() + note->Height() / 2 - (caption->Top() + caption->Height() / 2)),
+            caption->Height());
+        EXPECT_LE(note->Left() + note->Width(), c == 1 ? cw / 2 : cw);
+    }
+    EXPECT_EQ(w.ChannelNotes[1]->Hint(), longText);
+    const std::string cut = w.ChannelNotes[1]->Caption();
+    EXPECT_LT(cut.size(), longText.size());
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+    EXPECT_EQ(w.ChannelNotes[2]->Caption(), shortText);
+    VoltShowChannelNote(&w, 2, "");
+    EXPECT_FALSE(w.ChannelNotes[2]->Visible());
+    // Channel 1 alone: the note has the window's width.
+    Live().SetmMeasureMode(mCh1);
+    w.ArrangeDisplays();
+    ASSERT_EQ(w.LaidOutColumns, 1);
+    EXPECT_GT(w.ChannelNotes[1]->Left() + w.ChannelNotes[1]->Width(), w.ClientWidth() / 2);
+    EXPECT_LE(w.ChannelNotes[1]->Left() + w.ChannelNotes[1]->Width(), w.ClientWidth());
+}
+
 TEST_F(VoltWindow, SampleCountNoticeLaidOutAtTwoWidths) {
     TCountingVoltMeter& w = Make();
     TPanel* notice = w.NumberOfSamplesToSmallPanel;

@@ -29,6 +29,7 @@ public:
     using TKey = std::pair<int, int>;
     bool Visible = true;
     std::map<int, std::pair<bool, std::string>> Leds;
+    std::map<int, std::string> Notes;
     int NoticeShown = -1; // -1 never set
     std::map<TKey, bool> HiddenDisplays, HiddenBars;
     std::map<TKey, std::string> Texts, Units, RelCaptions;
@@ -40,6 +41,7 @@ public:
     std::string Text(int c, int d) { return Texts[{c, d}]; }
     bool WindowVisible() override { return Visible; }
     void SetChannelLed(int ch, bool on, const std::string& hint) override { Leds[ch] = {on, hint}; }
+    void SetChannelNote(int ch, const std::string& text) override { Notes[ch] = text; }
     void ShowSampleCountNotice(bool show) override { NoticeShown = show; }
     bool DisplayVisible(int c, int d) override { return !HiddenDisplays[{c, d}]; }
     bool IndicatorVisible(int c, int d) override { return !HiddenBars[{c, d}]; }
